@@ -1,0 +1,71 @@
+# Helpers that keep the layer libraries, their tests and the benchmarks uniform.
+# Sources are collected by glob, so adding a file to a layer folder needs no edit here.
+
+function(tarvo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TARVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# tarvo_layer(NAME name DIRS dir... [EXCLUDE regex] DEPS lib... [LINK extra...])
+# Builds a static library from every .cpp below the folders. A layer without sources yet
+# becomes an interface library, so the layers above it link already.
+function(tarvo_layer)
+  cmake_parse_arguments(L "" "NAME;EXCLUDE" "DIRS;DEPS;LINK" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS L_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  if(L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(cpp)
+    add_library(${L_NAME} STATIC ${sources})
+    target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} ${L_LINK})
+    tarvo_warnings(${L_NAME})
+  else()
+    add_library(${L_NAME} INTERFACE)
+    target_include_directories(${L_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${L_NAME} INTERFACE ${L_DEPS} ${L_LINK})
+  endif()
+endfunction()
+
+# Programs the tests start as child processes (stub output programs, lock holders, peers).
+# Every .cpp in tests/<lib>/programs/ becomes one executable named after the file, placed
+# in one folder whose path the tests get as TARVO_TEST_PROGRAM_DIR.
+set(TARVO_TEST_PROGRAM_DIR ${CMAKE_BINARY_DIR}/testprograms)
+
+# tarvo_tests(lib [LINK extra...]): one GoogleTest executable per library.
+function(tarvo_tests lib)
+  cmake_parse_arguments(T "" "" "LINK" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB program_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/programs/*.cpp)
+  set(programs)
+  foreach(src IN LISTS program_sources)
+    get_filename_component(prog ${src} NAME_WE)
+    add_executable(${prog} ${src})
+    target_link_libraries(${prog} PRIVATE ${lib} ${T_LINK})
+    set_target_properties(${prog} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TARVO_TEST_PROGRAM_DIR})
+    tarvo_warnings(${prog})
+    list(APPEND programs ${prog})
+  endforeach()
+  add_executable(${lib}_tests ${test_sources})
+  target_link_libraries(${lib}_tests PRIVATE ${lib} tarvo_test_support ${T_LINK}
+    GTest::gtest GTest::gmock)
+  target_compile_definitions(${lib}_tests PRIVATE
+    TARVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/")
+  tarvo_warnings(${lib}_tests)
+  if(programs)
+    add_dependencies(${lib}_tests ${programs})
+  endif()
+  gtest_discover_tests(${lib}_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${lib} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,16 @@
+// Builds the application, registers the services of the upper layers and runs the module.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Paketlisten-Ausgabe"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Paketlisten-Ausgabe"));
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Paketlisten-Ausgabe"));
+    window.resize(921, 492);
+    window.show();
+    return QApplication::exec();
+}
