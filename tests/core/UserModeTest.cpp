@@ -1,12 +1,13 @@
 #include "core/UserMode.h"
+#include "core/FileStreamEx.h"
 
+#include "support/LockHolder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -153,15 +154,8 @@ TEST(UserMode, HeldFileKeepsItsStoredValues)
 
     // Another program holds the file a little longer than the readers try; were the
     // defaults written back after the failed reads, they would replace the stored values.
-    const int fd = ::open(path.c_str(), O_RDWR);
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
-    std::thread holder([fd] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(TFileStreamEx::RetryTimeMs + 1500));
-        ::close(fd);
-    });
+    testsupport::LockHolder holder(path, testsupport::LockHolder::Kind::Exclusive,
+                                   TFileStreamEx::RetryTimeMs + 1500);
 
     const std::string folder = dir.path();
     std::string s;
@@ -171,7 +165,7 @@ TEST(UserMode, HeldFileKeepsItsStoredValues)
     const std::int32_t i = UserModeReadInteger("i", 5, folder, true);
     stringReader.join();
     boolReader.join();
-    holder.join();
+    EXPECT_EQ(holder.wait(), 0);
 
     EXPECT_EQ(i, 5);
     EXPECT_TRUE(b);
