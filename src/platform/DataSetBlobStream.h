@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+#include "platform/Stream.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,29 +14,25 @@ class DataSetField;
 // the field had when it was created; a write stream starts empty (the field's old contents are
 // replaced) and stores its bytes in the record buffer when it is destroyed or flushed, so the
 // caller then posts the record as usual.
-class DataSetBlobStream final
+class DataSetBlobStream final : public Stream
 {
 public:
-    enum class Origin { Begin, Current, End };
-
     // Use DataSet::createBlobStream.
     DataSetBlobStream(DataSetField &field, bool writing);
-    ~DataSetBlobStream();
+    ~DataSetBlobStream() override;
     DataSetBlobStream(const DataSetBlobStream &) = delete;
     DataSetBlobStream &operator=(const DataSetBlobStream &) = delete;
 
-    std::size_t read(void *buffer, std::size_t count);
-    // Raises DataSetError on a read stream.
-    std::size_t write(const void *buffer, std::size_t count);
-    std::int64_t seek(std::int64_t offset, Origin origin);
-    std::int64_t position() const { return static_cast<std::int64_t>(m_pos); }
-    std::int64_t size() const { return static_cast<std::int64_t>(m_bytes.size()); }
-    void truncate();
+    std::int64_t read(char *buffer, std::int64_t count) override;
+    // Raises StreamError on a read stream.
+    std::int64_t write(const char *data, std::int64_t count) override;
+    std::int64_t seek(std::int64_t offset, SeekOrigin origin) override;
+    void setSize(std::int64_t size) override;
 
     // The whole contents, whatever the position.
     const std::string &bytes() const { return m_bytes; }
+    // From the position to the end.
     std::string readAll();
-    void writeAll(std::string_view bytes) { write(bytes.data(), bytes.size()); }
     // Stores what was written into the field now (also done by the destructor).
     void flush();
 
@@ -44,7 +41,7 @@ private:
     bool m_writing;
     bool m_dirty = false;
     std::string m_bytes;
-    std::size_t m_pos = 0;
+    std::int64_t m_pos = 0;
 };
 
 } // namespace platform

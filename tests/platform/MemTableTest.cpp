@@ -191,7 +191,7 @@ TEST(MemTableTest, BlobStreamWritesIntoTheRecord)
     t->edit();
     {
         auto w = t->createBlobStream(t->fieldByName("Colums"), platform::BlobStreamMode::Write);
-        w->writeAll(std::string("\0\1\2", 3));
+        w->writeBuffer(std::string("\0\1\2", 3));
     }
     t->post();
     EXPECT_EQ(t->fieldByName("Colums").asBytes(), std::string("\0\1\2", 3));

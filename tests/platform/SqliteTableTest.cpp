@@ -328,8 +328,8 @@ TEST_F(SqliteTableTest, BlobStreamsRoundTripBinaryBytes)
     t.append();
     {
         auto w = t.createBlobStream(t.fieldByName("Endtext"), platform::BlobStreamMode::Write);
-        w->writeAll(bytes.substr(0, 100));
-        w->writeAll(bytes.substr(100));
+        w->writeBuffer(bytes.substr(0, 100));
+        w->writeBuffer(bytes.substr(100));
     }
     t.fieldByName("Notes").setAsLines({"eins", "zwei"});
     t.post();
@@ -338,10 +338,10 @@ TEST_F(SqliteTableTest, BlobStreamsRoundTripBinaryBytes)
     auto r = t.createBlobStream(t.fieldByName("Endtext"), platform::BlobStreamMode::Read);
     EXPECT_EQ(r->size(), 512);
     char head[4];
-    EXPECT_EQ(r->read(head, 4), 4u);
+    EXPECT_EQ(r->read(head, 4), 4);
     EXPECT_EQ(std::string(head, 4), bytes.substr(0, 4));
     EXPECT_EQ(r->readAll(), bytes.substr(4));
-    EXPECT_THROW(r->writeAll("x"), DataSetError);
+    EXPECT_THROW(r->writeBuffer("x"), platform::StreamError);
     EXPECT_EQ(t.fieldByName("Notes").asString(), "eins\r\nzwei\r\n");
     // Writing needs edit or insert state.
     EXPECT_THROW(t.createBlobStream(t.fieldByName("Endtext"), platform::BlobStreamMode::Write),
