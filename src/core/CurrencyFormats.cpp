@@ -1,8 +1,10 @@
 #include "core/CurrencyFormats.h"
 
+#include "core/FastIniFile.h"
 #include "platform/FormatSettings.h"
 
 #include <cmath>
+#include <exception>
 
 namespace core {
 
@@ -10,6 +12,19 @@ namespace {
 
 // The Swiss sign when [CH-CHAR] names none; the quoted point prints as a point in a mask.
 const char *const kSwissMaskSign = " SFr\".\"";
+
+const char *const kIniName = "ALTEURO.INI";
+
+std::string iniPath(const std::string &folder)
+{
+    return folder + kIniName;
+}
+
+void ensureLeadingBlank(std::string &text)
+{
+    if (text.empty() || text.front() != ' ')
+        text.insert(text.begin(), ' ');
+}
 
 } // namespace
 
@@ -29,6 +44,74 @@ TQZClipBrdSetup &ClipBrdSetup()
 {
     static TQZClipBrdSetup setup;
     return setup;
+}
+
+void ReadCurrencySign(const std::string &folder)
+{
+    TCurrencyGlobals &g = CurrencyGlobals();
+    std::string &currencyString = platform::formatSettings().currencyString;
+    auto takeSign = [&] {
+        currencyString = g.CurrencySignText;
+        g.CurrencyMaskSign = g.CurrencySignText;
+    };
+    takeSign();
+    try {
+        TFastIniFile ini(iniPath(folder));
+        const std::string value = ini.ReadString("EUCHAR", "VALUE", "");
+        if (!value.empty()) {
+            g.CurrencySignText = value;
+            takeSign();
+        }
+        if (ini.ReadBool("EUCHAR", "NULL", false)) {
+            g.CurrencySignText.clear();
+            takeSign();
+        }
+        const std::string swiss = ini.ReadString("CH-CHAR", "VALUE", "");
+        if (!ini.ReadBool("COUNTRY", "EURO", true)) {
+            currencyString = swiss.empty() ? kSwissMaskSign : swiss;
+            g.CurrencyMaskSign = currencyString;
+        } else {
+            takeSign();
+        }
+    } catch (const std::exception &) {
+        // an unreadable file leaves what was reached
+    }
+    ensureLeadingBlank(currencyString);
+    ensureLeadingBlank(g.CurrencyMaskSign);
+}
+
+void ReadCountrySetup(const std::string &folder)
+{
+    try {
+        TFastIniFile ini(iniPath(folder));
+        platform::FormatSettings &fs = platform::formatSettings();
+        TCurrencyGlobals &g = CurrencyGlobals();
+        const bool euro = ini.ReadBool("COUNTRY", "EURO", true);
+        fs.decimalSeparator = euro ? ',' : '.';
+        fs.thousandSeparator = euro ? '.' : '\'';
+        g.SwissFormat = !euro;
+        CurrencySetup().SingleAmountFiveRappen = ini.ReadBool("COUNTRY", "EINZELNOT5RAPPEN", false);
+        const int mode = ini.ReadInteger("COUNTRY", "NACHKOMMA3", 0);
+        g.AmountDecimalsMode = mode == 1 || mode == 4 ? mode : 0;
+    } catch (const std::exception &) {
+        // an unreadable file leaves what was reached
+    }
+}
+
+void InitCurrencySetup(const std::string &folder)
+{
+    TCurrencyGlobals &g = CurrencyGlobals();
+    g.SwissFormat = false;
+    g.AmountDecimalsMode = 0;
+    CurrencySetup().SingleAmountFiveRappen = false;
+    ReadCurrencySign(folder);
+    platform::FormatSettings &fs = platform::formatSettings();
+    fs.currencyString = g.CurrencySignText;
+    fs.thousandSeparator = '.';
+    fs.decimalSeparator = ',';
+    fs.currencyDecimals = 2;
+    fs.dateSeparator = '.';
+    ReadCountrySetup(folder);
 }
 
 const std::string &CurrencySignText()

@@ -3,6 +3,8 @@
 #include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,4 +102,74 @@ TEST_F(CurrencyTest, Percents)
     EXPECT_DOUBLE_EQ(SubtractPercent(true, 10.0, 2.4), 9.75); // 9.76
     CurrencySetup().AltCurrency.Rate = 1.5;
     EXPECT_DOUBLE_EQ(ToSecondCurrency(10), 15);
+}
+
+TEST_F(CurrencyTest, AltEuroIni)
+{
+    struct Case
+    {
+        const char *name;
+        const char *ini; // nullptr: no file
+        const char *signText;
+        const char *currencyString;
+        const char *maskSign;
+        char decimal;
+        char thousands;
+        bool swiss;
+        int decimalsMode;
+        bool singleRounding;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, " \x80", " \x80", " \x80", ',', '.', false, 0, false},
+        {"Swiss without a sign", "[COUNTRY]\r\nEURO=0\r\n", " \x80", " \x80", " SFr\".\"", '.',
+         '\'', true, 0, false},
+        {"Swiss with a sign", "[COUNTRY]\r\nEURO=0\r\n[CH-CHAR]\r\nVALUE=CHF\r\n", " \x80", " \x80",
+         " CHF", '.', '\'', true, 0, false},
+        {"sign without a blank", "[EUCHAR]\r\nVALUE=EUR\r\n", "EUR", "EUR", " EUR", ',', '.', false, 0,
+         false},
+        {"no sign", "[EUCHAR]\r\nVALUE=EUR\r\nNULL=1\r\n", "", "", " ", ',', '.', false, 0, false},
+        {"three decimals", "[COUNTRY]\r\nNACHKOMMA3=1\r\n", " \x80", " \x80", " \x80", ',', '.', false,
+         1, false},
+        {"four decimals", "[COUNTRY]\r\nNACHKOMMA3=4\r\n", " \x80", " \x80", " \x80", ',', '.', false,
+         4, false},
+        {"3 is no mode", "[COUNTRY]\r\nNACHKOMMA3=3\r\n", " \x80", " \x80", " \x80", ',', '.', false, 0,
+         false},
+        {"single amounts", "[COUNTRY]\r\nEINZELNOT5RAPPEN=1\r\n", " \x80", " \x80", " \x80", ',', '.',
+         false, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        if (c.ini)
+            testsupport::writeFileBytes(dir.file("ALTEURO.INI"), c.ini);
+        CurrencyGlobals() = TCurrencyGlobals{};
+        platform::formatSettings() = platform::FormatSettings{};
+        InitCurrencySetup(dir.path());
+        EXPECT_EQ(CurrencySignText(), c.signText);
+        EXPECT_EQ(platform::formatSettings().currencyString, c.currencyString);
+        EXPECT_EQ(CurrencyGlobals().CurrencyMaskSign, c.maskSign);
+        EXPECT_EQ(platform::formatSettings().decimalSeparator, c.decimal);
+        EXPECT_EQ(platform::formatSettings().thousandSeparator, c.thousands);
+        EXPECT_EQ(CurrencyGlobals().SwissFormat, c.swiss);
+        EXPECT_EQ(CurrencyGlobals().AmountDecimalsMode, c.decimalsMode);
+        EXPECT_EQ(CurrencySetup().SingleAmountFiveRappen, c.singleRounding);
+        EXPECT_EQ(platform::formatSettings().dateSeparator, '.');
+        EXPECT_EQ(platform::formatSettings().currencyDecimals, 2);
+        if (c.ini) {
+            EXPECT_EQ(testsupport::readFileBytes(dir.file("ALTEURO.INI")), c.ini); // read only
+        }
+    }
+}
+
+TEST_F(CurrencyTest, SwissIniRoundsPercentsAndFormatsMasks)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.file("ALTEURO.INI"), "[COUNTRY]\r\nEURO=0\r\n");
+    InitCurrencySetup(dir.path());
+    EXPECT_DOUBLE_EQ(SubtractPercent(true, 10.0, 2.4), 9.75);
+    EXPECT_DOUBLE_EQ(AddPercent(true, 0.1, 25), 0.15); // 0.125
+    EXPECT_EQ(platform::FormatFloat(ThousandsFormatPrefix() + AmountFormatMask()
+                                        + CurrencyGlobals().CurrencyMaskSign,
+                                    1234.5),
+              "1'234.50 SFr.");
 }
