@@ -40,12 +40,12 @@ const Blob &blob()
                              + std::to_string(rng() % 1000000) + "," + std::to_string(rng() % 100)
                              + "\r\n";
             }
-            core::TMemoryStream source;
-            source.LoadFromBytes(out.plain);
-            core::TMemoryStream target;
+            core::TFastMemoryStream source;
+            source.loadFromBytes(out.plain);
+            core::TFastMemoryStream target;
             core::CompressStream(source, target);
-            if (target.Size() >= 1000000) {
-                out.packed = target.ToString();
+            if (target.size() >= 1000000) {
+                out.packed = target.bytes();
                 return out;
             }
         }
@@ -55,13 +55,13 @@ const Blob &blob()
 
 double loaderOnce()
 {
-    core::TMemoryStream source;
-    source.LoadFromBytes(blob().packed);
+    core::TFastMemoryStream source;
+    source.loadFromBytes(blob().packed);
     core::TFastMemoryStream target;
     const auto t0 = std::chrono::steady_clock::now();
     core::DecompressStream(source, target);
     const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(target.Memory());
+    benchmark::DoNotOptimize(target.memory());
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
@@ -79,12 +79,12 @@ double uncompressOnce()
 
 void BM_LoaderDecompressStream(benchmark::State &state)
 {
-    core::TMemoryStream source;
-    source.LoadFromBytes(blob().packed);
+    core::TFastMemoryStream source;
+    source.loadFromBytes(blob().packed);
     for (auto _ : state) {
         core::TFastMemoryStream target;
         benchmark::DoNotOptimize(core::DecompressStream(source, target));
-        if (target.Size() != blob().plain.size())
+        if (target.size() != blob().plain.size())
             state.SkipWithError("wrong size");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
@@ -96,7 +96,7 @@ void BM_ZlibOnlyReader(benchmark::State &state)
     for (auto _ : state) {
         core::TFastMemoryStream target;
         core::InflateToStream(blob().packed.data(), blob().packed.size(), target);
-        if (target.Size() != blob().plain.size())
+        if (target.size() != blob().plain.size())
             state.SkipWithError("wrong size");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));

@@ -1,9 +1,13 @@
 #include "core/BlobCompression.h"
 
+#include "core/FastMemoryStream.h"
+
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 
 namespace core {
 
@@ -68,7 +72,7 @@ std::size_t gzipDataStart(const unsigned char *p, std::size_t n)
 
 // Inflates raw deflate data up to its final block into target; false when it does not get
 // there (target may then hold partial output).
-bool inflateRaw(const unsigned char *data, std::size_t size, TMemoryStream &target)
+bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &target)
 {
     z_stream z{};
     if (inflateInit2(&z, -kWindowBits) != Z_OK)
@@ -89,7 +93,8 @@ bool inflateRaw(const unsigned char *data, std::size_t size, TMemoryStream &targ
         const int rc = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = out.size() - z.avail_out;
         if (produced > 0)
-            target.Write(out.data(), produced);
+            target.writeBuffer(reinterpret_cast<const char *>(out.data()),
+                               static_cast<std::int64_t>(produced));
         if (rc == Z_STREAM_END)
             return true;
         if (rc != Z_OK && rc != Z_BUF_ERROR)
@@ -101,58 +106,106 @@ bool inflateRaw(const unsigned char *data, std::size_t size, TMemoryStream &targ
     }
 }
 
-} // namespace
-
-void CompressStream(TMemoryStream &source, TMemoryStream &target)
+// The whole contents of a stream in one piece: memory streams lend their block, others are
+// read into `holder`.
+std::string_view wholeContents(platform::Stream &stream, std::string &holder)
 {
-    source.SetPosition(0);
-    z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK) {
-        std::array<unsigned char, kWorkBuffer> out;
-        const auto *data = reinterpret_cast<const unsigned char *>(source.Memory());
-        const std::size_t size = source.Size();
-        std::size_t offset = 0;
-        int rc = Z_OK;
-        do {
-            if (z.avail_in == 0 && offset < size) {
-                const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
-                z.next_in = const_cast<unsigned char *>(data + offset);
-                z.avail_in = static_cast<uInt>(piece);
-                offset += piece;
-            }
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            rc = deflate(&z, offset >= size ? Z_FINISH : Z_NO_FLUSH);
-            const std::size_t produced = out.size() - z.avail_out;
-            if (produced > 0)
-                target.Write(out.data(), produced);
-        } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
-        deflateEnd(&z);
-    }
-    source.SetPosition(0);
-    target.SetPosition(0);
+    if (auto *fast = dynamic_cast<TFastMemoryStream *>(&stream))
+        return fast->view();
+    if (auto *mem = dynamic_cast<platform::MemoryStream *>(&stream))
+        return mem->bytes();
+    const std::int64_t size = stream.size();
+    holder.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    stream.setPosition(0);
+    holder.resize(static_cast<std::size_t>(std::max<std::int64_t>(stream.read(holder.data(), size), 0)));
+    return holder;
 }
 
-bool DecompressStream(TMemoryStream &source, TMemoryStream &target)
+bool isMemoryStream(platform::Stream &stream)
 {
-    source.SetPosition(0);
-    const auto *data = reinterpret_cast<const unsigned char *>(source.Memory());
-    const std::size_t size = source.Size();
+    return dynamic_cast<TFastMemoryStream *>(&stream) != nullptr
+           || dynamic_cast<platform::MemoryStream *>(&stream) != nullptr;
+}
 
-    std::size_t behind = zlibDataStart(data, size);
-    if (behind == std::string::npos)
-        behind = gzipDataStart(data, size);
-    if (behind == std::string::npos)
-        behind = 0; // raw deflate data
-    bool ok = false;
-    if (size > 0)
-        ok = inflateRaw(data + behind, size - behind, target);
-    if (!ok) {
-        // The plain contents; the partial output goes with the old contents.
-        target.LoadFromBytes(source.View());
+} // namespace
+
+void CompressStream(platform::Stream &source, platform::Stream &target)
+{
+    try {
+        source.setPosition(0);
+        std::string holder;
+        const std::string_view contents = wholeContents(source, holder);
+        z_stream z{};
+        if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK) {
+            std::array<unsigned char, kWorkBuffer> out;
+            const auto *data = reinterpret_cast<const unsigned char *>(contents.data());
+            const std::size_t size = contents.size();
+            std::size_t offset = 0;
+            int rc = Z_OK;
+            try {
+                do {
+                    if (z.avail_in == 0 && offset < size) {
+                        const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
+                        z.next_in = const_cast<unsigned char *>(data + offset);
+                        z.avail_in = static_cast<uInt>(piece);
+                        offset += piece;
+                    }
+                    z.next_out = out.data();
+                    z.avail_out = static_cast<uInt>(out.size());
+                    rc = deflate(&z, offset >= size ? Z_FINISH : Z_NO_FLUSH);
+                    const std::size_t produced = out.size() - z.avail_out;
+                    if (produced > 0)
+                        target.writeBuffer(reinterpret_cast<const char *>(out.data()),
+                                           static_cast<std::int64_t>(produced));
+                } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
+            } catch (...) {
+                deflateEnd(&z);
+                throw;
+            }
+            deflateEnd(&z);
+        }
+    } catch (const std::exception &) {
+        // swallowed: the target keeps what was written
     }
-    source.SetPosition(0);
-    target.SetPosition(0);
+    source.setPosition(0);
+    target.setPosition(0);
+}
+
+bool DecompressStream(platform::Stream &source, platform::Stream &target)
+{
+    bool ok = false;
+    try {
+        source.setPosition(0);
+        std::string holder;
+        const std::string_view contents = wholeContents(source, holder);
+        const auto *data = reinterpret_cast<const unsigned char *>(contents.data());
+        const std::size_t size = contents.size();
+        const std::int64_t start = std::max<std::int64_t>(target.position(), 0);
+
+        std::size_t behind = zlibDataStart(data, size);
+        if (behind == std::string::npos)
+            behind = gzipDataStart(data, size);
+        if (behind == std::string::npos)
+            behind = 0; // raw deflate data
+        if (size > 0)
+            ok = inflateRaw(data + behind, size - behind, target);
+        if (!ok) {
+            if (isMemoryStream(target)) {
+                // The plain contents; the partial output goes with the old contents.
+                target.setSize(0);
+                target.setPosition(0);
+            } else {
+                // Not behind the partial output: in its place.
+                target.setPosition(start);
+                target.setSize(start);
+            }
+            target.writeBuffer(contents.data(), static_cast<std::int64_t>(size));
+        }
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    source.setPosition(0);
+    target.setPosition(0);
     return ok;
 }
 
@@ -191,12 +244,12 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
     return buffer;
 }
 
-void InflateToStream(const void *data, std::size_t size, TMemoryStream &stream)
+void InflateToStream(const void *data, std::size_t size, platform::Stream &stream)
 {
     if (size == 0 || data == nullptr)
         return;
     const std::string out = InflateToBuffer(data, size, size + 2048);
-    stream.Write(out);
+    stream.writeBuffer(out);
 }
 
 } // namespace core

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FastMemoryStream.h"
+#include "platform/Stream.h"
 
 #include <cstddef>
 #include <string>
@@ -15,12 +15,13 @@ namespace core {
 
 // Deflates all of `source` into `target` from target's position; both end at position 0.
 // Failures are swallowed (target keeps what was written).
-void CompressStream(TMemoryStream &source, TMemoryStream &target);
+void CompressStream(platform::Stream &source, platform::Stream &target);
 
-// Inflates `source` (zlib, then gzip, then raw deflate) into `target` at its position and gives
-// true; when none inflates to its final block, target's contents are replaced by source's plain
-// bytes and the result is false. Both end at position 0. Never throws.
-bool DecompressStream(TMemoryStream &source, TMemoryStream &target);
+// Inflates all of `source` (zlib, then gzip, then raw deflate) into `target` at its position
+// and gives true. When none inflates to its final block the result is false and target gets
+// source's plain bytes instead: a memory stream as its whole new contents, any other stream
+// in place of the partial output from where it started. Both end at position 0. Never throws.
+bool DecompressStream(platform::Stream &source, platform::Stream &target);
 
 // Inflates a zlib stream (only that form) into a new buffer: it starts with `outEstimate`
 // bytes (or the step when 0) and grows by the input size rounded up to 256. It stops at the end
@@ -29,6 +30,6 @@ bool DecompressStream(TMemoryStream &source, TMemoryStream &target);
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate);
 // InflateToBuffer with an estimate of size + 2,048, written to `stream` at its position;
 // nothing happens for a size of 0.
-void InflateToStream(const void *data, std::size_t size, TMemoryStream &stream);
+void InflateToStream(const void *data, std::size_t size, platform::Stream &stream);
 
 } // namespace core

@@ -1,8 +1,8 @@
 #include "core/CsvReader.h"
 
-#include "core/FastMemoryStream.h"
 #include "platform/FormatSettings.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace core {
@@ -19,10 +19,19 @@ TCSVReader::TCSVReader(std::string_view data, char separator)
     Reset();
 }
 
-TCSVReader::TCSVReader(TMemoryStream &stream, char separator)
-    : TCSVReader(stream.RestView(), separator)
+TCSVReader::TCSVReader(platform::Stream &stream, char separator)
+    : TCSVReader(std::string_view(), separator)
 {
-    stream.Seek(0, SeekOrigin::End);
+    // The rest of the stream, from its position to its end.
+    const std::int64_t rest = stream.size() - stream.position();
+    if (rest > 0) {
+        std::string data(static_cast<std::size_t>(rest), '\0');
+        data.resize(static_cast<std::size_t>(std::max<std::int64_t>(stream.read(data.data(), rest), 0)));
+        data += '\r';
+        data += '\0';
+        m_buffer = std::move(data);
+        m_dataEnd = m_buffer.size() - 2;
+    }
 }
 
 void TCSVReader::Reset()

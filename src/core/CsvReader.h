@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Stream.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -7,7 +9,6 @@
 
 namespace core {
 
-class TMemoryStream;
 
 // Reads the suite's small separated-value lists record by record: takes all the data at once
 // and hands out the fields of the current record as slices of that one buffer. Records end with
@@ -21,7 +22,7 @@ public:
     // `separator` 0 means the list separator of the process-wide formats.
     TCSVReader(std::string_view data, char separator);
     // The stream's bytes from its position to its end; the stream is not used afterwards.
-    TCSVReader(TMemoryStream &stream, char separator);
+    TCSVReader(platform::Stream &stream, char separator);
 
     void First();
     // Reads the next record. The last record is delivered even without a final line break;

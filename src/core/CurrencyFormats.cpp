@@ -1,6 +1,7 @@
 #include "core/CurrencyFormats.h"
 
 #include "core/FastIniFile.h"
+#include "core/ProgramFolders.h"
 #include "platform/FormatSettings.h"
 
 #include <cmath>
@@ -17,7 +18,7 @@ const char *const kIniName = "ALTEURO.INI";
 
 std::string iniPath(const std::string &folder)
 {
-    return folder + kIniName;
+    return (folder.empty() ? ProgramFolder() : AddTrailingBackslash(folder)) + kIniName;
 }
 
 void ensureLeadingBlank(std::string &text)

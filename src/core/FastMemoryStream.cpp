@@ -5,21 +5,21 @@
 
 namespace core {
 
-std::size_t TMemoryStream::Read(void *buffer, std::size_t count)
+std::int64_t TFastMemoryStream::read(char *buffer, std::int64_t count)
 {
-    if (m_position >= m_size || count == 0)
+    if (count <= 0 || m_position >= m_size)
         return 0;
-    const std::size_t n = std::min(count, m_size - m_position);
+    const std::size_t n = std::min(static_cast<std::size_t>(count), m_size - m_position);
     std::memcpy(buffer, m_memory.get() + m_position, n);
     m_position += n;
-    return n;
+    return static_cast<std::int64_t>(n);
 }
 
-std::size_t TMemoryStream::Write(const void *buffer, std::size_t count)
+std::int64_t TFastMemoryStream::write(const char *data, std::int64_t count)
 {
-    if (count == 0)
+    if (count <= 0)
         return 0;
-    const std::size_t end = m_position + count;
+    const std::size_t end = m_position + static_cast<std::size_t>(count);
     if (end > m_size) {
         if (end > m_capacity)
             setCapacity(end);
@@ -27,66 +27,66 @@ std::size_t TMemoryStream::Write(const void *buffer, std::size_t count)
             std::memset(m_memory.get() + m_size, 0, m_position - m_size);
         m_size = end;
     }
-    std::memcpy(m_memory.get() + m_position, buffer, count);
+    std::memcpy(m_memory.get() + m_position, data, static_cast<std::size_t>(count));
     m_position = end;
     return count;
 }
 
-std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
+std::int64_t TFastMemoryStream::seek(std::int64_t offset, platform::SeekOrigin origin)
 {
     std::int64_t base = 0;
-    if (origin == SeekOrigin::Current)
+    if (origin == platform::SeekOrigin::Current)
         base = static_cast<std::int64_t>(m_position);
-    else if (origin == SeekOrigin::End)
+    else if (origin == platform::SeekOrigin::End)
         base = static_cast<std::int64_t>(m_size);
-    const std::int64_t target = base + offset;
-    m_position = target < 0 ? 0 : static_cast<std::size_t>(target);
+    if (base + offset < 0)
+        return -1;
+    m_position = static_cast<std::size_t>(base + offset);
     return static_cast<std::int64_t>(m_position);
 }
 
-void TMemoryStream::SetSize(std::size_t size)
+void TFastMemoryStream::setSize(std::int64_t size)
 {
+    if (size < 0)
+        throw platform::StreamError("Stream-Schreibfehler");
+    const auto newSize = static_cast<std::size_t>(size);
     const std::size_t old = m_size;
-    setCapacity(size);
-    if (size > old)
-        std::memset(m_memory.get() + old, 0, size - old);
-    m_size = size;
-    if (m_position > size)
-        m_position = size;
+    setCapacity(newSize);
+    if (newSize > old)
+        std::memset(m_memory.get() + old, 0, newSize - old);
+    m_size = newSize;
+    m_position = std::min(m_position, newSize);
 }
 
-void TMemoryStream::Clear()
+void TFastMemoryStream::clear()
 {
     setCapacity(0);
     m_size = 0;
     m_position = 0;
 }
 
-std::string_view TMemoryStream::RestView() const
+std::string_view TFastMemoryStream::restView() const
 {
     if (m_position >= m_size)
         return {};
     return {m_memory.get() + m_position, m_size - m_position};
 }
 
-void TMemoryStream::LoadFromBytes(std::string_view bytes)
+void TFastMemoryStream::loadFromBytes(std::string_view bytes)
 {
-    SetSize(bytes.size());
+    setSize(static_cast<std::int64_t>(bytes.size()));
     if (!bytes.empty())
         std::memcpy(m_memory.get(), bytes.data(), bytes.size());
     m_position = 0;
 }
 
-std::size_t TMemoryStream::Realloc(std::size_t newCapacity)
+void TFastMemoryStream::setCapacity(std::size_t requested)
 {
-    if (newCapacity == 0)
-        return 0;
-    return (newCapacity + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
-}
-
-void TMemoryStream::setCapacity(std::size_t capacity)
-{
-    const std::size_t chosen = Realloc(capacity);
+    // Growth by half the capacity (1 MiB from 1 MiB on); a request at or below the capacity
+    // (shrinking, clearing) passes unchanged. Then rounded up to whole 8 KiB blocks.
+    if (requested > m_capacity)
+        requested += m_capacity < GrowthLimit ? m_capacity / 2 : GrowthLimit;
+    const std::size_t chosen = (requested + (MemoryDelta - 1)) & ~(MemoryDelta - 1);
     if (chosen == m_capacity)
         return;
     if (chosen == 0) {
@@ -99,15 +99,6 @@ void TMemoryStream::setCapacity(std::size_t capacity)
         std::memcpy(block.get(), m_memory.get(), std::min(m_size, chosen));
     m_memory = std::move(block);
     m_capacity = chosen;
-}
-
-std::size_t TFastMemoryStream::Realloc(std::size_t newCapacity)
-{
-    const std::size_t current = Capacity();
-    constexpr std::size_t kMiB = 0x100000;
-    if (newCapacity > current)
-        newCapacity += current < kMiB ? current / 2 : kMiB;
-    return TMemoryStream::Realloc(newCapacity);
 }
 
 } // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Stream.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,66 +10,45 @@
 
 namespace core {
 
-enum class SeekOrigin { Beginning, Current, End };
-
-// A block of memory read and written like a file: size, position and a capacity that grows in
-// steps of 8,192 bytes. Derived streams choose a different growth in Realloc.
-class TMemoryStream
+// The memory stream for large blobs and long texts: one block of memory whose capacity grows by
+// half (by 1 MiB at a time from 1 MiB on) and is rounded up to 8,192 bytes, so writing byte by
+// byte does not copy the whole block again on every 8 KiB step. Shrinking takes the size asked.
+class TFastMemoryStream final : public platform::Stream
 {
 public:
-    TMemoryStream() = default;
-    virtual ~TMemoryStream() = default;
-    TMemoryStream(const TMemoryStream &) = delete;
-    TMemoryStream &operator=(const TMemoryStream &) = delete;
+    TFastMemoryStream() = default;
+    TFastMemoryStream(const TFastMemoryStream &) = delete;
+    TFastMemoryStream &operator=(const TFastMemoryStream &) = delete;
 
     static constexpr std::size_t MemoryDelta = 8192;
+    static constexpr std::size_t GrowthLimit = 0x100000;
 
-    // Both return the number of bytes moved.
-    std::size_t Read(void *buffer, std::size_t count);
-    std::size_t Write(const void *buffer, std::size_t count);
-    void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
-    // The new position; a position before the start counts as 0, one beyond the end is kept
-    // (the next write fills the gap with zeros).
-    std::int64_t Seek(std::int64_t offset, SeekOrigin origin);
+    std::int64_t read(char *buffer, std::int64_t count) override;
+    std::int64_t write(const char *data, std::int64_t count) override;
+    using platform::Stream::size;
+    // A position before the start gives -1 and moves nothing; one beyond the end is kept (the
+    // next write fills the gap with zeros).
+    std::int64_t seek(std::int64_t offset, platform::SeekOrigin origin) override;
+    void setSize(std::int64_t size) override;
 
-    std::size_t Size() const { return m_size; }
-    std::size_t Position() const { return m_position; }
-    void SetPosition(std::size_t position) { m_position = position; }
-    std::size_t Capacity() const { return m_capacity; }
-    // Cuts or extends (with zeros) the contents; the position stays unless beyond the new end.
-    void SetSize(std::size_t size);
+    std::size_t capacity() const { return m_capacity; }
     // Size, capacity and position 0.
-    void Clear();
-
-    const char *Memory() const { return m_memory.get(); }
-    char *Memory() { return m_memory.get(); }
+    void clear();
+    const char *memory() const { return m_memory.get(); }
     // The whole contents, and the bytes from the position to the end.
-    std::string_view View() const { return {m_memory.get(), m_size}; }
-    std::string_view RestView() const;
-    std::string ToString() const { return std::string(View()); }
-    // Replaces the contents with `bytes`; position 0.
-    void LoadFromBytes(std::string_view bytes);
-
-protected:
-    // Turns a requested capacity into the one to allocate; the base rounds up to MemoryDelta.
-    virtual std::size_t Realloc(std::size_t newCapacity);
+    std::string_view view() const { return {m_memory.get(), m_size}; }
+    std::string_view restView() const;
+    std::string bytes() const { return std::string(view()); }
+    // Replaces the contents; position 0.
+    void loadFromBytes(std::string_view bytes);
 
 private:
-    void setCapacity(std::size_t capacity);
+    void setCapacity(std::size_t requested);
 
     std::unique_ptr<char[]> m_memory;
     std::size_t m_size = 0;
     std::size_t m_position = 0;
     std::size_t m_capacity = 0;
-};
-
-// The memory stream for large blobs and long texts: a growing stream gains half its capacity
-// (1 MiB at a time from 1 MiB on) instead of one 8 KiB step, so writing byte by byte does not
-// copy the whole block again and again.
-class TFastMemoryStream final : public TMemoryStream
-{
-protected:
-    std::size_t Realloc(std::size_t newCapacity) override;
 };
 
 } // namespace core

@@ -50,21 +50,21 @@ TEST(BadInput, InflateOfRandomAndCutBytes)
 {
     std::mt19937 rng(4711);
     const std::string plain = testsupport::readFileBytes(std::string(TARVO_TEST_DATA_DIR) + "blob_source.bin");
-    TMemoryStream source;
-    source.LoadFromBytes(plain);
-    TMemoryStream packedStream;
+    TFastMemoryStream source;
+    source.loadFromBytes(plain);
+    TFastMemoryStream packedStream;
     CompressStream(source, packedStream);
-    const std::string packed = packedStream.ToString();
+    const std::string packed = packedStream.bytes();
 
     for (std::size_t cut = 0; cut <= packed.size(); ++cut) {
         const std::string part = packed.substr(0, cut);
         const std::string out = InflateToBuffer(part.data(), part.size(), 0);
         ASSERT_EQ(plain.compare(0, out.size(), out), 0) << cut;
-        TMemoryStream s;
-        s.LoadFromBytes(part);
-        TMemoryStream t;
+        TFastMemoryStream s;
+        s.loadFromBytes(part);
+        TFastMemoryStream t;
         if (!DecompressStream(s, t)) {
-            ASSERT_EQ(t.ToString(), part) << cut;
+            ASSERT_EQ(t.bytes(), part) << cut;
         }
     }
     for (int round = 0; round < 2000; ++round) {
@@ -78,11 +78,11 @@ TEST(BadInput, InflateOfRandomAndCutBytes)
             data[rng() % data.size()] = static_cast<char>(rng());
         }
         (void)InflateToBuffer(data.data(), data.size(), rng() % 4);
-        TMemoryStream s;
-        s.LoadFromBytes(data);
-        TMemoryStream t;
+        TFastMemoryStream s;
+        s.loadFromBytes(data);
+        TFastMemoryStream t;
         if (!DecompressStream(s, t)) {
-            ASSERT_EQ(t.ToString(), data);
+            ASSERT_EQ(t.bytes(), data);
         }
     }
 }

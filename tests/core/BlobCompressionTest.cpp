@@ -18,11 +18,11 @@ std::string fixture(const char *name)
 
 std::string compress(const std::string &bytes)
 {
-    TMemoryStream source;
-    source.LoadFromBytes(bytes);
-    TMemoryStream target;
+    TFastMemoryStream source;
+    source.loadFromBytes(bytes);
+    TFastMemoryStream target;
     CompressStream(source, target);
-    return target.ToString();
+    return target.bytes();
 }
 
 } // namespace
@@ -36,28 +36,28 @@ TEST(BlobCompression, WritesLevelOneZlibAndReadsItBack)
     EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0x01);
     EXPECT_LT(packed.size(), plain.size());
 
-    TMemoryStream source;
-    source.LoadFromBytes(packed);
+    TFastMemoryStream source;
+    source.loadFromBytes(packed);
     TFastMemoryStream target;
     EXPECT_TRUE(DecompressStream(source, target));
-    EXPECT_EQ(target.ToString(), plain);
-    EXPECT_EQ(target.Position(), 0u);
-    EXPECT_EQ(source.Position(), 0u);
+    EXPECT_EQ(target.bytes(), plain);
+    EXPECT_EQ(target.position(), 0);
+    EXPECT_EQ(source.position(), 0);
     // The zlib-only reader takes it too.
-    TMemoryStream raw;
+    TFastMemoryStream raw;
     InflateToStream(packed.data(), packed.size(), raw);
-    EXPECT_EQ(raw.ToString(), plain);
+    EXPECT_EQ(raw.bytes(), plain);
 }
 
 TEST(BlobCompression, CompressAppendsAtTargetPosition)
 {
-    TMemoryStream source;
-    source.LoadFromBytes("abcabcabc");
-    TMemoryStream target;
-    target.Write(std::string_view("HEAD"));
+    TFastMemoryStream source;
+    source.loadFromBytes("abcabcabc");
+    TFastMemoryStream target;
+    target.writeBuffer(std::string_view("HEAD"));
     CompressStream(source, target);
-    EXPECT_EQ(target.Position(), 0u);
-    const std::string all = target.ToString();
+    EXPECT_EQ(target.position(), 0);
+    const std::string all = target.bytes();
     ASSERT_GT(all.size(), 6u);
     EXPECT_EQ(all.substr(0, 4), "HEAD");
     EXPECT_EQ(all.substr(4, 2), std::string("\x78\x01"));
@@ -86,15 +86,15 @@ TEST(BlobCompression, ReadersAcceptTheFormsTheyShould)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const std::string bytes = fixture(c.file);
-        TMemoryStream source;
-        source.LoadFromBytes(bytes);
+        TFastMemoryStream source;
+        source.loadFromBytes(bytes);
         TFastMemoryStream target;
         EXPECT_EQ(DecompressStream(source, target), c.inflates);
-        EXPECT_EQ(target.ToString(), c.loaded);
+        EXPECT_EQ(target.bytes(), c.loaded);
 
-        TMemoryStream raw;
+        TFastMemoryStream raw;
         InflateToStream(bytes.data(), bytes.size(), raw);
-        EXPECT_EQ(raw.ToString(), c.zlibOnly);
+        EXPECT_EQ(raw.bytes(), c.zlibOnly);
     }
 }
 
@@ -108,33 +108,33 @@ TEST(BlobCompression, TruncatedZlibGivesThePrefixInflatedSoFar)
         EXPECT_EQ(plain.compare(0, out.size(), out), 0) << cut;
     }
     // Without the Adler-32 trailer all the data is there: checksums are not needed.
-    TMemoryStream source;
-    source.LoadFromBytes(packed.substr(0, packed.size() - 4));
-    TMemoryStream target;
+    TFastMemoryStream source;
+    source.loadFromBytes(packed.substr(0, packed.size() - 4));
+    TFastMemoryStream target;
     EXPECT_TRUE(DecompressStream(source, target));
-    EXPECT_EQ(target.ToString(), plain);
+    EXPECT_EQ(target.bytes(), plain);
 }
 
 TEST(BlobCompression, EmptyBlobGivesEmptyStream)
 {
-    TMemoryStream source;
-    TMemoryStream target;
+    TFastMemoryStream source;
+    TFastMemoryStream target;
     EXPECT_FALSE(DecompressStream(source, target));
-    EXPECT_EQ(target.Size(), 0u);
-    TMemoryStream raw;
+    EXPECT_EQ(target.size(), 0);
+    TFastMemoryStream raw;
     InflateToStream("", 0, raw);
-    EXPECT_EQ(raw.Size(), 0u);
+    EXPECT_EQ(raw.size(), 0);
     EXPECT_EQ(InflateToBuffer(nullptr, 0, 0), "");
 }
 
 TEST(BlobCompression, PlainFallbackReplacesPartialOutputAndOldContents)
 {
-    TMemoryStream source;
-    source.LoadFromBytes(fixture("blob_zlib_cut.bin"));
-    TMemoryStream target;
-    target.Write(std::string_view("old contents"));
+    TFastMemoryStream source;
+    source.loadFromBytes(fixture("blob_zlib_cut.bin"));
+    TFastMemoryStream target;
+    target.writeBuffer(std::string_view("old contents"));
     EXPECT_FALSE(DecompressStream(source, target));
-    EXPECT_EQ(target.ToString(), fixture("blob_zlib_cut.bin"));
+    EXPECT_EQ(target.bytes(), fixture("blob_zlib_cut.bin"));
 }
 
 TEST(BlobCompression, PresetDictionaryEndsTheData)
@@ -142,11 +142,11 @@ TEST(BlobCompression, PresetDictionaryEndsTheData)
     // A zlib header with the dictionary flag (78 BB) and some bytes behind it.
     const std::string data("\x78\xBB\x00\x00\x00\x01\x4B\x04\x00", 9);
     EXPECT_EQ(InflateToBuffer(data.data(), data.size(), 0), "");
-    TMemoryStream source;
-    source.LoadFromBytes(data);
-    TMemoryStream target;
+    TFastMemoryStream source;
+    source.loadFromBytes(data);
+    TFastMemoryStream target;
     EXPECT_FALSE(DecompressStream(source, target));
-    EXPECT_EQ(target.ToString(), data);
+    EXPECT_EQ(target.bytes(), data);
 }
 
 TEST(BlobCompression, LargeOutputGrowsPastTheEstimate)
@@ -160,43 +160,74 @@ TEST(BlobCompression, LargeOutputGrowsPastTheEstimate)
 TEST(FastMemoryStream, CapacityGrowsByHalfThenByOneMebibyte)
 {
     TFastMemoryStream s;
-    s.Write(std::string(10, 'a'));
-    EXPECT_EQ(s.Capacity(), 8192u);
-    s.Write(std::string(20000, 'b')); // asks 20,010, grows by 4,096 to 24,106
-    EXPECT_EQ(s.Capacity(), 24576u);
-    EXPECT_EQ(s.Size(), 20010u);
+    s.writeBuffer(std::string(10, 'a'));
+    EXPECT_EQ(s.capacity(), 8192u);
+    s.writeBuffer(std::string(20000, 'b')); // asks 20,010, grows by 4,096 to 24,106
+    EXPECT_EQ(s.capacity(), 24576u);
+    EXPECT_EQ(s.size(), 20010);
+    s.writeBuffer(std::string(5000, 'c')); // asks 25,010 + 12,288
+    EXPECT_EQ(s.capacity(), 40960u);
 
     TFastMemoryStream big;
-    big.SetSize(0x100000);
-    EXPECT_EQ(big.Capacity(), 0x100000u); // from an empty stream nothing is added
-    big.SetPosition(big.Size());
-    big.Write(std::string_view("x"));
-    EXPECT_EQ(big.Capacity(), 0x202000u); // 0x100001 + 1 MiB, rounded up to 8 KiB
+    big.setSize(0x100000);
+    EXPECT_EQ(big.capacity(), 0x100000u); // from an empty stream nothing is added
+    big.setPosition(big.size());
+    big.writeBuffer(std::string_view("x"));
+    EXPECT_EQ(big.capacity(), 0x202000u); // 0x100001 + 1 MiB, rounded up to 8 KiB
     // Shrinking passes unchanged.
-    big.SetSize(100);
-    EXPECT_EQ(big.Capacity(), 8192u);
-
-    TMemoryStream plain; // the base grows in 8 KiB steps
-    plain.Write(std::string(10, 'a'));
-    plain.Write(std::string(20000, 'b'));
-    EXPECT_EQ(plain.Capacity(), 24576u);
-    plain.Write(std::string(5000, 'c'));
-    EXPECT_EQ(plain.Capacity(), 32768u);
+    big.setSize(100);
+    EXPECT_EQ(big.capacity(), 8192u);
+    EXPECT_EQ(big.size(), 100);
 }
 
 TEST(FastMemoryStream, ReadWriteSeek)
 {
     TFastMemoryStream s;
-    s.Write(std::string_view("Hallo"));
-    EXPECT_EQ(s.Seek(-2, SeekOrigin::Current), 3);
+    s.writeBuffer(std::string_view("Hallo"));
+    EXPECT_EQ(s.seek(-2, platform::SeekOrigin::Current), 3);
     char buf[8] = {};
-    EXPECT_EQ(s.Read(buf, sizeof buf), 2u);
+    EXPECT_EQ(s.read(buf, sizeof buf), 2);
     EXPECT_EQ(std::string(buf, 2), "lo");
-    EXPECT_EQ(s.Seek(-10, SeekOrigin::Beginning), 0);
-    s.Seek(2, SeekOrigin::End);
-    s.Write(std::string_view("!"));
-    EXPECT_EQ(s.ToString(), std::string("Hallo\0\0!", 8));
-    s.Clear();
-    EXPECT_EQ(s.Size(), 0u);
-    EXPECT_EQ(s.Capacity(), 0u);
+    EXPECT_EQ(s.seek(-10, platform::SeekOrigin::Begin), -1);
+    EXPECT_EQ(s.position(), 5);
+    s.seek(2, platform::SeekOrigin::End);
+    s.writeBuffer(std::string_view("!"));
+    EXPECT_EQ(s.bytes(), std::string("Hallo\0\0!", 8));
+    s.clear();
+    EXPECT_EQ(s.size(), 0);
+    EXPECT_EQ(s.capacity(), 0u);
+}
+
+TEST(BlobCompression, OtherStreamKinds)
+{
+    const std::string plain = fixture("blob_source.bin");
+    const std::string packed = compress(plain);
+    // The platform's memory stream, both ways.
+    platform::MemoryStream source(packed);
+    platform::MemoryStream target;
+    EXPECT_TRUE(DecompressStream(source, target));
+    EXPECT_EQ(target.bytes(), plain);
+    platform::MemoryStream again;
+    CompressStream(target, again);
+    EXPECT_EQ(again.bytes().substr(0, 2), std::string("\x78\x01"));
+
+    // A file target that held something: the plain fallback replaces the partial output in
+    // place instead of following it.
+    testsupport::TempDir dir;
+    const std::string cut = fixture("blob_zlib_cut.bin");
+    {
+        platform::FileStream file(dir.file("out.bin"), platform::FileMode::create());
+        file.writeBuffer(std::string_view("HEAD"));
+        platform::MemoryStream damaged(cut);
+        EXPECT_FALSE(DecompressStream(damaged, file));
+        EXPECT_EQ(file.position(), 0);
+    }
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("out.bin")), "HEAD" + cut);
+    {
+        platform::FileStream file(dir.file("in.gz"), platform::FileMode::create());
+        file.writeBuffer(fixture("blob_gzip.bin"));
+        TFastMemoryStream out;
+        EXPECT_TRUE(DecompressStream(file, out));
+        EXPECT_EQ(out.bytes(), plain);
+    }
 }

@@ -126,8 +126,8 @@ TEST(CsvReader, ZeroSeparatorTakesTheListSeparator)
 TEST(CsvReader, ReadsTheRestOfAStream)
 {
     TFastMemoryStream s;
-    s.Write(std::string_view("skip\r\nx;y\r\n"));
-    s.SetPosition(6);
+    s.writeBuffer(std::string_view("skip\r\nx;y\r\n"));
+    s.setPosition(6);
     TCSVReader reader(s, ';');
     EXPECT_EQ(readAll(reader), (Records{{"x", "y"}}));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace core;
@@ -172,4 +173,20 @@ TEST_F(CurrencyTest, SwissIniRoundsPercentsAndFormatsMasks)
                                         + CurrencyGlobals().CurrencyMaskSign,
                                     1234.5),
               "1'234.50 SFr.");
+}
+
+TEST_F(CurrencyTest, AltEuroIniLiesInTheProgramFolder)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.file("ALTEURO.INI"), "[EUCHAR]\r\nVALUE=CHF\r\n");
+    const char *old = std::getenv("TARVO_PROGRAM_DIR");
+    const std::string saved = old ? old : "";
+    setenv("TARVO_PROGRAM_DIR", dir.path().c_str(), 1);
+    InitCurrencySetup();
+    if (old)
+        setenv("TARVO_PROGRAM_DIR", saved.c_str(), 1);
+    else
+        unsetenv("TARVO_PROGRAM_DIR");
+    EXPECT_EQ(CurrencySignText(), "CHF");
+    EXPECT_EQ(CurrencyGlobals().CurrencyMaskSign, " CHF");
 }
