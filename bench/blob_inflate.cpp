@@ -84,7 +84,7 @@ void BM_LoaderDecompressStream(benchmark::State &state)
     for (auto _ : state) {
         core::TFastMemoryStream target;
         benchmark::DoNotOptimize(core::DecompressStream(source, target));
-        if (target.size() != blob().plain.size())
+        if (target.view().size() != blob().plain.size())
             state.SkipWithError("wrong size");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
@@ -96,7 +96,7 @@ void BM_ZlibOnlyReader(benchmark::State &state)
     for (auto _ : state) {
         core::TFastMemoryStream target;
         core::InflateToStream(blob().packed.data(), blob().packed.size(), target);
-        if (target.size() != blob().plain.size())
+        if (target.view().size() != blob().plain.size())
             state.SkipWithError("wrong size");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
