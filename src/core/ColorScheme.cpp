@@ -1,24 +1,25 @@
 #include "core/ColorScheme.h"
 
+#include "core/ProgramFolders.h"
 #include "core/VclColor.h"
+#include "platform/ClassRegistry.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QMetaProperty>
 #include <QPalette>
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace core {
 
@@ -443,30 +444,28 @@ void ApplyColorScheme(QObject *component, const ColorScheme &scheme, const std::
     }
 }
 
-} // namespace core
-
-namespace core {
-
 std::string ColorSchemeFileName()
 {
-    // PROVISIONAL until the program folders land.
-    const char *dir = std::getenv("TARVO_PROGRAM_DIR");
-    std::string folder = dir && *dir ? platform::Cp1252::fromUtf8(dir)
-                                     : platform::Cp1252::fromQString(QCoreApplication::applicationDirPath());
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder + platform::Cp1252::fromQString(QFileInfo(QCoreApplication::applicationFilePath()).fileName()) + ".SKM";
+    std::string exe(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    exe.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    const std::string path = platform::Cp1252::fromUtf8(exe);
+    return ProgramFolder() + path.substr(path.rfind('/') + 1) + ".SKM";
 }
 
 void TColorWrapper::SetProperties(QObject *component)
 {
     try {
-        const std::string file = ColorSchemeFileName();
-        const std::string folder = file.substr(0, file.rfind('/') + 1);
-        ApplyColorScheme(component, ColorScheme::fromFile(file), folder + "DEBUGSKIN/");
+        ApplyColorScheme(component, ColorScheme::fromFile(ColorSchemeFileName()),
+                         ProgramFolder() + "DEBUGSKIN/");
     } catch (...) {
         // The form keeps its designed look.
     }
+}
+
+void RegisterColorWrapper()
+{
+    platform::ClassRegistry::registerClass<TColorWrapper>("TColorWrapper");
 }
 
 } // namespace core

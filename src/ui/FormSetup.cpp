@@ -2,6 +2,8 @@
 
 #include "ui/Monitors.h"
 
+#include "platform/ClassRegistry.h"
+
 #include <QMetaObject>
 #include <QWidget>
 
@@ -13,18 +15,11 @@ namespace {
 
 FormSetupProc hookSlot = nullptr;
 
-// An instance of the class registered under that name; nullptr when none is registered.
-std::unique_ptr<QObject> createRegistered(const char *className)
-{
-    (void)className; // PROVISIONAL: the class registry is not there yet
-    return nullptr;
-}
-
 // Creates the registered class, calls its "SetProperties" with the form when it has one and
 // frees the instance again. False when the class is not registered.
 bool callRegistered(const char *className, QWidget *form)
 {
-    std::unique_ptr<QObject> instance = createRegistered(className);
+    std::unique_ptr<QObject> instance = platform::ClassRegistry::create(className);
     if (!instance)
         return false;
     const QMetaObject *meta = instance->metaObject();
