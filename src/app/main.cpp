@@ -1,4 +1,7 @@
 // Builds the application, registers the services of the upper layers and runs the module.
+#include "core/ColorScheme.h"
+#include "ui/FormSetup.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -8,9 +11,15 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Paketlisten-Ausgabe"));
     QApplication::setApplicationDisplayName(QStringLiteral("Paketlisten-Ausgabe"));
 
+    // Every form from here on is placed and coloured by the form-setup hook.
+    core::RegisterColorWrapper();
+    widgets::StartLookAndFeel();
+
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Paketlisten-Ausgabe"));
     window.resize(921, 492);
     window.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    widgets::StopLookAndFeel();
+    return result;
 }
