@@ -217,10 +217,12 @@ TEST_F(FormPlacementTest, SplitterPositionsRoundTrip)
     SplitForm again;
     again.outer->setSizes({250, 230});
     again.inner->setSizes({300, 280});
+    const int total = again.outer->sizes()[0] + again.outer->sizes()[1];
     core::RestoreFormPlacement(&again.form, dir.path(), "TFSplit", core::smNoPosition, -1);
     EXPECT_EQ(again.outer->sizes().front(), 100);
     EXPECT_EQ(again.inner->sizes().front(), 150);
-    EXPECT_EQ(again.outer->sizes()[0] + again.outer->sizes()[1], 480);
+    // The grid pane takes the rest.
+    EXPECT_EQ(again.outer->sizes()[0] + again.outer->sizes()[1], total);
 }
 
 TEST_F(FormPlacementTest, MissingOrBadSplitterEntryLeavesTheSplitter)

@@ -1,6 +1,7 @@
-// Stored form geometry restored through the UI toolkit's real monitor placement, on fake
+// Stored form geometry restored through the UI toolkit's services and monitor placement, on fake
 // desktops with task bars.
 #include "ui/Monitors.h"
+#include "ui/ToolkitUiServices.h"
 
 #include "core/FormPlacement.h"
 #include "core/UiServices.h"
@@ -17,38 +18,6 @@
 namespace {
 
 using testsupport::FakeMonitors;
-
-// The monitor operations of the UI services, as the toolkit implements them; the others
-// are not used by form placement.
-class MonitorUi final : public core::UiServices
-{
-public:
-    void ShowInfoBox(const std::string &, const std::string &, const std::string &) override {}
-    bool ShowQuestionBox(const std::string &, const std::string &, const std::string &) override
-    {
-        return false;
-    }
-    void ShowInputBox(const std::string &, const std::string &, const std::string &, bool, int,
-                      const std::vector<std::string> &, std::string &) override
-    {}
-    void BusyCursorOn() override {}
-    void BusyCursorOff() override {}
-    void SetCursorAjax01() override {}
-    void SetCursorAjax04() override {}
-    void BeginDimming(int) override {}
-    void EndDimming() override {}
-    void ShowProgress(const std::string &, int, int, int) override {}
-    void UpdateProgress(const std::string &, int) override {}
-    int HideProgress() override { return 0; }
-    void SetPreferredMonitor(int index) override { widgets::SetPreferredMonitor(index); }
-    int GetPreferredMonitor() override { return widgets::GetPreferredMonitor(); }
-    void PlaceForm(QWidget *form, bool force) override { widgets::PlaceForm(form, force); }
-    int MonitorIndexOfForm(QWidget *form) override { return widgets::MonitorIndexOfForm(form); }
-    int MonitorRelativePos(QWidget *form, int value, bool horizontal) override
-    {
-        return widgets::MonitorRelativePos(form, value, horizontal);
-    }
-};
 
 class FormPlacementMonitorTest : public ::testing::Test
 {
@@ -76,7 +45,7 @@ protected:
         core::SaveFormPlacement(&form, dir.path(), "TFMain001", core::smSaveNormal, -1);
     }
 
-    MonitorUi services;
+    widgets::ToolkitUiServices services;
     testsupport::TempDir dir;
 };
 

@@ -1,4 +1,5 @@
 // The form-setup hook on real forms shown offscreen, on a fake desktop of two monitors.
+#include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
 
@@ -20,15 +21,7 @@
 
 namespace formsetuptest {
 
-// Stand-in for the suite's flat button: declares the scheme's colour property.
-class TFlatButton : public QWidget
-{
-    Q_OBJECT
-    Q_PROPERTY(QColor Color MEMBER color)
-public:
-    using QWidget::QWidget;
-    QColor color{Qt::gray};
-};
+using widgets::TFlatButton;
 
 // A dialog as the suite's forms are written: components, size, position, then SetupForm.
 class TFTestDialog : public QDialog
@@ -67,6 +60,12 @@ namespace {
 
 using formsetuptest::TFTestDialog;
 using testsupport::FakeMonitors;
+
+// The colour a flat button is designed with.
+QColor designedColor()
+{
+    return widgets::TFlatButton().Color();
+}
 
 std::string executableName()
 {
@@ -125,8 +124,8 @@ TEST_F(FormSetupTest, ShownDialogGetsPlacementAndSchemeFromTheHookAlone)
     EXPECT_EQ(widgets::MonitorIndexOfForm(&dialog), 1);
     EXPECT_EQ(dialog.property("HelpContext").toInt(), 1);
     EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(255, 255, 255));
-    EXPECT_EQ(dialog.ok->color, QColor(255, 0, 0));
-    EXPECT_EQ(dialog.cancel->color, QColor(0, 0, 255));
+    EXPECT_EQ(dialog.ok->Color(), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.cancel->Color(), QColor(0, 0, 255));
 }
 
 TEST_F(FormSetupTest, DialogFollowsTheActiveFormsMonitor)
@@ -147,13 +146,13 @@ TEST_F(FormSetupTest, BorderlessFormKeepsItsPositionButTakesTheScheme)
     widgets::SetPreferredMonitor(1);
     TFTestDialog dialog(Qt::FramelessWindowHint);
     EXPECT_EQ(dialog.pos(), QPoint(10, 20));
-    EXPECT_EQ(dialog.ok->color, QColor(255, 0, 0));
+    EXPECT_EQ(dialog.ok->Color(), QColor(255, 0, 0));
 }
 
 TEST_F(FormSetupTest, WithoutSchemeFileFormsKeepTheirDesign)
 {
     TFTestDialog dialog;
-    EXPECT_EQ(dialog.ok->color, QColor(Qt::gray));
+    EXPECT_EQ(dialog.ok->Color(), designedColor());
     EXPECT_FALSE(dialog.autoFillBackground());
     EXPECT_EQ(dialog.property("HelpContext").toInt(), 1);
 }
@@ -164,7 +163,7 @@ TEST_F(FormSetupTest, UnregisteredColorWrapperSkipsOnlyTheColours)
     platform::ClassRegistry::unregisterClass("TColorWrapper");
     widgets::SetPreferredMonitor(1);
     TFTestDialog dialog;
-    EXPECT_EQ(dialog.ok->color, QColor(Qt::gray));
+    EXPECT_EQ(dialog.ok->Color(), designedColor());
     EXPECT_EQ(dialog.pos(), QPoint(2590, 375));
 }
 
@@ -175,7 +174,7 @@ TEST_F(FormSetupTest, RemovedHookMakesSetupFormANoOp)
     widgets::RemoveFormSetupHook();
     TFTestDialog dialog;
     EXPECT_EQ(dialog.pos(), QPoint(10, 20));
-    EXPECT_EQ(dialog.ok->color, QColor(Qt::gray));
+    EXPECT_EQ(dialog.ok->Color(), designedColor());
     EXPECT_FALSE(dialog.property("HelpContext").isValid());
 }
 
@@ -209,7 +208,7 @@ TEST_F(FormSetupTest, FlagFalseColoursWithoutPlacing)
     auto *button = new formsetuptest::TFlatButton(&form);
     widgets::ApplyLookAndFeel(&form, false);
     EXPECT_EQ(form.pos(), QPoint(10, 20));
-    EXPECT_EQ(button->color, QColor(255, 0, 0));
+    EXPECT_EQ(button->Color(), QColor(255, 0, 0));
 }
 
 TEST_F(FormSetupTest, RegisteredLookAndFeelClassTakesTheSetupOver)
@@ -220,7 +219,7 @@ TEST_F(FormSetupTest, RegisteredLookAndFeelClassTakesTheSetupOver)
     TFTestDialog dialog;
     EXPECT_EQ(formsetuptest::TLookAndFeelWrapper::lastForm, &dialog);
     EXPECT_EQ(dialog.pos(), QPoint(10, 20));
-    EXPECT_EQ(dialog.ok->color, QColor(Qt::gray));
+    EXPECT_EQ(dialog.ok->Color(), designedColor());
     formsetuptest::TLookAndFeelWrapper::lastForm = nullptr;
 }
 
