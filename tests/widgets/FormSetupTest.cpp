@@ -61,10 +61,11 @@ namespace {
 using formsetuptest::TFTestDialog;
 using testsupport::FakeMonitors;
 
-// The colour a flat button is designed with.
+// The colour a flat button on a dialog is designed with.
 QColor designedColor()
 {
-    return widgets::TFlatButton().Color();
+    QDialog dialog;
+    return (new widgets::TFlatButton(&dialog))->Color();
 }
 
 std::string executableName()
