@@ -1,0 +1,57 @@
+#include "shipping/records/AdressExtra.h"
+
+#include "shipping/records/TextLines.h"
+
+namespace records {
+
+namespace {
+
+std::uint8_t g_displayIndex = 21;
+
+} // namespace
+
+void TAdressExObject::LoadFromMemo(std::string_view memo)
+{
+    m_values.fill(std::string());
+    const std::vector<std::string> lines = SplitLines(memo);
+    if (lines.empty() || lines[0] != kMarker)
+        return;
+    for (std::size_t i = 1; i < lines.size() && i <= 20; ++i)
+        m_values[i - 1] = lines[i];
+    for (std::size_t i = 21; i < lines.size(); ++i)
+        m_values[20] += lines[i] + "\r\n";
+}
+
+std::string TAdressExObject::GetValue(int index) const
+{
+    if (index < 0 || index >= kValueCount)
+        return {};
+    return m_values[static_cast<std::size_t>(index)];
+}
+
+void TAdressExObject::SetValue(int index, std::string text)
+{
+    if (index >= 0 && index < kValueCount)
+        m_values[static_cast<std::size_t>(index)] = std::move(text);
+}
+
+void SetAdressExObjectIndex(int index)
+{
+    g_displayIndex = static_cast<std::uint8_t>(index);
+}
+
+int AdressExObjectIndex()
+{
+    return g_displayIndex;
+}
+
+std::string GetAdressExObjectText(platform::DataSet &dataSet)
+{
+    if (g_displayIndex > 9)
+        return {};
+    TAdressExObject object;
+    object.LoadFromDataSet(dataSet);
+    return object.GetValue(g_displayIndex);
+}
+
+} // namespace records
