@@ -1,0 +1,325 @@
+#include "core/FastIniFile.h"
+
+#include "core/FileStreamEx.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/FormatSettings.h"
+
+#include <algorithm>
+#include <limits>
+#include <sys/stat.h>
+
+namespace core {
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+bool fileExists(const std::string &fileName)
+{
+    struct stat st{};
+    return ::stat(platform::osPath(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::size_t IniCommentPos(std::string_view value)
+{
+    bool quoted = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '"')
+            quoted = !quoted;
+        else if (value[i] == ';' && !quoted)
+            return i + 1;
+    }
+    return 0;
+}
+
+TFastIniFile::TFastIniFile(std::string fileName)
+    : m_fileName(std::move(fileName))
+    , m_items(TIniLookup::ansi())
+{
+    SetLookupMode(true);
+}
+
+TFastIniFile::~TFastIniFile()
+{
+    try {
+        Flush();
+    } catch (...) {
+        // A destructor must not throw; callers that care call UpdateFile first.
+    }
+}
+
+TIniLookup TFastIniFile::currentLookup() const
+{
+    if (m_caseSensitive)
+        return TIniLookup::exact();
+    return m_ansiLookup ? TIniLookup::ansi() : TIniLookup::ascii();
+}
+
+void TFastIniFile::SetLookupMode(bool ansi)
+{
+    m_ansiLookup = ansi;
+    m_items.setLookup(currentLookup());
+}
+
+void TFastIniFile::SetCaseSensitive(bool on)
+{
+    m_caseSensitive = on;
+    m_items.setLookup(currentLookup());
+}
+
+void TFastIniFile::ensureLoaded()
+{
+    if (!m_loaded)
+        Load();
+}
+
+void TFastIniFile::Load()
+{
+    if (!m_fileName.empty() && fileExists(m_fileName)) {
+        m_items.loadFromFile(m_fileName);
+        m_modified = false;
+    } else {
+        Clear();
+    }
+    m_loaded = true;
+}
+
+void TFastIniFile::Clear()
+{
+    m_items.clear();
+    m_loaded = false;
+    m_modified = false;
+}
+
+void TFastIniFile::Flush()
+{
+    if (!m_modified)
+        return;
+    m_items.saveToFile(m_fileName);
+    m_modified = false;
+}
+
+std::string TFastIniFile::ReadString(std::string_view section, std::string_view ident,
+                                     std::string_view defaultValue)
+{
+    ensureLoaded();
+    TSectionItem *s = m_items.findSection(section, false);
+    const std::ptrdiff_t line = s ? m_items.findKey(*s, ident) : -1;
+    if (line < 0)
+        return std::string(defaultValue);
+
+    std::string_view value = m_items.item(static_cast<std::size_t>(line)).value;
+    if (m_stripComments) {
+        if (const std::size_t p = IniCommentPos(value); p > 0)
+            value = trimBlanks(value.substr(0, p - 1));
+    }
+    if (m_stripQuotes && value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+}
+
+void TFastIniFile::WriteString(std::string_view section, std::string_view ident,
+                               std::string_view value)
+{
+    ensureLoaded();
+    if (ident.empty()) {
+        if (!value.empty())
+            return;
+        if (section.empty())
+            Flush();
+        else
+            EraseSection(section);
+        return;
+    }
+
+    TSectionItem *s = m_items.findSection(section, true);
+    std::ptrdiff_t found = m_items.findKey(*s, ident);
+    const std::size_t line = found >= 0 ? static_cast<std::size_t>(found)
+                                        : m_items.addKey(*s, ident);
+
+    std::string_view old = m_items.item(line).value;
+    std::size_t p = 0;
+    std::string comment;
+    if (m_stripComments) {
+        p = IniCommentPos(old);
+        if (p > 0) {
+            comment = std::string(old.substr(p - 1, 255));
+            old = trimBlanks(old.substr(0, p - 1));
+        }
+    }
+    if (old == value)
+        return;
+
+    std::string stored(value);
+    if (p > 0) {
+        // The comment keeps its column when the new value leaves room for it.
+        if (value.size() + 1 < p)
+            stored.append(p - value.size() - 1, ' ');
+        else
+            stored += ' ';
+        stored += comment;
+    }
+    m_items.setValue(line, std::move(stored));
+    m_modified = true;
+}
+
+std::int32_t TFastIniFile::ReadInteger(std::string_view section, std::string_view ident,
+                                       std::int32_t defaultValue)
+{
+    const std::string text = ReadString(section, ident, "");
+    const auto v = platform::TryStrToInt(text);
+    if (!v)
+        return defaultValue;
+    const std::string_view t = trimBlanks(text);
+    const bool hex = t.find('$') != std::string_view::npos
+                     || (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'));
+    // Hexadecimal texts cover the whole 32 bits ("$FFFFFFFF" is -1), decimal ones the range.
+    if (hex && *v >= 0 && *v <= std::numeric_limits<std::uint32_t>::max())
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(*v));
+    if (*v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
+        return defaultValue;
+    return static_cast<std::int32_t>(*v);
+}
+
+void TFastIniFile::WriteInteger(std::string_view section, std::string_view ident,
+                                std::int32_t value)
+{
+    WriteString(section, ident, platform::IntToStr(value));
+}
+
+bool TFastIniFile::ReadBool(std::string_view section, std::string_view ident, bool defaultValue)
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TFastIniFile::WriteBool(std::string_view section, std::string_view ident, bool value)
+{
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+double TFastIniFile::ReadDate(std::string_view section, std::string_view ident,
+                              double defaultValue)
+{
+    return platform::TryStrToDate(ReadString(section, ident, "")).value_or(defaultValue);
+}
+
+double TFastIniFile::ReadDateTime(std::string_view section, std::string_view ident,
+                                  double defaultValue)
+{
+    return platform::TryStrToDateTime(ReadString(section, ident, "")).value_or(defaultValue);
+}
+
+double TFastIniFile::ReadFloat(std::string_view section, std::string_view ident,
+                               double defaultValue)
+{
+    return platform::TryStrToFloat(ReadString(section, ident, "")).value_or(defaultValue);
+}
+
+double TFastIniFile::ReadTime(std::string_view section, std::string_view ident,
+                              double defaultValue)
+{
+    return platform::TryStrToTime(ReadString(section, ident, "")).value_or(defaultValue);
+}
+
+void TFastIniFile::WriteDate(std::string_view section, std::string_view ident, double value)
+{
+    WriteString(section, ident, platform::DateToStr(value));
+}
+
+void TFastIniFile::WriteDateTime(std::string_view section, std::string_view ident, double value)
+{
+    WriteString(section, ident, platform::DateTimeToStr(value));
+}
+
+void TFastIniFile::WriteFloat(std::string_view section, std::string_view ident, double value)
+{
+    WriteString(section, ident, platform::FloatToStr(value));
+}
+
+void TFastIniFile::WriteTime(std::string_view section, std::string_view ident, double value)
+{
+    WriteString(section, ident, platform::TimeToStr(value));
+}
+
+void TFastIniFile::ReadSection(std::string_view section, std::vector<std::string> &strings)
+{
+    ensureLoaded();
+    strings.clear();
+    TSectionItem *s = m_items.findSection(section, false);
+    if (!s)
+        return;
+    const std::size_t end = m_items.sectionEnd(*s);
+    for (std::size_t i = s->firstLine; i < end; ++i) {
+        m_items.parse(i);
+        if (m_items.item(i).kind == TIniItemKind::Key)
+            strings.push_back(m_items.item(i).text);
+    }
+}
+
+void TFastIniFile::ReadSections(std::vector<std::string> &strings)
+{
+    ensureLoaded();
+    strings.clear();
+    for (std::size_t i = 0; i < m_items.count(); ++i) {
+        m_items.parse(i);
+        const TIniItem &item = m_items.item(i);
+        if (item.kind == TIniItemKind::Section)
+            strings.push_back(item.text.substr(1, item.text.size() - 2));
+    }
+}
+
+void TFastIniFile::ReadSectionValues(std::string_view section, std::vector<std::string> &strings)
+{
+    std::vector<std::string> keys;
+    ReadSection(section, keys);
+    strings.clear();
+    for (const auto &key : keys)
+        strings.push_back(key + "=" + ReadString(section, key, ""));
+}
+
+void TFastIniFile::EraseSection(std::string_view section)
+{
+    ensureLoaded();
+    m_items.eraseSection(section);
+    // Also without such a section, so the next update rewrites the file.
+    m_modified = true;
+}
+
+void TFastIniFile::DeleteKey(std::string_view section, std::string_view ident)
+{
+    ensureLoaded();
+    TSectionItem *s = m_items.findSection(section, false);
+    if (!s)
+        return;
+    const std::ptrdiff_t line = m_items.scanKey(*s, ident);
+    if (line < 0)
+        return;
+    m_items.deleteLine(*s, static_cast<std::size_t>(line));
+    m_modified = true;
+}
+
+int TFastIniFile::CompareLists(const std::vector<std::string> &list1,
+                               const std::vector<std::string> &list2)
+{
+    if (list1.size() != list2.size())
+        return list1.size() > list2.size() ? 1 : -1;
+    for (std::size_t i = 0; i < list1.size(); ++i) {
+        if (const int c = list1[i].compare(list2[i]); c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace core

@@ -1,0 +1,423 @@
+#include "core/FileAccess.h"
+
+#include "core/ProgramFolders.h"
+#include "core/TextUtils.h"
+#include "core/UiServices.h"
+#include "platform/PaintPump.h"
+#include "platform/SharedFile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace core {
+
+namespace {
+
+using platform::FileError;
+
+std::mutex g_pauseMutex;
+std::function<void(int)> g_pause; // guarded by g_pauseMutex
+
+void pauseMs(int milliseconds)
+{
+    std::function<void(int)> hook;
+    {
+        std::lock_guard lock(g_pauseMutex);
+        hook = g_pause;
+    }
+    if (hook)
+        hook(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Attempts `attempt` up to FileRetryCount times; an attempt that raises is followed by the
+// pause, and the failure of the last one reaches the caller unchanged.
+template<typename F>
+auto withRetries(F &&attempt) -> decltype(attempt())
+{
+    for (int k = 1;; ++k) {
+        try {
+            return attempt();
+        } catch (...) {
+            if (k >= FileRetryCount)
+                throw;
+        }
+        pauseMs(FileRetryPauseMs);
+    }
+}
+
+std::string withoutTrailingSlash(std::string_view path)
+{
+    std::string p(path);
+    if (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
+}
+
+// The folder of a path ("" when it has none), without its trailing "/" except for the root.
+std::string parentOf(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    if (slash == 0)
+        return "/";
+    return std::string(path.substr(0, slash));
+}
+
+[[noreturn]] void raiseFolderError()
+{
+    throw EInOutError("Verzeichnis kann nicht erstellt werden", 3);
+}
+
+// Copies the whole source from its first byte into the target in blocks of the copy buffer;
+// `afterBlock` runs after each block. Raises on a short read or write.
+void blockCopy(platform::Stream &source,
+               platform::Stream &target,
+               const std::function<void(std::int64_t block)> &afterBlock = {})
+{
+    std::int64_t count = source.size();
+    source.setPosition(0);
+    if (count <= 0)
+        return;
+    std::string buffer(static_cast<std::size_t>(std::min(count, CopyBufferSize)), '\0');
+    for (std::int64_t block = 1; count > 0; ++block) {
+        const std::int64_t n = std::min<std::int64_t>(count, std::int64_t(buffer.size()));
+        source.readBuffer(buffer.data(), n);
+        target.writeBuffer(buffer.data(), n);
+        count -= n;
+        if (afterBlock)
+            afterBlock(block);
+    }
+}
+
+std::unique_ptr<platform::FileStream> createTarget(std::string_view target)
+{
+    return std::make_unique<platform::FileStream>(target, platform::FileMode::create());
+}
+
+bool copyWithTargetRetries(platform::Stream &source, std::string_view target)
+{
+    for (int n = 1; n <= CopyTargetRetryCount; ++n) {
+        try {
+            auto out = createTarget(target);
+            blockCopy(source, *out);
+            return true;
+        } catch (const std::exception &) {
+            // The target stays busy: wait longer each time, also after the last attempt.
+        }
+        pauseMs(n * CopyTargetPauseStepMs);
+    }
+    return false;
+}
+
+std::string linesText(const std::vector<std::string> &list)
+{
+    return LinesToText(list);
+}
+
+} // namespace
+
+void setRetryPauseForTests(std::function<void(int)> pause)
+{
+    std::lock_guard lock(g_pauseMutex);
+    g_pause = std::move(pause);
+}
+
+bool FileExistsShared(std::string_view fileName)
+{
+    platform::FileInfo info;
+    const FileError error = platform::statPath(fileName, info);
+    if (error == FileError::None)
+        return !info.directory;
+    switch (error) {
+    case FileError::NotFound:
+    case FileError::PathNotFound:
+    case FileError::InvalidName:
+        return false;
+    case FileError::SharingViolation:
+        return true;
+    default:
+        return FileExistsByFind(fileName);
+    }
+}
+
+bool FileExistsByFind(std::string_view fileName)
+{
+    if (fileName.empty() || fileName.back() == '/')
+        return false;
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string_view::npos
+                                   ? std::string(".")
+                                   : std::string(fileName.substr(0, slash + 1));
+    const std::string_view name = slash == std::string_view::npos ? fileName
+                                                                  : fileName.substr(slash + 1);
+    std::vector<platform::DirEntry> entries;
+    platform::listFolder(folder, entries);
+    return std::any_of(entries.begin(), entries.end(), [&](const platform::DirEntry &e) {
+        return e.name == name && !e.directory;
+    });
+}
+
+bool IsDirectory(std::string_view path)
+{
+    platform::FileInfo info;
+    return platform::statPath(path, info) == FileError::None && info.directory;
+}
+
+bool DirectoryExistsEx(std::string_view path, bool followLinks)
+{
+    platform::FileInfo info;
+    const FileError error = platform::statPath(path, info, false);
+    if (error != FileError::None) {
+        switch (error) {
+        case FileError::NotFound:
+        case FileError::PathNotFound:
+        case FileError::InvalidName:
+            return false;
+        default:
+            return true; // e.g. no permission to look: it is there
+        }
+    }
+    if (!info.symlink)
+        return info.directory;
+    platform::FileInfo target;
+    const bool resolves = platform::statPath(path, target, true) == FileError::None;
+    if (followLinks)
+        return resolves && target.directory;
+    // Without following, a link counts as a folder when it leads to one, and any other link
+    // exactly when it leads nowhere.
+    return resolves ? target.directory : true;
+}
+
+bool ForceFolder(std::string_view path)
+{
+    if (path.empty())
+        raiseFolderError();
+    const std::string folder = withoutTrailingSlash(path);
+    if (folder == "/" || DirectoryExistsEx(folder, true))
+        return true;
+    const std::string parent = parentOf(folder);
+    if (parent == folder)
+        return true;
+    if (!parent.empty() && !ForceFolder(parent))
+        return false;
+    return platform::makeFolder(folder) == FileError::None;
+}
+
+void EnsureFolderPath(std::string_view path)
+{
+    if (path.empty())
+        throw EFolderError("Das Verzeichnis kann nicht erstellt werden");
+    const std::string folder = withoutTrailingSlash(path);
+    if (folder == "/" || IsDirectory(folder))
+        return;
+    const std::string parent = parentOf(folder);
+    if (!parent.empty() && parent != folder)
+        EnsureFolderPath(parent);
+    platform::makeFolder(folder); // a failure shows at the first write into the folder
+}
+
+void EnsureFileFolder(std::string_view fileName)
+{
+    const std::string folder = parentOf(fileName);
+    if (folder.empty() || !IsDirectory(folder))
+        ForceFolder(folder);
+}
+
+TBetterFileStream::TBetterFileStream(std::string_view fileName,
+                                     bool clearAttributes,
+                                     std::uint8_t mode)
+    : m_fileName(fileName)
+{
+    platform::FileInfo info;
+    if (clearAttributes && FileExistsShared(fileName)
+        && platform::statPath(fileName, info) == FileError::None) {
+        m_savedAttributes = info.mode;
+        if (info.readOnly && platform::setReadOnly(fileName, false))
+            m_attributesChanged = true;
+    }
+    const auto disposition = mode == CreateAlways ? platform::Disposition::CreateAlways
+                                                  : platform::Disposition::OpenAlways;
+    if (!m_file.open(fileName,
+                     platform::OpenAccess::ReadWrite,
+                     platform::ShareMode::DenyNone,
+                     disposition)) {
+        restoreAttributes();
+        throw EFCreateError("Datei " + m_fileName + " kann nicht erstellt werden");
+    }
+}
+
+TBetterFileStream::~TBetterFileStream()
+{
+    m_file.close();
+    restoreAttributes();
+}
+
+void TBetterFileStream::restoreAttributes()
+{
+    if (m_attributesChanged) {
+        platform::setMode(m_fileName, m_savedAttributes);
+        m_attributesChanged = false;
+    }
+}
+
+void SaveStringsToFile(const std::vector<std::string> &list, std::string_view fileName)
+{
+    SaveMemoryStreamToFile(linesText(list), fileName);
+}
+
+void SaveMemoryStreamToFile(std::string_view bytes, std::string_view fileName)
+{
+    TBetterFileStream stream(fileName, true, TBetterFileStream::CreateAlways);
+    stream.writeBuffer(bytes);
+}
+
+void SaveStringsToFileRetry(const std::vector<std::string> &list, std::string_view fileName)
+{
+    const std::string text = linesText(list);
+    withRetries([&] {
+        EnsureFileFolder(fileName);
+        SaveMemoryStreamToFile(text, fileName);
+    });
+}
+
+bool SaveStreamToFileRetry(std::string_view bytes, std::string_view fileName)
+{
+    return withRetries([&] {
+        EnsureFileFolder(fileName);
+        SaveMemoryStreamToFile(bytes, fileName);
+        return true;
+    });
+}
+
+namespace {
+
+// Reads the whole file as the platform's loaders do: for reading, others may read too.
+bool loadFileBytes(std::string_view fileName, std::string &bytes)
+{
+    if (!FileExistsShared(fileName))
+        return false;
+    platform::FileStream in(fileName, platform::FileMode::openRead(platform::ShareMode::DenyWrite));
+    std::string data(static_cast<std::size_t>(in.size()), '\0');
+    in.setPosition(0);
+    in.readBuffer(data.data(), std::int64_t(data.size()));
+    bytes = std::move(data);
+    return true;
+}
+
+} // namespace
+
+void LoadStringsFromFileRetry(std::vector<std::string> &list, std::string_view fileName)
+{
+    withRetries([&] {
+        std::string bytes;
+        if (loadFileBytes(fileName, bytes))
+            list = TextToLines(bytes);
+    });
+}
+
+void LoadStreamFromFileRetry(std::string &bytes, std::string_view fileName)
+{
+    withRetries([&] { loadFileBytes(fileName, bytes); });
+}
+
+void LoadStreamFromFileRetry(platform::MemoryStream &stream, std::string_view fileName)
+{
+    withRetries([&] {
+        std::string bytes;
+        if (loadFileBytes(fileName, bytes))
+            stream.setBytes(std::move(bytes));
+    });
+}
+
+void SaveResourceToFileRetry(std::string_view bytes,
+                             std::string_view fileName,
+                             std::string &writtenName)
+{
+    int counter = 0;
+    std::string current(fileName);
+    withRetries([&] {
+        try {
+            EnsureFileFolder(current);
+            SaveMemoryStreamToFile(bytes, current);
+            writtenName = current;
+        } catch (...) {
+            NumberedFileName(counter, fileName, current);
+            throw;
+        }
+    });
+}
+
+int OpenFileStreamRetry(std::string_view fileName,
+                        std::unique_ptr<platform::FileStream> &stream,
+                        platform::FileMode mode)
+{
+    stream.reset();
+    return withRetries([&] {
+        if (mode.disposition == platform::Disposition::CreateAlways)
+            EnsureFileFolder(fileName);
+        stream = std::make_unique<platform::FileStream>(fileName, mode);
+        return 0;
+    });
+}
+
+void NumberedFileName(int &counter, std::string_view fileName, std::string &result)
+{
+    ++counter;
+    const std::size_t slash = fileName.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view()
+                                                                    : fileName.substr(0, slash);
+    const std::string_view name = slash == std::string_view::npos ? fileName
+                                                                  : fileName.substr(slash + 1);
+    result = AddTrailingBackslash(folder) + "[" + std::to_string(counter) + "]"
+             + std::string(name);
+}
+
+bool DeleteFileIfExists(std::string_view fileName)
+{
+    if (!FileExistsShared(fileName))
+        return true;
+    return platform::removeFile(fileName) == FileError::None;
+}
+
+bool DeleteFileRetry(std::string_view fileName)
+{
+    for (int k = 1; k <= FileRetryCount; ++k) {
+        if (DeleteFileIfExists(fileName))
+            return true; // a refused delete is tried again at once, without a pause
+    }
+    return false;
+}
+
+bool CopyFileRetry(std::string_view source, std::string_view target)
+{
+    ForceFolder(parentOf(target));
+    std::unique_ptr<platform::FileStream> in;
+    OpenFileStreamRetry(source, in, platform::FileMode::openRead());
+    return copyWithTargetRetries(*in, target);
+}
+
+bool CopyFileOnce(std::string_view source, std::string_view target)
+{
+    ForceFolder(parentOf(target));
+    platform::FileStream in(source, platform::FileMode::openRead());
+    return copyWithTargetRetries(in, target);
+}
+
+void CopyFileBusy(std::string_view source, std::string_view target)
+{
+    BusyCursorScope busy;
+    EnsureFolderPath(parentOf(target));
+    platform::FileStream in(source, platform::FileMode::openRead());
+    auto out = createTarget(target);
+    blockCopy(in, *out, [](std::int64_t block) {
+        if (block % 1000 == 1)
+            platform::processPaintEvents();
+    });
+}
+
+} // namespace core

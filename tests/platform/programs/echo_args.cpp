@@ -1,0 +1,24 @@
+// Test peer: writes its arguments (without the program name), each followed by a zero byte,
+// to the file named by the environment variable ECHO_ARGS_OUT, then exits with the code in
+// ECHO_ARGS_EXIT (0 when unset) after ECHO_ARGS_SLEEP_MS milliseconds.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+int main(int argc, char **argv)
+{
+    if (const char *out = std::getenv("ECHO_ARGS_OUT")) {
+        if (FILE *f = std::fopen(out, "wb")) {
+            for (int i = 1; i < argc; ++i) {
+                std::fputs(argv[i], f);
+                std::fputc('\0', f);
+            }
+            std::fclose(f);
+        }
+    }
+    if (const char *ms = std::getenv("ECHO_ARGS_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+    const char *code = std::getenv("ECHO_ARGS_EXIT");
+    return code ? std::atoi(code) : 0;
+}
