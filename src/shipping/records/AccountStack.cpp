@@ -1,7 +1,8 @@
 #include "shipping/records/AccountStack.h"
 
+#include "core/TextUtils.h"
 #include "platform/FormatSettings.h"
-#include "shipping/records/TextLines.h"
+#include "shipping/records/TrimText.h"
 
 #include <algorithm>
 
@@ -183,13 +184,7 @@ const TKontoStack *TDIKontoStack::DefaultOfKind(std::uint8_t kind) const
 void TDIKontoStack::LoadFromLines(const std::vector<std::string> &lines)
 {
     for (const std::string &line : lines) {
-        std::vector<std::string> f;
-        std::size_t start = 0;
-        for (std::size_t p = line.find(';'); p != std::string::npos; p = line.find(';', start)) {
-            f.push_back(line.substr(start, p - start));
-            start = p + 1;
-        }
-        f.push_back(line.substr(start));
+        std::vector<std::string> f = core::SplitText(";", line);
         if (f.size() < 9)
             f.resize(9);
         const auto number = platform::TryStrToInt(TrimText(f[0]));

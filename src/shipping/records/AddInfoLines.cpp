@@ -7,7 +7,7 @@
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
-#include "shipping/records/TextLines.h"
+#include "shipping/records/TrimText.h"
 
 #include <algorithm>
 

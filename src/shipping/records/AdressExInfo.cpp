@@ -1,10 +1,11 @@
 #include "shipping/records/AdressExInfo.h"
 
+#include "core/TextUtils.h"
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "shipping/records/Countries.h"
-#include "shipping/records/TextLines.h"
+#include "shipping/records/TrimText.h"
 
 #include <algorithm>
 #include <array>
@@ -155,7 +156,7 @@ bool TLieferAnschrift::Valid() const
 void TLieferAnschrift::LoadFromText(std::string_view text)
 {
     Clear();
-    std::vector<std::string> lines = SplitLines(text);
+    std::vector<std::string> lines = core::TextToLines(text);
     lines.resize(std::max<std::size_t>(lines.size(), 11));
     Abt = lines[0];
     Anrede1 = lines[1];
@@ -171,7 +172,7 @@ void TLieferAnschrift::LoadFromText(std::string_view text)
 
 std::string TLieferAnschrift::SaveToText() const
 {
-    return LinesText({Abt, Anrede1, Anrede2, VName, NName, Strasse, Ort, PLZ, std::string(), Region,
+    return core::LinesToText({Abt, Anrede1, Anrede2, VName, NName, Strasse, Ort, PLZ, std::string(), Region,
                       Use ? "1" : ""});
 }
 
@@ -199,7 +200,7 @@ std::string TMathExpression::Save() const
 
 void TMathExpression::Load(std::string_view text)
 {
-    std::vector<std::string> lines = SplitLines(text);
+    std::vector<std::string> lines = core::TextToLines(text);
     lines.resize(std::max<std::size_t>(lines.size(), 4));
     Source = lines[0];
     Dest = lines[1];
@@ -327,8 +328,8 @@ void TAdressExInfo::appendItems()
     add(aeDefaultWorker, Default_Worker);
     add(aeVertreter, Vertreter);
     add(aeVertreterID, IntToStr(VertreterID));
-    add(aeArtikelRabatt, LinesText(ArtikelRabatt));
-    add(aeProvisionsInfo, LinesText(ProvisionsInfo));
+    add(aeArtikelRabatt, core::LinesToText(ArtikelRabatt));
+    add(aeProvisionsInfo, core::LinesToText(ProvisionsInfo));
     add(aeFirstDocSuperLayoutName, FirstDoc_SuperLayoutName);
     add(aeEndDocSuperLayoutName, EndDoc_SuperLayoutName);
     add(aeFirstDoc, FirstDoc);
@@ -403,10 +404,10 @@ void TAdressExInfo::applyItem(const TAdressExInfoData &item)
         VertreterID = intOrZero(t);
         break;
     case aeArtikelRabatt:
-        ArtikelRabatt = SplitLines(t);
+        ArtikelRabatt = core::TextToLines(t);
         break;
     case aeProvisionsInfo:
-        ProvisionsInfo = SplitLines(t);
+        ProvisionsInfo = core::TextToLines(t);
         break;
     case aeFirstDocSuperLayoutName:
         FirstDoc_SuperLayoutName = t;
@@ -503,7 +504,7 @@ void TAdressExInfo2::Assign(const TAdressExInfo &source)
 std::string TAdressExInfo2::SaveToStream(bool /*clearFirst*/)
 {
     m_items.clear();
-    m_items.push_back({LinesText(MoreData), aeMoreData});
+    m_items.push_back({core::LinesToText(MoreData), aeMoreData});
     return TAdressExInfo::SaveToStream(false);
 }
 
@@ -514,7 +515,7 @@ void TAdressExInfo2::LoadFromStream(std::string_view stream)
         return d.DataType == aeMoreData;
     });
     if (it != m_items.end())
-        MoreData = SplitLines(it->SimpleData);
+        MoreData = core::TextToLines(it->SimpleData);
 }
 
 } // namespace records

@@ -1,6 +1,6 @@
 #include "shipping/records/AdressExtra.h"
 
-#include "shipping/records/TextLines.h"
+#include "core/TextUtils.h"
 
 namespace records {
 
@@ -13,7 +13,7 @@ std::uint8_t g_displayIndex = 21;
 void TAdressExObject::LoadFromMemo(std::string_view memo)
 {
     m_values.fill(std::string());
-    const std::vector<std::string> lines = SplitLines(memo);
+    const std::vector<std::string> lines = core::TextToLines(memo);
     if (lines.empty() || lines[0] != kMarker)
         return;
     for (std::size_t i = 1; i < lines.size() && i <= 20; ++i)

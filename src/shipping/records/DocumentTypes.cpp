@@ -1,5 +1,6 @@
 #include "shipping/records/DocumentTypes.h"
 
+#include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "shipping/records/AddInfoLines.h"
@@ -8,7 +9,7 @@
 #endif
 #include "platform/FormatSettings.h"
 #include "shipping/records/AdressExInfo.h"
-#include "shipping/records/TextLines.h"
+#include "shipping/records/TrimText.h"
 
 #include <fstream>
 
@@ -143,7 +144,7 @@ void ReadGzsLines(platform::DataSet &dataSet, std::string &line14, std::string &
     line14.clear();
     line15.clear();
     try {
-        const std::vector<std::string> lines = SplitLines(dataSet.fieldByName("GZS").asString());
+        const std::vector<std::string> lines = core::TextToLines(dataSet.fieldByName("GZS").asString());
         if (lines.size() < 16)
             return;
         line14 = lines[14];

@@ -1,8 +1,9 @@
 #include "shipping/records/PartsGroup.h"
 
+#include "core/TextUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
-#include "shipping/records/TextLines.h"
+#include "shipping/records/TrimText.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ void TPartGroup::SetItemLines(std::string_view text)
 {
     std::string t(text);
     std::replace(t.begin(), t.end(), '\t', '\n');
-    ItemLines = SplitLines(t);
+    ItemLines = core::TextToLines(t);
 }
 
 void TPartsGroup::Clear()

@@ -1,5 +1,6 @@
 #include "shipping/records/Weights.h"
 
+#include "core/TextUtils.h"
 #include "platform/FormatSettings.h"
 
 #include <cmath>
@@ -9,11 +10,6 @@ namespace records {
 namespace {
 
 constexpr double kPoundInKg = 0.45359237;
-
-double numberOrZero(std::string_view text)
-{
-    return platform::TryStrToFloat(text).value_or(0.0);
-}
 
 // The mask ",###0.000": thousands separators, at least one integer digit, three decimals.
 std::string groupedThreeDecimals(double value)
@@ -28,11 +24,11 @@ WeightPair ParseWeightPair(std::string_view text)
     WeightPair pair;
     const auto blank = text.find(' ');
     if (blank == std::string_view::npos) {
-        pair.first = numberOrZero(text);
+        pair.first = core::StrToFloatOrZero(text);
         return pair;
     }
-    pair.first = numberOrZero(text.substr(0, blank));
-    pair.second = numberOrZero(text.substr(blank + 1, 20));
+    pair.first = core::StrToFloatOrZero(text.substr(0, blank));
+    pair.second = core::StrToFloatOrZero(text.substr(blank + 1, 20));
     return pair;
 }
 
