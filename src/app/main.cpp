@@ -1,4 +1,6 @@
 // Builds the application, registers the services of the upper layers and runs the module.
+#include "ui/ToolkitUiServices.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -7,6 +9,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Paketlisten-Ausgabe"));
     QApplication::setApplicationDisplayName(QStringLiteral("Paketlisten-Ausgabe"));
+
+    // The core shows its messages, cursors and progress through the UI toolkit.
+    widgets::ToolkitUiServices uiServices;
+    core::registerUiServices(&uiServices);
+    struct UnregisterUi
+    {
+        ~UnregisterUi() { core::registerUiServices(nullptr); }
+    } unregisterUi;
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Paketlisten-Ausgabe"));

@@ -1,13 +1,17 @@
 // Test peer: writes its arguments (without the program name), each followed by a zero byte,
 // to the file named by the environment variable ECHO_ARGS_OUT, then exits with the code in
-// ECHO_ARGS_EXIT (0 when unset) after ECHO_ARGS_SLEEP_MS milliseconds.
+// ECHO_ARGS_EXIT (0 when unset) after ECHO_ARGS_SLEEP_MS milliseconds. With ECHO_ARGS_STUBBORN
+// set it ignores the request to end (SIGTERM).
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 int main(int argc, char **argv)
 {
+    if (std::getenv("ECHO_ARGS_STUBBORN"))
+        std::signal(SIGTERM, SIG_IGN);
     if (const char *out = std::getenv("ECHO_ARGS_OUT")) {
         if (FILE *f = std::fopen(out, "wb")) {
             for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,503 @@
+#include "ui/MessageBoxForm.h"
+
+#include "platform/Cp1252.h"
+#include "ui/FlatButton.h"
+#include "ui/MessageBox.h"
+#include "ui/ModalResult.h"
+#include "ui/SystemColors.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+namespace widgets {
+
+namespace {
+
+constexpr int kClientWidth = 406;
+constexpr int kBorder = 2;
+constexpr int kInnerWidth = kClientWidth - 2 * kBorder;
+
+// The HTML label's FONT tag takes a point size and colour names such as clRed; Qt's rich text
+// reads size as the HTML 1..7 scale, so the tag becomes a styled span.
+QString toRichText(const std::string &html)
+{
+    QString text = platform::Cp1252::toQString(html);
+    static const QRegularExpression fontTag(QStringLiteral("<font\\b([^>]*)>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression attr(
+        QStringLiteral("(size|color)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fontEnd(QStringLiteral("</font\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype pos = 0;
+    auto it = fontTag.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += text.mid(pos, m.capturedStart() - pos);
+        QString style;
+        auto ai = attr.globalMatch(m.captured(1));
+        while (ai.hasNext()) {
+            const auto a = ai.next();
+            QString value = a.captured(2) + a.captured(3) + a.captured(4);
+            if (a.captured(1).compare(QLatin1String("size"), Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const int pt = value.toInt(&ok);
+                if (ok && pt > 0)
+                    style += QStringLiteral("font-size:%1pt;").arg(pt);
+            } else {
+                if (value.startsWith(QLatin1String("cl"), Qt::CaseInsensitive))
+                    value = value.mid(2).toLower();
+                style += QStringLiteral("color:%1;").arg(value);
+            }
+        }
+        out += QStringLiteral("<span style=\"%1\">").arg(style);
+        pos = m.capturedEnd();
+    }
+    out += text.mid(pos);
+    out.replace(fontEnd, QStringLiteral("</span>"));
+    return out;
+}
+
+// Drop-down items: highlight colours when selected, else white with every odd item light
+// yellow; the text 5 pixels in, one line, with an ellipsis.
+class InputItemDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const bool selected = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
+        QColor back = Qt::white;
+        QColor fore = Qt::black;
+        if (selected) {
+            back = clHighlight();
+            fore = clHighlightText();
+        } else if (index.row() % 2 == 1) {
+            back = colorFromTColor(12383742);
+        }
+        p->fillRect(option.rect, back);
+        QRect r = option.rect.adjusted(5, 1, -1, 0);
+        p->setPen(fore);
+        p->setFont(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(19);
+        return s;
+    }
+};
+
+QImage glyphStrip(QStyle::StandardPixmap which, bool twoState)
+{
+    const QPixmap pm = QApplication::style()->standardIcon(which).pixmap(16, 16);
+    if (pm.isNull())
+        return {};
+    const QImage up = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!twoState)
+        return up;
+    QImage strip(32, 16, QImage::Format_ARGB32);
+    strip.fill(Qt::transparent);
+    QPainter p(&strip);
+    p.drawImage(0, 0, up);
+    QImage grey = up;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb c = grey.pixel(x, y);
+            const int g = qGray(c);
+            grey.setPixel(x, y, qRgba(g, g, g, qAlpha(c)));
+        }
+    p.drawImage(16, 0, grey);
+    return strip;
+}
+
+QLabel *makeIcon(QWidget *parent, QStyle::StandardPixmap which)
+{
+    auto *icon = new QLabel(parent);
+    icon->setGeometry(5, 5, 24, 24);
+    icon->setPixmap(QApplication::style()->standardIcon(which).pixmap(24, 24));
+    return icon;
+}
+
+QLabel *makeHtmlLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setOpenExternalLinks(false);
+    label->setAutoFillBackground(false);
+    return label;
+}
+
+} // namespace
+
+TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
+    : QDialog(owner,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    , m_screen(screenSize)
+{
+    setObjectName(QStringLiteral("FSB_BOX"));
+    if (m_screen.isEmpty()) {
+        if (const QScreen *s = QGuiApplication::primaryScreen())
+            m_screen = s->geometry().size();
+    }
+    QFont formFont(QStringLiteral("Tahoma"));
+    formFont.setPixelSize(11);
+    setFont(formFont);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    const QColor face = clBtnFace();
+    Pquestion = makePanel(this, face);
+    Pquestion->setObjectName(QStringLiteral("Pquestion"));
+    Pmsg = makePanel(this, face);
+    Pmsg->setObjectName(QStringLiteral("Pmsg"));
+    FP_help = makePanel(this, Qt::white);
+    FP_help->setObjectName(QStringLiteral("FP_help"));
+    Pinput = makePanel(this, face);
+    Pinput->setObjectName(QStringLiteral("Pinput"));
+    FP_help->resize(kInnerWidth, 23);
+    for (QFrame *p : {Pquestion, Pmsg, Pinput, FP_help})
+        p->hide();
+
+    // Question panel.
+    makeIcon(Pquestion, QStyle::SP_MessageBoxQuestion);
+    Panel1 = makePanel(Pquestion, face);
+    Panel1->resize(173, 35);
+    FB_BREAK1 = makeButton(Panel1, "Nein", 91, 5, 77, mrCancel);
+    FB_BREAK1->setProperty("Tag", 50);
+    FB_OK = makeButton(Panel1, "Ja", 8, 5, 77, mrOk);
+    FBhelpQ = makeButton(Pquestion, "Hilfe", 93, 5, 94, mrNone);
+
+    // Message panel.
+    makeIcon(Pmsg, QStyle::SP_MessageBoxInformation);
+    Panel2 = makePanel(Pmsg, face);
+    Panel2->resize(89, 35);
+    FB_BREAK2 = makeButton(Panel2, "Schlie\xDF" "en", 7, 5, 77, mrCancel);
+    FBhelpS = makeButton(Pmsg, "Hilfe", 93, 5, 94, mrNone);
+
+    // Input panel.
+    Panel3 = makePanel(Pinput, face);
+    Panel3->resize(185, 61);
+    FB_ICANCEL = makeButton(Panel3, "Abbrechen", 7, 30, 82, mrCancel);
+    FB_ICANCEL->setProperty("Tag", 50);
+    FB_IOK = makeButton(Panel3, "\xDC" "bernehmen", 92, 30, 89, mrOk);
+    FB_HELPI = makeButton(Pinput, "Hilfe", 93, 28, 94, mrNone);
+    FlatPanel1 = makePanel(Pinput, face);
+    Label1 = new QLabel(QStringLiteral("Eingabe:"), FlatPanel1);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(11);
+    Label1->setFont(arial);
+    Label1->move(72, 6);
+    Label1->adjustSize();
+    FINPE = new QComboBox(FlatPanel1);
+    FINPE->setObjectName(QStringLiteral("FINPE"));
+    FINPE->setGeometry(116, 2, 289, 21);
+    FINPE->setEditable(true);
+    FINPE->setInsertPolicy(QComboBox::NoInsert);
+    FINPE->lineEdit()->setPlaceholderText(QStringLiteral("Eingabe"));
+    FINPE->setItemDelegate(new InputItemDelegate(FINPE));
+    attachInputCombo(FINPE);
+
+    const QImage yes = glyphStrip(QStyle::SP_DialogYesButton, false);
+    const QImage no = glyphStrip(QStyle::SP_DialogNoButton, false);
+    FB_OK->setGlyph(yes);
+    FB_BREAK1->setGlyph(no);
+    FB_BREAK2->setGlyph(glyphStrip(QStyle::SP_DialogCloseButton, false));
+    FB_IOK->setGlyph(glyphStrip(QStyle::SP_DialogApplyButton, false));
+    FB_ICANCEL->setGlyph(glyphStrip(QStyle::SP_DialogCancelButton, false));
+    for (TFlatButton *help : {FBhelpQ, FBhelpS, FB_HELPI}) {
+        help->setGlyph(glyphStrip(QStyle::SP_DialogHelpButton, true));
+        help->setTabStop(false);
+        help->OnClick = [this](TFlatButton *sender) { showHelp(sender); };
+    }
+
+    // Creation handler: the labels, the large-screen sizes, the panel colours, the height limit.
+    messageLabel = makeHtmlLabel(this);
+    messageLabel->setObjectName(QStringLiteral("MessageLabel"));
+    helpLabel = makeHtmlLabel(FP_help);
+    helpLabel->setObjectName(QStringLiteral("HelpLabel"));
+    if (m_screen.width() > 800) {
+        for (QLabel *l : {messageLabel, helpLabel}) {
+            QFont f = l->font();
+            f.setPointSize(10);
+            l->setFont(f);
+        }
+        QFont f = font();
+        f.setPointSize(9);
+        setFont(f);
+        Panel2->resize(int(Panel2->width() * 1.1), Panel2->height());
+        FB_BREAK2->setGeometry(2, FB_BREAK2->y(), Panel2->width() - 4, FB_BREAK2->height());
+        Panel3->resize(int(Panel3->width() * 1.2), Panel3->height());
+        FB_ICANCEL->setGeometry(7, FB_ICANCEL->y(), int(FB_ICANCEL->width() * 1.2),
+                                FB_ICANCEL->height());
+        FB_IOK->setGeometry(FB_ICANCEL->x() + FB_ICANCEL->width() + 4, FB_IOK->y(),
+                            int(FB_IOK->width() * 1.2), FB_IOK->height());
+    }
+    FlatPanel1->setGeometry(0, 0, kInnerWidth, FINPE->height() + 4);
+    connect(messageLabel, &QLabel::linkActivated, this, &TFSB_BOX::onLink);
+    connect(helpLabel, &QLabel::linkActivated, this, &TFSB_BOX::onLink);
+    m_maxHeight = int(std::lround(0.7 * m_screen.height()));
+
+    // Enter on a focused button closes the box; the other keys reach handleKey.
+    auto closeOn = [this](int result) {
+        return [this, result](QWidget *&, QWidget *&, quint16 code, bool &accept) {
+            if (code == 13 || code == 27) {
+                accept = false;
+                done(code == 27 ? int(mrCancel) : result);
+            }
+        };
+    };
+    FB_OK->OnSelectNext = closeOn(mrOk);
+    FB_BREAK2->OnSelectNext = closeOn(mrOk);
+    FB_IOK->OnSelectNext = closeOn(mrOk);
+    FB_BREAK1->OnSelectNext = closeOn(mrCancel);
+    FB_ICANCEL->OnSelectNext = closeOn(mrCancel);
+
+    m_clientHeight = 37;
+    setFixedSize(kClientWidth, m_clientHeight);
+}
+
+TFSB_BOX::~TFSB_BOX() = default;
+
+QFrame *TFSB_BOX::makePanel(QWidget *parent, const QColor &color)
+{
+    auto *panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, color);
+    panel->setPalette(pal);
+    return panel;
+}
+
+TFlatButton *TFSB_BOX::makeButton(QWidget *parent, const char *caption, int left, int top,
+                                  int width, int modalResult)
+{
+    auto *b = new TFlatButton(parent);
+    b->setCaption(caption);
+    b->setGeometry(left, top, width, 25);
+    b->setLayout(TFlatButton::blGlyphLeft);
+    b->setModalResult(modalResult);
+    return b;
+}
+
+void TFSB_BOX::attachInputCombo(QComboBox *combo)
+{
+    combo->installEventFilter(this);
+}
+
+void TFSB_BOX::setMessageHtml(const std::string &html)
+{
+    messageLabel->setText(toRichText(html));
+}
+
+int TFSB_BOX::labelHeight(QLabel *label) const
+{
+    label->ensurePolished();
+    return label->text().isEmpty() ? 0 : label->heightForWidth(kInnerWidth);
+}
+
+void TFSB_BOX::placePanels()
+{
+    // Panels are aligned to the bottom inside the 2-pixel border; the help panel sits between
+    // the message and the buttons.
+    QFrame *buttons = !Pquestion->isHidden() ? Pquestion : !Pinput->isHidden() ? Pinput : Pmsg;
+    const int panelHeight = buttons == Pinput ? 61 : 35;
+    const int top = height() - kBorder - panelHeight;
+    for (QFrame *p : {Pquestion, Pmsg, Pinput})
+        p->setGeometry(kBorder, top, kInnerWidth, p == Pinput ? 61 : 35);
+    Panel1->move(kInnerWidth - Panel1->width(), 0);
+    Panel2->move(kInnerWidth - Panel2->width(), 0);
+    Panel3->move(kInnerWidth - Panel3->width(), 0);
+    FlatPanel1->resize(kInnerWidth, FlatPanel1->height());
+    const int helpTop = top - (FP_help->isHidden() ? 0 : FP_help->height());
+    FP_help->setGeometry(kBorder, helpTop, kInnerWidth, FP_help->height());
+    helpLabel->setGeometry(0, 0, kInnerWidth, std::max(0, FP_help->height() - 5));
+    messageLabel->setGeometry(kBorder, kBorder, kInnerWidth,
+                              std::max(0, helpTop - kBorder));
+}
+
+void TFSB_BOX::layoutForShow()
+{
+    const int h = labelHeight(messageLabel);
+    int client = h + (Pinput->isHidden() ? 37 : 70);
+    if (!FP_help->isHidden())
+        client += FP_help->height();
+    m_clientHeight = std::min(client, m_maxHeight);
+    setFixedSize(kClientWidth, m_clientHeight);
+    placePanels();
+}
+
+void TFSB_BOX::showHelp(TFlatButton *clicked)
+{
+    if (m_helpText.empty())
+        return;
+    helpLabel->setText(toRichText(MessageToHtml(m_helpText)));
+    const int h = labelHeight(helpLabel) + 5;
+    const int grow = FP_help->isHidden() ? h : h - FP_help->height();
+    FP_help->resize(kInnerWidth, h);
+    if (clicked)
+        clicked->setEnabled(false);
+    FP_help->show();
+    m_clientHeight = std::min(m_clientHeight + grow, m_maxHeight);
+    setFixedSize(kClientWidth, m_clientHeight);
+    placePanels();
+}
+
+void TFSB_BOX::showEvent(QShowEvent *e)
+{
+    layoutForShow();
+    // Centred on the screen, then pulled to the foreground.
+    if (const QScreen *s = screen()) {
+        const QRect area = s->availableGeometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    QDialog::showEvent(e);
+    raise();
+    activateWindow();
+}
+
+void TFSB_BOX::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    placePanels();
+}
+
+void TFSB_BOX::reject()
+{
+    // The window's close button and every other cancel give mrCancel.
+    done(mrCancel);
+}
+
+bool TFSB_BOX::anyComboDroppedDown() const
+{
+    const auto combos = findChildren<QComboBox *>();
+    for (const QComboBox *c : combos)
+        if (c->view() && c->view()->isVisible())
+            return true;
+    return false;
+}
+
+bool TFSB_BOX::handleKey(QKeyEvent *e)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers()
+                                       & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key == Qt::Key_F1)
+        return true;
+    if (Pquestion->isHidden() && Pinput->isHidden() && mods == Qt::NoModifier) {
+        done(mrCancel);
+        return true;
+    }
+    QWidget *focused = focusWidget();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        done(focused && focused->property("Tag").toInt() == 20 ? int(mrCancel) : int(mrOk));
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (!Pinput->isHidden() && FB_ICANCEL->isHidden()) {
+            done(mrOk);
+            return true;
+        }
+        if (anyComboDroppedDown())
+            return false;
+        done(mrCancel);
+        return true;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        if (focused == FB_OK) {
+            FB_BREAK1->setFocus();
+            return true;
+        }
+        if (focused == FB_BREAK1) {
+            FB_OK->setFocus();
+            return true;
+        }
+        if (focused == FB_IOK) {
+            if (FB_ICANCEL->isVisible() && FB_ICANCEL->isEnabled())
+                FB_ICANCEL->setFocus();
+            return true;
+        }
+        if (focused == FB_ICANCEL) {
+            FB_IOK->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFSB_BOX::keyPressEvent(QKeyEvent *e)
+{
+    // Keys a flat button passed on after its own handling, or that a control left unused.
+    if (!handleKey(e))
+        e->ignore();
+}
+
+bool TFSB_BOX::eventFilter(QObject *watched, QEvent *e)
+{
+    // The form previews the keys of its input combos before they see them.
+    if (e->type() == QEvent::KeyPress && qobject_cast<QComboBox *>(watched)) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if (handleKey(ke))
+            return true;
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            FB_IOK->Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TFSB_BOX::changeEvent(QEvent *e)
+{
+    // The box pulls itself back to the foreground unless a link it opened took it away.
+    if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()
+        && !m_closingByLink)
+        activateWindow();
+    QDialog::changeEvent(e);
+}
+
+void TFSB_BOX::onLink(const QString &link)
+{
+    std::string url = platform::Cp1252::fromQString(link);
+    if (url.rfind("file://", 0) == 0)
+        url.erase(0, 7);
+    if (!OpenMessageBoxLink(url)) {
+        QApplication::beep();
+        return;
+    }
+    m_closingByLink = true;
+    done(mrCancel);
+}
+
+std::unique_ptr<TFSB_BOX> CreateMessageBox()
+{
+    return std::make_unique<TFSB_BOX>();
+}
+
+} // namespace widgets

@@ -1,0 +1,142 @@
+#include "platform/Process.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+using testsupport::TempDir;
+
+namespace {
+
+struct SplitCase
+{
+    const char *line;
+    std::vector<std::string> args;
+};
+
+class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase>
+{};
+
+TEST_P(SplitCommandLineTest, Splits)
+{
+    EXPECT_EQ(platform::splitCommandLine(GetParam().line), GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SplitCommandLineTest,
+    ::testing::Values(SplitCase{"", {}},
+                      SplitCase{"   ", {}},
+                      SplitCase{"a b  c", {"a", "b", "c"}},
+                      SplitCase{"\"C:/Program Files/x\" -p", {"C:/Program Files/x", "-p"}},
+                      SplitCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+                      SplitCase{"\"\" x", {"", "x"}},
+                      SplitCase{"\" \"", {" "}},
+                      SplitCase{"pre\"mid dle\"post", {"premid dlepost"}},
+                      SplitCase{"\"open end", {"open end"}},
+                      SplitCase{"\tx\ty ", {"x", "y"}}));
+
+std::string program(const char *name)
+{
+    return testsupport::testProgramDir() + name;
+}
+
+std::vector<std::string> recordedArgs(const std::string &file)
+{
+    std::vector<std::string> args;
+    const std::string bytes = testsupport::readFileBytes(file);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') {
+            args.push_back(bytes.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return args;
+}
+
+class ProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ::setenv("ECHO_ARGS_OUT", dir.file("args").c_str(), 1); }
+    void TearDown() override
+    {
+        ::unsetenv("ECHO_ARGS_OUT");
+        ::unsetenv("ECHO_ARGS_EXIT");
+        ::unsetenv("ECHO_ARGS_SLEEP_MS");
+        ::unsetenv("ECHO_ARGS_STUBBORN");
+    }
+    TempDir dir;
+};
+
+TEST_F(ProcessTest, ArgumentsArriveAsGivenAndTheExitCodeIsSeen)
+{
+    ::setenv("ECHO_ARGS_EXIT", "7", 1);
+    const std::vector<std::string> argv{program("echo_args"), "with blank", "\"quoted\"", "",
+                                        "$HOME;|*", "Gr\xF6\xDF" "e"};
+    const int pid = platform::spawnProcess(argv);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(platform::waitProcessExit(pid), 7);
+    EXPECT_EQ(recordedArgs(dir.file("args")),
+              (std::vector<std::string>{"with blank", "\"quoted\"", "", "$HOME;|*",
+                                        "Gr\xC3\xB6\xC3\x9F" "e"}));
+}
+
+TEST_F(ProcessTest, MissingProgramDoesNotStart)
+{
+    int error = 0;
+    EXPECT_EQ(platform::spawnProcess({dir.file("no-such-program")}, &error), 0);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(platform::spawnProcess({"no-such-program-in-path"}, &error), 0);
+    EXPECT_EQ(platform::spawnProcess({}, &error), 0);
+}
+
+TEST_F(ProcessTest, PollSeesTheExitListShowsTheProcessAndTerminateEndsIt)
+{
+    ::setenv("ECHO_ARGS_SLEEP_MS", "60000", 1);
+    const int pid = platform::spawnProcess({program("echo_args")});
+    ASSERT_GT(pid, 0);
+    int code = 0;
+    EXPECT_FALSE(platform::pollProcessExit(pid, &code));
+    EXPECT_TRUE(platform::processExists(pid));
+    const auto list = platform::listProcesses();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.pid == pid; });
+    ASSERT_NE(it, list.end());
+    EXPECT_EQ(it->exePath, program("echo_args"));
+    EXPECT_EQ(it->name, "echo_args");
+    EXPECT_TRUE(platform::terminateProcess(pid, 2000));
+    EXPECT_FALSE(platform::processExists(pid));
+}
+
+TEST_F(ProcessTest, TerminateKillsAProcessThatIgnoresTheRequest)
+{
+    ::setenv("ECHO_ARGS_SLEEP_MS", "60000", 1);
+    ::setenv("ECHO_ARGS_STUBBORN", "1", 1);
+    const int pid = platform::spawnProcess({program("echo_args")});
+    ASSERT_GT(pid, 0);
+    // Give it time to start ignoring the request.
+    for (int i = 0; i < 500 && ::access(dir.file("args").c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(platform::terminateProcess(pid, 200));
+    EXPECT_FALSE(platform::processExists(pid));
+}
+
+TEST_F(ProcessTest, DetachedChildIsReapedWhenItEnds)
+{
+    const int pid = platform::spawnProcess({program("echo_args")});
+    ASSERT_GT(pid, 0);
+    platform::detachProcess(pid);
+    for (int i = 0; i < 500 && platform::processExists(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(platform::processExists(pid));
+    EXPECT_TRUE(platform::pollProcessExit(pid));
+}
+
+} // namespace
