@@ -87,3 +87,43 @@ TEST(AddInfoLines, AssignCopiesAll)
     EXPECT_EQ(b.Count(), 0);
     EXPECT_EQ(b.Info1, "");
 }
+
+TEST(AddInfoLines, CommaSeparatedFormWithEscapes)
+{
+    TAddInfoLines lines;
+    lines.LoadFromStream("Info1,Text\r\n"
+                         "Lieferschein, 5012 ,a,b\r\n"
+                         "Info2,x\r\n"
+                         "Rechnung,9,zwei%c%nZeilen,\"mit, Komma\",,,,,,8,1\r\n"
+                         "Auftrag,3,100%%\r\n");
+    EXPECT_EQ(lines.Info1, "Text");
+    EXPECT_EQ(lines.Info2, 0);
+    ASSERT_EQ(lines.Count(), 3);
+    const TAddInfoLine &l3 = lines.Items(0);
+    EXPECT_EQ(l3.ORG_ID, 3);
+    EXPECT_EQ(l3.Texts[0], "100%");
+    const TAddInfoLine &l = lines.Items(1);
+    EXPECT_EQ(l.Caption, "Lieferschein");
+    EXPECT_EQ(l.ORG_ID, 5012);
+    EXPECT_EQ(l.Texts[0], "a");
+    EXPECT_EQ(l.Texts[1], "b");
+    EXPECT_EQ(l.Texts[2], "");
+    EXPECT_FALSE(l.Forcedelete);
+    const TAddInfoLine &l9 = lines.Items(2);
+    EXPECT_EQ(l9.Texts[0], "zwei\r\nZeilen");
+    EXPECT_EQ(l9.Texts[1], "mit, Komma");
+    EXPECT_EQ(l9.Texts[7], "8");
+    EXPECT_TRUE(l9.Forcedelete);
+}
+
+TEST(AddInfoLines, ShortStreamsAreCommaSeparated)
+{
+    TAddInfoLines lines;
+    lines.LoadFromStream("TPF0");
+    ASSERT_EQ(lines.Count(), 1); // four bytes are too short for a component
+    EXPECT_EQ(lines.Items(0).Caption, "TPF0");
+    lines.LoadFromStream("X,7\r\nY,2\r\nZ,5");
+    ASSERT_EQ(lines.Count(), 3); // a last line without its break counts too
+    EXPECT_EQ(lines.Items(0).ORG_ID, 2);
+    EXPECT_EQ(lines.Items(2).ORG_ID, 7);
+}

@@ -1,6 +1,7 @@
 #include "shipping/records/AdressExInfo.h"
 
 #include "FixtureBytes.h"
+#include "platform/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -310,15 +311,30 @@ TEST(LieferAnschrift, TextForm)
     EXPECT_EQ(d.Abt, "");
 }
 
-TEST(AdressExInfo, ProviderFactoryStandsForTheRegisteredClass)
+namespace {
+
+// A calculation provider as another program of the suite would register it.
+class TestProvider final : public TCustomExtraCalcProvider
 {
-    struct Provider final : TCustomExtraCalcProvider
-    {
-    };
-    RegisterExtraCalcProvider([] { return std::make_unique<Provider>(); });
-    TAdressExInfo withProvider;
-    RegisterExtraCalcProvider({});
+    Q_OBJECT
+};
+
+} // namespace
+
+TEST(AdressExInfo, RegisteredProviderClassIsCreated)
+{
     TAdressExInfo without;
-    EXPECT_NE(dynamic_cast<Provider *>(&withProvider.ExtraCalcProvider()), nullptr);
-    EXPECT_EQ(dynamic_cast<Provider *>(&without.ExtraCalcProvider()), nullptr);
+    EXPECT_EQ(qobject_cast<TestProvider *>(&without.ExtraCalcProvider()), nullptr);
+
+    platform::ClassRegistry::registerClass<TestProvider>("TExtraCalcProvider");
+    TAdressExInfo with;
+    EXPECT_NE(qobject_cast<TestProvider *>(&with.ExtraCalcProvider()), nullptr);
+
+    // A class of that name that does not derive from the base is not taken.
+    platform::ClassRegistry::registerClass<QObject>("TExtraCalcProvider");
+    TAdressExInfo other;
+    EXPECT_EQ(qobject_cast<TestProvider *>(&other.ExtraCalcProvider()), nullptr);
+    platform::ClassRegistry::unregisterClass("TExtraCalcProvider");
 }
+
+#include "AdressExInfoTest.moc"

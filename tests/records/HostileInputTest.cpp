@@ -1,4 +1,6 @@
 #include "shipping/records/AddInfoLines.h"
+#include "shipping/records/AdressExtra.h"
+#include "shipping/records/AdressExtraSetup.h"
 #include "shipping/records/AdressExInfo.h"
 #include "shipping/records/Html.h"
 
@@ -91,4 +93,18 @@ TEST(HostileInput, DeliveryAddressText)
     TLieferAnschrift d;
     feed("A\r\nB\rC\nD\r\n\r\n\r\n\r\n\r\nCH\r\nSchweiz\r\n1\r\n",
          [&d](const std::string &s) { d.LoadFromText(s); });
+}
+
+TEST(HostileInput, MemoAndColumnSetup)
+{
+    TAdressExObject o;
+    feed(std::string(TAdressExObject::kMarker) + "\r\na\r\nb\r\n",
+         [&o](const std::string &s) { o.LoadFromMemo(s); });
+    TAdressExtraSetup setup;
+    feed("Telefon,100,1,a%c%nb,2\r\n\"x\"\"y\",1,0,,\r\n", [&setup](const std::string &s) {
+        setup.LoadFromSetup(s, "1<br>" + s + "<br>2");
+        EXPECT_GE(setup.Count(), 1);
+        setup.LoadFromSetup(s, "");
+        EXPECT_GE(setup.Count(), 1);
+    });
 }

@@ -1,9 +1,7 @@
 #include "shipping/records/AddInfoLines.h"
 
-#if __has_include("core/CsvReader.h") // PENDING-WIRE
 #include "core/CsvReader.h"
 #include "core/TextEscapes.h"
-#endif
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
@@ -19,7 +17,7 @@ using platform::ComponentItem;
 using platform::ComponentProperty;
 using platform::Cp1252;
 
-[[maybe_unused]] int intOrZero(std::string_view text)
+int intOrZero(std::string_view text)
 {
     const auto v = platform::TryStrToInt(text);
     return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<int>(*v) : 0;
@@ -138,7 +136,6 @@ bool TAddInfoLines::loadComponent(std::string_view stream)
 
 void TAddInfoLines::loadCsv(std::string_view stream)
 {
-#if __has_include("core/CsvReader.h") // PENDING-WIRE
     core::TCSVReader reader(stream, ',');
     auto field = [&reader](int index) {
         return TrimText(core::UnescapeControlChars(reader.GetField(index)));
@@ -158,9 +155,6 @@ void TAddInfoLines::loadCsv(std::string_view stream)
             line.Forcedelete = field(10) == "1";
         }
     }
-#else
-    (void)stream;
-#endif
 }
 
 } // namespace records

@@ -1,8 +1,13 @@
 #include "shipping/records/AdressExInfo.h"
 
+#include "core/BlobCompression.h"
+#include "core/CurrencyFormats.h"
 #include "core/TextUtils.h"
+#include "platform/ClassRegistry.h"
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
+#include "platform/DataSet.h"
+#include "platform/SqliteTable.h"
 #include "platform/FormatSettings.h"
 #include "shipping/records/Countries.h"
 #include "shipping/records/TrimText.h"
@@ -23,25 +28,10 @@ using platform::ComponentValue;
 constexpr const char *kWrapperClass = "TAdressExInfoDatasWrapper";
 constexpr const char *kCollectionProperty = "AdressExInfoDatas";
 
-std::function<std::unique_ptr<TCustomExtraCalcProvider>()> &providerFactory()
-{
-    static std::function<std::unique_ptr<TCustomExtraCalcProvider>()> factory;
-    return factory;
-}
-
-std::unique_ptr<TCustomExtraCalcProvider> createProvider()
-{
-    if (const auto &factory = providerFactory()) {
-        if (auto provider = factory())
-            return provider;
-    }
-    return std::make_unique<TCustomExtraCalcProvider>();
-}
-
-// PENDING-WIRE: the second currency's rate of the global currency set-up.
+// New and cleared records take the euro value of the second currency of the settings.
 double CurrencyEuroValue()
 {
-    return 0.0;
+    return core::CurrencySetup().AltCurrency.Rate;
 }
 
 int intOrZero(std::string_view text)
@@ -98,9 +88,22 @@ bool readItem(const ComponentItem &item, TAdressExInfoData &data)
 
 } // namespace
 
-void RegisterExtraCalcProvider(std::function<std::unique_ptr<TCustomExtraCalcProvider>()> factory)
+std::unique_ptr<TCustomExtraCalcProvider> CreateExtraCalcProvider()
 {
-    providerFactory() = std::move(factory);
+    const auto entry = platform::ClassRegistry::find("TExtraCalcProvider");
+    if (entry && entry->descendsFrom(TCustomExtraCalcProvider::staticMetaObject) && entry->create) {
+        std::unique_ptr<QObject> object = entry->create();
+        if (auto *provider = qobject_cast<TCustomExtraCalcProvider *>(object.get())) {
+            object.release();
+            return std::unique_ptr<TCustomExtraCalcProvider>(provider);
+        }
+    }
+    return std::make_unique<TCustomExtraCalcProvider>();
+}
+
+void RegisterAdressExInfoClasses()
+{
+    platform::ClassRegistry::registerClass<TCustomExtraCalcProvider>("TCustomExtraCalcProvider");
 }
 
 bool ReadAdressExInfoItems(std::string_view stream, std::vector<TAdressExInfoData> &items)
@@ -144,6 +147,25 @@ std::string WriteAdressExInfoItems(const std::vector<TAdressExInfoData> &items)
     c.className = kWrapperClass;
     c.properties.push_back({kCollectionProperty, ComponentValue::collection(std::move(collection))});
     return ComponentStream::write(c);
+}
+
+void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info)
+{
+    info.Clear();
+    try {
+        core::TMemoryStream stream;
+        if (auto *table = dynamic_cast<platform::SqliteTable *>(&dataSet)) {
+            // The suite's tables hold EXTB as zlib only: anything else is no data here.
+            core::ReadCompressedAdsField(*table, "EXTB", stream);
+            if (stream.size() == 0)
+                return;
+        } else {
+            core::LoadCompressedBlob(dataSet, "EXTB", stream);
+        }
+        info.LoadFromStream(stream.bytes());
+    } catch (const std::exception &) {
+        // Whatever was read stays; at worst the cleared values.
+    }
 }
 
 // --- TLieferAnschrift
@@ -211,7 +233,7 @@ void TMathExpression::Load(std::string_view text)
 // --- TAdressExInfo
 
 TAdressExInfo::TAdressExInfo()
-    : m_provider(createProvider())
+    : m_provider(CreateExtraCalcProvider())
 {
     TAdressExInfo::Clear();
     Lieferanschrift.Use = false;

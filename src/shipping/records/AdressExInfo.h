@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,13 +54,12 @@ struct TMathExpression
 
 // Base of an optional calculation provider that other programs of the suite register under the
 // name "TExtraCalcProvider"; this module keeps only its stored text.
-class TCustomExtraCalcProvider
+class TCustomExtraCalcProvider : public QObject
 {
+    Q_OBJECT
+
 public:
     TCustomExtraCalcProvider() = default;
-    virtual ~TCustomExtraCalcProvider() = default;
-    TCustomExtraCalcProvider(const TCustomExtraCalcProvider &) = delete;
-    TCustomExtraCalcProvider &operator=(const TCustomExtraCalcProvider &) = delete;
 
     virtual void Assign(const TCustomExtraCalcProvider &source) { Text = source.Text; }
     virtual void Clear() { Text.clear(); }
@@ -67,9 +67,10 @@ public:
     std::string Text;
 };
 
-// Registers the factory that stands for a class registered as "TExtraCalcProvider"; an empty
-// function removes it. Without one, the base class is used.
-void RegisterExtraCalcProvider(std::function<std::unique_ptr<TCustomExtraCalcProvider>()> factory);
+// The class registered as "TExtraCalcProvider" when it derives from the base, else the base.
+std::unique_ptr<TCustomExtraCalcProvider> CreateExtraCalcProvider();
+// Registers the base class by name, as the suite does at start.
+void RegisterAdressExInfoClasses();
 
 // Item codes of the stored extended address data.
 enum AdressExInfoCode : int {
@@ -189,6 +190,11 @@ public:
     std::string SaveToStream(bool clearFirst = true) override;
     void LoadFromStream(std::string_view stream) override;
 };
+
+// Clears `info` and loads it from the "EXTB" of the current record: a table of the suite's
+// database holds it as zlib (any other form gives no data); another data set's blob is inflated
+// when compressed, else taken as stored. Failures are swallowed.
+void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info);
 
 // Parses the items of a stored "EXTB" component stream. Returns false (and no items) for a
 // stream that is damaged or holds a property the item classes do not have.

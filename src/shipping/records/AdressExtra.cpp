@@ -1,6 +1,8 @@
 #include "shipping/records/AdressExtra.h"
 
+#include "core/BlobCompression.h"
 #include "core/TextUtils.h"
+#include "platform/DataSet.h"
 
 namespace records {
 
@@ -9,6 +11,36 @@ namespace {
 std::uint8_t g_displayIndex = 21;
 
 } // namespace
+
+void TAdressExObject::LoadFromDataSet(platform::DataSet &dataSet)
+{
+    try {
+        core::TMemoryStream memo;
+        core::LoadCompressedBlob(dataSet, "MEMO", memo);
+        LoadFromMemo(memo.bytes());
+    } catch (const std::exception &) {
+        m_values.fill(std::string());
+    }
+    try {
+        TimeStamp = core::DecodeStampDateTime(dataSet.fieldByName("adr_47_").asString());
+    } catch (const std::exception &) {
+        TimeStamp = 0;
+    }
+}
+
+std::string TAdressExObject::GetMemoText(platform::DataSet &dataSet)
+{
+    try {
+        core::TMemoryStream memo;
+        core::LoadCompressedBlob(dataSet, "MEMO", memo);
+        std::string text = memo.bytes();
+        for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p))
+            text.erase(p, 2);
+        return text;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
 
 void TAdressExObject::LoadFromMemo(std::string_view memo)
 {

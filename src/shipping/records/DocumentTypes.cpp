@@ -4,9 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "shipping/records/AddInfoLines.h"
-#if __has_include("platform/DataSet.h") // PENDING-WIRE
 #include "platform/DataSet.h"
-#endif
 #include "platform/FormatSettings.h"
 #include "shipping/records/AdressExInfo.h"
 #include "shipping/records/TrimText.h"
@@ -138,7 +136,6 @@ std::string StripLeadingLabel(std::string_view text, std::string_view label)
     return std::string(text);
 }
 
-#if __has_include("platform/DataSet.h") // PENDING-WIRE
 void ReadGzsLines(platform::DataSet &dataSet, std::string &line14, std::string &line15)
 {
     line14.clear();
@@ -154,7 +151,6 @@ void ReadGzsLines(platform::DataSet &dataSet, std::string &line14, std::string &
         line15.clear();
     }
 }
-#endif
 
 std::string TInfoFields::GetField(int index) const
 {

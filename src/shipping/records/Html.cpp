@@ -1,7 +1,10 @@
 #include "shipping/records/Html.h"
 
+#include "core/SetupReaders.h"
+#include "core/TextUtils.h"
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
+#include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 
 #include <array>
@@ -129,6 +132,65 @@ std::vector<std::string> THTML::OptionLines() const
             flag(Flag2),
             flag(Flag3),
             platform::IntToStr(Mode)};
+}
+
+void THTML::LoadFromTable(platform::DataSet &table, int textIdent, int partsIdent)
+{
+    try {
+        if (textIdent > 0) {
+            if (core::FindSetupRecord(table, textIdent))
+                Text = table.fieldByName("memoItem").asBytes();
+        } else if (textIdent == 0) {
+            if (platform::DataSetField *f = table.findField("HTML_TextPart"))
+                Text = f->asBytes();
+        }
+    } catch (const std::exception &) {
+    }
+    ResetOptions();
+    try {
+        std::vector<std::string> lines;
+        if (partsIdent == 0) {
+            if (platform::DataSetField *f = table.findField("HTML_OtherPart"))
+                lines = core::TextToLines(f->asBytes());
+            LoadOptions(lines);
+        } else if (partsIdent > 0 && core::ReadSetupLines(table, partsIdent, lines, true)) {
+            LoadOptions(lines);
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+void THTML::SaveToTable(platform::DataSet &table, int textIdent, int partsIdent) const
+{
+    // Finds the settings record or appends it; the caller's record stays as it is otherwise.
+    auto editRecord = [&table](int ident) {
+        if (core::FindSetupRecord(table, ident))
+            table.edit();
+        else
+            table.append();
+    };
+    try {
+        if (textIdent > 0) {
+            editRecord(textIdent);
+            table.fieldByName("memoItem").setAsBytes(Text);
+            table.fieldByName("Ident").setAsInteger(textIdent);
+            table.post();
+        } else if (platform::DataSetField *f = table.findField("HTML_TextPart")) {
+            f->setAsBytes(Text);
+        }
+        if (partsIdent > 0) {
+            editRecord(partsIdent);
+            table.fieldByName("memoItem").setAsBytes(core::LinesToText(OptionLines()));
+            table.fieldByName("Ident").setAsInteger(partsIdent);
+            table.post();
+        } else if (platform::DataSetField *f = table.findField("HTML_OtherPart")) {
+            f->setAsBytes(core::LinesToText(OptionLines()));
+        }
+    } catch (const std::exception &) {
+        if (table.state() == platform::DataSetState::Edit
+            || table.state() == platform::DataSetState::Insert)
+            table.cancel();
+    }
 }
 
 std::string AutoActionModeCaption(TAutoActionMode mode)

@@ -1,7 +1,11 @@
 #include "shipping/records/PartsGroup.h"
 
 #include "core/TextUtils.h"
+#include "core/CurrencyFormats.h"
+#include "core/SetupReaders.h"
+#include "core/TextUtils.h"
 #include "platform/Cp1252.h"
+#include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
 #include "shipping/records/TrimText.h"
 
@@ -21,10 +25,17 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// PENDING-WIRE: the amount mask of the currency formats.
 std::string AmountText(double value)
 {
-    return platform::FloatToStrF(value, 2);
+    return platform::FormatFloat(core::AmountFormatMask(), value);
+}
+
+std::string withDecimalSeparator(std::string text)
+{
+    const char sep = decimalSeparator();
+    std::replace(text.begin(), text.end(), '.', sep);
+    std::replace(text.begin(), text.end(), ',', sep);
+    return text;
 }
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
@@ -70,6 +81,49 @@ std::string TPartsGroup::NameOfIndex(int index) const
         if (g.Index == index)
             return g.Name;
     return {};
+}
+
+void TPartsGroup::LoadFromSetup(platform::DataSet &table)
+{
+    Clear();
+    try {
+        std::string text;
+        core::ReadSetupString(table, 964, DefaultCode, "2");
+        core::ReadSetupString(table, 219, text, "");
+        const auto mode = platform::TryStrToInt(TrimText(text));
+        Mode = mode && *mode >= 0 && *mode <= 2 ? static_cast<int>(*mode) : 0;
+
+        std::vector<std::string> names, codes, texts, formulas;
+        core::ReadSetupLines(table, 650, names, true);
+        core::ReadSetupLines(table, 651, codes, true);
+        core::ReadSetupLines(table, 660, texts, true);
+        core::ReadSetupLines(table, 663, formulas, true);
+        if (core::ReadSetupString(table, 661, text, "")) {
+            const auto pct = platform::TryStrToInt(TrimText(text));
+            Percentage = static_cast<int>(std::clamp<std::int64_t>(pct.value_or(100), 0, 100));
+        }
+
+        const std::size_t n = names.size();
+        codes.resize(std::max(codes.size(), n));
+        texts.resize(std::max(texts.size(), n));
+        formulas.resize(std::max(formulas.size(), n));
+        for (std::size_t i = 0; i < n; ++i) {
+            TPartGroup &g = Add();
+            g.Name = names[i];
+            g.Code = CleanGroupCode(withDecimalSeparator(TrimText(codes[i])), true);
+            g.Text = texts[i];
+            g.Index = static_cast<int>(i);
+            // The separators are made decimal before the formula is cleaned, so a "1.2" typed
+            // with a point keeps its fraction instead of turning into 12.
+            g.SetItemLines(withDecimalSeparator(
+                NormalizeGroupFormula(withDecimalSeparator(formulas[i]), 0)));
+        }
+    } catch (const std::exception &) {
+        // The groups read so far stay; the default below fills an empty list.
+    }
+    EnsureDefault();
+    for (TPartGroup &g : m_groups)
+        g.Name = StripNamePrefix(g.Name);
 }
 
 std::string CleanGroupCode(std::string_view text, bool isSigned)
