@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+namespace widgets {
+
+// The auto-fit pass of the custom grid as a pure computation: given the column widths, which
+// columns the user may size, the client width and the grid line width, it scales the
+// flexible columns so that all columns fill the client width, none of them narrower than 15
+// pixels. ResizedCol (-1: none) is the column the user just sized; with RightSide the
+// columns right of it give and take the room, else those left of it.
+class ColumnFitter final
+{
+public:
+    static constexpr int MinWidth = 15;
+
+    struct Result
+    {
+        std::vector<int> widths;  // every column's width after the pass
+        std::vector<bool> applied; // the widths the grid must set (changed or flexible)
+    };
+
+    static Result Fit(const std::vector<int> &widths, const std::vector<bool> &resizable,
+                      int clientWidth, int lineWidth, int resizedCol, bool rightSide);
+};
+
+} // namespace widgets

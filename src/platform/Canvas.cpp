@@ -1,0 +1,486 @@
+#include "platform/Canvas.h"
+
+#include "platform/Cp1252.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace platform {
+
+namespace {
+
+int mulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    return static_cast<int>(std::llround(static_cast<double>(a) * b / c));
+}
+
+// QFont and metrics per description; building them is the expensive part of text drawing,
+// and a grid switches between a handful of fonts for every cell.
+struct FontEntry
+{
+    QFont font;
+    QFontMetrics metrics;
+    explicit FontEntry(const QFont &f) : font(f), metrics(f) {}
+};
+
+using FontKey = std::tuple<std::string, int, unsigned>;
+
+std::map<FontKey, std::unique_ptr<FontEntry>> &fontCache()
+{
+    static std::map<FontKey, std::unique_ptr<FontEntry>> cache;
+    return cache;
+}
+
+QFont buildFont(const std::string &family, int pixelSize, unsigned style)
+{
+    QFont f(QString::fromStdString(substituteFontFamily(family)));
+    f.setPixelSize(std::max(1, pixelSize));
+    f.setBold((style & fsBold) != 0);
+    f.setItalic((style & fsItalic) != 0);
+    f.setUnderline((style & fsUnderline) != 0);
+    f.setStrikeOut((style & fsStrikeOut) != 0);
+    f.setKerning(false); // pieces are measured one by one and must add up to the whole
+    return f;
+}
+
+int pixelSizeFor(const Font &font)
+{
+    const int h = font.Height();
+    if (h < 0)
+        return -h;
+    if (h == 0)
+        return 13; // the system's default character height
+    // A positive height is the cell height (with internal leading).
+    const QFont probe = buildFont(font.Name(), 100, font.Style());
+    const int cell = QFontMetrics(probe).height();
+    return std::max(1, cell > 0 ? static_cast<int>(std::lround(h * 100.0 / cell)) : h);
+}
+
+const FontEntry &entryFor(const Font &font)
+{
+    const int px = pixelSizeFor(font);
+    FontKey key(font.Name(), px, font.Style() & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
+    auto &cache = fontCache();
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        installFontSubstitutions();
+        it = cache.emplace(key, std::make_unique<FontEntry>(buildFont(font.Name(), px, font.Style())))
+                 .first;
+    }
+    return *it->second;
+}
+
+QColor edgeColor(TColor c)
+{
+    return toQColor(c);
+}
+
+} // namespace
+
+std::string substituteFontFamily(std::string_view family)
+{
+    if (Cp1252::sameText(family, "Tahoma") || Cp1252::sameText(family, "Verdana")
+        || Cp1252::sameText(family, "MS Sans Serif"))
+        return "DejaVu Sans";
+    if (Cp1252::sameText(family, "Arial"))
+        return "Liberation Sans";
+    return Cp1252::toUtf8(family);
+}
+
+void installFontSubstitutions()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char *name : {"Tahoma", "Verdana", "MS Sans Serif", "Arial"})
+        QFont::insertSubstitution(QString::fromLatin1(name),
+                                  QString::fromStdString(substituteFontFamily(name)));
+}
+
+// ---- Font ----------------------------------------------------------------------------
+
+Font::Font() = default;
+
+Font::Font(const Font &other)
+    : m_name(other.m_name), m_height(other.m_height), m_pixelsPerInch(other.m_pixelsPerInch),
+      m_style(other.m_style), m_color(other.m_color), m_charset(other.m_charset)
+{}
+
+Font &Font::operator=(const Font &other)
+{
+    if (this != &other)
+        Assign(other);
+    return *this;
+}
+
+void Font::setName(std::string_view name)
+{
+    if (m_name == name)
+        return;
+    m_name = std::string(name);
+    changed();
+}
+
+void Font::setHeight(int height)
+{
+    if (m_height == height)
+        return;
+    m_height = height;
+    changed();
+}
+
+int Font::Size() const
+{
+    return -mulDiv(m_height, 72, m_pixelsPerInch);
+}
+
+void Font::setSize(int points)
+{
+    setHeight(-mulDiv(points, m_pixelsPerInch, 72));
+}
+
+void Font::setPixelsPerInch(int ppi)
+{
+    if (ppi > 0)
+        m_pixelsPerInch = ppi;
+}
+
+void Font::setStyle(unsigned style)
+{
+    if (m_style == style)
+        return;
+    m_style = style;
+    changed();
+}
+
+void Font::setColor(TColor color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    changed();
+}
+
+void Font::setCharset(int charset)
+{
+    if (m_charset == charset)
+        return;
+    m_charset = charset;
+    changed();
+}
+
+void Font::Assign(const Font &other)
+{
+    m_name = other.m_name;
+    m_height = other.m_height;
+    m_pixelsPerInch = other.m_pixelsPerInch;
+    m_style = other.m_style;
+    m_color = other.m_color;
+    m_charset = other.m_charset;
+    changed();
+}
+
+bool Font::sameAs(const Font &other) const
+{
+    return Cp1252::sameText(m_name, other.m_name) && m_height == other.m_height
+           && m_style == other.m_style && m_color == other.m_color
+           && m_charset == other.m_charset;
+}
+
+void Font::changed()
+{
+    ++m_revision;
+    if (OnChange)
+        OnChange();
+}
+
+QFont Font::toQFont() const
+{
+    return entryFor(*this).font;
+}
+
+// ---- Canvas --------------------------------------------------------------------------
+
+Canvas::Canvas() = default;
+
+Canvas::Canvas(QPainter *painter) : m_painter(painter) {}
+
+Canvas::~Canvas() = default;
+
+const QFontMetrics &Canvas::metrics()
+{
+    const auto *entry = &entryFor(m_font);
+    m_fontEntry = entry;
+    return entry->metrics;
+}
+
+int Canvas::LineHeight()
+{
+    return metrics().height();
+}
+
+int Canvas::TextWidth(std::string_view text)
+{
+    return metrics().horizontalAdvance(Cp1252::toQString(text));
+}
+
+int Canvas::TextHeight(std::string_view)
+{
+    return metrics().height();
+}
+
+QSize Canvas::TextExtent(std::string_view text)
+{
+    return QSize(TextWidth(text), TextHeight(text));
+}
+
+void Canvas::applyFont()
+{
+    if (!m_painter)
+        return;
+    const FontEntry &entry = entryFor(m_font);
+    if (m_painter->font() != entry.font)
+        m_painter->setFont(entry.font);
+    m_painter->setPen(toQColor(m_font.Color()));
+}
+
+void Canvas::applyPen()
+{
+    if (!m_painter)
+        return;
+    if (m_pen.Style == PenStyle::Clear) {
+        m_painter->setPen(Qt::NoPen);
+    } else {
+        QPen pen(toQColor(m_pen.Color));
+        pen.setWidth(m_pen.Width <= 1 ? 0 : m_pen.Width);
+        pen.setStyle(m_pen.Style == PenStyle::Dash  ? Qt::DashLine
+                     : m_pen.Style == PenStyle::Dot ? Qt::DotLine
+                                                    : Qt::SolidLine);
+        m_painter->setPen(pen);
+    }
+    switch (m_pen.Mode) {
+    case PenMode::Copy:
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    case PenMode::Not:
+        m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    case PenMode::Xor:
+        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case PenMode::NotXor:
+        m_painter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        break;
+    }
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void Canvas::applyBrush()
+{
+    if (!m_painter)
+        return;
+    if (m_brush.Style == BrushStyle::Clear)
+        m_painter->setBrush(Qt::NoBrush);
+    else
+        m_painter->setBrush(toQColor(m_brush.Color));
+}
+
+void Canvas::TextOut(int x, int y, std::string_view text)
+{
+    const QString line = Cp1252::toQString(text);
+    const QFontMetrics &fm = metrics();
+    const int width = fm.horizontalAdvance(line);
+    if (m_painter && m_brush.Style == BrushStyle::Solid)
+        m_painter->fillRect(QRect(x, y, width, fm.height()), toQColor(m_brush.Color));
+    paintTextLine(x, y, line, nullptr);
+    m_penPos = QPoint(x + width, y);
+}
+
+void Canvas::TextRect(const Rect &rect, int x, int y, std::string_view text)
+{
+    if (m_painter && m_brush.Style == BrushStyle::Solid)
+        m_painter->fillRect(rect.toQRect(), toQColor(m_brush.Color));
+    paintTextLine(x, y, Cp1252::toQString(text), &rect);
+}
+
+void Canvas::paintTextLine(int x, int y, const QString &line, const Rect *clip)
+{
+    if (!m_painter || line.isEmpty())
+        return;
+    applyFont();
+    const QFontMetrics &fm = metrics();
+    if (clip) {
+        m_painter->save();
+        m_painter->setClipRect(clip->toQRect(), Qt::IntersectClip);
+    }
+    m_painter->drawText(QPoint(x, y + fm.ascent()), line);
+    if (clip)
+        m_painter->restore();
+}
+
+void Canvas::FillRect(const Rect &rect)
+{
+    if (!m_painter || m_brush.Style == BrushStyle::Clear || rect.IsEmpty())
+        return;
+    m_painter->fillRect(rect.toQRect(), toQColor(m_brush.Color));
+}
+
+void Canvas::FrameRect(const Rect &rect)
+{
+    if (!m_painter || rect.IsEmpty())
+        return;
+    const QColor c = toQColor(m_brush.Color);
+    m_painter->fillRect(QRect(rect.Left, rect.Top, rect.Width(), 1), c);
+    m_painter->fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), c);
+    m_painter->fillRect(QRect(rect.Left, rect.Top, 1, rect.Height()), c);
+    m_painter->fillRect(QRect(rect.Right - 1, rect.Top, 1, rect.Height()), c);
+}
+
+void Canvas::Rectangle(const Rect &rect)
+{
+    if (!m_painter || rect.IsEmpty())
+        return;
+    if (m_brush.Style == BrushStyle::Solid)
+        m_painter->fillRect(rect.toQRect(), toQColor(m_brush.Color));
+    if (m_pen.Style != PenStyle::Clear) {
+        applyPen();
+        m_painter->setBrush(Qt::NoBrush);
+        m_painter->drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+}
+
+void Canvas::LineTo(int x, int y)
+{
+    const QPoint from = m_penPos;
+    m_penPos = QPoint(x, y);
+    if (!m_painter || m_pen.Style == PenStyle::Clear || from == m_penPos)
+        return;
+    // The end point itself is not drawn, as the system's lines do.
+    auto sign = [](int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+    const QPoint last(x - sign(x - from.x()), y - sign(y - from.y()));
+    applyPen();
+    m_painter->drawLine(from, last);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Canvas::Polyline(const std::vector<QPoint> &points)
+{
+    if (points.empty())
+        return;
+    MoveTo(points.front().x(), points.front().y());
+    for (std::size_t i = 1; i < points.size(); ++i)
+        LineTo(points[i].x(), points[i].y());
+}
+
+void Canvas::Polygon(const std::vector<QPoint> &points)
+{
+    if (!m_painter || points.size() < 2)
+        return;
+    applyPen();
+    applyBrush();
+    m_painter->drawPolygon(points.data(), static_cast<int>(points.size()), Qt::WindingFill);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Canvas::DrawFocusRect(const Rect &rect)
+{
+    if (!m_painter || rect.IsEmpty())
+        return;
+    // A dotted frame that inverts what lies under it, so drawing it twice removes it.
+    m_painter->save();
+    m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    for (int x = rect.Left; x < rect.Right; x += 2) {
+        m_painter->fillRect(QRect(x, rect.Top, 1, 1), Qt::white);
+        m_painter->fillRect(QRect(x, rect.Bottom - 1, 1, 1), Qt::white);
+    }
+    for (int y = rect.Top + 2; y < rect.Bottom - 1; y += 2) {
+        m_painter->fillRect(QRect(rect.Left, y, 1, 1), Qt::white);
+        m_painter->fillRect(QRect(rect.Right - 1, y, 1, 1), Qt::white);
+    }
+    m_painter->restore();
+}
+
+void Canvas::DrawEdge(Rect &rect, unsigned edge, unsigned flags)
+{
+    // Outer ring first, then the inner one; top-left and bottom-right colours per kind.
+    struct Ring
+    {
+        TColor topLeft;
+        TColor bottomRight;
+    };
+    std::vector<Ring> rings;
+    const bool mono = flags & BF_MONO;
+    const bool flat = flags & BF_FLAT;
+    const bool soft = flags & BF_SOFT;
+    if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) {
+        if (mono)
+            rings.push_back({clWindowFrame, clWindowFrame});
+        else if (flat)
+            rings.push_back({clBtnShadow, clBtnShadow});
+        else if (edge & BDR_RAISEDOUTER)
+            rings.push_back({soft ? clBtnHighlight : cl3DLight, cl3DDkShadow});
+        else
+            rings.push_back({clBtnShadow, clBtnHighlight});
+    }
+    if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) {
+        if (mono || flat)
+            rings.push_back({clBtnFace, clBtnFace});
+        else if (edge & BDR_RAISEDINNER)
+            rings.push_back({soft ? cl3DLight : clBtnHighlight, clBtnShadow});
+        else
+            rings.push_back({cl3DDkShadow, cl3DLight});
+    }
+    Rect r = rect;
+    for (const Ring &ring : rings) {
+        if (r.IsEmpty())
+            break;
+        if (m_painter) {
+            const QColor tl = edgeColor(ring.topLeft);
+            const QColor br = edgeColor(ring.bottomRight);
+            if (flags & BF_TOP)
+                m_painter->fillRect(QRect(r.Left, r.Top, r.Width(), 1), tl);
+            if (flags & BF_LEFT)
+                m_painter->fillRect(QRect(r.Left, r.Top, 1, r.Height()), tl);
+            if (flags & BF_BOTTOM)
+                m_painter->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), br);
+            if (flags & BF_RIGHT)
+                m_painter->fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), br);
+        }
+        if (flags & BF_LEFT)
+            ++r.Left;
+        if (flags & BF_TOP)
+            ++r.Top;
+        if (flags & BF_RIGHT)
+            --r.Right;
+        if (flags & BF_BOTTOM)
+            --r.Bottom;
+    }
+    if ((flags & BF_MIDDLE) && m_painter && !r.IsEmpty())
+        m_painter->fillRect(r.toQRect(), toQColor(mono ? clWindow : clBtnFace));
+    if (flags & BF_ADJUST)
+        rect = r;
+}
+
+void Canvas::Draw(int x, int y, const QImage &image)
+{
+    if (m_painter && !image.isNull())
+        m_painter->drawImage(QPoint(x, y), image);
+}
+
+void Canvas::StretchDraw(const Rect &rect, const QImage &image)
+{
+    if (m_painter && !image.isNull() && !rect.IsEmpty())
+        m_painter->drawImage(rect.toQRect(), image);
+}
+
+} // namespace platform

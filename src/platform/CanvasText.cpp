@@ -1,0 +1,204 @@
+// The system's DrawText on the canvas: line splitting, word breaks, prefixes, ellipses,
+// alignment and clipping, computed from the font's metrics so that measuring and drawing agree.
+#include "platform/Canvas.h"
+
+#include "platform/Cp1252.h"
+
+#include <QPainter>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+const QString kEllipsis = QStringLiteral("...");
+
+QString stripPrefixes(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i; // "&&" gives one "&", "&x" gives x
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+int lineWidth(const QFontMetrics &fm, const QString &line)
+{
+    return fm.horizontalAdvance(line);
+}
+
+// Splits at CR LF, LF CR, CR and LF; a break at the very end starts no further line.
+std::vector<QString> splitParagraphs(const QString &text)
+{
+    std::vector<QString> lines;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (i + 1 < text.size() && (text[i + 1] == QLatin1Char('\r') || text[i + 1] == QLatin1Char('\n'))
+                && text[i + 1] != c)
+                ++i;
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty() || lines.empty())
+        lines.push_back(current);
+    return lines;
+}
+
+// Tab stops every eight blanks, expanded to blanks so that measuring and drawing agree.
+QString expandTabStops(const QFontMetrics &fm, const QString &line)
+{
+    if (!line.contains(QLatin1Char('\t')))
+        return line;
+    const int tabWidth = 8 * fm.horizontalAdvance(QLatin1Char(' '));
+    QString expanded;
+    for (QChar c : line) {
+        if (c == QLatin1Char('\t') && tabWidth > 0) {
+            const int next = (fm.horizontalAdvance(expanded) / tabWidth + 1) * tabWidth;
+            do
+                expanded += QLatin1Char(' ');
+            while (fm.horizontalAdvance(expanded) < next);
+        } else {
+            expanded += c;
+        }
+    }
+    return expanded;
+}
+
+// Greedy word wrapping at blanks; with breakWords a word wider than the box is cut where it
+// no longer fits (as edit controls do), else it stands alone on its line.
+void wrapParagraph(const QFontMetrics &fm, const QString &paragraph, int width, bool breakWords,
+                   std::vector<QString> &out)
+{
+    const QStringList words = paragraph.split(QLatin1Char(' '));
+    QString current;
+    bool started = false;
+    for (const QString &word : words) {
+        if (!started) {
+            current = word;
+            started = true;
+        } else {
+            const QString candidate = current + QLatin1Char(' ') + word;
+            if (fm.horizontalAdvance(candidate) <= width) {
+                current = candidate;
+            } else {
+                out.push_back(current);
+                current = word;
+            }
+        }
+        while (breakWords && current.size() > 1 && fm.horizontalAdvance(current) > width) {
+            qsizetype fit = 1;
+            while (fit + 1 < current.size() && fm.horizontalAdvance(current.left(fit + 1)) <= width)
+                ++fit;
+            out.push_back(current.left(fit));
+            current = current.mid(fit);
+        }
+    }
+    out.push_back(current);
+}
+
+QString elide(const QFontMetrics &fm, const QString &line, int width)
+{
+    if (lineWidth(fm, line) <= width)
+        return line;
+    // The longest head that still fits with the three dots.
+    qsizetype lo = 0;
+    qsizetype hi = line.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (lineWidth(fm, line.left(mid) + kEllipsis) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return line.left(lo) + kEllipsis;
+}
+
+} // namespace
+
+int Canvas::DrawText(std::string_view text, Rect &rect, unsigned format)
+{
+    const QFontMetrics &fm = metrics();
+    const bool expandTabs = format & DT_EXPANDTABS;
+    QString all = Cp1252::toQString(text);
+    if (!(format & DT_NOPREFIX))
+        all = stripPrefixes(all);
+    const int lineHeight = fm.height();
+    const int width = rect.Width();
+
+    std::vector<QString> lines;
+    if (format & DT_SINGLELINE) {
+        all.remove(QLatin1Char('\r'));
+        all.remove(QLatin1Char('\n'));
+        lines.push_back(expandTabs ? expandTabStops(fm, all) : all);
+    } else {
+        for (QString paragraph : splitParagraphs(all)) {
+            if (expandTabs)
+                paragraph = expandTabStops(fm, paragraph);
+            if (format & DT_WORDBREAK)
+                wrapParagraph(fm, paragraph, width, format & DT_EDITCONTROL, lines);
+            else
+                lines.push_back(paragraph);
+        }
+    }
+
+    if (format & DT_CALCRECT) {
+        int maxWidth = 0;
+        for (const QString &line : lines)
+            maxWidth = std::max(maxWidth, lineWidth(fm, line));
+        rect.Right = rect.Left + maxWidth;
+        rect.Bottom = rect.Top + lineHeight * static_cast<int>(lines.size());
+        return lineHeight * static_cast<int>(lines.size());
+    }
+
+    // Lines that do not fit below each other: an edit control shows no partial last line,
+    // and an end ellipsis goes at the end of the last line shown.
+    if (!(format & DT_SINGLELINE) && (format & (DT_EDITCONTROL | DT_END_ELLIPSIS)) && lineHeight > 0) {
+        const std::size_t fit = static_cast<std::size_t>(std::max(1, rect.Height() / lineHeight));
+        if (fit < lines.size()) {
+            if (format & DT_END_ELLIPSIS) {
+                QString rest = lines[fit - 1];
+                for (std::size_t i = fit; i < lines.size(); ++i)
+                    rest += QLatin1Char(' ') + lines[i];
+                lines[fit - 1] = rest;
+            }
+            lines.resize(fit);
+        }
+    }
+    if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
+        for (QString &line : lines)
+            line = elide(fm, line, width);
+    }
+
+    const int total = lineHeight * static_cast<int>(lines.size());
+    int y = rect.Top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = rect.Top + (rect.Height() - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect.Bottom - lineHeight;
+    }
+    const Rect *clip = (format & DT_NOCLIP) ? nullptr : &rect;
+    for (const QString &line : lines) {
+        const int w = lineWidth(fm, line);
+        int x = rect.Left;
+        if (format & DT_CENTER)
+            x = rect.Left + (width - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.Right - w;
+        paintTextLine(x, y, line, clip);
+        y += lineHeight;
+    }
+    return total;
+}
+
+} // namespace platform

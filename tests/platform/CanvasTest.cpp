@@ -1,0 +1,157 @@
+#include "platform/Canvas.h"
+
+#include "platform/Cp1252.h"
+#include "support/RecordingCanvas.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using platform::Rect;
+
+TEST(Canvas, WindowsFontsAreDrawnWithTheInstalledStandIns)
+{
+    platform::Font font;
+    font.setName("Tahoma");
+    EXPECT_EQ(QFontInfo(font.toQFont()).family(), QStringLiteral("DejaVu Sans"));
+    font.setName("Verdana");
+    EXPECT_EQ(QFontInfo(font.toQFont()).family(), QStringLiteral("DejaVu Sans"));
+    font.setName("Arial");
+    EXPECT_EQ(QFontInfo(font.toQFont()).family(), QStringLiteral("Liberation Sans"));
+    platform::installFontSubstitutions();
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Tahoma"))).family(), QStringLiteral("DejaVu Sans"));
+}
+
+TEST(Canvas, FontSizeAndHeightFollowThePixelsPerInch)
+{
+    platform::Font font;
+    int changes = 0;
+    font.OnChange = [&] { ++changes; };
+    font.setSize(8);
+    EXPECT_EQ(font.Height(), -11);
+    font.setSize(9);
+    EXPECT_EQ(font.Height(), -12);
+    EXPECT_EQ(font.Size(), 9);
+    font.setSize(13);
+    EXPECT_EQ(font.Height(), -17);
+    EXPECT_EQ(changes, 2); // size 8 was the default already
+    font.setSize(13);
+    EXPECT_EQ(changes, 2);
+
+    platform::Font copy = font;
+    EXPECT_FALSE(copy.OnChange);
+    EXPECT_TRUE(copy.sameAs(font));
+    copy.setStyle(platform::fsBold);
+    EXPECT_FALSE(copy.sameAs(font));
+}
+
+TEST(Canvas, ColourNamesAndNumbers)
+{
+    EXPECT_EQ(platform::StringToColor("clRed"), platform::clRed);
+    EXPECT_EQ(platform::StringToColor("CLBTNFACE"), platform::clBtnFace);
+    EXPECT_EQ(platform::StringToColor("$CBA392"), 0xCBA392);
+    EXPECT_EQ(platform::StringToColor("16744576"), 16744576);
+    EXPECT_FALSE(platform::StringToColor("Rot").has_value());
+    EXPECT_EQ(platform::ColorToString(platform::clWindow), "clWindow");
+    EXPECT_EQ(platform::ColorToString(0xCBA392), "$00CBA392");
+    // $BBGGRR: $CBA392 is red 0x92, green 0xA3, blue 0xCB.
+    EXPECT_EQ(platform::toQColor(0xCBA392), QColor(0x92, 0xA3, 0xCB));
+    EXPECT_EQ(platform::ColorToRGB(platform::clWindow), 0xFFFFFFu);
+}
+
+TEST(Canvas, DrawTextBreaksWordsAndMeasures)
+{
+    testsupport::RecordingCanvas canvas;
+    const int line = canvas.TextHeight("Wg");
+    const int width = canvas.TextWidth("Alpha Beta");
+    Rect box(0, 0, width + 2, 0);
+    const int height = canvas.DrawText("Alpha Beta Gamma", box, platform::DT_CALCRECT | platform::DT_WORDBREAK);
+    EXPECT_EQ(height, 2 * line);
+    EXPECT_EQ(box.Bottom, 2 * line);
+    EXPECT_EQ(box.Right, width);
+
+    Rect single(5, 5, 6, 6);
+    canvas.DrawText("Alpha Beta Gamma", single, platform::DT_CALCRECT | platform::DT_SINGLELINE);
+    EXPECT_EQ(single.Width(), canvas.TextWidth("Alpha Beta Gamma"));
+    EXPECT_EQ(single.Height(), line);
+
+    Rect lines(0, 0, 500, 0);
+    EXPECT_EQ(canvas.DrawText("a\r\nb\nc", lines, platform::DT_CALCRECT), 3 * line);
+    Rect prefixed(0, 0, 500, 0);
+    canvas.DrawText("&Datei", prefixed, platform::DT_CALCRECT);
+    EXPECT_EQ(prefixed.Width(), canvas.TextWidth("Datei"));
+}
+
+TEST(Canvas, EllipsisEndsTheLastVisibleLine)
+{
+    QImage image(200, 40, QImage::Format_RGB32);
+    QPainter painter(&image);
+    testsupport::RecordingCanvas canvas(&painter);
+    const int line = canvas.TextHeight("Wg");
+    // One line of room: the rest of the text ends the line with three dots.
+    Rect cell(0, 0, canvas.TextWidth("Musterstr"), line + 2);
+    canvas.DrawText("Musterstrasse 12", cell,
+                    platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS | platform::DT_EDITCONTROL
+                        | platform::DT_NOPREFIX);
+    ASSERT_EQ(canvas.painted.size(), 1u);
+    EXPECT_EQ(canvas.painted[0].right(3), QStringLiteral("..."));
+    EXPECT_LE(canvas.TextWidth(platform::Cp1252::fromQString(canvas.painted[0])), cell.Width());
+    EXPECT_TRUE(canvas.painted[0].startsWith(QStringLiteral("Must")));
+
+    canvas.painted.clear();
+    Rect wide(0, 0, 500, 40);
+    canvas.DrawText("kurz", wide, platform::DT_SINGLELINE | platform::DT_END_ELLIPSIS);
+    ASSERT_EQ(canvas.painted.size(), 1u);
+    EXPECT_EQ(canvas.painted[0], QStringLiteral("kurz"));
+
+    // Centred and right-aligned lines end where the box says.
+    canvas.painted.clear();
+    canvas.paintedAt.clear();
+    Rect right(0, 0, 100, 40);
+    canvas.DrawText("ab", right, platform::DT_RIGHT | platform::DT_SINGLELINE);
+    ASSERT_EQ(canvas.paintedAt.size(), 1u);
+    EXPECT_EQ(canvas.paintedAt[0].x(), 100 - canvas.TextWidth("ab"));
+    painter.end();
+}
+
+TEST(Canvas, DrawEdgePaintsTheSystemEdgeColours)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        platform::Canvas canvas(&painter);
+        Rect r(2, 2, 12, 12);
+        canvas.DrawEdge(r, platform::EDGE_RAISED, platform::BF_RECT | platform::BF_ADJUST);
+        EXPECT_EQ(r, Rect(4, 4, 10, 10));
+    }
+    EXPECT_EQ(image.pixelColor(2, 2), platform::toQColor(platform::cl3DLight));
+    EXPECT_EQ(image.pixelColor(11, 11), platform::toQColor(platform::cl3DDkShadow));
+    EXPECT_EQ(image.pixelColor(3, 3), platform::toQColor(platform::clBtnHighlight));
+    EXPECT_EQ(image.pixelColor(10, 10), platform::toQColor(platform::clBtnShadow));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::black));
+}
+
+TEST(Canvas, FillAndLinesLeaveTheEndPixelOut)
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        platform::Canvas canvas(&painter);
+        canvas.brush().Color = platform::clRed;
+        canvas.FillRect(Rect(0, 0, 3, 3));
+        canvas.pen().Color = platform::clBlue;
+        canvas.MoveTo(0, 5);
+        canvas.LineTo(5, 5);
+        canvas.brush().Style = platform::BrushStyle::Clear;
+        canvas.FillRect(Rect(5, 0, 9, 3));
+    }
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(3, 3), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(4, 5), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(6, 1), QColor(Qt::white));
+}
