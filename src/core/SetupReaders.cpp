@@ -6,6 +6,8 @@
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteTable.h"
+#include "platform/Stream.h"
+#include "platform/Cp1252.h"
 
 #include <QImage>
 
@@ -100,11 +102,12 @@ bool LoadLogo(platform::DataSet &table, int ident, QImage &picture)
     try {
         if (!FindSetupRecord(table, ident))
             return false;
-        TMemoryStream blob;
-        LoadCompressedBlob(table, "logo", blob);
-        if (blob.size() == 0)
-            return false;
+        platform::MemoryStream source(table.fieldByName("logo").asBytes());
+        platform::MemoryStream blob;
+        DecompressStream(source, blob);
         const std::string &bytes = blob.bytes();
+        if (bytes.empty())
+            return false;
         QImage image;
         if (!image.loadFromData(reinterpret_cast<const uchar *>(bytes.data()),
                                 static_cast<int>(bytes.size())))

@@ -102,14 +102,14 @@ TEST(AddInfoLines, CommaSeparatedFormWithEscapes)
     const TAddInfoLine &l3 = lines.Items(0);
     EXPECT_EQ(l3.ORG_ID, 3);
     EXPECT_EQ(l3.Texts[0], "100%");
-    const TAddInfoLine &l = lines.Items(1);
+    const TAddInfoLine &l = lines.Items(2);
     EXPECT_EQ(l.Caption, "Lieferschein");
     EXPECT_EQ(l.ORG_ID, 5012);
     EXPECT_EQ(l.Texts[0], "a");
     EXPECT_EQ(l.Texts[1], "b");
     EXPECT_EQ(l.Texts[2], "");
     EXPECT_FALSE(l.Forcedelete);
-    const TAddInfoLine &l9 = lines.Items(2);
+    const TAddInfoLine &l9 = lines.Items(1);
     EXPECT_EQ(l9.Texts[0], "zwei\r\nZeilen");
     EXPECT_EQ(l9.Texts[1], "mit, Komma");
     EXPECT_EQ(l9.Texts[7], "8");

@@ -8,12 +8,14 @@
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/SqliteTable.h"
+#include "platform/Stream.h"
 #include "platform/FormatSettings.h"
 #include "shipping/records/Countries.h"
 #include "shipping/records/TrimText.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace records {
 
@@ -27,6 +29,30 @@ using platform::ComponentValue;
 
 constexpr const char *kWrapperClass = "TAdressExInfoDatasWrapper";
 constexpr const char *kCollectionProperty = "AdressExInfoDatas";
+
+// The blob of a field, inflated when it is compressed, else as stored; nullopt when the data
+// set has no such field. (The blob loader of the compression layer does the same once it
+// reads data sets.)
+std::optional<std::string> readBlobInflated(platform::DataSet &dataSet, std::string_view field)
+{
+    platform::DataSetField *f = dataSet.findField(field);
+    if (!f)
+        return std::nullopt;
+    platform::MemoryStream source(f->asBytes());
+    platform::MemoryStream target;
+    core::DecompressStream(source, target);
+    return target.bytes();
+}
+
+// The raw bytes of a field of the suite's tables, inflated as zlib only: another form gives
+// nothing, damaged or cut data what inflated before the damage.
+std::string readZlibField(platform::SqliteTable &table, std::string_view field)
+{
+    const platform::RawField raw = table.readFieldRaw(field);
+    platform::MemoryStream out;
+    core::InflateToStream(raw.bytes.data(), raw.bytes.size(), out);
+    return out.bytes();
+}
 
 // New and cleared records take the euro value of the second currency of the settings.
 double CurrencyEuroValue()
@@ -153,16 +179,14 @@ void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info)
 {
     info.Clear();
     try {
-        core::TMemoryStream stream;
         if (auto *table = dynamic_cast<platform::SqliteTable *>(&dataSet)) {
             // The suite's tables hold EXTB as zlib only: anything else is no data here.
-            core::ReadCompressedAdsField(*table, "EXTB", stream);
-            if (stream.size() == 0)
-                return;
-        } else {
-            core::LoadCompressedBlob(dataSet, "EXTB", stream);
+            const std::string data = readZlibField(*table, "EXTB");
+            if (!data.empty())
+                info.LoadFromStream(data);
+        } else if (const auto data = readBlobInflated(dataSet, "EXTB")) {
+            info.LoadFromStream(*data);
         }
-        info.LoadFromStream(stream.bytes());
     } catch (const std::exception &) {
         // Whatever was read stays; at worst the cleared values.
     }

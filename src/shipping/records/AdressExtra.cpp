@@ -3,6 +3,9 @@
 #include "core/BlobCompression.h"
 #include "core/TextUtils.h"
 #include "platform/DataSet.h"
+#include "platform/Stream.h"
+
+#include <optional>
 
 namespace records {
 
@@ -10,14 +13,26 @@ namespace {
 
 std::uint8_t g_displayIndex = 21;
 
+// The blob of a field, inflated when it is compressed, else as stored; nullopt when the data
+// set has no such field. (The blob loader of the compression layer does the same once it
+// reads data sets.)
+std::optional<std::string> readBlobInflated(platform::DataSet &dataSet, std::string_view field)
+{
+    platform::DataSetField *f = dataSet.findField(field);
+    if (!f)
+        return std::nullopt;
+    platform::MemoryStream source(f->asBytes());
+    platform::MemoryStream target;
+    core::DecompressStream(source, target);
+    return target.bytes();
+}
+
 } // namespace
 
 void TAdressExObject::LoadFromDataSet(platform::DataSet &dataSet)
 {
     try {
-        core::TMemoryStream memo;
-        core::LoadCompressedBlob(dataSet, "MEMO", memo);
-        LoadFromMemo(memo.bytes());
+        LoadFromMemo(readBlobInflated(dataSet, "MEMO").value_or(std::string()));
     } catch (const std::exception &) {
         m_values.fill(std::string());
     }
@@ -31,9 +46,7 @@ void TAdressExObject::LoadFromDataSet(platform::DataSet &dataSet)
 std::string TAdressExObject::GetMemoText(platform::DataSet &dataSet)
 {
     try {
-        core::TMemoryStream memo;
-        core::LoadCompressedBlob(dataSet, "MEMO", memo);
-        std::string text = memo.bytes();
+        std::string text = readBlobInflated(dataSet, "MEMO").value_or(std::string());
         for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p))
             text.erase(p, 2);
         return text;
