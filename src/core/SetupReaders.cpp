@@ -102,9 +102,8 @@ bool LoadLogo(platform::DataSet &table, int ident, QImage &picture)
     try {
         if (!FindSetupRecord(table, ident))
             return false;
-        platform::MemoryStream source(table.fieldByName("logo").asBytes());
         platform::MemoryStream blob;
-        DecompressStream(source, blob);
+        LoadCompressedBlob(table, "logo", blob);
         const std::string &bytes = blob.bytes();
         if (bytes.empty())
             return false;

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace records {
 
@@ -29,30 +28,6 @@ using platform::ComponentValue;
 
 constexpr const char *kWrapperClass = "TAdressExInfoDatasWrapper";
 constexpr const char *kCollectionProperty = "AdressExInfoDatas";
-
-// The blob of a field, inflated when it is compressed, else as stored; nullopt when the data
-// set has no such field. (The blob loader of the compression layer does the same once it
-// reads data sets.)
-std::optional<std::string> readBlobInflated(platform::DataSet &dataSet, std::string_view field)
-{
-    platform::DataSetField *f = dataSet.findField(field);
-    if (!f)
-        return std::nullopt;
-    platform::MemoryStream source(f->asBytes());
-    platform::MemoryStream target;
-    core::DecompressStream(source, target);
-    return target.bytes();
-}
-
-// The raw bytes of a field of the suite's tables, inflated as zlib only: another form gives
-// nothing, damaged or cut data what inflated before the damage.
-std::string readZlibField(platform::SqliteTable &table, std::string_view field)
-{
-    const platform::RawField raw = table.readFieldRaw(field);
-    platform::MemoryStream out;
-    core::InflateToStream(raw.bytes.data(), raw.bytes.size(), out);
-    return out.bytes();
-}
 
 // New and cleared records take the euro value of the second currency of the settings.
 double CurrencyEuroValue()
@@ -179,14 +154,16 @@ void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info)
 {
     info.Clear();
     try {
+        platform::MemoryStream stream;
         if (auto *table = dynamic_cast<platform::SqliteTable *>(&dataSet)) {
             // The suite's tables hold EXTB as zlib only: anything else is no data here.
-            const std::string data = readZlibField(*table, "EXTB");
-            if (!data.empty())
-                info.LoadFromStream(data);
-        } else if (const auto data = readBlobInflated(dataSet, "EXTB")) {
-            info.LoadFromStream(*data);
+            core::ReadCompressedAdsField(*table, "EXTB", stream);
+            if (stream.bytes().empty())
+                return;
+        } else {
+            core::LoadCompressedBlob(dataSet, "EXTB", stream);
         }
+        info.LoadFromStream(stream.bytes());
     } catch (const std::exception &) {
         // Whatever was read stays; at worst the cleared values.
     }

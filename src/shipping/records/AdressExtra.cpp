@@ -5,7 +5,6 @@
 #include "platform/DataSet.h"
 #include "platform/Stream.h"
 
-#include <optional>
 
 namespace records {
 
@@ -13,26 +12,14 @@ namespace {
 
 std::uint8_t g_displayIndex = 21;
 
-// The blob of a field, inflated when it is compressed, else as stored; nullopt when the data
-// set has no such field. (The blob loader of the compression layer does the same once it
-// reads data sets.)
-std::optional<std::string> readBlobInflated(platform::DataSet &dataSet, std::string_view field)
-{
-    platform::DataSetField *f = dataSet.findField(field);
-    if (!f)
-        return std::nullopt;
-    platform::MemoryStream source(f->asBytes());
-    platform::MemoryStream target;
-    core::DecompressStream(source, target);
-    return target.bytes();
-}
-
 } // namespace
 
 void TAdressExObject::LoadFromDataSet(platform::DataSet &dataSet)
 {
     try {
-        LoadFromMemo(readBlobInflated(dataSet, "MEMO").value_or(std::string()));
+        platform::MemoryStream memo;
+        core::LoadCompressedBlob(dataSet, "MEMO", memo);
+        LoadFromMemo(memo.bytes());
     } catch (const std::exception &) {
         m_values.fill(std::string());
     }
@@ -46,7 +33,9 @@ void TAdressExObject::LoadFromDataSet(platform::DataSet &dataSet)
 std::string TAdressExObject::GetMemoText(platform::DataSet &dataSet)
 {
     try {
-        std::string text = readBlobInflated(dataSet, "MEMO").value_or(std::string());
+        platform::MemoryStream memo;
+        core::LoadCompressedBlob(dataSet, "MEMO", memo);
+        std::string text = memo.bytes();
         for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p))
             text.erase(p, 2);
         return text;
