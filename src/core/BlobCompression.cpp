@@ -1,6 +1,9 @@
 #include "core/BlobCompression.h"
 
 #include "core/FastMemoryStream.h"
+#include "platform/DataSet.h"
+#include "platform/DataSetBlobStream.h"
+#include "platform/SqliteTable.h"
 
 #include <zlib.h>
 
@@ -127,46 +130,53 @@ bool isMemoryStream(platform::Stream &stream)
            || dynamic_cast<platform::MemoryStream *>(&stream) != nullptr;
 }
 
-} // namespace
-
-void CompressStream(platform::Stream &source, platform::Stream &target)
+// Deflates all of source into target at its position; false when zlib or the target failed.
+bool compressInto(platform::Stream &source, platform::Stream &target)
 {
     try {
         source.setPosition(0);
         std::string holder;
         const std::string_view contents = wholeContents(source, holder);
         z_stream z{};
-        if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK) {
-            std::array<unsigned char, kWorkBuffer> out;
-            const auto *data = reinterpret_cast<const unsigned char *>(contents.data());
-            const std::size_t size = contents.size();
-            std::size_t offset = 0;
-            int rc = Z_OK;
-            try {
-                do {
-                    if (z.avail_in == 0 && offset < size) {
-                        const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
-                        z.next_in = const_cast<unsigned char *>(data + offset);
-                        z.avail_in = static_cast<uInt>(piece);
-                        offset += piece;
-                    }
-                    z.next_out = out.data();
-                    z.avail_out = static_cast<uInt>(out.size());
-                    rc = deflate(&z, offset >= size ? Z_FINISH : Z_NO_FLUSH);
-                    const std::size_t produced = out.size() - z.avail_out;
-                    if (produced > 0)
-                        target.writeBuffer(reinterpret_cast<const char *>(out.data()),
-                                           static_cast<std::int64_t>(produced));
-                } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
-            } catch (...) {
-                deflateEnd(&z);
-                throw;
-            }
+        if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        std::array<unsigned char, kWorkBuffer> out;
+        const auto *data = reinterpret_cast<const unsigned char *>(contents.data());
+        const std::size_t size = contents.size();
+        std::size_t offset = 0;
+        int rc = Z_OK;
+        try {
+            do {
+                if (z.avail_in == 0 && offset < size) {
+                    const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
+                    z.next_in = const_cast<unsigned char *>(data + offset);
+                    z.avail_in = static_cast<uInt>(piece);
+                    offset += piece;
+                }
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                rc = deflate(&z, offset >= size ? Z_FINISH : Z_NO_FLUSH);
+                const std::size_t produced = out.size() - z.avail_out;
+                if (produced > 0)
+                    target.writeBuffer(reinterpret_cast<const char *>(out.data()),
+                                       static_cast<std::int64_t>(produced));
+            } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
+        } catch (...) {
             deflateEnd(&z);
+            throw;
         }
+        deflateEnd(&z);
+        return rc == Z_STREAM_END;
     } catch (const std::exception &) {
-        // swallowed: the target keeps what was written
+        return false;
     }
+}
+
+} // namespace
+
+void CompressStream(platform::Stream &source, platform::Stream &target)
+{
+    (void)compressInto(source, target); // failures are swallowed: target keeps what was written
     source.setPosition(0);
     target.setPosition(0);
 }
@@ -250,6 +260,55 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
         return;
     const std::string out = InflateToBuffer(data, size, size + 2048);
     stream.writeBuffer(out);
+}
+
+void SaveCompressedBlob(platform::DataSet &table, platform::Stream &source,
+                        std::string_view fieldName)
+{
+    platform::DataSetField &field = table.fieldByName(fieldName);
+    auto blob = table.createBlobStream(field, platform::BlobStreamMode::Write);
+    source.setPosition(0);
+    blob->setPosition(0);
+    if (!compressInto(source, *blob)) {
+        blob->setPosition(0);
+        blob->setSize(0);
+        source.setPosition(0);
+        std::string holder;
+        blob->writeBuffer(wholeContents(source, holder));
+    }
+    source.setPosition(0);
+    blob->flush();
+}
+
+void LoadCompressedBlob(platform::DataSet &dataSet, std::string_view fieldName,
+                        platform::Stream &stream)
+{
+    try {
+        platform::DataSetField *field = dataSet.findField(fieldName);
+        if (field == nullptr)
+            return;
+        auto blob = dataSet.createBlobStream(*field, platform::BlobStreamMode::Read);
+        stream.setSize(0);
+        stream.setPosition(0);
+        DecompressStream(*blob, stream);
+    } catch (const std::exception &) {
+        // never raises: the stream keeps what it got
+    }
+}
+
+std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view fieldName)
+{
+    return table.readFieldRaw(fieldName).bytes;
+}
+
+void ReadCompressedAdsField(platform::SqliteTable &table, std::string_view fieldName,
+                            platform::Stream &stream)
+{
+    stream.setSize(0);
+    stream.setPosition(0);
+    const std::string raw = ReadAdsFieldRaw(table, fieldName);
+    InflateToStream(raw.data(), raw.size(), stream);
+    stream.setPosition(0);
 }
 
 } // namespace core

@@ -2,9 +2,16 @@
 
 #include "platform/Stream.h"
 
+#include <string_view>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class DataSet;
+class SqliteTable;
+} // namespace platform
 
 namespace core {
 
@@ -31,5 +38,26 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
 // InflateToBuffer with an estimate of size + 2,048, written to `stream` at its position;
 // nothing happens for a size of 0.
 void InflateToStream(const void *data, std::size_t size, platform::Stream &stream);
+
+// Writes `source`, compressed, into the blob field of the current record, replacing its old
+// contents (the caller puts the record into edit or insert mode before and posts it after);
+// when compressing fails the plain bytes are stored. A missing field raises the data set's
+// error (platform::DataSetError).
+void SaveCompressedBlob(platform::DataSet &table, platform::Stream &source,
+                        std::string_view fieldName);
+// Fills `stream` from the blob field of the current record of any data set, inflated when it
+// inflates (DecompressStream). Never throws: a missing field leaves the stream as it was; an
+// error after the stream was cleared leaves it empty or partly filled.
+void LoadCompressedBlob(platform::DataSet &dataSet, std::string_view fieldName,
+                        platform::Stream &stream);
+
+// The field of the current record as stored in the table file, byte for byte. Raises the
+// table's error (platform::DataSetError) when the read fails.
+std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view fieldName);
+// ReadAdsFieldRaw then InflateToStream into the cleared stream, left at position 0: only the
+// zlib form inflates; gzip, raw deflate and plain contents give an empty stream, damaged or cut
+// data the part inflated before the damage. Read failures raise as ReadAdsFieldRaw does.
+void ReadCompressedAdsField(platform::SqliteTable &table, std::string_view fieldName,
+                            platform::Stream &stream);
 
 } // namespace core

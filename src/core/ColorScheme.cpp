@@ -1,9 +1,9 @@
 #include "core/ColorScheme.h"
 
 #include "core/ProgramFolders.h"
-#include "core/VclColor.h"
 #include "platform/ClassRegistry.h"
 #include "platform/AtomicFile.h"
+#include "platform/CanvasColors.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 
@@ -34,7 +34,7 @@ enum class Kind {
     MenuGradient,   // the Gradient of the menu's Background object
 };
 
-struct PropertySpec
+struct SchemeProperty
 {
     const char *property; // the Q_PROPERTY set (unused for the direct kinds)
     const char *key;      // the property key after "|" in a component key
@@ -52,10 +52,10 @@ struct ClassRow
 {
     std::vector<const char *> classNames;
     Match match;
-    std::vector<PropertySpec> properties;
+    std::vector<SchemeProperty> properties;
 };
 
-std::vector<PropertySpec> browserProperties(const char *color, const char *readOnlyColor,
+std::vector<SchemeProperty> browserProperties(const char *color, const char *readOnlyColor,
                                             const char *emptyColor)
 {
     return {{"Color", "Color", color, Kind::Color},
@@ -63,7 +63,7 @@ std::vector<PropertySpec> browserProperties(const char *color, const char *readO
             {"RichEmptyEditColor_", "EmptyColor", emptyColor, Kind::Color}};
 }
 
-std::vector<PropertySpec> flatButtonProperties(bool speedButton)
+std::vector<SchemeProperty> flatButtonProperties(bool speedButton)
 {
     if (speedButton)
         return {{"Visible", "Visible", nullptr, Kind::Integer},
@@ -230,16 +230,27 @@ std::optional<int> parseValue(const std::string &text, Kind kind)
             return std::nullopt;
         return static_cast<int>(*number);
     }
-    return StringToColor(text);
+    return platform::StringToColor(text);
 }
 
-void setBackground(QWidget *widget, TColor value)
+// The colour a QColor property gets; none for clNone, clDefault and values that are neither a
+// plain nor a system colour.
+std::optional<QColor> paintColor(platform::TColor value)
 {
-    const QColor color = ColorToQColor(value);
-    if (!widget || !color.isValid())
+    const auto bits = static_cast<std::uint32_t>(value);
+    if (value == platform::clNone || value == platform::clDefault
+        || ((bits & 0x80000000u) == 0 && (bits & 0xFF000000u) != 0))
+        return std::nullopt;
+    return platform::toQColor(value);
+}
+
+void setBackground(QWidget *widget, platform::TColor value)
+{
+    const std::optional<QColor> color = paintColor(value);
+    if (!widget || !color)
         return;
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Window, *color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -259,10 +270,10 @@ void writeProperty(QObject *object, const char *name, Kind kind, int value)
         return;
     QVariant variant;
     if (kind == Kind::Color && property.metaType().id() == QMetaType::QColor) {
-        const QColor color = ColorToQColor(value);
-        if (!color.isValid())
+        const std::optional<QColor> color = paintColor(value);
+        if (!color)
             return;
-        variant = color;
+        variant = *color;
     } else if (property.metaType().id() == QMetaType::Bool) {
         variant = value != 0;
     } else {
@@ -271,12 +282,12 @@ void writeProperty(QObject *object, const char *name, Kind kind, int value)
     property.write(object, variant);
 }
 
-void setProperty(QObject *object, const PropertySpec &spec, int value)
+void setProperty(QObject *object, const SchemeProperty &entry, int value)
 {
-    switch (spec.kind) {
+    switch (entry.kind) {
     case Kind::Color:
     case Kind::Integer:
-        writeProperty(object, spec.property, spec.kind, value);
+        writeProperty(object, entry.property, entry.kind, value);
         break;
     case Kind::FormColor:
         setBackground(qobject_cast<QWidget *>(object), value);
@@ -312,15 +323,15 @@ void applyToOne(QObject *object, const std::string &prefix, const ColorScheme &s
         return;
     const std::string componentKey = row->match == Match::Form ? nameOf(object)
                                                                : prefix + nameOf(object);
-    for (const PropertySpec &spec : row->properties) {
+    for (const SchemeProperty &entry : row->properties) {
         std::optional<int> value;
-        if (const std::string *text = scheme.value(componentKey + "|" + spec.key))
-            value = parseValue(*text, spec.kind);
-        if (!value && spec.classKey)
-            if (const std::string *text = scheme.value(spec.classKey))
-                value = parseValue(*text, spec.kind);
+        if (const std::string *text = scheme.value(componentKey + "|" + entry.key))
+            value = parseValue(*text, entry.kind);
+        if (!value && entry.classKey)
+            if (const std::string *text = scheme.value(entry.classKey))
+                value = parseValue(*text, entry.kind);
         if (value)
-            setProperty(object, spec, *value);
+            setProperty(object, entry, *value);
     }
 }
 

@@ -280,12 +280,12 @@ void MoveControlIntoWorkArea(QWidget *control, const QRect &target)
     const int width = control->width();
     const int height = control->height();
 
+    // The control's current work area, or the origin when it does not start inside one.
     QRect current = ControlMonitorWorkArea(control);
     if (!current.contains(QPoint(left, top)))
-        current = QRect();
-    // An empty current area counts as the origin, as a missing monitor does.
-    const int currentLeft = current.isNull() ? 0 : current.x();
-    const int currentTop = current.isNull() ? 0 : current.y();
+        current = QRect(0, 0, 0, 0);
+    const int currentLeft = current.x();
+    const int currentTop = current.y();
 
     if (left + width > rightOf(target))
         left = left - currentLeft + target.x();

@@ -20,6 +20,10 @@
 #include <sys/wait.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 extern char **environ;
 
 namespace {
@@ -58,6 +62,16 @@ bool run(const std::vector<std::string> &args)
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The C library keeps a small block for LOCPATH that the leak checker would report as lost;
+// locale changes run with the leak checker looking away.
+const char *setLocale(int category, const char *name)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler disabler;
+#endif
+    return std::setlocale(category, name);
+}
+
 // Restores the C library's locale, the C++ global locale and LANG/LC_ALL/LOCPATH.
 class LocaleScope final
 {
@@ -77,7 +91,7 @@ public:
             else
                 unsetenv(name.c_str());
         }
-        std::setlocale(LC_ALL, m_locale.c_str());
+        setLocale(LC_ALL, m_locale.c_str());
         std::locale::global(m_global);
     }
     LocaleScope(const LocaleScope &) = delete;
@@ -97,7 +111,7 @@ TEST(LocaleIndependence, SameTextsUnderCAndGermanLang)
     LocaleScope scope;
     setenv("LANG", "C", 1);
     unsetenv("LC_ALL");
-    std::setlocale(LC_ALL, "");
+    setLocale(LC_ALL, "");
     const std::string underC = sample();
 
     // The machine may have no German locale compiled: build one into a temporary folder.
@@ -107,12 +121,15 @@ TEST(LocaleIndependence, SameTextsUnderCAndGermanLang)
     if (built)
         setenv("LOCPATH", dir.path().c_str(), 1);
     setenv("LANG", "de_DE.UTF-8", 1);
-    const char *active = std::setlocale(LC_ALL, ""); // what QCoreApplication does at start
+    const char *active = setLocale(LC_ALL, ""); // what QCoreApplication does at start
     if (active == nullptr || std::string(std::localeconv()->decimal_point) != ",") {
         platform::Clock::reset();
         GTEST_SKIP() << "no German locale could be made active (localedef missing?)";
     }
     try {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler disabler;
+#endif
         std::locale::global(std::locale(""));
     } catch (const std::runtime_error &) {
         // the C library's locale alone still shows the point

@@ -69,6 +69,39 @@ TEST_F(MonitorsTest, MonitorOfAFormNeedsMoreThanHalfOfItOnOneMonitor)
     EXPECT_EQ(widgets::MonitorIndexOfForm(nullptr), 0);
 }
 
+TEST_F(MonitorsTest, MonitorOfRectAndOfForeignWindows)
+{
+    EXPECT_EQ(widgets::MonitorOfRect(QRect(2000, 100, 400, 300)), 1);
+    EXPECT_EQ(widgets::MonitorOfRect(QRect(1720, 100, 400, 300)), -1);
+    EXPECT_EQ(widgets::MonitorOfRect(QRect(-900, 100, 400, 300)), -1);
+    // Another program's window is only known on X11; no handle or another platform: none.
+    EXPECT_EQ(widgets::MonitorOfWindow(0), -1);
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("xcb"))) {
+        EXPECT_EQ(widgets::MonitorOfWindow(0x1234), -1);
+    }
+}
+
+TEST_F(MonitorsTest, MonitorAtPointIsTheNearestMonitor)
+{
+    EXPECT_EQ(widgets::MonitorAtPoint(QPoint(10, 10)), 0);
+    EXPECT_EQ(widgets::MonitorAtPoint(QPoint(1920, 10)), 1);
+    EXPECT_EQ(widgets::MonitorAtPoint(QPoint(5000, 10)), 1);
+    EXPECT_EQ(widgets::MonitorAtPoint(QPoint(-300, 2000)), 0);
+    EXPECT_EQ(widgets::ControlMonitorWorkArea(form(QRect(3000, 1060, 100, 100)).get()),
+              QRect(1980, 0, 1620, 1050));
+}
+
+TEST_F(MonitorsTest, PlaceFormOfWindowFindsTheFormByItsWindow)
+{
+    widgets::SetPreferredMonitor(0);
+    const auto widget = form(QRect(1800, 900, 400, 300));
+    widget->show();
+    ASSERT_NE(widget->internalWinId(), WId(0));
+    widgets::PlaceFormOfWindow(widget->internalWinId());
+    EXPECT_EQ(widget->pos(), QPoint(1520, 740));
+    widgets::PlaceFormOfWindow(0); // no form: nothing happens
+}
+
 TEST_F(MonitorsTest, RelativeVerticalPositionUsesTheMonitorTop)
 {
     FakeMonitors stacked({{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)},
