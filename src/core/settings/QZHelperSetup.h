@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VclColor.h"
+#include "platform/CanvasColors.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +17,7 @@ struct THelperLayout
     std::int32_t Value3 = 150;
     std::string FontName = "ARIAL";
     std::int32_t FontSize = 24;
-    core::TColor Color = 0x808080;
+    platform::TColor Color = 0x808080;
 };
 
 // The copies of workstation values and a few database settings that the dialogs and the
@@ -44,7 +44,7 @@ struct TQZHelperSetup
     std::int32_t ListCopies = 1;
     std::string DefaultFontName = "Tahoma";
     std::int32_t DefaultFontSize = 9;
-    core::TColor DefaultFontColor = 0;
+    platform::TColor DefaultFontColor = 0;
     std::int32_t DefaultFontStyle = 0; // TDefaultFont style bits
 };
 

@@ -57,10 +57,10 @@ std::string countKey(int i)
 }
 
 // A colour text of the file; a text that names no colour ends the reading.
-core::TColor readColor(core::TFastIniFile &ini, const char *key, const char *fallback)
+platform::TColor readColor(core::TFastIniFile &ini, const char *key, const char *fallback)
 {
     const std::string text = ini.ReadString(kEf, key, fallback);
-    const std::optional<core::TColor> color = core::StringToColor(text);
+    const std::optional<platform::TColor> color = platform::StringToColor(text);
     if (!color)
         throw std::invalid_argument("'" + text + "' ist kein g\xFCltiger Farbwert");
     return *color;
@@ -83,38 +83,7 @@ std::string fontStyleText(int style)
     return text;
 }
 
-struct NamedColor
-{
-    core::TColor color;
-    const char *name;
-};
-
-// The names the suite writes, in the order the class library looks them up.
-constexpr NamedColor kColorNames[] = {
-    {0x000000, "clBlack"},  {0x000080, "clMaroon"},   {0x008000, "clGreen"},
-    {0x008080, "clOlive"},  {0x800000, "clNavy"},     {0x800080, "clPurple"},
-    {0x808000, "clTeal"},   {0x808080, "clGray"},     {0xC0C0C0, "clSilver"},
-    {0x0000FF, "clRed"},    {0x00FF00, "clLime"},     {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},   {0xFF00FF, "clFuchsia"},  {0xFFFF00, "clAqua"},
-    {0xFFFFFF, "clWhite"},  {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"},
-    {0xF0FBFF, "clCream"},  {0xA4A0A0, "clMedGray"},  {0x1FFFFFFF, "clNone"},
-    {0x20000000, "clDefault"},
-};
-
 } // namespace
-
-std::string ColorToText(core::TColor color)
-{
-    for (const NamedColor &named : kColorNames)
-        if (named.color == color)
-            return named.name;
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text = "$";
-    const auto value = static_cast<std::uint32_t>(color);
-    for (int shift = 28; shift >= 0; shift -= 4)
-        text += digits[(value >> shift) & 0xF];
-    return text;
-}
 
 std::string SystemLanguageName()
 {
@@ -420,9 +389,9 @@ void TUserPrinterDef::writeValues(core::TFastIniFile &ini, unsigned sections)
         ini.WriteString(kEf, "DefaultFontRTF_Name", DefaultFont.Name);
         ini.WriteInteger(kEf, "DefaultFontRTF_Size", DefaultFont.Size);
         ini.WriteString(kEf, "DefaultFontRTF_style", fontStyleText(DefaultFont.Style));
-        ini.WriteString(kEf, "DefaultFontRTF_color", ColorToText(DefaultFont.Color));
-        ini.WriteString(kEf, "DefaultArtikelFontcolor", ColorToText(DefaultArtikelFontcolor));
-        ini.WriteString(kEf, "DefaultArtikelLagercolor", ColorToText(DefaultArtikelLagercolor));
+        ini.WriteString(kEf, "DefaultFontRTF_color", platform::ColorToString(DefaultFont.Color));
+        ini.WriteString(kEf, "DefaultArtikelFontcolor", platform::ColorToString(DefaultArtikelFontcolor));
+        ini.WriteString(kEf, "DefaultArtikelLagercolor", platform::ColorToString(DefaultArtikelLagercolor));
         ini.WriteBool(kEf, "UseDefaultFontByTextBlock", UseDefaultFontByTextBlock);
         ini.WriteBool(kEf, "UseAutoInsertBriefanrede", UseAutoInsertBriefanrede);
         ini.WriteBool(kEf, "UseAutoFormatBriefanrede", UseAutoFormatBriefanrede);

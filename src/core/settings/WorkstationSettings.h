@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DefaultFont.h"
-#include "core/VclColor.h"
+#include "platform/CanvasColors.h"
 
 #include <array>
 #include <cstdint>
@@ -127,8 +127,8 @@ public:
     std::string BinSecondPrinterPage2_Name;
     // EF: the default document font and the article colours
     core::TDefaultFont DefaultFont;
-    core::TColor DefaultArtikelFontcolor = 128;
-    core::TColor DefaultArtikelLagercolor = 0xFFFAEA;
+    platform::TColor DefaultArtikelFontcolor = 128;
+    platform::TColor DefaultArtikelLagercolor = 0xFFFAEA;
     bool UseDefaultFontByTextBlock = false;
     bool UseAutoInsertBriefanrede = false;
     bool UseAutoFormatBriefanrede = true;
@@ -148,9 +148,6 @@ private:
 
 // The language name of the system's default locale, at most 128 characters.
 std::string SystemLanguageName();
-
-// The colour as the suite writes it: its name when it has one, else "$" and eight hex digits.
-std::string ColorToText(core::TColor color);
 
 // ProgramFolder() + "KORVA.INI".
 std::string WorkstationIniFileName();
