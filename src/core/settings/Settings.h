@@ -3,6 +3,9 @@
 #include "core/settings/TaxSummary.h"
 #include "core/settings/WorkstationSettings.h"
 
+#include "shipping/records/Html.h"
+#include "shipping/records/PartsGroup.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -149,6 +152,9 @@ public:
     std::array<std::string, 3> ClipboardFieldNames;
     TAlterCurrencyInfo AlterCurrencyInfo;
     TUserPrinterDef UserPrinterDef;
+    records::TPartsGroup PartsGroup;
+    records::TAutoActionItems AutoActionItems; // 1511, at least 14 items
+    records::THTML Html;                       // 14500, 14501
     TUpperLowerPartField UpperLowerPartField; // 666
     TVSOBJ TaxSummary;                        // 20
     std::array<std::string, 3> Streams;       // 8101 to 8103, inflated
