@@ -89,6 +89,8 @@ std::string SystemLanguageName()
 {
     const QLocale locale = QLocale::system();
     QString name = locale.nativeLanguageName();
+    if (name.isEmpty()) // the C locale has no native name
+        name = QLocale::languageToString(locale.language());
     const QString territory = locale.nativeTerritoryName();
     if (!territory.isEmpty())
         name += QStringLiteral(" (") + territory + QStringLiteral(")");
