@@ -60,8 +60,9 @@ std::string autoActionStream()
 
 std::string taxSummaryStream()
 {
-    settings::TVSOBJ tax;
+    core::TVSOBJ tax;
     platform::MemTable &t = tax.Table();
+    t.open();
     t.append();
     t.fieldByName("Text").setAsString("enthaltene MwSt 19%");
     t.fieldByName("Steuer").setAsInteger(19);
@@ -71,7 +72,7 @@ std::string taxSummaryStream()
     t.fieldByName("Text").setAsString("enthaltene MwSt 7%");
     t.fieldByName("Steuer").setAsInteger(7);
     t.post();
-    return tax.SaveToCsv();
+    return t.saveToCsv(tax.DefaultFormat());
 }
 
 std::string lines(std::initializer_list<const char *> items)
@@ -471,7 +472,7 @@ TEST_F(SettingsLoad, EverySettingOfAFullTableIsLoaded)
 }
 
 // The presets of a load that finds no record at all.
-void expectPresets(const TSettings &s)
+void expectPresets(TSettings &s)
 {
     EXPECT_EQ(s.Flags1530, (std::array<bool, 6>{}));
     EXPECT_EQ(s.DefaultText.SumLabels[12][2], "+Steuer [ST1]%:");

@@ -24,6 +24,7 @@ TSettings::TSettings()
         FreeFields[static_cast<std::size_t>(n)].SecondIndex = static_cast<std::uint8_t>(n);
     }
     AlterCurrencyInfo.Texts = DefaultText;
+    TaxSummary.Table().open();
 }
 
 void TSettings::SetDatabasePath(std::string_view path)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/settings/TaxSummary.h"
 #include "core/settings/WorkstationSettings.h"
 
+#include "core/TaxSummary.h"
 #include "shipping/records/Html.h"
 #include "shipping/records/PartsGroup.h"
 
@@ -156,7 +156,7 @@ public:
     records::TAutoActionItems AutoActionItems; // 1511, at least 14 items
     records::THTML Html;                       // 14500, 14501
     TUpperLowerPartField UpperLowerPartField; // 666
-    TVSOBJ TaxSummary;                        // 20
+    core::TVSOBJ TaxSummary;                  // 20, open
     std::array<std::string, 3> Streams;       // 8101 to 8103, inflated
 
     // --- kept for the other modules of the suite, by setting number

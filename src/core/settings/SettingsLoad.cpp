@@ -318,8 +318,8 @@ void TSettings::readSettings(platform::DataSet &table)
     r.guarded([&] {
         if (r.exists(20))
             TaxSummary.LoadFromTable(table);
-        else
-            TaxSummary.Clear();
+        else if (TaxSummary.Table().active())
+            TaxSummary.Table().emptyTable();
     });
     PriorityNames = {"Normal", "Wichtig", "Sehr Wichtig"};
     List16046.clear();
