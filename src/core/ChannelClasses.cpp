@@ -21,21 +21,34 @@ void TFTarvoChannel::DoOutput(const std::string &text, std::int32_t a, std::int3
 TFTarvoSimpleChannel::TFTarvoSimpleChannel() = default;
 TFTarvoSimpleChannel::~TFTarvoSimpleChannel() = default;
 
-void TFTarvoSimpleChannel::Init(const QVariant &, const QVariant &, const QVariant &,
-                                const QVariant &, const QVariant &, const QVariant &,
-                                const QVariant &, const QVariant &)
+void TFTarvoSimpleChannel::Init(const QVariant &,
+                                const QVariant &,
+                                const QVariant &,
+                                const QVariant &,
+                                const QVariant &,
+                                const QVariant &,
+                                const QVariant &,
+                                const QVariant &)
 {}
 
 TFTarvoSimpleFunction::TFTarvoSimpleFunction() = default;
 TFTarvoSimpleFunction::~TFTarvoSimpleFunction() = default;
 
-void TFTarvoSimpleFunction::Execute(const std::string &, const std::string &, std::string &,
-                                    const std::string &, const std::vector<std::string> &)
+void TFTarvoSimpleFunction::Execute(const std::string &,
+                                    const std::string &,
+                                    std::string &,
+                                    const std::string &,
+                                    const std::vector<std::string> &)
 {}
 
-void TFTarvoSimpleFunction::ExecuteEx(const QVariant &, const QVariant &, const QVariant &,
-                                      const QVariant &, const QVariant &, const QVariant &,
-                                      const QVariant &, const QVariant &)
+void TFTarvoSimpleFunction::ExecuteEx(const QVariant &,
+                                      const QVariant &,
+                                      const QVariant &,
+                                      const QVariant &,
+                                      const QVariant &,
+                                      const QVariant &,
+                                      const QVariant &,
+                                      const QVariant &)
 {}
 
 void TFTarvoSimpleFunction::Notify(const QVariant &, const QVariant &) {}
@@ -95,10 +108,15 @@ std::unique_ptr<TFTarvoSimpleFunction> CreateSimpleFunction(const TChannelClassR
     return createAs<TFTarvoSimpleFunction>(functionClass);
 }
 
-std::unique_ptr<TFTarvoSimpleChannel> CreateSimpleChannel(
-    const TChannelClassRef &channelClass, const QVariant &p1, const QVariant &p2,
-    const QVariant &p3, const QVariant &p4, const QVariant &p5, const QVariant &p6,
-    const QVariant &p7, const QVariant &p8)
+std::unique_ptr<TFTarvoSimpleChannel> CreateSimpleChannel(const TChannelClassRef &channelClass,
+                                                          const QVariant &p1,
+                                                          const QVariant &p2,
+                                                          const QVariant &p3,
+                                                          const QVariant &p4,
+                                                          const QVariant &p5,
+                                                          const QVariant &p6,
+                                                          const QVariant &p7,
+                                                          const QVariant &p8)
 {
     auto channel = createAs<TFTarvoSimpleChannel>(channelClass);
     if (channel)

@@ -20,7 +20,8 @@ class Stream;
 namespace core {
 
 // The output event of a channel form: a text and two 32-bit values.
-using TChannelOutputEvent = std::function<void(const std::string &text, std::int32_t a, std::int32_t b)>;
+using TChannelOutputEvent
+    = std::function<void(const std::string &text, std::int32_t a, std::int32_t b)>;
 
 // Base of the suite's optional plug-in dialogs: found by class name, created without owner,
 // shown modally; callers hand data in and read results back through its fields.
@@ -37,8 +38,8 @@ public:
     // Raises the output event when one is assigned.
     virtual void DoOutput(const std::string &text, std::int32_t a, std::int32_t b);
 
-    QObject *ChannelInterface = nullptr;          // not owned: the caller's interface object
-    platform::Stream *ChannelStream = nullptr;    // not owned: the caller's stream
+    QObject *ChannelInterface = nullptr;       // not owned: the caller's interface object
+    platform::Stream *ChannelStream = nullptr; // not owned: the caller's stream
     std::int32_t ChannelNumber = 0;
     std::string ResultText; // read by the caller after the modal result 1
     std::string DataText;
@@ -57,9 +58,14 @@ public:
     ~TFTarvoSimpleChannel() override;
 
     // Receives the eight creation arguments; their meaning belongs to the plug-in.
-    virtual void Init(const QVariant &p1, const QVariant &p2, const QVariant &p3,
-                      const QVariant &p4, const QVariant &p5, const QVariant &p6,
-                      const QVariant &p7, const QVariant &p8);
+    virtual void Init(const QVariant &p1,
+                      const QVariant &p2,
+                      const QVariant &p3,
+                      const QVariant &p4,
+                      const QVariant &p5,
+                      const QVariant &p6,
+                      const QVariant &p7,
+                      const QVariant &p8);
 };
 
 // Base of the suite's simple function plug-ins: a plain object with empty operations that the
@@ -74,11 +80,19 @@ public:
 
     // The document-provider call: two texts, the result text, the current text and the
     // parameter lines ("key=value").
-    virtual void Execute(const std::string &text1, const std::string &text2, std::string &result,
-                         const std::string &currentText, const std::vector<std::string> &params);
-    virtual void ExecuteEx(const QVariant &p1, const QVariant &p2, const QVariant &p3,
-                           const QVariant &p4, const QVariant &p5, const QVariant &p6,
-                           const QVariant &p7, const QVariant &p8);
+    virtual void Execute(const std::string &text1,
+                         const std::string &text2,
+                         std::string &result,
+                         const std::string &currentText,
+                         const std::vector<std::string> &params);
+    virtual void ExecuteEx(const QVariant &p1,
+                           const QVariant &p2,
+                           const QVariant &p3,
+                           const QVariant &p4,
+                           const QVariant &p5,
+                           const QVariant &p6,
+                           const QVariant &p7,
+                           const QVariant &p8);
     virtual void Notify(const QVariant &p1 = {}, const QVariant &p2 = {});
 };
 
@@ -97,9 +111,14 @@ bool FindChannelClass(std::string_view className, TChannelClassRef &foundClass);
 std::unique_ptr<TFTarvoChannel> CreateChannelForm(const TChannelClassRef &channelClass);
 std::unique_ptr<TFTarvoSimpleFunction> CreateSimpleFunction(const TChannelClassRef &functionClass);
 // Creates the channel and runs its Init with exactly these arguments before returning it.
-std::unique_ptr<TFTarvoSimpleChannel> CreateSimpleChannel(
-    const TChannelClassRef &channelClass, const QVariant &p1, const QVariant &p2,
-    const QVariant &p3, const QVariant &p4, const QVariant &p5, const QVariant &p6,
-    const QVariant &p7, const QVariant &p8);
+std::unique_ptr<TFTarvoSimpleChannel> CreateSimpleChannel(const TChannelClassRef &channelClass,
+                                                          const QVariant &p1,
+                                                          const QVariant &p2,
+                                                          const QVariant &p3,
+                                                          const QVariant &p4,
+                                                          const QVariant &p5,
+                                                          const QVariant &p6,
+                                                          const QVariant &p7,
+                                                          const QVariant &p8);
 
 } // namespace core

@@ -13,8 +13,13 @@ class TRecordingChannel final : public core::TFTarvoSimpleChannel
     Q_OBJECT
 public:
     Q_INVOKABLE TRecordingChannel() = default;
-    void Init(const QVariant &p1, const QVariant &p2, const QVariant &p3, const QVariant &p4,
-              const QVariant &p5, const QVariant &p6, const QVariant &p7,
+    void Init(const QVariant &p1,
+              const QVariant &p2,
+              const QVariant &p3,
+              const QVariant &p4,
+              const QVariant &p5,
+              const QVariant &p6,
+              const QVariant &p7,
               const QVariant &p8) override
     {
         received = {p1, p2, p3, p4, p5, p6, p7, p8};
@@ -27,8 +32,11 @@ class TProviderFunction final : public core::TFTarvoSimpleFunction
     Q_OBJECT
 public:
     Q_INVOKABLE TProviderFunction() = default;
-    void Execute(const std::string &text1, const std::string &, std::string &result,
-                 const std::string &, const std::vector<std::string> &params) override
+    void Execute(const std::string &text1,
+                 const std::string &,
+                 std::string &result,
+                 const std::string &,
+                 const std::vector<std::string> &params) override
     {
         result = text1 + ":" + std::to_string(params.size());
     }
@@ -62,7 +70,8 @@ class ChannelClassesTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        for (const char *name : {"TRecordingChannel", "TProviderFunction", "TMemoForm", "TPlainForm"})
+        for (const char *name :
+             {"TRecordingChannel", "TProviderFunction", "TMemoForm", "TPlainForm"})
             ClassRegistry::unregisterClass(name);
     }
 };
@@ -113,13 +122,13 @@ TEST_F(ChannelClassesTest, SimpleChannelCreationRunsInitWithTheEightArgumentsInO
     ClassRegistry::registerClass<chantest::TRecordingChannel>("TRecordingChannel");
     TChannelClassRef found;
     ASSERT_TRUE(FindChannelClass("TRecordingChannel", found));
-    auto channel = core::CreateSimpleChannel(found, 1, QStringLiteral("zwei"), 3.5, true,
-                                             QVariant(), 6, QStringLiteral("sieben"), -8);
+    auto channel = core::CreateSimpleChannel(
+        found, 1, QStringLiteral("zwei"), 3.5, true, QVariant(), 6, QStringLiteral("sieben"), -8);
     ASSERT_NE(channel, nullptr);
     auto *recording = qobject_cast<chantest::TRecordingChannel *>(channel.get());
     ASSERT_NE(recording, nullptr);
-    const QList<QVariant> expected{1, QStringLiteral("zwei"), 3.5, true, QVariant(), 6,
-                                   QStringLiteral("sieben"), -8};
+    const QList<QVariant> expected{
+        1, QStringLiteral("zwei"), 3.5, true, QVariant(), 6, QStringLiteral("sieben"), -8};
     EXPECT_EQ(recording->received, expected);
 }
 

@@ -49,11 +49,15 @@ protected:
     {
         return bookmark.id >= 0 && bookmark.id < recordCount();
     }
-    bool doLocate(int fieldIndex, const platform::FieldValue &value, std::string_view,
+    bool doLocate(int fieldIndex,
+                  const platform::FieldValue &value,
+                  std::string_view,
                   platform::LocateOptions) override
     {
         if (value == platform::FieldValue(std::int64_t(m_failingIdent)))
-            throw platform::DatabaseError("Die Tabelle ist besch\xE4" "digt.", 11);
+            throw platform::DatabaseError("Die Tabelle ist besch\xE4"
+                                          "digt.",
+                                          11);
         for (int i = 0; i < recordCount(); ++i)
             if (m_rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(fieldIndex)] == value)
                 return moveTo(i);

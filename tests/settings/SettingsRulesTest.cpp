@@ -21,8 +21,12 @@ TEST(SettingsRules, DatabaseShortName)
     };
     const Case cases[] = {
         {"/daten/Firma A&B (alt) [2].x/", "Firma_A_B__alt___2__x"},
-        {"/daten/M\xFCller, M\xE4" "ckel; \xD6sterreich", "M_ller__M_ckel__\xD6sterreich"},
-        {"/daten/\xC4" "RGER\xDF", "\xC4RGER\xDF"}, // capital umlauts and sharp s stay
+        {"/daten/M\xFCller, M\xE4"
+         "ckel; \xD6sterreich",
+         "M_ller__M_ckel__\xD6sterreich"},
+        {"/daten/\xC4"
+         "RGER\xDF",
+         "\xC4RGER\xDF"}, // capital umlauts and sharp s stay
         {"/daten/a?#+*~!\xA7$={}<>|\\\"", "a________________"},
         {"/daten/0123456789012345678901234567890123456789", "012345678901234567890123456789"},
         {"/daten/0123456789012345678901234567 9.ABC", "0123456789012345678901234567_9"},
@@ -52,9 +56,15 @@ TEST(SettingsRules, SixDigitNumber)
         const char *text;
         const char *expected;
     };
-    const Case cases[] = {{"12", "120000"},     {"0000012", "000012"}, {"900001", "900000"},
-                          {"999999", "900000"}, {"1234567", "900000"}, {"", "000001"},
-                          {"900000", "900000"}, {"000001", "000001"},  {"AB", "AB0000"}};
+    const Case cases[] = {{"12", "120000"},
+                          {"0000012", "000012"},
+                          {"900001", "900000"},
+                          {"999999", "900000"},
+                          {"1234567", "900000"},
+                          {"", "000001"},
+                          {"900000", "900000"},
+                          {"000001", "000001"},
+                          {"AB", "AB0000"}};
     for (const Case &c : cases)
         EXPECT_EQ(settings::NormalizeSixDigitNumber(c.text), c.expected) << c.text;
 }
@@ -94,9 +104,12 @@ TEST(SettingsRules, UpperLowerPartField)
         std::array<std::uint8_t, 3> digits;
         bool flag;
     };
-    const Case cases[] = {{"2101", {2, 1, 0}, true}, {"3x2", {0, 0, 2}, false},
-                          {"", {0, 0, 0}, false},    {"1111", {1, 1, 1}, true},
-                          {"0002", {0, 0, 0}, false}, {"22", {2, 2, 0}, false}};
+    const Case cases[] = {{"2101", {2, 1, 0}, true},
+                          {"3x2", {0, 0, 2}, false},
+                          {"", {0, 0, 0}, false},
+                          {"1111", {1, 1, 1}, true},
+                          {"0002", {0, 0, 0}, false},
+                          {"22", {2, 2, 0}, false}};
     for (const Case &c : cases) {
         settings::TUpperLowerPartField field;
         field.Flag = true;
@@ -108,8 +121,12 @@ TEST(SettingsRules, UpperLowerPartField)
 
 TEST(SettingsRules, NumberFormatMaskFollowsTheMode)
 {
-    const std::pair<int, const char *> cases[] = {
-        {0, "0.###"}, {1, "0.0##"}, {2, "0.00#"}, {3, "0.000"}, {4, "######.###"}, {-1, "######.###"}};
+    const std::pair<int, const char *> cases[] = {{0, "0.###"},
+                                                  {1, "0.0##"},
+                                                  {2, "0.00#"},
+                                                  {3, "0.000"},
+                                                  {4, "######.###"},
+                                                  {-1, "######.###"}};
     TSettings s;
     for (const auto &[mode, mask] : cases) {
         s.SetNumberFormatMode(mode);

@@ -1,7 +1,7 @@
+#include "core/settings/WorkstationSettings.h"
 #include "core/settings/PartsDrawingSetup.h"
 #include "core/settings/QZHelperSetup.h"
 #include "core/settings/Settings.h"
-#include "core/settings/WorkstationSettings.h"
 
 #include "core/FastIniFile.h"
 #include "core/FileAccess.h"
@@ -103,10 +103,21 @@ TEST_F(WorkstationSettings, ClampsAndRangeRules)
         {"InternMemoMaxCount", "Value", "3", &TUserPrinterDef::InternMemoMaxCount, 20},
         {"ExAdressFinder", "sharpness", "5", &TUserPrinterDef::Sharpness, 10},
         {"Datagrid", "UserFontSizeDatagrid", "7", &TUserPrinterDef::UserFontSizeDatagrid, 0},
-        {"OrderBrowser", "UserFirstFocusControlOrder", "9", &TUserPrinterDef::UserFirstFocusControlOrder, 5},
-        {"OrderBrowser", "UserFirstFocusControlOrder_brief", "-1",
-         &TUserPrinterDef::UserFirstFocusControlOrder_brief, 4},
-        {"TABLESECONDLINE", "DatagridSecondHeigth", "10", &TUserPrinterDef::DatagridSecondHeigth, 30},
+        {"OrderBrowser",
+         "UserFirstFocusControlOrder",
+         "9",
+         &TUserPrinterDef::UserFirstFocusControlOrder,
+         5},
+        {"OrderBrowser",
+         "UserFirstFocusControlOrder_brief",
+         "-1",
+         &TUserPrinterDef::UserFirstFocusControlOrder_brief,
+         4},
+        {"TABLESECONDLINE",
+         "DatagridSecondHeigth",
+         "10",
+         &TUserPrinterDef::DatagridSecondHeigth,
+         30},
         {"RTFX", "RTFHeigth", "601", &TUserPrinterDef::RTFHeigth, 600},
         {"EXTRA", "PayInAutoIntern", "3", &TUserPrinterDef::PayInAutoIntern, 0},
         {"PRINTERS", "Copies_Count_op4", "0", nullptr, 1},
@@ -161,12 +172,24 @@ TEST_F(WorkstationSettings, SmallValueRules)
         std::string unquoted;
     };
     const Case cases[] = {
-        {{"[Default_SoftReturn_Char]", "Value=2", "[SchedulerDayTime]", "Value=Mittag", "[V4]",
+        {{"[Default_SoftReturn_Char]",
+          "Value=2",
+          "[SchedulerDayTime]",
+          "Value=Mittag",
+          "[V4]",
           "DBIN=\"\""},
-         '\xAC', kNine, ""},
-        {{"[Default_SoftReturn_Char]", "Value=0", "[SchedulerDayTime]", "Value=13:30", "[V4]",
+         '\xAC',
+         kNine,
+         ""},
+        {{"[Default_SoftReturn_Char]",
+          "Value=0",
+          "[SchedulerDayTime]",
+          "Value=13:30",
+          "[V4]",
           "DBIN=\"a\"b\""},
-         '\xAC', 13.5 / 24.0, "a\"b"},
+         '\xAC',
+         13.5 / 24.0,
+         "a\"b"},
         {{"[Default_SoftReturn_Char]", "Value=1", "[V4]", "DBIN=ohne"}, '\xB6', kNine, "ohne"},
         {{"[V4]", "DBIN=\"x"}, '\xAC', kNine, "\"x"},
     };
@@ -180,8 +203,11 @@ TEST_F(WorkstationSettings, SmallValueRules)
 
 TEST_F(WorkstationSettings, UnconvertibleColourEndsTheReadingThere)
 {
-    loadLines({"[EF]", "DefaultFontRTF_Size=14", "DefaultFontRTF_color=Himmelblau",
-               "DefaultArtikelFontcolor=clRed", "MessageAfterPrint=1"});
+    loadLines({"[EF]",
+               "DefaultFontRTF_Size=14",
+               "DefaultFontRTF_color=Himmelblau",
+               "DefaultArtikelFontcolor=clRed",
+               "MessageAfterPrint=1"});
     EXPECT_EQ(def.DefaultFont.Size, 14);
     EXPECT_EQ(def.DefaultFont.Color, 0);
     EXPECT_EQ(def.DefaultArtikelFontcolor, 128); // the default, not the file's clRed
@@ -195,8 +221,12 @@ TEST_F(WorkstationSettings, EverySaveGroupRoundTripsByteExact)
     def.Load(env.iniFile());
     EXPECT_EQ(readFileBytes(env.iniFile()), original); // loading wrote nothing
     EXPECT_EQ(def.AttachFolder, "/daten/anh\xE4nge/");
-    const unsigned groups[] = {settings::wsScheduler, settings::wsPrinters, settings::wsMail,
-                               settings::wsFolders, settings::wsAddressFinder, 31u};
+    const unsigned groups[] = {settings::wsScheduler,
+                               settings::wsPrinters,
+                               settings::wsMail,
+                               settings::wsFolders,
+                               settings::wsAddressFinder,
+                               31u};
     for (unsigned group : groups) {
         SCOPED_TRACE(group);
         def.Save(env.iniFile(), group);
@@ -259,13 +289,15 @@ TEST_F(WorkstationSettings, PdfBackupFolderIsEstablishedOnDemand)
     def.PdfBackupDir = work.path() + "neu/tief/";
     EXPECT_EQ(def.GetPdfBackupFolder(), work.path() + "neu/tief/");
     EXPECT_TRUE(core::DirectoryExistsEx(work.path() + "neu/tief"));
-    EXPECT_EQ(core::TFastIniFile(env.iniFile()).ReadString("PDF", "BackupDir", ""), work.path() + "neu/tief/");
+    EXPECT_EQ(core::TFastIniFile(env.iniFile()).ReadString("PDF", "BackupDir", ""),
+              work.path() + "neu/tief/");
 
     // One that cannot be created (below a plain file) falls back and is written back.
     writeFileBytes(work.file("datei"), "x");
     def.PdfBackupDir = work.path() + "datei/pdf/";
     EXPECT_EQ(def.GetPdfBackupFolder(), env.pdfFallback());
-    EXPECT_EQ(core::TFastIniFile(env.iniFile()).ReadString("PDF", "BackupDir", ""), env.pdfFallback());
+    EXPECT_EQ(core::TFastIniFile(env.iniFile()).ReadString("PDF", "BackupDir", ""),
+              env.pdfFallback());
     EXPECT_EQ(settings::QZHelperSetup().PdfBackupDir, env.pdfFallback());
 }
 

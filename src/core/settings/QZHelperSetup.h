@@ -40,7 +40,8 @@ struct TQZHelperSetup
     std::string defaultprinterBinName2;
     std::string BinFirstPrinterPage2_Name;
     std::string BinSecondPrinterPage2_Name;
-    std::array<THelperLayout, 2> Layout{THelperLayout{}, THelperLayout{20, 20, 150, "ARIAL", 8, 0x808080}};
+    std::array<THelperLayout, 2> Layout{THelperLayout{},
+                                        THelperLayout{20, 20, 150, "ARIAL", 8, 0x808080}};
     std::int32_t ListCopies = 1;
     std::string DefaultFontName = "Tahoma";
     std::int32_t DefaultFontSize = 9;

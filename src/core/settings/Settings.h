@@ -155,9 +155,9 @@ public:
     records::TPartsGroup PartsGroup;
     records::TAutoActionItems AutoActionItems; // 1511, at least 14 items
     records::THTML Html;                       // 14500, 14501
-    TUpperLowerPartField UpperLowerPartField; // 666
-    core::TVSOBJ TaxSummary;                  // 20, open
-    std::array<std::string, 3> Streams;       // 8101 to 8103, inflated
+    TUpperLowerPartField UpperLowerPartField;  // 666
+    core::TVSOBJ TaxSummary;                   // 20, open
+    std::array<std::string, 3> Streams;        // 8101 to 8103, inflated
 
     // --- kept for the other modules of the suite, by setting number
     std::array<bool, 6> Flags1530{};
@@ -180,9 +180,9 @@ public:
     std::uint8_t Setting213 = 0;
     std::string Setting51003;
     std::int32_t Setting51004 = -1;
-    std::int32_t DefaultZZDays = 14;       // 51004 memo "Default_ZZDays"
-    std::int32_t DefaultSkontoDay = 5;     // "Default_SkontoDay"
-    double DefaultSkontoProz = 2.0;        // "Default_SkontoProz"
+    std::int32_t DefaultZZDays = 14;   // 51004 memo "Default_ZZDays"
+    std::int32_t DefaultSkontoDay = 5; // "Default_SkontoDay"
+    double DefaultSkontoProz = 2.0;    // "Default_SkontoProz"
     std::int32_t Setting51008 = 0;
     std::uint8_t Setting51009 = 0;
     std::int32_t RichTextFontSwitch = 1; // 4521
@@ -213,8 +213,8 @@ public:
     std::uint8_t Setting1402 = 1;
     std::uint8_t Setting16003 = 0;
     // payment reminders
-    std::string ReminderText;  // 4997
-    double ReminderDate = 0;   // 5024
+    std::string ReminderText; // 4997
+    double ReminderDate = 0;  // 5024
     std::int16_t Setting4998 = 30;
     std::int16_t Setting4999 = 0;
     std::int16_t Setting5000 = 10;

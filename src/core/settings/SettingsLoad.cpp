@@ -82,7 +82,8 @@ public:
 
     // The integer into the target only when it lies in low .. high.
     template<typename T>
-    void integerInRange(int ident, std::int32_t fallback, std::int32_t low, std::int32_t high, T &target)
+    void
+    integerInRange(int ident, std::int32_t fallback, std::int32_t low, std::int32_t high, T &target)
     {
         guarded([&] {
             const auto value = integer(ident, fallback);
@@ -158,7 +159,8 @@ std::optional<std::string> valueOf(const Lines &lines, std::string_view name)
 {
     for (const std::string &line : lines) {
         const std::size_t eq = line.find('=');
-        if (eq != std::string::npos && platform::Cp1252::sameText(std::string_view(line).substr(0, eq), name))
+        if (eq != std::string::npos
+            && platform::Cp1252::sameText(std::string_view(line).substr(0, eq), name))
             return line.substr(eq + 1);
     }
     return std::nullopt;
@@ -337,7 +339,8 @@ void TSettings::readSettings(platform::DataSet &table)
     r.guarded([&] {
         if (std::optional<std::string> text = r.text(12011)) {
             text->resize(std::max<std::size_t>(text->size(), 2), '1');
-            AdressLineFlags = static_cast<std::uint8_t>(((*text)[0] == '1' ? 1 : 0) | ((*text)[1] == '1' ? 2 : 0));
+            AdressLineFlags = static_cast<std::uint8_t>(((*text)[0] == '1' ? 1 : 0)
+                                                        | ((*text)[1] == '1' ? 2 : 0));
         }
     });
     r.integerInto(12013, 2, Setting12013);
@@ -429,7 +432,8 @@ void TSettings::readSettings(platform::DataSet &table)
             return;
         const Lines lines = r.lines(201).value_or(Lines{});
         for (std::size_t i = 0; i < FreeTypeNames.size(); ++i) {
-            const std::string name = i == 0 ? *text : (i - 1 < lines.size() ? lines[i - 1] : std::string());
+            const std::string name
+                = i == 0 ? *text : (i - 1 < lines.size() ? lines[i - 1] : std::string());
             FreeTypeNames[i] = name.empty() ? "FREIER TYP " + std::to_string(i + 1) : name;
         }
     });
@@ -477,7 +481,9 @@ void TSettings::readSettings(platform::DataSet &table)
     for (int n = 0; n < FreeFieldCount; ++n)
         r.guarded([&] {
             if (const std::optional<std::string> text = r.text(3001 + n))
-                FreeFields[static_cast<std::size_t>(n)].Kind = *text == "1" ? 1 : *text == "2" ? 2 : 0;
+                FreeFields[static_cast<std::size_t>(n)].Kind = *text == "1"   ? 1
+                                                               : *text == "2" ? 2
+                                                                              : 0;
         });
     records::SetAdressExObjectIndex(21);
     for (int n = 0; n < FreeFieldCount; ++n)
@@ -522,16 +528,22 @@ void TSettings::readSettings(platform::DataSet &table)
     while (AutoActionItems.Count() < 14)
         AutoActionItems.Add();
     if (!r.linesInto(1507, List1507))
-        List1507 = {"bei Zahlung bis zum ", " erhalten Sie 3% Skonto, das entspricht: ",
-                    "bei Zahlung bis zum ", " erhalten Sie 3% Skonto, das entspricht: ", "5"};
+        List1507 = {"bei Zahlung bis zum ",
+                    " erhalten Sie 3% Skonto, das entspricht: ",
+                    "bei Zahlung bis zum ",
+                    " erhalten Sie 3% Skonto, das entspricht: ",
+                    "5"};
     readInfoFields(r, ClipboardFieldNames);
     r.linesInto(12019, List12019);
     if (List12019.empty())
         List12019 = {"5", "10", "15", "20", "25", "30"};
     r.linesInto(12018, List12018);
     if (!r.linesInto(1508, List1508))
-        List1508 = {"Der Betrag ist bis zum ", " zu bezahlen.", "Der Betrag ist bis zum ",
-                    " zu bezahlen.", "14"};
+        List1508 = {"Der Betrag ist bis zum ",
+                    " zu bezahlen.",
+                    "Der Betrag ist bis zum ",
+                    " zu bezahlen.",
+                    "14"};
     r.linesInto(16002, List16002);
     r.linesInto(16001, List16001);
     r.linesInto(16010, List16010);

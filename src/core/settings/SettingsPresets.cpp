@@ -19,8 +19,14 @@ namespace settings {
 void TDefaultText::Reset()
 {
     for (TSummenText &labels : SumLabels)
-        labels = {"Warenwert:", "Zwischensumme:", "+Steuer [ST1]%:", "Rechnungsbetrag:",
-                  "Warenwert:", "Zwischensumme:", "enthaltene Steuer [ST1]%:", "Rechnungsbetrag:"};
+        labels = {"Warenwert:",
+                  "Zwischensumme:",
+                  "+Steuer [ST1]%:",
+                  "Rechnungsbetrag:",
+                  "Warenwert:",
+                  "Zwischensumme:",
+                  "enthaltene Steuer [ST1]%:",
+                  "Rechnungsbetrag:"};
     HeaderCaptions = {"Nr:", "Datum ", "Kundennummer ", "Auftrag ", "vom "};
 }
 
@@ -95,11 +101,16 @@ std::string NormalizeSixDigitNumber(std::string_view text)
 std::string NumberFormatMaskOf(std::int32_t mode)
 {
     switch (mode) {
-    case 0: return "0.###";
-    case 1: return "0.0##";
-    case 2: return "0.00#";
-    case 3: return "0.000";
-    default: return "######.###";
+    case 0:
+        return "0.###";
+    case 1:
+        return "0.0##";
+    case 2:
+        return "0.00#";
+    case 3:
+        return "0.000";
+    default:
+        return "######.###";
     }
 }
 

@@ -206,9 +206,11 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     FaxPrinter = ini.ReadString(kPrinters, "FAX", "");
     ScriptPrinter = ini.ReadString(kPrinters, "SCRIPT", "");
 
-    QuoteAnswercontact = replaced(ini.ReadString("QuoteAnswercontact", kValue, ""), kQuoteBreak, kCrLf);
+    QuoteAnswercontact
+        = replaced(ini.ReadString("QuoteAnswercontact", kValue, ""), kQuoteBreak, kCrLf);
     QuoteAutoAnswercontact = ini.ReadBool("QuoteAutoAnswercontact", kValue, false);
-    QuoteAnswercontactVS = replaced(ini.ReadString("QuoteAnswercontactVS", kValue, ""), kQuoteBreak, kCrLf);
+    QuoteAnswercontactVS
+        = replaced(ini.ReadString("QuoteAnswercontactVS", kValue, ""), kQuoteBreak, kCrLf);
     QuoteAutoAnswercontactVS = ini.ReadBool("QuoteAutoAnswercontactVS", kValue, false);
     CanChangeCloseOrder = clamp(ini.ReadInteger("CanChangeCloseOrder", kValue, 100), 0, 5000);
     InCludeNumbernSelector = ini.ReadBool("InCludeNumbernSelector", kValue, true);
@@ -218,7 +220,8 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     LayoutDataGridCanChange = ini.ReadBool("LayoutDataGridCanChange", kValue, true);
     DataGridGoNextColOrder = ini.ReadString("DataGridGoNextColOrder", kValue, "Bezeichnung1");
     DataGridGoNextColPurchase = ini.ReadString("DataGridGoNextColPurchase", kValue, "Bezeichnung1");
-    DatagridHighWidth = takeInRange(ini.ReadInteger("DatagridHighWidth", kValue, 1), 0, 2, DatagridHighWidth);
+    DatagridHighWidth
+        = takeInRange(ini.ReadInteger("DatagridHighWidth", kValue, 1), 0, 2, DatagridHighWidth);
     LayoutZZSKAfterSumme = ini.ReadBool("LayoutZZSKAfterSumme", kValue, true);
     DefaultExPage = ini.ReadBool("DefaultExPage", kValue, false);
     NoneTaxUser = ini.ReadBool("NoneTaxUser", kValue, false);
@@ -229,8 +232,8 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
                                   ? SoftReturnPilcrow
                                   : SoftReturnNot;
     CashGrayText = ini.ReadString("CashGrayText", kValue, "Rechnung wurde bezahlt.");
-    CashGrayTextPart = ini.ReadString("CashGrayTextPart", kValue,
-                                      "Noch offener Betrag: [OPEN] , gezahlt: [IN]");
+    CashGrayTextPart
+        = ini.ReadString("CashGrayTextPart", kValue, "Noch offener Betrag: [OPEN] , gezahlt: [IN]");
     CashRechnungIdent = ini.ReadString("CashRechnungIdent", kValue, "BAR");
     SchedulerDayTime = ini.ReadTime("SchedulerDayTime", kValue, kNineOClock);
     SchedulerWakeup = ini.ReadBool("SchedulerWakeup", kValue, true);
@@ -239,7 +242,8 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     ListCopies = ini.ReadInteger(kCopies, "List", 1);
     UseOnlySoundex = ini.ReadBool("ExAdressFinder", "UseOnlySoundex", true);
     Sharpness = clamp(ini.ReadInteger("ExAdressFinder", "sharpness", 70), 10, 100);
-    DoublecheckAdress_Sharpness = ini.ReadInteger("DoublettenCheck", "DoublecheckAdress_Sharpness", 66);
+    DoublecheckAdress_Sharpness
+        = ini.ReadInteger("DoublettenCheck", "DoublecheckAdress_Sharpness", 66);
     SoundexLevels = 0;
     if (ini.ReadBool("SOUNDEX", "LEVEL1", true))
         SoundexLevels |= 1;
@@ -248,17 +252,24 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     if (ini.ReadBool("SOUNDEX", "LEVEL3", true))
         SoundexLevels |= 4;
     UserFontSizeDatagrid = 0;
-    UserFontSizeDatagrid = takeInRange(ini.ReadInteger("Datagrid", "UserFontSizeDatagrid", 1), 0, 2,
-                                       UserFontSizeDatagrid);
-    UserFirstFocusControlOrder = takeInRange(
-        ini.ReadInteger("OrderBrowser", "UserFirstFocusControlOrder", 5), 0, 5, UserFirstFocusControlOrder);
-    UserFirstFocusControlOrder_brief = takeInRange(
-        ini.ReadInteger("OrderBrowser", "UserFirstFocusControlOrder_brief", 4), 0, 5,
-        UserFirstFocusControlOrder_brief);
-    DatagridSecondHeigth = clamp(ini.ReadInteger("TABLESECONDLINE", "DatagridSecondHeigth", 60), 30, 100);
+    UserFontSizeDatagrid = takeInRange(
+        ini.ReadInteger("Datagrid", "UserFontSizeDatagrid", 1), 0, 2, UserFontSizeDatagrid);
+    UserFirstFocusControlOrder
+        = takeInRange(ini.ReadInteger("OrderBrowser", "UserFirstFocusControlOrder", 5),
+                      0,
+                      5,
+                      UserFirstFocusControlOrder);
+    UserFirstFocusControlOrder_brief
+        = takeInRange(ini.ReadInteger("OrderBrowser", "UserFirstFocusControlOrder_brief", 4),
+                      0,
+                      5,
+                      UserFirstFocusControlOrder_brief);
+    DatagridSecondHeigth
+        = clamp(ini.ReadInteger("TABLESECONDLINE", "DatagridSecondHeigth", 60), 30, 100);
     DatagridHeigth = clamp(ini.ReadInteger("Datagrid", "DatagridHeigth", 600), 300, 1200);
     RTFHeigth = clamp(ini.ReadInteger("RTFX", "RTFHeigth", 100), 100, 600);
-    PayInAutoIntern = takeInRange(ini.ReadInteger("EXTRA", "PayInAutoIntern", 0), 0, 2, PayInAutoIntern);
+    PayInAutoIntern
+        = takeInRange(ini.ReadInteger("EXTRA", "PayInAutoIntern", 0), 0, 2, PayInAutoIntern);
     ClickSound = ini.ReadBool("EXTRA", "ClickSound", false);
     AutoHis = ini.ReadBool("EXTRA", "AutoHis", false);
     NewArtlager = ini.ReadBool("EXTRA", "NewArtlager", true);
@@ -268,15 +279,19 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     PdfBackupDir = core::AddTrailingBackslash(ini.ReadString("PDF", "BackupDir", ""));
     DBIN = core::UnquoteIniValue(ini.ReadString("V4", "DBIN", ""));
     UsePrinterDialog = ini.ReadBool("V4", "UsePrinterDialog", false);
-    defaultprinterBinName2 = core::UnquoteIniValue(ini.ReadString("SECOND", "defaultprinterBinName2", ""));
-    BinFirstPrinterPage2_Name = core::UnquoteIniValue(ini.ReadString("SECOND", "BinFirstPrinterPage2_Name", ""));
-    BinSecondPrinterPage2_Name = core::UnquoteIniValue(ini.ReadString("SECOND", "BinSecondPrinterPage2_Name", ""));
+    defaultprinterBinName2
+        = core::UnquoteIniValue(ini.ReadString("SECOND", "defaultprinterBinName2", ""));
+    BinFirstPrinterPage2_Name
+        = core::UnquoteIniValue(ini.ReadString("SECOND", "BinFirstPrinterPage2_Name", ""));
+    BinSecondPrinterPage2_Name
+        = core::UnquoteIniValue(ini.ReadString("SECOND", "BinSecondPrinterPage2_Name", ""));
     DefaultFont.Name = ini.ReadString(kEf, "DefaultFontRTF_Name", "ARIAL");
     DefaultFont.Size = ini.ReadInteger(kEf, "DefaultFontRTF_Size", 10);
     const std::string style = ini.ReadString(kEf, "DefaultFontRTF_style", "");
-    DefaultFont.Style = (containsText(style, "fsbold") ? core::TDefaultFont::fsBold : 0)
-                        | (containsText(style, "fsitalic") ? core::TDefaultFont::fsItalic : 0)
-                        | (containsText(style, "fsunderline") ? core::TDefaultFont::fsUnderline : 0);
+    DefaultFont.Style
+        = (containsText(style, "fsbold") ? core::TDefaultFont::fsBold : 0)
+          | (containsText(style, "fsitalic") ? core::TDefaultFont::fsItalic : 0)
+          | (containsText(style, "fsunderline") ? core::TDefaultFont::fsUnderline : 0);
     DefaultFont.Color = readColor(ini, "DefaultFontRTF_color", "clBlack");
     DefaultArtikelFontcolor = readColor(ini, "DefaultArtikelFontcolor", "clBlack");
     if (DefaultArtikelFontcolor == 0)
@@ -314,16 +329,19 @@ void TUserPrinterDef::writeValues(core::TFastIniFile &ini, unsigned sections)
     if (printers) {
         ini.WriteInteger(kPrinters, "DuplexType", DuplexType);
         for (int i = 0; i < CopyOptionCount; ++i)
-            ini.WriteString(kPrinters, captionKey(i),
+            ini.WriteString(kPrinters,
+                            captionKey(i),
                             replaced(Copies_Caption_op[static_cast<std::size_t>(i)], kCrLf, "|"));
         for (int i = 0; i < CopyOptionCount; ++i)
             ini.WriteInteger(kPrinters, countKey(i), Copies_Count_op[static_cast<std::size_t>(i)]);
         ini.WriteString(kPrinters, "DEFAULT", DefaultPrinter);
         ini.WriteString(kPrinters, "FAX", FaxPrinter);
         ini.WriteString(kPrinters, "SCRIPT", ScriptPrinter);
-        ini.WriteString("QuoteAnswercontact", kValue, replaced(QuoteAnswercontact, kCrLf, kQuoteBreak));
+        ini.WriteString(
+            "QuoteAnswercontact", kValue, replaced(QuoteAnswercontact, kCrLf, kQuoteBreak));
         ini.WriteBool("QuoteAutoAnswercontact", kValue, QuoteAutoAnswercontact);
-        ini.WriteString("QuoteAnswercontactVS", kValue, replaced(QuoteAnswercontactVS, kCrLf, kQuoteBreak));
+        ini.WriteString(
+            "QuoteAnswercontactVS", kValue, replaced(QuoteAnswercontactVS, kCrLf, kQuoteBreak));
         ini.WriteBool("QuoteAutoAnswercontactVS", kValue, QuoteAutoAnswercontactVS);
         CanChangeCloseOrder = clamp(CanChangeCloseOrder, 0, 5000);
         ini.WriteInteger("CanChangeCloseOrder", kValue, CanChangeCloseOrder);
@@ -341,7 +359,8 @@ void TUserPrinterDef::writeValues(core::TFastIniFile &ini, unsigned sections)
         ini.WriteInteger("QuoteCharCount", kValue, QuoteCharCount);
         ini.WriteInteger("ForceNewOrderAdressChanger", kValue, ForceNewOrderAdressChanger);
         ini.WriteInteger("SoftReturn_MaxLines", kValue, SoftReturn_MaxLines);
-        ini.WriteInteger("Default_SoftReturn_Char", kValue, Default_SoftReturn_Char == SoftReturnNot ? 0 : 1);
+        ini.WriteInteger(
+            "Default_SoftReturn_Char", kValue, Default_SoftReturn_Char == SoftReturnNot ? 0 : 1);
         ini.WriteString("CashGrayText", kValue, CashGrayText);
         ini.WriteString("CashGrayTextPart", kValue, CashGrayTextPart);
         ini.WriteString("CashRechnungIdent", kValue, CashRechnungIdent);
@@ -360,13 +379,15 @@ void TUserPrinterDef::writeValues(core::TFastIniFile &ini, unsigned sections)
         ini.WriteInteger("ExAdressFinder", "sharpness", Sharpness);
     }
     if (printers) {
-        ini.WriteInteger("DoublettenCheck", "DoublecheckAdress_Sharpness", DoublecheckAdress_Sharpness);
+        ini.WriteInteger(
+            "DoublettenCheck", "DoublecheckAdress_Sharpness", DoublecheckAdress_Sharpness);
         ini.WriteBool("SOUNDEX", "LEVEL1", SoundexLevels & 1);
         ini.WriteBool("SOUNDEX", "LEVEL2", SoundexLevels & 2);
         ini.WriteBool("SOUNDEX", "LEVEL3", SoundexLevels & 4);
         ini.WriteInteger("Datagrid", "UserFontSizeDatagrid", UserFontSizeDatagrid);
         ini.WriteInteger("OrderBrowser", "UserFirstFocusControlOrder", UserFirstFocusControlOrder);
-        ini.WriteInteger("OrderBrowser", "UserFirstFocusControlOrder_brief", UserFirstFocusControlOrder_brief);
+        ini.WriteInteger(
+            "OrderBrowser", "UserFirstFocusControlOrder_brief", UserFirstFocusControlOrder_brief);
         ini.WriteInteger("TABLESECONDLINE", "DatagridSecondHeigth", DatagridSecondHeigth);
         ini.WriteInteger("Datagrid", "DatagridHeigth", DatagridHeigth);
         ini.WriteInteger("RTFX", "RTFHeigth", RTFHeigth);
@@ -385,15 +406,22 @@ void TUserPrinterDef::writeValues(core::TFastIniFile &ini, unsigned sections)
     if (printers) {
         ini.WriteString("V4", "DBIN", core::EncloseInQuotes(DBIN));
         ini.WriteBool("V4", "UsePrinterDialog", UsePrinterDialog);
-        ini.WriteString("SECOND", "defaultprinterBinName2", core::EncloseInQuotes(defaultprinterBinName2));
-        ini.WriteString("SECOND", "BinFirstPrinterPage2_Name", core::EncloseInQuotes(BinFirstPrinterPage2_Name));
-        ini.WriteString("SECOND", "BinSecondPrinterPage2_Name", core::EncloseInQuotes(BinSecondPrinterPage2_Name));
+        ini.WriteString(
+            "SECOND", "defaultprinterBinName2", core::EncloseInQuotes(defaultprinterBinName2));
+        ini.WriteString("SECOND",
+                        "BinFirstPrinterPage2_Name",
+                        core::EncloseInQuotes(BinFirstPrinterPage2_Name));
+        ini.WriteString("SECOND",
+                        "BinSecondPrinterPage2_Name",
+                        core::EncloseInQuotes(BinSecondPrinterPage2_Name));
         ini.WriteString(kEf, "DefaultFontRTF_Name", DefaultFont.Name);
         ini.WriteInteger(kEf, "DefaultFontRTF_Size", DefaultFont.Size);
         ini.WriteString(kEf, "DefaultFontRTF_style", fontStyleText(DefaultFont.Style));
         ini.WriteString(kEf, "DefaultFontRTF_color", platform::ColorToString(DefaultFont.Color));
-        ini.WriteString(kEf, "DefaultArtikelFontcolor", platform::ColorToString(DefaultArtikelFontcolor));
-        ini.WriteString(kEf, "DefaultArtikelLagercolor", platform::ColorToString(DefaultArtikelLagercolor));
+        ini.WriteString(
+            kEf, "DefaultArtikelFontcolor", platform::ColorToString(DefaultArtikelFontcolor));
+        ini.WriteString(
+            kEf, "DefaultArtikelLagercolor", platform::ColorToString(DefaultArtikelLagercolor));
         ini.WriteBool(kEf, "UseDefaultFontByTextBlock", UseDefaultFontByTextBlock);
         ini.WriteBool(kEf, "UseAutoInsertBriefanrede", UseAutoInsertBriefanrede);
         ini.WriteBool(kEf, "UseAutoFormatBriefanrede", UseAutoFormatBriefanrede);

@@ -28,7 +28,7 @@ class TUserPrinterDef final
 {
 public:
     static constexpr int CopyOptionCount = 14;
-    static constexpr char SoftReturnNot = '\xAC';    // "¬"
+    static constexpr char SoftReturnNot = '\xAC';     // "¬"
     static constexpr char SoftReturnPilcrow = '\xB6'; // "¶"
 
     TUserPrinterDef() { ResetDefaults(); }
