@@ -1,0 +1,325 @@
+#include "shipping/CsvExport.h"
+
+#include "core/CurrencyFormats.h"
+#include "core/ShellJobs.h"
+#include "core/TextUtils.h"
+#include "core/UiServices.h"
+#include "core/settings/Settings.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+#include "platform/DataSet.h"
+#include "shipping/GridTextLayout.h"
+#include "shipping/records/TrimText.h"
+
+#include <QFileDialog>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+
+namespace shipping {
+
+namespace {
+
+char asciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool matchesAt(std::string_view text, std::size_t pos, std::string_view pattern)
+{
+    if (pos + pattern.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (asciiUpper(text[pos + i]) != asciiUpper(pattern[i]))
+            return false;
+    }
+    return true;
+}
+
+bool containsText(std::string_view text, std::string_view pattern)
+{
+    for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
+        if (matchesAt(text, i, pattern))
+            return true;
+    }
+    return false;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isWordChar(char c)
+{
+    return isDigit(c) || platform::Cp1252::upper(c) != platform::Cp1252::lower(c);
+}
+
+// Removes the currency text where it stands behind an amount: after a digit and not followed
+// by more of a word, so that a sign such as " EUR" leaves "NACH EUROPA" alone.
+void removeAmountSuffix(std::string &text, std::string_view suffix)
+{
+    if (suffix.empty() || text.size() < suffix.size())
+        return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!out.empty() && isDigit(out.back()) && matchesAt(text, i, suffix)) {
+            const std::size_t after = i + suffix.size();
+            if (after >= text.size() || !isWordChar(text[after])) {
+                i = after;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    text = std::move(out);
+}
+
+std::string secondCurrencyCaption()
+{
+    std::string caption = settings::Settings().AlterCurrencyInfo.GetCaption();
+    if (caption.empty())
+        caption = settings::TAlterCurrencyInfo::DefaultCaption;
+    return caption;
+}
+
+void appendField(std::string &line, std::string_view text)
+{
+    if (!line.empty())
+        line += CsvSeparatorChar;
+    line += CsvQuoted(text);
+}
+
+// The position and the controls of the data set come back however the walk ends.
+class WalkScope final
+{
+public:
+    explicit WalkScope(platform::DataSet &dataSet)
+        : m_ds(dataSet)
+        , m_back(dataSet.bookmark())
+    {
+        m_ds.disableControls();
+    }
+    ~WalkScope()
+    {
+        m_ds.enableControls();
+        try {
+            if (m_back.valid())
+                m_ds.gotoBookmark(m_back);
+        } catch (const std::exception &) {
+        }
+    }
+    WalkScope(const WalkScope &) = delete;
+    WalkScope &operator=(const WalkScope &) = delete;
+
+private:
+    platform::DataSet &m_ds;
+    platform::Bookmark m_back;
+};
+
+bool folderExists(const std::string &fileName)
+{
+    const std::size_t slash = fileName.find_last_of('/');
+    if (slash == std::string::npos)
+        return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(platform::osPath(fileName.substr(0, slash + 1)), ec);
+}
+
+} // namespace
+
+std::string CsvSeparator(std::string_view setting)
+{
+    if (setting == "," || setting == ";")
+        return std::string(setting);
+    if (setting == "TAB")
+        return "\t";
+    return {};
+}
+
+std::string CsvQuoted(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += CsvQuoteChar;
+    for (const char c : text) {
+        if (c == CsvQuoteChar)
+            out += CsvQuoteChar;
+        out += c;
+    }
+    out += CsvQuoteChar;
+    return out;
+}
+
+std::string CsvTitleText(std::string_view caption)
+{
+    std::string title(caption);
+    if (matchesAt(title, 0, "/b") || containsText(title, " /b"))
+        core::ReplaceAllText(title, "/b", "");
+    core::ReplaceAllText(title, "+", "");
+    return title;
+}
+
+std::string CsvCellText(std::string_view text)
+{
+    std::string cell(text);
+    removeAmountSuffix(cell, core::CurrencySignText());
+    removeAmountSuffix(cell, secondCurrencyCaption());
+    core::ReplaceAllText(cell, "\r\n", " ");
+    return cell;
+}
+
+std::string CsvExportText(platform::DataSet &dataSet,
+                          const std::vector<TOutputColumn> &columns,
+                          TGridTextLayoutMethode *textLayout,
+                          const std::vector<TGridExtraCallback> &extraCallbacks,
+                          const TOutputProgress &progress,
+                          bool &cancelled)
+{
+    cancelled = false;
+    // The fields are looked up once; a column whose field is missing gives empty cells.
+    std::vector<TOutputColumn> shown;
+    std::vector<bool> missing;
+    for (const TOutputColumn &column : columns) {
+        if (column.Width <= 0)
+            continue;
+        shown.push_back(column);
+        if (!column.Field && !column.FieldName.empty())
+            shown.back().Field = dataSet.findField(column.FieldName);
+        missing.push_back(!column.FieldName.empty() && !shown.back().Field);
+    }
+
+    std::string file;
+    std::string line;
+    for (const TOutputColumn &column : shown)
+        appendField(line, CsvTitleText(column.Caption));
+    for (const TGridExtraCallback &extra : extraCallbacks) {
+        if (!extra)
+            continue;
+        std::string titles;
+        extra(nullptr, 1, titles);
+        for (const std::string &title : CommaTextItems(titles))
+            appendField(line, title);
+    }
+    file += line;
+    file += "\r\n";
+
+    WalkScope scope(dataSet);
+    dataSet.first();
+    while (!dataSet.eof()) {
+        line.clear();
+        bool firstField = true;
+        for (std::size_t c = 0; c < shown.size(); ++c) {
+            std::string cell;
+            try {
+                if (!missing[c])
+                    cell = CsvCellText(OutputCellText(dataSet, shown[c], textLayout));
+            } catch (const std::exception &) {
+                // The cell stays an empty field, so the columns never shift.
+                cell.clear();
+            }
+            if (!firstField)
+                line += CsvSeparatorChar;
+            firstField = false;
+            line += CsvQuoted(cell);
+        }
+        for (const TGridExtraCallback &extra : extraCallbacks) {
+            if (!extra)
+                continue;
+            std::string titleText;
+            extra(nullptr, 1, titleText);
+            const std::vector<std::string> titles = CommaTextItems(titleText);
+            std::vector<std::string> values;
+            try {
+                std::string valueText;
+                extra(&dataSet, 0, valueText);
+                values = CommaTextItems(valueText);
+            } catch (const std::exception &) {
+                values.clear();
+            }
+            if (values.size() < titles.size())
+                values.resize(titles.size());
+            for (std::size_t i = 0; i < titles.size(); ++i) {
+                std::string value = records::TrimText(values[i]);
+                core::ReplaceAllText(value, titles[i], "");
+                appendField(line, records::TrimText(value));
+                firstField = false;
+            }
+        }
+        if (progress) {
+            bool cancel = false;
+            progress(cancel);
+            if (cancel) {
+                cancelled = true;
+                break;
+            }
+        }
+        file += line;
+        file += "\r\n";
+        dataSet.next();
+    }
+    return file;
+}
+
+TExportCSVTableClassA::TExportCSVTableClassA(platform::DataSet &dataSet,
+                                             const std::vector<TOutputColumn> &columns,
+                                             TGridTextLayoutMethode *textLayout,
+                                             const std::vector<TGridExtraCallback> &extraCallbacks,
+                                             bool openAfterwards,
+                                             const TOutputProgress &progress,
+                                             std::string fileName)
+{
+    run(dataSet, columns, textLayout, extraCallbacks, openAfterwards, progress,
+        std::move(fileName));
+}
+
+void TExportCSVTableClassA::run(platform::DataSet &dataSet,
+                                const std::vector<TOutputColumn> &columns,
+                                TGridTextLayoutMethode *textLayout,
+                                const std::vector<TGridExtraCallback> &extraCallbacks,
+                                bool openAfterwards,
+                                const TOutputProgress &progress,
+                                std::string fileName)
+{
+    if (!folderExists(fileName)) {
+        fileName = AskCsvFileName({});
+        if (fileName.empty())
+            return;
+    }
+    try {
+        bool cancelled = false;
+        const std::string bytes = CsvExportText(dataSet, columns, textLayout, extraCallbacks,
+                                                progress, cancelled);
+        if (cancelled)
+            return;
+        if (!platform::writeFileAtomic(fileName, bytes))
+            throw std::runtime_error("Datei '" + fileName + "' kann nicht erstellt werden. "
+                                     + platform::Cp1252::fromUtf8(std::strerror(errno)));
+        m_written = fileName;
+        if (openAfterwards)
+            core::ShellOpen("open", fileName, false);
+    } catch (const std::exception &e) {
+        core::ShowInfoBox(e.what());
+    }
+}
+
+std::string AskCsvFileName(const std::string &proposal)
+{
+    QFileDialog dialog(nullptr);
+    dialog.setObjectName("CsvSaveDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters({QStringLiteral("CSV Dateien (*.csv)"), QStringLiteral("Text Dateien (*.txt)")});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (!proposal.empty())
+        dialog.selectFile(platform::Cp1252::toQString(proposal));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return platform::Cp1252::fromQString(dialog.selectedFiles().front());
+}
+
+} // namespace shipping
