@@ -63,20 +63,31 @@ void removeAmountSuffix(std::string &text, std::string_view suffix)
 {
     if (suffix.empty() || text.size() < suffix.size())
         return;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!out.empty() && isDigit(out.back()) && matchesAt(text, i, suffix)) {
-            const std::size_t after = i + suffix.size();
+    const char first = suffix.front();
+    std::size_t write = 0;
+    std::size_t read = 0;
+    bool changed = false;
+    while (read < text.size()) {
+        const char c = text[read];
+        if (asciiUpper(c) == asciiUpper(first) && write > 0 && isDigit(text[write - 1]) && matchesAt(text, read, suffix)) {
+            const std::size_t after = read + suffix.size();
             if (after >= text.size() || !isWordChar(text[after])) {
-                i = after;
+                read = after;
+                changed = true;
                 continue;
             }
         }
-        out += text[i++];
+        text[write++] = text[read++];
     }
-    text = std::move(out);
+    if (changed)
+        text.resize(write);
+}
+
+void replaceLineBreaks(std::string &text)
+{
+    if (text.find('\r') == std::string::npos)
+        return;
+    core::ReplaceAllText(text, "\r\n", " ");
 }
 
 std::string secondCurrencyCaption()
@@ -87,11 +98,32 @@ std::string secondCurrencyCaption()
     return caption;
 }
 
+void appendQuoted(std::string &line, std::string_view text)
+{
+    line += CsvQuoteChar;
+    std::size_t start = 0;
+    for (std::size_t quote = text.find(CsvQuoteChar); quote != std::string_view::npos;
+         quote = text.find(CsvQuoteChar, start)) {
+        line.append(text, start, quote + 1 - start);
+        line += CsvQuoteChar;
+        start = quote + 1;
+    }
+    line.append(text, start);
+    line += CsvQuoteChar;
+}
+
 void appendField(std::string &line, std::string_view text)
 {
     if (!line.empty())
         line += CsvSeparatorChar;
-    line += CsvQuoted(text);
+    appendQuoted(line, text);
+}
+
+void cleanCell(std::string &cell, std::string_view sign, std::string_view secondCaption)
+{
+    removeAmountSuffix(cell, sign);
+    removeAmountSuffix(cell, secondCaption);
+    replaceLineBreaks(cell);
 }
 
 // The position and the controls of the data set come back however the walk ends.
@@ -145,13 +177,7 @@ std::string CsvQuoted(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + 2);
-    out += CsvQuoteChar;
-    for (const char c : text) {
-        if (c == CsvQuoteChar)
-            out += CsvQuoteChar;
-        out += c;
-    }
-    out += CsvQuoteChar;
+    appendQuoted(out, text);
     return out;
 }
 
@@ -167,9 +193,7 @@ std::string CsvTitleText(std::string_view caption)
 std::string CsvCellText(std::string_view text)
 {
     std::string cell(text);
-    removeAmountSuffix(cell, core::CurrencySignText());
-    removeAmountSuffix(cell, secondCurrencyCaption());
-    core::ReplaceAllText(cell, "\r\n", " ");
+    cleanCell(cell, core::CurrencySignText(), secondCurrencyCaption());
     return cell;
 }
 
@@ -208,6 +232,8 @@ std::string CsvExportText(platform::DataSet &dataSet,
     file += line;
     file += "\r\n";
 
+    const std::string sign = core::CurrencySignText();
+    const std::string secondCaption = secondCurrencyCaption();
     WalkScope scope(dataSet);
     dataSet.first();
     while (!dataSet.eof()) {
@@ -216,8 +242,10 @@ std::string CsvExportText(platform::DataSet &dataSet,
         for (std::size_t c = 0; c < shown.size(); ++c) {
             std::string cell;
             try {
-                if (!missing[c])
-                    cell = CsvCellText(OutputCellText(dataSet, shown[c], textLayout));
+                if (!missing[c]) {
+                    cell = OutputCellText(dataSet, shown[c], textLayout);
+                    cleanCell(cell, sign, secondCaption);
+                }
             } catch (const std::exception &) {
                 // The cell stays an empty field, so the columns never shift.
                 cell.clear();
@@ -225,7 +253,7 @@ std::string CsvExportText(platform::DataSet &dataSet,
             if (!firstField)
                 line += CsvSeparatorChar;
             firstField = false;
-            line += CsvQuoted(cell);
+            appendQuoted(line, cell);
         }
         for (const TGridExtraCallback &extra : extraCallbacks) {
             if (!extra)
