@@ -82,7 +82,7 @@ protected:
     virtual void DrawTitleCell(platform::Canvas &canvas, int dataColumn, QPoint &extent, bool draw,
                                bool fill, bool pressed, const platform::Rect &rect, int row);
     virtual TControlStyle TitleEdgeStyle();
-    virtual int GridToDataColumn(int index) = 0;
+    virtual int GridToDataColumn(int index) const = 0;
     virtual int GroupBoxHeight() { return 0; }
     virtual bool IsFlat() { return false; }
     virtual void GroupItemClick(Qt::KeyboardModifiers shift, int column);
