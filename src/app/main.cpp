@@ -1,4 +1,6 @@
 // Builds the application, registers the services of the upper layers and runs the module.
+#include "core/ColorScheme.h"
+#include "ui/FormSetup.h"
 #include "ui/ToolkitUiServices.h"
 
 #include <QApplication>
@@ -18,9 +20,15 @@ int main(int argc, char **argv)
         ~UnregisterUi() { core::registerUiServices(nullptr); }
     } unregisterUi;
 
+    // Every form from here on is placed and coloured by the form-setup hook.
+    core::RegisterColorWrapper();
+    widgets::StartLookAndFeel();
+
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Paketlisten-Ausgabe"));
     window.resize(921, 492);
     window.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    widgets::StopLookAndFeel();
+    return result;
 }

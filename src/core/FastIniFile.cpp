@@ -1,13 +1,12 @@
 #include "core/FastIniFile.h"
 
+#include "core/FileAccess.h"
 #include "core/FileStreamEx.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/FormatSettings.h"
 
 #include <algorithm>
 #include <limits>
-#include <sys/stat.h>
 
 namespace core {
 
@@ -20,12 +19,6 @@ std::string_view trimBlanks(std::string_view s)
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
         s.remove_suffix(1);
     return s;
-}
-
-bool fileExists(const std::string &fileName)
-{
-    struct stat st{};
-    return ::stat(platform::osPath(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -85,7 +78,7 @@ void TFastIniFile::ensureLoaded()
 
 void TFastIniFile::Load()
 {
-    if (!m_fileName.empty() && fileExists(m_fileName)) {
+    if (!m_fileName.empty() && FileExists(m_fileName)) {
         m_items.loadFromFile(m_fileName);
         m_modified = false;
     } else {

@@ -2,29 +2,16 @@
 
 #include "platform/AtomicFile.h"
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace core {
 
 namespace {
 
-bool lockWhole(int fd, short type)
-{
-    struct flock lock{};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-// True when the descriptor still refers to the file the path names: a writer may have
-// renamed a new file over the path between our open and our lock.
+// True when the open file is still the one the path names: a writer may have renamed a new
+// file over the path between our open and our lock.
 bool stillTheFile(int fd, const std::string &osName)
 {
     struct stat byHandle{};
@@ -48,26 +35,23 @@ TFileStreamEx::TFileStreamEx(std::string fileName, Mode mode)
     }
 }
 
-TFileStreamEx::~TFileStreamEx()
-{
-    if (m_handle >= 0)
-        ::close(m_handle);
-}
+TFileStreamEx::~TFileStreamEx() = default;
 
 bool TFileStreamEx::tryOpen()
 {
-    const std::string osName = platform::osPath(m_fileName);
     const bool create = m_mode == Mode::Create;
-    const int fd = ::open(osName.c_str(), (create ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) {
+    // The reader denies writing; the writer holds the old file exclusively while it replaces it.
+    if (!m_file.open(m_fileName,
+                     create ? platform::OpenAccess::Write : platform::OpenAccess::Read,
+                     create ? platform::ShareMode::Exclusive : platform::ShareMode::DenyWrite,
+                     platform::Disposition::OpenExisting)) {
         // A file that is not there yet holds nobody up; the replace creates it.
-        return create && errno == ENOENT;
+        return create && m_file.error() == platform::FileError::NotFound;
     }
-    if (!lockWhole(fd, create ? F_WRLCK : F_RDLCK) || !stillTheFile(fd, osName)) {
-        ::close(fd);
+    if (!stillTheFile(m_file.handle(), platform::osPath(m_fileName))) {
+        m_file.close();
         return false;
     }
-    m_handle = fd;
     return true;
 }
 
@@ -81,24 +65,19 @@ std::string TFileStreamEx::failureText() const
 std::string TFileStreamEx::ReadAll()
 {
     std::string bytes;
-    if (m_handle < 0)
+    if (!m_file.isOpen())
         return bytes;
     // One buffer of the file's size, grown only when the file grew meanwhile.
-    struct stat st{};
-    std::size_t size = ::fstat(m_handle, &st) == 0 && st.st_size > 0
-                           ? static_cast<std::size_t>(st.st_size)
-                           : 0;
-    bytes.resize(size + 1);
+    const std::int64_t size = m_file.size();
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) + 1 : 4096);
     std::size_t done = 0;
     for (;;) {
         if (done == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(m_handle, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const std::int64_t n = m_file.read(bytes.data() + done,
+                                           static_cast<std::int64_t>(bytes.size() - done));
+        if (n < 0)
             throw EFileStreamError(failureText());
-        }
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);

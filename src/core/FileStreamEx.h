@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedFile.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,7 +51,7 @@ private:
 
     std::string m_fileName;
     Mode m_mode;
-    int m_handle = -1;
+    platform::SharedFile m_file;
 };
 
 } // namespace core

@@ -1,0 +1,135 @@
+#include "core/SearchHistory.h"
+
+#include "core/FastIniFile.h"
+#include "core/FileAccess.h"
+#include "core/ProgramFolders.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QVariant>
+
+#include <vector>
+
+namespace core {
+
+namespace {
+
+constexpr const char *AutoSection = "AUTO";
+constexpr const char *AutoHistoryProperty = "AutoHistory";
+
+std::string autoHistoryIni()
+{
+    return ProgramFolder() + SearchAutoHistoryIniName;
+}
+
+} // namespace
+
+unsigned ShiftStateNow()
+{
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    unsigned state = 0;
+    if (mods & Qt::ShiftModifier)
+        state |= ssShift;
+    if (mods & Qt::AltModifier)
+        state |= ssAlt;
+    if (mods & Qt::ControlModifier)
+        state |= ssCtrl;
+    return state;
+}
+
+void SetSearchAutoHistory(std::string_view name, bool value)
+{
+    try {
+        TFastIniFile ini(autoHistoryIni());
+        ini.WriteBool(AutoSection, name, value);
+        ini.UpdateFile();
+    } catch (...) {
+        // The switch is a convenience; it is simply not remembered.
+    }
+}
+
+bool GetSearchAutoHistory(std::string_view name)
+{
+    try {
+        TFastIniFile ini(autoHistoryIni());
+        return ini.ReadBool(AutoSection, name, true);
+    } catch (...) {
+        return true;
+    }
+}
+
+bool ComboAutoHistory(const QComboBox &combo)
+{
+    const QVariant v = combo.property(AutoHistoryProperty);
+    return !v.isValid() || v.toBool();
+}
+
+void SetComboAutoHistory(QComboBox &combo, bool on)
+{
+    combo.setProperty(AutoHistoryProperty, on);
+}
+
+void SearchHistoryKeyDown(QComboBox &combo,
+                          int &key,
+                          Qt::KeyboardModifiers shift,
+                          std::string_view name)
+{
+    const Qt::KeyboardModifiers relevant = Qt::ShiftModifier | Qt::ControlModifier
+                                           | Qt::AltModifier | Qt::MetaModifier;
+    if ((shift & relevant) != (Qt::ControlModifier | Qt::AltModifier) || key != Qt::Key_Space)
+        return;
+    key = 0;
+    const bool on = !ComboAutoHistory(combo);
+    SetComboAutoHistory(combo, on);
+    SetSearchAutoHistory(name, on);
+}
+
+void AddSearchHistory(QComboBox &combo, std::string_view fileName, bool skip)
+{
+    if (skip)
+        return;
+    try {
+        const std::string text = platform::Cp1252::fromQString(combo.currentText());
+        for (int i = 0; i < combo.count(); ++i) {
+            if (platform::Cp1252::sameText(platform::Cp1252::fromQString(combo.itemText(i)), text))
+                return;
+        }
+        // Keep the edit text: removing and inserting items may change it.
+        const QString shown = combo.currentText();
+        while (combo.count() > SearchHistoryMaxItems - 1)
+            combo.removeItem(combo.count() - 1);
+        combo.insertItem(0, platform::Cp1252::toQString(text));
+        combo.setCurrentText(shown);
+
+        std::string bytes;
+        for (int i = 0; i < combo.count(); ++i)
+            bytes += platform::Cp1252::fromQString(combo.itemText(i)) + "\r\n";
+        platform::writeFileAtomic(ProgramFolder() + std::string(fileName), bytes);
+    } catch (...) {
+        // A history that cannot be kept costs the user nothing but the history.
+    }
+}
+
+void LoadSearchHistory(QComboBox &combo, std::string_view fileName, std::string_view name)
+{
+    try {
+        SetComboAutoHistory(combo, GetSearchAutoHistory(name));
+        const std::string path = ProgramFolder() + std::string(fileName);
+        if (!FileExists(path))
+            return;
+        std::vector<std::string> lines;
+        LoadStringsFromFileRetry(lines, path);
+        const QString shown = combo.currentText();
+        combo.clear();
+        for (const auto &line : lines)
+            combo.addItem(platform::Cp1252::toQString(line));
+        combo.setCurrentText(shown);
+    } catch (...) {
+        // Without its file the combo simply starts without history.
+    }
+}
+
+} // namespace core

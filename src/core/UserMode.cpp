@@ -1,0 +1,150 @@
+#include "core/UserMode.h"
+
+#include "core/ProgramFolders.h"
+
+#include "platform/FormatSettings.h"
+
+namespace core {
+
+namespace {
+
+std::string quoted(std::string_view value)
+{
+    std::string text = "\"";
+    for (const char c : value) {
+        text += c;
+        if (c == '"')
+            text += '"';
+    }
+    text += '"';
+    return text;
+}
+
+void writeValue(std::string_view key, const std::string &text, std::string_view folder)
+{
+    if (key.empty())
+        return;
+    try {
+        const auto ini = OpenUserModeIni(folder);
+        ini->WriteString(UserModeSection, key, text);
+        ini->UpdateFile();
+    } catch (...) {
+        // A user-mode key that cannot be stored is not worth an error for the user.
+    }
+}
+
+} // namespace
+
+std::string UserModeFolder()
+{
+    return {};
+}
+
+std::unique_ptr<TFastIniFile> OpenUserModeIni(std::string_view folder)
+{
+    std::string base(folder);
+    if (base.empty())
+        base = UserModeFolder();
+    if (base.empty())
+        base = ProgramFolder();
+    return std::make_unique<TFastIniFile>(AddTrailingBackslash(base) + UserModeIniName);
+}
+
+std::string UnquoteUserModeValue(std::string_view text)
+{
+    std::string result;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+                result += '"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+std::string UserModeReadString(std::string_view key,
+                               std::string_view defaultValue,
+                               std::string_view folder,
+                               bool writeBack)
+{
+    std::string value;
+    if (key.empty())
+        return value;
+    bool read = false;
+    try {
+        const auto ini = OpenUserModeIni(folder);
+        ini->SetStripQuotes(false);
+        value = ini->ReadString(UserModeSection, key, defaultValue);
+        read = true;
+    } catch (...) {
+        value = std::string(defaultValue);
+    }
+    if (!value.empty() && value.front() == '"')
+        value = UnquoteUserModeValue(value);
+    // A read that failed must not overwrite what the file holds.
+    if (read && writeBack)
+        UserModeWriteString(key, value, folder);
+    return value;
+}
+
+std::int32_t UserModeReadInteger(std::string_view key,
+                                 std::int32_t defaultValue,
+                                 std::string_view folder,
+                                 bool writeBack)
+{
+    if (key.empty())
+        return defaultValue;
+    std::int32_t result = defaultValue;
+    bool read = false;
+    try {
+        result = OpenUserModeIni(folder)->ReadInteger(UserModeSection, key, defaultValue);
+        read = true;
+    } catch (...) {
+        result = defaultValue;
+    }
+    if (read && writeBack)
+        UserModeWriteInteger(key, result, folder);
+    return result;
+}
+
+bool UserModeReadBool(std::string_view key,
+                      bool defaultValue,
+                      std::string_view folder,
+                      bool writeBack)
+{
+    if (key.empty())
+        return defaultValue;
+    bool result = defaultValue;
+    bool read = false;
+    try {
+        result = OpenUserModeIni(folder)->ReadBool(UserModeSection, key, defaultValue);
+        read = true;
+    } catch (...) {
+        result = defaultValue;
+    }
+    if (read && writeBack)
+        UserModeWriteBool(key, result, folder);
+    return result;
+}
+
+void UserModeWriteString(std::string_view key, std::string_view value, std::string_view folder)
+{
+    writeValue(key, quoted(value), folder);
+}
+
+void UserModeWriteInteger(std::string_view key, std::int32_t value, std::string_view folder)
+{
+    writeValue(key, platform::IntToStr(value), folder);
+}
+
+void UserModeWriteBool(std::string_view key, bool value, std::string_view folder)
+{
+    writeValue(key, value ? "1" : "0", folder);
+}
+
+} // namespace core

@@ -1,0 +1,284 @@
+#include "platform/MemTable.h"
+
+#include "platform/Cp1252.h"
+#include "platform/FilterExpression.h"
+
+#include <algorithm>
+
+namespace platform {
+
+MemTable::MemTable(std::vector<FieldDef> defs)
+{
+    setFieldDefinitions(std::move(defs));
+}
+
+MemTable::~MemTable() = default;
+
+void MemTable::setFieldDefinitions(std::vector<FieldDef> defs)
+{
+    if (active())
+        throw DataSetError("Felddefinitionen k\xF6nnen nur bei geschlossener Tabelle ge\xE4ndert werden");
+    for (FieldDef &d : defs) {
+        if (d.kind == FieldKind::String && d.size <= 0)
+            d.size = 255;
+    }
+    m_rows.clear();
+    m_view.clear();
+    m_pos = -1;
+    setFieldDefs(std::move(defs));
+}
+
+void MemTable::emptyTable()
+{
+    if (active() && state() != DataSetState::Browse)
+        cancel();
+    m_rows.clear();
+    m_view.clear();
+    m_nextAutoInc = 1;
+    setPos(-1);
+    if (active())
+        first();
+}
+
+// ---------------------------------------------------------------- view
+
+void MemTable::rebuildView()
+{
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (const auto &row : m_rows) {
+        if (acceptRecord(row->values))
+            m_view.push_back(row.get());
+    }
+}
+
+void MemTable::setPos(int pos)
+{
+    m_pos = pos;
+    setCurrentRecord(pos >= 0 && pos < static_cast<int>(m_view.size())
+                         ? &m_view[static_cast<std::size_t>(pos)]->values
+                         : nullptr);
+}
+
+int MemTable::viewIndexOf(const Row *row) const
+{
+    const auto it = std::find(m_view.begin(), m_view.end(), row);
+    return it == m_view.end() ? -1 : static_cast<int>(it - m_view.begin());
+}
+
+int MemTable::recordCount() const
+{
+    return active() ? static_cast<int>(m_view.size()) : 0;
+}
+
+int MemTable::recNo() const
+{
+    return active() && currentRecord() ? m_pos + 1 : 0;
+}
+
+void MemTable::doOpen()
+{
+    if (fieldCount() == 0)
+        throw DataSetError("Tabelle ohne Felder kann nicht ge\xF6" "ffnet werden");
+    m_view.clear();
+    for (const auto &row : m_rows)
+        m_view.push_back(row.get());
+    setPos(m_view.empty() ? -1 : 0);
+}
+
+void MemTable::doClose()
+{
+    setPos(-1);
+}
+
+bool MemTable::doFirst()
+{
+    setPos(m_view.empty() ? -1 : 0);
+    return !m_view.empty();
+}
+
+bool MemTable::doLast()
+{
+    setPos(static_cast<int>(m_view.size()) - 1);
+    return !m_view.empty();
+}
+
+bool MemTable::doNext()
+{
+    if (m_pos + 1 >= static_cast<int>(m_view.size()))
+        return false;
+    setPos(m_pos + 1);
+    return true;
+}
+
+bool MemTable::doPrior()
+{
+    if (m_pos <= 0)
+        return false;
+    setPos(m_pos - 1);
+    return true;
+}
+
+bool MemTable::doSetRecNo(int recNo)
+{
+    if (recNo < 1 || recNo > static_cast<int>(m_view.size()))
+        return false;
+    setPos(recNo - 1);
+    return true;
+}
+
+void MemTable::doRefresh()
+{
+    const Row *cur = m_pos >= 0 && m_pos < static_cast<int>(m_view.size())
+                         ? m_view[static_cast<std::size_t>(m_pos)]
+                         : nullptr;
+    rebuildView();
+    const int idx = viewIndexOf(cur);
+    setPos(idx >= 0 ? idx : std::min<int>(std::max(m_pos, 0), static_cast<int>(m_view.size()) - 1));
+}
+
+Bookmark MemTable::doBookmark() const
+{
+    if (m_pos < 0 || m_pos >= static_cast<int>(m_view.size()))
+        return {};
+    return Bookmark{m_view[static_cast<std::size_t>(m_pos)]->id};
+}
+
+bool MemTable::doGotoBookmark(const Bookmark &bookmark)
+{
+    for (std::size_t i = 0; i < m_view.size(); ++i) {
+        if (m_view[i]->id == bookmark.id) {
+            setPos(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MemTable::doBookmarkValid(const Bookmark &bookmark) const
+{
+    return std::any_of(m_view.begin(), m_view.end(),
+                       [&](const Row *r) { return r->id == bookmark.id; });
+}
+
+bool MemTable::doLocate(int fieldIndex, const FieldValue &value, std::string_view text,
+                        LocateOptions options)
+{
+    const auto idx = static_cast<std::size_t>(fieldIndex);
+    const FieldKind kind = fieldDefs()[idx].kind;
+    const bool textual = kind == FieldKind::String || kind == FieldKind::Memo;
+    const std::string wanted = options.caseInsensitive ? Cp1252::upper(text) : std::string(text);
+    for (std::size_t i = 0; i < m_view.size(); ++i) {
+        const FieldValue &v = m_view[i]->values[idx];
+        bool hit = false;
+        if (textual && (options.caseInsensitive || options.partialKey)) {
+            const std::string *s = std::get_if<std::string>(&v);
+            if (!s)
+                continue;
+            std::string have = options.caseInsensitive ? Cp1252::upper(*s) : *s;
+            if (options.partialKey && have.size() > wanted.size())
+                have.resize(wanted.size());
+            hit = have == wanted;
+        } else {
+            hit = FilterExpression::compare(v, FilterExpression::Op::Equal, value);
+        }
+        if (hit) {
+            setPos(static_cast<int>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MemTable::doSeek(std::string_view, bool, bool &)
+{
+    throw DataSetError("Die Speichertabelle hat keinen Index zum Suchen");
+}
+
+DataSet::Record MemTable::doEditRecord()
+{
+    return m_view.at(static_cast<std::size_t>(m_pos))->values;
+}
+
+void MemTable::doPost(Record &buffer, bool inserting, bool append)
+{
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        if (fieldDefs()[i].kind != FieldKind::AutoInc)
+            continue;
+        if (std::holds_alternative<std::monostate>(buffer[i]) && inserting)
+            buffer[i] = m_nextAutoInc++;
+        else if (const auto *v = std::get_if<std::int64_t>(&buffer[i]))
+            m_nextAutoInc = std::max(m_nextAutoInc, *v + 1);
+    }
+    Row *target = nullptr;
+    if (inserting) {
+        auto row = std::make_unique<Row>();
+        row->id = m_nextId++;
+        row->values = buffer;
+        target = row.get();
+        const Row *before = !append && m_pos >= 0 && m_pos < static_cast<int>(m_view.size())
+                                ? m_view[static_cast<std::size_t>(m_pos)]
+                                : nullptr;
+        auto at = std::find_if(m_rows.begin(), m_rows.end(),
+                               [&](const auto &r) { return r.get() == before; });
+        m_rows.insert(at, std::move(row));
+    } else {
+        target = m_view.at(static_cast<std::size_t>(m_pos));
+        target->values = buffer;
+    }
+    const int oldPos = m_pos;
+    rebuildView();
+    const int idx = viewIndexOf(target);
+    if (idx >= 0)
+        setPos(idx);
+    else
+        setPos(std::min<int>(std::max(oldPos, 0), static_cast<int>(m_view.size()) - 1));
+}
+
+int MemTable::doDelete()
+{
+    Row *row = m_view.at(static_cast<std::size_t>(m_pos));
+    m_view.erase(m_view.begin() + m_pos);
+    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
+                              [&](const auto &r) { return r.get() == row; }));
+    if (m_pos < static_cast<int>(m_view.size())) {
+        setPos(m_pos);
+        return 1;
+    }
+    setPos(static_cast<int>(m_view.size()) - 1);
+    return m_view.empty() ? 0 : -1;
+}
+
+void MemTable::doFilterChanged()
+{
+    rebuildView();
+    setPos(m_view.empty() ? -1 : 0);
+}
+
+void MemTable::replaceRows(std::vector<Record> records)
+{
+    if (active() && state() != DataSetState::Browse)
+        cancel();
+    m_rows.clear();
+    m_nextAutoInc = 1;
+    for (auto &rec : records) {
+        auto row = std::make_unique<Row>();
+        row->id = m_nextId++;
+        for (std::size_t i = 0; i < rec.size() && i < fieldDefs().size(); ++i) {
+            if (fieldDefs()[i].kind != FieldKind::AutoInc)
+                continue;
+            if (std::holds_alternative<std::monostate>(rec[i]))
+                rec[i] = m_nextAutoInc++;
+            else if (const auto *v = std::get_if<std::int64_t>(&rec[i]))
+                m_nextAutoInc = std::max(m_nextAutoInc, *v + 1);
+        }
+        row->values = std::move(rec);
+        m_rows.push_back(std::move(row));
+    }
+    if (active()) {
+        rebuildView();
+        first();
+    }
+}
+
+} // namespace platform

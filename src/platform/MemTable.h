@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/DataSet.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct MemTableCsvFormat;
+
+// A table that lives in memory only (the result rows of a form, saved layouts, small lookup
+// tables), behind the same cursor interface as the database tables. Rows keep the order they
+// were inserted in; texts are cut to their field size on post.
+class MemTable final : public DataSet
+{
+public:
+    MemTable() = default;
+    explicit MemTable(std::vector<FieldDef> defs);
+    ~MemTable() override;
+
+    // Only while closed. A String field without a size gets 255.
+    void setFieldDefinitions(std::vector<FieldDef> defs);
+
+    // Removes every row (filtered or not); auto-increment values start again at 1.
+    void emptyTable();
+
+    int recordCount() const override;
+    int recNo() const override;
+
+    // The CSV stream: every row, whatever the filter, in the format's settings. Loading
+    // replaces the rows (and raises DataSetError, leaving them as they were, for a text that
+    // is not such a stream); fields are matched by the header's names.
+    std::string saveToCsv(const MemTableCsvFormat &format) const;
+    void loadFromCsv(std::string_view bytes, const MemTableCsvFormat &format);
+    // The file is replaced atomically; raises DataSetError on failure.
+    void saveToFile(const std::string &path, const MemTableCsvFormat &format) const;
+    void loadFromFile(const std::string &path, const MemTableCsvFormat &format);
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    bool doFirst() override;
+    bool doLast() override;
+    bool doNext() override;
+    bool doPrior() override;
+    bool doSetRecNo(int recNo) override;
+    void doRefresh() override;
+    Bookmark doBookmark() const override;
+    bool doGotoBookmark(const Bookmark &bookmark) override;
+    bool doBookmarkValid(const Bookmark &bookmark) const override;
+    bool doLocate(int fieldIndex, const FieldValue &value, std::string_view text,
+                  LocateOptions options) override;
+    bool doSeek(std::string_view key, bool soft, bool &found) override;
+    Record doEditRecord() override;
+    void doPost(Record &buffer, bool inserting, bool append) override;
+    int doDelete() override;
+    void doFilterChanged() override;
+
+private:
+    friend class MemTableCsv;
+    struct Row
+    {
+        std::int64_t id = 0;
+        Record values;
+    };
+
+    void rebuildView();
+    void setPos(int pos);
+    int viewIndexOf(const Row *row) const;
+    void replaceRows(std::vector<Record> records);
+
+    std::vector<std::unique_ptr<Row>> m_rows; // table order
+    std::vector<Row *> m_view;                // rows that pass filter and master link
+    int m_pos = -1;                           // index into m_view
+    std::int64_t m_nextId = 1;
+    std::int64_t m_nextAutoInc = 1;
+};
+
+} // namespace platform

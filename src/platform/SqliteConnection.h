@@ -1,0 +1,103 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform {
+
+class SqliteTable;
+
+// Local and remote servers open the same files in the same way; the value is kept for the
+// callers that read it back.
+enum class ServerType { Local, Remote, Internet };
+
+// One database connection on a folder of table files: one SQLite handle, to which every table
+// file that a table of this connection opens is attached, so one transaction can span tables.
+// Each write outside an explicit transaction is committed at once.
+class SqliteConnection final
+{
+public:
+    SqliteConnection();
+    explicit SqliteConnection(std::string_view connectPath, ServerType type = ServerType::Local);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // The folder (Windows-1252; read back with one trailing "/"). Only while disconnected.
+    void setConnectPath(std::string_view path);
+    const std::string &connectPath() const { return m_path; }
+    void setServerType(ServerType type) { m_serverType = type; }
+    ServerType serverType() const { return m_serverType; }
+    // How long a statement waits for another process's lock before it fails (ms).
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
+
+    // Raises DatabaseError when the folder is missing or the handle cannot be opened.
+    void connect();
+    // Closes every table of the connection first.
+    void disconnect();
+    void setConnected(bool on) { on ? connect() : disconnect(); }
+    bool connected() const { return m_db != nullptr; }
+
+    // A table exists when its file exists in the folder; the name may carry ".ADT" and is
+    // matched without regard to case.
+    bool tableExists(std::string_view tableName) const;
+    // The path of the table's file: the existing one (any case), else the name as given with
+    // ".ADT". Empty when there is no connect path.
+    std::string tableFilePath(std::string_view tableName) const;
+    // The table name without ".ADT".
+    static std::string bareTableName(std::string_view tableName);
+
+    // Explicit transaction over all tables of the connection (a spool job and its lines).
+    // Takes the write lock at once, waiting for other writers up to the busy timeout.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // --- for SqliteTable
+    sqlite3 *handle() const { return m_db; }
+    // Attaches the file (shared by tables on the same file) and returns its schema name.
+    // `create` allows the file to be made; otherwise a missing file raises.
+    std::string attach(const std::string &filePath, bool create);
+    void release(const std::string &schema);
+    void registerTable(SqliteTable *table);
+    void unregisterTable(SqliteTable *table);
+
+private:
+    struct Attachment
+    {
+        std::string schema;
+        int users = 0;
+    };
+
+    std::string m_path;
+    ServerType m_serverType = ServerType::Local;
+    int m_busyTimeout = 10000;
+    sqlite3 *m_db = nullptr;
+    std::string m_mainFile;
+    std::map<std::string, Attachment> m_attached; // by file path
+    int m_nextSchema = 1;
+    std::vector<SqliteTable *> m_tables;
+};
+
+// An explicit transaction that rolls back unless committed.
+class SqliteTransaction final
+{
+public:
+    explicit SqliteTransaction(SqliteConnection &connection);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction &) = delete;
+    SqliteTransaction &operator=(const SqliteTransaction &) = delete;
+    void commit();
+
+private:
+    SqliteConnection &m_connection;
+    bool m_done = false;
+};
+
+} // namespace platform

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "platform/DataSet.h"
+#include "platform/SqliteStatement.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class SqliteConnection;
+
+// Options of an index added to a table.
+enum IndexOptions : unsigned { IndexNone = 0, IndexUnique = 1, IndexPrimary = 2 };
+
+// One index of a table: its name and the field it orders by.
+struct IndexDef
+{
+    std::string name;
+    std::string field;
+    bool unique = false;
+};
+
+// What the raw field read gives: the kind as the database client names it, the length to read
+// (memo and blob bytes, 12 for a date, the field size for the others) and the bytes as stored.
+enum class RawFieldType { Other, Date, Memo, Binary };
+struct RawField
+{
+    RawFieldType type = RawFieldType::Other;
+    std::size_t length = 0;
+    std::string bytes;
+};
+
+// One table of the suite's database: a SQLite file "<name>.ADT" in the connection's folder
+// holding the SQL table <name> (see docs/tables.md). The cursor reads bounded windows of rows
+// in the order of the current index and asks again from the last key for the next window, so
+// it never loads the whole table, never keeps a read open between calls and sees what other
+// processes post. Each post is committed at once unless the connection is in a transaction.
+class SqliteTable final : public DataSet
+{
+public:
+    SqliteTable() = default;
+    explicit SqliteTable(SqliteConnection *connection, std::string_view tableName = {});
+    ~SqliteTable() override;
+
+    // Only while closed.
+    void setConnection(SqliteConnection *connection);
+    SqliteConnection *connection() const { return m_connection; }
+    // With or without ".ADT"; found without regard to case.
+    void setTableName(std::string_view name);
+    const std::string &tableName() const { return m_tableName; }
+    bool exists() const;
+
+    // Orders the records by the index's field (empty: by record number). Names match without
+    // regard to case; an unknown name raises DataSetError.
+    void setIndexName(std::string_view name);
+    const std::string &indexName() const { return m_indexName; }
+    std::vector<IndexDef> indexes() const { return m_indexes; }
+
+    // Creates the table file with these fields (raises DatabaseError when the table already
+    // exists or the file cannot be written). The table stays closed.
+    void createTable(const std::vector<FieldDef> &fields);
+    // On the open table: an SQL index with this name on one field.
+    void addIndex(std::string_view name, std::string_view fieldName, unsigned options = IndexNone);
+
+    // The current record's field as stored, read from the file itself.
+    RawField readFieldRaw(std::string_view fieldName);
+
+    int recordCount() const override;
+    int recNo() const override;
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    bool doFirst() override;
+    bool doLast() override;
+    bool doNext() override;
+    bool doPrior() override;
+    bool doSetRecNo(int recNo) override;
+    void doRefresh() override;
+    Bookmark doBookmark() const override;
+    bool doGotoBookmark(const Bookmark &bookmark) override;
+    bool doBookmarkValid(const Bookmark &bookmark) const override;
+    bool doLocate(int fieldIndex, const FieldValue &value, std::string_view text,
+                  LocateOptions options) override;
+    bool doSeek(std::string_view key, bool soft, bool &found) override;
+    Record doEditRecord() override;
+    void doPost(Record &buffer, bool inserting, bool append) override;
+    int doDelete() override;
+    void doFilterChanged() override;
+
+private:
+    // A key value exactly as SQLite holds it, so the next window starts exactly after it.
+    struct SqlKey
+    {
+        int type = SQLITE_NULL;
+        std::int64_t i = 0;
+        double d = 0;
+        std::string bytes;
+    };
+    struct Row
+    {
+        std::int64_t rowid = 0;
+        SqlKey key;
+        Record values;
+    };
+    // A parameter: a value bound as field `field` stores it, or a raw key value.
+    struct Param
+    {
+        int field = -1;
+        FieldValue value;
+        SqlKey key;
+    };
+    // Part of a WHERE clause with its parameters, in placeholder order.
+    struct Condition
+    {
+        std::string sql;
+        std::vector<Param> params;
+    };
+    enum class Bound { None, After, Before, AtOrAfter };
+
+    void checkConnected() const;
+    const std::string &table() const;
+    std::string columnName(int fieldIndex) const;
+    std::string orderKey() const;
+    std::string selectList() const;
+    void readSchema();
+    SqliteStatement &statement(const std::string &sql) const;
+    void bind(SqliteStatement &st, int index, const Param &param) const;
+    Row readRow(sqlite3_stmt *st) const;
+    // The filter and the master link (when `filters`) and the extra parts, as one condition.
+    Condition where(bool filters, std::initializer_list<const Condition *> extra) const;
+    Condition boundCondition(Bound bound, const Row &from) const;
+    bool usesHandler() const;
+    // Reads up to `limit` accepted rows in the direction, from the bound; runs again from the
+    // last row read while the record handler drops the rows of a batch.
+    std::vector<Row> fetch(bool forward, Bound bound, const Row *from, const Condition *extra,
+                           std::size_t limit, std::size_t offset = 0, bool filters = true) const;
+    void setWindow(std::vector<Row> rows, bool reversed);
+    void clearWindow();
+    std::optional<Row> rowById(std::int64_t rowid, bool filters) const;
+    int countBefore(const Row *row) const;
+
+    SqliteConnection *m_connection = nullptr;
+    std::string m_tableName;
+    std::string m_schema;   // attachment of the file on the connection
+    std::string m_sqlTable; // schema.table, quoted
+    std::string m_indexName;
+    int m_indexField = -1;
+    std::vector<IndexDef> m_indexes;
+    std::vector<Row> m_window; // ascending in the current order
+    int m_pos = -1;
+    Record m_editOriginal;
+    mutable std::map<std::string, SqliteStatement> m_statements;
+};
+
+} // namespace platform

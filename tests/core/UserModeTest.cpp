@@ -1,0 +1,174 @@
+#include "core/UserMode.h"
+#include "core/FileStreamEx.h"
+
+#include "support/LockHolder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace core;
+using testsupport::readFileBytes;
+using testsupport::TempDir;
+using testsupport::writeFileBytes;
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+TEST(UserMode, WriteBackCreatesExactlyTheKeysRead)
+{
+    TempDir dir;
+    const std::string folder = dir.path();
+    EXPECT_EQ(UserModeReadString("Ohne", "x", folder, false), "x");
+    EXPECT_EQ(UserModeReadInteger("Ohne", 3, folder, false), 3);
+    EXPECT_FALSE(exists(dir.file("UserMode.INI"))); // reads without write-back write nothing
+
+    EXPECT_EQ(UserModeReadString("LPK.Text", "", folder, true), "");
+    EXPECT_EQ(UserModeReadInteger("LPK.Zahl", 42, folder, true), 42);
+    EXPECT_TRUE(UserModeReadBool("LPK.Schalter", true, folder, true));
+    EXPECT_FALSE(UserModeReadBool("LPK.Aus", false, folder, true));
+    EXPECT_EQ(UserModeReadInteger("LPK.Negativ", -7, folder, true), -7);
+    const std::string expected = "[MODE]\r\nLPK.Text=\"\"\r\nLPK.Zahl=42\r\nLPK.Schalter=1\r\n"
+                                 "LPK.Aus=0\r\nLPK.Negativ=-7\r\n";
+    EXPECT_EQ(readFileBytes(dir.file("UserMode.INI")), expected);
+
+    // A second round finds them and changes nothing.
+    EXPECT_EQ(UserModeReadInteger("lpk.zahl", 1, folder, true), 42);
+    EXPECT_EQ(UserModeReadString("LPK.TEXT", "x", folder, true), "");
+    EXPECT_EQ(readFileBytes(dir.file("UserMode.INI")), expected);
+}
+
+TEST(UserMode, StringsRoundTripWithSemicolonsAndQuotes)
+{
+    TempDir dir;
+    const std::string folder = dir.path();
+    const char *values[] = {
+        "a;b", "sag \"hallo\"; ok", "", "\"", "\"\"", "  R\xE4nder  ", "C:\\Pfad\\", "; nur",
+        "x\" ; y",
+    };
+    for (const char *v : values) {
+        UserModeWriteString("K", v, folder);
+        EXPECT_EQ(UserModeReadString("K", "-", folder), v) << v;
+    }
+    UserModeWriteString("Z", "sag \"hallo\"; ok", folder);
+    EXPECT_NE(readFileBytes(dir.file("UserMode.INI")).find("Z=\"sag \"\"hallo\"\"; ok\"\r\n"),
+              std::string::npos);
+}
+
+TEST(UserMode, WriteBackNormalisesHandWrittenValues)
+{
+    TempDir dir;
+    writeFileBytes(dir.file("UserMode.INI"), "[MODE]\r\n"
+                                             "s=von Hand ; Kommentar\r\n"
+                                             "h=0x10\r\n"
+                                             "d=$1F\r\n"
+                                             "b=ja\r\n"
+                                             "q=\"a\"\"b\" Rest\r\n");
+    const std::string folder = dir.path();
+    EXPECT_EQ(UserModeReadString("s", "", folder, true), "von Hand");
+    EXPECT_EQ(UserModeReadInteger("h", 0, folder, true), 16);
+    EXPECT_EQ(UserModeReadInteger("d", 0, folder, true), 31);
+    EXPECT_TRUE(UserModeReadBool("b", true, folder, true)); // a word: the default
+    EXPECT_EQ(UserModeReadString("q", "", folder, true), "a\"b");
+    EXPECT_EQ(readFileBytes(dir.file("UserMode.INI")), "[MODE]\r\n"
+                                                       "s=\"von Hand\" ; Kommentar\r\n"
+                                                       "h=16\r\n"
+                                                       "d=31\r\n"
+                                                       "b=1\r\n"
+                                                       "q=\"a\"\"b\"\r\n");
+}
+
+TEST(UserMode, EmptyKeyTouchesNothing)
+{
+    TempDir dir;
+    const std::string folder = dir.path();
+    EXPECT_EQ(UserModeReadString("", "Vorgabe", folder, true), "");
+    EXPECT_EQ(UserModeReadInteger("", 5, folder, true), 5);
+    EXPECT_TRUE(UserModeReadBool("", true, folder, true));
+    UserModeWriteString("", "x", folder);
+    UserModeWriteInteger("", 1, folder);
+    UserModeWriteBool("", true, folder);
+    EXPECT_FALSE(exists(dir.file("UserMode.INI")));
+}
+
+TEST(UserMode, QuotedDefaultComesBackUnquoted)
+{
+    TempDir dir;
+    EXPECT_EQ(UserModeReadString("fehlt", "\"a\"\"b\"", dir.path()), "a\"b");
+    EXPECT_EQ(UserModeReadString("fehlt", "kein \"Zitat\"", dir.path()), "kein \"Zitat\"");
+}
+
+TEST(UserMode, Unquote)
+{
+    const struct
+    {
+        const char *text, *expected;
+    } cases[] = {
+        {"\"abc\"", "abc"},     {"\"a\"\"b\"", "a\"b"}, {"\"\"", ""},
+        {"\"offen", "offen"},   {"\"ab\"cd", "ab"},     {"\"\"\"\"", "\""},
+        {"\"x\"\"", "x\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UnquoteUserModeValue(c.text), c.expected) << c.text;
+}
+
+TEST(UserMode, FolderWithoutSlashAndTheProgramFolder)
+{
+    TempDir dir;
+    std::string folder = dir.path();
+    folder.pop_back();
+    UserModeWriteInteger("k", 1, folder);
+    EXPECT_EQ(readFileBytes(dir.file("UserMode.INI")), "[MODE]\r\nk=1\r\n");
+
+    TempDir programDir;
+    const char *old = std::getenv("TARVO_PROGRAM_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TARVO_PROGRAM_DIR", programDir.path().c_str(), 1);
+    UserModeWriteBool("p", true);
+    EXPECT_TRUE(UserModeReadBool("p", false));
+    if (old)
+        ::setenv("TARVO_PROGRAM_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TARVO_PROGRAM_DIR");
+    EXPECT_EQ(readFileBytes(programDir.file("UserMode.INI")), "[MODE]\r\np=1\r\n");
+}
+
+TEST(UserMode, HeldFileKeepsItsStoredValues)
+{
+    TempDir dir;
+    const std::string path = dir.file("UserMode.INI");
+    const std::string stored = "[MODE]\r\ni=7\r\nb=0\r\ns=\"gespeichert\"\r\n";
+    writeFileBytes(path, stored);
+
+    // Another program holds the file a little longer than the readers try; were the
+    // defaults written back after the failed reads, they would replace the stored values.
+    testsupport::LockHolder holder(path, testsupport::LockHolder::Kind::Exclusive,
+                                   TFileStreamEx::RetryTimeMs + 1500);
+
+    const std::string folder = dir.path();
+    std::string s;
+    bool b = false;
+    std::thread stringReader([&] { s = UserModeReadString("s", "Vorgabe", folder, true); });
+    std::thread boolReader([&] { b = UserModeReadBool("b", true, folder, true); });
+    const std::int32_t i = UserModeReadInteger("i", 5, folder, true);
+    stringReader.join();
+    boolReader.join();
+    EXPECT_EQ(holder.wait(), 0);
+
+    EXPECT_EQ(i, 5);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(s, "Vorgabe");
+    EXPECT_EQ(readFileBytes(path), stored);
+}

@@ -1,0 +1,461 @@
+#include "platform/DataSetBlobStream.h"
+#include "platform/FormatSettings.h"
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteTable.h"
+#include "support/SuiteTable.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+using platform::DataSetError;
+using platform::FieldKind;
+using platform::SqliteConnection;
+using platform::SqliteTable;
+using testsupport::Cell;
+using testsupport::SuiteTable;
+
+namespace {
+
+// Walks the table from its first record and collects one field as text.
+std::vector<std::string> column(platform::DataSet &t, const char *field)
+{
+    std::vector<std::string> out;
+    for (t.first(); !t.eof(); t.next())
+        out.push_back(t.fieldByName(field).asString());
+    return out;
+}
+
+std::string zlibBytes(const std::string &plain)
+{
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+              reinterpret_cast<const Bytef *>(plain.data()), static_cast<uLong>(plain.size()), 1);
+    out.resize(size);
+    return out;
+}
+
+class SqliteTableTest : public ::testing::Test
+{
+protected:
+    testsupport::TempDir dir;
+};
+
+TEST_F(SqliteTableTest, AutoIncGetsItsValueOnFirstPostAndTheTableIsFoundInAnyCase)
+{
+    SuiteTable("Auftraege").autoInc("ID").integer("ID_ORDER").create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    EXPECT_TRUE(conn.tableExists("AUFTRAEGE.adt"));
+    EXPECT_FALSE(conn.tableExists("Adressen"));
+    SqliteTable t(&conn, "auftraege.ADT");
+    t.open();
+    EXPECT_TRUE(t.isEmpty());
+    t.append();
+    t.fieldByName("ID_ORDER").setAsInteger(1000);
+    EXPECT_TRUE(t.fieldByName("ID").isNull());
+    t.post();
+    EXPECT_EQ(t.fieldByName("ID").asInteger(), 1);
+    t.append();
+    t.fieldByName("id_order").setAsString("1001");
+    t.post();
+    EXPECT_EQ(t.fieldByName("ID").asInteger(), 2);
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(column(t, "ID_ORDER"), (std::vector<std::string>{"1000", "1001"}));
+}
+
+TEST_F(SqliteTableTest, APostIsSeenByASecondConnectionWithoutReopening)
+{
+    SuiteTable("Adressen").autoInc("ID").text("NName", 35).row({{"NName", "Alt"}}).create(dir.path());
+    SqliteConnection a(dir.path()), b(dir.path());
+    a.connect();
+    b.connect();
+    SqliteTable writer(&a, "Adressen"), reader(&b, "Adressen");
+    writer.open();
+    reader.open();
+    ASSERT_EQ(reader.recordCount(), 1);
+
+    writer.append();
+    writer.fieldByName("NName").setAsString("Neu");
+    writer.post();
+    writer.first();
+    writer.edit();
+    writer.fieldByName("NName").setAsString("Ge\xE4ndert");
+    writer.post();
+
+    // The reader is still on its first record; the next walk shows both changes.
+    EXPECT_EQ(reader.recordCount(), 2);
+    reader.refresh();
+    EXPECT_EQ(reader.fieldByName("NName").asString(), "Ge\xE4ndert");
+    reader.next();
+    EXPECT_FALSE(reader.eof());
+    EXPECT_EQ(reader.fieldByName("NName").asString(), "Neu");
+}
+
+TEST_F(SqliteTableTest, MemoWithCompressedBytesComesBackByteForByteAlsoThroughTheRawRead)
+{
+    std::string plain;
+    for (int i = 0; i < 2000; ++i)
+        plain += static_cast<char>(i % 7 == 0 ? 0 : i % 251);
+    const std::string packed = zlibBytes(plain);
+    ASSERT_NE(packed.find('\0'), std::string::npos);
+
+    SuiteTable("setup").autoInc("ID").integer("Ident").text("StringItem", 100).memo("MemoItem")
+        .date("Day").blob("Logo")
+        .row({{"Ident", 1512}, {"StringItem", "abc"}, {"MemoItem", Cell::bytes(packed)},
+              {"Day", "24.12.2026"}})
+        .create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "setup.adt");
+    t.open();
+    EXPECT_EQ(t.fieldByName("MemoItem").asBytes(), packed);
+
+    const platform::RawField memo = t.readFieldRaw("MemoItem");
+    EXPECT_EQ(memo.type, platform::RawFieldType::Memo);
+    EXPECT_EQ(memo.bytes, packed);
+    EXPECT_EQ(memo.length, packed.size());
+    const platform::RawField day = t.readFieldRaw("Day");
+    EXPECT_EQ(day.type, platform::RawFieldType::Date);
+    EXPECT_EQ(day.length, 12u);
+    EXPECT_EQ(day.bytes, "24.12.2026");
+    const platform::RawField text = t.readFieldRaw("StringItem");
+    EXPECT_EQ(text.type, platform::RawFieldType::Other);
+    EXPECT_EQ(text.bytes, "abc");
+    EXPECT_EQ(text.length, 100u);
+    EXPECT_EQ(t.readFieldRaw("Logo").bytes, "");
+    EXPECT_THROW(t.readFieldRaw("Nothing"), DataSetError);
+}
+
+TEST_F(SqliteTableTest, ExactAndSoftSeekOfATextKeyOnAnIntegerIndex)
+{
+    SuiteTable("Auftraege").autoInc("ID").integer("ID_ORDER").text("Caption", 20)
+        .index("ID_ORDER", "ID_ORDER")
+        .row({{"ID_ORDER", 30}, {"Caption", "c"}})
+        .row({{"ID_ORDER", 10}, {"Caption", "a"}})
+        .row({{"ID_ORDER", 20}, {"Caption", "b"}})
+        .create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "Auftraege");
+    t.setIndexName("id_order");
+    t.open();
+    EXPECT_EQ(column(t, "ID_ORDER"), (std::vector<std::string>{"10", "20", "30"}));
+
+    EXPECT_TRUE(t.seek("20"));
+    EXPECT_EQ(t.fieldByName("Caption").asString(), "b");
+    // Not found exactly: the position stays.
+    EXPECT_FALSE(t.seek("25"));
+    EXPECT_EQ(t.fieldByName("Caption").asString(), "b");
+    // "10" as text is compared as the number 10, not before "9" as a text would be.
+    EXPECT_TRUE(t.seek("10"));
+    EXPECT_EQ(t.fieldByName("Caption").asString(), "a");
+    // Soft: the first record at or after the key.
+    EXPECT_FALSE(t.seek("25", true));
+    EXPECT_EQ(t.fieldByName("ID_ORDER").asInteger(), 30);
+    t.next();
+    EXPECT_TRUE(t.eof());
+    EXPECT_FALSE(t.seek("31", true));
+    EXPECT_FALSE(t.seek("abc"));
+    // Without an index there is nothing to seek on.
+    t.setIndexName("");
+    EXPECT_THROW(t.seek("10"), DataSetError);
+    EXPECT_THROW(t.setIndexName("NOINDEX"), DataSetError);
+}
+
+struct FilterCase
+{
+    const char *filter;
+    std::vector<std::string> ids;
+};
+
+class SqliteFilterTest : public ::testing::TestWithParam<FilterCase>
+{};
+
+TEST_P(SqliteFilterTest, FilterTextSelectsTheRecords)
+{
+    testsupport::TempDir dir;
+    SuiteTable("SPOOL").autoInc("ID").boolean("ISMAIL").integer("PRIO").integer("ADRESSIDF")
+        .text("Name", 30)
+        .row({{"ISMAIL", true}, {"PRIO", 0}, {"ADRESSIDF", 17}, {"Name", "O'Brien"}})
+        .row({{"ISMAIL", false}, {"PRIO", 2}, {"ADRESSIDF", 17}, {"Name", "a"}})
+        .row({{"ISMAIL", false}, {"PRIO", 0}, {"ADRESSIDF", 18}, {"Name", "b"}})
+        .row({{"ISMAIL", false}, {"PRIO", 560}, {"Name", "x'); DROP TABLE SPOOL; --"}})
+        .create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "SPOOL");
+    t.open();
+    t.setFilter(GetParam().filter);
+    t.setFiltered(true);
+    EXPECT_EQ(column(t, "ID"), GetParam().ids);
+    EXPECT_EQ(t.recordCount(), static_cast<int>(GetParam().ids.size()));
+    t.setFiltered(false);
+    EXPECT_EQ(t.recordCount(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SqliteFilterTest,
+    ::testing::Values(FilterCase{"ISMAIL=1", {"1"}}, FilterCase{"ISMAIL=0 AND PRIO>0", {"2", "4"}},
+                      FilterCase{"PRIO=0", {"1", "3"}}, FilterCase{"ADRESSIDF=17", {"1", "2"}},
+                      FilterCase{"ADRESSIDF<>17", {"3"}},
+                      FilterCase{"Name='O''Brien'", {"1"}},
+                      FilterCase{"Name='x''); DROP TABLE SPOOL; --'", {"4"}},
+                      FilterCase{"NOT (PRIO=0) OR ID>-1 AND ISMAIL=True", {"1", "2", "4"}},
+                      FilterCase{"ID>-1", {"1", "2", "3", "4"}}));
+
+TEST_F(SqliteTableTest, BadFilterTextRaisesAndKeepsTheOldFilter)
+{
+    SuiteTable("SPOOL").autoInc("ID").integer("PRIO").row({{"PRIO", 1}}).row({{"PRIO", 0}})
+        .create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "SPOOL");
+    t.open();
+    t.setFilter("PRIO=0");
+    t.setFiltered(true);
+    for (const char *bad : {"NOFIELD=1", "PRIO=", "PRIO=abc", "(PRIO=1", "PRIO=1 AND", "PRIO='1"})
+        EXPECT_THROW(t.setFilter(bad), DataSetError) << bad;
+    EXPECT_EQ(t.filter(), "PRIO=0");
+    EXPECT_EQ(t.recordCount(), 1);
+}
+
+TEST_F(SqliteTableTest, FilterRecordHandlerDropsRowsAcrossWindows)
+{
+    SuiteTable s("DET");
+    s.autoInc("id").integer("idmain");
+    for (int i = 0; i < 700; ++i)
+        s.row({{"idmain", i}});
+    s.create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "DET");
+    t.open();
+    t.setOnFilterRecord([](platform::DataSet &ds) {
+        return ds.fieldByName("idmain").asInteger() % 300 == 299;
+    });
+    t.setFiltered(true);
+    EXPECT_EQ(column(t, "idmain"), (std::vector<std::string>{"299", "599"}));
+    EXPECT_EQ(t.recordCount(), 2);
+    t.last();
+    EXPECT_EQ(t.recNo(), 2);
+}
+
+TEST_F(SqliteTableTest, WalkBeyondOneWindowBothWaysAndDeleteWhileWalking)
+{
+    SuiteTable s("DET");
+    s.autoInc("id").integer("idmain").index("IDMAIN", "idmain");
+    for (int i = 0; i < 600; ++i)
+        s.row({{"idmain", i % 3 == 0 ? Cell() : Cell(i % 5)}});
+    s.create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "DET");
+    t.setIndexName("IDMAIN");
+    t.open();
+    int forward = 0;
+    for (t.first(); !t.eof(); t.next())
+        ++forward;
+    int backward = 0;
+    for (t.last(); !t.bof(); t.prior())
+        ++backward;
+    EXPECT_EQ(forward, 600);
+    EXPECT_EQ(backward, 600);
+    EXPECT_EQ(t.recordCount(), 600);
+
+    // The spooler's clean-up: seek the lines of a job and delete while one is found.
+    int deleted = 0;
+    while (t.seek("2")) {
+        t.deleteRecord();
+        ++deleted;
+    }
+    EXPECT_EQ(deleted, 80);
+    // Delete everything the way "while not eof: delete" does.
+    t.setFilter("idmain=4");
+    t.setFiltered(true);
+    for (t.first(); !t.eof();)
+        t.deleteRecord();
+    t.setFiltered(false);
+    EXPECT_EQ(t.recordCount(), 600 - 80 - 80);
+}
+
+TEST_F(SqliteTableTest, MasterDetailFollowsTheMaster)
+{
+    SuiteTable("SPOOL").autoInc("ID").text("Name", 10)
+        .row({{"Name", "a"}}).row({{"Name", "b"}}).row({{"Name", "c"}})
+        .create(dir.path());
+    SuiteTable("DET").autoInc("id").integer("idmain").text("d1", 10).index("IDMAIN", "idmain")
+        .row({{"idmain", 1}, {"d1", "a1"}}).row({{"idmain", 2}, {"d1", "b1"}})
+        .row({{"idmain", 1}, {"d1", "a2"}})
+        .create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable master(&conn, "SPOOL"), detail(&conn, "DET");
+    detail.setIndexName("IDMAIN");
+    master.open();
+    detail.open();
+    detail.setMasterLink(&master, "ID", "idmain");
+    EXPECT_EQ(column(detail, "d1"), (std::vector<std::string>{"a1", "a2"}));
+    master.next();
+    EXPECT_EQ(column(detail, "d1"), (std::vector<std::string>{"b1"}));
+    master.next();
+    EXPECT_TRUE(detail.isEmpty());
+    // A detail inserted under a master gets the master's key.
+    detail.append();
+    detail.fieldByName("d1").setAsString("c1");
+    detail.post();
+    EXPECT_EQ(detail.fieldByName("idmain").asInteger(), 3);
+    detail.setMasterLink(nullptr, "", "");
+    EXPECT_EQ(detail.recordCount(), 4);
+}
+
+TEST_F(SqliteTableTest, BlobStreamsRoundTripBinaryBytes)
+{
+    SuiteTable("Auftraege").autoInc("ID").blob("Endtext").memo("Notes").create(dir.path());
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    bytes += bytes;
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "Auftraege");
+    t.open();
+    t.append();
+    {
+        auto w = t.createBlobStream(t.fieldByName("Endtext"), platform::BlobStreamMode::Write);
+        w->writeBuffer(bytes.substr(0, 100));
+        w->writeBuffer(bytes.substr(100));
+    }
+    t.fieldByName("Notes").setAsLines({"eins", "zwei"});
+    t.post();
+    t.close();
+    t.open();
+    auto r = t.createBlobStream(t.fieldByName("Endtext"), platform::BlobStreamMode::Read);
+    EXPECT_EQ(r->size(), 512);
+    char head[4];
+    EXPECT_EQ(r->read(head, 4), 4);
+    EXPECT_EQ(std::string(head, 4), bytes.substr(0, 4));
+    EXPECT_EQ(r->readAll(), bytes.substr(4));
+    EXPECT_THROW(r->writeBuffer("x"), platform::StreamError);
+    EXPECT_EQ(t.fieldByName("Notes").asString(), "eins\r\nzwei\r\n");
+    // Writing needs edit or insert state.
+    EXPECT_THROW(t.createBlobStream(t.fieldByName("Endtext"), platform::BlobStreamMode::Write),
+                 DataSetError);
+}
+
+TEST_F(SqliteTableTest, TextIsCutToItsSizeAndDatesKeepTheirFraction)
+{
+    SuiteTable("Auftraege").autoInc("ID").text("Caption", 5).dateTime("DATE").date("DAY")
+        .floating("F").currency("OPEN_").boolean("B").create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "Auftraege");
+    t.open();
+    const double when = platform::EncodeDate(2026, 12, 24) + 0.75;
+    t.append();
+    t.fieldByName("Caption").setAsString("\xC4pfel und Birnen");
+    t.fieldByName("DATE").setAsDateTime(when);
+    t.fieldByName("DAY").setAsString("01.11.2026");
+    t.fieldByName("F").setAsString("12,5");
+    t.fieldByName("OPEN_").setAsFloat(0.5);
+    t.fieldByName("B").setAsBoolean(true);
+    t.post();
+    t.close();
+    t.open();
+    EXPECT_EQ(t.fieldByName("Caption").asString(), "\xC4pfel");
+    EXPECT_DOUBLE_EQ(t.fieldByName("DATE").asDateTime(), when);
+    EXPECT_EQ(t.fieldByName("DATE").asString(), "24.12.2026 18:00:00");
+    EXPECT_EQ(t.fieldByName("DAY").asString(), "01.11.2026");
+    EXPECT_DOUBLE_EQ(t.fieldByName("F").asFloat(), 12.5);
+    EXPECT_EQ(t.fieldByName("F").asString(), "12,5");
+    EXPECT_EQ(t.fieldByName("OPEN_").asString(), "0,50");
+    EXPECT_TRUE(t.fieldByName("B").asBoolean());
+    EXPECT_EQ(t.fieldByName("B").asString(), "True");
+}
+
+TEST_F(SqliteTableTest, MissingFieldRaisesAndFindFieldGivesNone)
+{
+    SuiteTable("Adressen").autoInc("ID").text("NName", 35).create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "Adressen");
+    t.open();
+    EXPECT_THROW(t.fieldByName("VName"), DataSetError);
+    EXPECT_EQ(t.findField("VName"), nullptr);
+    ASSERT_NE(t.findField("nname"), nullptr);
+    EXPECT_EQ(t.findField("nname")->size(), 35);
+    EXPECT_EQ(t.findField("ID")->kind(), FieldKind::AutoInc);
+}
+
+TEST_F(SqliteTableTest, LocateBookmarksAndRecNo)
+{
+    SuiteTable("Adressen").autoInc("ID").text("NName", 35).integer("KNR")
+        .row({{"NName", "M\xFCller"}, {"KNR", 5}})
+        .row({{"NName", "Meier"}, {"KNR", 7}})
+        .row({{"NName", "\xE4rger"}, {"KNR", 9}})
+        .create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "Adressen");
+    t.open();
+    EXPECT_TRUE(t.locate("KNR", "7"));
+    EXPECT_EQ(t.recNo(), 2);
+    const platform::Bookmark mark = t.bookmark();
+    EXPECT_FALSE(t.locate("KNR", "8"));
+    EXPECT_EQ(t.recNo(), 2);
+    EXPECT_FALSE(t.locate("KNR", "sieben"));
+    EXPECT_TRUE(t.locate("NName", "M\xDCLLER", {true, false}));
+    EXPECT_EQ(t.fieldByName("KNR").asInteger(), 5);
+    EXPECT_TRUE(t.locate("NName", "\xC4R", {true, true}));
+    EXPECT_EQ(t.fieldByName("KNR").asInteger(), 9);
+    EXPECT_FALSE(t.locate("NName", "m\xFCller"));
+    EXPECT_TRUE(t.gotoBookmark(mark));
+    EXPECT_EQ(t.fieldByName("NName").asString(), "Meier");
+    t.deleteRecord();
+    EXPECT_FALSE(t.bookmarkValid(mark));
+    EXPECT_FALSE(t.gotoBookmark(mark));
+    t.setRecNo(2);
+    EXPECT_EQ(t.fieldByName("KNR").asInteger(), 9);
+}
+
+TEST_F(SqliteTableTest, OneTransactionSpansTwoTablesAndRollsBack)
+{
+    SuiteTable("SPOOL").autoInc("ID").integer("PRIO").create(dir.path());
+    SuiteTable("DET").autoInc("id").integer("idmain").create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable spool(&conn, "SPOOL"), det(&conn, "DET");
+    spool.open();
+    det.open();
+    {
+        platform::SqliteTransaction tx(conn);
+        spool.append();
+        spool.post();
+        det.append();
+        det.fieldByName("idmain").setAsInteger(spool.fieldByName("ID").asInteger());
+        det.post();
+        // not committed: rolled back when the scope ends
+    }
+    EXPECT_EQ(spool.recordCount(), 0);
+    EXPECT_EQ(det.recordCount(), 0);
+    {
+        platform::SqliteTransaction tx(conn);
+        spool.append();
+        spool.post();
+        det.append();
+        det.post();
+        tx.commit();
+    }
+    SqliteConnection other(dir.path());
+    other.connect();
+    SqliteTable otherDet(&other, "DET");
+    otherDet.open();
+    EXPECT_EQ(otherDet.recordCount(), 1);
+}
+
+} // namespace
