@@ -187,6 +187,7 @@ protected:
 private:
     friend class TColumnTitle;
     friend class TDBGridColumns;
+    friend class TI_CustomDBGrid; // binds fields and keeps fitted widths during its layout
     void fontChanged();
     bool hasActiveLinkField();
 

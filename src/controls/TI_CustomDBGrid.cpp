@@ -348,9 +348,8 @@ void TI_CustomDBGrid::ApplyScrollBarStyles()
     setScrollBars((m_options & dgAutoSize) ? ScrollStyle::Vertical : ScrollStyle::Both);
 }
 
-void TI_CustomDBGrid::UpdateScrollRange()
+void TI_CustomDBGrid::UpdateVerticalScrollBar()
 {
-    TI_CustomGrid::UpdateScrollRange();
     SyncScrollBar();
 }
 
@@ -358,11 +357,12 @@ void TI_CustomDBGrid::SyncScrollBar()
 {
     if (!m_dataLink)
         return;
+    const bool wasUpdating = m_updatingScrollBars;
     m_updatingScrollBars = true;
     QScrollBar *bar = verticalScrollBar();
     if (!m_dataLink->Active()) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_updatingScrollBars = false;
+        m_updatingScrollBars = wasUpdating;
         return;
     }
     platform::DataSet *ds = DataSet();
@@ -375,7 +375,7 @@ void TI_CustomDBGrid::SyncScrollBar()
     if (state == platform::DataSetState::Browse || state == platform::DataSetState::Edit)
         bar->setValue(ds->recNo());
     setVerticalScrollBarPolicy(count > page ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    m_updatingScrollBars = false;
+    m_updatingScrollBars = wasUpdating;
 }
 
 void TI_CustomDBGrid::VerticalScrollAction(int action, int position)

@@ -234,7 +234,7 @@ protected:
     void AutoFitWidthsChanged() override;
     void GridResized() override;
     void TopLeftChanged() override;
-    void UpdateScrollRange() override;
+    void UpdateVerticalScrollBar() override;
     void VerticalScrollAction(int action, int position) override;
     void HorizontalScrollAction(int action, int position) override;
     bool SelectCell(int col, int row) override;

@@ -241,21 +241,35 @@ bool VclGridWidget::CanGridAcceptKey(int, Qt::KeyboardModifiers)
 
 void VclGridWidget::UpdateScrollRange()
 {
+    // Showing or hiding a bar resizes the client area, which comes back here.
+    if (m_inScrollRangeUpdate)
+        return;
+    m_inScrollRangeUpdate = true;
     m_updatingScrollBars = true;
-    const GridCoord max = m_core.MaxTopLeft();
-    const bool wantH = m_scrollBars == ScrollStyle::Horizontal || m_scrollBars == ScrollStyle::Both;
-    const bool wantV = m_scrollBars == ScrollStyle::Vertical || m_scrollBars == ScrollStyle::Both;
-    const int hRange = std::max(0, max.X - FixedCols());
-    const int vRange = std::max(0, max.Y - FixedRows());
-    setHorizontalScrollBarPolicy(wantH && hRange > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(wantV && vRange > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    horizontalScrollBar()->setRange(0, hRange);
+    UpdateHorizontalScrollBar();
+    UpdateVerticalScrollBar();
+    m_updatingScrollBars = false;
+    m_inScrollRangeUpdate = false;
+}
+
+void VclGridWidget::UpdateHorizontalScrollBar()
+{
+    const bool want = m_scrollBars == ScrollStyle::Horizontal || m_scrollBars == ScrollStyle::Both;
+    const int range = std::max(0, m_core.MaxTopLeft().X - FixedCols());
+    setHorizontalScrollBarPolicy(want && range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    horizontalScrollBar()->setRange(0, range);
     horizontalScrollBar()->setPageStep(std::max(1, VisibleColCount()));
     horizontalScrollBar()->setValue(LeftCol() - FixedCols());
-    verticalScrollBar()->setRange(0, vRange);
+}
+
+void VclGridWidget::UpdateVerticalScrollBar()
+{
+    const bool want = m_scrollBars == ScrollStyle::Vertical || m_scrollBars == ScrollStyle::Both;
+    const int range = std::max(0, m_core.MaxTopLeft().Y - FixedRows());
+    setVerticalScrollBarPolicy(want && range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setRange(0, range);
     verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
     verticalScrollBar()->setValue(TopRow() - FixedRows());
-    m_updatingScrollBars = false;
 }
 
 void VclGridWidget::VerticalScrollAction(int action, int position)
@@ -455,9 +469,15 @@ QImage VclGridWidget::renderToImage()
     image.fill(Qt::white);
     QPainter painter(&image);
     platform::Canvas canvas(&painter);
-    canvas.font().Assign(m_font);
-    Paint(canvas, Rect(0, 0, image.width(), image.height()));
+    PaintTo(canvas);
     return image;
+}
+
+void VclGridWidget::PaintTo(platform::Canvas &canvas)
+{
+    syncCoreSize();
+    canvas.font().Assign(m_font);
+    Paint(canvas, Rect(0, 0, viewport()->width(), viewport()->height()));
 }
 
 void VclGridWidget::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pt)

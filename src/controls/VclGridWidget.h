@@ -93,6 +93,8 @@ public:
     // Paints the whole client area into an image (for tests, pictures of a grid and drag
     // pictures).
     QImage renderToImage();
+    // Paints the whole client area onto a canvas (a picture, a recording canvas).
+    void PaintTo(platform::Canvas &canvas);
 
 protected:
     // What the suite's grids override.
@@ -113,7 +115,9 @@ protected:
     virtual void VerticalScrollAction(int action, int position);
     virtual void HorizontalScrollAction(int action, int position);
     // Recomputes the scroll ranges from the grid.
-    virtual void UpdateScrollRange();
+    void UpdateScrollRange();
+    virtual void UpdateHorizontalScrollBar();
+    virtual void UpdateVerticalScrollBar();
     // The client area changed size.
     virtual void GridResized();
     // Called by paintEvent; subclasses may paint from a kept picture instead.
@@ -154,6 +158,7 @@ protected:
     int m_moveFrom = -1;
     int m_moveTo = -1;
     bool m_updatingScrollBars = false;
+    bool m_inScrollRangeUpdate = false;
 
 private:
     CellGridCore m_core;
