@@ -1,9 +1,9 @@
 #include "core/ColorScheme.h"
 
 #include "core/ProgramFolders.h"
-#include "core/VclColor.h"
 #include "platform/ClassRegistry.h"
 #include "platform/AtomicFile.h"
+#include "platform/CanvasColors.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 
@@ -230,16 +230,27 @@ std::optional<int> parseValue(const std::string &text, Kind kind)
             return std::nullopt;
         return static_cast<int>(*number);
     }
-    return StringToColor(text);
+    return platform::StringToColor(text);
 }
 
-void setBackground(QWidget *widget, TColor value)
+// The colour a QColor property gets; none for clNone, clDefault and values that are neither a
+// plain nor a system colour.
+std::optional<QColor> paintColor(platform::TColor value)
 {
-    const QColor color = ColorToQColor(value);
-    if (!widget || !color.isValid())
+    const auto bits = static_cast<std::uint32_t>(value);
+    if (value == platform::clNone || value == platform::clDefault
+        || ((bits & 0x80000000u) == 0 && (bits & 0xFF000000u) != 0))
+        return std::nullopt;
+    return platform::toQColor(value);
+}
+
+void setBackground(QWidget *widget, platform::TColor value)
+{
+    const std::optional<QColor> color = paintColor(value);
+    if (!widget || !color)
         return;
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Window, *color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
@@ -259,10 +270,10 @@ void writeProperty(QObject *object, const char *name, Kind kind, int value)
         return;
     QVariant variant;
     if (kind == Kind::Color && property.metaType().id() == QMetaType::QColor) {
-        const QColor color = ColorToQColor(value);
-        if (!color.isValid())
+        const std::optional<QColor> color = paintColor(value);
+        if (!color)
             return;
-        variant = color;
+        variant = *color;
     } else if (property.metaType().id() == QMetaType::Bool) {
         variant = value != 0;
     } else {

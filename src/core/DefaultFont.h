@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VclColor.h"
+#include "platform/CanvasColors.h"
 
 #include <string>
 
@@ -29,7 +29,7 @@ public:
     std::string Name;
     int Size = 10;
     int Style = 0; // fsBold | fsItalic | fsUnderline
-    TColor Color = clBlack;
+    platform::TColor Color = platform::clBlack;
 };
 
 } // namespace core

@@ -70,6 +70,8 @@ SqliteConnection::~SqliteConnection()
     } catch (...) {
         // Closing never fails in a way a destructor could report.
     }
+    for (SqliteTable *t : m_tables)
+        t->m_connection = nullptr;
 }
 
 void SqliteConnection::setConnectPath(std::string_view path)

@@ -1,7 +1,7 @@
 // The colour-scheme applier on a small form of stand-in controls that declare the scheme's
 // properties, as the suite's controls do.
 #include "core/ColorScheme.h"
-#include "core/VclColor.h"
+#include "platform/CanvasColors.h"
 
 #include "support/TempDir.h"
 
@@ -100,11 +100,6 @@ namespace {
 
 using namespace schemetest;
 
-QColor bgr(unsigned value)
-{
-    return core::ColorToQColor(static_cast<core::TColor>(value));
-}
-
 // The main form FMain001: panel "pnl" holding the flat buttons "fgo" and "fstop", a check
 // box "chk", a popup menu "pop", a scroll box "box" and a plain widget "lbl".
 struct MainForm
@@ -143,42 +138,6 @@ struct MainForm
     QWidget *plain;
 };
 
-TEST(VclColorTest, StringToColorTakesNamesAndIntegers)
-{
-    struct Case
-    {
-        const char *text;
-        std::optional<core::TColor> color;
-    } cases[] = {
-        {"clRed", 0x0000FF},
-        {"CLRED", 0x0000FF},
-        {"clBtnFace", core::clBtnFace},
-        {"$000000FF", 0x0000FF},
-        {"$00FF0000", 0xFF0000},
-        {"255", 255},
-        {"0x10", 16},
-        {"$FF00000F", core::clBtnFace},
-        {"-1", -1},
-        {"red", std::nullopt},
-        {"", std::nullopt},
-        {"$1FFFFFFFF", std::nullopt},
-        {"12abc", std::nullopt},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(core::StringToColor(c.text), c.color) << c.text;
-}
-
-TEST(VclColorTest, IntegersAreBlueGreenRed)
-{
-    EXPECT_EQ(bgr(0x0000FF), QColor(255, 0, 0));
-    EXPECT_EQ(bgr(0xFF0000), QColor(0, 0, 255));
-    EXPECT_EQ(bgr(0x336699), QColor(0x99, 0x66, 0x33));
-    EXPECT_EQ(core::QColorToColor(QColor(0x99, 0x66, 0x33)), 0x336699);
-    EXPECT_FALSE(core::ColorToQColor(core::clNone).isValid());
-    EXPECT_FALSE(core::ColorToQColor(-1).isValid());
-    EXPECT_TRUE(core::ColorToQColor(core::clBtnFace).isValid());
-}
-
 TEST(ColorSchemeTest, ComponentKeyBeatsClassKeyInEitherOrder)
 {
     for (const char *scheme : {"TFlatButton_Color=clRed\r\nFMain001.fgo|Color=clBlue\r\n",
@@ -197,6 +156,28 @@ TEST(ColorSchemeTest, HexColourIsBgrOrder)
     EXPECT_EQ(f.go->colorDown, QColor(255, 0, 0));
     // An integer colour property takes the value as the suite stores it.
     EXPECT_EQ(f.panel->color, 0x0000FF);
+}
+
+TEST(ColorSchemeTest, ColourValuesByNameNumberOrNothing)
+{
+    struct Case
+    {
+        const char *value;
+        QColor expected; // invalid: the designed colour stays
+    } cases[] = {
+        {"clBtnFace", platform::toQColor(platform::clBtnFace)},
+        {"CLLIME", QColor(0, 255, 0)},
+        {"16711680", QColor(0, 0, 255)},
+        {"clNone", QColor()},
+        {"$12345678", QColor()},
+        {"redish", QColor()},
+        {"", QColor()},
+    };
+    for (const Case &c : cases) {
+        MainForm f;
+        f.apply(std::string("TFlatButton_Color=") + c.value);
+        EXPECT_EQ(f.go->color, c.expected.isValid() ? c.expected : QColor(Qt::gray)) << c.value;
+    }
 }
 
 TEST(ColorSchemeTest, FirstLineOfAKeyWinsAndCaseDoesNotMatter)

@@ -10,17 +10,17 @@ TEST(DefaultFontTest, ResetGivesArialTenPlainBlack)
     EXPECT_EQ(font.Name, "ARIAL");
     EXPECT_EQ(font.Size, 10);
     EXPECT_EQ(font.Style, 0);
-    EXPECT_EQ(font.Color, core::clBlack);
+    EXPECT_EQ(font.Color, platform::clBlack);
 
     font.Name = "Tahoma";
     font.Size = 14;
     font.Style = core::TDefaultFont::fsBold | core::TDefaultFont::fsUnderline;
-    font.Color = core::clRed;
+    font.Color = platform::clRed;
     font.Reset();
     EXPECT_EQ(font.Name, "ARIAL");
     EXPECT_EQ(font.Size, 10);
     EXPECT_EQ(font.Style, 0);
-    EXPECT_EQ(font.Color, core::clBlack);
+    EXPECT_EQ(font.Color, platform::clBlack);
 }
 
 } // namespace
