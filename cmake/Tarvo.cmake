@@ -6,6 +6,10 @@ function(tarvo_warnings target)
   if(TARVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # g++ 12 reports false -Wrestrict hits inside std::string at -O2 and above (GCC bug 105329).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
 endfunction()
 
 # tarvo_layer(NAME name DIRS dir... [EXCLUDE regex] DEPS lib... [LINK extra...])

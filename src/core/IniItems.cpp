@@ -5,6 +5,7 @@
 #include "platform/Cp1252.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace core {
@@ -204,33 +205,46 @@ void TIniItems::loadFromBuffer(std::string_view bytes)
         bytes = bytes.substr(0, nul);
     m_items.reserve(bytes.size() / 16);
 
+    // The next CR and LF are searched with memchr and remembered, so each byte is looked at
+    // once whatever the line ends are.
+    const char *const data = bytes.data();
+    const std::size_t size = bytes.size();
+    const auto next = [data, size](char c, std::size_t from) {
+        const void *hit = from < size ? std::memchr(data + from, c, size - from) : nullptr;
+        return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - data) : size;
+    };
+    std::size_t nextCr = next('\r', 0);
+    std::size_t nextLf = next('\n', 0);
     std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = pos;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        const std::string_view line = bytes.substr(pos, end - pos);
+    while (pos < size) {
+        if (nextCr < pos)
+            nextCr = next('\r', pos);
+        if (nextLf < pos)
+            nextLf = next('\n', pos);
+        const std::size_t end = std::min(nextCr, nextLf);
+        const std::string_view line(data + pos, end - pos);
         pos = end;
-        if (pos < bytes.size()) {
-            if (bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n')
+        if (pos < size) {
+            if (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n')
                 ++pos;
             ++pos;
         }
 
-        TIniItem item;
-        item.text = std::string(line);
+        TIniItemKind kind = TIniItemKind::Unparsed;
         if (line.empty()) {
-            item.kind = TIniItemKind::Blank;
+            kind = TIniItemKind::Blank;
         } else if (line.front() == ';') {
-            item.kind = TIniItemKind::Comment;
+            kind = TIniItemKind::Comment;
         } else if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            item.kind = TIniItemKind::Section;
+            kind = TIniItemKind::Section;
             enterSection(std::string(line.substr(1, line.size() - 2)),
                          static_cast<std::uint32_t>(m_items.size() + 1));
-        } else {
-            item.kind = TIniItemKind::Unparsed;
         }
-        append(std::move(item));
+        reserveForOneMore();
+        tally(kind, 1);
+        TIniItem &item = m_items.emplace_back();
+        item.kind = kind;
+        item.text.assign(line);
     }
     m_items.shrink_to_fit();
 

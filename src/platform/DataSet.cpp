@@ -61,6 +61,7 @@ void DataSet::setFieldDefs(std::vector<FieldDef> defs)
     m_fields.clear();
     for (std::size_t i = 0; i < m_fieldDefs.size(); ++i)
         m_fields.push_back(std::make_unique<DataSetField>(*this, static_cast<int>(i), m_fieldDefs[i]));
+    notify(DataSetEvent::LayoutChanged);
 }
 
 void DataSet::setCurrentRecord(const Record *record)

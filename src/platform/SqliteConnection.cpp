@@ -70,6 +70,8 @@ SqliteConnection::~SqliteConnection()
     } catch (...) {
         // Closing never fails in a way a destructor could report.
     }
+    for (SqliteTable *t : m_tables)
+        t->m_connection = nullptr;
 }
 
 void SqliteConnection::setConnectPath(std::string_view path)
@@ -179,19 +181,28 @@ std::string SqliteConnection::attach(const std::string &filePath, bool create)
         ++it->second.users;
         return it->second.schema;
     }
-    const std::string schema = "t" + std::to_string(m_nextSchema++);
-    SqliteStatement st(m_db, "ATTACH DATABASE ? AS " + schema);
-    {
-        SqliteStatement::Use use(st);
-        st.bindText(1, fileUri(osPath(filePath), create));
-        st.step("Tabellendatei '" + filePath + "' kann nicht ge\xF6" "ffnet werden");
-    }
-    // ATTACH reads no page yet; reading the schema now reports a file that is no database.
+    std::string schema = std::to_string(m_nextSchema++);
+    schema.insert(0, 1, 't');
     try {
-        sqliteExec(m_db, "SELECT count(*) FROM " + schema + ".sqlite_master",
-                   "Tabellendatei '" + filePath + "' ist keine Tabelle");
-    } catch (...) {
-        sqlite3_exec(m_db, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
+        {
+            SqliteStatement st(m_db, "ATTACH DATABASE ? AS " + schema);
+            SqliteStatement::Use use(st);
+            st.bindText(1, fileUri(osPath(filePath), create));
+            st.step("Tabellendatei '" + filePath + "' kann nicht ge\xF6" "ffnet werden");
+        }
+        // Reading the schema now reports a file that is no database before anything else.
+        try {
+            sqliteExec(m_db, "SELECT count(*) FROM " + schema + ".sqlite_master",
+                       "Tabellendatei '" + filePath + "' kann nicht gelesen werden");
+        } catch (...) {
+            sqlite3_exec(m_db, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const DatabaseError &e) {
+        if (e.code() == SQLITE_NOTADB) {
+            throw DatabaseError("Tabellendatei '" + filePath + "' ist keine Datenbank",
+                                SQLITE_NOTADB);
+        }
         throw;
     }
     m_attached[filePath] = Attachment{schema, 1};

@@ -192,6 +192,10 @@ void SqliteTable::readSchema()
                 d.kind = FieldKind::Integer;
         }
     }
+    const bool large = std::any_of(defs.begin(), defs.end(), [](const FieldDef &d) {
+        return d.kind == FieldKind::Memo || d.kind == FieldKind::Blob;
+    });
+    m_windowSize = large ? 32 : 256;
     setFieldDefs(std::move(defs));
 
     m_indexes.clear();

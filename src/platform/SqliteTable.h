@@ -95,6 +95,8 @@ protected:
     void doFilterChanged() override;
 
 private:
+    friend class SqliteConnection; // forgets itself in its tables when it goes
+
     // A key value exactly as SQLite holds it, so the next window starts exactly after it.
     struct SqlKey
     {
@@ -154,6 +156,8 @@ private:
     int m_indexField = -1;
     std::vector<IndexDef> m_indexes;
     std::vector<Row> m_window; // ascending in the current order
+    // Rows per read: fewer when memos and blobs make rows large.
+    std::size_t m_windowSize = 256;
     int m_pos = -1;
     Record m_editOriginal;
     mutable std::map<std::string, SqliteStatement> m_statements;

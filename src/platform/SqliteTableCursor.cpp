@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kWindow = 256;
-
 std::string columnBytes(sqlite3_stmt *st, int col)
 {
     const auto *p = static_cast<const char *>(sqlite3_column_blob(st, col));
@@ -178,7 +176,7 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward, Bound bound, cons
 {
     checkActive();
     const bool handler = filters && usesHandler();
-    const std::size_t batch = handler ? std::max(limit, kWindow) : limit;
+    const std::size_t batch = handler ? std::max(limit, m_windowSize) : limit;
     std::string order = forward ? " ORDER BY " : " ORDER BY ";
     if (m_indexField >= 0)
         order += orderKey() + (forward ? ", " : " DESC, ");
@@ -261,7 +259,7 @@ std::optional<SqliteTable::Row> SqliteTable::rowById(std::int64_t rowid, bool fi
 
 bool SqliteTable::doFirst()
 {
-    auto rows = fetch(true, Bound::None, nullptr, nullptr, kWindow);
+    auto rows = fetch(true, Bound::None, nullptr, nullptr, m_windowSize);
     if (rows.empty()) {
         clearWindow();
         return false;
@@ -272,7 +270,7 @@ bool SqliteTable::doFirst()
 
 bool SqliteTable::doLast()
 {
-    auto rows = fetch(false, Bound::None, nullptr, nullptr, kWindow);
+    auto rows = fetch(false, Bound::None, nullptr, nullptr, m_windowSize);
     if (rows.empty()) {
         clearWindow();
         return false;
@@ -290,7 +288,7 @@ bool SqliteTable::doNext()
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    auto rows = fetch(true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, kWindow);
+    auto rows = fetch(true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, m_windowSize);
     if (rows.empty())
         return false;
     setWindow(std::move(rows), false);
@@ -306,7 +304,7 @@ bool SqliteTable::doPrior()
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, kWindow);
+    auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, m_windowSize);
     if (rows.empty())
         return false;
     setWindow(std::move(rows), true);
@@ -317,7 +315,7 @@ bool SqliteTable::doSetRecNo(int recNo)
 {
     if (recNo < 1)
         return false;
-    auto rows = fetch(true, Bound::None, nullptr, nullptr, kWindow, static_cast<std::size_t>(recNo - 1));
+    auto rows = fetch(true, Bound::None, nullptr, nullptr, m_windowSize, static_cast<std::size_t>(recNo - 1));
     if (rows.empty())
         return false;
     setWindow(std::move(rows), false);
@@ -331,12 +329,12 @@ void SqliteTable::doRefresh()
         return;
     }
     const Row cur = m_window[static_cast<std::size_t>(m_pos)];
-    auto rows = fetch(true, Bound::AtOrAfter, &cur, nullptr, kWindow);
+    auto rows = fetch(true, Bound::AtOrAfter, &cur, nullptr, m_windowSize);
     if (!rows.empty()) {
         setWindow(std::move(rows), false);
         return;
     }
-    rows = fetch(false, Bound::Before, &cur, nullptr, kWindow);
+    rows = fetch(false, Bound::Before, &cur, nullptr, m_windowSize);
     if (rows.empty())
         clearWindow();
     else
@@ -348,17 +346,17 @@ int SqliteTable::countBefore(const Row *row) const
     if (usesHandler()) {
         // The handler decides row by row: count by walking.
         int n = 0;
-        std::vector<Row> rows = fetch(true, Bound::None, nullptr, nullptr, kWindow);
+        std::vector<Row> rows = fetch(true, Bound::None, nullptr, nullptr, m_windowSize);
         while (!rows.empty()) {
             for (const Row &r : rows) {
                 if (row && r.rowid == row->rowid)
                     return n;
                 ++n;
             }
-            if (rows.size() < kWindow)
+            if (rows.size() < m_windowSize)
                 break;
             const Row lastRow = rows.back();
-            rows = fetch(true, Bound::After, &lastRow, nullptr, kWindow);
+            rows = fetch(true, Bound::After, &lastRow, nullptr, m_windowSize);
         }
         return n;
     }
@@ -452,7 +450,7 @@ bool SqliteTable::doSeek(std::string_view key, bool soft, bool &found)
     Condition c;
     c.sql = orderKey() + (soft ? " >= ?" : " = ?");
     c.params.push_back(Param{m_indexField, v, {}});
-    auto rows = fetch(true, Bound::None, nullptr, &c, soft ? kWindow : 1);
+    auto rows = fetch(true, Bound::None, nullptr, &c, soft ? m_windowSize : 1);
     if (rows.empty())
         return false;
     found = FilterExpression::compare(rows.front().values[static_cast<std::size_t>(m_indexField)],
@@ -543,12 +541,12 @@ int SqliteTable::doDelete()
         st.bindInt(1, cur.rowid);
         st.step("Datensatz kann nicht aus Tabelle '" + m_tableName + "' gel\xF6scht werden");
     }
-    auto rows = fetch(true, Bound::After, &cur, nullptr, kWindow);
+    auto rows = fetch(true, Bound::After, &cur, nullptr, m_windowSize);
     if (!rows.empty()) {
         setWindow(std::move(rows), false);
         return 1;
     }
-    rows = fetch(false, Bound::Before, &cur, nullptr, kWindow);
+    rows = fetch(false, Bound::Before, &cur, nullptr, m_windowSize);
     if (!rows.empty()) {
         setWindow(std::move(rows), true);
         return -1;

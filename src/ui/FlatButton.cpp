@@ -88,9 +88,9 @@ quint16 VirtualKeyCode(int qtKey)
 
 TFlatButton::TFlatButton(QWidget *parent)
     : QWidget(parent)
-    , m_colorFocused(colorFromTColor(0xE1EAEB))
-    , m_colorDown(colorFromTColor(0xC5D6D9))
-    , m_colorBorder(colorFromTColor(0x8396A0))
+    , m_colorFocused(platform::toQColor(0xE1EAEB))
+    , m_colorDown(platform::toQColor(0xC5D6D9))
+    , m_colorBorder(platform::toQColor(0x8396A0))
     , m_colorHighLight(Qt::white)
     , m_colorShadow(Qt::black)
 {

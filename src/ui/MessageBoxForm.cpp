@@ -88,7 +88,7 @@ public:
             back = clHighlight();
             fore = clHighlightText();
         } else if (index.row() % 2 == 1) {
-            back = colorFromTColor(12383742);
+            back = platform::toQColor(12383742);
         }
         p->fillRect(option.rect, back);
         QRect r = option.rect.adjusted(5, 1, -1, 0);

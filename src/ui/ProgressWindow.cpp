@@ -31,7 +31,7 @@ TFPercenter::TFPercenter(QWidget *parent)
     // The 3-pixel border in $FF8080 around a white panel.
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, colorFromTColor(0xFF8080));
+    pal.setColor(QPalette::Window, platform::toQColor(0xFF8080));
     setPalette(pal);
     setFixedSize(317, 53);
     auto *panel = new QFrame(this);
@@ -51,7 +51,7 @@ TFPercenter::TFPercenter(QWidget *parent)
     FlatProgressBar->setRange(0, 100);
     FlatProgressBar->setTextVisible(false);
     QPalette bar = FlatProgressBar->palette();
-    bar.setColor(QPalette::Highlight, colorFromTColor(13303807));
+    bar.setColor(QPalette::Highlight, platform::toQColor(13303807));
     FlatProgressBar->setPalette(bar);
     // Centred on the screen; it never takes the focus from the working form.
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,42 +1,36 @@
 #pragma once
 
-#include <QApplication>
+#include "platform/CanvasColors.h"
+
 #include <QColor>
-#include <QPalette>
 
 namespace widgets {
 
-// The suite's system colour names, read from the application palette so the painted controls
-// follow the desktop's colours the way the originals followed the Windows scheme.
+// The suite's system colours as QColors, from the one system colour table (a colour scheme
+// may change its entries), so every painted control uses the same values.
 inline QColor clBtnFace()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+    return platform::toQColor(platform::clBtnFace);
 }
 inline QColor clBtnHighlight()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::Light);
+    return platform::toQColor(platform::clBtnHighlight);
 }
 inline QColor clBtnShadow()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::Dark);
+    return platform::toQColor(platform::clBtnShadow);
 }
 inline QColor clGrayText()
 {
-    return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    return platform::toQColor(platform::clGrayText);
 }
 inline QColor clHighlight()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    return platform::toQColor(platform::clHighlight);
 }
 inline QColor clHighlightText()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
-}
-
-// A Windows colour value (0x00BBGGRR) as a QColor.
-inline QColor colorFromTColor(unsigned value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    return platform::toQColor(platform::clHighlightText);
 }
 
 } // namespace widgets

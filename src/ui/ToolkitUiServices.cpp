@@ -3,6 +3,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/Dimming.h"
 #include "ui/MessageBox.h"
+#include "ui/Monitors.h"
 #include "ui/ProgressWindow.h"
 
 namespace widgets {
@@ -72,28 +73,29 @@ int ToolkitUiServices::HideProgress()
     return widgets::HideProgress();
 }
 
-// Monitor placement is not wired here yet: until it is, the preferred index is only kept,
-// forms stay where Qt puts them and every position counts as on the primary monitor.
 void ToolkitUiServices::SetPreferredMonitor(int index)
 {
-    m_preferredMonitor = index;
+    widgets::SetPreferredMonitor(index);
 }
 
 int ToolkitUiServices::GetPreferredMonitor()
 {
-    return m_preferredMonitor;
+    return widgets::GetPreferredMonitor();
 }
 
-void ToolkitUiServices::PlaceForm(QWidget *, bool) {}
-
-int ToolkitUiServices::MonitorIndexOfForm(QWidget *)
+void ToolkitUiServices::PlaceForm(QWidget *form, bool force)
 {
-    return 0;
+    widgets::PlaceForm(form, force);
 }
 
-int ToolkitUiServices::MonitorRelativePos(QWidget *, int value, bool)
+int ToolkitUiServices::MonitorIndexOfForm(QWidget *form)
 {
-    return value;
+    return widgets::MonitorIndexOfForm(form);
+}
+
+int ToolkitUiServices::MonitorRelativePos(QWidget *form, int value, bool horizontal)
+{
+    return widgets::MonitorRelativePos(form, value, horizontal);
 }
 
 } // namespace widgets

@@ -5,7 +5,7 @@
 namespace widgets {
 
 // The UI toolkit's side of the core's UI services: message boxes, busy cursors, dimming and
-// the progress window; the app registers one instance at start.
+// the progress window, monitor placement; the app registers one instance at start.
 class ToolkitUiServices final : public core::UiServices
 {
 public:
@@ -35,9 +35,6 @@ public:
     void PlaceForm(QWidget *form, bool force) override;
     int MonitorIndexOfForm(QWidget *form) override;
     int MonitorRelativePos(QWidget *form, int value, bool horizontal) override;
-
-private:
-    int m_preferredMonitor = -1;
 };
 
 } // namespace widgets

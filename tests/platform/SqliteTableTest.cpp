@@ -284,6 +284,33 @@ TEST_F(SqliteTableTest, WalkBeyondOneWindowBothWaysAndDeleteWhileWalking)
     EXPECT_EQ(t.recordCount(), 600 - 80 - 80);
 }
 
+TEST_F(SqliteTableTest, TablesWithMemosAreWalkedCompletelyInSmallerWindows)
+{
+    SuiteTable s("Adressen");
+    s.autoInc("ID").integer("KNR").memo("MEMO").index("KNR", "KNR");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+        const int knr = (i * 37) % 100;
+        s.row({{"KNR", knr}, {"MEMO", Cell::bytes(std::string(1000, static_cast<char>(knr)))}});
+    }
+    for (int k = 0; k < 100; ++k)
+        expected.push_back(std::string(1000, static_cast<char>(k)));
+    s.create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable t(&conn, "Adressen");
+    t.setIndexName("KNR");
+    t.open();
+    std::vector<std::string> memos;
+    for (t.first(); !t.eof(); t.next())
+        memos.push_back(t.fieldByName("MEMO").asBytes());
+    EXPECT_EQ(memos, expected);
+    std::vector<std::string> back;
+    for (t.last(); !t.bof(); t.prior())
+        back.insert(back.begin(), t.fieldByName("MEMO").asBytes());
+    EXPECT_EQ(back, expected);
+}
+
 TEST_F(SqliteTableTest, MasterDetailFollowsTheMaster)
 {
     SuiteTable("SPOOL").autoInc("ID").text("Name", 10)

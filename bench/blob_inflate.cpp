@@ -1,0 +1,141 @@
+// Inflating a compressed blob of about 1 MB through the blob loader, against zlib's own
+// uncompress() on the same bytes into a buffer of the known size (the goal: within 1.5x).
+#include "core/BlobCompression.h"
+#include "core/FastMemoryStream.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Blob
+{
+    std::string plain;
+    std::string packed;
+};
+
+// Address-like records with varying numbers and names, compressed as the program writes blobs
+// (level 1), grown until the compressed form reaches 1 MB.
+const Blob &blob()
+{
+    static const Blob b = [] {
+        Blob out;
+        std::mt19937 rng(1234);
+        const char *names[] = {"M\xFCller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer",
+                               "Wagner", "Becker", "Schulz", "Hoffmann"};
+        const char *streets[] = {"Hauptstra\xDF" "e", "Bahnhofstra\xDF" "e", "Gartenweg",
+                                 "Lindenallee", "Schulstra\xDF" "e"};
+        for (;;) {
+            for (int i = 0; i < 20000; ++i) {
+                out.plain += std::to_string(rng() % 100000) + ";" + names[rng() % 10] + " GmbH;"
+                             + streets[rng() % 5] + " " + std::to_string(rng() % 200) + ";"
+                             + std::to_string(10000 + rng() % 89999) + " Stadt;"
+                             + std::to_string(rng() % 1000000) + "," + std::to_string(rng() % 100)
+                             + "\r\n";
+            }
+            core::TFastMemoryStream source;
+            source.loadFromBytes(out.plain);
+            core::TFastMemoryStream target;
+            core::CompressStream(source, target);
+            if (target.size() >= 1000000) {
+                out.packed = target.bytes();
+                return out;
+            }
+        }
+    }();
+    return b;
+}
+
+double loaderOnce()
+{
+    core::TFastMemoryStream source;
+    source.loadFromBytes(blob().packed);
+    core::TFastMemoryStream target;
+    const auto t0 = std::chrono::steady_clock::now();
+    core::DecompressStream(source, target);
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(target.memory());
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+double uncompressOnce()
+{
+    std::vector<unsigned char> out(blob().plain.size());
+    uLongf outLen = out.size();
+    const auto t0 = std::chrono::steady_clock::now();
+    uncompress(out.data(), &outLen, reinterpret_cast<const Bytef *>(blob().packed.data()),
+               blob().packed.size());
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(out.data());
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+void BM_LoaderDecompressStream(benchmark::State &state)
+{
+    core::TFastMemoryStream source;
+    source.loadFromBytes(blob().packed);
+    for (auto _ : state) {
+        core::TFastMemoryStream target;
+        benchmark::DoNotOptimize(core::DecompressStream(source, target));
+        if (target.view().size() != blob().plain.size())
+            state.SkipWithError("wrong size");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
+}
+BENCHMARK(BM_LoaderDecompressStream)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibOnlyReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        core::TFastMemoryStream target;
+        core::InflateToStream(blob().packed.data(), blob().packed.size(), target);
+        if (target.view().size() != blob().plain.size())
+            state.SkipWithError("wrong size");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
+}
+BENCHMARK(BM_ZlibOnlyReader)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibUncompress(benchmark::State &state)
+{
+    std::vector<unsigned char> out(blob().plain.size());
+    for (auto _ : state) {
+        uLongf outLen = out.size();
+        benchmark::DoNotOptimize(uncompress(out.data(), &outLen,
+                                            reinterpret_cast<const Bytef *>(blob().packed.data()),
+                                            blob().packed.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
+}
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    // The goal as one number: the best of 15 runs each.
+    double loader = 1e9;
+    double zlib = 1e9;
+    for (int i = 0; i < 15; ++i) {
+        loader = std::min(loader, loaderOnce());
+        zlib = std::min(zlib, uncompressOnce());
+    }
+    std::printf("blob: %zu bytes compressed, %zu plain\n", blob().packed.size(),
+                blob().plain.size());
+    std::printf("loader %.2f ms, uncompress %.2f ms, ratio %.2f (goal <= 1.5)\n", loader * 1e3,
+                zlib * 1e3, loader / zlib);
+    return 0;
+}

@@ -1,0 +1,314 @@
+#include "core/BlobCompression.h"
+
+#include "core/FastMemoryStream.h"
+#include "platform/DataSet.h"
+#include "platform/DataSetBlobStream.h"
+#include "platform/SqliteTable.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <exception>
+
+namespace core {
+
+namespace {
+
+constexpr std::size_t kWorkBuffer = 64 * 1024;
+constexpr int kLevel = 1;
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 9;
+
+// Ends a zlib stream however the routine leaves.
+class InflateGuard final
+{
+public:
+    explicit InflateGuard(z_stream &z) : m_z(z) {}
+    ~InflateGuard() { inflateEnd(&m_z); }
+    InflateGuard(const InflateGuard &) = delete;
+    InflateGuard &operator=(const InflateGuard &) = delete;
+
+private:
+    z_stream &m_z;
+};
+
+// Where the deflate data begins behind a zlib header, or npos when there is no such header
+// (a header asking for a preset dictionary counts as none: the suite never uses one).
+std::size_t zlibDataStart(const unsigned char *p, std::size_t n)
+{
+    if (n < 2)
+        return std::string::npos;
+    const unsigned cmf = p[0];
+    const unsigned flg = p[1];
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20))
+        return std::string::npos;
+    return 2;
+}
+
+// Where the deflate data begins behind a gzip header (RFC 1952), or npos.
+std::size_t gzipDataStart(const unsigned char *p, std::size_t n)
+{
+    if (n < 10 || p[0] != 0x1F || p[1] != 0x8B || p[2] != 8)
+        return std::string::npos;
+    const unsigned flags = p[3];
+    if (flags & 0xE0)
+        return std::string::npos;
+    std::size_t pos = 10;
+    if (flags & 0x04) { // FEXTRA
+        if (pos + 2 > n)
+            return std::string::npos;
+        pos += 2 + (p[pos] | (static_cast<std::size_t>(p[pos + 1]) << 8));
+    }
+    for (const unsigned bit : {0x08u, 0x10u}) { // FNAME, FCOMMENT: zero-terminated
+        if (flags & bit) {
+            while (pos < n && p[pos] != 0)
+                ++pos;
+            ++pos;
+        }
+    }
+    if (flags & 0x02) // FHCRC
+        pos += 2;
+    return pos <= n ? pos : std::string::npos;
+}
+
+// Inflates raw deflate data up to its final block into target; false when it does not get
+// there (target may then hold partial output).
+bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &target)
+{
+    z_stream z{};
+    if (inflateInit2(&z, -kWindowBits) != Z_OK)
+        return false;
+    InflateGuard guard(z);
+    std::array<unsigned char, kWorkBuffer> out;
+    std::size_t offset = 0;
+    for (;;) {
+        // avail_in is 32 bits wide; feed large inputs in pieces.
+        if (z.avail_in == 0 && offset < size) {
+            const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
+            z.next_in = const_cast<unsigned char *>(data + offset);
+            z.avail_in = static_cast<uInt>(piece);
+            offset += piece;
+        }
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = out.size() - z.avail_out;
+        if (produced > 0)
+            target.writeBuffer(reinterpret_cast<const char *>(out.data()),
+                               static_cast<std::int64_t>(produced));
+        if (rc == Z_STREAM_END)
+            return true;
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            return false;
+        if (rc == Z_BUF_ERROR && z.avail_in == 0 && offset >= size)
+            return false; // the data ends before the final block
+        if (produced == 0 && z.avail_in == 0 && offset >= size)
+            return false;
+    }
+}
+
+// The whole contents of a stream in one piece: memory streams lend their block, others are
+// read into `holder`.
+std::string_view wholeContents(platform::Stream &stream, std::string &holder)
+{
+    if (auto *fast = dynamic_cast<TFastMemoryStream *>(&stream))
+        return fast->view();
+    if (auto *mem = dynamic_cast<platform::MemoryStream *>(&stream))
+        return mem->bytes();
+    const std::int64_t size = stream.size();
+    holder.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    stream.setPosition(0);
+    holder.resize(static_cast<std::size_t>(std::max<std::int64_t>(stream.read(holder.data(), size), 0)));
+    return holder;
+}
+
+bool isMemoryStream(platform::Stream &stream)
+{
+    return dynamic_cast<TFastMemoryStream *>(&stream) != nullptr
+           || dynamic_cast<platform::MemoryStream *>(&stream) != nullptr;
+}
+
+// Deflates all of source into target at its position; false when zlib or the target failed.
+bool compressInto(platform::Stream &source, platform::Stream &target)
+{
+    try {
+        source.setPosition(0);
+        std::string holder;
+        const std::string_view contents = wholeContents(source, holder);
+        z_stream z{};
+        if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        std::array<unsigned char, kWorkBuffer> out;
+        const auto *data = reinterpret_cast<const unsigned char *>(contents.data());
+        const std::size_t size = contents.size();
+        std::size_t offset = 0;
+        int rc = Z_OK;
+        try {
+            do {
+                if (z.avail_in == 0 && offset < size) {
+                    const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
+                    z.next_in = const_cast<unsigned char *>(data + offset);
+                    z.avail_in = static_cast<uInt>(piece);
+                    offset += piece;
+                }
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                rc = deflate(&z, offset >= size ? Z_FINISH : Z_NO_FLUSH);
+                const std::size_t produced = out.size() - z.avail_out;
+                if (produced > 0)
+                    target.writeBuffer(reinterpret_cast<const char *>(out.data()),
+                                       static_cast<std::int64_t>(produced));
+            } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
+        } catch (...) {
+            deflateEnd(&z);
+            throw;
+        }
+        deflateEnd(&z);
+        return rc == Z_STREAM_END;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+void CompressStream(platform::Stream &source, platform::Stream &target)
+{
+    (void)compressInto(source, target); // failures are swallowed: target keeps what was written
+    source.setPosition(0);
+    target.setPosition(0);
+}
+
+bool DecompressStream(platform::Stream &source, platform::Stream &target)
+{
+    bool ok = false;
+    try {
+        source.setPosition(0);
+        std::string holder;
+        const std::string_view contents = wholeContents(source, holder);
+        const auto *data = reinterpret_cast<const unsigned char *>(contents.data());
+        const std::size_t size = contents.size();
+        const std::int64_t start = std::max<std::int64_t>(target.position(), 0);
+
+        std::size_t behind = zlibDataStart(data, size);
+        if (behind == std::string::npos)
+            behind = gzipDataStart(data, size);
+        if (behind == std::string::npos)
+            behind = 0; // raw deflate data
+        if (size > 0)
+            ok = inflateRaw(data + behind, size - behind, target);
+        if (!ok) {
+            if (isMemoryStream(target)) {
+                // The plain contents; the partial output goes with the old contents.
+                target.setSize(0);
+                target.setPosition(0);
+            } else {
+                // Not behind the partial output: in its place.
+                target.setPosition(start);
+                target.setSize(start);
+            }
+            target.writeBuffer(contents.data(), static_cast<std::int64_t>(size));
+        }
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    source.setPosition(0);
+    target.setPosition(0);
+    return ok;
+}
+
+std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate)
+{
+    std::string buffer;
+    const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
+    z_stream z{};
+    if (inflateInit2(&z, kWindowBits) != Z_OK)
+        return buffer;
+    InflateGuard guard(z);
+    buffer.resize(outEstimate != 0 ? outEstimate : (step != 0 ? step : 256));
+    std::size_t produced = 0;
+    const auto *in = static_cast<const unsigned char *>(data);
+    std::size_t offset = 0;
+    for (;;) {
+        if (z.avail_in == 0 && offset < size) {
+            const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
+            z.next_in = const_cast<unsigned char *>(in + offset);
+            z.avail_in = static_cast<uInt>(piece);
+            offset += piece;
+        }
+        if (produced == buffer.size())
+            buffer.resize(buffer.size() + step); // libstdc++ grows the block geometrically
+        const std::size_t room = std::min<std::size_t>(buffer.size() - produced, 1u << 30);
+        z.next_out = reinterpret_cast<unsigned char *>(buffer.data() + produced);
+        z.avail_out = static_cast<uInt>(room);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        produced += room - z.avail_out;
+        if (rc != Z_OK)
+            break; // the end, an error, a dictionary asked for, or no progress possible
+        if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
+            break; // the input ended early
+    }
+    buffer.resize(produced);
+    return buffer;
+}
+
+void InflateToStream(const void *data, std::size_t size, platform::Stream &stream)
+{
+    if (size == 0 || data == nullptr)
+        return;
+    const std::string out = InflateToBuffer(data, size, size + 2048);
+    stream.writeBuffer(out);
+}
+
+void SaveCompressedBlob(platform::DataSet &table, platform::Stream &source,
+                        std::string_view fieldName)
+{
+    platform::DataSetField &field = table.fieldByName(fieldName);
+    auto blob = table.createBlobStream(field, platform::BlobStreamMode::Write);
+    source.setPosition(0);
+    blob->setPosition(0);
+    if (!compressInto(source, *blob)) {
+        blob->setPosition(0);
+        blob->setSize(0);
+        source.setPosition(0);
+        std::string holder;
+        blob->writeBuffer(wholeContents(source, holder));
+    }
+    source.setPosition(0);
+    blob->flush();
+}
+
+void LoadCompressedBlob(platform::DataSet &dataSet, std::string_view fieldName,
+                        platform::Stream &stream)
+{
+    try {
+        platform::DataSetField *field = dataSet.findField(fieldName);
+        if (field == nullptr)
+            return;
+        auto blob = dataSet.createBlobStream(*field, platform::BlobStreamMode::Read);
+        stream.setSize(0);
+        stream.setPosition(0);
+        DecompressStream(*blob, stream);
+    } catch (const std::exception &) {
+        // never raises: the stream keeps what it got
+    }
+}
+
+std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view fieldName)
+{
+    return table.readFieldRaw(fieldName).bytes;
+}
+
+void ReadCompressedAdsField(platform::SqliteTable &table, std::string_view fieldName,
+                            platform::Stream &stream)
+{
+    stream.setSize(0);
+    stream.setPosition(0);
+    const std::string raw = ReadAdsFieldRaw(table, fieldName);
+    InflateToStream(raw.data(), raw.size(), stream);
+    stream.setPosition(0);
+}
+
+} // namespace core

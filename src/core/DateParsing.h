@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+namespace core {
+
+// Dates as users type them into search fields, and the small calendar routines of the suite.
+// Dates are day counts from 30.12.1899 with the time as fraction; 0 stands for no date.
+
+// Years below 100 become Y + 2000 when Y + 1900 is below this year, else Y + 1900.
+constexpr int TwoDigitYearCutOff = 1920;
+
+// 0 month-day-year, 1 day-month-year, 2 year-month-day: decided by the first of the letters
+// D, E, Y, M (either case) in the format; 0 when there is none.
+int DateOrderOfFormat(std::string_view format);
+
+// A short date with "-", "/" or the date separator: a bare number is that day of the current
+// month, two parts are day and month of the current year, a two-digit year follows the cut-off
+// rule, a year that is no number counts as 0. Gives 0 for an empty text or no valid date;
+// never throws. "Today" comes from platform::Clock.
+double ParseLenientDate(std::string_view text);
+
+// Adds whole months with the day clamped to the new month's length, then the fraction of
+// `months` times 30 days; the time of day is kept.
+double AddMonths(double months, double date);
+double AddDays(double days, double date);
+int YearOf(double date);
+int MonthOf(double date);
+int ThisYear();
+int ThisMonth();
+
+} // namespace core

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/WorkerThreadPool.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Opens a file, folder or link on a worker thread: with a program of the per-extension list
+// that program gets the target as its one argument; without one the desktop's opener
+// ("xdg-open") decides, as the shell would.
+class TShellThreadJob final : public TWorkerThreadJob
+{
+public:
+    TShellThreadJob(std::string verb, std::string program, std::string target);
+    void Execute() override;
+
+    const std::string &Program() const { return m_program; }
+    const std::string &Target() const { return m_target; }
+    const std::string &Verb() const { return m_verb; }
+
+private:
+    std::string m_program;
+    std::string m_target;
+    std::string m_verb;
+};
+
+// The per-extension program list "OpenFileEx.txt" in the plug-in folder (created on asking).
+std::string OpenWithListFile();
+// A web, mail or news address rather than a file.
+bool IsUrlLike(std::string_view target);
+// The program the desktop associates with the target's type. The desktop opener picks it
+// itself, so there is none to name here: always empty.
+std::string AssociatedProgram(std::string_view target);
+
+// Finds the program for the target (none for an address, else the per-extension list, else the
+// associated program, and the user's choice when `ask` is set and the Ctrl key is held) and
+// queues the job on the global pool; a cancelled choice opens nothing.
+void ShellOpen(std::string_view verb, std::string_view target, bool ask);
+// ShellOpen; the outcome is never observed, so the result is always false.
+bool ShellOpenFile(std::string_view verb, std::string_view target, bool ask);
+
+// Seam: what the user does when asked for a program: nullopt when not asked (the key is not
+// held), an empty text when the dialog was cancelled, else the chosen file. The arguments are
+// the proposed file name and the folder to start in. nullptr restores the key test and the
+// file dialog; for tests.
+using ProgramChooser
+    = std::function<std::optional<std::string>(const std::string &proposal, const std::string &folder)>;
+void setProgramChooserForTests(ProgramChooser chooser);
+
+} // namespace core

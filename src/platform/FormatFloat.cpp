@@ -1,0 +1,279 @@
+#include "platform/FormatFloat.h"
+
+#include "platform/FormatSettings.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// A number as decimal digits: value = 0.digits x 10^exponent; no digits means zero.
+struct Decimal
+{
+    std::string digits;
+    int exponent = 0;
+};
+
+// The digits of |value|, first taken to 18 significant digits (as the suite's extended
+// arithmetic sees a double), then rounded half away from zero to at most `precision`
+// significant digits and at most `fraction` digits after the decimal point.
+Decimal toDecimal(double value, int precision, int fraction)
+{
+    Decimal d;
+    value = std::fabs(value);
+    if (value == 0)
+        return d;
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                   std::chars_format::scientific, 17);
+    const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+    const auto e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    int exp10 = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+
+    long keep = precision;
+    if (static_cast<long>(exp10) + fraction < keep)
+        keep = static_cast<long>(exp10) + fraction;
+    if (keep < 0)
+        return d;
+    if (keep < static_cast<long>(digits.size())) {
+        const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
+        digits.resize(static_cast<std::size_t>(keep));
+        if (up) {
+            std::size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') {
+                digits[i - 1] = '0';
+                --i;
+            }
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                ++exp10;
+            } else {
+                ++digits[i - 1];
+            }
+        }
+    }
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty())
+        return d;
+    d.digits = digits;
+    d.exponent = exp10;
+    return d;
+}
+
+// The sections of a mask, split at ";" outside quotes.
+std::vector<std::string_view> splitSections(std::string_view mask)
+{
+    std::vector<std::string_view> sections;
+    std::size_t start = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const char c = mask[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ';' && sections.size() < 2) {
+            sections.push_back(mask.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    sections.push_back(mask.substr(start));
+    return sections;
+}
+
+bool isExponentAt(std::string_view s, std::size_t i)
+{
+    return (s[i] == 'E' || s[i] == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-');
+}
+
+// What a section asks for.
+struct Layout
+{
+    int intPlaces = 0;      // "#" and "0" before the decimal point
+    int firstIntZero = -1;  // index of the first "0" among them
+    int fracPlaces = 0;     // "#" and "0" after the decimal point
+    int lastFracZero = -1;  // index of the last "0" among them
+    bool thousands = false;
+    bool scientific = false;
+};
+
+Layout scan(std::string_view s)
+{
+    Layout l;
+    bool decimal = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\'' || c == '"') {
+            const auto end = s.find(c, i + 1);
+            i = end == std::string_view::npos ? s.size() : end;
+        } else if (c == '#' || c == '0') {
+            if (decimal) {
+                if (c == '0')
+                    l.lastFracZero = l.fracPlaces;
+                ++l.fracPlaces;
+            } else {
+                if (c == '0' && l.firstIntZero < 0)
+                    l.firstIntZero = l.intPlaces;
+                ++l.intPlaces;
+            }
+        } else if (c == '.') {
+            decimal = true;
+        } else if (c == ',') {
+            l.thousands = true;
+        } else if (isExponentAt(s, i)) {
+            l.scientific = true;
+            break; // the exponent's zeros are no digit places
+        }
+    }
+    return l;
+}
+
+std::string formatSection(std::string_view s, double value, bool minus)
+{
+    const FormatSettings &fs = formatSettings();
+    const Layout l = scan(s);
+
+    std::string intDigits;
+    std::string fracDigits;
+    int shownExponent = 0;
+    if (l.scientific) {
+        const int places = l.intPlaces + l.fracPlaces;
+        const Decimal d = toDecimal(value, places > 0 ? places : 1, 9999);
+        std::string all = d.digits;
+        if (!all.empty())
+            shownExponent = d.exponent - l.intPlaces;
+        all.resize(static_cast<std::size_t>(places), '0');
+        intDigits = all.substr(0, static_cast<std::size_t>(l.intPlaces));
+        fracDigits = all.substr(static_cast<std::size_t>(l.intPlaces));
+    } else {
+        const Decimal d = toDecimal(value, 18, l.fracPlaces);
+        if (d.exponent > 0) {
+            intDigits = d.digits.substr(0, static_cast<std::size_t>(d.exponent));
+            intDigits.resize(static_cast<std::size_t>(d.exponent), '0');
+            if (static_cast<int>(d.digits.size()) > d.exponent)
+                fracDigits = d.digits.substr(static_cast<std::size_t>(d.exponent));
+        } else if (!d.digits.empty()) {
+            fracDigits = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
+        }
+        fracDigits.resize(static_cast<std::size_t>(l.fracPlaces), '0');
+    }
+    // Leading zeros only as far as the "0" places ask, trailing ones likewise.
+    const std::size_t minInt = l.firstIntZero < 0 ? 0 : static_cast<std::size_t>(l.intPlaces - l.firstIntZero);
+    const auto firstNonZero = intDigits.find_first_not_of('0');
+    intDigits.erase(0, firstNonZero == std::string::npos ? intDigits.size() : firstNonZero);
+    if (intDigits.size() < minInt)
+        intDigits.insert(0, minInt - intDigits.size(), '0');
+    const std::size_t minFrac = static_cast<std::size_t>(l.lastFracZero + 1);
+    while (fracDigits.size() > minFrac && fracDigits.back() == '0')
+        fracDigits.pop_back();
+
+    std::string out = minus ? "-" : "";
+    const auto len = static_cast<long>(intDigits.size());
+    auto putIntDigit = [&](long i) {
+        out += intDigits[static_cast<std::size_t>(i)];
+        const long rest = len - 1 - i;
+        if (l.thousands && rest > 0 && rest % 3 == 0)
+            out += fs.thousandSeparator;
+    };
+    int intSeen = 0;
+    int fracSeen = 0;
+    bool decimal = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\'' || c == '"') {
+            const auto end = s.find(c, i + 1);
+            const auto stop = end == std::string_view::npos ? s.size() : end;
+            out.append(s.substr(i + 1, stop - i - 1));
+            i = stop;
+        } else if (c == '#' || c == '0') {
+            if (decimal) {
+                if (fracSeen < static_cast<int>(fracDigits.size()))
+                    out += fracDigits[static_cast<std::size_t>(fracSeen)];
+                ++fracSeen;
+            } else {
+                if (intSeen == 0)
+                    for (long k = 0; k < len - l.intPlaces; ++k)
+                        putIntDigit(k);
+                const long index = len - (l.intPlaces - intSeen);
+                if (index >= 0)
+                    putIntDigit(index);
+                ++intSeen;
+            }
+        } else if (c == '.') {
+            if (!decimal) {
+                decimal = true;
+                if (!fracDigits.empty())
+                    out += fs.decimalSeparator;
+            }
+        } else if (c == ',') {
+            // marks thousands separators only
+        } else if (isExponentAt(s, i)) {
+            out += c;
+            const bool plus = s[i + 1] == '+';
+            if (shownExponent < 0)
+                out += '-';
+            else if (plus)
+                out += '+';
+            i += 2;
+            std::size_t zeros = 0;
+            while (i < s.size() && s[i] == '0' && zeros < 4) {
+                ++zeros;
+                ++i;
+            }
+            std::string e = std::to_string(std::abs(shownExponent));
+            if (e.size() < zeros)
+                e.insert(0, zeros - e.size(), '0');
+            out += e;
+            --i;
+            decimal = true; // placeholders after the exponent are none of the mantissa's
+            fracSeen = static_cast<int>(fracDigits.size());
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool roundsToZero(std::string_view section, double value)
+{
+    const Layout l = scan(section);
+    if (l.scientific)
+        return value == 0;
+    return toDecimal(value, 18, l.fracPlaces).digits.empty();
+}
+
+} // namespace
+
+std::string FormatFloat(std::string_view mask, double value)
+{
+    if (mask.empty() || !std::isfinite(value) || std::fabs(value) >= 1e18)
+        return FloatToStr(value);
+    const auto sections = splitSections(mask);
+    std::string_view section = sections[0];
+    bool minus = false;
+    if (value < 0) {
+        if (sections.size() >= 2 && !sections[1].empty())
+            section = sections[1];
+        else
+            minus = true;
+    }
+    if (roundsToZero(section, value)) {
+        minus = false;
+        value = 0;
+        section = sections.size() >= 3 && !sections[2].empty() ? sections[2] : sections[0];
+    }
+    return formatSection(section, value, minus);
+}
+
+} // namespace platform

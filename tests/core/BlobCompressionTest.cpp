@@ -1,0 +1,233 @@
+#include "core/BlobCompression.h"
+#include "core/FastMemoryStream.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace core;
+
+namespace {
+
+std::string fixture(const char *name)
+{
+    return testsupport::readFileBytes(std::string(TARVO_TEST_DATA_DIR) + name);
+}
+
+std::string compress(const std::string &bytes)
+{
+    TFastMemoryStream source;
+    source.loadFromBytes(bytes);
+    TFastMemoryStream target;
+    CompressStream(source, target);
+    return target.bytes();
+}
+
+} // namespace
+
+TEST(BlobCompression, WritesLevelOneZlibAndReadsItBack)
+{
+    const std::string plain = fixture("blob_source.bin");
+    const std::string packed = compress(plain);
+    ASSERT_GE(packed.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0x01);
+    EXPECT_LT(packed.size(), plain.size());
+
+    TFastMemoryStream source;
+    source.loadFromBytes(packed);
+    TFastMemoryStream target;
+    EXPECT_TRUE(DecompressStream(source, target));
+    EXPECT_EQ(target.bytes(), plain);
+    EXPECT_EQ(target.position(), 0);
+    EXPECT_EQ(source.position(), 0);
+    // The zlib-only reader takes it too.
+    TFastMemoryStream raw;
+    InflateToStream(packed.data(), packed.size(), raw);
+    EXPECT_EQ(raw.bytes(), plain);
+}
+
+TEST(BlobCompression, CompressAppendsAtTargetPosition)
+{
+    TFastMemoryStream source;
+    source.loadFromBytes("abcabcabc");
+    TFastMemoryStream target;
+    target.writeBuffer(std::string_view("HEAD"));
+    CompressStream(source, target);
+    EXPECT_EQ(target.position(), 0);
+    const std::string all = target.bytes();
+    ASSERT_GT(all.size(), 6u);
+    EXPECT_EQ(all.substr(0, 4), "HEAD");
+    EXPECT_EQ(all.substr(4, 2), std::string("\x78\x01"));
+}
+
+// Every form a blob field may hold, written by another tool, through both readers.
+TEST(BlobCompression, ReadersAcceptTheFormsTheyShould)
+{
+    const std::string plain = fixture("blob_source.bin");
+    struct Case
+    {
+        const char *file;
+        bool inflates;        // DecompressStream's result
+        std::string loaded;   // what DecompressStream gives
+        std::string zlibOnly; // what InflateToStream gives
+    };
+    const std::string plainText = fixture("blob_plain.txt");
+    const Case cases[] = {
+        {"blob_zlib9.bin", true, plain, plain},
+        {"blob_gzip.bin", true, plain, ""},
+        {"blob_raw.bin", true, plain, ""},
+        {"blob_plain.txt", false, plainText, ""},
+        {"blob_zlib_cut.bin", false, fixture("blob_zlib_cut.bin"),
+         fixture("blob_zlib_cut_expected.bin")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = fixture(c.file);
+        TFastMemoryStream source;
+        source.loadFromBytes(bytes);
+        TFastMemoryStream target;
+        EXPECT_EQ(DecompressStream(source, target), c.inflates);
+        EXPECT_EQ(target.bytes(), c.loaded);
+
+        TFastMemoryStream raw;
+        InflateToStream(bytes.data(), bytes.size(), raw);
+        EXPECT_EQ(raw.bytes(), c.zlibOnly);
+    }
+}
+
+TEST(BlobCompression, TruncatedZlibGivesThePrefixInflatedSoFar)
+{
+    const std::string plain = fixture("blob_source.bin");
+    const std::string packed = compress(plain);
+    for (std::size_t cut : {packed.size() / 2, packed.size() / 3, std::size_t{3}}) {
+        const std::string out = InflateToBuffer(packed.data(), cut, 0);
+        EXPECT_LT(out.size(), plain.size()) << cut;
+        EXPECT_EQ(plain.compare(0, out.size(), out), 0) << cut;
+    }
+    // Without the Adler-32 trailer all the data is there: checksums are not needed.
+    TFastMemoryStream source;
+    source.loadFromBytes(packed.substr(0, packed.size() - 4));
+    TFastMemoryStream target;
+    EXPECT_TRUE(DecompressStream(source, target));
+    EXPECT_EQ(target.bytes(), plain);
+}
+
+TEST(BlobCompression, EmptyBlobGivesEmptyStream)
+{
+    TFastMemoryStream source;
+    TFastMemoryStream target;
+    EXPECT_FALSE(DecompressStream(source, target));
+    EXPECT_EQ(target.size(), 0);
+    TFastMemoryStream raw;
+    InflateToStream("", 0, raw);
+    EXPECT_EQ(raw.size(), 0);
+    EXPECT_EQ(InflateToBuffer(nullptr, 0, 0), "");
+}
+
+TEST(BlobCompression, PlainFallbackReplacesPartialOutputAndOldContents)
+{
+    TFastMemoryStream source;
+    source.loadFromBytes(fixture("blob_zlib_cut.bin"));
+    TFastMemoryStream target;
+    target.writeBuffer(std::string_view("old contents"));
+    EXPECT_FALSE(DecompressStream(source, target));
+    EXPECT_EQ(target.bytes(), fixture("blob_zlib_cut.bin"));
+}
+
+TEST(BlobCompression, PresetDictionaryEndsTheData)
+{
+    // A zlib header with the dictionary flag (78 BB) and some bytes behind it.
+    const std::string data("\x78\xBB\x00\x00\x00\x01\x4B\x04\x00", 9);
+    EXPECT_EQ(InflateToBuffer(data.data(), data.size(), 0), "");
+    TFastMemoryStream source;
+    source.loadFromBytes(data);
+    TFastMemoryStream target;
+    EXPECT_FALSE(DecompressStream(source, target));
+    EXPECT_EQ(target.bytes(), data);
+}
+
+TEST(BlobCompression, LargeOutputGrowsPastTheEstimate)
+{
+    const std::string plain(3 * 1024 * 1024, 'x'); // compresses about 1000:1
+    const std::string packed = compress(plain);
+    const std::string out = InflateToBuffer(packed.data(), packed.size(), 16);
+    EXPECT_EQ(out, plain);
+}
+
+TEST(FastMemoryStream, CapacityGrowsByHalfThenByOneMebibyte)
+{
+    TFastMemoryStream s;
+    s.writeBuffer(std::string(10, 'a'));
+    EXPECT_EQ(s.capacity(), 8192u);
+    s.writeBuffer(std::string(20000, 'b')); // asks 20,010, grows by 4,096 to 24,106
+    EXPECT_EQ(s.capacity(), 24576u);
+    EXPECT_EQ(s.size(), 20010);
+    s.writeBuffer(std::string(5000, 'c')); // asks 25,010 + 12,288
+    EXPECT_EQ(s.capacity(), 40960u);
+
+    TFastMemoryStream big;
+    big.setSize(0x100000);
+    EXPECT_EQ(big.capacity(), 0x100000u); // from an empty stream nothing is added
+    big.setPosition(big.size());
+    big.writeBuffer(std::string_view("x"));
+    EXPECT_EQ(big.capacity(), 0x202000u); // 0x100001 + 1 MiB, rounded up to 8 KiB
+    // Shrinking passes unchanged.
+    big.setSize(100);
+    EXPECT_EQ(big.capacity(), 8192u);
+    EXPECT_EQ(big.size(), 100);
+}
+
+TEST(FastMemoryStream, ReadWriteSeek)
+{
+    TFastMemoryStream s;
+    s.writeBuffer(std::string_view("Hallo"));
+    EXPECT_EQ(s.seek(-2, platform::SeekOrigin::Current), 3);
+    char buf[8] = {};
+    EXPECT_EQ(s.read(buf, sizeof buf), 2);
+    EXPECT_EQ(std::string(buf, 2), "lo");
+    EXPECT_EQ(s.seek(-10, platform::SeekOrigin::Begin), -1);
+    EXPECT_EQ(s.position(), 5);
+    s.seek(2, platform::SeekOrigin::End);
+    s.writeBuffer(std::string_view("!"));
+    EXPECT_EQ(s.bytes(), std::string("Hallo\0\0!", 8));
+    s.clear();
+    EXPECT_EQ(s.size(), 0);
+    EXPECT_EQ(s.capacity(), 0u);
+}
+
+TEST(BlobCompression, OtherStreamKinds)
+{
+    const std::string plain = fixture("blob_source.bin");
+    const std::string packed = compress(plain);
+    // The platform's memory stream, both ways.
+    platform::MemoryStream source(packed);
+    platform::MemoryStream target;
+    EXPECT_TRUE(DecompressStream(source, target));
+    EXPECT_EQ(target.bytes(), plain);
+    platform::MemoryStream again;
+    CompressStream(target, again);
+    EXPECT_EQ(again.bytes().substr(0, 2), std::string("\x78\x01"));
+
+    // A file target that held something: the plain fallback replaces the partial output in
+    // place instead of following it.
+    testsupport::TempDir dir;
+    const std::string cut = fixture("blob_zlib_cut.bin");
+    {
+        platform::FileStream file(dir.file("out.bin"), platform::FileMode::create());
+        file.writeBuffer(std::string_view("HEAD"));
+        platform::MemoryStream damaged(cut);
+        EXPECT_FALSE(DecompressStream(damaged, file));
+        EXPECT_EQ(file.position(), 0);
+    }
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("out.bin")), "HEAD" + cut);
+    {
+        platform::FileStream file(dir.file("in.gz"), platform::FileMode::create());
+        file.writeBuffer(fixture("blob_gzip.bin"));
+        TFastMemoryStream out;
+        EXPECT_TRUE(DecompressStream(file, out));
+        EXPECT_EQ(out.bytes(), plain);
+    }
+}

@@ -1,0 +1,180 @@
+#include "core/ShellJobs.h"
+
+#include "core/ProgramFolders.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+using testsupport::TempDir;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> recordedArgs(const std::string &file)
+{
+    std::vector<std::string> args;
+    const std::string bytes = testsupport::readFileBytes(file);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') {
+            args.push_back(bytes.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return args;
+}
+
+// The environment is changed only while no shell job reads it.
+void waitForShellJobs()
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (core::GlobalWorkerPool().PendingJobs() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+}
+
+// Waits for a started stub to have written its arguments.
+std::vector<std::string> argsOnceWritten(const std::string &file)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(50ms); // the stub writes its few bytes and ends
+    waitForShellJobs();
+    return std::filesystem::exists(file) ? recordedArgs(file) : std::vector<std::string>{};
+}
+
+// A program folder with its plug-in list, a stub "xdg-open" first in PATH and a stub reader;
+// both stubs record their arguments in "args".
+class ShellJobsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("TARVO_PROGRAM_DIR", dir.path().c_str(), 1);
+        ::setenv("ECHO_ARGS_OUT", dir.file("args").c_str(), 1);
+        std::filesystem::create_directories(dir.file("bin"));
+        std::filesystem::copy_file(testsupport::testProgramDir() + "echo_args", dir.file("bin/xdg-open"));
+        std::filesystem::copy_file(testsupport::testProgramDir() + "echo_args", dir.file("reader"));
+        const char *path = std::getenv("PATH");
+        m_oldPath = path ? path : "";
+        ::setenv("PATH", (dir.file("bin") + ":" + m_oldPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        waitForShellJobs();
+        core::setProgramChooserForTests(nullptr);
+        ::setenv("PATH", m_oldPath.c_str(), 1);
+        ::unsetenv("ECHO_ARGS_OUT");
+        ::unsetenv("TARVO_PROGRAM_DIR");
+    }
+    // The opener stub is replaced by one that records nothing.
+    void silenceOpener()
+    {
+        std::filesystem::copy_file("/bin/true", dir.file("bin/xdg-open"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    void writeList(const std::string &text)
+    {
+        testsupport::writeFileBytes(core::OpenWithListFile(), text);
+    }
+    TempDir dir;
+    std::string m_oldPath;
+};
+
+TEST(ShellJobs, UrlLikeTargets)
+{
+    struct Case
+    {
+        const char *target;
+        bool url;
+    };
+    const Case cases[] = {
+        {"www.tarvo.de", true},          {"WWW.tarvo.de", true},
+        {"mailto:info@tarvo.de", true},  {"https://tarvo.de/a.pdf", true},
+        {"ftp.tarvo.de", true},          {"news:de.comp", true},
+        {"info@tarvo.de", true},         {"C:\\Mail@Home\\brief.pdf", false},
+        {"/home/anna/brief.pdf", false}, {"httpdocs/index.html", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(core::IsUrlLike(c.target), c.url) << c.target;
+}
+
+TEST_F(ShellJobsTest, ListFileLivesInThePluginFolder)
+{
+    EXPECT_EQ(core::OpenWithListFile(), dir.path() + "PLUGINS/OpenFileEx.txt");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("PLUGINS")));
+}
+
+TEST_F(ShellJobsTest, AddressGoesToTheDesktopOpenerEvenWithAListEntry)
+{
+    writeList(".de=" + dir.file("reader") + "\r\n");
+    EXPECT_FALSE(core::ShellOpenFile("open", "www.tarvo.de", false));
+    EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{"www.tarvo.de"}));
+}
+
+TEST_F(ShellJobsTest, ListedExtensionStartsItsProgramWithTheFileName)
+{
+    writeList(".txt=/nowhere/editor\r\n.pdf=" + dir.file("reader") + "\r\n");
+    silenceOpener(); // only the reader can answer
+    const std::string doc = dir.file("Rechnung 7 \"neu\".PDF");
+    EXPECT_FALSE(core::ShellOpenFile("open", doc, false));
+    EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc}));
+}
+
+TEST_F(ShellJobsTest, UnlistedExtensionGoesToTheDesktopOpener)
+{
+    writeList(".pdf=" + dir.file("reader") + "\r\n");
+    std::filesystem::remove(dir.file("reader")); // only the opener can answer
+    const std::string doc = dir.file("brief.odt");
+    EXPECT_FALSE(core::ShellOpenFile("open", doc, false));
+    EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc}));
+}
+
+TEST_F(ShellJobsTest, ChosenProgramIsRememberedAndUsed)
+{
+    writeList(".txt=/nowhere/editor\r\n");
+    silenceOpener();
+    std::string proposal = "x";
+    core::setProgramChooserForTests([&](const std::string &p, const std::string &) {
+        proposal = p;
+        return std::optional<std::string>(dir.file("reader"));
+    });
+    const std::string doc = dir.file("liste.CSV");
+    core::ShellOpen("open", doc, true);
+    EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc}));
+    EXPECT_EQ(proposal, "");
+    EXPECT_EQ(testsupport::readFileBytes(core::OpenWithListFile()),
+              ".txt=/nowhere/editor\r\n.csv=" + dir.file("reader") + "\r\n");
+}
+
+TEST_F(ShellJobsTest, CancelledChoiceOpensNothing)
+{
+    core::setProgramChooserForTests(
+        [](const std::string &, const std::string &) { return std::optional<std::string>(""); });
+    core::ShellOpen("open", dir.file("liste.csv"), true);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("args")));
+    EXPECT_FALSE(std::filesystem::exists(core::OpenWithListFile()));
+}
+
+TEST_F(ShellJobsTest, WithoutAskingNobodyIsAsked)
+{
+    bool asked = false;
+    core::setProgramChooserForTests([&](const std::string &, const std::string &) {
+        asked = true;
+        return std::optional<std::string>("");
+    });
+    const std::string doc = dir.file("a.txt");
+    core::ShellOpen("open", doc, false);
+    EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc}));
+    EXPECT_FALSE(asked);
+}
+
+} // namespace

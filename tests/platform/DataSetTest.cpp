@@ -1,0 +1,208 @@
+// What bound controls rely on: notifications, disabled controls, drawing positions,
+// field conversions.
+
+#include "platform/DataSet.h"
+#include "platform/FormatSettings.h"
+#include "platform/MemTable.h"
+#include "support/SuiteTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::DataSetError;
+using platform::DataSetEvent;
+using platform::FieldKind;
+using testsupport::SuiteTable;
+
+namespace {
+
+// Records what a bound grid would be told.
+class EventLog final : public platform::DataSetObserver
+{
+public:
+    void dataSetEvent(DataSetEvent event, const platform::DataSetField *field, long info) override
+    {
+        std::string e;
+        switch (event) {
+        case DataSetEvent::ActiveChanged: e = "active"; break;
+        case DataSetEvent::DataChanged: e = "data"; break;
+        case DataSetEvent::Scrolled: e = "scroll " + std::to_string(info); break;
+        case DataSetEvent::RecordChanged: e = "record " + (field ? field->fieldName() : ""); break;
+        case DataSetEvent::StateChanged: e = "state"; break;
+        case DataSetEvent::LayoutChanged: e = "layout"; break;
+        }
+        events.push_back(e);
+    }
+    std::vector<std::string> take()
+    {
+        auto out = std::move(events);
+        events.clear();
+        return out;
+    }
+    std::vector<std::string> events;
+};
+
+std::unique_ptr<platform::MemTable> rows(int count)
+{
+    SuiteTable s("KM");
+    s.integer("ID").text("Name", 20);
+    for (int i = 1; i <= count; ++i)
+        s.row({{"ID", i}, {"Name", "n" + std::to_string(i)}});
+    return s.memTable();
+}
+
+TEST(DataSetTest, ControlsAreToldWhatChanged)
+{
+    auto t = rows(5);
+    EventLog log;
+    t->addObserver(&log);
+    t->moveBy(3);
+    t->prior();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"scroll 3", "scroll -1"}));
+    t->edit();
+    t->fieldByName("Name").setAsString("x");
+    t->post();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"state", "record Name", "state", "data"}));
+    t->last();
+    t->next(); // at the end: nothing moved, nothing told
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"data"}));
+    t->removeObserver(&log);
+    t->first();
+    EXPECT_TRUE(log.take().empty());
+}
+
+TEST(DataSetTest, DisabledControlsHearOnceWhenEnabledAgain)
+{
+    auto t = rows(3);
+    EventLog log;
+    t->addObserver(&log);
+    t->disableControls();
+    t->disableControls();
+    for (int i = 0; i < 10; ++i) {
+        t->append();
+        t->fieldByName("ID").setAsInteger(100 + i);
+        t->post();
+    }
+    t->enableControls();
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_TRUE(t->controlsDisabled());
+    t->enableControls();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"data"}));
+    // Nothing changed while disabled: nothing to tell.
+    t->disableControls();
+    t->enableControls();
+    EXPECT_TRUE(log.events.empty());
+}
+
+TEST(DataSetTest, DisplayRecordPositionsSilentlyAndGoesBack)
+{
+    auto t = rows(4);
+    t->setRecNo(2);
+    EventLog log;
+    t->addObserver(&log);
+    std::vector<std::string> drawn;
+    for (int r = 1; r <= 5; ++r) {
+        platform::DataSet::DisplayRecord show(*t, r);
+        drawn.push_back(show.valid() ? t->fieldByName("Name").asString() : "-");
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"n1", "n2", "n3", "n4", "-"}));
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(t->recNo(), 2);
+    // While the current row is edited, it draws with its edit buffer.
+    t->edit();
+    t->fieldByName("Name").setAsString("neu");
+    {
+        platform::DataSet::DisplayRecord show(*t, 3);
+        EXPECT_EQ(t->fieldByName("Name").asString(), "n3");
+    }
+    {
+        platform::DataSet::DisplayRecord show(*t, 2);
+        EXPECT_EQ(t->fieldByName("Name").asString(), "neu");
+    }
+    EXPECT_EQ(t->fieldByName("Name").asString(), "neu");
+    t->post();
+    EXPECT_EQ(t->fieldByName("Name").asString(), "neu");
+    EXPECT_EQ(t->recNo(), 2);
+}
+
+TEST(DataSetTest, EditOnAnEmptySetAppendsAndMasterDetailWorksInMemory)
+{
+    auto master = rows(2);
+    auto detail = SuiteTable("D").integer("ORG").text("T", 5)
+                      .row({{"ORG", 2}, {"T", "b"}}).row({{"ORG", 1}, {"T", "a"}})
+                      .memTable();
+    detail->setMasterLink(master.get(), "ID", "ORG");
+    EXPECT_EQ(detail->fieldByName("T").asString(), "a");
+    EXPECT_EQ(detail->recordCount(), 1);
+    master->next();
+    EXPECT_EQ(detail->fieldByName("T").asString(), "b");
+    master.reset(); // a master that goes away leaves the detail unlinked
+    EXPECT_EQ(detail->master(), nullptr);
+
+    platform::MemTable empty({{"A", FieldKind::Integer, 0}});
+    empty.open();
+    empty.edit();
+    EXPECT_EQ(empty.state(), platform::DataSetState::Insert);
+}
+
+struct ConversionCase
+{
+    FieldKind kind;
+    const char *text;
+    const char *shown;
+};
+
+class FieldConversionTest : public ::testing::TestWithParam<ConversionCase>
+{};
+
+TEST_P(FieldConversionTest, TextRoundTrip)
+{
+    platform::MemTable t({{"F", GetParam().kind, 10}});
+    t.open();
+    t.append();
+    t.fieldByName("F").setAsString(GetParam().text);
+    t.post();
+    EXPECT_EQ(t.fieldByName("F").asString(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FieldConversionTest,
+    ::testing::Values(ConversionCase{FieldKind::Integer, "-42", "-42"},
+                      ConversionCase{FieldKind::Integer, "", ""},
+                      ConversionCase{FieldKind::Float, " 1234,5 ", "1234,5"},
+                      ConversionCase{FieldKind::Float, "0,1", "0,1"},
+                      ConversionCase{FieldKind::Currency, "12,5", "12,50"},
+                      ConversionCase{FieldKind::Boolean, "true", "True"},
+                      ConversionCase{FieldKind::Boolean, "0", "False"},
+                      ConversionCase{FieldKind::Date, "1.2.2026", "01.02.2026"},
+                      ConversionCase{FieldKind::DateTime, "01.02.2026 13:45", "01.02.2026 13:45:00"},
+                      ConversionCase{FieldKind::DateTime, "01.02.2026", "01.02.2026"},
+                      ConversionCase{FieldKind::String, "0042", "0042"}));
+
+TEST(DataSetTest, ConversionErrorsRaiseAndKeepTheValue)
+{
+    platform::MemTable t({{"I", FieldKind::Integer, 0},
+                          {"F", FieldKind::Float, 0},
+                          {"D", FieldKind::DateTime, 0},
+                          {"S", FieldKind::String, 10}});
+    t.open();
+    t.append();
+    t.fieldByName("I").setAsInteger(7);
+    EXPECT_THROW(t.fieldByName("I").setAsString("sieben"), DataSetError);
+    EXPECT_THROW(t.fieldByName("I").setAsString("1,5"), DataSetError);
+    EXPECT_THROW(t.fieldByName("F").setAsString("x"), DataSetError);
+    EXPECT_THROW(t.fieldByName("D").setAsString("32.01.2026"), DataSetError);
+    EXPECT_EQ(t.fieldByName("I").asInteger(), 7);
+    t.fieldByName("S").setAsString("abc");
+    EXPECT_THROW(t.fieldByName("S").asInteger(), DataSetError);
+    t.fieldByName("S").setAsInteger(12);
+    EXPECT_EQ(t.fieldByName("S").asString(), "12");
+    t.fieldByName("F").setAsInteger(3);
+    EXPECT_EQ(t.fieldByName("F").asString(), "3");
+    t.fieldByName("I").setAsFloat(2.6);
+    EXPECT_EQ(t.fieldByName("I").asInteger(), 3);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "shipping/records/AdressExtra.h"
+#include "shipping/records/AdressExtraSetup.h"
+
+#include <gtest/gtest.h>
+
+using namespace records;
+
+namespace {
+
+std::string memoWithLines(int valueLines)
+{
+    std::string memo = std::string(TAdressExObject::kMarker) + "\r\n";
+    for (int i = 0; i < valueLines; ++i)
+        memo += "v" + std::to_string(i) + "\r\n";
+    return memo;
+}
+
+} // namespace
+
+TEST(AdressExObject, MarkerAndValues)
+{
+    TAdressExObject o;
+    o.LoadFromMemo(memoWithLines(24)); // 25 lines with the marker
+    EXPECT_EQ(o.GetValue(0), "v0");
+    EXPECT_EQ(o.GetValue(19), "v19");
+    EXPECT_EQ(o.GetValue(20), "v20\r\nv21\r\nv22\r\nv23\r\n");
+    EXPECT_EQ(o.GetValue(21), "");
+    EXPECT_EQ(o.GetValue(-1), "");
+
+    o.LoadFromMemo(memoWithLines(3));
+    EXPECT_EQ(o.GetValue(2), "v2");
+    EXPECT_EQ(o.GetValue(3), "");
+    EXPECT_EQ(o.GetValue(20), "");
+
+    // A lone CR or LF ends a line too.
+    o.LoadFromMemo(std::string(TAdressExObject::kMarker) + "\na\rb\r\nc");
+    EXPECT_EQ(o.GetValue(0), "a");
+    EXPECT_EQ(o.GetValue(1), "b");
+    EXPECT_EQ(o.GetValue(2), "c");
+}
+
+TEST(AdressExObject, NoExactMarkerNoValues)
+{
+    TAdressExObject o;
+    for (const std::string &memo : {std::string("Freier Text\r\nzweite Zeile\r\n"),
+                                    std::string(" ") + std::string(TAdressExObject::kMarker) + "\r\nx\r\n",
+                                    std::string("@@@tadressexobject@@@##||//$75176\r\nx\r\n"),
+                                    std::string()}) {
+        o.SetValue(0, "alt");
+        o.LoadFromMemo(memo);
+        for (int i = 0; i < TAdressExObject::kValueCount; ++i)
+            EXPECT_EQ(o.GetValue(i), "") << memo;
+    }
+    o.SetValue(21, "ignored");
+    EXPECT_EQ(o.GetValue(21), "");
+}
+
+TEST(AdressExObject, DisplayIndex)
+{
+    EXPECT_EQ(AdressExObjectIndex(), 21);
+    SetAdressExObjectIndex(3);
+    EXPECT_EQ(AdressExObjectIndex(), 3);
+    SetAdressExObjectIndex(21);
+}
+
+TEST(AdressExtraSetup, TextPartsAndColumns)
+{
+    TAdressExtraSetup s;
+    s.LoadFromSetup("Telefon,1000,1,a%c%nb%c%nc,2\r\n"
+                    "Fax,x,0,,-1\r\n"
+                    "nur,drei,Felder\r\n"
+                    "\"Mo%%bil, privat\",80,0,,x\r\n",
+                    "1<br>Name<br>5");
+    EXPECT_TRUE(s.Flag);
+    EXPECT_EQ(s.Lines, std::vector<std::string>{"Name"});
+    EXPECT_EQ(s.Mode, 0);
+    ASSERT_EQ(s.Count(), 3);
+    TColProp c;
+    ASSERT_TRUE(s.GetColProp(0, c));
+    EXPECT_EQ(c.Caption, "Telefon");
+    EXPECT_EQ(c.Width, 400);
+    EXPECT_TRUE(c.Bold);
+    EXPECT_EQ(c.FieldIndex, 2);
+    EXPECT_EQ(*c.Values, (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_TRUE(s.GetColProp(1, c));
+    EXPECT_EQ(c.Width, 50);
+    EXPECT_EQ(c.FieldIndex, 1); // -1: its place among the accepted lines
+    ASSERT_TRUE(s.GetColProp(2, c));
+    EXPECT_EQ(c.Caption, "Mo%bil, privat");
+    EXPECT_EQ(c.FieldIndex, 2);
+    EXPECT_FALSE(s.GetColProp(3, c));
+
+    EXPECT_TRUE(s.HasValues());
+    EXPECT_EQ(s.MaxValueLines(), 3);
+    EXPECT_EQ(s.GetValue(0, 1), "b");
+    EXPECT_EQ(s.GetValue(0, 2), "c");
+    EXPECT_EQ(s.GetValue(0, 0), ""); // line 0 is never returned
+    EXPECT_EQ(s.GetValue(0, 3), "");
+    EXPECT_EQ(s.GetValue(5, 1), "");
+}
+
+TEST(AdressExtraSetup, OlderCaptionList)
+{
+    TAdressExtraSetup s;
+    s.LoadFromSetup("erste\r\nName\r\nTelefon\r\n", "");
+    ASSERT_EQ(s.Count(), 3);
+    TColProp c;
+    s.GetColProp(0, c);
+    EXPECT_EQ(c.Caption, "");
+    EXPECT_EQ(c.Width, 0);
+    s.GetColProp(1, c);
+    EXPECT_EQ(c.Caption, "Name");
+    EXPECT_EQ(c.Width, 100);
+    EXPECT_TRUE(c.Bold);
+    s.GetColProp(2, c);
+    EXPECT_FALSE(c.Bold);
+    EXPECT_EQ(c.FieldIndex, 2);
+    EXPECT_FALSE(s.HasValues());
+}
+
+TEST(AdressExtraSetup, DefaultColumns)
+{
+    for (const auto &[memo, text] : {std::pair<std::string, std::string>{"", ""},
+                                     {"a,b\r\n", "0<br><br>1"},
+                                     {"", "1"}}) {
+        TAdressExtraSetup s;
+        s.LoadFromSetup(memo, text);
+        ASSERT_EQ(s.Count(), 5) << memo;
+        TColProp c;
+        s.GetColProp(1, c);
+        EXPECT_EQ(c.Caption, "Name");
+        EXPECT_TRUE(c.Bold);
+        EXPECT_EQ(c.Width, 100);
+        s.GetColProp(4, c);
+        EXPECT_EQ(c.Caption, "Email");
+        EXPECT_EQ(c.Width, 60);
+        EXPECT_EQ(c.FieldIndex, 4);
+    }
+    TAdressExtraSetup s;
+    s.LoadFromSetup("", "0<br><br>1");
+    EXPECT_EQ(s.Mode, 1);
+    EXPECT_FALSE(s.Flag);
+    s.AddDefaultColumns();
+    EXPECT_EQ(s.Count(), 5);
+}
