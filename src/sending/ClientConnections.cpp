@@ -1,5 +1,6 @@
 #include "sending/ClientConnections.h"
 
+#include "core/FastMemoryStream.h"
 #include "core/FileAccess.h"
 #include "core/ProcessStart.h"
 #include "core/ProgramFolders.h"
@@ -172,10 +173,10 @@ bool TPipeClientConnect::Send(std::int32_t Code, std::string_view Text, std::int
     message.Code = Code;
     message.Values[3] = core::Variant::ofText(std::string(Text));
     message.Values[16] = core::Variant::ofText(StationMarker());
-    platform::MemoryStream buffer;
+    core::TFastMemoryStream buffer;
     buffer.writeBuffer(PipeHeaderBytes(header));
     core::WriteInternalMessage(message, buffer);
-    return m_pipe->Write(buffer.bytes());
+    return m_pipe->Write(buffer.view());
 }
 
 void TPipeClientConnect::deliver(const TPipeMessageHeader &Header,

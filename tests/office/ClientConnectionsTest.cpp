@@ -251,7 +251,7 @@ TEST_F(ClientConnectionsTest, DestroyingWaitsUntilTheQueueIsWritten)
         ASSERT_TRUE(conn.Send(6065, big, 5000, 0));
         ASSERT_TRUE(conn.Send(6066, "zuletzt", 5000, 0));
     }
-    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; })) << received.size();
     platform::MemoryStream last(received[1]);
     last.setPosition(office::PipeHeaderSize);
     EXPECT_EQ(core::ReadInternalMessage(last).Values[3].toText(), "zuletzt");

@@ -32,7 +32,8 @@ struct Client
     int fd = -1;
     std::string in;
     std::string out;
-    bool dead = false;
+    bool dead = false;       // nothing more comes from it
+    bool cannotTake = false; // sending to it failed; what it sent is still read
 };
 
 std::uint32_t frameLength(const std::string &bytes, std::size_t at)
@@ -43,6 +44,8 @@ std::uint32_t frameLength(const std::string &bytes, std::size_t at)
 
 void flush(Client &c)
 {
+    if (c.cannotTake)
+        c.out.clear();
     while (!c.out.empty()) {
         const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
         if (n > 0) {
@@ -53,7 +56,8 @@ void flush(Client &c)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        c.dead = true;
+        c.cannotTake = true;
+        c.out.clear();
         return;
     }
 }
@@ -97,7 +101,7 @@ int main(int argc, char **argv)
                 const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0)
                     break;
-                clients.push_back({fd, {}, {}, false});
+                clients.push_back({fd, {}, {}, false, false});
             }
         }
         for (std::size_t i = 0; i + 1 < fds.size() && i < clients.size(); ++i) {
@@ -127,8 +131,10 @@ int main(int argc, char **argv)
                     if (c.in.size() - at - 4 < length)
                         break;
                     const std::string frame = c.in.substr(at, 4 + length);
-                    for (Client &to : clients)
-                        to.out += frame;
+                    for (Client &to : clients) {
+                        if (!to.cannotTake)
+                            to.out += frame;
+                    }
                     at += 4 + length;
                 }
                 c.in.erase(0, at);
