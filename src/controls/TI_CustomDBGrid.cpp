@@ -287,11 +287,10 @@ void TI_CustomDBGrid::columnsUpdate(TColumn *column)
 
 // ---- reactions to the data link ----------------------------------------------------------
 
-void TI_CustomDBGrid::DataLinkActiveChanged(bool active)
+void TI_CustomDBGrid::DataLinkActiveChanged(bool)
 {
     LayoutChanged();
     SyncScrollBar();
-    (void)active;
 }
 
 void TI_CustomDBGrid::LayoutChangedByDataSet()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -137,6 +138,8 @@ public:
     void WriteText(platform::Canvas &canvas, const platform::Rect &rect, int dx, int dy,
                    std::string_view text, TAlignment alignment, bool rightToLeft, bool wordBreak);
     static constexpr const char *EmptyText = "Keine Daten";
+    // The hint of the cell at a client point: its field's text when the cell cuts it off.
+    std::optional<std::string> CellHintText(QPoint pt);
 
     // ---- list look and font scaling
     using TDrawSlideTextEvent
@@ -257,7 +260,7 @@ private:
     void titleFontChanged();
     void fontChanged();
     void applyLibraryOptions();
-    bool showCellHint(QPoint pt, QPoint globalPt);
+    bool showCellHint(QPoint pt);
 
     std::unique_ptr<TDBGridColumns> m_columns;
     std::vector<TColumn *> m_visibleColumns;

@@ -121,15 +121,15 @@ bool TI_CustomDBGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers, QPoint pt
     return true;
 }
 
-bool TI_CustomDBGrid::showCellHint(QPoint pt, QPoint globalPt)
+std::optional<std::string> TI_CustomDBGrid::CellHintText(QPoint pt)
 {
     if (DragState() != 0 || !m_dataLink->Active())
-        return false;
+        return std::nullopt;
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
     const int bufferRow = cell.Y - m_titleOffset;
     TColumn *column = m_columns->Items(GridToDataColumn(cell.X));
     if (cell.X < 0 || bufferRow < 0 || bufferRow >= m_dataLink->RecordCount() || !column || !column->Field())
-        return false;
+        return std::nullopt;
     std::string text;
     try {
         std::optional<platform::DataSet::DisplayRecord> shown;
@@ -146,12 +146,21 @@ bool TI_CustomDBGrid::showCellHint(QPoint pt, QPoint globalPt)
     canvas.font().Assign(column->Font());
     Rect needed(0, 0, 100000, 0);
     canvas.DrawText(text, needed, platform::DT_CALCRECT | platform::DT_NOPREFIX | platform::DT_SINGLELINE);
-    // Only a text that the cell cuts off is worth a hint.
+    // Only a text that the cell cuts off is worth a hint (the cell text starts 2 pixels in).
     if (needed.Width() <= rect.Width() - 3 && needed.Height() <= rect.Height() - 3)
+        return std::nullopt;
+    return text;
+}
+
+bool TI_CustomDBGrid::showCellHint(QPoint pt)
+{
+    const std::optional<std::string> text = CellHintText(pt);
+    if (!text)
         return false;
-    QToolTip::showText(viewport()->mapToGlobal(rect.TopLeft()), platform::Cp1252::toQString(text), viewport(),
+    const GridCoord cell = MouseCoord(pt.x(), pt.y());
+    const Rect rect = CellRect(cell.X, cell.Y);
+    QToolTip::showText(viewport()->mapToGlobal(rect.TopLeft()), platform::Cp1252::toQString(*text), viewport(),
                        rect.toQRect());
-    (void)globalPt;
     return true;
 }
 
@@ -159,7 +168,7 @@ bool TI_CustomDBGrid::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        if (!showCellHint(help->pos(), help->globalPos()))
+        if (!showCellHint(help->pos()))
             QToolTip::hideText();
         return true;
     }

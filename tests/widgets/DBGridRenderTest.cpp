@@ -229,3 +229,18 @@ TEST(DBGridRender, PictureForReview)
     g.table->setRecNo(2);
     EXPECT_TRUE(g.grid.renderToImage().save(QString::fromLocal8Bit(path)));
 }
+
+TEST(DBGridRender, HintsOnlyForTextsThatDoNotFit)
+{
+    ListGrid g;
+    g.grid.Columns()[1]->SetWidth(30);
+    auto hintAt = [&](int col, int row) {
+        const platform::Rect cell = g.grid.CellRect(col, row);
+        return g.grid.CellHintText(QPoint(cell.Left + 3, cell.Top + 3)).value_or("(none)");
+    };
+    EXPECT_EQ(hintAt(1, 4), "Firma 4");
+    EXPECT_EQ(hintAt(0, 4), "(none)");
+    g.grid.OnBeforeHint = [](platform::DataSetField *, std::string &text) { text += "!"; };
+    EXPECT_EQ(hintAt(1, 6), "Firma 6!");
+    EXPECT_EQ(g.table->recNo(), 1); // the hint read its row and went back
+}
