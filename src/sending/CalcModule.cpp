@@ -266,9 +266,11 @@ std::uint8_t RunCalcModule(bool Compressed, std::string_view ModulePath, TCalcMo
         core::ErrorMessagePrefix(error);
         error += e.what();
     }
-    // The module's folder may hold a file named like the mapping; neither it nor the
-    // backing file may outlive the call.
-    core::DeleteFileIfExists(folderPart(toSystemPath(ModulePath)) + mapName);
+    // The module's folder (where a program module runs) may hold a file named like the
+    // mapping; neither it nor the backing file may outlive the call.
+    const std::string moduleFolder = folderPart(ResolveModulePath(ModulePath));
+    if (!moduleFolder.empty())
+        core::DeleteFileIfExists(moduleFolder + mapName);
     if (!backingFile.empty())
         core::DeleteFileIfExists(backingFile);
     if (!error.empty())

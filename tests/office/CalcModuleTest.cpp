@@ -80,11 +80,11 @@ TEST(CalcTable, BinaryListsSurviveTheCsvStream)
     EXPECT_EQ(office::CalcRowList(read, false), list);
 }
 
-TEST(CalcTable, BytesThatAreNoTableRaise)
+TEST(CalcTable, DamagedBytesRaise)
 {
     platform::MemTable table(office::CalcTableFields());
     table.open();
-    EXPECT_THROW(office::LoadCalcTable(table, std::string("no table\r\n\0", 11)),
+    EXPECT_THROW(office::LoadCalcTable(table, std::string("\"Ident\"\r\n\"offen\0", 16)),
                  platform::DataSetError);
 }
 
@@ -216,7 +216,7 @@ TEST_F(CalcModuleTest, AnswerInActionGivesTheResultCode)
         SCOPED_TRACE(c.reply);
         phases.clear();
         EXPECT_EQ(run("calc.so", c.reply), c.result);
-        EXPECT_EQ(phases, c.phase0 ? std::vector<int>{1, 0} : std::vector<int>{1});
+        EXPECT_EQ(phases, (c.phase0 ? std::vector<int>{1, 0} : std::vector<int>{1}));
         expectMappingGone(env.programFolder());
     }
     EXPECT_TRUE(ui.messages.empty());
