@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace officetest {
@@ -18,8 +20,23 @@ namespace officetest {
 class ProviderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { core::registerUiServices(&ui); }
-    void TearDown() override { core::registerUiServices(nullptr); }
+    void SetUp() override
+    {
+        core::registerUiServices(&ui);
+        // The temporary folder holds fixed names ("DEBUGCALCMODULE.TXT"): one per test, as
+        // tests run in parallel.
+        const char *tmp = std::getenv("TMPDIR");
+        m_savedTmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
+        ::setenv("TMPDIR", m_tmp.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_savedTmp)
+            ::setenv("TMPDIR", m_savedTmp->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        core::registerUiServices(nullptr);
+    }
 
     // Copies the built test program (or library) `built` to program folder + `as` and
     // returns its path; folders in `as` are made.
@@ -34,6 +51,10 @@ protected:
 
     PipeEnvironment env;
     testsupport::RecordingUi ui;
+
+private:
+    testsupport::TempDir m_tmp;
+    std::optional<std::string> m_savedTmp;
 };
 
 } // namespace officetest
