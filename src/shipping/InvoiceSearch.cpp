@@ -182,6 +182,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     const platform::DataSetField &endText = orders.fieldByName("Endtext");
     const platform::DataSetField &linkType = link.fieldByName("POT");
 
+    ShippingRowBuilder rows(tables.addresses, tables.km, options);
     records::TAddInfoLines lines;
     // The walk re-reads the table in windows and sees other programs' changes: an invoice
     // renumbered while the search runs may come by twice, but is listed once.
@@ -212,7 +213,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
                     break;
                 }
             }
-            if (AddShippingRow(*source, orders, tables.addresses, tables.km, options))
+            if (rows.Add(*source, orders))
                 ++m_rows;
         }
         orders.next();

@@ -10,6 +10,9 @@
 #include "shipping/records/TrimText.h"
 #include "shipping/records/Weights.h"
 
+#include <array>
+#include <memory>
+
 namespace shipping {
 
 namespace {
@@ -20,16 +23,11 @@ using platform::FieldKind;
 constexpr std::int64_t StatusUnpaid = 2;
 constexpr std::int64_t StatusPaid = 4;
 
-void setText(platform::DataSet &km, const char *field, std::string_view text)
-{
-    km.fieldByName(field).setAsString(text);
-}
-
 // Copies an integer field; an empty source leaves the row's field empty.
-void copyInteger(platform::DataSet &km, const char *target, const platform::DataSetField &from)
+void copyInteger(platform::DataSetField &target, const platform::DataSetField &from)
 {
     if (!from.isNull())
-        km.fieldByName(target).setAsInteger(from.asInteger());
+        target.setAsInteger(from.asInteger());
 }
 
 std::string firmLine(std::string text)
@@ -93,38 +91,126 @@ std::string ContactName(std::string_view lastName, std::string_view firstName)
     return name;
 }
 
-bool AddShippingRow(platform::DataSet &source,
-                    platform::DataSet &invoice,
-                    platform::DataSet &adr,
-                    platform::DataSet &km,
-                    const ShippingRowOptions &options)
+// The fields a row reads from a document (the source or the invoice).
+struct ShippingRowBuilder::DocumentFields
 {
-    const std::string addressId = source.fieldByName("AdressID").asString();
-    if (addressId.empty() || !adr.locate("ID", addressId))
+    explicit DocumentFields(platform::DataSet &document)
+        : dataSet(&document)
+        , number(document.fieldByName("ID_ORDER"))
+        , id(document.fieldByName("ID"))
+        , addressId(document.fieldByName("AdressID"))
+        , date(document.fieldByName("DATE"))
+        , caption(document.fieldByName("Caption"))
+        , status(document.fieldByName("STATUS"))
+        , open(document.fieldByName("OPEN_"))
+    {
+        for (int i = 0; i < 10; ++i)
+            info[static_cast<std::size_t>(i)]
+                = &document.fieldByName("INFO" + std::to_string(i + 1));
+    }
+
+    platform::DataSet *dataSet;
+    platform::DataSetField &number, &id, &addressId, &date, &caption, &status, &open;
+    std::array<platform::DataSetField *, 10> info{};
+};
+
+// The customer's and the result table's fields, and the documents' seen so far.
+struct ShippingRowBuilder::Fields
+{
+    Fields(platform::DataSet &adr, platform::DataSet &km)
+        : abt(adr.fieldByName("Abt"))
+        , strasse(adr.fieldByName("Strasse"))
+        , vname(adr.fieldByName("VName"))
+        , nname(adr.fieldByName("NName"))
+        , plz(adr.fieldByName("ADR_42_"))
+        , ort(adr.fieldByName("Ort"))
+        , countryKey(adr.fieldByName("ADR_43_"))
+        , countryName(adr.fieldByName("ADR_44_"))
+        , knr(adr.fieldByName("KNR"))
+        , rowId(km.fieldByName("ID"))
+        , rowAddressId(km.fieldByName("ADRESSID"))
+        , rowFirm(km.fieldByName("ADRESSFIRMA"))
+        , rowStreet(km.fieldByName("ADRESSSTRASSE"))
+        , rowFirstName(km.fieldByName("ADRESSVNAME"))
+        , rowLastName(km.fieldByName("ADRESSNNAME"))
+        , rowPostcode(km.fieldByName("ADRESSSPLZ"))
+        , rowTown(km.fieldByName("ADRESSORT"))
+        , rowCountry(km.fieldByName("ADRESSLAND"))
+        , rowCount(km.fieldByName("UPSANZAHL"))
+        , rowWeight(km.fieldByName("UPSGEWICHT"))
+        , rowAmount(km.fieldByName("BETRAG"))
+        , rowDescription(km.fieldByName("OUTLAND_BESCHREIBUNG"))
+        , rowContact(km.fieldByName("OUTLAND_KONTAKTNAME"))
+        , rowTelephone(km.fieldByName("OUTLAND_TELEFON"))
+        , rowNumbers(km.fieldByName("ID_ORDER"))
+        , rowDate(km.fieldByName("DATE"))
+        , rowMail(km.fieldByName("ADRESSEMAIL"))
+        , rowCustomerNumber(km.fieldByName("ADRESSKNR"))
+    {
+        for (int i = 0; i < 10; ++i)
+            rowInfo[static_cast<std::size_t>(i)] = &km.fieldByName("INFO" + std::to_string(i + 1));
+    }
+
+    platform::DataSetField &abt, &strasse, &vname, &nname, &plz, &ort, &countryKey, &countryName,
+        &knr;
+    platform::DataSetField &rowId, &rowAddressId, &rowFirm, &rowStreet, &rowFirstName,
+        &rowLastName, &rowPostcode, &rowTown, &rowCountry, &rowCount, &rowWeight, &rowAmount,
+        &rowDescription, &rowContact, &rowTelephone, &rowNumbers, &rowDate, &rowMail,
+        &rowCustomerNumber;
+    std::array<platform::DataSetField *, 10> rowInfo{};
+    std::vector<std::unique_ptr<DocumentFields>> documents;
+};
+
+ShippingRowBuilder::ShippingRowBuilder(platform::DataSet &adr,
+                                       platform::DataSet &km,
+                                       ShippingRowOptions options)
+    : m_adr(adr)
+    , m_km(km)
+    , m_options(std::move(options))
+    , m_fields(std::make_unique<Fields>(adr, km))
+{}
+
+ShippingRowBuilder::~ShippingRowBuilder() = default;
+
+const ShippingRowBuilder::DocumentFields &ShippingRowBuilder::documentFields(
+    platform::DataSet &document)
+{
+    for (const auto &known : m_fields->documents) {
+        if (known->dataSet == &document)
+            return *known;
+    }
+    m_fields->documents.push_back(std::make_unique<DocumentFields>(document));
+    return *m_fields->documents.back();
+}
+
+bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoice)
+{
+    const DocumentFields &src = documentFields(source);
+    const DocumentFields &inv = documentFields(invoice);
+    Fields &f = *m_fields;
+
+    const std::string addressId = src.addressId.asString();
+    if (addressId.empty() || !m_adr.locate("ID", addressId))
         return false;
 
     records::TAdressExInfo customerInfo;
-    records::LoadAdressExInfo(adr, customerInfo);
+    records::LoadAdressExInfo(m_adr, customerInfo);
     records::TAdressExObject extra;
-    extra.LoadFromDataSet(adr);
+    extra.LoadFromDataSet(m_adr);
     records::TAdressExInfo sourceInfo;
     records::LoadAdressExInfo(source, sourceInfo);
 
-    km.append();
+    m_km.append();
     try {
-        const std::string sourceNumber = source.fieldByName("ID_ORDER").asString();
-        const std::string invoiceNumber = invoice.fieldByName("ID_ORDER").asString();
-        setText(km,
-                "ID_ORDER",
-                sourceNumber == invoiceNumber
-                    ? sourceNumber
-                    : records::TrimText(sourceNumber + " " + invoiceNumber));
-        copyInteger(km, "ID", source.fieldByName("ID"));
-        copyInteger(km, "ADRESSID", source.fieldByName("AdressID"));
-        for (int i = 1; i <= 10; ++i) {
-            const std::string name = "INFO" + std::to_string(i);
-            setText(km, name.c_str(), source.fieldByName(name).asString());
-        }
+        const std::string sourceNumber = src.number.asString();
+        const std::string invoiceNumber = inv.number.asString();
+        f.rowNumbers.setAsString(sourceNumber == invoiceNumber
+                                     ? sourceNumber
+                                     : records::TrimText(sourceNumber + " " + invoiceNumber));
+        copyInteger(f.rowId, src.id);
+        copyInteger(f.rowAddressId, src.addressId);
+        for (std::size_t i = 0; i < src.info.size(); ++i)
+            f.rowInfo[i]->setAsString(src.info[i]->asString());
 
         // A document carries its own delivery address (inherited from the customer and perhaps
         // changed for this order): its flag and values decide. The customer's counts only for
@@ -133,53 +219,58 @@ bool AddShippingRow(platform::DataSet &source,
                                                          ? customerInfo.Lieferanschrift
                                                          : sourceInfo.Lieferanschrift;
         if (delivery.Use) {
-            setText(km, "ADRESSFIRMA", firmLine(delivery.Abt));
-            setText(km, "ADRESSSTRASSE", delivery.Strasse);
-            setText(km, "ADRESSVNAME", delivery.VName);
-            setText(km, "ADRESSNNAME", delivery.NName);
-            setText(km, "ADRESSSPLZ", delivery.PLZ);
-            setText(km, "ADRESSORT", delivery.Ort);
-            setText(km,
-                    "ADRESSLAND",
-                    records::CountryCode(delivery.Region, options.shortCountryNames));
-            setText(km, "OUTLAND_KONTAKTNAME", ContactName(delivery.NName, delivery.VName));
+            f.rowFirm.setAsString(firmLine(delivery.Abt));
+            f.rowStreet.setAsString(delivery.Strasse);
+            f.rowFirstName.setAsString(delivery.VName);
+            f.rowLastName.setAsString(delivery.NName);
+            f.rowPostcode.setAsString(delivery.PLZ);
+            f.rowTown.setAsString(delivery.Ort);
+            f.rowCountry.setAsString(
+                records::CountryCode(delivery.Region, m_options.shortCountryNames));
+            f.rowContact.setAsString(ContactName(delivery.NName, delivery.VName));
         } else {
-            const std::string lastName = adr.fieldByName("NName").asString();
-            const std::string firstName = adr.fieldByName("VName").asString();
-            setText(km, "ADRESSFIRMA", firmLine(adr.fieldByName("Abt").asString()));
-            setText(km, "ADRESSSTRASSE", adr.fieldByName("Strasse").asString());
-            setText(km, "ADRESSVNAME", firstName);
-            setText(km, "ADRESSNNAME", lastName);
-            setText(km, "ADRESSSPLZ", adr.fieldByName("ADR_42_").asString());
-            setText(km, "ADRESSORT", adr.fieldByName("Ort").asString());
-            const std::string country = records::CountryName(adr.fieldByName("ADR_43_").asString(),
-                                                             adr.fieldByName("ADR_44_").asString());
-            setText(km, "ADRESSLAND", records::CountryCode(country, options.shortCountryNames));
-            setText(km, "OUTLAND_KONTAKTNAME", ContactName(lastName, firstName));
+            const std::string lastName = f.nname.asString();
+            const std::string firstName = f.vname.asString();
+            f.rowFirm.setAsString(firmLine(f.abt.asString()));
+            f.rowStreet.setAsString(f.strasse.asString());
+            f.rowFirstName.setAsString(firstName);
+            f.rowLastName.setAsString(lastName);
+            f.rowPostcode.setAsString(f.plz.asString());
+            f.rowTown.setAsString(f.ort.asString());
+            const std::string country = records::CountryName(f.countryKey.asString(),
+                                                             f.countryName.asString());
+            f.rowCountry.setAsString(records::CountryCode(country, m_options.shortCountryNames));
+            f.rowContact.setAsString(ContactName(lastName, firstName));
         }
 
-        setText(km, "OUTLAND_TELEFON", extra.GetValue(options.telIndex));
-        setText(km, "ADRESSEMAIL", extra.GetValue(options.mailIndex));
+        f.rowTelephone.setAsString(extra.GetValue(m_options.telIndex));
+        f.rowMail.setAsString(extra.GetValue(m_options.mailIndex));
 
-        const platform::DataSetField &status = invoice.fieldByName("STATUS");
-        const std::int64_t statusValue = status.isNull() ? 0 : status.asInteger();
-        const platform::DataSetField &open = invoice.fieldByName("OPEN_");
-        setText(km, "BETRAG", OpenAmountText(statusValue, open.isNull() ? 0.0 : open.asFloat()));
+        const std::int64_t status = inv.status.isNull() ? 0 : inv.status.asInteger();
+        f.rowAmount.setAsString(OpenAmountText(status, inv.open.isNull() ? 0.0 : inv.open.asFloat()));
 
-        const platform::DataSetField &date = source.fieldByName("DATE");
-        if (!date.isNull())
-            km.fieldByName("DATE").setAsDateTime(date.asDateTime());
+        if (!src.date.isNull())
+            f.rowDate.setAsDateTime(src.date.asDateTime());
 
-        setText(km, "UPSANZAHL", options.parcelCount);
-        setText(km, "OUTLAND_BESCHREIBUNG", options.description);
-        setText(km, "ADRESSKNR", adr.fieldByName("KNR").asString());
-        setText(km, "UPSGEWICHT", ShippingWeightText(source.fieldByName("Caption").asString()));
-        km.post();
+        f.rowCount.setAsString(m_options.parcelCount);
+        f.rowDescription.setAsString(m_options.description);
+        f.rowCustomerNumber.setAsString(f.knr.asString());
+        f.rowWeight.setAsString(ShippingWeightText(src.caption.asString()));
+        m_km.post();
     } catch (...) {
-        km.cancel();
+        m_km.cancel();
         throw;
     }
     return true;
+}
+
+bool AddShippingRow(platform::DataSet &source,
+                    platform::DataSet &invoice,
+                    platform::DataSet &adr,
+                    platform::DataSet &km,
+                    const ShippingRowOptions &options)
+{
+    return ShippingRowBuilder(adr, km, options).Add(source, invoice);
 }
 
 ShippingRowLook ShippingRowLookOf(std::string_view amount, std::string_view orderNumbers)

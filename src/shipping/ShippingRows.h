@@ -3,6 +3,7 @@
 #include "platform/DataSetField.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,30 @@ struct ShippingRowOptions
 
 // The fields of the result table, in their order, with their sizes.
 std::vector<platform::FieldDef> ShippingRowFields();
+
+// Builds shipping rows from one address table into one result table, finding each table's
+// fields once; the tables must stay open while it is used.
+class ShippingRowBuilder final
+{
+public:
+    ShippingRowBuilder(platform::DataSet &adr, platform::DataSet &km, ShippingRowOptions options);
+    ~ShippingRowBuilder();
+    ShippingRowBuilder(const ShippingRowBuilder &) = delete;
+    ShippingRowBuilder &operator=(const ShippingRowBuilder &) = delete;
+
+    // As AddShippingRow.
+    bool Add(platform::DataSet &source, platform::DataSet &invoice);
+
+private:
+    struct DocumentFields;
+    struct Fields;
+    const DocumentFields &documentFields(platform::DataSet &document);
+
+    platform::DataSet &m_adr;
+    platform::DataSet &m_km;
+    ShippingRowOptions m_options;
+    std::unique_ptr<Fields> m_fields;
+};
 
 // Appends one row for `source` (a delivery note or the invoice itself) to `km`, the invoice
 // being the current record of `invoice` and the customer looked up in `adr`. Returns false and
