@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ struct BoundsCase
     bool numberTest;
     const char *shownFirst, *shownLast;
 };
+
+void PrintTo(const BoundsCase &c, std::ostream *os)
+{
+    *os << "'" << c.first << "' / '" << c.last << "'";
+}
 
 class Bounds : public ::testing::TestWithParam<BoundsCase>
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,24 @@ using testsupport::Cell;
 using testsupport::TempDir;
 
 using Row = std::map<std::string, std::string>;
+
+// A fixture text for a test's name: bytes outside ASCII as hex.
+std::string ascii(const char *text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (ch < 0x80) {
+            out += *p;
+        } else {
+            out += "x";
+            out += digits[ch >> 4];
+            out += digits[ch & 15];
+        }
+    }
+    return out;
+}
 
 Row currentRow(const platform::DataSet &km)
 {
@@ -199,6 +218,11 @@ struct DeliveryCase
     const char *firm, *street, *first, *last, *postcode, *town, *country, *contact;
 };
 
+void PrintTo(const DeliveryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class DeliveryAddress : public ::testing::TestWithParam<DeliveryCase>
 {};
 
@@ -335,6 +359,11 @@ struct CountryCase
     const char *expected;
 };
 
+void PrintTo(const CountryCase &c, std::ostream *os)
+{
+    *os << "key '" << ascii(c.key) << "' name '" << ascii(c.name) << "'" << (c.shortNames ? " short" : "");
+}
+
 class CountryChain : public ::testing::TestWithParam<CountryCase>
 {};
 
@@ -377,6 +406,11 @@ struct AmountCase
     bool bold;
 };
 
+void PrintTo(const AmountCase &c, std::ostream *os)
+{
+    *os << "status " << c.status << " open " << c.open;
+}
+
 class OpenAmount : public ::testing::TestWithParam<AmountCase>
 {};
 
@@ -406,6 +440,11 @@ struct WeightCase
     const char *caption;
     const char *weight;
 };
+
+void PrintTo(const WeightCase &c, std::ostream *os)
+{
+    *os << "caption '" << ascii(c.caption) << "'";
+}
 
 class Weight : public ::testing::TestWithParam<WeightCase>
 {};
