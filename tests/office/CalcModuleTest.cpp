@@ -5,6 +5,8 @@
 #include "core/UserMode.h"
 #include "sending/CalcModule.h"
 #include "sending/NamedMappingView.h"
+#include "sending/PipeExChange.h"
+#include "sending/TarvoPipeClientConnect.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +336,32 @@ TEST_F(CalcModuleTest, PipeModuleGetsWindowNumberTwoConnectPathAndMonitor)
     EXPECT_EQ(args[2], connectPath); // the text as the event left it
     EXPECT_EQ(args[3], "0");
     expectMappingGone(env.programFolder());
+}
+
+TEST_F(CalcModuleTest, DoneMessageReplacesTheListOrOnlyTellsWhetherTextCame)
+{
+    // The module asks for the mapping's name, finds no such mapping and reports "done"
+    // without text.
+    env.installHub();
+    const std::string module = install("PIPEMODULE", "PIPECALC");
+    std::vector<std::string> list = {"1TARVO-MAP-fehlt"};
+    {
+        office::TPipeExChange exchange(nullptr, list);
+        exchange.Run(module, connectPath, 2);
+        EXPECT_TRUE(exchange.Done);
+        EXPECT_EQ(exchange.Finished, 1);
+    }
+    EXPECT_TRUE(list.empty()) << "the list takes the module's text";
+
+    list = {"1TARVO-MAP-fehlt"};
+    {
+        office::TExPipeExChange exchange(nullptr, list);
+        exchange.Run(module, connectPath, 2);
+        EXPECT_FALSE(exchange.Done) << "no text came";
+        EXPECT_EQ(exchange.Finished, 1);
+    }
+    EXPECT_EQ(list, std::vector<std::string>{"1TARVO-MAP-fehlt"});
+    EXPECT_EQ(office::TarvoPipeChannel(), nullptr) << "the channel goes with its exchange";
 }
 
 TEST_F(CalcModuleTest, ModulePathIsResolvedInTheSuitesFolders)

@@ -5,6 +5,7 @@
 #include "sending/JsonFileProvider.h"
 
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,29 @@ TEST_F(JsonFileProviderTest, UserInterfaceKeepsRunningWhileTheProviderWorks)
     timer.start(20);
     EXPECT_EQ(office::RunSendQuery(program, 5000, writes("SLEEP 400")), office::sqSuccess);
     EXPECT_GE(ticks, 3);
+}
+
+TEST_F(JsonFileProviderTest, StayOnTopFormsAreHiddenWhileTheProviderRunsAndComeBackInPlace)
+{
+    QWidget onTop(nullptr, Qt::WindowStaysOnTopHint);
+    onTop.setGeometry(40, 50, 200, 120);
+    onTop.show();
+    QWidget plain;
+    plain.show();
+    const QRect bounds = onTop.geometry();
+    bool onTopSeen = false;
+    bool plainSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        onTopSeen = onTopSeen || onTop.isVisible();
+        plainSeen = plainSeen || plain.isVisible();
+    });
+    timer.start(10);
+    EXPECT_EQ(office::RunSendQuery(program, 5000, writes("SLEEP 300")), office::sqSuccess);
+    EXPECT_FALSE(onTopSeen);
+    EXPECT_TRUE(plainSeen);
+    EXPECT_TRUE(onTop.isVisible());
+    EXPECT_EQ(onTop.geometry(), bounds);
 }
 
 TEST_F(JsonFileProviderTest, BackslashNameIsFoundInASubfolderOfTheProgramFolder)
