@@ -1,6 +1,7 @@
 #include "shipping/PrinterSelect.h"
 
 #include "core/UiServices.h"
+#include "core/settings/WorkstationSettings.h"
 #include "platform/Cp1252.h"
 #include "shipping/PrinterList.h"
 #include "ui/CheckBox.h"
@@ -293,6 +294,17 @@ void TFPrinterselect::scaddpdffileonlyClick()
     const QColor text = only ? DisabledTextColor : QColor(Qt::black);
     setTextColor(cbxPrinterNames, text);
     setTextColor(dcduplex, text);
+}
+
+TPrinterChoice PrinterChoiceFromWorkstation(const settings::TUserPrinterDef &workstation)
+{
+    TPrinterChoice choice;
+    choice.PrinterName = workstation.DefaultPrinter;
+    choice.BinName = workstation.DBIN;
+    choice.Duplex = workstation.DuplexType >= 0 && workstation.DuplexType <= 2
+                        ? workstation.DuplexType
+                        : 0;
+    return choice;
 }
 
 int ShowPrinterSelect(TPrinterChoice &choice, QWidget *parent, TXPrinters *printers)

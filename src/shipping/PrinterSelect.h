@@ -11,6 +11,10 @@ class QLabel;
 class QListWidget;
 class QSpinBox;
 
+namespace settings {
+class TUserPrinterDef;
+}
+
 namespace widgets {
 class TFlatButton;
 class TsCheckBox;
@@ -94,6 +98,10 @@ struct TPrinterChoice
     bool ShowPdfBoxes = false; // "Zusätzlich PDF-Datei" and "Nur PDF" offered
     bool AddPdf = false;       // "Zusätzlich PDF-Datei" checked (read back only)
 };
+
+// The workstation's presets: its default printer, its tray "DBIN" and its duplex mode ("Kein"
+// when the stored value is none of the three).
+TPrinterChoice PrinterChoiceFromWorkstation(const settings::TUserPrinterDef &workstation);
 
 // Creates the dialog, presets printer, tray, copies and duplex mode, shows the PDF boxes as
 // asked, runs it modally and, after "Weiter", reads the choice back (copies at least 1).

@@ -1,10 +1,12 @@
 #include "shipping/PrinterSelect.h"
 
 #include "core/UiServices.h"
+#include "core/settings/WorkstationSettings.h"
 #include "platform/Cp1252.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSource.h"
 #include "support/RecordingUi.h"
+#include "support/TempDir.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 
@@ -329,6 +331,37 @@ TEST_F(PrinterSelectTest, TheChoiceIsPresetAndReadBack)
     EXPECT_EQ(shipping::ShowPrinterSelect(choice, nullptr, &printers), 2);
     EXPECT_EQ(choice.PrinterName, before.PrinterName);
     EXPECT_EQ(choice.Copies, before.Copies);
+}
+
+TEST_F(PrinterSelectTest, PresetsComeFromTheWorkstationFile)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.file("KORVA.INI"),
+                                "[PRINTERS]\r\nDEFAULT=Etiketten\r\nDuplexType=2\r\n"
+                                "[V4]\r\nDBIN=\"Rolle\"\r\n");
+    settings::TUserPrinterDef workstation;
+    workstation.Load(dir.file("KORVA.INI"));
+    shipping::TPrinterChoice choice = shipping::PrinterChoiceFromWorkstation(workstation);
+    EXPECT_EQ(choice.PrinterName, "Etiketten");
+    EXPECT_EQ(choice.BinName, "Rolle");
+    EXPECT_EQ(choice.Duplex, 2);
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<shipping::TFPrinterselect *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QCoreApplication::sendPostedEvents(dialog, platform::MessageEvent::eventType());
+        EXPECT_EQ(dialog->PrinterName(), "Etiketten");
+        EXPECT_EQ(dialog->BinName(), "Rolle");
+        EXPECT_EQ(dialog->dcduplex->currentText(), QString("Vertikal"));
+        EXPECT_FALSE(dialog->scaddpdffile->isVisible());
+        EXPECT_FALSE(dialog->scaddpdffileonly->isVisible());
+        dialog->FlatButton_change_faxnumber->Click();
+    });
+    EXPECT_EQ(shipping::ShowPrinterSelect(choice, nullptr, &printers), 1);
+    EXPECT_FALSE(choice.AddPdf);
+
+    testsupport::writeFileBytes(dir.file("KORVA.INI"), "[PRINTERS]\r\nDuplexType=7\r\n");
+    workstation.Load(dir.file("KORVA.INI"));
+    EXPECT_EQ(shipping::PrinterChoiceFromWorkstation(workstation).Duplex, 0);
 }
 
 TEST_F(PrinterSelectTest, NoPrintersGivesOkWithAnEmptyName)
