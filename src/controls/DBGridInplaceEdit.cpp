@@ -399,6 +399,9 @@ void TDBGridInplaceEdit::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     if (m_grid.Options() & dgHighlightRow)
         m_grid.InvalidateRow(m_grid.Row());
+    QWidget *now = QApplication::focusWidget();
+    if (now != &m_grid && isVisible() && event->reason() != Qt::PopupFocusReason)
+        m_grid.leaveGrid();
 }
 
 } // namespace widgets

@@ -347,6 +347,9 @@ private:
     friend class TDBGridInplaceEdit;
 
     void invalidateEditor();
+    // The focus left the grid and its editor: an unchanged new record goes (dgCancelOnExit),
+    // else the editor's text is posted; the popups close.
+    void leaveGrid();
     void showEditorChar(char key);
     void tab(bool forward);
     bool canModifyDataSet() const;

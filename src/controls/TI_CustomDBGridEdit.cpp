@@ -185,8 +185,12 @@ void TI_CustomDBGrid::focusOutEvent(QFocusEvent *event)
     QWidget *now = QApplication::focusWidget();
     if (now && m_editor && (now == m_editor || m_editor->isAncestorOf(now)))
         return;
-    if (now == this)
-        return;
+    if (now != this)
+        leaveGrid();
+}
+
+void TI_CustomDBGrid::leaveGrid()
+{
     try {
         platform::DataSet *ds = DataSet();
         if ((m_options & dgCancelOnExit) && ds && ds->state() == platform::DataSetState::Insert && !ds->modified()
@@ -198,6 +202,8 @@ void TI_CustomDBGrid::focusOutEvent(QFocusEvent *event)
         setFocus(Qt::OtherFocusReason);
         core::ShowInfoBox(e.what());
     }
+    if (m_clipPopupOpen && OnCloseClipPopup)
+        OnCloseClipPopup();
     if (OnCloseSearchWindow)
         OnCloseSearchWindow();
 }
