@@ -434,7 +434,11 @@ void TFMain001::FindOrders()
     if (m_search.running() || !IsConnected())
         return;
     SearchHooks hooks;
-    hooks.processMessages = [] { QCoreApplication::processEvents(); };
+    hooks.processMessages = [] {
+        // Every pending message, posted ones included, as the suite's message pass does.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
     hooks.showBounds = [this](const BoundTexts &texts) {
         dcfirstnum->setText(qs(texts.first));
         dclastnum->setText(qs(texts.last));
