@@ -197,6 +197,18 @@ void TGridDataLink::dataSetEvent(platform::DataSetEvent event, const platform::D
     case platform::DataSetEvent::LayoutChanged:
         m_grid.LayoutChangedByDataSet();
         break;
+    case platform::DataSetEvent::Destroyed: {
+        // The set is half destroyed: forget it without calling into it, then let the source
+        // and the grid show "no data".
+        platform::DataSet *dying = m_attached;
+        m_attached = nullptr;
+        if (m_source && m_source->DataSet() == dying)
+            m_source->setDataSet(nullptr);
+        else
+            detach();
+        m_grid.DataLinkActiveChanged(false);
+        break;
+    }
     }
 }
 

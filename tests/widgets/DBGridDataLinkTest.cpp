@@ -141,3 +141,17 @@ TEST(DBGridDataLink, WithoutADataSetThereIsNoDataAndInputIsIgnored)
     QApplication::sendEvent(&grid, &down);
     EXPECT_EQ(grid.Row(), 1);
 }
+
+TEST(DBGridDataLink, GridOutlivesItsTable)
+{
+    BoundGrid g(20);
+    g.table.reset(); // the form frees its result table before the grid
+    EXPECT_EQ(g.source.DataSet(), nullptr);
+    EXPECT_EQ(g.grid.DataLink().DataSet(), nullptr);
+    QPixmap picture(g.grid.size());
+    g.grid.render(&picture); // paints "no data" instead of reading a freed table
+    auto other = gridtest::makeResultTable(5);
+    g.source.setDataSet(other.get());
+    EXPECT_EQ(g.grid.DataLink().RecordCount(), 5);
+    g.source.setDataSet(nullptr);
+}
