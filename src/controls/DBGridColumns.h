@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 class DataSetField;
-}
+class Stream;
+} // namespace platform
 
 namespace widgets {
 
@@ -56,6 +58,21 @@ public:
     // Replaces the columns by one per field of the data set (asking OnRebuildColumn).
     void RebuildColumns();
     std::function<void(platform::DataSetField &, TCallBackRebuildColRC &)> OnRebuildColumn;
+
+    // ---- layout files (ColumnLayoutFiles.h names them)
+    // Loads the grid's ".COX" and ".COL" files (once, unless forced); a ".COL" that cannot be
+    // read or applied is deleted and the columns stay as they were.
+    void LoadUserLayout(bool force);
+    // Applies a column stream to the existing columns: stored columns are matched by exact
+    // field name and take their place, width, visibility and alignments; columns the stream
+    // does not name follow in their order. False when anything failed.
+    bool LoadFromStream(platform::Stream &stream);
+    // Writes the columns as a column stream at the stream's position.
+    void SaveToStream(platform::Stream &stream);
+    // Writes the column stream through a temporary file renamed over the old one, so a
+    // failed save keeps the old layout; raises core::EFCreateError when it cannot be written.
+    void SaveToFile(std::string_view fileName);
+    // Set by the first LoadUserLayout, never cleared.
     bool LayoutLoaded = false;
 
     // Collection updates nest; the last EndUpdate tells the grid once about all columns.

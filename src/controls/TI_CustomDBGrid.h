@@ -173,6 +173,10 @@ public:
     static void setScreenPixelsPerInchProvider(std::function<int()> provider);
     static int ScreenPixelsPerInch();
 
+    // The key of the saved column layout: a suffix of the layout file names, or a full path
+    // without extension (ColumnLayoutFiles.h); the grid's objectName is its component name.
+    std::string LayoutName;
+
     // Switches the search, customize and address-capital behaviours of the grid use.
     bool UseCustomizeDialog = false;
     bool FirstCharUpperAdress = false;
