@@ -40,6 +40,8 @@ public:
     const std::string &Text() const { return m_text; }
     void SetText(const std::string &text);
     bool TimerRunning() const { return m_timerId != 0; }
+    // Stops the hide timer without telling anyone (the owner is hiding the window itself).
+    void CancelHideTimer() { StopTimer(false); }
     platform::TColor Color() const { return m_color; }
     platform::Font &Font() { return m_font; }
 
