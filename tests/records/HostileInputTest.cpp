@@ -1,3 +1,4 @@
+#include "shipping/records/AccountStack.h"
 #include "shipping/records/AddInfoLines.h"
 #include "shipping/records/AdressExtra.h"
 #include "shipping/records/AdressExtraSetup.h"
@@ -106,5 +107,19 @@ TEST(HostileInput, MemoAndColumnSetup)
         EXPECT_GE(setup.Count(), 1);
         setup.LoadFromSetup(s, "");
         EXPECT_GE(setup.Count(), 1);
+    });
+}
+
+TEST(HostileInput, AccountLinesAndHtmlOptions)
+{
+    TDIKontoStack stack;
+    feed("100;Name;1;84001;0;x;7;1;6", [&stack](const std::string &s) {
+        stack.LoadFromLines({s, s + ";" + s});
+        EXPECT_EQ(stack.Count(), 175); // renames only, never adds
+    });
+    THTML html;
+    feed("0\r\n1,5\r\n1\r\nx\r\n\r\n2", [&html](const std::string &s) {
+        html.LoadOptions({s, s, s, s, s, s});
+        EXPECT_NE(html.Scale1, 0.0);
     });
 }

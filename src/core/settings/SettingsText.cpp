@@ -1,0 +1,33 @@
+#include "core/settings/SettingsText.h"
+
+#include "platform/FormatSettings.h"
+
+#include <limits>
+
+namespace settings {
+
+std::int32_t IntOrDefault(std::string_view text, std::int32_t fallback)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    const std::optional<std::int64_t> value = platform::TryStrToInt(text);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min()
+        || *value > std::numeric_limits<std::int32_t>::max())
+        return fallback;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::string LeftText(std::string_view text, std::size_t length)
+{
+    return std::string(text.substr(0, length));
+}
+
+void PadLines(std::vector<std::string> &lines, std::size_t count)
+{
+    if (lines.size() < count)
+        lines.resize(count);
+}
+
+} // namespace settings

@@ -1,0 +1,84 @@
+#include "shipping/CommandLine.h"
+
+#include "platform/Cp1252.h"
+#include "platform/FormatSettings.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <limits>
+#include <mutex>
+#include <optional>
+
+namespace shipping {
+
+namespace {
+
+std::mutex g_mutex;
+std::optional<std::vector<std::string>> g_arguments;
+
+std::vector<std::string> arguments()
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_arguments)
+            return *g_arguments;
+    }
+    std::vector<std::string> result;
+    if (QCoreApplication::instance()) {
+        for (const QString &argument : QCoreApplication::arguments())
+            result.push_back(platform::Cp1252::fromQString(argument));
+    }
+    return result;
+}
+
+} // namespace
+
+void SetCommandLine(std::vector<std::string> arguments)
+{
+    std::lock_guard lock(g_mutex);
+    g_arguments = std::move(arguments);
+}
+
+std::string ParamStr(int index)
+{
+    if (index == 0)
+        return ProgramFilePath();
+    const std::vector<std::string> all = arguments();
+    if (index < 0 || static_cast<std::size_t>(index) >= all.size())
+        return {};
+    return all[static_cast<std::size_t>(index)];
+}
+
+int ParamCount()
+{
+    const std::size_t count = arguments().size();
+    return count > 0 ? static_cast<int>(count - 1) : 0;
+}
+
+std::int32_t ParamInt(int index)
+{
+    const std::optional<std::int64_t> value = platform::TryStrToInt(ParamStr(index));
+    if (!value || *value < std::numeric_limits<std::int32_t>::min()
+        || *value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::string ProgramFilePath()
+{
+    std::string exe(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    exe.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return platform::Cp1252::fromUtf8(exe);
+}
+
+std::string ProgramFileName()
+{
+    const std::string path = ProgramFilePath();
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace shipping

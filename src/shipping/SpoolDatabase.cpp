@@ -1,0 +1,308 @@
+#include "shipping/SpoolDatabase.h"
+
+#include "core/FileAccess.h"
+#include "core/ProgramFolders.h"
+#include "core/SetupFolders.h"
+#include "core/UiServices.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+#include "shipping/OutputPrograms.h"
+#include "shipping/SpoolSchema.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace shipping {
+
+namespace {
+
+using platform::Cp1252;
+
+const char *const TableFileExtensions[] = {".ADT", ".ADM", ".ADI", ".ADT-journal"};
+
+const char *const RebuildMessage
+    = "<B>Die Ausgabemodule m\xFCssen neu initalisiert werden.<BR></b>Ein Neustart aller "
+      "ge\xF6" "ffneten Module wird den Vorgang erfolgreich abschlie\xDF" "en.";
+const char *const RebuildHelp = "Nicht gesendete Emails gehen bei diesem Vorgang verloren.";
+const char *const BusyMessage = "Die Spool-Datenbank ist durch ein anderes Programm gesperrt."
+                                "<BR>Bitte versuchen Sie es sp\xE4ter noch einmal.";
+
+// The existing file of that name in the folder, found without regard to case, else the name
+// as given.
+std::string fileInFolder(const std::string &folder, const std::string &name)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(platform::osPath(folder), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string entry = Cp1252::fromUtf8(it->path().filename().string());
+        if (Cp1252::sameText(entry, name))
+            return folder + entry;
+    }
+    return folder + name;
+}
+
+bool deleteFile(const std::string &path, bool retry)
+{
+    try {
+        return retry ? core::DeleteFileRetry(path) : core::DeleteFileIfExists(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+void createTable(std::string_view folder,
+                 std::string_view name,
+                 bool force,
+                 const std::vector<platform::FieldDef> &fields,
+                 const std::vector<platform::IndexDef> &indexes)
+{
+    const std::string dir = core::AddTrailingBackslash(folder);
+    platform::SqliteConnection connection(dir, platform::ServerType::Local);
+    connection.connect();
+    platform::SqliteTable table(&connection, name);
+    if (!force && table.exists())
+        return;
+    for (const char *ext : TableFileExtensions)
+        deleteFile(fileInFolder(dir, std::string(name) + ext), false);
+    table.createTable(fields);
+    table.open();
+    for (const platform::IndexDef &index : indexes)
+        table.addIndex(index.name, index.field, index.unique ? platform::IndexUnique : platform::IndexNone);
+    table.close();
+}
+
+bool isBusy(const platform::DatabaseError &e)
+{
+    return e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED;
+}
+
+} // namespace
+
+void CreateSpoolTables(std::string_view folder, bool force)
+{
+    CreateDetailTable(folder, force);
+    CreateSpoolTable(folder, force);
+}
+
+void CreateSpoolTable(std::string_view folder, bool force)
+{
+    createTable(folder, SpoolTableName, force, SpoolFieldDefs(), SpoolIndexDefs());
+}
+
+void CreateDetailTable(std::string_view folder, bool force)
+{
+    createTable(folder, DetailTableName, force, DetailFieldDefs(), DetailIndexDefs());
+}
+
+bool DeleteSpoolFiles(std::string_view folder, bool retry)
+{
+    const std::string dir = core::AddTrailingBackslash(folder);
+    for (std::string_view table : {DetailTableName, SpoolTableName}) {
+        for (const char *ext : TableFileExtensions) {
+            if (!deleteFile(fileInFolder(dir, std::string(table) + ext), retry))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::int64_t FileSizeOf(std::string_view path)
+{
+    return core::FileSize64(path);
+}
+
+std::int64_t MeasureSpoolSize(std::string_view folder)
+{
+    const std::string dir = core::AddTrailingBackslash(folder);
+    std::int64_t size = -1;
+    for (const char *name : {"SPOOL.ADT", "SPOOL.ADM", "DET.ADT", "DET.ADM"}) {
+        size = FileSizeOf(fileInFolder(dir, name));
+        if (size >= SpoolSizeLimit)
+            break;
+    }
+    return size;
+}
+
+// ---------------------------------------------------------------- the database
+
+SpoolDatabase::SpoolDatabase(core::TclThreadPool &pool)
+    : m_pool(pool)
+    , m_spool(&m_connection)
+    , m_det(&m_connection)
+{}
+
+SpoolDatabase::~SpoolDatabase()
+{
+    try {
+        m_spool.close();
+        m_det.close();
+        m_connection.disconnect();
+    } catch (...) {
+        // Nothing to report at the end.
+    }
+}
+
+bool SpoolDatabase::OpenSpoolDatabase(bool startPDFProgram)
+{
+    if (!m_open) {
+        OpenResult result = openTables();
+        if (result == OpenResult::Broken) {
+            try {
+                StopOutputPrograms();
+                const std::string folder = m_connection.connectPath().empty()
+                                               ? core::SpoolerFolder()
+                                               : m_connection.connectPath();
+                DeleteSpoolFiles(folder, true);
+                CreateSpoolTables(core::SpoolerFolder(), true);
+                m_connection.disconnect();
+                result = openTables();
+            } catch (...) {
+                result = OpenResult::Broken;
+            }
+        }
+        if (result != OpenResult::Open) {
+            try {
+                m_connection.disconnect();
+            } catch (...) {
+            }
+            if (result == OpenResult::Busy) {
+                std::string text;
+                core::ErrorMessagePrefix(text);
+                core::ShowInfoBox(text + BusyMessage);
+            } else {
+                core::ShowInfoBox(RebuildMessage, RebuildHelp);
+            }
+            return false;
+        }
+        m_open = true;
+    }
+    ClosePreviewWindow();
+    StartOutputPrograms(m_pool, startPDFProgram);
+    return true;
+}
+
+SpoolDatabase::OpenResult SpoolDatabase::openTables()
+{
+    try {
+        openSteps();
+        return OpenResult::Open;
+    } catch (const platform::DatabaseError &e) {
+        // Another process holding the files past the busy timeout is no reason to rebuild.
+        return isBusy(e) ? OpenResult::Busy : OpenResult::Broken;
+    } catch (...) {
+        return OpenResult::Broken;
+    }
+}
+
+void SpoolDatabase::openSteps()
+{
+    m_connection.disconnect();
+    const std::string folder = core::SpoolerFolder();
+    m_connection.setConnectPath(folder);
+    m_connection.setServerType(platform::ServerType::Local);
+    m_spool.setTableName("SPOOL.ADT");
+    m_spool.setIndexName("ID");
+    m_det.setTableName("DET.ADT");
+    m_det.setIndexName("IDMAIN");
+
+    const std::int64_t size = MeasureSpoolSize(folder);
+    m_connection.connect();
+    m_spool.open();
+    m_det.open();
+    if (size > SpoolSizeLimit)
+        applySizeGuard(folder);
+
+    if (!m_connection.connected())
+        m_connection.connect();
+    if (!m_spool.active())
+        m_spool.open();
+    if (!m_det.active())
+        m_det.open();
+    m_spool.setFiltered(false);
+    m_spool.setFilter({});
+    if (!m_connection.connected() || !m_spool.active() || !m_det.active())
+        throw platform::DataSetError("Die Spool-Datenbank ist nicht ge\xF6" "ffnet");
+}
+
+bool SpoolDatabase::jobsWaiting()
+{
+    // Unsent mail and PDF jobs, and print jobs not yet taken, must survive.
+    m_spool.setFilter("ISMAIL=1 OR PRIO>0");
+    m_spool.setFiltered(true);
+    const bool waiting = !m_spool.isEmpty();
+    m_spool.setFiltered(false);
+    m_spool.setFilter({});
+    return waiting;
+}
+
+void SpoolDatabase::applySizeGuard(const std::string &folder)
+{
+    try {
+        if (CountProcessesOfProgram(ThisProgramPath()) > 1 || jobsWaiting())
+            return;
+        m_connection.disconnect();
+        StopOutputPrograms();
+        CreateSpoolTables(folder, true);
+    } catch (...) {
+        // The opening that follows finds out whether the tables are usable.
+    }
+}
+
+void SpoolDatabase::DeleteFinishedJobs()
+{
+    if (!m_spool.active())
+        return;
+    try {
+        // One transaction: it waits for a writer to finish, and the clean-up is whole or none.
+        platform::SqliteTransaction transaction(m_connection);
+        m_spool.setFilter("PRIO=" + std::to_string(PrioFinished));
+        m_spool.setFiltered(true);
+        m_spool.first();
+        while (!m_spool.eof()) {
+            const std::string id = std::to_string(m_spool.fieldByName("ID").asInteger());
+            while (m_det.seek(id))
+                m_det.deleteRecord();
+            m_spool.deleteRecord();
+        }
+        transaction.commit();
+    } catch (...) {
+        // Left for the next clean-up.
+    }
+    try {
+        m_spool.setFiltered(false);
+        m_spool.setFilter({});
+    } catch (...) {
+    }
+}
+
+void SpoolDatabase::Cleanup(bool reset)
+{
+    core::BusyCursorScope busy;
+    DeleteFinishedJobs();
+    ClosePreviewWindow();
+    try {
+        if (m_spool.active()) {
+            m_spool.setFilter("ISMAIL=0 AND PRIO>0");
+            m_spool.setFiltered(true);
+            m_spool.refresh();
+        }
+        if (reset) {
+            StopOutputPrograms();
+            m_open = false;
+            m_connection.disconnect();
+            CreateSpoolTables(core::SpoolerFolder(), true);
+            m_connection.disconnect();
+            OpenSpoolDatabase(true);
+        }
+    } catch (...) {
+        // The clean-up reports nothing.
+    }
+}
+
+void SpoolDatabase::ClosePreviewWindow()
+{
+    CloseTopLevelWindow(PreviewWindowClass);
+}
+
+} // namespace shipping

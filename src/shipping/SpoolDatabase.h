@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteTable.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace core {
+class TclThreadPool;
+}
+
+namespace shipping {
+
+// Above this size the spool database is rebuilt at opening (when nothing waits in it).
+inline constexpr std::int64_t SpoolSizeLimit = 10'000'000;
+
+// PRIO of a job that is being written or is finished; the output programs take only jobs
+// above it.
+inline constexpr int PrioFinished = 0;
+
+// Creates DET, then SPOOL, in the folder. Without `force` an existing table is kept; with it
+// the table's files are deleted first. Raises when a table cannot be created.
+void CreateSpoolTables(std::string_view folder, bool force);
+void CreateSpoolTable(std::string_view folder, bool force);
+void CreateDetailTable(std::string_view folder, bool force);
+// Deletes "DET.ADT", "DET.ADM", "DET.ADI", "SPOOL.ADT", "SPOOL.ADM", "SPOOL.ADI" and the
+// tables' journals, with the retrying delete when `retry` is set; a missing file counts as
+// deleted. False at the first file that stays.
+bool DeleteSpoolFiles(std::string_view folder, bool retry);
+// The size of a file, -1 when it does not exist.
+std::int64_t FileSizeOf(std::string_view path);
+// The size the guard acts on: "SPOOL.ADT", "SPOOL.ADM", "DET.ADT", "DET.ADM" are measured in
+// this order until one reaches the limit; the last size measured (-1 for a missing file).
+std::int64_t MeasureSpoolSize(std::string_view folder);
+
+// The spool database shared with the output programs: one connection on the spool folder with
+// the tables SPOOL (index "ID") and DET (index "IDMAIN"). The spooler owns it; the pool is the
+// spooler's, on which the output programs are started.
+//
+// A job (its SPOOL record and DET lines) is written inside one transaction on Connection()
+// (platform::SqliteTransaction), so no other process sees it before it is complete; a visible
+// job with PRIO 0 is therefore always a finished one.
+class SpoolDatabase final
+{
+public:
+    explicit SpoolDatabase(core::TclThreadPool &pool);
+    ~SpoolDatabase();
+    SpoolDatabase(const SpoolDatabase &) = delete;
+    SpoolDatabase &operator=(const SpoolDatabase &) = delete;
+
+    // Opens the database once per process, with the size guard and, when the schema is missing
+    // or broken, one rebuild; a failed rebuild is reported and the database stays closed. Once
+    // open: closes the preview window and starts the output programs. True when open.
+    bool OpenSpoolDatabase(bool startPDFProgram);
+    bool IsOpen() const { return m_open; }
+
+    // Deletes every finished job (PRIO 0) with its lines; failures are swallowed.
+    void DeleteFinishedJobs();
+    // DeleteFinishedJobs, then SPOOL shows the waiting print jobs; with `reset` the tables are
+    // rebuilt and opened again. Failures are swallowed.
+    void Cleanup(bool reset);
+    void ClosePreviewWindow();
+
+    platform::SqliteConnection &Connection() { return m_connection; }
+    platform::SqliteTable &Spool() { return m_spool; }
+    platform::SqliteTable &Det() { return m_det; }
+
+private:
+    enum class OpenResult { Open, Busy, Broken };
+
+    OpenResult openTables();
+    void openSteps();
+    void applySizeGuard(const std::string &folder);
+    bool jobsWaiting();
+
+    core::TclThreadPool &m_pool;
+    platform::SqliteConnection m_connection;
+    platform::SqliteTable m_spool;
+    platform::SqliteTable m_det;
+    bool m_open = false;
+};
+
+} // namespace shipping

@@ -1,0 +1,172 @@
+#include "shipping/OutputPrograms.h"
+
+#include "SpoolFixture.h"
+
+#include "core/FileAccess.h"
+#include "core/TextUtils.h"
+#include "platform/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using spooltest::SpoolFixture;
+using namespace std::chrono_literals;
+
+// Stub output programs in the temporary program folder log each start to "starts.log".
+class OutputProgramsTest : public SpoolFixture
+{
+protected:
+    void SetUp() override
+    {
+        SpoolFixture::SetUp();
+        ::setenv("OUTPUT_STUB_LOG", dir.file("starts.log").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        pool.TerminateAll();
+        ::unsetenv("OUTPUT_STUB_LOG");
+        ::unsetenv("OUTPUT_STUB_STUBBORN");
+        SpoolFixture::TearDown();
+    }
+    std::vector<std::string> starts() const
+    {
+        if (!core::FileExists(dir.file("starts.log")))
+            return {};
+        return core::TextToLines(testsupport::readFileBytes(dir.file("starts.log")));
+    }
+    // Every job handed to the pool has run (started its program or found it running).
+    void settle()
+    {
+        ASSERT_TRUE(eventually([&] { return pool.PendingJobs() == 0; }));
+    }
+    bool running(const std::string &path) const { return shipping::IsProcessRunning(path, true); }
+};
+
+TEST(OutputProgramItems, TheThreeProgramsInTableOrder)
+{
+    const auto &items = shipping::OutputProgramItems();
+    EXPECT_EQ(items[0].ExeName, "ZAPR1.EXE");
+    EXPECT_EQ(items[0].WindowClass, "TF_OP");
+    EXPECT_EQ(items[1].ExeName, "ZAPR2.EXE");
+    EXPECT_EQ(items[1].WindowClass, "TF_OPM8");
+    EXPECT_EQ(items[2].ExeName, "ZAPR3.EXE");
+    EXPECT_EQ(items[2].WindowClass, "TF_OPE");
+}
+
+TEST_F(OutputProgramsTest, StartsZapr1OnceAndZapr2OnlyWithPdf)
+{
+    const std::string zapr1 = installStub("ZAPR1.EXE");
+    const std::string zapr2 = installStub("ZAPR2.EXE");
+    installStub("ZAPR3.EXE");
+
+    shipping::StartOutputPrograms(pool, false);
+    settle();
+    ASSERT_TRUE(eventually([&] { return starts().size() == 1; }));
+    EXPECT_EQ(starts(), std::vector<std::string>{zapr1});
+
+    // Still running: not started twice, also not by two jobs at the same moment.
+    shipping::StartOutputPrograms(pool, false);
+    shipping::StartOutputPrograms(pool, false);
+    settle();
+    shipping::StartOutputPrograms(pool, true);
+    shipping::StartOutputPrograms(pool, true);
+    settle();
+    ASSERT_TRUE(eventually([&] { return starts().size() == 2; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(starts(), (std::vector<std::string>{zapr1, zapr2}));
+    EXPECT_EQ(shipping::CountProcessesOfProgram(zapr1), 1);
+    EXPECT_EQ(shipping::CountProcessesOfProgram(zapr2), 1);
+}
+
+TEST_F(OutputProgramsTest, RunningTestComparesTheWholePathWithoutRegardToCase)
+{
+    const std::string zapr1 = installStub("ZAPR1.EXE");
+    // The same program name from another folder does not count.
+    std::filesystem::create_directories(dir.file("anders"));
+    const std::string other = installStub("anders/ZAPR1.EXE");
+    const int otherPid = platform::spawnProcess({other});
+    ASSERT_TRUE(eventually([&] { return running(other); }));
+    EXPECT_TRUE(shipping::IsProcessRunning("zapr1.exe", false));
+    EXPECT_FALSE(running(zapr1));
+    shipping::StartOutputPrograms(pool, false);
+    settle();
+    ASSERT_TRUE(eventually([&] { return running(zapr1); }));
+    EXPECT_EQ(starts(), (std::vector<std::string>{other, zapr1}));
+    platform::terminateProcess(otherPid, 1000);
+
+    // A running path that differs in letter case only counts as running.
+    const std::string lower = installStub("zapr2.exe");
+    installStub("ZAPR2.EXE");
+    const int lowerPid = platform::spawnProcess({lower});
+    ASSERT_TRUE(eventually([&] { return running(lower); }));
+    EXPECT_TRUE(running(dir.path() + "ZAPR2.EXE"));
+    shipping::StartOutputPrograms(pool, true);
+    settle();
+    std::this_thread::sleep_for(100ms);
+    // Only the three started here (ZAPR1 by the job); the upper-case ZAPR2 stub never ran.
+    EXPECT_EQ(starts(), (std::vector<std::string>{other, zapr1, lower}));
+    platform::terminateProcess(lowerPid, 1000);
+}
+
+TEST_F(OutputProgramsTest, StopEndsAllThreeAndLeavesOtherProgramsAlone)
+{
+    std::vector<int> pids;
+    for (const char *name : {"ZAPR1.EXE", "ZAPR2.EXE"})
+        pids.push_back(platform::spawnProcess({installStub(name)}));
+    // One that ignores the request to end is killed after the wait.
+    ::setenv("OUTPUT_STUB_STUBBORN", "1", 1);
+    pids.push_back(platform::spawnProcess({installStub("ZAPR3.EXE")}));
+    ::unsetenv("OUTPUT_STUB_STUBBORN");
+    const int bystander = platform::spawnProcess({installStub("ZAPR4.EXE")});
+    ASSERT_TRUE(eventually([&] { return starts().size() == 4; }));
+
+    const auto begin = std::chrono::steady_clock::now();
+    shipping::StopOutputPrograms();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    for (int pid : pids)
+        EXPECT_TRUE(platform::pollProcessExit(pid)) << pid;
+    EXPECT_FALSE(platform::pollProcessExit(bystander));
+    // The stubborn one held out for the full wait before it was killed.
+    EXPECT_GE(took, 5s);
+    platform::terminateProcess(bystander, 1000);
+}
+
+TEST_F(OutputProgramsTest, StopLeavesAnotherUsersProgramRunning)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a program as another user needs root";
+    // The other user must be able to run the stub from the temporary folder.
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string zapr1 = installStub("ZAPR1.EXE");
+    const int pid = platform::spawnProcess(
+        {testsupport::testProgramDir() + "run_as_user", "65534", zapr1});
+    ASSERT_TRUE(eventually([&] { return running(zapr1); }));
+    EXPECT_EQ(shipping::TerminateProcessById(pid, 100), EPERM);
+    EXPECT_FALSE(shipping::TerminateProcessByName("ZAPR1.EXE"));
+    shipping::StopOutputPrograms();
+    EXPECT_FALSE(platform::pollProcessExit(pid));
+    EXPECT_TRUE(running(zapr1));
+    ::kill(pid, SIGKILL);
+    platform::waitProcessExit(pid);
+}
+
+TEST_F(OutputProgramsTest, StopWithNothingRunningOnlyWaitsItsRounds)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    shipping::StopOutputPrograms();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(took, 500ms);
+    EXPECT_LT(took, 3s);
+    EXPECT_EQ(shipping::TerminateProcessById(999999999, 100), ESRCH);
+}
+
+} // namespace

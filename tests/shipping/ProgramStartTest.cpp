@@ -1,0 +1,238 @@
+// The real program started as the suite starts it, with a temporary program folder and
+// database folder: build check, connection, install mode with the menu file and the colour
+// scheme, and failures that end the module with a failing exit code.
+#include "platform/SharedFile.h"
+#include "shipping/DemoDatabase.h"
+#include "support/TempDir.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::readFileBytes;
+using testsupport::TempDir;
+using testsupport::writeFileBytes;
+
+const std::string ProgramPath = std::filesystem::canonical(TARVO_APP_PATH).string();
+const std::string VersionBox
+    = "[box] info: Es wird <b>mindestens die Version 5</b> ben\xC3\xB6tigt.";
+const std::string StartItBox = "[box] info: Starten Sie das Programm \xC3\xBC"
+                               "ber zus\xC3\xA4tzlich > Paketlisten Ausgabe";
+const std::string MenuLine = ProgramPath + ";Paketlisten Ausgabe\r\n";
+
+struct ProgramRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    std::string err;
+    std::vector<std::string> boxes; // the "[box]" lines
+    bool has(const std::string &line) const { return err.find(line) != std::string::npos; }
+};
+
+// Runs the program with the given arguments; boxes are answered and logged. With
+// `closeAfterStart` the module closes itself once its start has been handled (a module that
+// started would otherwise wait for the user).
+ProgramRun runProgram(const std::vector<std::string> &args,
+                      const std::string &programDir,
+                      bool closeAfterStart,
+                      const std::string &workDir = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TARVO_PROGRAM_DIR"), QString::fromStdString(programDir));
+    env.insert(QStringLiteral("TARVO_AUTO_ANSWER"), QStringLiteral("no"));
+    if (closeAfterStart)
+        env.insert(QStringLiteral("TARVO_CLOSE_AFTER_START"), QStringLiteral("1"));
+    else
+        env.remove(QStringLiteral("TARVO_CLOSE_AFTER_START"));
+    process.setProcessEnvironment(env);
+    if (!workDir.empty())
+        process.setWorkingDirectory(QString::fromStdString(workDir));
+    QStringList list;
+    for (const std::string &arg : args)
+        list << QString::fromStdString(arg);
+    process.start(QString::fromStdString(ProgramPath), list);
+    ProgramRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = process.readAllStandardError().toStdString();
+    std::size_t pos = 0;
+    while ((pos = run.err.find("[box]", pos)) != std::string::npos) {
+        const std::size_t end = run.err.find('\n', pos);
+        run.boxes.push_back(run.err.substr(pos, end - pos));
+        pos = end;
+    }
+    return run;
+}
+
+class ProgramStart : public ::testing::Test
+{
+protected:
+    TempDir programDir;
+    TempDir db;
+};
+
+TEST_F(ProgramStart, GoodBuildStartsAndConnects)
+{
+    // The main form's start work opens the suite's tables.
+    shipping::DemoDatabase::Create(db.path());
+    for (const char *server : {"1", "2"}) {
+        const ProgramRun run
+            = runProgram({db.path(), server, "12413", "0", "0", "0"}, programDir.path(), true);
+        ASSERT_TRUE(run.finished) << run.err;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.has("[start] connected=1 started=1 path=" + db.path())) << run.err;
+        EXPECT_TRUE(run.boxes.empty()) << run.err;
+    }
+}
+
+TEST_F(ProgramStart, OldMissingOrBadBuildShowsTheVersionMessageAndEnds)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {db.path(), "1", "12412"},
+        {db.path(), "1", "abc"},
+        {db.path(), "1"},
+        {},
+    };
+    for (const auto &args : cases) {
+        // Without the close-after-start switch: the module must end by itself.
+        const ProgramRun run = runProgram(args, programDir.path(), false);
+        const std::string label = args.size() > 2 ? args[2] : std::to_string(args.size()) + " args";
+        ASSERT_TRUE(run.finished) << label;
+        EXPECT_EQ(run.boxes, std::vector<std::string>{VersionBox}) << label << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, 1) << label;
+    }
+}
+
+TEST_F(ProgramStart, MissingOrUnusableDatabaseFolderEndsWithFailure)
+{
+    writeFileBytes(db.file("keinordner"), "x");
+    for (const std::string &folder : {db.file("fehlt/"), db.file("keinordner")}) {
+        const ProgramRun run = runProgram({folder, "1", "12413"}, programDir.path(), false);
+        ASSERT_TRUE(run.finished) << folder;
+        EXPECT_EQ(run.exitCode, 1) << folder << "\n" << run.err;
+        EXPECT_TRUE(run.boxes.empty()) << run.err;
+    }
+}
+
+TEST_F(ProgramStart, LowerCaseInstallIsADatabaseFolder)
+{
+    TempDir work;
+    shipping::DemoDatabase::Create(work.file("install/"));
+    const ProgramRun run
+        = runProgram({"install", "1", "12413"}, programDir.path(), true, work.path());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.has("[start] connected=1 started=1 path=install\n")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(programDir.file("ZS.MNU")));
+
+    // Without such a folder it is a folder that cannot be connected, still no install mode.
+    const ProgramRun missing
+        = runProgram({"install", "1", "12413"}, programDir.path(), false, db.path());
+    ASSERT_TRUE(missing.finished);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.boxes.empty()) << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(programDir.file("ZS.MNU")));
+}
+
+TEST_F(ProgramStart, InstallWritesTheMenuFile)
+{
+    struct Case
+    {
+        const char *name;
+        const char *fileName; // the menu file as the suite left it
+        std::string before;   // nullptr-like: empty means no file
+        std::string after;
+    };
+    const Case cases[] = {
+        {"created", "ZS.MNU", "", MenuLine},
+        {"replaced on the trimmed exact name",
+         "ZS.MNU",
+         "/opt/a/auftrag;Auftr\xC3\xA4ge\r\n/opt/alt/paket;  Paketlisten Ausgabe  \r\n/x;Y\r\n",
+         "/opt/a/auftrag;Auftr\xC3\xA4ge\r\n" + MenuLine + "/x;Y\r\n"},
+        {"other case is appended",
+         "ZS.MNU",
+         "/opt/alt/paket;paketlisten ausgabe\r\n",
+         "/opt/alt/paket;paketlisten ausgabe\r\n" + MenuLine},
+        {"only the first match",
+         "ZS.MNU",
+         "/a;Paketlisten Ausgabe\n/b;Paketlisten Ausgabe",
+         MenuLine + "/b;Paketlisten Ausgabe\r\n"},
+        {"found without regard to case", "zs.mnu", "/alt;Paketlisten Ausgabe\r\n", MenuLine},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        if (!c.before.empty())
+            writeFileBytes(dir.file(c.fileName), c.before);
+        const ProgramRun run = runProgram({"INSTALL"}, dir.path(), false);
+        ASSERT_TRUE(run.finished) << c.name;
+        EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.err;
+        EXPECT_TRUE(run.boxes.empty()) << c.name << "\n" << run.err;
+        EXPECT_EQ(readFileBytes(dir.file(c.fileName)), c.after) << c.name;
+        if (std::string(c.fileName) != "ZS.MNU") {
+            EXPECT_FALSE(std::filesystem::exists(dir.file("ZS.MNU"))) << c.name;
+        }
+    }
+}
+
+TEST_F(ProgramStart, ReadOnlyMenuFileGivesTheStartMessage)
+{
+    const std::string before = "/opt/alt/paket;Paketlisten Ausgabe\r\n";
+    writeFileBytes(programDir.file("ZS.MNU"), before);
+    ASSERT_TRUE(platform::setReadOnly(programDir.file("ZS.MNU"), true));
+    const ProgramRun run = runProgram({"INSTALL"}, programDir.path(), false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.boxes, std::vector<std::string>{StartItBox}) << run.err;
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(readFileBytes(programDir.file("ZS.MNU")), before);
+
+    // With all three arguments and an old release the start check asks for the release.
+    const ProgramRun old = runProgram({"INSTALL", "1", "12000"}, programDir.path(), false);
+    ASSERT_TRUE(old.finished);
+    EXPECT_EQ(old.boxes,
+              std::vector<std::string>{
+                  "[box] info: Das Programm ben\xC3\xB6tigt mindestens  , Release 12340"})
+        << old.err;
+    EXPECT_EQ(old.exitCode, 1);
+    platform::setReadOnly(programDir.file("ZS.MNU"), false);
+}
+
+TEST_F(ProgramStart, InstallCopiesTheActiveColorScheme)
+{
+    const std::string skm
+        = programDir.file(std::filesystem::path(ProgramPath).filename().string() + ".SKM");
+    writeFileBytes(programDir.file("COLORSHEMA_Blau.DAT"), "TFMain001|Color=clBlue\r\n");
+    writeFileBytes(programDir.file("COLORSHEMA_Rot.DAT"), "TFMain001|Color=clRed\r\n");
+
+    // No "SHEMA.INI": nothing is copied, the module's scheme file stays.
+    writeFileBytes(skm, "alt");
+    ProgramRun run = runProgram({"INSTALL"}, programDir.path(), false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(readFileBytes(skm), "alt");
+
+    writeFileBytes(programDir.file("SHEMA.INI"), "[ASHEMA]\r\nVALUE=blau\r\n");
+    run = runProgram({"INSTALL"}, programDir.path(), false);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFileBytes(skm), "TFMain001|Color=clBlue\r\n");
+    EXPECT_EQ(readFileBytes(programDir.file("ZS.MNU")), MenuLine);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/WorkerThreadPool.h"
+#include "platform/Process.h"
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteTable.h"
+#include "shipping/OutputPrograms.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace spooltest {
+
+using namespace std::chrono_literals;
+
+// A temporary program folder with its spool folder, the recording message box, and the
+// process list limited to programs inside the folder, so a test never ends output programs
+// that others run.
+class SpoolFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("TARVO_PROGRAM_DIR", dir.path().c_str(), 1);
+        core::registerUiServices(&ui);
+        shipping::setProcessScopeForTests(dir.path());
+        shipping::setThisProgramPathForTests(dir.file("paketlisten"));
+        std::filesystem::create_directories(spoolFolder());
+    }
+    void TearDown() override
+    {
+        pool.TerminateAll();
+        // Stubs started by the test end with it.
+        for (const platform::ProcessInfo &p : platform::listProcesses()) {
+            if (p.exePath.rfind(dir.path(), 0) == 0)
+                platform::terminateProcess(p.pid, 200);
+        }
+        shipping::setThisProgramPathForTests({});
+        shipping::setProcessScopeForTests({});
+        core::registerUiServices(nullptr);
+        ::unsetenv("TARVO_PROGRAM_DIR");
+    }
+
+    std::string spoolFolder() const { return dir.path() + "SPOOLER/"; }
+
+    // Copies the stub output program into the program folder under `name`.
+    std::string installStub(const std::string &name)
+    {
+        const std::string target = dir.file(name);
+        std::filesystem::copy_file(testsupport::testProgramDir() + "output_stub", target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+
+    // Waits (bounded) for a condition that another process or thread brings about.
+    template<typename P>
+    static bool eventually(P pred, std::chrono::milliseconds limit = 10s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::RecordingUi ui;
+    core::TWorkerThreadPool pool{1, 5};
+};
+
+// A connection of the test's own on the spool folder, for writing and reading jobs.
+struct SpoolFiles
+{
+    explicit SpoolFiles(const std::string &folder)
+        : connection(folder)
+    {
+        connection.connect();
+        spool.setConnection(&connection);
+        spool.setTableName("SPOOL");
+        det.setConnection(&connection);
+        det.setTableName("DET");
+        spool.open();
+        det.open();
+    }
+
+    // A job with its lines; returns its ID.
+    std::int64_t addJob(int prio, bool isMail, int lines, const std::string &computer = "test")
+    {
+        spool.append();
+        spool.fieldByName("PRIO").setAsInteger(prio);
+        spool.fieldByName("ISMAIL").setAsBoolean(isMail);
+        spool.fieldByName("COMPUTER").setAsString(computer);
+        spool.post();
+        const std::int64_t id = spool.fieldByName("ID").asInteger();
+        for (int i = 0; i < lines; ++i) {
+            det.append();
+            det.fieldByName("d1").setAsString("Zeile " + std::to_string(i));
+            det.fieldByName("idmain").setAsInteger(id);
+            det.post();
+        }
+        return id;
+    }
+
+    int count(platform::SqliteTable &table, const std::string &filter)
+    {
+        table.setFilter(filter);
+        table.setFiltered(!filter.empty());
+        const int n = table.recordCount();
+        table.setFiltered(false);
+        return n;
+    }
+
+    platform::SqliteConnection connection;
+    platform::SqliteTable spool;
+    platform::SqliteTable det;
+};
+
+} // namespace spooltest
