@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/EditMask.h"
+#include "controls/EditTools.h"
 #include "controls/EditMessages.h"
 
 #include <QLineEdit>
@@ -13,7 +14,6 @@ namespace widgets {
 
 class TI_MessageWindow;
 
-enum TAlignment : std::uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 // Error codes of the edit family's validation.
 constexpr int ecEmptyText = 60673;
