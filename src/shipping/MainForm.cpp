@@ -35,6 +35,7 @@ namespace {
 using platform::Cp1252;
 
 constexpr const char *PlacementKey = "TFMain001";
+constexpr const char *GridLayoutName = "68E35C65-0D6D-4F37-981B-B4A929A04532";
 // The extra values 0..20 of an address; a key outside them is corrected at start.
 constexpr int LastExtraValue = 20;
 constexpr int TelFallback = 10;
@@ -224,6 +225,8 @@ void TFMain001::CreatePages()
                         | widgets::dgAlwaysShowSelection | widgets::dgFlatButtons
                         | widgets::dgCompleteLines | widgets::dgAutoSize);
     UPSGRID->setReadOnly(true);
+    UPSGRID->UseCustomizeDialog = true;
+    UPSGRID->AutoSearch = true;
     UPSGRID->setDefaultRowHeight(17);
     UPSGRID->setDataSource(&m_dataSourceKM);
     UPSGRID->OnDrawColumn = [this](platform::DataSet &dataSet, platform::Canvas &canvas,
@@ -332,6 +335,9 @@ void TFMain001::FormCreate()
 void TFMain001::FormShow()
 {
     TZModuleBaseFrm::FormShow();
+    // The user's saved columns replace the ones above.
+    UPSGRID->LayoutName = GridLayoutName;
+    UPSGRID->Columns().LoadUserLayout(true);
 }
 
 void TFMain001::GetApplicationName(std::string &name)

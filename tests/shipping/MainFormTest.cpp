@@ -4,6 +4,7 @@
 #include "OrderFixture.h"
 #include "ShippingTestSupport.h"
 
+#include "controls/ColumnLayoutFiles.h"
 #include "controls/TI_DBGrid.h"
 #include "core/UserMode.h"
 #include "platform/Canvas.h"
@@ -422,6 +423,26 @@ TEST_F(MainForm, OutputSaysItIsNotAvailableAndNothingForAnEmptyList)
               "Paketlisten, erstellt 05.11.2026 14:30:00\r\nVon:1000 Bis:1001");
     EXPECT_EQ(form->OutputPrintName(), "Paketlisten-05.11.2026 14:30:00-");
     platform::Clock::reset();
+}
+
+TEST_F(MainForm, TheSavedColumnLayoutReplacesTheColumnsAtTheFirstShow)
+{
+    writeDatabase();
+    start();
+    widgets::TDBGridColumns &columns = form->UPSGRID->Columns();
+    ASSERT_EQ(columns[0]->FieldName(), "ID_ORDER");
+    EXPECT_EQ(columns[0]->Width(), 40);
+    EXPECT_FALSE(columns[13]->Visible()); // the description
+    columns[13]->setVisible(true);
+    columns[0]->SetWidth(77);
+    columns.SaveToFile(widgets::ColumnsFileName(*form->UPSGRID, false));
+    form->close();
+
+    start();
+    widgets::TDBGridColumns &again = form->UPSGRID->Columns();
+    EXPECT_EQ(again[0]->Width(), 77);
+    EXPECT_TRUE(again[13]->Visible());
+    EXPECT_EQ(again[13]->FieldName(), "OUTLAND_BESCHREIBUNG");
 }
 
 TEST(SourceFieldChoices, ShortCaptionListsGiveTheDefaults)
