@@ -6,13 +6,22 @@
 //                              "Ja" for "yes", "Nein" otherwise; input boxes cancelled).
 //   TARVO_CLOSE_AFTER_START=1  the main form closes as soon as its start message has been
 //                              handled, after writing "[start] ..." to standard error.
+//   TARVO_SEARCH_AFTER_START=first;last
+//                              after a successful start the two bounds go into the search
+//                              edits and "Finden" is clicked; when the search is over every
+//                              result row is written to standard error as one line
+//                              "[row] FIELD=value|FIELD=value..." (fields in table order) and
+//                              the form closes. Implies the "[start]" line.
 // The exit code is 0 when the module started (or installed itself), 1 when it did not.
+#include "controls/ChoiceEdit.h"
 #include "core/ColorScheme.h"
 #include "platform/Cp1252.h"
+#include "platform/MemTable.h"
 #include "platform/PostedMessage.h"
 #include "shipping/AutoAnswerUi.h"
 #include "shipping/CommandLine.h"
-#include "shipping/MainFormPlaceholder.h"
+#include "shipping/MainForm.h"
+#include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
 #include "ui/ToolkitUiServices.h"
@@ -25,6 +34,25 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// One "[row]" line per record of the result table, for unattended searches.
+void writeRows(platform::MemTable &km)
+{
+    for (km.first(); !km.eof(); km.next()) {
+        std::string line = "[row] ";
+        for (int i = 0; i < km.fieldCount(); ++i) {
+            if (i > 0)
+                line += '|';
+            line += km.field(i).fieldName() + "=" + km.field(i).asString();
+        }
+        std::fprintf(stderr, "%s\n", platform::Cp1252::toUtf8(line).c_str());
+    }
+    std::fflush(stderr);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -55,23 +83,38 @@ int main(int argc, char **argv)
 
     int result = 0;
     {
-        const auto form = shipping::CreateModuleForm<shipping::MainFormPlaceholder>();
+        const auto form = shipping::CreateModuleForm<shipping::TFMain001>();
         widgets::SetMainForm(form.get());
         const char *closeAfterStart = std::getenv("TARVO_CLOSE_AFTER_START");
-        if (closeAfterStart && *closeAfterStart) {
-            QObject::connect(form.get(),
-                             &shipping::TZModuleCustomFrm::startHandled,
-                             form.get(),
-                             [form = form.get()] {
-                                 std::fprintf(
-                                     stderr,
-                                     "[start] connected=%d started=%d path=%s\n",
-                                     form->IsConnected() ? 1 : 0,
-                                     form->StartWorkDone() ? 1 : 0,
-                                     platform::Cp1252::toUtf8(form->ConnectPath()).c_str());
-                                 std::fflush(stderr);
-                                 platform::postMessage(form, platform::WM_CLOSE);
-                             });
+        const char *searchAfterStart = std::getenv("TARVO_SEARCH_AFTER_START");
+        const bool search = searchAfterStart && *searchAfterStart;
+        if ((closeAfterStart && *closeAfterStart) || search) {
+            const std::string bounds = search ? searchAfterStart : "";
+            QObject::connect(
+                form.get(),
+                &shipping::TZModuleCustomFrm::startHandled,
+                form.get(),
+                [form = form.get(), search, bounds] {
+                    std::fprintf(stderr,
+                                 "[start] connected=%d started=%d path=%s\n",
+                                 form->IsConnected() ? 1 : 0,
+                                 form->StartWorkDone() ? 1 : 0,
+                                 platform::Cp1252::toUtf8(form->ConnectPath()).c_str());
+                    std::fflush(stderr);
+                    if (!search || !form->StartWorkDone()) {
+                        platform::postMessage(form, platform::WM_CLOSE);
+                        return;
+                    }
+                    const std::size_t split = bounds.find(';');
+                    form->dcfirstnum->setText(QString::fromStdString(bounds.substr(0, split)));
+                    form->dclastnum->setText(QString::fromStdString(
+                        split == std::string::npos ? std::string() : bounds.substr(split + 1)));
+                    QObject::connect(form, &shipping::TFMain001::searchDone, form, [form] {
+                        writeRows(form->KM());
+                        platform::postMessage(form, platform::WM_CLOSE);
+                    });
+                    form->fgo->Click();
+                });
         }
         form->show();
         result = QApplication::exec();

@@ -17,6 +17,7 @@ enum TControlStyle : std::uint8_t { fcsNormal = 0, fsFlat = 1, fsNone = 2, fsSin
 enum TEventStyle : std::uint8_t { esNormal = 0, esDropDown = 1 };
 enum TChoiceBtnStyle : std::uint8_t { btsForm = 0, btsCombo = 1, btsEllipsis = 2, btsCustom = 3 };
 enum TEditDataType_ : std::uint8_t { deInteger = 0, deFloat = 1, deCurrency = 2 };
+enum TAlignment : std::uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 inline int MinInt(int a, int b) { return a < b ? a : b; }
 inline int MaxInteger(int a, int b) { return a > b ? a : b; }

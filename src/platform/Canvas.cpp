@@ -2,11 +2,9 @@
 
 #include "platform/Cp1252.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -218,9 +216,7 @@ Canvas::~Canvas() = default;
 
 const QFontMetrics &Canvas::metrics()
 {
-    const auto *entry = &entryFor(m_font);
-    m_fontEntry = entry;
-    return entry->metrics;
+    return entryFor(m_font).metrics;
 }
 
 int Canvas::LineHeight()

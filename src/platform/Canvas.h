@@ -212,8 +212,6 @@ private:
     Brush m_brush;
     Pen m_pen;
     QPoint m_penPos;
-    std::uint64_t m_fontRevision = ~std::uint64_t(0);
-    const void *m_fontEntry = nullptr;
 };
 
 } // namespace platform

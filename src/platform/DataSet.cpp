@@ -21,8 +21,10 @@ public:
             && !(field && Cp1252::sameText(field->fieldName(), m_detail.m_masterField))) {
             return;
         }
-        if (event == DataSetEvent::StateChanged || event == DataSetEvent::LayoutChanged)
-            return;
+        if (event == DataSetEvent::StateChanged || event == DataSetEvent::LayoutChanged
+            || event == DataSetEvent::Destroyed)
+            return; // the master's destructor unlinks its details itself
+
         m_detail.masterMoved();
     }
 
@@ -41,8 +43,15 @@ DataSet::~DataSet()
         d.erase(std::remove(d.begin(), d.end(), this), d.end());
     }
     for (DataSet *detail : m_details) {
+        removeObserver(detail->m_masterObserver.get());
         detail->m_master = nullptr;
         detail->m_masterObserver.reset();
+    }
+    // Bound controls must not keep a pointer to a set that is gone.
+    const auto observers = m_observers;
+    for (DataSetObserver *o : observers) {
+        if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end())
+            o->dataSetEvent(DataSetEvent::Destroyed, nullptr, 0);
     }
 }
 

@@ -46,7 +46,17 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 // it (0 otherwise); `RecordChanged` the field that changed; `DataChanged` means "re-read
 // everything" (open, filter, refresh, delete, post, empty, and every enableControls after
 // changes while disabled).
-enum class DataSetEvent { ActiveChanged, DataChanged, Scrolled, RecordChanged, StateChanged, LayoutChanged };
+// Destroyed comes from the data set's destructor, whatever the controls' state: an observer
+// must drop its pointer then and call nothing on the set.
+enum class DataSetEvent {
+    ActiveChanged,
+    DataChanged,
+    Scrolled,
+    RecordChanged,
+    StateChanged,
+    LayoutChanged,
+    Destroyed
+};
 
 // A control bound to a data set (a grid, a data link); told about every change while the data
 // set's controls are enabled.

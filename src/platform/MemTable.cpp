@@ -210,29 +210,45 @@ void MemTable::doPost(Record &buffer, bool inserting, bool append)
         else if (const auto *v = std::get_if<std::int64_t>(&buffer[i]))
             m_nextAutoInc = std::max(m_nextAutoInc, *v + 1);
     }
-    Row *target = nullptr;
+    // The view is the filtered rows in table order, so a post changes it in place; rebuilding
+    // it would make filling a table row by row quadratic.
     if (inserting) {
         auto row = std::make_unique<Row>();
         row->id = m_nextId++;
         row->values = buffer;
-        target = row.get();
-        const Row *before = !append && m_pos >= 0 && m_pos < static_cast<int>(m_view.size())
-                                ? m_view[static_cast<std::size_t>(m_pos)]
-                                : nullptr;
-        auto at = std::find_if(m_rows.begin(), m_rows.end(),
-                               [&](const auto &r) { return r.get() == before; });
-        m_rows.insert(at, std::move(row));
-    } else {
-        target = m_view.at(static_cast<std::size_t>(m_pos));
-        target->values = buffer;
+        Row *target = row.get();
+        const bool accepted = acceptRecord(target->values);
+        const bool atEnd = append || m_pos < 0 || m_pos >= static_cast<int>(m_view.size());
+        if (atEnd) {
+            m_rows.push_back(std::move(row));
+            if (accepted) {
+                m_view.push_back(target);
+                setPos(static_cast<int>(m_view.size()) - 1);
+                return;
+            }
+        } else {
+            const Row *before = m_view[static_cast<std::size_t>(m_pos)];
+            auto at = std::find_if(m_rows.begin(), m_rows.end(),
+                                   [&](const auto &r) { return r.get() == before; });
+            m_rows.insert(at, std::move(row));
+            if (accepted) {
+                m_view.insert(m_view.begin() + m_pos, target);
+                setPos(m_pos);
+                return;
+            }
+        }
+        setPos(std::min<int>(std::max(m_pos, 0), static_cast<int>(m_view.size()) - 1));
+        return;
     }
-    const int oldPos = m_pos;
-    rebuildView();
-    const int idx = viewIndexOf(target);
-    if (idx >= 0)
-        setPos(idx);
-    else
-        setPos(std::min<int>(std::max(oldPos, 0), static_cast<int>(m_view.size()) - 1));
+    Row *target = m_view.at(static_cast<std::size_t>(m_pos));
+    target->values = buffer;
+    if (acceptRecord(target->values)) {
+        setPos(m_pos);
+        return;
+    }
+    // The edit moved the row out of the filter.
+    m_view.erase(m_view.begin() + m_pos);
+    setPos(std::min<int>(m_pos, static_cast<int>(m_view.size()) - 1));
 }
 
 int MemTable::doDelete()

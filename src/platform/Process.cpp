@@ -76,7 +76,7 @@ std::vector<std::string> splitCommandLine(std::string_view line)
     return args;
 }
 
-int spawnProcess(const std::vector<std::string> &argv, int *error)
+int spawnProcess(const std::vector<std::string> &argv, int *error, std::string_view workingFolder)
 {
     if (argv.empty() || argv[0].empty()) {
         if (error)
@@ -95,6 +95,9 @@ int spawnProcess(const std::vector<std::string> &argv, int *error)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3); // no inherited handles
+    const std::string osFolder = workingFolder.empty() ? std::string() : osPath(workingFolder);
+    if (!osFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, osFolder.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;

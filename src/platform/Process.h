@@ -13,9 +13,11 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 
 // Starts a program directly (never through a shell): argv[0] is the program (searched in PATH
 // when it holds no "/"), the rest its arguments, all Windows-1252. The child inherits the
-// environment and current folder, but no open files beyond standard input, output and error.
+// environment and current folder (or starts in `workingFolder` when one is given), but no open
+// files beyond standard input, output and error.
 // Returns the process id, or 0 with `error` (errno) set when it cannot start.
-int spawnProcess(const std::vector<std::string> &argv, int *error = nullptr);
+int spawnProcess(const std::vector<std::string> &argv, int *error = nullptr,
+                 std::string_view workingFolder = {});
 // Nobody will wait for this child: it is reaped in the background when it ends.
 void detachProcess(int pid);
 // True once the process has ended; for an own child `exitCode` receives its exit code

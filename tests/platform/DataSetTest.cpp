@@ -22,6 +22,14 @@ namespace {
 class EventLog final : public platform::DataSetObserver
 {
 public:
+    explicit EventLog(platform::DataSet &ds) : m_ds(&ds) { ds.addObserver(this); }
+    ~EventLog() override
+    {
+        if (m_ds)
+            m_ds->removeObserver(this);
+    }
+    EventLog(const EventLog &) = delete;
+    EventLog &operator=(const EventLog &) = delete;
     void dataSetEvent(DataSetEvent event, const platform::DataSetField *field, long info) override
     {
         std::string e;
@@ -32,6 +40,10 @@ public:
         case DataSetEvent::RecordChanged: e = "record " + (field ? field->fieldName() : ""); break;
         case DataSetEvent::StateChanged: e = "state"; break;
         case DataSetEvent::LayoutChanged: e = "layout"; break;
+        case DataSetEvent::Destroyed:
+            e = "destroyed";
+            m_ds = nullptr;
+            break;
         }
         events.push_back(e);
     }
@@ -42,6 +54,9 @@ public:
         return out;
     }
     std::vector<std::string> events;
+
+private:
+    platform::DataSet *m_ds;
 };
 
 std::unique_ptr<platform::MemTable> rows(int count)
@@ -56,8 +71,7 @@ std::unique_ptr<platform::MemTable> rows(int count)
 TEST(DataSetTest, ControlsAreToldWhatChanged)
 {
     auto t = rows(5);
-    EventLog log;
-    t->addObserver(&log);
+    EventLog log(*t);
     t->moveBy(3);
     t->prior();
     EXPECT_EQ(log.take(), (std::vector<std::string>{"scroll 3", "scroll -1"}));
@@ -76,8 +90,7 @@ TEST(DataSetTest, ControlsAreToldWhatChanged)
 TEST(DataSetTest, DisabledControlsHearOnceWhenEnabledAgain)
 {
     auto t = rows(3);
-    EventLog log;
-    t->addObserver(&log);
+    EventLog log(*t);
     t->disableControls();
     t->disableControls();
     for (int i = 0; i < 10; ++i) {
@@ -100,8 +113,7 @@ TEST(DataSetTest, DisplayRecordPositionsSilentlyAndGoesBack)
 {
     auto t = rows(4);
     t->setRecNo(2);
-    EventLog log;
-    t->addObserver(&log);
+    EventLog log(*t);
     std::vector<std::string> drawn;
     for (int r = 1; r <= 5; ++r) {
         platform::DataSet::DisplayRecord show(*t, r);
@@ -206,3 +218,13 @@ TEST(DataSetTest, ConversionErrorsRaiseAndKeepTheValue)
 }
 
 } // namespace
+
+TEST(DataSetTest, ObserversHearTheSetGoEvenWithControlsDisabled)
+{
+    auto t = rows(2);
+    auto log = std::make_unique<EventLog>(*t);
+    t->disableControls();
+    t.reset();
+    EXPECT_EQ(log->take(), (std::vector<std::string>{"destroyed"}));
+    log.reset(); // must not touch the freed set
+}

@@ -203,3 +203,33 @@ TEST(MemTableTest, BlobStreamWritesIntoTheRecord)
 }
 
 } // namespace
+
+TEST(MemTableTest, PostsKeepTheFilteredViewInTableOrder)
+{
+    MemTable t({{"N", FieldKind::Integer, 0}});
+    t.open();
+    t.setOnFilterRecord([](platform::DataSet &ds) { return ds.fieldByName("N").asInteger() % 2 == 0; });
+    t.setFiltered(true);
+    for (int n = 1; n <= 6; ++n) {
+        t.append();
+        t.fieldByName("N").setAsInteger(n);
+        t.post();
+        // An accepted row becomes current; a rejected one leaves the cursor on the last shown row.
+        EXPECT_EQ(t.fieldByName("N").asInteger(), n - n % 2) << n;
+    }
+    EXPECT_EQ(column(t, "N"), (std::vector<std::string>{"2", "4", "6"}));
+    ASSERT_TRUE(t.locate("N", "4"));
+    t.insert();
+    t.fieldByName("N").setAsInteger(8);
+    t.post(); // before the current row
+    EXPECT_EQ(t.fieldByName("N").asInteger(), 8);
+    EXPECT_EQ(column(t, "N"), (std::vector<std::string>{"2", "8", "4", "6"}));
+    ASSERT_TRUE(t.locate("N", "4"));
+    t.edit();
+    t.fieldByName("N").setAsInteger(5); // no longer passes the filter
+    t.post();
+    EXPECT_EQ(t.fieldByName("N").asInteger(), 6);
+    EXPECT_EQ(column(t, "N"), (std::vector<std::string>{"2", "8", "6"}));
+    t.setFiltered(false);
+    EXPECT_EQ(column(t, "N"), (std::vector<std::string>{"1", "2", "3", "8", "5", "5", "6"}));
+}

@@ -2,6 +2,7 @@
 // database folder: build check, connection, install mode with the menu file and the colour
 // scheme, and failures that end the module with a failing exit code.
 #include "platform/SharedFile.h"
+#include "shipping/DemoDatabase.h"
 #include "support/TempDir.h"
 
 #include <QByteArray>
@@ -90,6 +91,8 @@ protected:
 
 TEST_F(ProgramStart, GoodBuildStartsAndConnects)
 {
+    // The main form's start work opens the suite's tables.
+    shipping::DemoDatabase::Create(db.path());
     for (const char *server : {"1", "2"}) {
         const ProgramRun run
             = runProgram({db.path(), server, "12413", "0", "0", "0"}, programDir.path(), true);
@@ -132,7 +135,7 @@ TEST_F(ProgramStart, MissingOrUnusableDatabaseFolderEndsWithFailure)
 TEST_F(ProgramStart, LowerCaseInstallIsADatabaseFolder)
 {
     TempDir work;
-    std::filesystem::create_directory(work.file("install"));
+    shipping::DemoDatabase::Create(work.file("install/"));
     const ProgramRun run
         = runProgram({"install", "1", "12413"}, programDir.path(), true, work.path());
     ASSERT_TRUE(run.finished);

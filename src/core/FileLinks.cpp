@@ -1,0 +1,316 @@
+#include "core/FileLinks.h"
+
+#include "core/FileAccess.h"
+#include "core/ProgramFolders.h"
+#include "core/ShellJobs.h"
+#include "core/TextUtils.h"
+#include "core/UiServices.h"
+#include "core/UserMode.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+
+#include <mutex>
+
+namespace core {
+
+namespace {
+
+constexpr const char *RootsSubFolder = "VantorQZ.Network.Alias.Docs/";
+constexpr const char *RootsFileSuffix = "_InternalRootsSetupFile.TXT";
+
+std::mutex &keyMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string &keyStore()
+{
+    static std::string key;
+    return key;
+}
+
+std::string_view trimmedView(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// The aliases are matched with case, unlike the roots they stand for.
+void replaceExact(std::string &text, std::string_view pattern, std::string_view newText)
+{
+    if (pattern.empty())
+        return;
+    std::string::size_type pos = 0;
+    while ((pos = text.find(pattern, pos)) != std::string::npos) {
+        text.replace(pos, pattern.size(), newText);
+        pos += newText.size();
+    }
+}
+
+void replaceChar(std::string &text, char from, char to)
+{
+    for (char &c : text) {
+        if (c == from)
+            c = to;
+    }
+}
+
+// The link as a path: "file://" removed (any case) and "*" back to blanks.
+std::string linkToText(std::string_view link)
+{
+    std::string text(link);
+    ReplaceAllText(text, FileLinkPrefix, "");
+    replaceChar(text, '*', ' ');
+    return text;
+}
+
+bool rootIndexValid(int rootIndex)
+{
+    return rootIndex >= 0 && rootIndex < static_cast<int>(RootAliases.size());
+}
+
+// Tries each root in place of the alias, then in place of "//", with the given existence test.
+template<typename Exists>
+std::string resolveWithRoots(const TInternalRootClass &roots, const std::string &text, Exists exists)
+{
+    for (std::size_t i = 0; i < RootAliases.size(); ++i) {
+        std::string candidate = text;
+        replaceExact(candidate, RootAliases[i], roots.Roots[i]);
+        if (exists(candidate))
+            return candidate;
+    }
+    for (std::size_t i = 0; i < RootAliases.size(); ++i) {
+        std::string candidate = text;
+        replaceExact(candidate, "//", roots.Roots[i]);
+        if (exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+TInternalRootClass loadedRoots()
+{
+    TInternalRootClass roots;
+    roots.Load();
+    return roots;
+}
+
+} // namespace
+
+void SetInternalRootsKey(std::string_view databaseShortName)
+{
+    std::string key;
+    for (const char c : databaseShortName) {
+        if (c != '/' && c != '\\' && c != ':')
+            key.push_back(c);
+    }
+    const std::lock_guard lock(keyMutex());
+    keyStore() = std::move(key);
+}
+
+std::string InternalRootsKey()
+{
+    const std::lock_guard lock(keyMutex());
+    return keyStore();
+}
+
+std::string InternalRootsSetupFileName()
+{
+    const std::string name = InternalRootsKey() + RootsFileSuffix;
+    const std::string configured = UserModeFolder();
+    const std::string folder = configured.empty() ? ClientRootFolder() + RootsSubFolder
+                                                  : AddTrailingBackslash(configured);
+    try {
+        ForceFolder(folder);
+        const std::string old = ProgramFolder() + name;
+        if (FileExists(old) && CopyFileOnce(old, folder + name))
+            DeleteFileRetry(old);
+    } catch (...) {
+        // The file is then created in its place below.
+    }
+    return folder + name;
+}
+
+void TInternalRootClass::Load()
+{
+    for (std::string &root : Roots)
+        root.clear();
+    const std::string fileName = InternalRootsSetupFileName();
+    std::vector<std::string> lines;
+    bool existed = false;
+    try {
+        existed = FileExists(fileName);
+        if (existed)
+            LoadStringsFromFileRetry(lines, fileName);
+    } catch (...) {
+        lines.clear();
+    }
+    for (std::size_t i = 0; i < Roots.size() && i < lines.size(); ++i)
+        Roots[i] = AddTrailingBackslash(lines[i]);
+    // Written only when it differs, so that resolving many links does not rewrite the file
+    // each time; the file still always exists with its two lines afterwards.
+    if (!existed || lines.size() != Roots.size() || lines[0] != Roots[0] || lines[1] != Roots[1])
+        Save();
+}
+
+void TInternalRootClass::Save() const
+{
+    try {
+        const std::string fileName = InternalRootsSetupFileName();
+        platform::writeFileAtomic(fileName, LinesToText({Roots[0], Roots[1]}));
+    } catch (...) {
+        // A workstation without a writable client root still resolves with empty roots.
+    }
+}
+
+bool ContainsRootAlias(std::string_view text)
+{
+    for (const char *alias : RootAliases) {
+        if (text.find(alias) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+void ToAliasForm(const TInternalRootClass &roots, std::string &path, int options, int rootIndex)
+{
+    if (!ContainsRootAlias(path) && rootIndexValid(rootIndex))
+        ReplaceAllText(path, roots.Roots[static_cast<std::size_t>(rootIndex)],
+                       RootAliases[static_cast<std::size_t>(rootIndex)]);
+    if ((options & AliasLink) != 0) {
+        replaceChar(path, ' ', '*');
+        path.insert(0, FileLinkPrefix);
+    }
+    if ((options & AliasLineBreak) != 0)
+        path += "\r\n";
+}
+
+void ToAliasLinkText(std::string_view path, int options, int rootIndex, std::string &text)
+{
+    const TInternalRootClass roots = loadedRoots();
+    text = std::string(path);
+    ToAliasForm(roots, text, options, rootIndex);
+}
+
+void FilesToAliasLinkText(const std::vector<std::string> &list, int options, int rootIndex,
+                          std::string &text)
+{
+    const TInternalRootClass roots = loadedRoots();
+    text.clear();
+    for (const std::string &line : list) {
+        std::string item = line;
+        ToAliasForm(roots, item, options, rootIndex);
+        text += item;
+    }
+}
+
+void AddFileAsAlias(const TInternalRootClass &roots, std::string_view path,
+                    std::vector<std::string> &list, int rootIndex)
+{
+    std::string alias(path);
+    ToAliasForm(roots, alias, 0, rootIndex);
+    for (const std::string &line : list) {
+        if (platform::Cp1252::sameText(line, alias) || platform::Cp1252::sameText(line, path))
+            return;
+    }
+    list.push_back(std::move(alias));
+}
+
+void AddFileAsAlias(std::string_view path, std::vector<std::string> &list, int rootIndex)
+{
+    AddFileAsAlias(loadedRoots(), path, list, rootIndex);
+}
+
+void ResolveAliasPath(const TInternalRootClass &roots, std::string_view link, bool clearIfUrl,
+                      std::string &path)
+{
+    const BusyCursorScope busy;
+    path.clear();
+    const std::string text = linkToText(link);
+    if (IsUrlLike(text)) {
+        if (!clearIfUrl)
+            path = text;
+        return;
+    }
+    path = resolveWithRoots(roots, text, [](const std::string &p) { return FileExists(p); });
+}
+
+void ResolveAliasFolder(const TInternalRootClass &roots, std::string_view link, std::string &path)
+{
+    const BusyCursorScope busy;
+    path.clear();
+    const std::string text = linkToText(link);
+    if (IsUrlLike(text)) {
+        path = text;
+        return;
+    }
+    path = resolveWithRoots(roots, text, [](const std::string &p) { return DirectoryExistsEx(p); });
+}
+
+bool IsResolvableLink(std::string_view link)
+{
+    std::string path;
+    ResolveAliasPath(loadedRoots(), link, true, path);
+    return !path.empty();
+}
+
+void ResolveAliasesInList(std::vector<std::string> &list, const std::vector<int> &rootSet)
+{
+    const BusyCursorScope busy;
+    const TInternalRootClass roots = loadedRoots();
+    for (std::string &line : list) {
+        for (const int index : rootSet) {
+            if (!rootIndexValid(index))
+                continue;
+            const std::string &root = roots.Roots[static_cast<std::size_t>(index)];
+            replaceExact(line, RootAliases[static_cast<std::size_t>(index)], root);
+            if (!FileExists(line))
+                replaceExact(line, "//", root);
+        }
+    }
+}
+
+void ExtractFileLinks(std::string_view text, std::vector<std::string> &list,
+                      std::string_view extFilter)
+{
+    if (text.empty())
+        return;
+    std::string scan(text);
+    for (char &c : scan) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    const std::string filter = platform::Cp1252::upper(extFilter);
+    const std::size_t prefixLength = std::string_view(FileLinkPrefix).size();
+    std::size_t pos = 0;
+    while (pos < scan.size()) {
+        if (platform::Cp1252::lower(std::string_view(scan).substr(pos, prefixLength))
+            != FileLinkPrefix) {
+            ++pos;
+            continue;
+        }
+        std::size_t end = scan.find(' ', pos);
+        if (end == std::string::npos)
+            end = scan.size();
+        const std::string_view run = std::string_view(scan).substr(pos, end - pos);
+        pos += run.size();
+        std::string link(trimmedView(run).substr(prefixLength));
+        replaceChar(link, '*', ' ');
+        link = std::string(trimmedView(link));
+        if (link.empty() || !IsResolvableLink(link))
+            continue;
+        if (!filter.empty()) {
+            const std::string ext = platform::Cp1252::upper(
+                std::string_view(link).substr(RemoveFileExt(link).size()));
+            if (ext.empty() || filter.find(ext) == std::string::npos)
+                continue;
+        }
+        list.push_back(std::move(link));
+    }
+}
+
+} // namespace core

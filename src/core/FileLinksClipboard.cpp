@@ -1,0 +1,202 @@
+#include "core/FileLinksClipboard.h"
+
+#include "core/FileAccess.h"
+#include "core/FileLinks.h"
+#include "core/ProgramFolders.h"
+#include "core/TextUtils.h"
+#include "platform/Cp1252.h"
+#include "platform/SharedFile.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QList>
+#include <QMimeData>
+#include <QUrl>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+namespace core {
+
+namespace {
+
+// Window's standard formats end at 16 (CF_HDROP is 15); registered ones start here.
+constexpr int LastStandardFormat = 16;
+constexpr int FirstRegisteredFormat = 0xC000;
+
+void appendInt32(std::string &data, std::int32_t value)
+{
+    const auto u = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        data.push_back(static_cast<char>((u >> shift) & 0xFF));
+}
+
+std::string_view trimmedView(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// The local files of the mime data's uri-list.
+std::vector<std::string> localFiles(const QMimeData &data)
+{
+    std::vector<std::string> files;
+    if (!data.hasUrls())
+        return files;
+    for (const QUrl &url : data.urls()) {
+        if (url.isLocalFile())
+            files.push_back(platform::Cp1252::fromQString(url.toLocalFile()));
+    }
+    return files;
+}
+
+void addFolderFiles(const TInternalRootClass &roots, std::vector<std::string> &list,
+                    const std::string &folder, int depth)
+{
+    // A link cycle below the folder must not recurse forever.
+    constexpr int MaxDepth = 64;
+    if (depth > MaxDepth)
+        return;
+    QCoreApplication::processEvents();
+    std::vector<platform::DirEntry> entries;
+    platform::listFolder(folder, entries);
+    for (const platform::DirEntry &entry : entries) {
+        if (entry.directory)
+            addFolderFiles(roots, list, folder + entry.name + "/", depth + 1);
+    }
+    for (const platform::DirEntry &entry : entries) {
+        if (!entry.directory)
+            AddFileAsAlias(roots, folder + entry.name, list, RootServer);
+    }
+}
+
+void addDroppedNames(const TInternalRootClass &roots, std::vector<std::string> &list,
+                     const std::vector<std::string> &names)
+{
+    for (const std::string &name : names) {
+        if (DirectoryExistsEx(name))
+            addFolderFiles(roots, list, AddTrailingBackslash(name), 0);
+        else if (FileExists(name))
+            AddFileAsAlias(roots, name, list, RootServer);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<QMimeData> FileListMimeData(const std::vector<std::string> &files,
+                                            std::string_view text)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const std::string &file : files)
+        urls.push_back(QUrl::fromLocalFile(platform::Cp1252::toQString(file)));
+    data->setUrls(urls);
+    data->setText(platform::Cp1252::toQString(text));
+    return data;
+}
+
+void CopyFilesToClipboard(const std::vector<std::string> &list)
+{
+    QGuiApplication::clipboard()->setMimeData(FileListMimeData(list, LinesToText(list)).release());
+}
+
+bool PasteFileLinks(std::vector<std::string> &list)
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr)
+        return false;
+    TInternalRootClass roots;
+    roots.Load();
+    bool added = false;
+    // A file list carries the same files as its text (the desktop adds its paths as text, and
+    // a copied folder would end the text walk), so the text counts only without one.
+    const std::string text = data->hasUrls() ? std::string()
+                                             : platform::Cp1252::fromQString(data->text());
+    for (const std::string &line : TextToLines(text)) {
+        std::string path;
+        ResolveAliasPath(roots, trimmedView(line), true, path);
+        if (path.empty())
+            return added;
+        AddFileAsAlias(roots, path, list, RootServer);
+        added = true;
+    }
+    const std::vector<std::string> dropped = localFiles(*data);
+    if (dropped.empty())
+        return !list.empty();
+    addDroppedNames(roots, list, dropped);
+    return true;
+}
+
+int AddDroppedFiles(std::vector<std::string> &list, const QMimeData *data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return 1;
+    TInternalRootClass roots;
+    roots.Load();
+    addDroppedNames(roots, list, localFiles(*data));
+    return 0;
+}
+
+void AddFolderFiles(std::vector<std::string> &list, std::string_view folder)
+{
+    TInternalRootClass roots;
+    roots.Load();
+    addFolderFiles(roots, list, AddTrailingBackslash(folder), 0);
+}
+
+void BuildDropFiles(std::string_view folder, const std::vector<std::string> &files,
+                    std::string &data, bool wide)
+{
+    constexpr std::int32_t HeaderSize = 20;
+    data.clear();
+    appendInt32(data, HeaderSize);
+    appendInt32(data, 0);
+    appendInt32(data, 0);
+    appendInt32(data, 0);
+    appendInt32(data, wide ? -1 : 0);
+    const std::string prefix = AddTrailingBackslash(folder);
+    for (const std::string &file : files) {
+        const std::string name = prefix + file;
+        if (wide) {
+            const QString utf16 = platform::Cp1252::toQString(name);
+            for (const QChar ch : utf16) {
+                data.push_back(static_cast<char>(ch.unicode() & 0xFF));
+                data.push_back(static_cast<char>(ch.unicode() >> 8));
+            }
+            data.append(2, '\0');
+        } else {
+            data += name;
+            data.push_back('\0');
+        }
+    }
+    data.append(wide ? 2 : 1, '\0');
+}
+
+int ClipboardFormatByName(std::string_view name)
+{
+    if (name.empty())
+        return 0;
+    bool digits = name.size() <= 2;
+    for (const char c : name)
+        digits = digits && c >= '0' && c <= '9';
+    if (digits) {
+        const int number = std::stoi(std::string(name));
+        if (number >= 1 && number <= LastStandardFormat)
+            return number;
+    }
+    static std::mutex mutex;
+    static std::map<std::string, int> registered;
+    const std::lock_guard lock(mutex);
+    const std::string key = platform::Cp1252::upper(name);
+    auto it = registered.find(key);
+    if (it == registered.end())
+        it = registered.emplace(key, FirstRegisteredFormat + static_cast<int>(registered.size())).first;
+    return it->second;
+}
+
+} // namespace core

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMimeData;
+
+namespace core {
+
+// File lists on the clipboard and in drops. The desktop's file list format is a text/uri-list;
+// the clipboard also carries the names as plain text. (The shell's item-id list format has no
+// counterpart on this system.)
+
+// Mime data with `text` as plain text and the files as a uri-list.
+std::unique_ptr<QMimeData> FileListMimeData(const std::vector<std::string> &files,
+                                            std::string_view text);
+// Puts the files on the clipboard: one name per line as text, and as a uri-list.
+void CopyFilesToClipboard(const std::vector<std::string> &list);
+
+// Adds the files of the clipboard in alias form: first its text, line by line, as long as the
+// lines resolve to files; then its file list (folders with all their files). True when
+// anything was added.
+bool PasteFileLinks(std::vector<std::string> &list);
+// Adds the files of a drop (folders with all their files) in alias form; 0, or 1 when the
+// drop carries no file list.
+int AddDroppedFiles(std::vector<std::string> &list, const QMimeData *data);
+// Adds the files of the folder and of all its sub-folders (sub-folders first) in alias form,
+// letting waiting events through first.
+void AddFolderFiles(std::vector<std::string> &list, std::string_view folder);
+
+// The DROPFILES block: a 20-byte header (offset of the names 20, point 0/0, non-client 0,
+// wide flag -1 for UTF-16 names or 0 for Windows-1252 ones), each name (folder, "/" unless the
+// folder is empty or ends with one, file) ended by a zero character, and one more zero
+// character at the end.
+void BuildDropFiles(std::string_view folder, const std::vector<std::string> &files,
+                    std::string &data, bool wide = true);
+
+// Clipboard format numbers: 0 for an empty name, the standard format for "1" to "16", else the
+// number registered for the name (the same name, in any case, always gives the same number).
+int ClipboardFormatByName(std::string_view name);
+
+} // namespace core

@@ -1,0 +1,222 @@
+#include "core/FileLinksCommands.h"
+
+#include "core/FileAccess.h"
+#include "core/FileLinks.h"
+#include "core/FileLinksClipboard.h"
+#include "core/ProcessStart.h"
+#include "core/ProgramFolders.h"
+#include "core/ShellJobs.h"
+#include "core/TextUtils.h"
+#include "core/UiServices.h"
+#include "core/UserMode.h"
+#include "platform/Cp1252.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <exception>
+#include <mutex>
+#include <vector>
+
+namespace core {
+
+namespace {
+
+// Shown length of a link that resolves to nothing.
+constexpr std::size_t MissingLinkShownChars = 50;
+
+std::mutex &seamMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+SaveFileChooser &saveChooser()
+{
+    static SaveFileChooser chooser;
+    return chooser;
+}
+
+DocumentOpener &documentOpener()
+{
+    static DocumentOpener opener;
+    return opener;
+}
+
+std::string_view trimmedView(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string folderOf(std::string_view fileName)
+{
+    const auto slash = fileName.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(fileName.substr(0, slash + 1));
+}
+
+std::string nameOf(std::string_view fileName)
+{
+    const auto slash = fileName.rfind('/');
+    return std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
+}
+
+std::optional<std::string> chooseSaveFile(const std::string &proposal)
+{
+    SaveFileChooser chooser;
+    {
+        const std::lock_guard lock(seamMutex());
+        chooser = saveChooser();
+    }
+    if (chooser)
+        return chooser(proposal);
+    // The overwrite question is the suite's own, asked below.
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(),
+                                                        platform::Cp1252::toQString(proposal),
+                                                        QString(), nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return platform::Cp1252::fromQString(chosen);
+}
+
+void openResolved(const std::string &verb, const std::string &target, bool asProgram)
+{
+    DocumentOpener opener;
+    {
+        const std::lock_guard lock(seamMutex());
+        opener = documentOpener();
+    }
+    if (opener) {
+        opener(verb, target, asProgram);
+        return;
+    }
+    if (asProgram)
+        RunProgram(target, "", false);
+    else
+        ShellOpenFile(verb, target, true);
+}
+
+// One linked file: the user picks a target; true when the file was copied.
+bool copyOneFileOut(const std::string &file)
+{
+    const std::string initialDir = AddTrailingBackslash(UserModeReadString(XCopyInitialDirKey, ""));
+    const std::optional<std::string> target = chooseSaveFile(initialDir + nameOf(file));
+    if (!target || target->empty())
+        return false;
+    UserModeWriteString(XCopyInitialDirKey, folderOf(*target));
+    if (FileExists(*target)
+        && !ShowQuestionBox(*target + "<BR>existiert bereits.<B> \xDC" "berschreiben?"))
+        return false;
+    try {
+        CopyFileBusy(file, *target);
+        return true;
+    } catch (const std::exception &e) {
+        std::string text;
+        ErrorMessagePrefix(text);
+        ShowInfoBox(text + e.what());
+    }
+    return false;
+}
+
+} // namespace
+
+bool ExportLinkedFiles(std::string_view text, int mode)
+{
+    std::vector<std::string> links;
+    ExtractFileLinks(trimmedView(text), links, "");
+    TInternalRootClass roots;
+    if (!links.empty())
+        roots.Load();
+    std::vector<std::string> files;
+    for (const std::string &link : links) {
+        std::string path;
+        ResolveAliasPath(roots, link, true, path);
+        if (!path.empty())
+            files.push_back(std::move(path));
+    }
+    if (files.size() >= 2) {
+        CopyFilesToClipboard(files);
+        return true;
+    }
+    if (files.size() == 1 && copyOneFileOut(files.front()))
+        return true;
+    if (mode != 0)
+        QGuiApplication::clipboard()->setText(platform::Cp1252::toQString(text));
+    else if (files.size() == 1)
+        CopyFilesToClipboard(files);
+    return !files.empty();
+}
+
+void CopyFromPopupControl(QWidget *control)
+{
+    if (control == nullptr)
+        return;
+    QString text;
+    bool isEdit = true;
+    if (const auto *line = qobject_cast<QLineEdit *>(control))
+        text = line->text();
+    else if (const auto *plain = qobject_cast<QPlainTextEdit *>(control))
+        text = plain->toPlainText();
+    else if (const auto *rich = qobject_cast<QTextEdit *>(control))
+        text = rich->toPlainText();
+    else
+        isEdit = false;
+    if (isEdit && ExportLinkedFiles(platform::Cp1252::fromQString(text), 0))
+        return;
+    QMetaObject::invokeMethod(control, "copy");
+}
+
+void OpenDocumentLink(std::string_view target, std::string_view verb)
+{
+    const std::string_view trimmed = trimmedView(target);
+    if (trimmed.empty())
+        return;
+    TInternalRootClass roots;
+    roots.Load();
+    std::string resolved;
+    std::string useVerb = verb.empty() ? std::string("open") : std::string(verb);
+    if (!IsUrlLike(target) && target.back() == '/') {
+        ResolveAliasFolder(roots, target, resolved);
+        useVerb = "explore";
+    } else {
+        ResolveAliasPath(roots, target, false, resolved);
+    }
+    if (!resolved.empty()) {
+        const bool program = !IsUrlLike(resolved)
+                             && platform::Cp1252::lower(resolved).find(".exe") != std::string::npos;
+        openResolved(useVerb, resolved, program);
+        return;
+    }
+    std::string shown(target);
+    ReplaceAllText(shown, FileLinkPrefix, "");
+    for (char &c : shown) {
+        if (c == '*')
+            c = ' ';
+    }
+    if (shown.size() > MissingLinkShownChars)
+        shown.erase(0, shown.size() - MissingLinkShownChars);
+    ShowInfoBox("\".." + shown + "\"<BR><B>nicht vorhanden.</B>");
+}
+
+void setSaveFileChooserForTests(SaveFileChooser chooser)
+{
+    const std::lock_guard lock(seamMutex());
+    saveChooser() = std::move(chooser);
+}
+
+void setDocumentOpenerForTests(DocumentOpener opener)
+{
+    const std::lock_guard lock(seamMutex());
+    documentOpener() = std::move(opener);
+}
+
+} // namespace core

@@ -1,0 +1,71 @@
+#include "sending/NamedMappingView.h"
+
+#include "sending/MappedFileStream.h"
+#include "sending/RuntimeFolder.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace office {
+
+namespace {
+
+[[noreturn]] void fail(std::string_view mapName, int code)
+{
+    throw EFOpenError("Error opening file mapping object " + std::string(mapName) + "\r\nCode "
+                      + std::to_string(code));
+}
+
+} // namespace
+
+std::string MappingLinkPath(std::string_view mapName)
+{
+    return RuntimeFolder() + "tarvo-map/" + std::string(mapName);
+}
+
+NamedMappingView::NamedMappingView(std::string_view mapName)
+{
+    if (!IsValidRuntimeName(mapName))
+        fail(mapName, EINVAL);
+    // The link leads to the mapped file; opening through it gives the same pages.
+    m_fd = ::open(platform::osPath(MappingLinkPath(mapName)).c_str(), O_RDWR | O_CLOEXEC);
+    if (m_fd < 0)
+        fail(mapName, errno);
+    struct stat st {};
+    const bool statFailed = ::fstat(m_fd, &st) != 0;
+    if (statFailed || st.st_size <= 0) {
+        const int code = statFailed ? errno : EINVAL;
+        ::close(m_fd);
+        fail(mapName, code);
+    }
+    m_length = st.st_size;
+    void *view = ::mmap(nullptr, static_cast<std::size_t>(m_length), PROT_READ | PROT_WRITE,
+                        MAP_SHARED, m_fd, 0);
+    if (view == MAP_FAILED) {
+        const int code = errno;
+        ::close(m_fd);
+        fail(mapName, code);
+    }
+    m_view = static_cast<char *>(view);
+}
+
+NamedMappingView::~NamedMappingView()
+{
+    ::munmap(m_view, static_cast<std::size_t>(m_length));
+    ::close(m_fd);
+}
+
+void NamedMappingView::flush()
+{
+    ::msync(m_view, static_cast<std::size_t>(m_length), MS_SYNC);
+}
+
+} // namespace office

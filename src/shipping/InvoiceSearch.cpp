@@ -1,0 +1,223 @@
+#include "shipping/InvoiceSearch.h"
+
+#include "core/DateParsing.h"
+#include "core/UiServices.h"
+#include "platform/FormatSettings.h"
+#include "platform/MemTable.h"
+#include "platform/SqliteTable.h"
+#include "shipping/records/AddInfoLines.h"
+#include "shipping/records/DocumentTypes.h"
+
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+namespace shipping {
+
+namespace {
+
+constexpr std::int64_t StatusUnpaid = 2;
+constexpr std::int64_t StatusPaid = 4;
+
+// An edit's text as the suite's integer conversion reads it: 0 when it is no 32-bit integer.
+std::int64_t boundNumber(std::string_view text)
+{
+    const std::optional<std::int64_t> value = platform::TryStrToInt(text);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min()
+        || *value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return *value;
+}
+
+template<class T>
+bool inRange(T first, T last, T value)
+{
+    if (first == 0 && last == 0)
+        return true;
+    if (first > 0 && last > 0)
+        return first <= value && value < last;
+    if (first > 0 && last == 0)
+        return value >= first;
+    if (first == 0 && last > 0)
+        return value < last;
+    return false;
+}
+
+std::int64_t integerOrZero(const platform::DataSetField &field)
+{
+    return field.isNull() ? 0 : field.asInteger();
+}
+
+// Ends a search however it is left: the bar goes, the grid sees the rows from the first one
+// and the flag that drops nested requests falls.
+class SearchCleanUp final
+{
+public:
+    SearchCleanUp(bool &running, platform::DataSet &km, const SearchHooks &hooks)
+        : m_running(running)
+        , m_km(km)
+        , m_hooks(hooks)
+    {
+        m_running = true;
+    }
+    ~SearchCleanUp()
+    {
+        try {
+            if (m_disabled)
+                m_km.enableControls();
+            if (m_km.active())
+                m_km.first();
+        } catch (...) {
+            // The result table is in memory; nothing here can stop the clean-up.
+        }
+        if (m_hooks.progressEnd)
+            m_hooks.progressEnd();
+        m_running = false;
+    }
+    SearchCleanUp(const SearchCleanUp &) = delete;
+    SearchCleanUp &operator=(const SearchCleanUp &) = delete;
+
+    void controlsDisabled() { m_disabled = true; }
+
+private:
+    bool &m_running;
+    platform::DataSet &m_km;
+    const SearchHooks &m_hooks;
+    bool m_disabled = false;
+};
+
+} // namespace
+
+SearchBounds ReadSearchBounds(std::string_view firstText, std::string_view lastText)
+{
+    SearchBounds bounds;
+    bounds.firstNumber = boundNumber(firstText);
+    bounds.lastNumber = boundNumber(lastText);
+    bounds.firstDate = core::ParseLenientDate(firstText);
+    bounds.lastDate = core::ParseLenientDate(lastText);
+    return bounds;
+}
+
+BoundTexts ShownBoundTexts(const SearchBounds &bounds)
+{
+    BoundTexts texts;
+    if (bounds.firstDate != 0 || bounds.lastDate != 0) {
+        if (bounds.firstDate != 0)
+            texts.first = platform::DateToStr(bounds.firstDate);
+        if (bounds.lastDate != 0)
+            texts.last = platform::DateToStr(bounds.lastDate);
+    } else {
+        texts.first = platform::IntToStr(bounds.firstNumber);
+        texts.last = platform::IntToStr(bounds.lastNumber);
+    }
+    return texts;
+}
+
+bool InRange(std::int64_t first, std::int64_t last, std::int64_t value)
+{
+    return inRange(first, last, value);
+}
+
+bool InRange(double first, double last, double value)
+{
+    return inRange(first, last, value);
+}
+
+bool InRange(const SearchBounds &bounds, std::int64_t number, double date)
+{
+    if (bounds.numberTest())
+        return InRange(bounds.firstNumber, bounds.lastNumber, number);
+    return InRange(bounds.firstDate, bounds.lastDate, date);
+}
+
+bool InvoiceSearch::Run(std::string_view firstText,
+                        std::string_view lastText,
+                        const SearchTables &tables,
+                        const ShippingRowOptions &options,
+                        const SearchHooks &hooks)
+{
+    if (m_running)
+        return false;
+    m_invoices = 0;
+    m_rows = 0;
+    // The texts are copied: the message pass below may change the edits they come from.
+    const std::string first(firstText);
+    const std::string last(lastText);
+
+    core::BusyCursorScope busy;
+    SearchCleanUp cleanUp(m_running, tables.km, hooks);
+    if (!tables.km.active())
+        tables.km.open();
+    tables.km.emptyTable();
+    // The grid shows the empty table during this pass, and is not repainted per row after it.
+    if (hooks.processMessages)
+        hooks.processMessages();
+    tables.km.disableControls();
+    cleanUp.controlsDisabled();
+
+    const SearchBounds bounds = ReadSearchBounds(first, last);
+    if (hooks.showBounds)
+        hooks.showBounds(ShownBoundTexts(bounds));
+    Walk(bounds, tables, options, hooks);
+    return true;
+}
+
+void InvoiceSearch::Walk(const SearchBounds &bounds,
+                         const SearchTables &tables,
+                         const ShippingRowOptions &options,
+                         const SearchHooks &hooks)
+{
+    platform::SqliteTable &orders = tables.orders;
+    platform::SqliteTable &link = tables.ordersLink;
+    orders.setIndexName("ID_ORDER");
+    link.setIndexName("ID");
+    int position = 1;
+    if (hooks.progressStart)
+        hooks.progressStart(orders.recordCount());
+
+    const platform::DataSetField &number = orders.fieldByName("ID_ORDER");
+    const platform::DataSetField &date = orders.fieldByName("DATE");
+    const platform::DataSetField &status = orders.fieldByName("STATUS");
+    const platform::DataSetField &type = orders.fieldByName("POT");
+    const platform::DataSetField &endText = orders.fieldByName("Endtext");
+    const platform::DataSetField &linkType = link.fieldByName("POT");
+
+    ShippingRowBuilder rows(tables.addresses, tables.km, options);
+    records::TAddInfoLines lines;
+    // The walk re-reads the table in windows and sees other programs' changes: an invoice
+    // renumbered while the search runs may come by twice, but is listed once.
+    std::unordered_set<std::int64_t> listed;
+    orders.first();
+    while (!orders.eof()) {
+        ++position;
+        if (hooks.progressStep)
+            hooks.progressStep(position);
+
+        const double dateValue = date.isNull() ? 0.0 : date.asDateTime();
+        const std::int64_t statusValue = integerOrZero(status);
+        if (InRange(bounds, integerOrZero(number), dateValue)
+            && (statusValue == StatusUnpaid || statusValue == StatusPaid)
+            && integerOrZero(type) == records::dtRechnung
+            && listed.insert(orders.bookmark().id).second) {
+            ++m_invoices;
+            try {
+                lines.LoadFromStream(endText.asBytes());
+            } catch (const std::exception &) {
+                // An unreadable end text links nothing: the invoice itself is the source.
+            }
+            platform::DataSet *source = &orders;
+            for (int i = 0; i < lines.Count(); ++i) {
+                if (link.seek(platform::IntToStr(lines.Items(i).ORG_ID))
+                    && integerOrZero(linkType) == records::dtLieferschein) {
+                    source = &link;
+                    break;
+                }
+            }
+            if (rows.Add(*source, orders))
+                ++m_rows;
+        }
+        orders.next();
+    }
+}
+
+} // namespace shipping

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+namespace platform {
+class DataSet;
+}
+
+namespace shipping {
+
+// The optional form that asks for a PDF's protection text, registered by class name as
+// "TPDFProtectionSetup"; the system itself brings none. Only its caption, its protection text
+// and its modal result 1 for OK are used.
+class TPDFProtectionSetupForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using QDialog::QDialog;
+    virtual void SetCaptionText(const std::string &caption) = 0;
+    virtual std::string ProtectionText() const = 0;
+};
+
+inline constexpr const char *PDFProtectionSetupClassName = "TPDFProtectionSetup";
+inline constexpr const char *PDFProtectionDefaultCaption = "Schutz dieses PDF-Dokumentes:";
+// The user-mode key (program folder) with the protection text every PDF job gets by default.
+inline constexpr const char *PDFProtectionKey = "PDFProtection";
+
+// Asks for the protection text of the next PDF job. The kept text is cleared first; without
+// `force` and without the Ctrl key held, or without the registered form, nothing is asked and
+// the result is true. Otherwise the form's text is kept after OK; the result is whether it was
+// OK.
+bool AskPDFProtection(bool force, const std::string &caption);
+// The kept protection text, which is cleared by taking it.
+std::string TakePDFProtection();
+// The user-mode key "PDFProtection" of the program folder (default empty, not written back).
+std::string ReadPDFProtectionSetting();
+// "X6" of the job record := the kept text when there is one, else the setting.
+void WritePDFProtection(platform::DataSet &job);
+
+} // namespace shipping

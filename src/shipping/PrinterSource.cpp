@@ -1,0 +1,116 @@
+#include "shipping/PrinterSource.h"
+
+#include "platform/Cp1252.h"
+
+#include <QPrinterInfo>
+#include <QStringList>
+
+#if __has_include(<cups/cups.h>)
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
+#define TARVO_HAVE_CUPS 1
+#endif
+
+namespace shipping {
+
+namespace {
+
+#ifdef TARVO_HAVE_CUPS
+
+// The destinations of the CUPS client, freed with the object.
+class CupsDests final
+{
+public:
+    CupsDests() { m_count = cupsGetDests2(CUPS_HTTP_DEFAULT, &m_dests); }
+    ~CupsDests() { cupsFreeDests(m_count, m_dests); }
+    CupsDests(const CupsDests &) = delete;
+    CupsDests &operator=(const CupsDests &) = delete;
+
+    cups_dest_t *find(const std::string &printerName) const
+    {
+        // Qt names an instance "printer/instance".
+        const auto slash = printerName.find('/');
+        const std::string name = printerName.substr(0, slash);
+        const std::string instance = slash == std::string::npos ? std::string()
+                                                                : printerName.substr(slash + 1);
+        return cupsGetDest(name.c_str(), instance.empty() ? nullptr : instance.c_str(), m_count,
+                           m_dests);
+    }
+
+private:
+    cups_dest_t *m_dests = nullptr;
+    int m_count = 0;
+};
+
+std::vector<std::string> mediaSources(cups_dest_t *dest)
+{
+    std::vector<std::string> bins;
+    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    if (info == nullptr)
+        return bins;
+    if (ipp_attribute_t *attr = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+        for (int i = 0; i < ippGetCount(attr); ++i) {
+            if (const char *value = ippGetString(attr, i, nullptr))
+                bins.push_back(platform::Cp1252::fromUtf8(value));
+        }
+    }
+    cupsFreeDestInfo(info);
+    return bins;
+}
+
+// Drivers that describe their trays only in the PPD; the PPD calls are deprecated in CUPS but
+// remain the only way to reach those.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+std::vector<std::string> ppdInputSlots(const char *printerName)
+{
+    std::vector<std::string> bins;
+    const char *ppdFile = cupsGetPPD(printerName);
+    if (ppdFile == nullptr)
+        return bins;
+    if (ppd_file_t *ppd = ppdOpenFile(ppdFile)) {
+        if (ppd_option_t *option = ppdFindOption(ppd, "InputSlot")) {
+            for (int i = 0; i < option->num_choices; ++i) {
+                const ppd_choice_t &choice = option->choices[i];
+                bins.push_back(platform::Cp1252::fromUtf8(choice.text[0] != '\0' ? choice.text
+                                                                                 : choice.choice));
+            }
+        }
+        ppdClose(ppd);
+    }
+    ::unlink(ppdFile); // a temporary copy made for this call
+    return bins;
+}
+#pragma GCC diagnostic pop
+
+#endif
+
+} // namespace
+
+std::vector<std::string> TSystemPrinterSource::PrinterNames()
+{
+    std::vector<std::string> names;
+    for (const QString &name : QPrinterInfo::availablePrinterNames())
+        names.push_back(platform::Cp1252::fromQString(name));
+    return names;
+}
+
+std::vector<std::string> TSystemPrinterSource::BinNames(const std::string &printerName)
+{
+#ifdef TARVO_HAVE_CUPS
+    const CupsDests dests;
+    cups_dest_t *dest = dests.find(platform::Cp1252::toUtf8(printerName));
+    if (dest == nullptr)
+        return {};
+    std::vector<std::string> bins = mediaSources(dest);
+    if (bins.empty())
+        bins = ppdInputSlots(dest->name);
+    return bins;
+#else
+    (void)printerName;
+    return {};
+#endif
+}
+
+} // namespace shipping

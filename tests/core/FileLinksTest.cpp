@@ -1,0 +1,449 @@
+#include "core/FileLinks.h"
+#include "core/FileLinksClipboard.h"
+#include "core/FileLinksCommands.h"
+
+#include "core/ProgramFolders.h"
+#include "core/UiServices.h"
+#include "core/UserMode.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+using testsupport::TempDir;
+
+namespace {
+
+struct OpenCall
+{
+    std::string verb;
+    std::string target;
+    bool asProgram = false;
+};
+
+// A program folder, a shared-documents folder holding the client root, a share and an internal
+// folder; root 0 is the share and root 1 the internal folder.
+class FileLinksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char *old = std::getenv("TARVO_PROGRAM_DIR"))
+            savedProgramDir = old;
+        ::setenv("TARVO_PROGRAM_DIR", programDir().c_str(), 1);
+        std::filesystem::create_directories(programDir());
+        std::filesystem::create_directories(docsDir());
+        std::filesystem::create_directories(share + "Sub Dir");
+        std::filesystem::create_directories(intern);
+        core::setSpecialFolderSourceForTests([this](int) { return docsDir(); });
+        core::registerUiServices(&ui);
+        core::setDocumentOpenerForTests(
+            [this](const std::string &verb, const std::string &target, bool asProgram) {
+                opened.push_back({verb, target, asProgram});
+            });
+        core::SetInternalRootsKey("Firma");
+        core::TInternalRootClass roots;
+        roots.Roots = {share, intern};
+        roots.Save();
+    }
+
+    void TearDown() override
+    {
+        core::setDocumentOpenerForTests(nullptr);
+        core::setSaveFileChooserForTests(nullptr);
+        core::registerUiServices(nullptr);
+        core::setSpecialFolderSourceForTests(nullptr);
+        core::SetInternalRootsKey("");
+        if (savedProgramDir)
+            ::setenv("TARVO_PROGRAM_DIR", savedProgramDir->c_str(), 1);
+        else
+            ::unsetenv("TARVO_PROGRAM_DIR");
+        QApplication::clipboard()->clear();
+    }
+
+    std::string programDir() const { return dir.file("prog/"); }
+    std::string docsDir() const { return dir.file("docs"); }
+    std::string rootsFile() const
+    {
+        return docsDir() + "/QZ-ClientRoot/default/VantorQZ.Network.Alias.Docs/"
+               "Firma_InternalRootsSetupFile.TXT";
+    }
+    static std::string touch(const std::string &path, const std::string &bytes = "x")
+    {
+        testsupport::writeFileBytes(platform::osPath(path), bytes);
+        return path;
+    }
+    static std::vector<std::string> clipboardFiles()
+    {
+        std::vector<std::string> files;
+        for (const QUrl &url : QApplication::clipboard()->mimeData()->urls())
+            files.push_back(platform::Cp1252::fromQString(url.toLocalFile()));
+        return files;
+    }
+
+    TempDir dir;
+    const std::string share = dir.file("share/");
+    const std::string intern = dir.file("intern/");
+    testsupport::RecordingUi ui;
+    std::vector<OpenCall> opened;
+    std::optional<std::string> savedProgramDir;
+};
+
+TEST_F(FileLinksTest, RootsFileIsCreatedOnFirstUseWithTwoEmptyLines)
+{
+    std::filesystem::remove(rootsFile());
+    core::SetInternalRootsKey("C:\\Daten/Firma 2");
+    const std::string expected = docsDir()
+                                 + "/QZ-ClientRoot/default/VantorQZ.Network.Alias.Docs/"
+                                   "CDatenFirma 2_InternalRootsSetupFile.TXT";
+    EXPECT_EQ(core::InternalRootsSetupFileName(), expected);
+    core::TInternalRootClass roots;
+    roots.Load();
+    EXPECT_EQ(roots.Roots[0], "");
+    EXPECT_EQ(roots.Roots[1], "");
+    EXPECT_EQ(testsupport::readFileBytes(expected), "\r\n\r\n");
+}
+
+TEST_F(FileLinksTest, RootsGetATrailingSlashAndAMissingLineIsEmpty)
+{
+    testsupport::writeFileBytes(rootsFile(), "/srv/dokumente\r\n");
+    core::TInternalRootClass roots;
+    roots.Load();
+    EXPECT_EQ(roots.Roots[0], "/srv/dokumente/");
+    EXPECT_EQ(roots.Roots[1], "");
+    EXPECT_EQ(testsupport::readFileBytes(rootsFile()), "/srv/dokumente/\r\n\r\n");
+}
+
+TEST_F(FileLinksTest, RootsFileLeftInTheProgramFolderMovesToTheClientRoot)
+{
+    std::filesystem::remove(rootsFile());
+    const std::string old = programDir() + "Firma_InternalRootsSetupFile.TXT";
+    testsupport::writeFileBytes(old, "/alt/server/\r\n/alt/intern/\r\n");
+    core::TInternalRootClass roots;
+    roots.Load();
+    EXPECT_EQ(roots.Roots[0], "/alt/server/");
+    EXPECT_EQ(roots.Roots[1], "/alt/intern/");
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_EQ(testsupport::readFileBytes(rootsFile()), "/alt/server/\r\n/alt/intern/\r\n");
+}
+
+TEST_F(FileLinksTest, AliasFormsOfPathsWithBlanks)
+{
+    struct Case
+    {
+        std::string path;
+        int options;
+        int root;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {share + "a b.pdf", core::AliasLink, core::RootServer, "file://[SERVER]a*b.pdf"},
+        {share + "a b.pdf", 0, core::RootServer, "[SERVER]a b.pdf"},
+        {share + "a.pdf", core::AliasLineBreak, core::RootServer, "[SERVER]a.pdf\r\n"},
+        {intern + "x y/z.txt", core::AliasLink | core::AliasLineBreak, core::RootIntern,
+         "file://[INTERN]x*y/z.txt\r\n"},
+        // The root of the other index is not replaced.
+        {intern + "z.txt", 0, core::RootServer, intern + "z.txt"},
+        // A path already in alias form keeps it.
+        {"[INTERN]q.txt", core::AliasLink, core::RootServer, "file://[INTERN]q.txt"},
+        {"/anderswo/a b.txt", core::AliasLink, core::RootServer, "file:///anderswo/a*b.txt"},
+    };
+    for (const Case &c : cases) {
+        std::string text;
+        core::ToAliasLinkText(c.path, c.options, c.root, text);
+        EXPECT_EQ(text, c.expected) << c.path;
+    }
+    std::string both;
+    core::FilesToAliasLinkText({share + "a.pdf", share + "b c.pdf"},
+                               core::AliasLink | core::AliasLineBreak, core::RootServer, both);
+    EXPECT_EQ(both, "file://[SERVER]a.pdf\r\nfile://[SERVER]b*c.pdf\r\n");
+}
+
+TEST_F(FileLinksTest, LinkRoundTripThroughBothAliases)
+{
+    const std::string served = touch(share + "Sub Dir/a b.pdf");
+    const std::string internal = touch(intern + "Notiz 1.txt");
+    core::TInternalRootClass roots;
+    roots.Load();
+    for (const auto &[path, root] : {std::pair{served, core::RootServer},
+                                     std::pair{internal, core::RootIntern}}) {
+        std::string link;
+        core::ToAliasLinkText(path, core::AliasLink, root, link);
+        EXPECT_EQ(link.find(' '), std::string::npos) << link;
+        std::string resolved;
+        core::ResolveAliasPath(roots, link, true, resolved);
+        EXPECT_EQ(resolved, path);
+        EXPECT_TRUE(core::IsResolvableLink(link));
+
+        std::vector<std::string> found;
+        core::ExtractFileLinks("Siehe " + link + " und den Rest\r\nder Notiz.", found, "");
+        ASSERT_EQ(found.size(), 1u) << link;
+        std::string again;
+        core::ResolveAliasPath(roots, found[0], true, again);
+        EXPECT_EQ(again, path);
+    }
+    EXPECT_EQ(ui.busyDepth, 0);
+}
+
+TEST_F(FileLinksTest, ResolvingPlainPathsDoubleSlashesAndAddresses)
+{
+    const std::string file = touch(share + "docs.pdf");
+    core::TInternalRootClass roots;
+    roots.Load();
+    std::string path;
+    core::ResolveAliasPath(roots, "FILE://" + file, true, path);
+    EXPECT_EQ(path, file);
+    core::ResolveAliasPath(roots, "//docs.pdf", true, path);
+    EXPECT_EQ(path, file);
+    core::ResolveAliasPath(roots, "file://[SERVER]fehlt.pdf", true, path);
+    EXPECT_EQ(path, "");
+    core::ResolveAliasPath(roots, "http://example.org/a.pdf", true, path);
+    EXPECT_EQ(path, "");
+    core::ResolveAliasPath(roots, "http://example.org/a.pdf", false, path);
+    EXPECT_EQ(path, "http://example.org/a.pdf");
+    core::ResolveAliasFolder(roots, "file://[SERVER]Sub*Dir/", path);
+    EXPECT_EQ(path, share + "Sub Dir/");
+    core::ResolveAliasFolder(roots, "file://[SERVER]docs.pdf", path);
+    EXPECT_EQ(path, "");
+}
+
+TEST_F(FileLinksTest, ExtractSkipsMissingTargetsAndFiltersByExtension)
+{
+    touch(share + "a.pdf");
+    touch(share + "b.doc");
+    const std::string text = "file://[SERVER]a.pdf file://[SERVER]fehlt.pdf\nfile://[SERVER]b.doc";
+    std::vector<std::string> all;
+    core::ExtractFileLinks(text, all, "");
+    EXPECT_EQ(all, (std::vector<std::string>{"[SERVER]a.pdf", "[SERVER]b.doc"}));
+    std::vector<std::string> pdfOnly;
+    core::ExtractFileLinks(text, pdfOnly, ".pdf;.txt");
+    EXPECT_EQ(pdfOnly, (std::vector<std::string>{"[SERVER]a.pdf"}));
+    std::vector<std::string> none;
+    core::ExtractFileLinks("", none, "");
+    core::ExtractFileLinks("kein Link hier", none, "");
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(FileLinksTest, AliasesInListsAndNoDuplicates)
+{
+    const std::string file = touch(share + "a b.pdf");
+    std::vector<std::string> list = {"[SERVER]a b.pdf", "[INTERN]x.txt", "//a b.pdf"};
+    core::ResolveAliasesInList(list, {core::RootServer});
+    EXPECT_EQ(list, (std::vector<std::string>{file, "[INTERN]x.txt", file}));
+
+    std::vector<std::string> added;
+    core::AddFileAsAlias(file, added, core::RootServer);
+    core::AddFileAsAlias(file, added, core::RootServer);
+    core::AddFileAsAlias("[server]A B.PDF", added, core::RootServer);
+    EXPECT_EQ(added, (std::vector<std::string>{"[SERVER]a b.pdf"}));
+}
+
+TEST_F(FileLinksTest, MissingTargetShowsItsLast50Characters)
+{
+    const std::string link = "file://[SERVER]Ordner*mit*einem*sehr*langen*Namen/und*einer*Datei*die*fehlt.pdf";
+    core::OpenDocumentLink(link);
+    std::string shown = "[SERVER]Ordner mit einem sehr langen Namen/und einer Datei die fehlt.pdf";
+    shown = shown.substr(shown.size() - 50);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "\".." + shown + "\"<BR><B>nicht vorhanden.</B>");
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(FileLinksTest, OpeningFilesFoldersAndPrograms)
+{
+    const std::string file = touch(share + "a b.pdf");
+    const std::string program = touch(share + "Tool.EXE");
+    core::OpenDocumentLink("  ");
+    core::OpenDocumentLink("file://[SERVER]a*b.pdf");
+    core::OpenDocumentLink("file://[SERVER]a*b.pdf", "print");
+    core::OpenDocumentLink("file://[SERVER]Sub*Dir/");
+    core::OpenDocumentLink("file://[SERVER]Tool.EXE");
+    core::OpenDocumentLink("http://example.org/");
+    ASSERT_EQ(opened.size(), 5u);
+    EXPECT_EQ(opened[0].verb, "open");
+    EXPECT_EQ(opened[0].target, file);
+    EXPECT_EQ(opened[1].verb, "print");
+    EXPECT_EQ(opened[2].verb, "explore");
+    EXPECT_EQ(opened[2].target, share + "Sub Dir/");
+    EXPECT_TRUE(opened[3].asProgram);
+    EXPECT_EQ(opened[3].target, program);
+    EXPECT_FALSE(opened[4].asProgram);
+    EXPECT_EQ(opened[4].target, "http://example.org/");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(FileLinksTest, ClipboardHoldsTheFilesAsUriListAndText)
+{
+    const std::string a = touch(share + "a b.pdf");
+    const std::string b = touch(intern + "\xE4.txt");
+    core::CopyFilesToClipboard({a, b});
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat("text/uri-list"));
+    EXPECT_EQ(clipboardFiles(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(platform::Cp1252::fromQString(data->text()), a + "\r\n" + b + "\r\n");
+    EXPECT_TRUE(data->urls().at(1).toString(QUrl::FullyEncoded).endsWith("/intern/%C3%A4.txt"));
+
+    std::vector<std::string> pasted;
+    EXPECT_TRUE(core::PasteFileLinks(pasted));
+    EXPECT_EQ(pasted, (std::vector<std::string>{"[SERVER]a b.pdf", b}));
+}
+
+TEST_F(FileLinksTest, PastedFolderAddsItsFilesSubFoldersFirst)
+{
+    touch(share + "Sub Dir/inner.txt");
+    touch(share + "top.txt");
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(platform::Cp1252::toQString(share))});
+    QApplication::clipboard()->setMimeData(data.release());
+    std::vector<std::string> pasted;
+    EXPECT_TRUE(core::PasteFileLinks(pasted));
+    EXPECT_EQ(pasted, (std::vector<std::string>{"[SERVER]Sub Dir/inner.txt", "[SERVER]top.txt"}));
+}
+
+TEST_F(FileLinksTest, PasteStopsAtTheFirstTextLineThatIsNoFile)
+{
+    const std::string a = touch(share + "a.pdf");
+    QApplication::clipboard()->setText(platform::Cp1252::toQString(a + "\r\nkein Pfad\r\n" + a));
+    std::vector<std::string> pasted;
+    EXPECT_TRUE(core::PasteFileLinks(pasted));
+    EXPECT_EQ(pasted, (std::vector<std::string>{"[SERVER]a.pdf"}));
+    QApplication::clipboard()->setText("kein Pfad");
+    std::vector<std::string> none;
+    EXPECT_FALSE(core::PasteFileLinks(none));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(FileLinksTest, DroppedFiles)
+{
+    const std::string a = touch(intern + "a.txt");
+    std::vector<std::string> list;
+    EXPECT_EQ(core::AddDroppedFiles(list, nullptr), 1);
+    QMimeData textOnly;
+    textOnly.setText("a.txt");
+    EXPECT_EQ(core::AddDroppedFiles(list, &textOnly), 1);
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(platform::Cp1252::toQString(a)),
+                  QUrl::fromLocalFile(platform::Cp1252::toQString(intern + "fehlt.txt"))});
+    EXPECT_EQ(core::AddDroppedFiles(list, &drop), 0);
+    EXPECT_EQ(list, (std::vector<std::string>{a}));
+}
+
+TEST_F(FileLinksTest, CopyCommandWithTwoLinksPutsBothOnTheClipboard)
+{
+    const std::string a = touch(share + "a.pdf");
+    const std::string b = touch(share + "b c.pdf");
+    EXPECT_TRUE(core::ExportLinkedFiles("  file://[SERVER]a.pdf und file://[SERVER]b*c.pdf  ", 0));
+    EXPECT_EQ(clipboardFiles(), (std::vector<std::string>{a, b}));
+    EXPECT_FALSE(core::ExportLinkedFiles("ohne Link", 0));
+}
+
+TEST_F(FileLinksTest, CopyCommandWithOneLinkCopiesToTheChosenFolder)
+{
+    const std::string source = share + "a b.pdf";
+    testsupport::writeFileBytes(source, "PDF-Inhalt");
+    const std::string outDir = dir.file("out/");
+    std::filesystem::create_directories(outDir);
+    core::UserModeWriteString(core::XCopyInitialDirKey, outDir);
+    std::vector<std::string> proposals;
+    core::setSaveFileChooserForTests([&](const std::string &proposal) {
+        proposals.push_back(proposal);
+        return std::optional<std::string>(outDir + "kopie.pdf");
+    });
+    EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a*b.pdf", 0));
+    ASSERT_EQ(proposals.size(), 1u);
+    EXPECT_EQ(proposals[0], outDir + "a b.pdf");
+    EXPECT_EQ(testsupport::readFileBytes(outDir + "kopie.pdf"), "PDF-Inhalt");
+    EXPECT_EQ(core::UserModeReadString(core::XCopyInitialDirKey, ""), outDir);
+
+    // An existing target is only overwritten after "Ja"; after "Nein" the file goes to the
+    // clipboard instead.
+    testsupport::writeFileBytes(source, "neu");
+    ui.answer = false;
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a*b.pdf", 0));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], outDir + "kopie.pdf<BR>existiert bereits.<B> \xDC" "berschreiben?");
+    EXPECT_EQ(testsupport::readFileBytes(outDir + "kopie.pdf"), "PDF-Inhalt");
+    EXPECT_EQ(clipboardFiles(), (std::vector<std::string>{source}));
+    ui.answer = true;
+    EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a*b.pdf", 0));
+    EXPECT_EQ(testsupport::readFileBytes(outDir + "kopie.pdf"), "neu");
+}
+
+TEST_F(FileLinksTest, CopyErrorIsShownWithThePrefix)
+{
+    touch(share + "a.pdf");
+    core::setSaveFileChooserForTests([&](const std::string &) {
+        return std::optional<std::string>(dir.file("kein/ordner/") + std::string(300, 'x'));
+    });
+    EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a.pdf", 0));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    std::string prefix;
+    core::ErrorMessagePrefix(prefix);
+    EXPECT_EQ(ui.messages[0].rfind(prefix, 0), 0u) << ui.messages[0];
+    EXPECT_GT(ui.messages[0].size(), prefix.size());
+}
+
+TEST_F(FileLinksTest, PopupCopyOfAnEditWithoutLinkCopiesItsSelection)
+{
+    const std::string a = touch(share + "a.pdf");
+    // The one linked file is not copied out, so it goes to the clipboard.
+    core::setSaveFileChooserForTests([](const std::string &) { return std::nullopt; });
+    QLineEdit edit;
+    edit.setText("file://[SERVER]a.pdf");
+    core::CopyFromPopupControl(&edit);
+    EXPECT_EQ(clipboardFiles(), (std::vector<std::string>{a}));
+    edit.setText("nur Text");
+    edit.selectAll();
+    core::CopyFromPopupControl(&edit);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("nur Text"));
+}
+
+TEST(DropFilesTest, BlockBytes)
+{
+    const std::string header{"\x14\0\0\0" "\0\0\0\0" "\0\0\0\0" "\0\0\0\0", 16};
+    std::string ansi;
+    core::BuildDropFiles("/x", {"a.txt", "b.txt"}, ansi, false);
+    EXPECT_EQ(ansi, header + std::string("\0\0\0\0", 4) + std::string("/x/a.txt\0/x/b.txt\0\0", 19));
+    std::string slash;
+    core::BuildDropFiles("/x/", {"a.txt", "b.txt"}, slash, false);
+    EXPECT_EQ(slash, ansi);
+    std::string noFolder;
+    core::BuildDropFiles("", {"a.txt"}, noFolder, false);
+    EXPECT_EQ(noFolder.substr(20), std::string("a.txt\0\0", 7));
+
+    std::string wide;
+    core::BuildDropFiles("/x", {"\xE4"}, wide, true);
+    EXPECT_EQ(wide, header + std::string("\xFF\xFF\xFF\xFF", 4)
+                        + std::string("/\0x\0/\0\xE4\0\0\0\0\0", 12));
+}
+
+TEST(ClipboardFormatTest, StandardNumbersAndRegisteredNames)
+{
+    EXPECT_EQ(core::ClipboardFormatByName(""), 0);
+    EXPECT_EQ(core::ClipboardFormatByName("15"), 15);
+    EXPECT_EQ(core::ClipboardFormatByName("1"), 1);
+    const int shell = core::ClipboardFormatByName("Shell IDList Array");
+    EXPECT_GE(shell, 0xC000);
+    EXPECT_EQ(core::ClipboardFormatByName("shell idlist array"), shell);
+    const int other = core::ClipboardFormatByName("17");
+    EXPECT_GE(other, 0xC000);
+    EXPECT_NE(other, shell);
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+// The invoice search: the range test, how the bounds are read and shown again, which orders
+// become rows, the delivery note linked in the end text, the clean-up after a failure, dropped
+// nested requests and invoices that come by twice.
+#include "OrderFixture.h"
+
+#include "platform/Clock.h"
+#include "shipping/InvoiceSearch.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shipping::InRange;
+using shippingtest::AddressesTable;
+using shippingtest::EndTextComponent;
+using shippingtest::EndTextCsv;
+using shippingtest::OpenTables;
+using shippingtest::OrdersTable;
+using testsupport::Cell;
+using testsupport::TempDir;
+
+// --- the range test
+
+struct RangeCase
+{
+    std::int64_t first, last;
+    std::vector<std::int64_t> pass, fail;
+};
+
+TEST(RangeTest, NumbersUpperBoundExclusive)
+{
+    const std::vector<RangeCase> cases = {
+        {0, 0, {-5, 0, 1, 999999}, {}},
+        {1000, 1005, {1000, 1004}, {999, 1005, 1006}},
+        {1000, 0, {1000, 50000}, {999, 0}},
+        {0, 1005, {-1, 0, 1004}, {1005}},
+        {-3, 0, {}, {-3, 0, 5, 1000}},
+        {0, -3, {}, {-5, 0, 5}},
+        {1005, 1000, {}, {1000, 1004, 1005}},
+    };
+    for (const RangeCase &c : cases) {
+        for (std::int64_t v : c.pass)
+            EXPECT_TRUE(InRange(c.first, c.last, v)) << c.first << ".." << c.last << ": " << v;
+        for (std::int64_t v : c.fail)
+            EXPECT_FALSE(InRange(c.first, c.last, v)) << c.first << ".." << c.last << ": " << v;
+    }
+}
+
+TEST(RangeTest, DatesUpperBoundExclusive)
+{
+    const double nov1 = platform::EncodeDate(2026, 11, 1);
+    const double dec1 = platform::EncodeDate(2026, 12, 1);
+    const double lastMinute = dec1 - 1.0 / 1440;
+    EXPECT_TRUE(InRange(nov1, dec1, nov1));
+    EXPECT_TRUE(InRange(nov1, dec1, lastMinute));
+    EXPECT_FALSE(InRange(nov1, dec1, dec1));
+    EXPECT_FALSE(InRange(nov1, dec1, nov1 - 0.0001));
+    EXPECT_TRUE(InRange(0.0, dec1, 1.0));
+    EXPECT_TRUE(InRange(nov1, 0.0, dec1 + 400));
+}
+
+TEST(RangeTest, NumberTestWinsOverDates)
+{
+    shipping::SearchBounds b = shipping::ReadSearchBounds("1000", "01.12.2026");
+    ASSERT_TRUE(b.numberTest());
+    // Document 1200 of 2030 is in: only the numbers count.
+    EXPECT_TRUE(InRange(b, 1200, platform::EncodeDate(2030, 1, 1)));
+    EXPECT_FALSE(InRange(b, 999, platform::EncodeDate(2026, 11, 5)));
+    b = shipping::ReadSearchBounds("01.11.2026", "01.12.2026");
+    ASSERT_FALSE(b.numberTest());
+    EXPECT_TRUE(InRange(b, 1, platform::EncodeDate(2026, 11, 30)));
+    EXPECT_FALSE(InRange(b, 1, platform::EncodeDate(2026, 12, 1)));
+}
+
+// --- the bounds as read and as the edits show them afterwards
+
+struct BoundsCase
+{
+    const char *first, *last;
+    bool numberTest;
+    const char *shownFirst, *shownLast;
+};
+
+void PrintTo(const BoundsCase &c, std::ostream *os)
+{
+    *os << "'" << c.first << "' / '" << c.last << "'";
+}
+
+class Bounds : public ::testing::TestWithParam<BoundsCase>
+{
+protected:
+    void SetUp() override { platform::Clock::setFixed(platform::EncodeDate(2026, 11, 20) + 0.5); }
+    void TearDown() override { platform::Clock::reset(); }
+};
+
+TEST_P(Bounds, AreShownAsRead)
+{
+    const BoundsCase &c = GetParam();
+    const shipping::SearchBounds b = shipping::ReadSearchBounds(c.first, c.last);
+    EXPECT_EQ(b.numberTest(), c.numberTest);
+    const shipping::BoundTexts shown = shipping::ShownBoundTexts(b);
+    EXPECT_EQ(shown.first, c.shownFirst);
+    EXPECT_EQ(shown.last, c.shownLast);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    Bounds,
+    ::testing::Values(BoundsCase{"", "", false, "0", "0"},
+                      BoundsCase{"1000", "1005", true, "1000", "1005"},
+                      BoundsCase{"", "1005", true, "0", "1005"},
+                      BoundsCase{"01.11.2026", "01.12.2026", false, "01.11.2026", "01.12.2026"},
+                      BoundsCase{"5", "", true, "05.11.2026", ""},
+                      BoundsCase{"1000", "01.12.2026", true, "", "01.12.2026"},
+                      BoundsCase{"-3", "", true, "-3", "0"},
+                      BoundsCase{"abc", "24.12.", false, "", "24.12.2026"}));
+
+// --- searches over an order table
+
+// Customer 1 and these orders (ID is the record number, from 1).
+struct OrderRow
+{
+    int number;
+    const char *date;
+    int status;
+    int pot;
+    std::string endText;
+};
+
+class Search : public ::testing::Test
+{
+protected:
+    void SetUp() override { platform::Clock::setFixed(platform::EncodeDate(2026, 11, 20)); }
+    void TearDown() override { platform::Clock::reset(); }
+
+    void write(const std::vector<OrderRow> &rows)
+    {
+        auto adr = AddressesTable();
+        adr.row({{"NName", "Kunde"}, {"ADR_43_", "D"}});
+        adr.create(m_dir.path());
+        auto orders = OrdersTable();
+        for (const OrderRow &r : rows)
+            orders.row({{"ID_ORDER", r.number},
+                        {"DATE", r.date},
+                        {"STATUS", r.status},
+                        {"POT", r.pot},
+                        {"AdressID", 1},
+                        {"Endtext", Cell::bytes(r.endText)},
+                        {"OPEN_", 1.0}});
+        orders.create(m_dir.path());
+        m_tables = std::make_unique<OpenTables>(m_dir.path());
+    }
+
+    shipping::SearchTables tables()
+    {
+        return {m_tables->orders, m_tables->link, m_tables->adr, m_tables->km};
+    }
+
+    std::vector<std::string> search(const std::string &first,
+                                     const std::string &last,
+                                     const shipping::SearchHooks &hooks = {})
+    {
+        EXPECT_TRUE(m_search.Run(first, last, tables(), {}, hooks));
+        return numbers();
+    }
+
+    std::vector<std::string> numbers()
+    {
+        std::vector<std::string> result;
+        platform::MemTable &km = m_tables->km;
+        for (km.first(); !km.eof(); km.next())
+            result.push_back(km.fieldByName("ID_ORDER").asString());
+        return result;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<OpenTables> m_tables;
+    shipping::InvoiceSearch m_search;
+};
+
+const std::vector<OrderRow> RangeOrders = {
+    {998, "30.10.2026", 2, 1, {}},
+    {1000, "01.11.2026", 2, 1, {}},
+    {1001, "15.11.2026 23:59", 4, 1, {}},
+    {1002, "16.11.2026", 3, 1, {}}, // another status
+    {1003, "17.11.2026", 2, 6, {}}, // a delivery note
+    {1004, "30.11.2026 23:59", 2, 1, {}},
+    {1005, "01.12.2026", 4, 1, {}},
+    {1006, "02.12.2026", 2, 2, {}}, // an offer
+    {5, "05.11.2026", 2, 1, {}},
+};
+
+struct SearchCase
+{
+    const char *first, *last;
+    std::vector<std::string> rows;
+    const char *shownFirst, *shownLast;
+};
+
+TEST_F(Search, ListsTheInvoicesOfTheRangeInNumberOrder)
+{
+    write(RangeOrders);
+    const std::vector<SearchCase> cases = {
+        {"", "", {"5", "998", "1000", "1001", "1004", "1005"}, "0", "0"},
+        {"1000", "1005", {"1000", "1001", "1004"}, "1000", "1005"},
+        {"", "1005", {"5", "998", "1000", "1001", "1004"}, "0", "1005"},
+        {"01.11.2026", "01.12.2026", {"5", "1000", "1001", "1004"}, "01.11.2026", "01.12.2026"},
+        {"5", "", {"5", "998", "1000", "1001", "1004", "1005"}, "05.11.2026", ""},
+        {"-3", "", {}, "-3", "0"},
+        {"1000", "01.12.2026", {"1000", "1001", "1004", "1005"}, "", "01.12.2026"},
+        {"16.11.2026", "", {"1004", "1005"}, "16.11.2026", ""},
+    };
+    for (const SearchCase &c : cases) {
+        shipping::BoundTexts shown;
+        shipping::SearchHooks hooks;
+        hooks.showBounds = [&shown](const shipping::BoundTexts &t) { shown = t; };
+        EXPECT_EQ(search(c.first, c.last, hooks), c.rows) << c.first << " / " << c.last;
+        EXPECT_EQ(shown.first, c.shownFirst) << c.first;
+        EXPECT_EQ(shown.last, c.shownLast) << c.last;
+        EXPECT_EQ(m_search.RowsAdded(), static_cast<int>(c.rows.size()));
+    }
+}
+
+TEST_F(Search, TheFirstLinkedDeliveryNoteIsTheSource)
+{
+    // Records 1..3 are linked documents; the invoices link them in their end texts.
+    write({{300, "01.11.2026", 0, 2, {}},          // 1: an offer
+           {5012, "02.11.2026", 0, 6, {}},         // 2: a delivery note
+           {5013, "03.11.2026", 0, 6, {}},         // 3: a delivery note
+           {7001, "04.11.2026", 2, 1, EndTextCsv({1, 2})},
+           {7002, "04.11.2026", 2, 1, EndTextCsv({3, 2})},
+           {7003, "04.11.2026", 2, 1, EndTextComponent({99, 3})},
+           {7004, "04.11.2026", 2, 1, EndTextCsv({1, 99})},
+           {7005, "04.11.2026", 2, 1, std::string("TPF0\x14garbage", 12)},
+           {7006, "04.11.2026", 2, 1, {}}});
+    EXPECT_EQ(search("7000", ""),
+              (std::vector<std::string>{"5012 7001", "5012 7002", "5013 7003", "7004", "7005",
+                                        "7006"}));
+}
+
+TEST_F(Search, EmptiesEarlierRowsAndEndsOnTheFirstRow)
+{
+    write(RangeOrders);
+    search("", "");
+    EXPECT_EQ(search("1004", "1005"), std::vector<std::string>{"1004"});
+    EXPECT_EQ(m_tables->km.recNo(), 1);
+    EXPECT_FALSE(m_tables->km.controlsDisabled());
+    EXPECT_FALSE(m_search.running());
+}
+
+TEST_F(Search, ShowsProgressPerOrderRecord)
+{
+    write(RangeOrders);
+    int maximum = -1;
+    std::vector<int> steps;
+    int ends = 0;
+    shipping::SearchHooks hooks;
+    hooks.progressStart = [&](int max) { maximum = max; };
+    hooks.progressStep = [&](int pos) { steps.push_back(pos); };
+    hooks.progressEnd = [&] { ++ends; };
+    search("1000", "1001", hooks);
+    EXPECT_EQ(maximum, static_cast<int>(RangeOrders.size()));
+    EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Search, ANestedRequestIsDroppedAndNoInvoiceIsListedTwice)
+{
+    write(RangeOrders);
+    int nested = 0;
+    bool nestedRan = true;
+    shipping::SearchHooks hooks;
+    hooks.processMessages = [&] {
+        // A second "Finden" queued behind the first arrives in the message pass.
+        ++nested;
+        EXPECT_TRUE(m_search.running());
+        nestedRan = m_search.Run("", "", tables(), {});
+    };
+    EXPECT_EQ(search("1000", "1005", hooks),
+              (std::vector<std::string>{"1000", "1001", "1004"}));
+    EXPECT_EQ(nested, 1);
+    EXPECT_FALSE(nestedRan);
+    EXPECT_FALSE(m_search.running());
+}
+
+TEST_F(Search, AFailureKeepsTheRowsAndCleansUp)
+{
+    write(RangeOrders);
+    int ends = 0;
+    shipping::SearchHooks hooks;
+    hooks.progressStep = [](int pos) {
+        if (pos == 5) // after 5, 998 and 1000 were listed
+            throw std::runtime_error("Lesefehler");
+    };
+    hooks.progressEnd = [&] { ++ends; };
+    EXPECT_THROW(m_search.Run("", "", tables(), {}, hooks), std::runtime_error);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(m_search.running());
+    EXPECT_FALSE(m_tables->km.controlsDisabled());
+    EXPECT_EQ(m_tables->km.recNo(), 1);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"5", "998", "1000"}));
+    // The next search runs normally.
+    EXPECT_EQ(search("1004", "1005"), std::vector<std::string>{"1004"});
+}
+
+TEST_F(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
+{
+    // More orders than the cursor reads at once, so the walk reads the table again further on.
+    std::vector<OrderRow> rows;
+    for (int n = 1; n <= 700; ++n)
+        rows.push_back({n, "01.11.2026", 2, 1, {}});
+    write(rows);
+    platform::SqliteConnection other(m_dir.path());
+    other.connect();
+    platform::SqliteTable orders(&other, "Auftraege");
+    orders.open();
+    shipping::SearchHooks hooks;
+    hooks.progressStep = [&](int pos) {
+        if (pos == 10) { // another program gives invoice 1 a new, higher number
+            ASSERT_TRUE(orders.locate("ID_ORDER", "1"));
+            orders.edit();
+            orders.fieldByName("ID_ORDER").setAsInteger(9000);
+            orders.post();
+        }
+    };
+    const std::vector<std::string> found = search("", "", hooks);
+    EXPECT_EQ(found.size(), 700u);
+    EXPECT_EQ(std::count(found.begin(), found.end(), "1"), 1);
+    EXPECT_EQ(std::count(found.begin(), found.end(), "9000"), 0);
+}
+
+TEST_F(Search, AMissingCustomerGivesNoRow)
+{
+    write({{7001, "01.11.2026", 2, 1, {}}});
+    {
+        platform::SqliteTable orders(&m_tables->connection, "Auftraege");
+        orders.open();
+        orders.first();
+        orders.edit();
+        orders.fieldByName("AdressID").setAsInteger(42);
+        orders.post();
+    }
+    EXPECT_TRUE(search("", "").empty());
+    EXPECT_EQ(m_search.InvoicesFound(), 1);
+    EXPECT_EQ(m_search.RowsAdded(), 0);
+}
+
+} // namespace

@@ -1,0 +1,457 @@
+// The main form on a real database folder: start work, source choices, the module keys with
+// their write-back and corrections, the close handling after a good and a failed start, the
+// search through "Finden" with its message pass, the settings page and the row look.
+#include "OrderFixture.h"
+#include "ShippingTestSupport.h"
+
+#include "controls/ColumnLayoutFiles.h"
+#include "controls/ChoiceEdit.h"
+#include "controls/TI_DBGrid.h"
+#include "core/UserMode.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "shipping/MainForm.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+#include "ui/CheckBox.h"
+#include "ui/FlatButton.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shipping::TFMain001;
+using shippingtest::CommandLineScope;
+using shippingtest::ExtraMemo;
+using shippingtest::ProgramDirScope;
+using testsupport::Cell;
+using testsupport::readFileBytes;
+using testsupport::TempDir;
+using testsupport::writeFileBytes;
+
+void writeSettingsTable(const std::string &folder)
+{
+    std::vector<std::string> captions(81);
+    captions[10] = "Web";
+    captions[20] = "Telefon";
+    captions[22] = "Mobil";
+    captions[23] = "eMail";
+    std::string memo;
+    for (const std::string &line : captions)
+        memo += line + "\r\n";
+    testsupport::SuiteTable("setup")
+        .autoInc("ID")
+        .integer("Ident")
+        .memo("MemoItem")
+        .text("StringItem", 100)
+        .blob("Logo")
+        .index("IDENT", "Ident")
+        .row({{"Ident", 1}, {"StringItem", "Testfirma"}})
+        .row({{"Ident", 1510}, {"MemoItem", Cell::bytes(memo)}})
+        .create(folder);
+}
+
+// Customer 1 in Germany with four extra values; invoices 1000 .. 1005 and a delivery note.
+void writeOrderTables(const std::string &folder)
+{
+    shippingtest::AddressesTable()
+        .row({{"Abt", "Muster GmbH"},
+              {"NName", "Muster"},
+              {"VName", "Max"},
+              {"Strasse", "Hauptstr. 1"},
+              {"ADR_42_", "80331"},
+              {"Ort", "M\xFCnchen"},
+              {"ADR_43_", "D"},
+              {"KNR", "K-1"},
+              {"MEMO", Cell::bytes(ExtraMemo({"089 1", "089 2", "0171 3", "max@muster.example"}))}})
+        .create(folder);
+    shippingtest::OrdersTable()
+        .row({{"ID_ORDER", 5012}, {"POT", 6}, {"AdressID", 1}, {"DATE", "02.11.2026"}})
+        .row({{"ID_ORDER", 1000}, {"POT", 1}, {"STATUS", 2}, {"OPEN_", 12.5},
+              {"AdressID", 1}, {"DATE", "03.11.2026"}})
+        .row({{"ID_ORDER", 1001}, {"POT", 1}, {"STATUS", 4}, {"AdressID", 1},
+              {"DATE", "04.11.2026"}, {"Endtext", Cell::bytes(shippingtest::EndTextCsv({1}))}})
+        .row({{"ID_ORDER", 1002}, {"POT", 1}, {"STATUS", 3}, {"AdressID", 1},
+              {"DATE", "05.11.2026"}})
+        .row({{"ID_ORDER", 1005}, {"POT", 1}, {"STATUS", 2}, {"AdressID", 1},
+              {"DATE", "06.11.2026"}})
+        .create(folder);
+}
+
+bool waitFor(const std::function<bool()> &done, int milliseconds = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::string text(const QLineEdit *edit)
+{
+    return platform::Cp1252::fromQString(edit->text());
+}
+
+std::string iniText(const std::string &path)
+{
+    std::string bytes = readFileBytes(path);
+    std::erase(bytes, '\r');
+    return bytes;
+}
+
+class MainForm : public ::testing::Test
+{
+protected:
+    void SetUp() override { core::registerUiServices(&ui); }
+    void TearDown() override
+    {
+        if (form)
+            form->close();
+        form.reset();
+        core::registerUiServices(nullptr);
+    }
+
+    void writeDatabase()
+    {
+        writeSettingsTable(db.path());
+        writeOrderTables(db.path());
+    }
+
+    // Creates the form with the suite's arguments and waits until its start was handled.
+    void start(const std::string &build = "12413")
+    {
+        form.reset();
+        args.reset(); // its end resets the command line
+        args = std::make_unique<CommandLineScope>(std::vector<std::string>{db.path(), "1", build});
+        form = shipping::CreateModuleForm<TFMain001>();
+        bool handled = false;
+        QObject::connect(form.get(), &TFMain001::startHandled, form.get(), [&handled] {
+            handled = true;
+        });
+        form->show();
+        ASSERT_TRUE(waitFor([&handled] { return handled; }));
+        QCoreApplication::processEvents();
+    }
+
+    // Clicks "Finden" with the bounds and waits for the search's end.
+    void find(const std::string &first, const std::string &last)
+    {
+        form->dcfirstnum->setText(platform::Cp1252::toQString(first));
+        form->dclastnum->setText(platform::Cp1252::toQString(last));
+        int done = 0;
+        const auto c = QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&done] {
+            ++done;
+        });
+        form->fgo->Click();
+        ASSERT_TRUE(waitFor([&done] { return done > 0; }));
+        QObject::disconnect(c);
+    }
+
+    std::vector<std::string> column(const char *field)
+    {
+        std::vector<std::string> values;
+        platform::MemTable &km = form->KM();
+        for (km.first(); !km.eof(); km.next())
+            values.push_back(km.fieldByName(field).asString());
+        return values;
+    }
+
+    std::string keys() { return iniText(db.file("UserMode.INI")); }
+
+    testsupport::RecordingUi ui;
+    TempDir db;
+    TempDir programDir;
+    ProgramDirScope programScope{programDir.path()};
+    std::unique_ptr<CommandLineScope> args;
+    std::unique_ptr<TFMain001> form;
+};
+
+TEST_F(MainForm, StartWritesBackEveryKeyAndFillsTheChoices)
+{
+    writeDatabase();
+    start();
+    ASSERT_TRUE(form->StartWorkDone());
+    EXPECT_EQ(platform::Cp1252::fromQString(form->windowTitle()), db.path());
+    EXPECT_EQ(keys(),
+              "[MODE]\n"
+              "LPK.AdressExObjectIDs_tel=0\n"
+              "LPK.AdressExObjectIDs_mail=0\n"
+              "LPK.FirstOrderID=\"\"\n"
+              "LPK.LastOrderID=\"\"\n"
+              "LPK.AANZAHL=\"1\"\n"
+              "LPK.AGEWICHT=\"\"\n"
+              "LPK.ABESCHREIBUNG=\"Warensendung\"\n"
+              "LPK.SmartCountrys=1\n");
+    EXPECT_EQ(form->ParcelCount(), "1");
+    EXPECT_EQ(form->Description(), "Warensendung");
+    EXPECT_TRUE(form->SmartCountrys());
+    EXPECT_TRUE(form->sCheckSmartCountrys->Checked());
+
+    ASSERT_EQ(form->dTel->count(), 20);
+    ASSERT_EQ(form->dMail->count(), 20);
+    const std::vector<std::pair<int, const char *>> entries = {
+        {0, "Telefon"}, {1, "Linkes Feld 1"}, {2, "Mobil"}, {3, "eMail"}, {5, "Linkes Feld 5"},
+        {10, "Web"}, {13, "Rechtes Feld 13"}, {19, "Rechtes Feld 19"}};
+    for (const auto &[index, caption] : entries) {
+        EXPECT_EQ(platform::Cp1252::fromQString(form->dTel->itemText(index)), caption) << index;
+        EXPECT_EQ(form->dMail->itemText(index), form->dTel->itemText(index)) << index;
+    }
+}
+
+TEST_F(MainForm, SourceIndexesOutsideTheExtraValuesAreCorrected)
+{
+    struct Case
+    {
+        const char *stored;
+        int tel, telShown, mail;
+    };
+    for (const Case &c : {Case{"30", 10, 10, 11}, Case{"-1", 10, 10, 11}, Case{"20", 20, -1, 20},
+                          Case{"5", 5, 5, 5}}) {
+        writeFileBytes(db.file("UserMode.INI"),
+                       std::string("[MODE]\r\nLPK.AdressExObjectIDs_tel=") + c.stored
+                           + "\r\nLPK.AdressExObjectIDs_mail=" + c.stored + "\r\n");
+        if (!args)
+            writeDatabase();
+        start();
+        EXPECT_EQ(form->TelIndex(), c.tel) << c.stored;
+        EXPECT_EQ(form->dTel->currentIndex(), c.telShown) << c.stored;
+        EXPECT_EQ(form->MailIndex(), c.mail) << c.stored;
+        // The start writes back what it read, the close what the form holds.
+        EXPECT_EQ(core::UserModeReadString("LPK.AdressExObjectIDs_tel", "", db.path()), c.stored);
+        form->close();
+        EXPECT_EQ(core::UserModeReadInteger("LPK.AdressExObjectIDs_tel", -5, db.path()), c.tel);
+        EXPECT_EQ(core::UserModeReadInteger("LPK.AdressExObjectIDs_mail", -5, db.path()), c.mail);
+    }
+}
+
+TEST_F(MainForm, ComboWithoutSelectionKeepsTheSource)
+{
+    writeDatabase();
+    start();
+    form->dTel->setCurrentIndex(7);
+    form->dMail->setCurrentIndex(3);
+    EXPECT_EQ(form->TelIndex(), 7);
+    form->dTel->setCurrentIndex(-1);
+    form->dMail->clear();
+    EXPECT_EQ(form->TelIndex(), 7);
+    EXPECT_EQ(form->MailIndex(), 3);
+    form->close();
+    EXPECT_EQ(core::UserModeReadInteger("LPK.AdressExObjectIDs_tel", -5, db.path()), 7);
+    EXPECT_EQ(core::UserModeReadInteger("LPK.AdressExObjectIDs_mail", -5, db.path()), 3);
+}
+
+TEST_F(MainForm, FailedStartLeavesTheKeysAlone)
+{
+    const std::string saved = "[MODE]\r\nLPK.FirstOrderID=\"7000\"\r\nLPK.SmartCountrys=0\r\n"
+                              "LPK.ABESCHREIBUNG=\"B\xFC" "cher\"\r\n";
+    struct Case
+    {
+        const char *name;
+        bool orders;
+        const char *build;
+    };
+    for (const Case &c : {Case{"no order table", false, "12413"}, Case{"old suite", true, "12000"}}) {
+        TempDir folder;
+        writeSettingsTable(folder.path());
+        if (c.orders)
+            writeOrderTables(folder.path());
+        writeFileBytes(folder.file("UserMode.INI"), saved);
+        args.reset();
+        args = std::make_unique<CommandLineScope>(
+            std::vector<std::string>{folder.path(), "1", c.build});
+        form = shipping::CreateModuleForm<TFMain001>();
+        form->show();
+        // The failed start closes the form by itself.
+        ASSERT_TRUE(waitFor([this] { return !form->isVisible(); })) << c.name;
+        EXPECT_FALSE(form->StartWorkDone()) << c.name;
+        EXPECT_EQ(readFileBytes(folder.file("UserMode.INI")), saved) << c.name;
+        form.reset();
+    }
+}
+
+TEST_F(MainForm, FindenListsTheRangeAndTheKeysKeepTheBoundsAsShown)
+{
+    writeDatabase();
+    start();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    find("1000", "1005");
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    EXPECT_EQ(column("ID_ORDER"), (std::vector<std::string>{"1000", "5012 1001"}));
+    EXPECT_EQ(column("ADRESSLAND"), (std::vector<std::string>{"DE", "DE"}));
+    EXPECT_EQ(column("OUTLAND_TELEFON"), (std::vector<std::string>{"089 1", "089 1"}));
+    EXPECT_FALSE(form->PG->isVisible());
+    EXPECT_FALSE(form->Searching());
+
+    find("", "");
+    EXPECT_EQ(column("ID_ORDER"), (std::vector<std::string>{"1000", "5012 1001", "1005"}));
+    EXPECT_EQ(text(form->dcfirstnum), "0");
+    EXPECT_EQ(text(form->dclastnum), "0");
+    form->close();
+    EXPECT_EQ(core::UserModeReadString("LPK.FirstOrderID", "?", db.path()), "0");
+    EXPECT_EQ(core::UserModeReadString("LPK.LastOrderID", "?", db.path()), "0");
+}
+
+TEST_F(MainForm, ASecondFindenDuringTheSearchIsDropped)
+{
+    writeDatabase();
+    start();
+    int done = 0;
+    QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&done] { ++done; });
+    form->fgo->Click();
+    form->fgo->Click();
+    ASSERT_TRUE(waitFor([&done] { return done > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(column("ID_ORDER"), (std::vector<std::string>{"1000", "5012 1001", "1005"}));
+}
+
+TEST_F(MainForm, ACloseDuringTheSearchWaitsForItsEnd)
+{
+    writeDatabase();
+    start();
+    form->dcfirstnum->setText(QStringLiteral("1001"));
+    int done = 0;
+    bool visibleAtEnd = false;
+    QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&] {
+        ++done;
+        visibleAtEnd = form->isVisible();
+    });
+    form->fgo->Click();
+    // Handled in the search's message pass.
+    platform::postMessage(form.get(), platform::WM_CLOSE);
+    struct CloseSpy : QObject
+    {
+        TFMain001 *form;
+        bool duringSearch = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Close && form->Searching())
+                duringSearch = true;
+            return false;
+        }
+    } spy;
+    spy.form = form.get();
+    form->installEventFilter(&spy);
+    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }));
+    form->removeEventFilter(&spy);
+    EXPECT_TRUE(spy.duringSearch);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(visibleAtEnd);
+    EXPECT_EQ(column("ID_ORDER"), (std::vector<std::string>{"5012 1001", "1005"}));
+    EXPECT_EQ(core::UserModeReadString("LPK.LastOrderID", "?", db.path()), "0");
+}
+
+TEST_F(MainForm, SettingsPageTakesEffectAtTheNextSearch)
+{
+    writeDatabase();
+    start();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    QWidget *box = form->sCheckSmartCountrys;
+    const QPointF at(box->width() / 2.0, box->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &press);
+    QCoreApplication::sendEvent(box, &release);
+    EXPECT_FALSE(form->SmartCountrys());
+    form->dTel->setCurrentIndex(2);
+    form->dMail->setCurrentIndex(3);
+    find("1000", "1001");
+    EXPECT_EQ(column("ADRESSLAND"), std::vector<std::string>{"DEUTSCHLAND"});
+    EXPECT_EQ(column("OUTLAND_TELEFON"), std::vector<std::string>{"0171 3"});
+    EXPECT_EQ(column("ADRESSEMAIL"), std::vector<std::string>{"max@muster.example"});
+    form->close();
+    EXPECT_FALSE(core::UserModeReadBool("LPK.SmartCountrys", true, db.path()));
+}
+
+TEST_F(MainForm, RowsWithAnAmountAreBoldAndDeliveryNotesRed)
+{
+    writeDatabase();
+    start();
+    find("", "");
+    struct Look
+    {
+        const char *numbers;
+        bool bold, red;
+    };
+    const std::vector<Look> expected
+        = {{"1000", true, false}, {"5012 1001", false, true}, {"1005", false, false}};
+    platform::MemTable &km = form->KM();
+    std::size_t i = 0;
+    for (km.first(); !km.eof(); km.next(), ++i) {
+        ASSERT_LT(i, expected.size());
+        EXPECT_EQ(km.fieldByName("ID_ORDER").asString(), expected[i].numbers);
+        platform::Canvas canvas;
+        canvas.font().setColor(platform::clBlack);
+        form->UPSGRIDDrawColumn(km, canvas, *form->UPSGRID->Columns()[0]);
+        EXPECT_EQ(canvas.font().hasStyle(platform::fsBold), expected[i].bold) << i;
+        EXPECT_EQ(canvas.font().Color() == platform::clRed, expected[i].red) << i;
+    }
+    EXPECT_EQ(i, expected.size());
+}
+
+TEST_F(MainForm, OutputSaysItIsNotAvailableAndNothingForAnEmptyList)
+{
+    writeDatabase();
+    start();
+    form->fprint->Click();
+    EXPECT_TRUE(ui.messages.empty());
+    find("1000", "1001");
+    form->fprint->Click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("nicht verf\xFCgbar"), std::string::npos);
+
+    platform::Clock::setFixed(platform::EncodeDate(2026, 11, 5) + (14 * 60 + 30) / 1440.0);
+    EXPECT_EQ(form->OutputHeaderText(),
+              "Paketlisten, erstellt 05.11.2026 14:30:00\r\nVon:1000 Bis:1001");
+    EXPECT_EQ(form->OutputPrintName(), "Paketlisten-05.11.2026 14:30:00-");
+    platform::Clock::reset();
+}
+
+TEST_F(MainForm, TheSavedColumnLayoutReplacesTheColumnsAtTheFirstShow)
+{
+    writeDatabase();
+    start();
+    widgets::TDBGridColumns &columns = form->UPSGRID->Columns();
+    ASSERT_EQ(columns[0]->FieldName(), "ID_ORDER");
+    EXPECT_EQ(columns[0]->Width(), 40);
+    EXPECT_FALSE(columns[13]->Visible()); // the description
+    columns[13]->setVisible(true);
+    columns[0]->SetWidth(77);
+    columns.SaveToFile(widgets::ColumnsFileName(*form->UPSGRID, false));
+    form->close();
+
+    start();
+    widgets::TDBGridColumns &again = form->UPSGRID->Columns();
+    EXPECT_EQ(again[0]->Width(), 77);
+    EXPECT_TRUE(again[13]->Visible());
+    EXPECT_EQ(again[13]->FieldName(), "OUTLAND_BESCHREIBUNG");
+}
+
+TEST(SourceFieldChoices, ShortCaptionListsGiveTheDefaults)
+{
+    const std::vector<std::string> choices = shipping::SourceFieldChoices({"a", "b"});
+    ASSERT_EQ(choices.size(), 20u);
+    EXPECT_EQ(choices[0], "Linkes Feld 0");
+    EXPECT_EQ(choices[9], "Linkes Feld 9");
+    EXPECT_EQ(choices[10], "Rechtes Feld 10");
+}
+
+} // namespace

@@ -1,0 +1,538 @@
+// One shipping row from an order and its customer: every field, the delivery address that
+// decides, the country chain, weights, amounts, extra values and the bold and red look.
+#include "OrderFixture.h"
+
+#include "shipping/ShippingRows.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shippingtest::AddressesTable;
+using shippingtest::Delivery;
+using shippingtest::DeliveryExtb;
+using shippingtest::ExtraMemo;
+using shippingtest::OpenTables;
+using shippingtest::OrdersTable;
+using testsupport::Cell;
+using testsupport::TempDir;
+
+using Row = std::map<std::string, std::string>;
+
+// A fixture text for a test's name: bytes outside ASCII as hex.
+std::string ascii(const char *text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (ch < 0x80) {
+            out += *p;
+        } else {
+            out += "x";
+            out += digits[ch >> 4];
+            out += digits[ch & 15];
+        }
+    }
+    return out;
+}
+
+Row currentRow(const platform::DataSet &km)
+{
+    Row row;
+    for (int i = 0; i < km.fieldCount(); ++i)
+        row[km.field(i).fieldName()] = km.field(i).asString();
+    return row;
+}
+
+// A customer 1 and an invoice 7003 (record 1), customised per test; the row is built from
+// the invoice (or from the record with id `sourceId`) with the given options.
+struct RowCase
+{
+    std::vector<std::pair<std::string, Cell>> customer;
+    std::vector<std::pair<std::string, Cell>> invoice;
+    std::vector<std::pair<std::string, Cell>> deliveryNote; // record 2 when not empty
+    shipping::ShippingRowOptions options;
+};
+
+struct Built
+{
+    bool added = false;
+    int rows = 0;
+    Row row;
+};
+
+std::vector<std::pair<std::string, Cell>> merged(std::vector<std::pair<std::string, Cell>> base,
+                                                 const std::vector<std::pair<std::string, Cell>> &over)
+{
+    for (const auto &[name, cell] : over) {
+        bool replaced = false;
+        for (auto &entry : base) {
+            if (entry.first == name) {
+                entry.second = cell;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            base.emplace_back(name, cell);
+    }
+    return base;
+}
+
+Built build(const RowCase &c)
+{
+    TempDir dir;
+    auto adr = AddressesTable();
+    adr.row(merged({{"Abt", "Muster GmbH"},
+                    {"Strasse", "Hauptstr. 1"},
+                    {"VName", "Max"},
+                    {"NName", "Muster"},
+                    {"ADR_42_", "80331"},
+                    {"Ort", "M\xFCnchen"},
+                    {"ADR_43_", "D"},
+                    {"KNR", "K-100"},
+                    {"MEMO", Cell::bytes(ExtraMemo({"089 1", "089 2", "0171 3"}))}},
+                   c.customer));
+    adr.create(dir.path());
+    auto orders = OrdersTable();
+    orders.row(merged({{"ID_ORDER", 7003},
+                       {"DATE", "05.11.2026"},
+                       {"STATUS", 2},
+                       {"POT", 1},
+                       {"AdressID", 1},
+                       {"OPEN_", 12.5},
+                       {"Caption", "2,5 3,75"},
+                       {"INFO1", "Info eins"},
+                       {"INFO10", "Info zehn"}},
+                      c.invoice));
+    if (!c.deliveryNote.empty())
+        orders.row(merged({{"ID_ORDER", 5012}, {"POT", 6}, {"AdressID", 1}}, c.deliveryNote));
+    orders.create(dir.path());
+
+    OpenTables t(dir.path());
+    t.orders.first();
+    platform::DataSet *source = &t.orders;
+    if (!c.deliveryNote.empty()) {
+        EXPECT_TRUE(t.link.seek("2"));
+        source = &t.link;
+    }
+    Built b;
+    b.added = shipping::AddShippingRow(*source, t.orders, t.adr, t.km, c.options);
+    b.rows = t.km.recordCount();
+    if (b.rows > 0) {
+        t.km.first();
+        b.row = currentRow(t.km);
+    }
+    return b;
+}
+
+TEST(ShippingRow, FillsEveryFieldFromInvoiceAndCustomer)
+{
+    RowCase c;
+    c.options.telIndex = 1;
+    c.options.mailIndex = 2;
+    c.options.parcelCount = "3";
+    c.options.description = "B\xFC" "cher";
+    const Built b = build(c);
+    ASSERT_TRUE(b.added);
+    ASSERT_EQ(b.rows, 1);
+    const Row expected = {
+        {"ID", "1"},
+        {"ADRESSID", "1"},
+        {"ADRESSFIRMA", "Muster GmbH"},
+        {"ADRESSSTRASSE", "Hauptstr. 1"},
+        {"ADRESSVNAME", "Max"},
+        {"ADRESSNNAME", "Muster"},
+        {"ADRESSSPLZ", "80331"},
+        {"ADRESSORT", "M\xFCnchen"},
+        {"ADRESSLAND", "DE"},
+        {"UPSANZAHL", "3"},
+        {"UPSGEWICHT", "3,750"},
+        {"BETRAG", "12,50"},
+        {"OUTLAND_BESCHREIBUNG", "B\xFC" "cher"},
+        {"OUTLAND_KONTAKTNAME", "Muster Max"},
+        {"OUTLAND_TELEFON", "089 2"},
+        {"ID_ORDER", "7003"},
+        {"DATE", "05.11.2026"},
+        {"ADRESSEMAIL", "0171 3"},
+        {"ORGID", ""},
+        {"ADRESSKNR", "K-100"},
+        {"INFO1", "Info eins"},
+        {"INFO2", ""},
+        {"INFO3", ""},
+        {"INFO4", ""},
+        {"INFO5", ""},
+        {"INFO6", ""},
+        {"INFO7", ""},
+        {"INFO8", ""},
+        {"INFO9", ""},
+        {"INFO10", "Info zehn"},
+    };
+    EXPECT_EQ(b.row, expected);
+}
+
+TEST(ShippingRow, MissingCustomerGivesNoRow)
+{
+    for (const Cell &id : {Cell(99), Cell()}) {
+        RowCase c;
+        c.invoice = {{"AdressID", id}};
+        const Built b = build(c);
+        EXPECT_FALSE(b.added);
+        EXPECT_EQ(b.rows, 0);
+    }
+}
+
+TEST(ShippingRow, DeliveryNoteOfAnotherNumberIsNamedFirstAndDrawnRed)
+{
+    RowCase c;
+    c.deliveryNote = {{"DATE", "03.11.2026"}, {"Caption", "1,5"}, {"INFO2", "aus Lieferschein"}};
+    const Built b = build(c);
+    ASSERT_EQ(b.rows, 1);
+    EXPECT_EQ(b.row.at("ID_ORDER"), "5012 7003");
+    EXPECT_EQ(b.row.at("ID"), "2");
+    EXPECT_EQ(b.row.at("DATE"), "03.11.2026");
+    EXPECT_EQ(b.row.at("UPSGEWICHT"), "1,500");
+    EXPECT_EQ(b.row.at("INFO1"), "");
+    EXPECT_EQ(b.row.at("INFO2"), "aus Lieferschein");
+    // The amount is the invoice's.
+    EXPECT_EQ(b.row.at("BETRAG"), "12,50");
+    const shipping::ShippingRowLook look
+        = shipping::ShippingRowLookOf(b.row.at("BETRAG"), b.row.at("ID_ORDER"));
+    EXPECT_TRUE(look.red);
+    EXPECT_TRUE(look.bold);
+}
+
+// Which delivery address fills the row: the document's own extended data (flag and values)
+// when it has any, the customer's only when it has none.
+struct DeliveryCase
+{
+    const char *name;
+    std::string customerExtb;
+    std::string documentExtb;
+    const char *firm, *street, *first, *last, *postcode, *town, *country, *contact;
+};
+
+void PrintTo(const DeliveryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DeliveryAddress : public ::testing::TestWithParam<DeliveryCase>
+{};
+
+TEST_P(DeliveryAddress, TakesFlagAndValuesFromOneRecord)
+{
+    const DeliveryCase &d = GetParam();
+    RowCase c;
+    if (!d.customerExtb.empty())
+        c.customer = {{"EXTB", Cell::bytes(d.customerExtb)}};
+    if (!d.documentExtb.empty())
+        c.invoice = {{"EXTB", Cell::bytes(d.documentExtb)}};
+    const Built b = build(c);
+    ASSERT_EQ(b.rows, 1);
+    EXPECT_EQ(b.row.at("ADRESSFIRMA"), d.firm);
+    EXPECT_EQ(b.row.at("ADRESSSTRASSE"), d.street);
+    EXPECT_EQ(b.row.at("ADRESSVNAME"), d.first);
+    EXPECT_EQ(b.row.at("ADRESSNNAME"), d.last);
+    EXPECT_EQ(b.row.at("ADRESSSPLZ"), d.postcode);
+    EXPECT_EQ(b.row.at("ADRESSORT"), d.town);
+    EXPECT_EQ(b.row.at("ADRESSLAND"), d.country);
+    EXPECT_EQ(b.row.at("OUTLAND_KONTAKTNAME"), d.contact);
+    // The rest of the row does not depend on it.
+    EXPECT_EQ(b.row.at("ADRESSKNR"), "K-100");
+}
+
+const std::string CustomerShipTo = DeliveryExtb(
+    Delivery("Lager\xAC Nord", "Eva", "Lang", "Ring 2", "1010", "Wien", "\xD6STERREICH"));
+const std::string OrderShipTo = DeliveryExtb(
+    Delivery("Baustelle\xB6" "West", "", "Kurz", "Feldweg 9", "8001", "Z\xFCrich", "Schweiz"));
+const std::string OrderNotInUse
+    = DeliveryExtb(Delivery("Alt", "A", "B", "C", "1", "D", "Italien", false));
+// The same stream not compressed: the suite's tables hold EXTB as zlib only.
+const std::string PlainStream = [] {
+    records::TAdressExInfo info;
+    info.Lieferanschrift = Delivery("Roh", "R", "S", "T", "2", "U", "Italien");
+    return info.SaveToStream();
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    DeliveryAddress,
+    ::testing::Values(
+        DeliveryCase{"neither",
+                     "",
+                     "",
+                     "Muster GmbH",
+                     "Hauptstr. 1",
+                     "Max",
+                     "Muster",
+                     "80331",
+                     "M\xFCnchen",
+                     "DE",
+                     "Muster Max"},
+        DeliveryCase{"customer only",
+                     CustomerShipTo,
+                     "",
+                     "Lager  Nord",
+                     "Ring 2",
+                     "Eva",
+                     "Lang",
+                     "1010",
+                     "Wien",
+                     "AT",
+                     "Lang Eva"},
+        DeliveryCase{"document only",
+                     "",
+                     OrderShipTo,
+                     "Baustelle West",
+                     "Feldweg 9",
+                     "",
+                     "Kurz",
+                     "8001",
+                     "Z\xFCrich",
+                     "CH",
+                     "Kurz "},
+        DeliveryCase{"document overrides customer",
+                     CustomerShipTo,
+                     OrderShipTo,
+                     "Baustelle West",
+                     "Feldweg 9",
+                     "",
+                     "Kurz",
+                     "8001",
+                     "Z\xFCrich",
+                     "CH",
+                     "Kurz "},
+        DeliveryCase{"document switched it off",
+                     CustomerShipTo,
+                     OrderNotInUse,
+                     "Muster GmbH",
+                     "Hauptstr. 1",
+                     "Max",
+                     "Muster",
+                     "80331",
+                     "M\xFCnchen",
+                     "DE",
+                     "Muster Max"},
+        DeliveryCase{"uncompressed document data is none",
+                     CustomerShipTo,
+                     PlainStream,
+                     "Lager  Nord",
+                     "Ring 2",
+                     "Eva",
+                     "Lang",
+                     "1010",
+                     "Wien",
+                     "AT",
+                     "Lang Eva"},
+        DeliveryCase{"damaged document data is none",
+                     CustomerShipTo,
+                     OrderShipTo.substr(0, 12),
+                     "Lager  Nord",
+                     "Ring 2",
+                     "Eva",
+                     "Lang",
+                     "1010",
+                     "Wien",
+                     "AT",
+                     "Lang Eva"}),
+    [](const ::testing::TestParamInfo<DeliveryCase> &info) {
+        std::string name = info.param.name;
+        for (char &ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
+
+// The country of a customer without delivery address: key, then name, then code.
+struct CountryCase
+{
+    const char *key;
+    const char *name;
+    bool shortNames;
+    const char *expected;
+};
+
+void PrintTo(const CountryCase &c, std::ostream *os)
+{
+    *os << "key '" << ascii(c.key) << "' name '" << ascii(c.name) << "'" << (c.shortNames ? " short" : "");
+}
+
+class CountryChain : public ::testing::TestWithParam<CountryCase>
+{};
+
+TEST_P(CountryChain, GivesTheRowsCountry)
+{
+    const CountryCase &k = GetParam();
+    RowCase c;
+    c.customer = {{"ADR_43_", k.key}, {"ADR_44_", k.name}};
+    c.options.shortCountryNames = k.shortNames;
+    const Built b = build(c);
+    ASSERT_EQ(b.rows, 1);
+    EXPECT_EQ(b.row.at("ADRESSLAND"), k.expected) << k.key << "/" << k.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         CountryChain,
+                         ::testing::Values(CountryCase{"D", "", true, "DE"},
+                                           CountryCase{"D", "", false, "DEUTSCHLAND"},
+                                           CountryCase{"CH", "", true, "CH"},
+                                           CountryCase{"A-", "", true, "AT"},
+                                           CountryCase{"F", "", true, "AF"},
+                                           // A text that is a code stays that code.
+                                           CountryCase{"NL", "", true, "NL"},
+                                           CountryCase{"", "Deutschland", true, "DE"},
+                                           CountryCase{"", "\xD6STERREICH", true, "AT"},
+                                           CountryCase{"", "\xF6sterreich", true, "\xF6sterreich"},
+                                           CountryCase{"", "Gro\xDF" "britannien", true, "UK"},
+                                           CountryCase{"", "Samoa", true, "AS"},
+                                           CountryCase{"", "Jugoslawien", true, "YU "},
+                                           CountryCase{"", "USA", true, "VI"},
+                                           CountryCase{"", "", true, "DE"},
+                                           CountryCase{"", "", false, ""},
+                                           CountryCase{"", "Frankreich", false, "Frankreich"}));
+
+struct AmountCase
+{
+    int status;
+    double open;
+    const char *amount;
+    bool bold;
+};
+
+void PrintTo(const AmountCase &c, std::ostream *os)
+{
+    *os << "status " << c.status << " open " << c.open;
+}
+
+class OpenAmount : public ::testing::TestWithParam<AmountCase>
+{};
+
+TEST_P(OpenAmount, FollowsStatusAndMask)
+{
+    const AmountCase &a = GetParam();
+    RowCase c;
+    c.invoice = {{"STATUS", a.status}, {"OPEN_", a.open}};
+    const Built b = build(c);
+    ASSERT_EQ(b.rows, 1);
+    EXPECT_EQ(b.row.at("BETRAG"), a.amount);
+    EXPECT_EQ(shipping::ShippingRowLookOf(b.row.at("BETRAG"), "7003").bold, a.bold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         OpenAmount,
+                         ::testing::Values(AmountCase{2, 0, ",00", false},
+                                           AmountCase{2, 0.5, ",50", true},
+                                           AmountCase{2, 12.5, "12,50", true},
+                                           AmountCase{2, 1234.5, "1234,50", true},
+                                           AmountCase{2, 1234567.891, "1234567,89", true},
+                                           AmountCase{4, 99.5, "", false},
+                                           AmountCase{3, 99.5, "", false}));
+
+struct WeightCase
+{
+    const char *caption;
+    const char *weight;
+};
+
+void PrintTo(const WeightCase &c, std::ostream *os)
+{
+    *os << "caption '" << ascii(c.caption) << "'";
+}
+
+class Weight : public ::testing::TestWithParam<WeightCase>
+{};
+
+TEST_P(Weight, ComesFromTheCaption)
+{
+    RowCase c;
+    c.invoice = {{"Caption", GetParam().caption}};
+    const Built b = build(c);
+    ASSERT_EQ(b.rows, 1);
+    EXPECT_EQ(b.row.at("UPSGEWICHT"), GetParam().weight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         Weight,
+                         ::testing::Values(WeightCase{"2,5 3,75", "3,750"},
+                                           WeightCase{"2,5 0", "2,500"},
+                                           WeightCase{"2,5", "2,500"},
+                                           WeightCase{"", "0,000"},
+                                           WeightCase{"kg", "0,000"},
+                                           WeightCase{"1234,5", "1.234,500"},
+                                           WeightCase{"2,5 0,0005", "2,500"}));
+
+TEST(ShippingRow, ExtraValuesFollowTheIndexes)
+{
+    std::vector<std::string> values;
+    for (int i = 0; i < 20; ++i)
+        values.push_back("Wert " + std::to_string(i));
+    values.push_back("Rest A");
+    values.push_back("Rest B");
+    struct Case
+    {
+        int tel, mail;
+        const char *telText, *mailText;
+    };
+    for (const Case &k : {Case{0, 19, "Wert 0", "Wert 19"},
+                          Case{20, 10, "Rest A\r\nRest B\r\n", "Wert 10"},
+                          Case{21, -1, "", ""}}) {
+        RowCase c;
+        c.customer = {{"MEMO", Cell::bytes(ExtraMemo(values))}};
+        c.options.telIndex = k.tel;
+        c.options.mailIndex = k.mail;
+        const Built b = build(c);
+        ASSERT_EQ(b.rows, 1);
+        EXPECT_EQ(b.row.at("OUTLAND_TELEFON"), k.telText) << k.tel;
+        EXPECT_EQ(b.row.at("ADRESSEMAIL"), k.mailText) << k.mail;
+    }
+}
+
+TEST(ShippingRow, UnreadableMemoLeavesTelephoneAndMailEmpty)
+{
+    RowCase c;
+    c.customer = {{"MEMO", Cell::bytes("Notiz ohne Markierung\r\n089 1\r\n")}};
+    const Built b = build(c);
+    ASSERT_EQ(b.rows, 1);
+    EXPECT_EQ(b.row.at("OUTLAND_TELEFON"), "");
+    EXPECT_EQ(b.row.at("ADRESSEMAIL"), "");
+    EXPECT_EQ(b.row.at("ADRESSSTRASSE"), "Hauptstr. 1");
+}
+
+TEST(ShippingRow, TextsLongerThanTheirFieldsAreCut)
+{
+    RowCase c;
+    c.customer = {{"Strasse", std::string(50, 's')}, {"Abt", std::string(100, 'a')}};
+    c.options.description = std::string(40, 'd');
+    const Built b = build(c);
+    ASSERT_EQ(b.rows, 1);
+    EXPECT_EQ(b.row.at("ADRESSSTRASSE"), std::string(35, 's'));
+    EXPECT_EQ(b.row.at("ADRESSFIRMA"), std::string(100, 'a'));
+    EXPECT_EQ(b.row.at("OUTLAND_BESCHREIBUNG"), std::string(35, 'd'));
+}
+
+TEST(ShippingRowLook, BoldAndRed)
+{
+    struct Case
+    {
+        const char *amount, *numbers;
+        bool bold, red;
+    };
+    for (const Case &k : {Case{"12,50", "7003", true, false},
+                          Case{",00", "5012 7003", false, true},
+                          Case{"", " 7003", false, false},
+                          Case{"-3,00", "7003 ", false, true},
+                          Case{"", "", false, false}}) {
+        const shipping::ShippingRowLook look = shipping::ShippingRowLookOf(k.amount, k.numbers);
+        EXPECT_EQ(look.bold, k.bold) << k.amount;
+        EXPECT_EQ(look.red, k.red) << k.numbers;
+    }
+}
+
+} // namespace

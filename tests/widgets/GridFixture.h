@@ -1,0 +1,69 @@
+#pragma once
+
+#include "controls/TDataSource.h"
+#include "controls/TI_DBGrid.h"
+#include "platform/DataSetField.h"
+#include "platform/FormatSettings.h"
+#include "platform/MemTable.h"
+#include "platform/MemTableCsv.h"
+
+#include <memory>
+#include <string>
+
+namespace gridtest {
+
+// An in-memory result table like the shipping list's: order number, company, amount, date.
+inline std::unique_ptr<platform::MemTable> makeResultTable(int rows)
+{
+    auto table = std::make_unique<platform::MemTable>(std::vector<platform::FieldDef>{
+        {"ID_ORDER", platform::FieldKind::String, 20},
+        {"ADRESSFIRMA", platform::FieldKind::String, 40},
+        {"BETRAG", platform::FieldKind::Float, 0},
+        {"ADRESSORT", platform::FieldKind::String, 30},
+    });
+    table->open();
+    // Loaded as one stream: appending row by row re-sorts the whole table each time.
+    std::string csv = "\"@@FILE VERSION@@\",\"3.10\",\r\n\"ID_ORDER\",\"ADRESSFIRMA\",\"BETRAG\",\"ADRESSORT\",\r\n";
+    for (int i = 1; i <= rows; ++i) {
+        const std::string n = platform::IntToStr(i);
+        csv += "\"" + platform::IntToStr(1000 + i) + "\",\"Firma " + n + "\",\"0\",\"Ort " + n + "\",\r\n";
+    }
+    table->loadFromCsv(csv, platform::MemTableCsvFormat{});
+    table->first();
+    return table;
+}
+
+// Customized columns with white Tahoma titles on the list's title colour.
+inline void addResultColumns(widgets::TI_CustomDBGrid &grid)
+{
+    struct Def
+    {
+        const char *field;
+        const char *title;
+        int width;
+    };
+    const Def defs[] = {{"ID_ORDER", "Nummer", 64}, {"ADRESSFIRMA", "Firma", 90}, {"BETRAG", "Betrag", 60},
+                        {"ADRESSORT", "Ort", 70}};
+    grid.Columns().BeginUpdate();
+    for (const Def &d : defs) {
+        widgets::TColumn *column = grid.Columns().Add();
+        column->setFieldName(d.field);
+        column->Title().setCaption(d.title);
+        column->Title().setColor(16744576);
+        platform::Font font = column->Title().Font();
+        font.setName("Tahoma");
+        font.setColor(platform::clWhite);
+        column->Title().setFont(font);
+        column->SetWidth(d.width);
+    }
+    grid.Columns().EndUpdate();
+}
+
+// The result list's options: titles, lines, row select, flat look, complete lines.
+constexpr widgets::TDBGridOptions kListOptions = widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines
+                                                 | widgets::dgRowLines | widgets::dgRowSelect
+                                                 | widgets::dgAlwaysShowSelection | widgets::dgConfirmDelete
+                                                 | widgets::dgCancelOnExit | widgets::dgFlatButtons
+                                                 | widgets::dgCompleteLines;
+
+} // namespace gridtest
