@@ -13,6 +13,7 @@
 
 #include <QFileDialog>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -61,26 +62,42 @@ bool isWordChar(char c)
 // by more of a word, so that a sign such as " EUR" leaves "NACH EUROPA" alone.
 void removeAmountSuffix(std::string &text, std::string_view suffix)
 {
-    if (suffix.empty() || text.size() < suffix.size())
+    if (suffix.empty() || text.size() <= suffix.size())
         return;
+    const auto removableAt = [&](std::size_t pos, char before) {
+        if (!isDigit(before) || !matchesAt(text, pos, suffix))
+            return false;
+        const std::size_t after = pos + suffix.size();
+        return after >= text.size() || !isWordChar(text[after]);
+    };
+    // Most cells hold no amount: find the first place before copying anything. A suffix that
+    // does not begin with a letter is looked for with memchr.
     const char first = suffix.front();
-    std::size_t write = 0;
-    std::size_t read = 0;
-    bool changed = false;
-    while (read < text.size()) {
-        const char c = text[read];
-        if (asciiUpper(c) == asciiUpper(first) && write > 0 && isDigit(text[write - 1]) && matchesAt(text, read, suffix)) {
-            const std::size_t after = read + suffix.size();
-            if (after >= text.size() || !isWordChar(text[after])) {
-                read = after;
-                changed = true;
-                continue;
+    std::size_t read = 1;
+    if (asciiUpper(first) == first && !(first >= 'A' && first <= 'Z')) {
+        read = text.size();
+        for (std::size_t pos = text.find(first, 1); pos != std::string::npos;
+             pos = text.find(first, pos + 1)) {
+            if (removableAt(pos, text[pos - 1])) {
+                read = pos;
+                break;
             }
+        }
+    } else {
+        while (read < text.size() && !removableAt(read, text[read - 1]))
+            ++read;
+    }
+    if (read >= text.size())
+        return;
+    std::size_t write = read;
+    while (read < text.size()) {
+        if (write > 0 && removableAt(read, text[write - 1])) {
+            read += suffix.size();
+            continue;
         }
         text[write++] = text[read++];
     }
-    if (changed)
-        text.resize(write);
+    text.resize(write);
 }
 
 void replaceLineBreaks(std::string &text)
@@ -218,29 +235,34 @@ std::string CsvExportText(platform::DataSet &dataSet,
     }
 
     std::string file;
-    std::string line;
     for (const TOutputColumn &column : shown)
-        appendField(line, CsvTitleText(column.Caption));
+        appendField(file, CsvTitleText(column.Caption));
     for (const TGridExtraCallback &extra : extraCallbacks) {
         if (!extra)
             continue;
         std::string titles;
         extra(nullptr, 1, titles);
         for (const std::string &title : CommaTextItems(titles))
-            appendField(line, title);
+            appendField(file, title);
     }
-    file += line;
     file += "\r\n";
 
     const std::string sign = core::CurrencySignText();
     const std::string secondCaption = secondCurrencyCaption();
     WalkScope scope(dataSet);
     dataSet.first();
+    bool reserved = false;
+    std::string cell;
     while (!dataSet.eof()) {
-        line.clear();
+        const std::size_t rowStart = file.size();
         bool firstField = true;
+        const auto separate = [&] {
+            if (!firstField)
+                file += CsvSeparatorChar;
+            firstField = false;
+        };
         for (std::size_t c = 0; c < shown.size(); ++c) {
-            std::string cell;
+            cell.clear();
             try {
                 if (!missing[c]) {
                     cell = OutputCellText(dataSet, shown[c], textLayout);
@@ -250,10 +272,8 @@ std::string CsvExportText(platform::DataSet &dataSet,
                 // The cell stays an empty field, so the columns never shift.
                 cell.clear();
             }
-            if (!firstField)
-                line += CsvSeparatorChar;
-            firstField = false;
-            appendQuoted(line, cell);
+            separate();
+            appendQuoted(file, cell);
         }
         for (const TGridExtraCallback &extra : extraCallbacks) {
             if (!extra)
@@ -274,8 +294,8 @@ std::string CsvExportText(platform::DataSet &dataSet,
             for (std::size_t i = 0; i < titles.size(); ++i) {
                 std::string value = records::TrimText(values[i]);
                 core::ReplaceAllText(value, titles[i], "");
-                appendField(line, records::TrimText(value));
-                firstField = false;
+                separate();
+                appendQuoted(file, records::TrimText(value));
             }
         }
         if (progress) {
@@ -283,11 +303,17 @@ std::string CsvExportText(platform::DataSet &dataSet,
             progress(cancel);
             if (cancel) {
                 cancelled = true;
+                file.resize(rowStart);
                 break;
             }
         }
-        file += line;
         file += "\r\n";
+        if (!reserved) {
+            // The first row tells roughly how large the file gets.
+            reserved = true;
+            const std::size_t rows = static_cast<std::size_t>(std::max(dataSet.recordCount(), 1));
+            file.reserve(rowStart + (file.size() - rowStart) * rows * 5 / 4);
+        }
         dataSet.next();
     }
     return file;

@@ -14,12 +14,16 @@
 #include "shipping/records/TrimText.h"
 #include "shipping/records/Weights.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <exception>
 
 namespace shipping {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr const char *DunningLevels[10] = {"--", "Stufe1", "Stufe2", "Stufe3", "3.wiederholt",
                                            "Nicht Mahnen", "Nicht Mahnen", "Nicht Mahnen",
@@ -117,12 +121,12 @@ void statusAmountText(std::string &text, int status, std::string_view name,
                       const std::string &suffix, double open)
 {
     if (status == 4) {
-        if (name == "STATUS")
+        if (name == "STATUS"sv)
             text = open <= 0.01 ? std::string("-")
                                 : platform::FormatFloat(AmountMask(false), open) + suffix;
-        else if (name == "OPEN_")
+        else if (name == "OPEN_"sv)
             text.clear();
-    } else if (name == "STATUS") {
+    } else if (name == "STATUS"sv) {
         text = "-";
     }
 }
@@ -147,20 +151,20 @@ std::string withTime(std::string text, double value)
     return text;
 }
 
-void kindOrders(platform::DataSet *ds, platform::DataSetField *field, const std::string &name,
+void kindOrders(platform::DataSet *ds, platform::DataSetField *field, std::string_view name,
                 std::string &text, bool force, bool second, bool cut)
 {
     if (IsInfoField(name)) {
         replaceLineBreaks(text);
         return;
     }
-    if (name == "CAPTION") {
+    if (name == "CAPTION"sv) {
         text = records::FormatWeightKg(text);
-    } else if (name == "PARENTNAME") {
+    } else if (name == "PARENTNAME"sv) {
         text = core::StampToDisplayText(text, "Unbekannt");
-    } else if (name == "PARENTTYPE") {
+    } else if (name == "PARENTTYPE"sv) {
         text = records::KontoDisplayText(text, 1, false);
-    } else if (name == "ZZD") {
+    } else if (name == "ZZD"sv) {
         const int type = fieldInteger(ds, "POT");
         if (type == 1 || type == 5) {
             const double due = valueOf(*field);
@@ -168,13 +172,13 @@ void kindOrders(platform::DataSet *ds, platform::DataSetField *field, const std:
         } else {
             text = "-";
         }
-    } else if (name == "STATUSTEXT") {
+    } else if (name == "STATUSTEXT"sv) {
         text = records::StatusText(fieldInteger(ds, "POT"), fieldInteger(ds, "status"), text);
-    } else if (name == "GZS") {
+    } else if (name == "GZS"sv) {
         text = NotesText(*ds, true, cut);
-    } else if (name == "MS" || name == "LEVEL") {
+    } else if (name == "MS"sv || name == "LEVEL"sv) {
         text = dunningText(text, "???");
-    } else if (name == "MD") {
+    } else if (name == "MD"sv) {
         if (valueOf(*field) == 0) {
             text = "Noch nicht";
             const int type = fieldInteger(ds, "POT");
@@ -186,7 +190,7 @@ void kindOrders(platform::DataSet *ds, platform::DataSetField *field, const std:
                 text.clear();
             }
         }
-    } else if (name == "WW_NETTO" || name == "WW_BRUTTO" || name == "OPEN_" || name == "STATUS") {
+    } else if (name == "WW_NETTO"sv || name == "WW_BRUTTO"sv || name == "OPEN_"sv || name == "STATUS"sv) {
         const int status = fieldInteger(ds, "status");
         const bool money = name.rfind("WW_", 0) == 0;
         if (status == 7 && money) {
@@ -206,9 +210,9 @@ void kindOrders(platform::DataSet *ds, platform::DataSetField *field, const std:
     }
 }
 
-void kindNotes(platform::DataSet *ds, const std::string &name, std::string &text, bool cut)
+void kindNotes(platform::DataSet *ds, std::string_view name, std::string &text, bool cut)
 {
-    if (name == "STATUSTEXT") {
+    if (name == "STATUSTEXT"sv) {
         const int type = fieldInteger(ds, "POT");
         if (type == 2)
             text = "Notiz";
@@ -219,23 +223,23 @@ void kindNotes(platform::DataSet *ds, const std::string &name, std::string &text
             text = "Gedruckt";
         else if (status == 2)
             text = "Fertig";
-    } else if (name == "GZS") {
+    } else if (name == "GZS"sv) {
         text = NotesText(*ds, true, cut);
     }
 }
 
-void kindOrderLines(platform::DataSet *ds, const std::string &name, std::string &text,
+void kindOrderLines(platform::DataSet *ds, std::string_view name, std::string &text,
                     bool force, bool second)
 {
-    if (name == "EU_") {
+    if (name == "EU_"sv) {
         const double net = numberOf(text);
         const double gross = net + fieldNumber(ds, "STEUER");
         text = moneyText(ds, net, "DM", force, second) + " / "
                + moneyText(ds, gross, "DM", force, second);
-    } else if (name == "EKEU" || name == "VKEU" || name == "STEUER") {
+    } else if (name == "EKEU"sv || name == "VKEU"sv || name == "STEUER"sv) {
         text = moneyText(ds, numberOf(text), "DM", force, second);
         records::MarkSpecialCode(name, text, false);
-    } else if (name == "DEZ") {
+    } else if (name == "DEZ"sv) {
         switch (fieldInteger(ds, "WIN")) {
         case 0: text = records::KontoDisplayText(text, 2, false); break;
         case 1: text = records::KontoDisplayText(text, 1, true); break;
@@ -243,10 +247,10 @@ void kindOrderLines(platform::DataSet *ds, const std::string &name, std::string 
         case 7: text = records::KontoDisplayText(text, 0, false); break;
         default: text.clear(); break;
         }
-    } else if (name == "GRUP") {
+    } else if (name == "GRUP"sv) {
         const int group = static_cast<int>(platform::StrToIntDef(records::TrimText(text), 0));
         text = settings::Settings().PartsGroup.NameOfIndex(group);
-    } else if (name == "WIN") {
+    } else if (name == "WIN"sv) {
         if (numberOf(text) == 2 && fieldInteger(ds, "ZA") == 6) {
             text = "Verrechnung";
         } else {
@@ -254,10 +258,10 @@ void kindOrderLines(platform::DataSet *ds, const std::string &name, std::string 
             if (direction >= 0 && direction <= 7)
                 text = BookingDirections[direction];
         }
-    } else if (name == "STK" || name == "EINH") {
+    } else if (name == "STK"sv || name == "EINH"sv) {
         if (fieldInteger(ds, "WIN") == 5)
             text = ".";
-    } else if (name == "ZA") {
+    } else if (name == "ZA"sv) {
         switch (fieldInteger(ds, "WIN")) {
         case 0:
         case 5:
@@ -268,33 +272,33 @@ void kindOrderLines(platform::DataSet *ds, const std::string &name, std::string 
     }
 }
 
-void kindReminders(platform::DataSet *ds, platform::DataSetField *field, const std::string &name,
+void kindReminders(platform::DataSet *ds, platform::DataSetField *field, std::string_view name,
                    std::string &text, bool force, bool second)
 {
-    if (name == "GZS") {
+    if (name == "GZS"sv) {
         std::string line15, line16;
         records::ReadGzsLines(*ds, line15, line16);
         text = records::TrimText(line15 + " " + line16);
         if (text.empty())
             text = "Druck";
-    } else if (name == "ZZD") {
+    } else if (name == "ZZD"sv) {
         if (valueOf(*field) == 0)
             text = "Kein";
-    } else if (name == "MD") {
+    } else if (name == "MD"sv) {
         if (valueOf(*field) == 0)
             text = "Noch nicht";
-    } else if (name == "MS" || name == "LEVEL") {
+    } else if (name == "MS"sv || name == "LEVEL"sv) {
         text = dunningText(text, "?");
-    } else if (name == "WW_NETTO" || name == "WW_BRUTTO" || name == "OPEN_") {
+    } else if (name == "WW_NETTO"sv || name == "WW_BRUTTO"sv || name == "OPEN_"sv) {
         const double value = numberOf(text);
         text = value == 0 ? std::string("-") : moneyText(ds, value, "DataGrid_DM", force, second);
     }
 }
 
-void kindTasks(platform::DataSet *ds, platform::DataSetField *field, const std::string &name,
+void kindTasks(platform::DataSet *ds, platform::DataSetField *field, std::string_view name,
                std::string &text)
 {
-    if (name == "ID_ORDER") {
+    if (name == "ID_ORDER"sv) {
         const std::string flags = fieldOf(ds, "ADRESS").asString();
         if (flags.size() > 0 && flags[0] == 'T')
             text = "-";
@@ -302,7 +306,7 @@ void kindTasks(platform::DataSet *ds, platform::DataSetField *field, const std::
             text += " Kontakt";
         if (flags.size() > 2 && flags[2] == 'Y')
             text += " Erledigt";
-    } else if (name == "PRIO") {
+    } else if (name == "PRIO"sv) {
         const std::vector<std::string> &names = settings::Settings().PriorityNames;
         if (names.empty()) {
             text.clear();
@@ -312,7 +316,7 @@ void kindTasks(platform::DataSet *ds, platform::DataSetField *field, const std::
                        ? names[static_cast<std::size_t>(prio)]
                        : names.back();
         }
-    } else if (name == "DT") {
+    } else if (name == "DT"sv) {
         const double value = valueOf(*field);
         const double today = platform::Clock::today();
         if (value == 0)
@@ -326,18 +330,18 @@ void kindTasks(platform::DataSet *ds, platform::DataSetField *field, const std::
     }
 }
 
-void kindBookings(platform::DataSet *ds, platform::DataSetField *field, const std::string &name,
+void kindBookings(platform::DataSet *ds, platform::DataSetField *field, std::string_view name,
                   std::string &text)
 {
     if (!field) {
         text = plainMoneyText(fieldNumber(ds, "EU_") + fieldNumber(ds, "STEUER"));
-    } else if (name == "ZA") {
+    } else if (name == "ZA"sv) {
         text = records::KontoDisplayText(text, 0, false);
-    } else if (name == "DEZ") {
+    } else if (name == "DEZ"sv) {
         text = records::KontoDisplayText(text, 2, false);
-    } else if (name == "EU_" || name == "STEUER") {
+    } else if (name == "EU_"sv || name == "STEUER"sv) {
         text = plainMoneyText(numberOf(text));
-    } else if (name == "OK00001") {
+    } else if (name == "OK00001"sv) {
         const double date = valueOf(*field);
         const std::string flag = fieldOf(ds, "FLAGSTR").asString();
         if (date == 0)
@@ -346,6 +350,10 @@ void kindBookings(platform::DataSet *ds, platform::DataSetField *field, const st
             text = records::TrimText(platform::DateToStr(date) + " " + flag);
     }
 }
+
+void formatCellText(platform::DataSet *dataSet, platform::DataSetField *field,
+                    std::string_view name, std::string &text, int kind, bool forceCurrency,
+                    bool secondCurrency, bool cut);
 
 } // namespace
 
@@ -372,7 +380,19 @@ TSimpleGridTextLayoutMethode::TSimpleGridTextLayoutMethode(platform::DataSet *da
 void TSimpleGridTextLayoutMethode::GetCellText(platform::DataSet *, platform::DataSetField *field,
                                                std::string &text)
 {
-    FormatGridCellText(DataSet, field, text, Kind, false, false, false);
+    // Asked once per cell: the upper-cased names are kept per field.
+    const std::string *upperName = &m_noName;
+    if (field) {
+        auto it = std::find_if(m_names.begin(), m_names.end(), [&](const CachedName &c) {
+            return c.field == field && c.name == field->fieldName();
+        });
+        if (it == m_names.end()) {
+            m_names.push_back({field, field->fieldName(), platform::Cp1252::upper(field->fieldName())});
+            it = std::prev(m_names.end());
+        }
+        upperName = &it->upperName;
+    }
+    formatCellText(DataSet, field, *upperName, text, Kind, false, false, false);
 }
 
 void FormatGridCellText(platform::DataSet *dataSet, platform::DataSetField *field,
@@ -380,6 +400,15 @@ void FormatGridCellText(platform::DataSet *dataSet, platform::DataSetField *fiel
                         bool cut)
 {
     const std::string name = field ? platform::Cp1252::upper(field->fieldName()) : std::string();
+    formatCellText(dataSet, field, name, text, kind, forceCurrency, secondCurrency, cut);
+}
+
+namespace {
+
+void formatCellText(platform::DataSet *dataSet, platform::DataSetField *field,
+                    std::string_view name, std::string &text, int kind, bool forceCurrency,
+                    bool secondCurrency, bool cut)
+{
     // A rule that cannot read what it needs leaves the text as far as it got.
     try {
         switch (kind) {
@@ -400,6 +429,8 @@ void FormatGridCellText(platform::DataSet *dataSet, platform::DataSetField *fiel
     } catch (const std::exception &) {
     }
 }
+
+} // namespace
 
 std::string AmountMask(bool manyDecimals)
 {

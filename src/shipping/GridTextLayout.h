@@ -58,6 +58,16 @@ public:
 
     platform::DataSet *DataSet = nullptr;
     int Kind = 0;
+
+private:
+    struct CachedName
+    {
+        const platform::DataSetField *field;
+        std::string name;
+        std::string upperName;
+    };
+    std::vector<CachedName> m_names;
+    const std::string m_noName;
 };
 
 // The output text of a cell by the rules of the grid kind; `dataSet` is positioned on the row
