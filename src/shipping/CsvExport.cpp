@@ -319,6 +319,21 @@ std::string CsvExportText(platform::DataSet &dataSet,
     return file;
 }
 
+TExportCSVTableClassA::TExportCSVTableClassA(widgets::TI_CustomDBGrid &grid,
+                                             TGridTextLayoutMethode *textLayout,
+                                             const std::vector<TGridExtraCallback> &extraCallbacks,
+                                             bool openAfterwards,
+                                             const TOutputProgress &progress,
+                                             std::string fileName)
+{
+    // A grid without data has nothing to export.
+    platform::DataSet *dataSet = GridDataSet(grid);
+    if (!dataSet)
+        return;
+    run(*dataSet, OutputColumnsOf(grid), textLayout, extraCallbacks, openAfterwards, progress,
+        std::move(fileName));
+}
+
 TExportCSVTableClassA::TExportCSVTableClassA(platform::DataSet &dataSet,
                                              const std::vector<TOutputColumn> &columns,
                                              TGridTextLayoutMethode *textLayout,

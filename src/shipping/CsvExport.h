@@ -10,6 +10,10 @@ namespace platform {
 class DataSet;
 }
 
+namespace widgets {
+class TI_CustomDBGrid;
+}
+
 namespace shipping {
 
 class TGridTextLayoutMethode;
@@ -48,6 +52,13 @@ std::string CsvExportText(platform::DataSet &dataSet,
 class TExportCSVTableClassA final
 {
 public:
+    TExportCSVTableClassA(widgets::TI_CustomDBGrid &grid,
+                          TGridTextLayoutMethode *textLayout,
+                          const std::vector<TGridExtraCallback> &extraCallbacks,
+                          bool openAfterwards,
+                          const TOutputProgress &progress,
+                          std::string fileName);
+    // The same over a data set and the columns to output.
     TExportCSVTableClassA(platform::DataSet &dataSet,
                           const std::vector<TOutputColumn> &columns,
                           TGridTextLayoutMethode *textLayout,

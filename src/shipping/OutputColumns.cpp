@@ -1,9 +1,34 @@
 #include "shipping/OutputColumns.h"
 
+#include "controls/TDataSource.h"
+#include "controls/TI_CustomDBGrid.h"
 #include "platform/DataSet.h"
 #include "shipping/GridTextLayout.h"
 
 namespace shipping {
+
+std::vector<TOutputColumn> OutputColumnsOf(widgets::TI_CustomDBGrid &grid)
+{
+    std::vector<TOutputColumn> columns;
+    widgets::TDBGridColumns &collection = grid.Columns();
+    for (int i = 0; i < collection.Count(); ++i) {
+        widgets::TColumn &column = *collection.Items(i);
+        TOutputColumn out;
+        out.FieldName = column.FieldName();
+        out.Field = column.Field();
+        out.Caption = column.Title().Caption();
+        out.Width = column.Width();
+        out.TitleAlignment = column.Title().Alignment();
+        out.Alignment = column.Alignment();
+        columns.push_back(std::move(out));
+    }
+    return columns;
+}
+
+platform::DataSet *GridDataSet(const widgets::TI_CustomDBGrid &grid)
+{
+    return grid.DataSource() ? grid.DataSource()->DataSet() : nullptr;
+}
 
 std::string OutputCellText(platform::DataSet &dataSet, const TOutputColumn &column,
                            TGridTextLayoutMethode *textLayout)

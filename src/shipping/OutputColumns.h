@@ -9,6 +9,10 @@ class DataSet;
 class DataSetField;
 } // namespace platform
 
+namespace widgets {
+class TI_CustomDBGrid;
+}
+
 namespace shipping {
 
 class TGridTextLayoutMethode;
@@ -31,6 +35,11 @@ struct TOutputColumn
 using TGridExtraCallback = std::function<void(platform::DataSet *dataSet, int mode, std::string &text)>;
 // Called after each row; setting `cancel` stops the walk.
 using TOutputProgress = std::function<void(bool &cancel)>;
+
+// The grid's columns in collection order, as the outputs see them.
+std::vector<TOutputColumn> OutputColumnsOf(widgets::TI_CustomDBGrid &grid);
+// The data set the grid shows; nullptr without one.
+platform::DataSet *GridDataSet(const widgets::TI_CustomDBGrid &grid);
 
 // The cell text of a row: the field's display text when the column names a field, else
 // empty; then the provider may replace it. Raises the data set's error when the field cannot

@@ -1,0 +1,542 @@
+#include "shipping/ExtSpooler.h"
+
+#include "core/BlobCompression.h"
+#include "core/ProgramFolders.h"
+#include "core/SetupReaders.h"
+#include "core/TextUtils.h"
+#include "core/TextUtilsUi.h"
+#include "core/UiServices.h"
+#include "core/settings/Settings.h"
+#include "platform/CanvasColors.h"
+#include "platform/FormatSettings.h"
+#include "platform/SqliteConnection.h"
+#include "platform/Stream.h"
+#include "sending/SendProviders.h"
+#include "shipping/GridTextLayout.h"
+#include "shipping/OutputPrograms.h"
+#include "shipping/PageLayouts.h"
+#include "shipping/PdfNaming.h"
+#include "shipping/PdfProtection.h"
+#include "shipping/PrinterSelect.h"
+#include "shipping/StationIdentity.h"
+#include "shipping/records/TrimText.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+namespace shipping {
+
+namespace {
+
+// The address lines of a destination, empty for a print job.
+constexpr const char *EmptyDestinationAddress = "to=\r\ncc=\r\nbcc=\r\nac=\r\nautobcc=\r\n";
+
+// Line n (from 0) of the layout lines, empty past their end.
+std::string layoutLine(const std::vector<std::string> &lines, std::size_t n)
+{
+    return n < lines.size() ? lines[n] : std::string();
+}
+
+// The animated cursor while the spool database is opened and written, the normal one again
+// however the job ends.
+class AjaxCursor final
+{
+public:
+    AjaxCursor() { on(); }
+    ~AjaxCursor() { off(); }
+    AjaxCursor(const AjaxCursor &) = delete;
+    AjaxCursor &operator=(const AjaxCursor &) = delete;
+    void on()
+    {
+        if (!m_on)
+            core::ui().SetCursorAjax01();
+        m_on = true;
+    }
+    void off()
+    {
+        if (m_on)
+            core::ui().BusyCursorOff();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+// The data set's position and controls come back however the row loop ends.
+class RowWalk final
+{
+public:
+    explicit RowWalk(platform::DataSet &dataSet)
+        : m_ds(dataSet)
+        , m_back(dataSet.bookmark())
+    {
+        m_ds.disableControls();
+    }
+    ~RowWalk()
+    {
+        m_ds.enableControls();
+        try {
+            if (m_back.valid())
+                m_ds.gotoBookmark(m_back);
+        } catch (const std::exception &) {
+        }
+    }
+    RowWalk(const RowWalk &) = delete;
+    RowWalk &operator=(const RowWalk &) = delete;
+
+private:
+    platform::DataSet &m_ds;
+    platform::Bookmark m_back;
+};
+
+std::string numbered(const char *prefix, int n)
+{
+    return prefix + std::to_string(n);
+}
+
+} // namespace
+
+TExtSpooler::TExtSpooler()
+{
+    m_setup.setTableName("setup.adt");
+}
+
+TExtSpooler::~TExtSpooler()
+{
+    try {
+        CancelJob();
+        m_setup.close();
+        m_database.Spool().close();
+        m_database.Det().close();
+        m_database.Connection().disconnect();
+    } catch (...) {
+    }
+    m_pool.TerminateAll();
+}
+
+void TExtSpooler::AttachDatabase(platform::SqliteConnection *connection)
+{
+    m_modulePath = connection ? connection->connectPath() : std::string();
+    try {
+        m_setup.close();
+        m_setup.setConnection(connection);
+        if (connection && connection->connected()) {
+            m_setup.setTableName("setup.adt");
+            m_setup.setIndexName("IDENT");
+            m_setup.open();
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+std::optional<std::string> TExtSpooler::setupLogo(int ident)
+{
+    try {
+        if (!m_setup.active() || !core::FindSetupRecord(m_setup, ident))
+            return std::nullopt;
+        platform::MemoryStream blob;
+        core::LoadCompressedBlob(m_setup, "logo", blob);
+        return blob.bytes();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+void TExtSpooler::insertJobUnlessInserting()
+{
+    platform::SqliteTable &spool = m_database.Spool();
+    if (spool.state() != platform::DataSetState::Insert)
+        spool.append();
+}
+
+void TExtSpooler::WritePageLayout(int kind)
+{
+    // The list layout file lies in the module's database folder.
+    const std::string folder = core::AddTrailingBackslash(
+        m_setup.connection() ? m_setup.connection()->connectPath() : m_modulePath);
+    PageLayout layout = LoadPageLayout(kind, folder, {},
+                                       [this](int ident) { return setupLogo(ident); });
+
+    insertJobUnlessInserting();
+    platform::SqliteTable &spool = m_database.Spool();
+    platform::MemoryStream report(layout.report);
+    core::SaveCompressedBlob(spool, report, "RPT");
+
+    std::vector<std::string> &lines = layout.lines;
+    if (lines.size() < 31)
+        lines.resize(31);
+    spool.fieldByName("DATAGRIDDATA").setAsBytes(core::LinesToText(lines));
+    if (lines.size() < 34)
+        lines.resize(34);
+
+    // A value that cannot be read keeps the font as far as it got.
+    try {
+        m_jobFont.setName(layoutLine(lines, 6));
+        m_jobFont.setSize(static_cast<int>(
+            platform::StrToIntDef(records::TrimText(layoutLine(lines, 19)), 10)));
+        const std::optional<platform::TColor> color
+            = platform::StringToColor(records::TrimText(layoutLine(lines, 20)));
+        if (!color)
+            return;
+        m_jobFont.setColor(*color);
+        unsigned style = 0;
+        const std::string styles = layoutLine(lines, 21);
+        if (styles.find("fsbold") != std::string::npos)
+            style |= platform::fsBold;
+        if (styles.find("fsitalic") != std::string::npos)
+            style |= platform::fsItalic;
+        m_jobFont.setStyle(style);
+    } catch (const std::exception &) {
+    }
+}
+
+int TExtSpooler::ChooseDestination(bool ask, int index, int &copies, int &pdfMode,
+                                   std::string *provider)
+{
+    const settings::TUserPrinterDef &workstation = settings::Settings().UserPrinterDef;
+    m_printerName = workstation.DefaultPrinter;
+    m_binName = workstation.DBIN;
+    m_duplex = workstation.DuplexType;
+    m_documentCaption = index >= 0 && index < settings::TUserPrinterDef::CopyOptionCount
+                            ? workstation.Copies_Caption_op[static_cast<std::size_t>(index)]
+                            : std::string();
+    m_destinationText.clear();
+    m_mailType.clear();
+
+    if (ask) {
+        if (core::IsShortcutDown(0, core::ssShift) || workstation.UsePrinterDialog) {
+            TPrinterChoice choice = PrinterChoiceFromWorkstation(workstation);
+            choice.Copies = std::max(1, copies);
+            choice.ShowPdfBoxes = pdfMode != PdfModeNone;
+            core::ui().BeginDimming(0);
+            int modalResult = 0;
+            try {
+                modalResult = ShowPrinterSelect(choice, nullptr, m_printers);
+            } catch (...) {
+                core::ui().EndDimming();
+                throw;
+            }
+            core::ui().EndDimming();
+            if (modalResult == PrinterSelectPdfOnly) {
+                pdfMode = PdfModeFile;
+                return DestinationPdfOnly;
+            }
+            if (modalResult != 1)
+                return DestinationCancelled;
+            m_printerName = choice.PrinterName;
+            m_binName = choice.BinName;
+            copies = std::max(1, choice.Copies);
+            m_duplex = choice.Duplex;
+            pdfMode = choice.AddPdf ? PdfModeFile : PdfModeNone;
+        } else {
+            pdfMode = PdfModeNone;
+        }
+    } else {
+        pdfMode = PdfModeNone;
+    }
+
+    if (!m_destinationText.empty() && office::IsSendProvider(m_destinationText)) {
+        if (provider)
+            *provider = m_destinationText;
+        return DestinationGoOn;
+    }
+
+    insertJobUnlessInserting();
+    platform::SqliteTable &spool = m_database.Spool();
+    spool.fieldByName("ReadReceiptTo").setAsBoolean(m_readReceipt);
+    spool.fieldByName("MessagePriority").setAsInteger(m_mailPriority);
+    m_readReceipt = false;
+    m_mailPriority = 0;
+    spool.fieldByName("AFTERMSG").setAsBoolean(m_messageAfterJob);
+    m_messageAfterJob = false;
+    spool.fieldByName("DESTINFO").setAsString("Printer");
+
+    spool.fieldByName("PRINTERNAME").setAsString(m_printerName);
+    spool.fieldByName("PRINTERBIN1").setAsString(core::EncloseInQuotes(m_binName));
+    try {
+        spool.fieldByName("PRINTERBIN2").setAsString(workstation.defaultprinterBinName2);
+        spool.fieldByName("BinFirstPrinterPage2_Name")
+            .setAsString(core::EncloseInQuotes(workstation.BinFirstPrinterPage2_Name));
+        spool.fieldByName("BinSecondPrinterPage2_Name")
+            .setAsString(core::EncloseInQuotes(workstation.BinSecondPrinterPage2_Name));
+    } catch (const std::exception &) {
+    }
+    spool.fieldByName("Caption").setAsString(m_documentCaption);
+    spool.fieldByName("RTPID").setAsString(platform::IntToStr(m_duplex));
+
+    spool.fieldByName("MAILTYPE").setAsString(m_mailType.empty() ? std::string("html") : m_mailType);
+    spool.fieldByName("Faxnumber").setAsString(core::ExtractMailAddress(m_destinationText));
+    spool.fieldByName("DESTADRESS").setAsBytes(EmptyDestinationAddress);
+    spool.fieldByName("DEST").setAsString("Print");
+    spool.fieldByName("ISMAIL").setAsBoolean(false);
+    if (workstation.mailMAPI) {
+        spool.fieldByName("X4").setAsString(
+            workstation.mailMAPI_Index + "\r\n" + platform::IntToStr(workstation.mailMAPI_Kind)
+            + "\r\n" + workstation.mailMAPI_Profil + "\r\n" + workstation.mailMAPI_ProfilePassword);
+    }
+    spool.fieldByName("PRIO").setAsInteger(PrioPrint);
+    return DestinationGoOn;
+}
+
+void TExtSpooler::SpoolDataGrid(widgets::TI_CustomDBGrid &grid,
+                                int leftStartSecond,
+                                TStandardTableSpoolResult &result,
+                                TGridTextLayoutMethode *textLayout,
+                                std::string_view printName,
+                                int copies,
+                                bool currentRowOnly,
+                                int kind,
+                                bool noDetails,
+                                int &pdfMode,
+                                const TOutputProgress &progress,
+                                const TSpoolRowCallback &rowCallback,
+                                bool landscape,
+                                const TSpoolHeaderFooter &headerFooter,
+                                const TGridExtraCallback &secondLine,
+                                int rightEndSecond)
+{
+    result.Code = 0;
+    platform::DataSet *dataSet = GridDataSet(grid);
+    if (!dataSet)
+        return;
+    SpoolDataGrid(*dataSet, OutputColumnsOf(grid), leftStartSecond, result, textLayout,
+                  printName, copies, currentRowOnly, kind, noDetails, pdfMode, progress,
+                  rowCallback, landscape, headerFooter, secondLine, rightEndSecond);
+}
+
+void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
+                                const std::vector<TOutputColumn> &columns,
+                                int leftStartSecond,
+                                TStandardTableSpoolResult &result,
+                                TGridTextLayoutMethode *textLayout,
+                                std::string_view printName,
+                                int copies,
+                                bool currentRowOnly,
+                                int kind,
+                                bool noDetails,
+                                int &pdfMode,
+                                const TOutputProgress &progress,
+                                const TSpoolRowCallback &rowCallback,
+                                bool landscape,
+                                const TSpoolHeaderFooter &headerFooter,
+                                const TGridExtraCallback &secondLine,
+                                int rightEndSecond)
+{
+    result.Code = 0;
+    AjaxCursor cursor;
+    if (!m_database.OpenSpoolDatabase(pdfMode != PdfModeNone))
+        return;
+    cursor.off();
+    if (copies == -1)
+        copies = settings::Settings().UserPrinterDef.ListCopies;
+    const int askedPdfMode = pdfMode;
+    if (pdfMode != PdfModeNone)
+        pdfMode = PdfModeFile;
+
+    platform::SqliteTable &spool = m_database.Spool();
+    try {
+        if (kind == JobKindPrint) {
+            std::string provider;
+            if (ChooseDestination(true, 0, copies, pdfMode, &provider) != DestinationGoOn
+                || !provider.empty()) {
+                CancelJob();
+                return;
+            }
+        }
+        // The whole job in one transaction: no other process sees it before it is complete.
+        platform::SqliteTransaction transaction(m_database.Connection());
+        insertJobUnlessInserting();
+        if (kind > 0)
+            spool.fieldByName("ISMAIL").setAsBoolean(true);
+
+        cursor.on();
+        WritePageLayout(PageLayoutList);
+
+        spool.fieldByName("LANDSCAPE").setAsBoolean(landscape);
+        if (landscape)
+            spool.fieldByName("SECONDPAGE").setAsInteger(0);
+        spool.fieldByName("DataGrid").setAsBoolean(true);
+        for (const char *off : {"Title", "DocHeader", "Summe", "InfoSumme", "Endt", "ZZ", "USESK"})
+            spool.fieldByName(off).setAsBoolean(false);
+
+        int n = 0;
+        for (const TOutputColumn &column : columns) {
+            if (column.Width <= 0)
+                continue;
+            if (++n > MaxListColumns)
+                break;
+            std::string caption = column.Caption;
+            core::ReplaceAllText(caption, "/b", "");
+            spool.fieldByName(numbered("h", n)).setAsString(caption);
+            spool.fieldByName(numbered("hw", n)).setAsInteger(column.Width);
+            spool.fieldByName(numbered("aligh", n)).setAsInteger(column.TitleAlignment);
+            spool.fieldByName(numbered("aligd", n)).setAsInteger(column.Alignment);
+        }
+
+        spool.fieldByName("RightEndSecond").setAsInteger(rightEndSecond);
+        spool.fieldByName("LeftStartSecond").setAsInteger(leftStartSecond);
+        spool.fieldByName("COPIES").setAsInteger(copies);
+        spool.fieldByName("PrintName").setAsString(printName.empty() ? std::string_view(ListPrintName)
+                                                                     : printName);
+
+        spool.fieldByName("X5").setAsString(
+            X5TextWithoutDocument(settings::Settings().DatabaseShortName));
+        result.FileName = GetPDFFileName(spool, m_listCaption, {},
+                                         settings::Settings().UserPrinterDef.GetPdfBackupFolder());
+
+        const int prio = kind > 0 ? kind : PrioPrint;
+        spool.fieldByName("PRIO").setAsInteger(PrioFinished);
+        spool.post();
+        const std::int64_t jobId = spool.fieldByName("ID").asInteger();
+
+        spoolRows(dataSet, columns, textLayout, currentRowOnly, noDetails, progress, rowCallback,
+                  secondLine, jobId);
+
+        spool.edit();
+        if (headerFooter) {
+            headerFooter(*this);
+        } else {
+            spool.fieldByName("Header").setAsBoolean(false);
+            spool.fieldByName("Footer").setAsBoolean(false);
+        }
+        if (prio == JobKindListPdf && askedPdfMode == PdfModeAutoOpen)
+            spool.fieldByName("MAILTYPE").setAsString("autopdf");
+        spool.fieldByName("PRIO").setAsInteger(prio);
+        WritePDFProtection(spool);
+        WriteStationIdentity(spool);
+        WriteIdentity(spool, {}, {});
+        spool.post();
+        transaction.commit();
+        cursor.off();
+
+        StartOutputPrograms(m_pool, pdfMode != PdfModeNone);
+        result.Code = copies;
+    } catch (const std::exception &) {
+        // The transaction has gone back: no part of the job stays.
+        CancelJob();
+        try {
+            spool.refresh();
+            m_database.Det().refresh();
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void TExtSpooler::spoolRows(platform::DataSet &dataSet,
+                            const std::vector<TOutputColumn> &columns,
+                            TGridTextLayoutMethode *textLayout,
+                            bool currentRowOnly,
+                            bool noDetails,
+                            const TOutputProgress &progress,
+                            const TSpoolRowCallback &rowCallback,
+                            const TGridExtraCallback &secondLine,
+                            std::int64_t jobId)
+{
+    platform::SqliteTable &det = m_database.Det();
+    std::vector<TOutputColumn> shown;
+    for (const TOutputColumn &column : columns) {
+        if (column.Width > 0)
+            shown.push_back(column);
+    }
+    std::vector<platform::DataSetField *> cellFields;
+    for (int i = 0; i < static_cast<int>(shown.size()) && i < MaxListColumns; ++i)
+        cellFields.push_back(&det.fieldByName(numbered("d", i + 1)));
+
+    if (rowCallback)
+        rowCallback(&dataSet, 0, nullptr);
+    RowWalk walk(dataSet);
+    if (!currentRowOnly)
+        dataSet.last();
+    while (!dataSet.isEmpty()) {
+        if (!noDetails)
+            det.append();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            try {
+                std::string text = OutputCellText(dataSet, shown[i], textLayout);
+                // The output programs take an empty text as "no line": a cell is never empty.
+                if (text.empty())
+                    text = "\r";
+                if (!noDetails && i < cellFields.size())
+                    cellFields[i]->setAsString(text);
+            } catch (const std::exception &) {
+                // A failing cell leaves its field as it is; the row goes on.
+            }
+        }
+        if (!noDetails) {
+            det.fieldByName("idmain").setAsInteger(jobId);
+            if (secondLine) {
+                std::string text;
+                secondLine(&dataSet, 0, text);
+                det.fieldByName("ds").setAsBytes(text);
+            }
+            det.post();
+        }
+        if (rowCallback)
+            rowCallback(&dataSet, 1, nullptr);
+        if (currentRowOnly)
+            break;
+        if (progress) {
+            bool cancel = false;
+            progress(cancel);
+            if (cancel)
+                break;
+        }
+        dataSet.prior();
+        if (dataSet.bof())
+            break;
+    }
+}
+
+void TExtSpooler::CancelJob()
+{
+    for (platform::SqliteTable *table : {&m_database.Spool(), &m_database.Det()}) {
+        try {
+            if (table->state() == platform::DataSetState::Insert
+                || table->state() == platform::DataSetState::Edit)
+                table->cancel();
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void TExtSpooler::QueueJob(std::unique_ptr<core::TWorkerThreadJob> job)
+{
+    m_pool.AddJob(std::move(job));
+}
+
+namespace {
+std::unique_ptr<TExtSpooler> &spoolerInstance()
+{
+    static std::unique_ptr<TExtSpooler> instance;
+    return instance;
+}
+} // namespace
+
+TExtSpooler &ExtSpooler()
+{
+    std::unique_ptr<TExtSpooler> &instance = spoolerInstance();
+    if (!instance)
+        instance = std::make_unique<TExtSpooler>();
+    return *instance;
+}
+
+void FreeExtSpooler()
+{
+    std::unique_ptr<TExtSpooler> &instance = spoolerInstance();
+    if (!instance)
+        return;
+    instance->Cleanup(false);
+    instance.reset();
+}
+
+void WriteIdentity(platform::DataSet &table, std::string_view first, std::string_view last)
+{
+    if (platform::DataSetField *field = table.findField("FIdentity"))
+        field->setAsString(first);
+    if (platform::DataSetField *field = table.findField("LIdentity"))
+        field->setAsString(last);
+}
+
+} // namespace shipping

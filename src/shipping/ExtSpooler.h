@@ -1,0 +1,201 @@
+#pragma once
+
+#include "core/WorkerThreadPool.h"
+#include "platform/Canvas.h"
+#include "platform/SqliteTable.h"
+#include "shipping/OutputColumns.h"
+#include "shipping/SpoolDatabase.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class SqliteConnection;
+class Stream;
+} // namespace platform
+
+namespace widgets {
+class TI_CustomDBGrid;
+}
+
+namespace shipping {
+
+class TGridTextLayoutMethode;
+class TXPrinters;
+
+// The result of one spooled grid job: the number of copies (0 when nothing was spooled) and
+// the PDF file the job names.
+struct TStandardTableSpoolResult
+{
+    std::int32_t Code = 0;
+    std::string FileName;
+};
+
+// PDF modes of a job: none, a PDF, a PDF the output program opens after writing it.
+inline constexpr int PdfModeNone = 0;
+inline constexpr int PdfModeFile = 1;
+inline constexpr int PdfModeAutoOpen = 2;
+
+// Job kinds of SpoolDataGrid: a print job chooses its destination; any positive kind is the
+// job's PRIO.
+inline constexpr int JobKindPrint = 0;
+inline constexpr int JobKindListPdf = 560;
+inline constexpr int PrioPrint = 2;
+
+// Results of ChooseDestination.
+inline constexpr int DestinationGoOn = 0;
+inline constexpr int DestinationCancelled = 1;
+inline constexpr int DestinationPdfOnly = 2;
+
+// The name of a print job of a list.
+inline constexpr const char *ListPrintName = "Listendruck";
+// At most this many columns of a grid reach a list job.
+inline constexpr int MaxListColumns = 15;
+
+class TExtSpooler;
+
+// Called with the job record in edit state after the rows: fills "Header"/"Footer" and the
+// texts.
+using TSpoolHeaderFooter = std::function<void(TExtSpooler &spooler)>;
+// Step 0 before the first row, 1 after each row (2 asks the print dialog for its footer).
+using TSpoolRowCallback = std::function<void(platform::DataSet *dataSet, int step, platform::Stream *stream)>;
+
+// Writes output jobs into the spool database for the output programs: one SPOOL record with
+// the page layout and the column heads, one DET line per grid row. A job is written in one
+// transaction and gets its PRIO last, so the output programs never see it half-written. One
+// object serves the process (ExtSpooler()).
+class TExtSpooler final
+{
+public:
+    TExtSpooler();
+    // Closes the tables and ends the pool; failures are swallowed.
+    ~TExtSpooler();
+    TExtSpooler(const TExtSpooler &) = delete;
+    TExtSpooler &operator=(const TExtSpooler &) = delete;
+
+    // The module's database: its folder holds the list layout file; its settings table
+    // ("setup.adt", index "IDENT") gives the layouts. nullptr detaches. Failures are swallowed.
+    void AttachDatabase(platform::SqliteConnection *connection);
+    const std::string &ModuleDatabasePath() const { return m_modulePath; }
+
+    bool OpenSpoolDatabase(bool startPDFProgram) { return m_database.OpenSpoolDatabase(startPDFProgram); }
+    void Cleanup(bool reset) { m_database.Cleanup(reset); }
+    SpoolDatabase &Database() { return m_database; }
+    // The job record (in edit state while the header/footer callback runs).
+    platform::SqliteTable &Spool() { return m_database.Spool(); }
+
+    // Writes one list job of the grid's rows (from the last to the first, or the current one)
+    // and its visible columns. `copies` -1 takes the user's default; `pdfMode` comes back as
+    // the destination choice left it. Result.Code is the number of copies, 0 when nothing was
+    // spooled (spool database closed, printer selection cancelled, any failure).
+    void SpoolDataGrid(widgets::TI_CustomDBGrid &grid,
+                       int leftStartSecond,
+                       TStandardTableSpoolResult &result,
+                       TGridTextLayoutMethode *textLayout,
+                       std::string_view printName,
+                       int copies,
+                       bool currentRowOnly,
+                       int kind,
+                       bool noDetails,
+                       int &pdfMode,
+                       const TOutputProgress &progress,
+                       const TSpoolRowCallback &rowCallback,
+                       bool landscape,
+                       const TSpoolHeaderFooter &headerFooter,
+                       const TGridExtraCallback &secondLine,
+                       int rightEndSecond);
+    // The same over a data set and the columns to output.
+    void SpoolDataGrid(platform::DataSet &dataSet,
+                       const std::vector<TOutputColumn> &columns,
+                       int leftStartSecond,
+                       TStandardTableSpoolResult &result,
+                       TGridTextLayoutMethode *textLayout,
+                       std::string_view printName,
+                       int copies,
+                       bool currentRowOnly,
+                       int kind,
+                       bool noDetails,
+                       int &pdfMode,
+                       const TOutputProgress &progress,
+                       const TSpoolRowCallback &rowCallback,
+                       bool landscape,
+                       const TSpoolHeaderFooter &headerFooter,
+                       const TGridExtraCallback &secondLine,
+                       int rightEndSecond);
+
+    // The destination of a print job and its SPOOL fields: the workstation's printer, asked
+    // for in the printer selection when Shift alone is held or the workstation asks for the
+    // dialog. Returns DestinationGoOn (the record is being inserted), DestinationCancelled or
+    // DestinationPdfOnly. A destination naming a send provider hands its name back in
+    // `provider` and writes nothing.
+    int ChooseDestination(bool ask, int index, int &copies, int &pdfMode,
+                          std::string *provider = nullptr);
+    // The report layout ("RPT", deflated), the layout lines ("DATAGRIDDATA") and the job font
+    // of a list job (kind 2); inserts the record when none is being inserted.
+    void WritePageLayout(int kind);
+    // Cancels an open insert or edit of the job tables; failures are swallowed.
+    void CancelJob();
+    // Hands a worker job to the spooler's pool.
+    void QueueJob(std::unique_ptr<core::TWorkerThreadJob> job);
+
+    // The PDF sub-folder of the next PDF job; cleared when a job uses it.
+    void SetListCaption(std::string caption) { m_listCaption = std::move(caption); }
+    const std::string &ListCaption() const { return m_listCaption; }
+    // Taken and cleared by the next job that chooses a destination.
+    void SetMessageAfterJob(bool on) { m_messageAfterJob = on; }
+    void SetReadReceipt(bool on) { m_readReceipt = on; }
+    void SetMailPriority(int priority) { m_mailPriority = priority; }
+
+    const platform::Font &JobFont() const { return m_jobFont; }
+    const std::string &PrinterName() const { return m_printerName; }
+    const std::string &PrinterBinName() const { return m_binName; }
+    int DuplexMode() const { return m_duplex; }
+
+    // Seam: the printer list the selection shows (nullptr: the process-wide one).
+    void setPrinterListForTests(TXPrinters *printers) { m_printers = printers; }
+
+private:
+    void spoolRows(platform::DataSet &dataSet,
+                   const std::vector<TOutputColumn> &columns,
+                   TGridTextLayoutMethode *textLayout,
+                   bool currentRowOnly,
+                   bool noDetails,
+                   const TOutputProgress &progress,
+                   const TSpoolRowCallback &rowCallback,
+                   const TGridExtraCallback &secondLine,
+                   std::int64_t jobId);
+    void insertJobUnlessInserting();
+    std::optional<std::string> setupLogo(int ident);
+
+    platform::Font m_jobFont;
+    core::TWorkerThreadPool m_pool{1, 5};
+    std::string m_modulePath;
+    std::string m_destinationText;
+    bool m_messageAfterJob = false;
+    platform::SqliteTable m_setup;
+    SpoolDatabase m_database{m_pool};
+    std::string m_printerName;
+    std::string m_binName;
+    int m_duplex = 0;
+    std::string m_documentCaption;
+    std::string m_mailType;
+    std::string m_listCaption;
+    bool m_readReceipt = false;
+    int m_mailPriority = 0;
+    TXPrinters *m_printers = nullptr;
+};
+
+// The process's spooler, created on first use.
+TExtSpooler &ExtSpooler();
+// At the end of the program: Cleanup(false), then the spooler goes.
+void FreeExtSpooler();
+
+// "FIdentity" := first and "LIdentity" := last, where the table has those fields.
+void WriteIdentity(platform::DataSet &table, std::string_view first, std::string_view last);
+
+} // namespace shipping
