@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/DataSet.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+
+namespace platform {
+class DataSetField;
+}
+
+namespace widgets {
+
+class TColumn;
+class TI_CustomDBGrid;
+class TI_MessageWindow;
+
+// The interactive part of the data-aware grid beyond browsing: the search by typing with its
+// bubble (and the hooks and registered finder it may use), the title click that sets index
+// arrows, and the column selector opened from a title. It follows the grid's keys, mouse and
+// focus through event filters; one belongs to each grid (Of).
+class TDBGridSearch final : public QObject
+{
+    Q_OBJECT
+public:
+    // The grid's companion, made at the first call.
+    static TDBGridSearch &Of(TI_CustomDBGrid &grid);
+    explicit TDBGridSearch(TI_CustomDBGrid &grid);
+    ~TDBGridSearch() override;
+
+    // One search step for a typed character (0, Tab and Enter do nothing; Esc closes; 8 is
+    // Backspace), or for a complete search text.
+    void AutoSearchKey(char key, const std::string &text = {});
+    void CloseSearch();
+    TI_MessageWindow *SearchBubble() const { return m_bubble; }
+    bool SearchTimerRunning() const { return m_timerId != 0; }
+    // Ends the pause after the last keystroke as the search timer does.
+    void SearchTimeout();
+    static constexpr int SearchDelay = 5000;
+
+    // The title click: an indexed column becomes descending, the others (without Shift) none.
+    void GroupItemClick(Qt::KeyboardModifiers shift, int column);
+    // The column selector for this grid, then scroll bars, repaint and OnAfterCustomizeDialog.
+    void ShowCustomizeDialog();
+
+    std::function<void(platform::DataSet &, const std::string &keyFields, const std::string &value,
+                       platform::LocateOptions, bool &handled, std::string &searchCaption)>
+        OnLocate;
+    std::function<void(platform::DataSet &, std::string &showValues, std::string &keyValues,
+                       platform::DataSetField *selectedField)>
+        OnEditorGetConvert;
+    std::function<void(TColumn &)> OnTitleClick;
+    std::function<void(TI_CustomDBGrid &)> OnAfterCustomizeDialog;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void StopTimer();
+    void ShowBubble(const std::string &text);
+    // The search text as a value of the field's kind; false when the text is none.
+    bool ConvertValue(const platform::DataSetField &field, const std::string &text,
+                      std::string &value) const;
+    bool RunFinder(char &key, std::string &result, std::string &caption, std::string &keyField);
+
+    TI_CustomDBGrid &m_grid;
+    QPointer<TI_MessageWindow> m_bubble;
+    int m_timerId = 0;
+    int m_pressedTitle = -1;
+    QPoint m_pressPoint;
+};
+
+} // namespace widgets
