@@ -75,6 +75,11 @@ TDBGridSearch::~TDBGridSearch()
     delete m_bubble.data();
 }
 
+TI_MessageWindow *TDBGridSearch::SearchBubble() const
+{
+    return m_bubble;
+}
+
 void TDBGridSearch::StopTimer()
 {
     if (m_timerId != 0)

@@ -36,7 +36,7 @@ public:
     // Backspace), or for a complete search text.
     void AutoSearchKey(char key, const std::string &text = {});
     void CloseSearch();
-    TI_MessageWindow *SearchBubble() const { return m_bubble; }
+    TI_MessageWindow *SearchBubble() const;
     bool SearchTimerRunning() const { return m_timerId != 0; }
     // Ends the pause after the last keystroke as the search timer does.
     void SearchTimeout();
