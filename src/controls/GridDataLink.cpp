@@ -113,6 +113,20 @@ int TGridDataLink::SyncWindow()
     return m_firstRecNo - old;
 }
 
+void TGridDataLink::ShowActiveAt(int bufferRow)
+{
+    if (!Active())
+        return;
+    const int count = m_attached->recordCount();
+    const int current = m_attached->recNo();
+    if (count <= 0 || current <= 0)
+        return;
+    bufferRow = std::clamp(bufferRow, 0, m_bufferCount - 1);
+    m_firstRecNo = std::clamp(current - bufferRow, 1, std::max(1, count - m_bufferCount + 1));
+    m_recordCount = std::min(m_bufferCount, count - m_firstRecNo + 1);
+    m_activeRecord = current - m_firstRecNo;
+}
+
 bool TGridDataLink::AddMapping(const std::string &fieldName)
 {
     if (m_fieldMap.size() >= kMaxMapEntries)

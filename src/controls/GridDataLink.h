@@ -38,6 +38,9 @@ public:
     // Moves the window so that it holds the current record and is filled; returns the rows it
     // moved by.
     int SyncWindow();
+    // Moves the window so that the current record is shown at that row (as far as the
+    // records above and below allow).
+    void ShowActiveAt(int bufferRow);
 
     // The field map: one entry per column (sparse) or per visible field.
     bool AddMapping(const std::string &fieldName);

@@ -1,5 +1,8 @@
 #include "controls/TI_CustomDBGrid.h"
 
+#include "controls/AbstractRubberHandler.h"
+#include "controls/BookmarkList.h"
+#include "controls/DBGridInplaceEdit.h"
 #include "controls/GridDataLink.h"
 #include "controls/GridSearch.h"
 #include "controls/TDataSource.h"
@@ -21,6 +24,7 @@ TI_CustomDBGrid::TI_CustomDBGrid(QWidget *parent) : TI_CustomGrid(parent), m_gly
         m_glyphs.AddResource(name, platform::clWhite);
     m_titleFont.Assign(Font());
     m_titleFont.OnChange = [this] { titleFontChanged(); };
+    m_bookmarks = std::make_unique<TBookmarkList>(*this);
     m_dataLink = std::make_unique<TGridDataLink>(*this);
     m_columns = CreateColumns();
     setColCount(2);
@@ -40,8 +44,13 @@ TI_CustomDBGrid::TI_CustomDBGrid(QWidget *parent) : TI_CustomGrid(parent), m_gly
 TI_CustomDBGrid::~TI_CustomDBGrid()
 {
     m_constructed = false;
+    if (m_rubberHandler)
+        m_rubberHandler->m_grid = nullptr;
+    delete m_editor;
+    m_editor = nullptr;
     m_columns.reset();
     m_dataLink.reset();
+    m_bookmarks.reset();
 }
 
 std::unique_ptr<TDBGridColumns> TI_CustomDBGrid::CreateColumns()
@@ -132,6 +141,8 @@ void TI_CustomDBGrid::setOptions(TDBGridOptions value)
     if (value & dgMultiSelect)
         value &= ~dgMarker;
     const TDBGridOptions old = m_options;
+    if ((old & dgMultiSelect) && !(value & dgMultiSelect))
+        m_bookmarks->Clear();
     m_options = value;
     m_baseRowSelect = rowSelectAsked;
     applyLibraryOptions();
@@ -290,8 +301,12 @@ void TI_CustomDBGrid::columnsUpdate(TColumn *column)
 
 // ---- reactions to the data link ----------------------------------------------------------
 
-void TI_CustomDBGrid::DataLinkActiveChanged(bool)
+void TI_CustomDBGrid::DataLinkActiveChanged(bool active)
 {
+    if (m_bookmarks)
+        m_bookmarks->DataLinkActiveChanged(active);
+    if (!active)
+        HideEditor();
     LayoutChanged();
     SyncScrollBar();
 }
@@ -309,6 +324,7 @@ void TI_CustomDBGrid::DataChanged()
     SyncScrollBar();
     SyncActiveRecord();
     InvalidateGrid();
+    invalidateEditor();
 }
 
 void TI_CustomDBGrid::Scroll(int distance)
@@ -323,6 +339,7 @@ void TI_CustomDBGrid::Scroll(int distance)
         // The rows show other records now: the data area (and record numbers) are drawn anew.
         InvalidateGrid();
     }
+    invalidateEditor();
 }
 
 void TI_CustomDBGrid::CurrentRecordChanged(const platform::DataSetField *field)
@@ -475,6 +492,8 @@ void TI_CustomDBGrid::ColumnMoved(int from, int to)
     const int dataTo = GridToDataColumn(to);
     if (TColumn *column = m_columns->Items(dataFrom))
         column->SetIndex(dataTo);
+    if (OnColumnMoved)
+        OnColumnMoved(dataFrom, dataTo);
 }
 
 void TI_CustomDBGrid::ColWidthsChanged()

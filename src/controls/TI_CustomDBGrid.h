@@ -3,8 +3,11 @@
 #include "controls/DBGridColumns.h"
 #include "controls/ImageList.h"
 #include "controls/TI_CustomGrid.h"
+#include "platform/DataSet.h"
 
 #include <QImage>
+
+class QMenu;
 
 #include <cstdint>
 #include <functional>
@@ -14,13 +17,11 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class DataSet;
-class DataSetField;
-} // namespace platform
-
 namespace widgets {
 
+class TAbstractRubberHandler;
+class TBookmarkList;
+class TDBGridInplaceEdit;
 class TDataSource;
 class TGridDataLink;
 
@@ -173,6 +174,60 @@ public:
     static void setScreenPixelsPerInchProvider(std::function<int()> provider);
     static int ScreenPixelsPerInch();
 
+    // ---- navigation and editing (TI_CustomDBGridKeys.cpp, TI_CustomDBGridEdit.cpp)
+    // Moves to a cell column, stepping over hidden columns in Direction (-1, 0, 1); returns
+    // the column it settled on.
+    int MoveCol(int rawCol, int direction);
+    // One record down (appending at the end of an editable grid) or up (dropping an unchanged
+    // appended record).
+    void NextRow(bool select);
+    void PriorRow(bool select);
+    // The movement routine: with dgMultiSelect the marks go; then the data set moves.
+    void MoveBy(int distance, bool select);
+    // Ctrl+Del: the current record or all marked ones, after the confirmation.
+    void DeleteRecords();
+    bool EditorAcceptsKey(char key);
+    // Puts the data set into edit mode for the current column when the grid, the link, the
+    // column and the field allow it.
+    bool EditorMayModify();
+    virtual bool EditorMayShow();
+    std::string GetEditMask(int col, int row);
+    std::string GetEditText(int col, int row);
+    void SetEditText(int col, int row, const std::string &value);
+    const std::string &EditText() const { return m_editText; }
+    int EditorMaxLength();
+    void ShowEditor();
+    void HideEditor();
+    bool EditorMode() const;
+    TDBGridInplaceEdit *InplaceEditor() const { return m_editor; }
+    // Writes the editor's text into the field when it was changed; false when the field
+    // refused it (the message was shown).
+    bool UpdateData();
+    // The key-down and character handling (the in-place editor passes keys on here).
+    void GridKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    void GridKeyPress(char key);
+    virtual void ColEnter();
+    virtual void ColExit();
+    virtual void CellClick(TColumn &column);
+    virtual void TitleClick(TColumn &column);
+    virtual void EditButtonClick();
+
+    // ---- marks, view position, rubber band (TI_CustomDBGridMarks.cpp)
+    TBookmarkList &MarkedRows() const { return *m_bookmarks; }
+    void ClearSelection();
+    // Remembers the current record and the one above it with their screen row, and goes
+    // back to them (or the first record) after code walked the data set.
+    void SaveViewPosition();
+    void RestoreViewPosition();
+    platform::Rect GetCellRect(int col, int row) const { return CellRect(col, row); }
+    TDataSource *GetDataSource() const { return DataSource(); }
+    TAbstractRubberHandler *RubberHandler() const { return m_rubberHandler; }
+    void setRubberHandler(TAbstractRubberHandler *handler) { m_rubberHandler = handler; }
+    bool CreateDragImage(int col, int row, DragImageList &images) override;
+    // The clip popup is open: its owner routes keys (ClipPopupKey) and draws the pressed glyph.
+    bool ClipPopupOpen() const { return m_clipPopupOpen; }
+    void setClipPopupOpen(bool open);
+
     // The key of the saved column layout: a suffix of the layout file names, or a full path
     // without extension (ColumnLayoutFiles.h); the grid's objectName is its component name.
     std::string LayoutName;
@@ -200,6 +255,30 @@ public:
         OnPaintEmptyMessage;
     std::function<void(platform::DataSetField *, std::string &)> OnBeforeHint;
     std::function<void(TI_CustomDBGrid &)> OnAfterEndLayout;
+    std::function<void(int &key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    std::function<void()> OnColEnter;
+    std::function<void()> OnColExit;
+    std::function<void(TColumn &)> OnCellClick;
+    std::function<void(TColumn &)> OnTitleClick;
+    std::function<void()> OnEditButtonClick;
+    std::function<void()> OnDblClick;
+    std::function<void(int x, int y)> OnDoubleClick2;
+    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
+    std::function<void(int from, int to)> OnColumnMoved;
+    std::function<void(std::string &text)> OnGetBookMarkString;
+    std::function<void(std::string &text)> OnGetDragText;
+    // The popup menu of titles of data columns (none: the grid's own).
+    QMenu *PopupTitle = nullptr;
+
+    // Hooks of the grid's search, clip popup and customize dialog (set by their code).
+    std::function<void()> OnCloseSearchWindow;
+    // A key while the clip popup is open (Esc closes it); the key is consumed.
+    std::function<void(int key)> ClipPopupKey;
+    std::function<void()> OnCloseClipPopup;
+    // A typed character with AutoSearch (Ctrl held: the search takes the clipboard text).
+    std::function<void(char key, Qt::KeyboardModifiers shift)> OnAutoSearchKey;
+    std::function<void()> OnMarkerTitleClick;
+    std::function<void()> OnCustomize;
 
 protected:
     // Layout steps.
@@ -250,15 +329,33 @@ protected:
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     void GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     void GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
-    void GridKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     bool GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void GroupItemClick(Qt::KeyboardModifiers shift, int column) override;
+    bool CanSizeColumn(int col) override;
 
 private:
     friend class TGridDataLink;
     friend class TColumn;
     friend class TDBGridColumns;
+    friend class TBookmarkList;
+    friend class TDBGridInplaceEdit;
+
+    void invalidateEditor();
+    // The focus left the grid and its editor: an unchanged new record goes (dgCancelOnExit),
+    // else the editor's text is posted; the popups close.
+    void leaveGrid();
+    void showEditorChar(char key);
+    void tab(bool forward);
+    bool canModifyDataSet() const;
+    bool recordMarked();
+    bool savedPositionValid(const platform::Bookmark &bookmark);
+    void gotoSavedPosition(int row, const platform::Bookmark &bookmark);
 
     void columnsUpdate(TColumn *column);
     void titleFontChanged();
@@ -290,6 +387,25 @@ private:
     bool m_inRunLayout = false;
     bool m_cellDefaultDrawing = true;
     std::vector<bool> m_tabStops;
+
+    // Navigation and editing.
+    TDBGridInplaceEdit *m_editor = nullptr; // a child of the viewport
+    std::string m_editText;
+    bool m_inColExit = false;
+    bool m_keyConsumed = false;
+    bool m_escapeFlag = false;
+    QPoint m_lastMouseDown;
+    int m_hoverTitle = -1;
+
+    // Marks and view position.
+    std::unique_ptr<TBookmarkList> m_bookmarks;
+    bool m_selecting = false;
+    platform::Bookmark m_selectionAnchor;
+    TAbstractRubberHandler *m_rubberHandler = nullptr;
+    int m_savedRow = -1;
+    platform::Bookmark m_savedBookmark;
+    int m_savedAboveRow = -1;
+    platform::Bookmark m_savedAboveBookmark;
     bool m_constructed = false;
     QImage m_lastPicture;
 

@@ -2,6 +2,7 @@
 // empty-grid message and the kept picture used while the data set's controls are disabled.
 #include "controls/TI_CustomDBGrid.h"
 
+#include "controls/AbstractRubberHandler.h"
 #include "controls/FormattedText.h"
 #include "controls/GlyphEffects.h"
 #include "controls/GridDataLink.h"
@@ -55,6 +56,8 @@ TControlStyle TI_CustomDBGrid::TitleEdgeStyle()
 
 bool TI_CustomDBGrid::IsCellHighlighted(int, int, GridDrawState state, const std::string &)
 {
+    if (m_options & dgMultiSelect)
+        return recordMarked();
     if (!(state & gdSelected))
         return false;
     return ShowsSelection() && (m_updateLock == 0 || (m_options & dgRowSelect) || m_baseRowSelect);
@@ -177,12 +180,14 @@ void TI_CustomDBGrid::DrawIndicatorCell(platform::Canvas &canvas, int row, const
         DrawRecordNumber(canvas, row, rect);
         return;
     }
-    if (bufferRow != link.ActiveRecord())
+    const bool active = bufferRow == link.ActiveRecord();
+    const bool marked = (m_options & dgMultiSelect) && recordMarked();
+    if (!active && !marked)
         return;
-    int glyph = 0;
-    if (DataSet()->state() == platform::DataSetState::Edit)
+    int glyph = marked ? (active ? 4 : 3) : 0;
+    if (active && DataSet()->state() == platform::DataSetState::Edit)
         glyph = 1;
-    else if (DataSet()->state() == platform::DataSetState::Insert)
+    else if (active && DataSet()->state() == platform::DataSetState::Insert)
         glyph = 2;
     const int x = rect.Right - m_glyphs.Width() - inset;
     const int y = rect.Top + (rect.Height() - m_glyphs.Height()) / 2;
@@ -306,6 +311,15 @@ void TI_CustomDBGrid::DrawCell(platform::Canvas &canvas, int col, int row, const
                               inner.Top + (inner.Height() - m_glyphs.Height()) / 2 - 1, 10);
                 frame(false);
             } else {
+                // The marker cell of a record row: a check mark for a marked record.
+                if (link.Active() && bufferRow < link.RecordCount()) {
+                    std::optional<platform::DataSet::DisplayRecord> shown;
+                    if (bufferRow != link.ActiveRecord())
+                        shown.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
+                    if (recordMarked())
+                        m_glyphs.Draw(canvas, inner.Right - 11, inner.Top + (inner.Height() - m_glyphs.Height()) / 2,
+                                      5);
+                }
                 frame(pressed);
             }
             return;
@@ -392,6 +406,8 @@ void TI_CustomDBGrid::DrawCell(platform::Canvas &canvas, int col, int row, const
                     canvas.brush().Color = brushColor;
                 }
             }
+            if (ds && ds->active() && m_rubberHandler)
+                m_rubberHandler->PrepareCellColors(*this, *column, focused, selected, *ds, canvas);
             if (ds && ds->active() && OnDrawColumn2)
                 OnDrawColumn2(*ds, canvas, *column, rect, cellState);
             if (OnDrawTextFormat)

@@ -1,7 +1,10 @@
-// Input of the data-aware grid as far as the list needs it: nothing without data, clicks and
-// keys move the data set's current record, and cell hints for texts that do not fit.
+// Mouse input of the data-aware grid: clicks move the data set and the current column and
+// mark records, titles are pressed, clicked and dragged, the wheel moves one record; and cell
+// hints for texts that do not fit.
 #include "controls/TI_CustomDBGrid.h"
 
+#include "controls/AbstractRubberHandler.h"
+#include "controls/BookmarkList.h"
 #include "controls/FormattedText.h"
 #include "controls/GridDataLink.h"
 #include "platform/Cp1252.h"
@@ -9,6 +12,8 @@
 #include "platform/DataSetField.h"
 
 #include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QToolTip>
 
 #include <optional>
@@ -17,25 +22,143 @@ namespace widgets {
 
 using platform::Rect;
 
+namespace {
+
+// Holds the grid's update lock for a scope.
+class UpdateScope final
+{
+public:
+    explicit UpdateScope(TI_CustomDBGrid &grid) : m_grid(grid) { m_grid.BeginUpdate(); }
+    ~UpdateScope() { m_grid.EndUpdate(); }
+    UpdateScope(const UpdateScope &) = delete;
+    UpdateScope &operator=(const UpdateScope &) = delete;
+
+private:
+    TI_CustomDBGrid &m_grid;
+};
+
+constexpr int kTitleDragDistance = 5;
+
+} // namespace
+
+bool TI_CustomDBGrid::CanSizeColumn(int col)
+{
+    TColumn *column = m_columns->Items(GridToDataColumn(col));
+    return column && column->Visible() && column->Resize();
+}
+
+void TI_CustomDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint pt = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && HasData()) {
+        const GridCoord cell = MouseCoord(pt.x(), pt.y());
+        if (cell.X >= FixedCols() && cell.Y >= m_titleOffset) {
+            if (OnDoubleClick2)
+                OnDoubleClick2(pt.x(), pt.y());
+            if (OnDblClick)
+                OnDblClick();
+            return;
+        }
+    }
+    // Anywhere else a double click is a click.
+    TI_CustomGrid::mouseDoubleClickEvent(event);
+}
+
 void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt)
 {
     if (!HasData())
         return;
-    const GridCoord cell = MouseCoord(pt.x(), pt.y());
+    struct RubberCall
+    {
+        TI_CustomDBGrid &grid;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        QPoint pt;
+        ~RubberCall()
+        {
+            if (grid.m_rubberHandler)
+                grid.m_rubberHandler->MouseDown(grid, button, modifiers, pt.x(), pt.y());
+        }
+    } rubber{*this, button, modifiers, pt};
+
     TGridDataLink &link = *m_dataLink;
-    if (cell.Y >= m_titleOffset && cell.X >= 0 && link.Active() && m_state == GridState::Normal) {
+    const bool left = button == Qt::LeftButton;
+    if (left)
         setMouseDownPoint(pt);
-        BeginUpdate();
+    const GridCoord cell = (pt.x() < 1 || pt.y() < 1) ? GridCoord{0, -1} : MouseCoord(pt.x(), pt.y());
+    m_lastMouseDown = pt;
+    const SizingHit hit = core().SizingAt(pt.x(), pt.y());
+    const bool sizing = hit.kind == SizingHit::Column && (GridOptionsOfLibrary() & goColSizing)
+                        && CanSizeColumn(hit.index);
+    const bool onTitles = cell.Y >= 0 && cell.Y < m_titleOffset;
+    if ((m_options & dgTitleClicked) && left && !sizing && onTitles && link.Active() && cell.X >= m_indicatorOffset) {
+        setPressedTitle(cell.X);
+        m_hoverTitle = cell.X;
+        InvalidateCell(cell.X, cell.Y);
+    }
+    if ((m_options & dgMarker) && m_headerGlyph && left && cell.X == 0 && cell.Y == 0 && m_titleOffset > 0) {
+        if (OnMarkerTitleClick)
+            OnMarkerTitleClick();
+        return;
+    }
+    if (m_clipPopupOpen && OnCloseClipPopup)
+        OnCloseClipPopup();
+    if (sizing) {
+        UpdateData();
+        HideEditor();
+        TI_CustomGrid::GridMouseDown(button, modifiers, pt);
+        return;
+    }
+    if (cell.X >= 0 && cell.X < m_indicatorOffset && onTitles) {
+        TI_CustomGrid::GridMouseDown(button, modifiers, pt);
+        return;
+    }
+    if (onTitles || cell.Y < 0) {
+        if (m_options & dgColumnResize) {
+            UpdateData();
+            HideEditor();
+        }
+        // A pressed title waits for a move of more than 5 pixels before the column moves.
+        if ((m_options & dgTitleClicked) && link.Active() && left && cell.X >= m_indicatorOffset)
+            return;
+        if (hit.kind == SizingHit::Column && !sizing)
+            return; // the edge of a column the user may not size
+        TI_CustomGrid::GridMouseDown(button, modifiers, pt);
+        return;
+    }
+    if (!link.Active() || cell.X < 0)
+        return;
+    {
+        UpdateScope lock(*this);
+        UpdateData();
+        const bool wasCurrent = cell.X == Col() && cell.Y == Row();
+        HideEditor();
         const int distance = (cell.Y - m_titleOffset) - link.ActiveRecord();
         if (distance != 0)
             DataSet()->moveBy(distance);
         if (cell.X >= FixedCols())
-            core().MoveCurrent(cell.X, Row());
-        EndUpdate();
-        InvalidateGrid();
-        return;
+            MoveCol(cell.X, 0);
+        if ((m_options & dgMultiSelect) && left) {
+            m_selecting = false;
+            if (modifiers & Qt::ControlModifier) {
+                m_bookmarks->setCurrentRowMarked(!m_bookmarks->CurrentRowMarked());
+            } else {
+                m_bookmarks->Clear();
+                m_bookmarks->setCurrentRowMarked(true);
+            }
+        }
+        if ((m_options & dgMarker) && left && cell.X == ((m_options & dgIndicator) ? 1 : 0)) {
+            m_bookmarks->setCurrentRowMarked(!m_bookmarks->CurrentRowMarked());
+            InvalidateCell(cell.X, Row());
+        }
+        if (left && (wasCurrent || (m_options & dgAlwaysShowEditor)))
+            ShowEditor();
+        else
+            InvalidateRow(Row());
     }
-    TI_CustomGrid::GridMouseDown(button, modifiers, pt);
+    InvalidateGrid();
+    if (OnMouseDown)
+        OnMouseDown(button, modifiers, pt.x(), pt.y());
 }
 
 void TI_CustomDBGrid::GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt)
@@ -44,80 +167,94 @@ void TI_CustomDBGrid::GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifi
         viewport()->setCursor(Qt::ArrowCursor);
         return;
     }
+    const int pressed = PressedTitle();
+    if (pressed >= 0 && m_state == GridState::Normal && DragState() == 0 && (buttons & Qt::LeftButton)) {
+        const GridCoord over = MouseCoord(pt.x(), m_titleOffset > 0 ? 1 : pt.y());
+        if (over.X == pressed && (std::abs(pt.x() - m_lastMouseDown.x()) > kTitleDragDistance
+                                  || std::abs(pt.y() - m_lastMouseDown.y()) > kTitleDragDistance)) {
+            if (GridOptionsOfLibrary() & goColMoving)
+                StartColumnDrag(pressed, m_lastMouseDown);
+        }
+    }
     TI_CustomGrid::GridMouseMove(buttons, modifiers, pt);
+    if (m_rubberHandler)
+        m_rubberHandler->MouseMove(*this, modifiers, pt.x(), pt.y());
+    if (pressed >= 0) {
+        const GridCoord over = MouseCoord(pt.x(), pt.y());
+        const int hover = over.Y >= 0 && over.Y < m_titleOffset ? over.X : -1;
+        if (hover != m_hoverTitle) {
+            m_hoverTitle = hover;
+            InvalidateCell(pressed, 0);
+        }
+    }
 }
 
 void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt)
 {
     if (!HasData())
         return;
+    const bool wasSizing = m_state == GridState::ColSizing;
+    const bool wasMoving = m_state == GridState::ColMoving || DragState() != 0;
+    const bool wasSelecting = m_state == GridState::Selecting;
     TI_CustomGrid::GridMouseUp(button, modifiers, pt);
+    if (m_rubberHandler)
+        m_rubberHandler->MouseUp(*this, button, modifiers);
+    const int pressed = PressedTitle();
+    if (pressed >= 0) {
+        setPressedTitle(-1);
+        InvalidateCell(pressed, 0);
+    }
+    m_hoverTitle = -1;
+    if (wasSizing)
+        return;
+    const GridCoord cell = MouseCoord(pt.x(), pt.y());
+    if (button == Qt::LeftButton && !wasMoving && !wasSelecting && cell.X >= m_indicatorOffset && cell.Y >= 0) {
+        if (cell.Y < m_titleOffset) {
+            if (pressed >= 0 && cell.X == pressed)
+                GroupItemClick(modifiers, GridToDataColumn(cell.X));
+        } else if (TColumn *column = m_columns->Items(SelectedIndex())) {
+            CellClick(*column);
+        }
+    } else if (button == Qt::RightButton && cell.Y >= 0) {
+        TColumn *column = m_columns->Items(GridToDataColumn(cell.X));
+        if (cell.Y < m_titleOffset && cell.X >= m_indicatorOffset && UseCustomizeDialog) {
+            if (OnCustomize)
+                OnCustomize();
+        } else if (cell.Y < m_titleOffset && cell.X > m_indicatorOffset && PopupTitle) {
+            PopupTitle->popup(viewport()->mapToGlobal(pt));
+        } else if (cell.Y >= m_titleOffset && column && column->PopupMenu()) {
+            column->PopupMenu()->popup(viewport()->mapToGlobal(pt));
+        }
+    }
 }
 
-void TI_CustomDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void TI_CustomDBGrid::GroupItemClick(Qt::KeyboardModifiers, int column)
 {
-    platform::DataSet *ds = DataSet();
-    if (!HasData() || !m_dataLink->Active() || !ds)
-        return;
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool rowSelect = (m_options & dgRowSelect) || m_baseRowSelect;
-    switch (key) {
-    case Qt::Key_Up:
-        if (ctrl)
-            ds->moveBy(-m_dataLink->ActiveRecord());
-        else
-            ds->prior();
-        return;
-    case Qt::Key_Down:
-        if (ctrl)
-            ds->moveBy(m_dataLink->RecordCount() - 1 - m_dataLink->ActiveRecord());
-        else
-            ds->next();
-        return;
-    case Qt::Key_PageUp:
-        ds->moveBy(-std::max(1, VisibleRowCount()));
-        return;
-    case Qt::Key_PageDown:
-        ds->moveBy(std::max(1, VisibleRowCount()));
-        return;
-    case Qt::Key_Home:
-        if (ctrl || rowSelect || m_columns->Count() == 1)
-            ds->first();
-        else
-            MoveColRow(FixedCols(), Row());
-        return;
-    case Qt::Key_End:
-        if (ctrl || rowSelect || m_columns->Count() == 1)
-            ds->last();
-        else
-            MoveColRow(ColCount() - 1, Row());
-        return;
-    case Qt::Key_Left:
-        if (rowSelect)
-            ds->prior();
-        else
-            MoveColRow(Col() - 1, Row());
-        return;
-    case Qt::Key_Right:
-        if (rowSelect)
-            ds->next();
-        else
-            MoveColRow(Col() + 1, Row());
-        return;
-    default:
-        return;
-    }
+    if (TColumn *c = m_columns->Items(column))
+        TitleClick(*c);
+}
+
+void TI_CustomDBGrid::CellClick(TColumn &column)
+{
+    if (OnCellClick)
+        OnCellClick(column);
+}
+
+void TI_CustomDBGrid::TitleClick(TColumn &column)
+{
+    if (OnTitleClick)
+        OnTitleClick(column);
 }
 
 bool TI_CustomDBGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers, QPoint pt)
 {
     platform::DataSet *ds = DataSet();
-    if (!ds || !ds->active() || !viewport()->rect().contains(pt))
+    if (!ds || !ds->active() || EditorMode() || !viewport()->rect().contains(pt))
         return false;
     if (delta < 0)
-        ds->next();
+        NextRow(true);
     else
-        ds->prior();
+        PriorRow(true);
     return true;
 }
 

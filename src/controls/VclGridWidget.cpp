@@ -485,7 +485,7 @@ void VclGridWidget::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers,
     if (button != Qt::LeftButton)
         return;
     const SizingHit hit = m_core.SizingAt(pt.x(), pt.y());
-    if (hit.kind == SizingHit::Column) {
+    if (hit.kind == SizingHit::Column && CanSizeColumn(hit.index)) {
         m_state = GridState::ColSizing;
         m_sizing = hit;
         m_sizingPos = hit.pos;
@@ -528,7 +528,8 @@ void VclGridWidget::GridMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoin
             MoveColRow(cell.X, cell.Y);
     } else {
         const SizingHit hit = m_core.SizingAt(pt.x(), pt.y());
-        viewport()->setCursor(hit.kind == SizingHit::Column ? Qt::SplitHCursor : Qt::ArrowCursor);
+        const bool sizing = hit.kind == SizingHit::Column && CanSizeColumn(hit.index);
+        viewport()->setCursor(sizing ? Qt::SplitHCursor : Qt::ArrowCursor);
     }
 }
 

@@ -111,6 +111,8 @@ protected:
     // The user starts dragging a title; false leaves the move to the caller.
     virtual bool BeginColumnDrag(int &origin, int &destination, QPoint mousePt);
     virtual bool CanGridAcceptKey(int key, Qt::KeyboardModifiers modifiers);
+    // Whether the user may size this column with the mouse.
+    virtual bool CanSizeColumn(int) { return true; }
     // Vertical scroll bar actions (QAbstractSlider::SliderAction values).
     virtual void VerticalScrollAction(int action, int position);
     virtual void HorizontalScrollAction(int action, int position);

@@ -3,6 +3,7 @@
 #include "core/settings/Settings.h"
 
 #include "core/CurrencyFormats.h"
+#include "core/FileLinks.h"
 #include "shipping/records/Macros.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ TEST(SettingsRules, SetDatabasePathCopiesIntoTheHelperRecord)
     EXPECT_EQ(s.DatabaseShortName, "Mandant_1");
     EXPECT_EQ(settings::QZHelperSetup().DatabasePath, "/srv/Mandant 1/");
     EXPECT_EQ(settings::QZHelperSetup().DatabaseShortName, "Mandant_1");
+    EXPECT_EQ(core::InternalRootsKey(), "Mandant_1");
     s.SetFirstRecordText("Erster");
     EXPECT_EQ(core::ClipBrdSetup().Setting1Text, "Erster");
 }

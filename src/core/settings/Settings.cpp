@@ -3,6 +3,7 @@
 #include "core/settings/QZHelperSetup.h"
 
 #include "core/CurrencyFormats.h"
+#include "core/FileLinks.h"
 
 #include <memory>
 
@@ -33,6 +34,8 @@ void TSettings::SetDatabasePath(std::string_view path)
     DatabaseShortName = settings::DatabaseShortName(path);
     QZHelperSetup().DatabasePath = DatabasePath;
     QZHelperSetup().DatabaseShortName = DatabaseShortName;
+    // Each database keeps its own roots file for the file links.
+    core::SetInternalRootsKey(DatabaseShortName);
 }
 
 void TSettings::SetFirstRecordText(std::string_view text)
