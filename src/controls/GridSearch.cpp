@@ -1,5 +1,7 @@
 #include "controls/GridSearch.h"
 
+#include "controls/BookmarkList.h"
+#include "controls/ClipPopup.h"
 #include "controls/ColSelectFrm.h"
 #include "controls/EditTools.h"
 #include "controls/GridFinder.h"
@@ -11,9 +13,9 @@
 #include "platform/FormatSettings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimerEvent>
 
 namespace widgets {
@@ -65,8 +67,37 @@ TDBGridSearch &TDBGridSearch::Of(TI_CustomDBGrid &grid)
 
 TDBGridSearch::TDBGridSearch(TI_CustomDBGrid &grid) : QObject(&grid), m_grid(grid)
 {
-    grid.installEventFilter(this);
-    grid.viewport()->installEventFilter(this);
+    grid.OnAutoSearchKey = [this](char key, Qt::KeyboardModifiers shift) {
+        if (m_grid.Col() != g_lastSearchColumn)
+            CloseSearch();
+        g_lastSearchColumn = m_grid.Col();
+        std::string text;
+        if (shift & Qt::ControlModifier) {
+            // with Ctrl the clipboard is the search text
+            text = platform::Cp1252::fromQString(
+                QApplication::clipboard()->text().trimmed().left(20));
+            if (text.empty())
+                return;
+        }
+        AutoSearchKey(key, text);
+    };
+    grid.OnCloseSearchWindow = [this] { CloseSearch(); };
+    grid.OnCustomize = [this] { ShowCustomizeDialog(); };
+    grid.OnMarkerTitleClick = [this] {
+        if (m_grid.ClipPopupOpen())
+            CloseClipPopup();
+        else
+            ShowClipPopup();
+    };
+    grid.OnCloseClipPopup = [this] { CloseClipPopup(); };
+    grid.ClipPopupKey = [this](int key) {
+        if (key == Qt::Key_Escape || !m_clipPopup) {
+            CloseClipPopup();
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(m_clipPopup, &press);
+    };
 }
 
 TDBGridSearch::~TDBGridSearch()
@@ -298,7 +329,7 @@ void TDBGridSearch::AutoSearchKey(char key, const std::string &text)
     m_timerId = startTimer(SearchDelay);
 }
 
-void TDBGridSearch::GroupItemClick(Qt::KeyboardModifiers shift, int column)
+void TDBGridSearch::IndexTitleClick(Qt::KeyboardModifiers shift, int column)
 {
     TColumn *clicked = m_grid.Columns().Items(column);
     if (!clicked)
@@ -314,8 +345,66 @@ void TDBGridSearch::GroupItemClick(Qt::KeyboardModifiers shift, int column)
         }
         m_grid.InvalidateTitles();
     }
-    if (OnTitleClick)
-        OnTitleClick(*clicked);
+}
+
+TDBClipPopup *TDBGridSearch::ClipPopup() const
+{
+    return m_clipPopup;
+}
+
+void TDBGridSearch::ShowClipPopup()
+{
+    if (!m_clipPopup)
+        m_clipPopup = new TDBClipPopup(&m_grid);
+    TDBClipPopup *popup = m_clipPopup;
+    m_grid.setClipPopupOpen(true);
+    const platform::Rect cell = m_grid.GetCellRect(0, 0);
+    const QPoint corner = m_grid.viewport()->mapTo(&m_grid, QPoint(cell.Left, cell.Bottom));
+    popup->ClosePopup();
+    TBookmarkList &marks = m_grid.MarkedRows();
+    const int count = std::min(20, marks.Count());
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(marks.Texts(i));
+    popup->Fill(texts, count - 1);
+    popup->SetPopupRect(corner.x(), corner.y(), popup->width(), popup->height());
+    bool show = true;
+    if (OnClipClick)
+        OnClipClick(popup, corner.x(), corner.y(), show);
+    if (!show) {
+        CloseClipPopup();
+        return;
+    }
+    popup->OnButtonClick = [this](TI_EditButton *button) { ClipButtonClick(button); };
+    popup->Popup();
+}
+
+void TDBGridSearch::CloseClipPopup()
+{
+    m_grid.setClipPopupOpen(false);
+    if (m_clipPopup)
+        m_clipPopup->ClosePopup();
+}
+
+void TDBGridSearch::ClipButtonClick(TI_EditButton *button)
+{
+    try {
+        CloseClipPopup();
+        if (OnClipButtonClick)
+            OnClipButtonClick(button);
+        const int n = button ? button->Index : -1;
+        TBookmarkList &marks = m_grid.MarkedRows();
+        platform::DataSet *ds = m_grid.DataSet();
+        if (n == 0) {
+            marks.Clear();
+        } else if (n > 0 && n <= marks.Count() && ds) {
+            const platform::Bookmark bookmark = marks.Items(n - 1);
+            if (ds->bookmarkValid(bookmark))
+                ds->gotoBookmark(bookmark);
+        }
+    } catch (...) {
+        // a mark whose record went away is not visited
+    }
 }
 
 void TDBGridSearch::ShowCustomizeDialog()
@@ -325,67 +414,6 @@ void TDBGridSearch::ShowCustomizeDialog()
     m_grid.viewport()->update();
     if (OnAfterCustomizeDialog)
         OnAfterCustomizeDialog(m_grid);
-}
-
-bool TDBGridSearch::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        if (watched != &m_grid)
-            break;
-        auto *e = static_cast<QKeyEvent *>(event);
-        if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
-            CloseSearch();
-            break;
-        }
-        if (!m_grid.AutoSearch || e->text().isEmpty()
-            || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            break;
-        const std::string typed = platform::Cp1252::fromQString(e->text());
-        if (typed.size() != 1 || !m_grid.HasData())
-            break;
-        if (m_grid.Col() != g_lastSearchColumn)
-            CloseSearch();
-        g_lastSearchColumn = m_grid.Col();
-        AutoSearchKey(typed[0]);
-        return true;
-    }
-    case QEvent::FocusOut:
-        if (watched == &m_grid && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            CloseSearch();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease: {
-        if (watched != m_grid.viewport())
-            break;
-        auto *e = static_cast<QMouseEvent *>(event);
-        const QPoint p = e->position().toPoint();
-        const GridCoord cell = m_grid.MouseCoord(p.x(), p.y());
-        const bool title = cell.Y >= 0 && cell.Y < m_grid.TitleOffset()
-                           && (m_grid.Options() & dgTitles);
-        const int dataColumn = m_grid.GridToDataColumn(cell.X);
-        const bool dataTitle = title && dataColumn >= 0 && dataColumn < m_grid.Columns().Count();
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_pressedTitle = dataTitle && e->button() == Qt::LeftButton ? dataColumn : -1;
-            m_pressPoint = p;
-            if (dataTitle && e->button() == Qt::RightButton && m_grid.UseCustomizeDialog) {
-                ShowCustomizeDialog();
-                return true;
-            }
-            break;
-        }
-        // a click, not a drag of the title, sets the index arrows
-        const int pressed = m_pressedTitle;
-        m_pressedTitle = -1;
-        if (e->button() == Qt::LeftButton && dataTitle && pressed == dataColumn
-            && (p - m_pressPoint).manhattanLength() <= 5 && (m_grid.Options() & dgTitleClicked))
-            GroupItemClick(e->modifiers(), dataColumn);
-        break;
-    }
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace widgets

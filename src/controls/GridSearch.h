@@ -3,7 +3,6 @@
 #include "platform/DataSet.h"
 
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 
 #include <functional>
@@ -16,13 +15,15 @@ class DataSetField;
 namespace widgets {
 
 class TColumn;
+class TDBClipPopup;
 class TI_CustomDBGrid;
+class TI_EditButton;
 class TI_MessageWindow;
 
 // The interactive part of the data-aware grid beyond browsing: the search by typing with its
-// bubble (and the hooks and registered finder it may use), the title click that sets index
-// arrows, and the column selector opened from a title. It follows the grid's keys, mouse and
-// focus through event filters; one belongs to each grid (Of).
+// bubble (and the hooks and registered finder it may use), the clip popup of the marked
+// records, the index arrows of a title click and the column selector opened from a title. It
+// takes the grid's search, clip-popup and customize hooks; one belongs to each grid (Of).
 class TDBGridSearch final : public QObject
 {
     Q_OBJECT
@@ -43,7 +44,12 @@ public:
     static constexpr int SearchDelay = 5000;
 
     // The title click: an indexed column becomes descending, the others (without Shift) none.
-    void GroupItemClick(Qt::KeyboardModifiers shift, int column);
+    void IndexTitleClick(Qt::KeyboardModifiers shift, int column);
+    // The bookmark popup with the first 20 marks, opened from the top-left title cell.
+    void ShowClipPopup();
+    void CloseClipPopup();
+    void ClipButtonClick(TI_EditButton *button);
+    TDBClipPopup *ClipPopup() const;
     // The column selector for this grid, then scroll bars, repaint and OnAfterCustomizeDialog.
     void ShowCustomizeDialog();
 
@@ -53,11 +59,11 @@ public:
     std::function<void(platform::DataSet &, std::string &showValues, std::string &keyValues,
                        platform::DataSetField *selectedField)>
         OnEditorGetConvert;
-    std::function<void(TColumn &)> OnTitleClick;
     std::function<void(TI_CustomDBGrid &)> OnAfterCustomizeDialog;
+    std::function<void(TDBClipPopup *, int x, int y, bool &show)> OnClipClick;
+    std::function<void(TI_EditButton *)> OnClipButtonClick;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -71,8 +77,7 @@ private:
     TI_CustomDBGrid &m_grid;
     QPointer<TI_MessageWindow> m_bubble;
     int m_timerId = 0;
-    int m_pressedTitle = -1;
-    QPoint m_pressPoint;
+    QPointer<TDBClipPopup> m_clipPopup;
 };
 
 } // namespace widgets

@@ -1,3 +1,5 @@
+#include "controls/BookmarkList.h"
+#include "controls/ClipPopup.h"
 #include "controls/ColSelectFrm.h"
 #include "controls/GridFinder.h"
 #include "controls/GridSearch.h"
@@ -46,6 +48,8 @@ struct SearchGrid
         grid.resize(400, 200);
         grid.setDataSource(source.get());
         grid.AutoSearch = true;
+        // a list, as the result list is: typing searches instead of editing
+        grid.setOptions(grid.Options() & ~dgEditing);
         grid.show();
         grid.setSelectedField(&table->fieldByName("FIRMA"));
         search = &TDBGridSearch::Of(grid);
@@ -223,7 +227,7 @@ TEST(GridSearch, IndexedTitleClickedTwiceStaysDescending)
     g.grid.setOptions(g.grid.Options() | dgTitleClicked);
     g.grid.Columns().Items(1)->setIndexStyle(idxAscending);
     int titleClicks = 0;
-    g.search->OnTitleClick = [&](TColumn &) { ++titleClicks; };
+    g.grid.OnTitleClick = [&](TColumn &) { ++titleClicks; };
     const platform::Rect title = g.grid.CellRect(g.grid.DataToGridColumn(0), 0);
     const QPoint at((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2);
     for (int i = 0; i < 2; ++i) {
@@ -253,6 +257,9 @@ TEST(GridSearch, RightClickOnATitleOpensTheSelectorOnlyWhenAsked)
         QMouseEvent press(QEvent::MouseButtonPress, at, g.grid.viewport()->mapToGlobal(at),
                           Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(g.grid.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, g.grid.viewport()->mapToGlobal(at),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(g.grid.viewport(), &release);
     };
     rightClick();
     EXPECT_TRUE(ui.messages.empty());
@@ -263,6 +270,45 @@ TEST(GridSearch, RightClickOnATitleOpensTheSelectorOnlyWhenAsked)
     EXPECT_EQ(ui.messages[0], "Missing Class \"TFColSelectFrm\"");
     EXPECT_EQ(after, 1);
     core::registerUiServices(nullptr);
+}
+
+TEST(GridSearch, ClipPopupListsTheMarksAndGoesToThem)
+{
+    SearchGrid g;
+    g.grid.setOptions(g.grid.Options() | dgMultiSelect);
+    g.search->ShowClipPopup();
+    ASSERT_NE(g.search->ClipPopup(), nullptr);
+    EXPECT_TRUE(g.grid.ClipPopupOpen());
+    EXPECT_TRUE(g.search->ClipPopup()->isVisible());
+    ASSERT_EQ(g.search->ClipPopup()->Buttons().Count(), 1);
+    EXPECT_EQ(g.search->ClipPopup()->Buttons().Items(0)->Hint(), "Leer");
+    g.search->CloseClipPopup();
+    EXPECT_FALSE(g.grid.ClipPopupOpen());
+
+    for (int recNo : {4, 2}) {
+        g.table->setRecNo(recNo);
+        g.grid.MarkedRows().setCurrentRowMarked(true);
+    }
+    g.table->first();
+    g.search->ShowClipPopup();
+    TDBClipPopup *popup = g.search->ClipPopup();
+    ASSERT_EQ(popup->Buttons().Count(), 3);
+    EXPECT_EQ(popup->Buttons().Items(0)->Hint(), "L\xF6schen");
+    EXPECT_EQ(popup->Buttons().Items(1)->Hint(), g.grid.MarkedRows().Texts(0));
+    // a key other than Esc goes to the popup, Esc closes it
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&g.grid, &esc);
+    EXPECT_FALSE(g.grid.ClipPopupOpen());
+    EXPECT_FALSE(popup->isVisible());
+
+    g.search->ShowClipPopup();
+    const platform::Bookmark first = g.grid.MarkedRows().Items(0);
+    g.search->ClipButtonClick(popup->Buttons().Items(1));
+    EXPECT_FALSE(g.grid.ClipPopupOpen());
+    EXPECT_EQ(g.table->bookmark(), first);
+    g.search->ShowClipPopup();
+    g.search->ClipButtonClick(popup->Buttons().Items(0));
+    EXPECT_EQ(g.grid.MarkedRows().Count(), 0) << "the first button clears the marks";
 }
 
 #include "GridSearchTest.moc"
