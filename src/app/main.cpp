@@ -13,6 +13,7 @@
 //                              "[row] FIELD=value|FIELD=value..." (fields in table order) and
 //                              the form closes. Implies the "[start]" line.
 // The exit code is 0 when the module started (or installed itself), 1 when it did not.
+#include "controls/ChoiceEdit.h"
 #include "core/ColorScheme.h"
 #include "platform/Cp1252.h"
 #include "platform/MemTable.h"
@@ -26,7 +27,6 @@
 #include "ui/ToolkitUiServices.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
 #include <cstdio>
 #include <cstdlib>

@@ -114,12 +114,12 @@ void TBookmarkList::Delete()
     ds->enableControls();
 }
 
-void TBookmarkList::DataLinkActiveChanged(bool active)
+void TBookmarkList::DataLinkActiveChanged(bool)
 {
+    // Bookmarks of a closed or another data set name nothing any more.
     m_bookmarks.clear();
     m_texts.clear();
     changed();
-    m_linkActive = active;
 }
 
 } // namespace widgets

@@ -46,7 +46,6 @@ private:
     mutable platform::Bookmark m_cacheBookmark;
     mutable int m_cacheIndex = -1;
     mutable bool m_cacheFound = false;
-    bool m_linkActive = false;
 };
 
 } // namespace widgets

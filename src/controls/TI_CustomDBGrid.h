@@ -393,14 +393,12 @@ private:
     std::string m_editText;
     bool m_inColExit = false;
     bool m_keyConsumed = false;
-    bool m_escapeFlag = false;
     QPoint m_lastMouseDown;
     int m_hoverTitle = -1;
 
     // Marks and view position.
     std::unique_ptr<TBookmarkList> m_bookmarks;
     bool m_selecting = false;
-    platform::Bookmark m_selectionAnchor;
     TAbstractRubberHandler *m_rubberHandler = nullptr;
     int m_savedRow = -1;
     platform::Bookmark m_savedBookmark;

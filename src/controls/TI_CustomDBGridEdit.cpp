@@ -165,9 +165,10 @@ void TI_CustomDBGrid::focusInEvent(QFocusEvent *event)
     TI_CustomGrid::focusInEvent(event);
     if (m_rubberHandler)
         m_rubberHandler->FocusChanged();
-    if (QApplication::focusWidget() == this && !(m_editor && event->reason() == Qt::OtherFocusReason
-                                                 && m_editor->isVisible())) {
-        if (!m_editor && HasData() && m_dataLink->Active() && Col() >= FixedCols())
+    // Without a shown editor the current column is entered again (its hidden neighbours
+    // skipped); the row shows the focus.
+    if (QApplication::focusWidget() == this && !EditorMode()) {
+        if (HasData() && m_dataLink->Active() && Col() >= FixedCols())
             MoveCol(Col(), 1);
         InvalidateRow(Row());
     }

@@ -321,7 +321,6 @@ void TI_CustomDBGrid::GridKeyPress(char key)
 {
     if (!HasData())
         return;
-    m_escapeFlag = false;
     if (!(m_options & dgAlwaysShowEditor) && key == '\r')
         UpdateData();
     if (!(GridOptionsOfLibrary() & goAlwaysShowEditor) && key == '\r') {

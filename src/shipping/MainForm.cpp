@@ -1,5 +1,6 @@
 #include "shipping/MainForm.h"
 
+#include "controls/ChoiceEdit.h"
 #include "controls/TI_DBGrid.h"
 #include "core/FormPlacement.h"
 #include "core/UiServices.h"
@@ -21,7 +22,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -149,8 +149,9 @@ void TFMain001::CreateBottomPanel()
     auto *group = new QVBoxLayout(FlatGroupBox1);
     group->setContentsMargins(6, 4, 6, 4);
     auto *row = new QHBoxLayout;
-    for (QLineEdit **edit : {&dcfirstnum, &dclastnum}) {
-        *edit = new QLineEdit(FlatGroupBox1);
+    for (widgets::TI_ChoiceEdit **edit : {&dcfirstnum, &dclastnum}) {
+        *edit = new widgets::TI_ChoiceEdit(FlatGroupBox1);
+        (*edit)->SetButtonExist(false);
         (*edit)->setFont(tahoma(13));
         (*edit)->setPlaceholderText(QStringLiteral("Kann frei bleiben"));
         (*edit)->setFixedWidth(140);

@@ -14,7 +14,6 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QTabWidget;
 
@@ -25,6 +24,7 @@ class Canvas;
 namespace widgets {
 class TColumn;
 class TFlatButton;
+class TI_ChoiceEdit;
 class TI_DBGrid;
 class TsCheckBox;
 } // namespace widgets
@@ -84,8 +84,8 @@ public:
     QWidget *FPbottom = nullptr;
     QGroupBox *FlatGroupBox1 = nullptr;
     QProgressBar *PG = nullptr;
-    QLineEdit *dcfirstnum = nullptr;
-    QLineEdit *dclastnum = nullptr;
+    widgets::TI_ChoiceEdit *dcfirstnum = nullptr;
+    widgets::TI_ChoiceEdit *dclastnum = nullptr;
     widgets::TFlatButton *fgo = nullptr;
     QWidget *Panel1 = nullptr;
     QLabel *HTMLabel1 = nullptr;

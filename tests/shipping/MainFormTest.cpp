@@ -5,6 +5,7 @@
 #include "ShippingTestSupport.h"
 
 #include "controls/ColumnLayoutFiles.h"
+#include "controls/ChoiceEdit.h"
 #include "controls/TI_DBGrid.h"
 #include "core/UserMode.h"
 #include "platform/Canvas.h"
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTabWidget>
