@@ -14,6 +14,8 @@
 //                              the form closes. Implies the "[start]" line.
 // The exit code is 0 when the module started (or installed itself), 1 when it did not.
 #include "controls/ChoiceEdit.h"
+#include "controls/ColSelectFrm.h"
+#include "controls/GridFinder.h"
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
@@ -89,6 +91,8 @@ int main(int argc, char **argv)
     // list, collected in the background so the printer dialog seldom has to wait.
     core::RegisterChannelClasses();
     records::RegisterAdressExInfoClasses();
+    widgets::RegisterColSelectFrm();
+    widgets::RegisterGridFinder();
     core::InitCurrencySetup();
     shipping::XPrinters().StartEnumeration();
 
