@@ -1,6 +1,6 @@
 // Builds the application, registers the services of the upper layers and runs the module.
 //
-// Two environment variables let tests and scripts run the module unattended:
+// Environment variables let tests and scripts run the module unattended:
 //   TARVO_AUTO_ANSWER=yes|no   message boxes are not shown: each is written to standard error
 //                              as one "[box] ..." line and answered at once (questions with
 //                              "Ja" for "yes", "Nein" otherwise; input boxes cancelled).
@@ -14,13 +14,19 @@
 //                              the form closes. Implies the "[start]" line.
 // The exit code is 0 when the module started (or installed itself), 1 when it did not.
 #include "controls/ChoiceEdit.h"
+#include "controls/ColSelectFrm.h"
+#include "controls/GridFinder.h"
+#include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
+#include "core/CurrencyFormats.h"
 #include "platform/Cp1252.h"
 #include "platform/MemTable.h"
 #include "platform/PostedMessage.h"
 #include "shipping/AutoAnswerUi.h"
 #include "shipping/CommandLine.h"
 #include "shipping/MainForm.h"
+#include "shipping/PrinterList.h"
+#include "shipping/records/AdressExInfo.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
@@ -80,6 +86,15 @@ int main(int argc, char **argv)
     // Every form from here on is placed and coloured by the form-setup hook.
     core::RegisterColorWrapper();
     widgets::StartLookAndFeel();
+
+    // Classes the suite looks up by name, the currency signs of ALTEURO.INI, and the printer
+    // list, collected in the background so the printer dialog seldom has to wait.
+    core::RegisterChannelClasses();
+    records::RegisterAdressExInfoClasses();
+    widgets::RegisterColSelectFrm();
+    widgets::RegisterGridFinder();
+    core::InitCurrencySetup();
+    shipping::XPrinters().StartEnumeration();
 
     int result = 0;
     {

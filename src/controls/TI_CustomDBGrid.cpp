@@ -4,6 +4,7 @@
 #include "controls/BookmarkList.h"
 #include "controls/DBGridInplaceEdit.h"
 #include "controls/GridDataLink.h"
+#include "controls/GridSearch.h"
 #include "controls/TDataSource.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
@@ -36,6 +37,8 @@ TI_CustomDBGrid::TI_CustomDBGrid(QWidget *parent) : TI_CustomGrid(parent), m_gly
     applyLibraryOptions();
     m_constructed = true;
     LayoutChanged();
+    // search by typing, title clicks and the customize dialog follow the grid's events
+    TDBGridSearch::Of(*this);
 }
 
 TI_CustomDBGrid::~TI_CustomDBGrid()

@@ -7,6 +7,7 @@
 #include "controls/BookmarkList.h"
 #include "controls/FormattedText.h"
 #include "controls/GridDataLink.h"
+#include "controls/GridSearch.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
@@ -228,8 +229,9 @@ void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
     }
 }
 
-void TI_CustomDBGrid::GroupItemClick(Qt::KeyboardModifiers, int column)
+void TI_CustomDBGrid::GroupItemClick(Qt::KeyboardModifiers shift, int column)
 {
+    TDBGridSearch::Of(*this).IndexTitleClick(shift, column);
     if (TColumn *c = m_columns->Items(column))
         TitleClick(*c);
 }

@@ -246,6 +246,9 @@ void TI_CustomDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
                 handled = false;
             break;
         case Qt::Key_Escape:
+            // the character that would follow ends the search; this key is consumed here
+            if (OnCloseSearchWindow)
+                OnCloseSearchWindow();
             m_dataLink->Reset();
             ClearSelection();
             if (!(m_options & dgAlwaysShowEditor))
@@ -332,7 +335,8 @@ void TI_CustomDBGrid::GridKeyPress(char key)
         showEditorChar(key);
         return;
     }
-    if (AutoSearch && OnAutoSearchKey && static_cast<unsigned char>(key) >= 32)
+    // every character goes to the search: Backspace shortens it, Esc ends it
+    if (AutoSearch && OnAutoSearchKey)
         OnAutoSearchKey(key, Qt::NoModifier);
 }
 

@@ -120,6 +120,12 @@ TEST(EditButton, OnChangeStateMayAlterTheState)
 
 TEST(EditButton, ResetStateFollowsThePointer)
 {
+    // the pointer goes back where it was, for the tests after this one
+    struct RestorePointer
+    {
+        QPoint saved = QCursor::pos();
+        ~RestorePointer() { QCursor::setPos(saved); }
+    } restore;
     ButtonFixture f;
     f.host.show();
     f.button->SetEventStyle(esDropDown);
