@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,10 +182,15 @@ void answerSaveDialog(const std::string &answer)
         }
         if (answer.empty()) {
             dialog->reject();
-        } else {
-            dialog->selectFile(QString::fromStdString(answer));
-            static_cast<QDialog *>(dialog)->accept();
+            return;
         }
+        // The name typed into the dialog's name field, as a user would.
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(QString::fromStdString(answer));
+        static_cast<QDialog *>(dialog)->accept();
+        // The dialog may still be reading its folder: ask again until it has closed.
+        if (dialog->isVisible())
+            answerSaveDialog(answer);
     });
 }
 
