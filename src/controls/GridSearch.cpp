@@ -68,19 +68,9 @@ TDBGridSearch &TDBGridSearch::Of(TI_CustomDBGrid &grid)
 TDBGridSearch::TDBGridSearch(TI_CustomDBGrid &grid) : QObject(&grid), m_grid(grid)
 {
     grid.OnAutoSearchKey = [this](char key, Qt::KeyboardModifiers shift) {
-        if (m_grid.Col() != g_lastSearchColumn)
-            CloseSearch();
-        g_lastSearchColumn = m_grid.Col();
-        std::string text;
-        if (shift & Qt::ControlModifier) {
-            // with Ctrl the clipboard is the search text
-            text = platform::Cp1252::fromQString(
-                QApplication::clipboard()->text().trimmed().left(20));
-            if (text.empty())
-                return;
-        }
-        AutoSearchKey(key, text);
+        KeyTyped(key, shift);
     };
+    grid.OnRightClickSearch = [this] { RightClickSearch(); };
     grid.OnCloseSearchWindow = [this] { CloseSearch(); };
     grid.OnCustomize = [this] { ShowCustomizeDialog(); };
     grid.OnMarkerTitleClick = [this] {
@@ -98,6 +88,35 @@ TDBGridSearch::TDBGridSearch(TI_CustomDBGrid &grid) : QObject(&grid), m_grid(gri
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(m_clipPopup, &press);
     };
+}
+
+void TDBGridSearch::KeyTyped(char key, Qt::KeyboardModifiers shift)
+{
+    if (m_grid.Col() != g_lastSearchColumn)
+        CloseSearch();
+    g_lastSearchColumn = m_grid.Col();
+    std::string text;
+    if (shift & Qt::ControlModifier) {
+        // with Ctrl the clipboard is the search text
+        text = platform::Cp1252::fromQString(QApplication::clipboard()->text().trimmed().left(20));
+        if (text.empty())
+            return;
+    }
+    AutoSearchKey(key, text);
+}
+
+void TDBGridSearch::RightClickSearch()
+{
+    platform::DataSet *ds = m_grid.DataSet();
+    platform::DataSetField *field = m_grid.SelectedField();
+    if (!OnEditorGetConvert || !ds || !field)
+        return;
+    std::string showValues;
+    std::string keyValues;
+    OnEditorGetConvert(*ds, showValues, keyValues, field);
+    // a lookup list for this field: its finder opens as if a blank had been typed
+    if (!showValues.empty())
+        KeyTyped(' ', Qt::NoModifier);
 }
 
 TDBGridSearch::~TDBGridSearch()

@@ -193,6 +193,25 @@ void TI_CustomDBGrid::MeasureTitleHeights()
     RowHeightsChanged();
 }
 
+void TI_CustomDBGrid::RowHeightsChanged()
+{
+    // The first record row of another height (the user sized it) sets the height of all.
+    if (m_constructed && !m_inRowHeightsChanged && !m_inRunLayout) {
+        for (int r = m_titleOffset; r < RowCount(); ++r) {
+            const int height = RowHeights(r);
+            if (height == DefaultRowHeight())
+                continue;
+            m_inRowHeightsChanged = true;
+            setDefaultRowHeight(height);
+            LayoutChanged();
+            MeasureTitleHeights();
+            m_inRowHeightsChanged = false;
+            break;
+        }
+    }
+    TI_CustomGrid::RowHeightsChanged();
+}
+
 void TI_CustomDBGrid::ApplyColumnAttributes()
 {
     const bool active = m_dataLink->Active();
