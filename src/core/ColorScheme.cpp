@@ -1,11 +1,13 @@
 #include "core/ColorScheme.h"
 
 #include "core/ProgramFolders.h"
-#include "platform/ClassRegistry.h"
 #include "platform/AtomicFile.h"
 #include "platform/CanvasColors.h"
+#include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "platform/PathNames.h"
+#include "platform/Process.h"
 
 #include <QMetaProperty>
 #include <QPalette>
@@ -18,8 +20,6 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace core {
 
@@ -457,11 +457,7 @@ void ApplyColorScheme(QObject *component, const ColorScheme &scheme, const std::
 
 std::string ColorSchemeFileName()
 {
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    exe.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    const std::string path = platform::Cp1252::fromUtf8(exe);
-    return ProgramFolder() + path.substr(path.rfind('/') + 1) + ".SKM";
+    return ProgramFolder() + platform::ExtractFileName(platform::executablePath()) + ".SKM";
 }
 
 void TColorWrapper::SetProperties(QObject *component)

@@ -8,6 +8,7 @@
 #include "core/UserMode.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 
 #include <mutex>
 
@@ -304,8 +305,7 @@ void ExtractFileLinks(std::string_view text, std::vector<std::string> &list,
         if (link.empty() || !IsResolvableLink(link))
             continue;
         if (!filter.empty()) {
-            const std::string ext = platform::Cp1252::upper(
-                std::string_view(link).substr(RemoveFileExt(link).size()));
+            const std::string ext = platform::Cp1252::upper(platform::ExtractFileExt(link));
             if (ext.empty() || filter.find(ext) == std::string::npos)
                 continue;
         }

@@ -10,6 +10,7 @@
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -57,18 +58,6 @@ std::string_view trimmedView(std::string_view text)
     return text;
 }
 
-std::string folderOf(std::string_view fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(fileName.substr(0, slash + 1));
-}
-
-std::string nameOf(std::string_view fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
-}
-
 std::optional<std::string> chooseSaveFile(const std::string &proposal)
 {
     SaveFileChooser chooser;
@@ -109,10 +98,11 @@ void openResolved(const std::string &verb, const std::string &target, bool asPro
 bool copyOneFileOut(const std::string &file)
 {
     const std::string initialDir = AddTrailingBackslash(UserModeReadString(XCopyInitialDirKey, ""));
-    const std::optional<std::string> target = chooseSaveFile(initialDir + nameOf(file));
+    const std::optional<std::string> target
+        = chooseSaveFile(initialDir + platform::ExtractFileName(file));
     if (!target || target->empty())
         return false;
-    UserModeWriteString(XCopyInitialDirKey, folderOf(*target));
+    UserModeWriteString(XCopyInitialDirKey, platform::ExtractFilePath(*target));
     if (FileExists(*target)
         && !ShowQuestionBox(*target + "<BR>existiert bereits.<B> \xDC" "berschreiben?"))
         return false;

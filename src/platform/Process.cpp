@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 
 #include <cerrno>
 #include <chrono>
@@ -189,7 +190,7 @@ std::vector<ProcessInfo> listProcesses()
                 && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
                 exe.resize(exe.size() - deleted.size());
             info.exePath = Cp1252::fromUtf8(exe);
-            info.name = info.exePath.substr(info.exePath.rfind('/') + 1);
+            info.name = ExtractFileName(info.exePath);
         } else {
             std::ifstream comm(base + "/comm");
             std::string name;
@@ -233,6 +234,16 @@ bool terminateProcess(int pid, int graceMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+std::string executablePath()
+{
+    std::string exe(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n <= 0)
+        return {};
+    exe.resize(static_cast<std::size_t>(n));
+    return Cp1252::fromUtf8(exe);
 }
 
 } // namespace platform

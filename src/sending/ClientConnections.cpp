@@ -23,18 +23,6 @@ constexpr int DefaultReconnectPauseMs = 1000;
 constexpr int HubRetryPauseMs = 100;
 int g_reconnectPauseMs = DefaultReconnectPauseMs;
 
-// A value's text; an array (which a peer could put anywhere) counts as no text.
-std::string valueText(const core::Variant &value)
-{
-    if (value.isArray())
-        return {};
-    try {
-        return value.toText();
-    } catch (const core::EVariantError &) {
-        return {};
-    }
-}
-
 std::int64_t msSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
@@ -205,7 +193,8 @@ void TPipeClientConnect::ReceiveMessage(TPipeClient *, int, platform::MemoryStre
     back.Values.assign(core::InternalMessageValueCount, core::Variant::ofText({}));
     for (std::size_t i = 0; i < back.Values.size() && i < message.Values.size(); ++i)
         back.Values[i] = message.Values[i];
-    deliver(header, &back, nullptr, valueText(back.Values[20]), valueText(back.Values[19]));
+    deliver(
+        header, &back, nullptr, back.Values[20].toTextOrEmpty(), back.Values[19].toTextOrEmpty());
 }
 
 void TPipeClientConnect::HandleError(TPipeClient *, int, int, int ErrorCode)

@@ -6,6 +6,7 @@
 #include "core/SetupFolders.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
+#include "platform/PathNames.h"
 
 namespace shipping {
 
@@ -60,12 +61,6 @@ std::string captionToSubPath(std::string_view caption)
     }
     flush();
     return path;
-}
-
-std::string nameOf(std::string_view fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
 }
 
 } // namespace
@@ -160,7 +155,7 @@ std::string GetPDFFileName(platform::DataSet &job, std::string &listCaption,
     }
     const std::string fileName = folder + name;
     listCaption.clear();
-    core::DeleteFileRetry(PDFSpoolFolder() + nameOf(fileName));
+    core::DeleteFileRetry(PDFSpoolFolder() + platform::ExtractFileName(fileName));
     return fileName;
 }
 

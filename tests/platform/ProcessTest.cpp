@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "platform/PathNames.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,14 @@ TEST_F(ProcessTest, DetachedChildIsReapedWhenItEnds)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(platform::processExists(pid));
     EXPECT_TRUE(platform::pollProcessExit(pid));
+}
+
+TEST(ExecutablePathTest, NamesTheRunningTestProgram)
+{
+    const std::string path = platform::executablePath();
+    EXPECT_EQ(platform::ExtractFileName(path), "platform_tests");
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(::access(path.c_str(), X_OK), 0);
 }
 
 } // namespace
