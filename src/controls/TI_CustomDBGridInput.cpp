@@ -5,6 +5,7 @@
 
 #include "controls/AbstractRubberHandler.h"
 #include "controls/BookmarkList.h"
+#include "controls/DBGridUpdateScope.h"
 #include "controls/FormattedText.h"
 #include "controls/GridDataLink.h"
 #include "controls/GridSearch.h"
@@ -24,19 +25,6 @@ namespace widgets {
 using platform::Rect;
 
 namespace {
-
-// Holds the grid's update lock for a scope.
-class UpdateScope final
-{
-public:
-    explicit UpdateScope(TI_CustomDBGrid &grid) : m_grid(grid) { m_grid.BeginUpdate(); }
-    ~UpdateScope() { m_grid.EndUpdate(); }
-    UpdateScope(const UpdateScope &) = delete;
-    UpdateScope &operator=(const UpdateScope &) = delete;
-
-private:
-    TI_CustomDBGrid &m_grid;
-};
 
 constexpr int kTitleDragDistance = 5;
 
@@ -131,7 +119,7 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     if (!link.Active() || cell.X < 0)
         return;
     {
-        UpdateScope lock(*this);
+        DBGridUpdateScope lock(*this);
         UpdateData();
         const bool wasCurrent = cell.X == Col() && cell.Y == Row();
         HideEditor();

@@ -31,15 +31,6 @@ std::string &keyStore()
     return key;
 }
 
-std::string_view trimmedView(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // The aliases are matched with case, unlike the roots they stand for.
 void replaceExact(std::string &text, std::string_view pattern, std::string_view newText)
 {
@@ -299,9 +290,9 @@ void ExtractFileLinks(std::string_view text, std::vector<std::string> &list,
             end = scan.size();
         const std::string_view run = std::string_view(scan).substr(pos, end - pos);
         pos += run.size();
-        std::string link(trimmedView(run).substr(prefixLength));
+        std::string link(TrimView(run).substr(prefixLength));
         replaceChar(link, '*', ' ');
-        link = std::string(trimmedView(link));
+        link = std::string(TrimView(link));
         if (link.empty() || !IsResolvableLink(link))
             continue;
         if (!filter.empty()) {

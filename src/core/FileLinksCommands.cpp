@@ -49,15 +49,6 @@ DocumentOpener &documentOpener()
     return opener;
 }
 
-std::string_view trimmedView(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 std::optional<std::string> chooseSaveFile(const std::string &proposal)
 {
     SaveFileChooser chooser;
@@ -122,7 +113,7 @@ bool copyOneFileOut(const std::string &file)
 bool ExportLinkedFiles(std::string_view text, int mode)
 {
     std::vector<std::string> links;
-    ExtractFileLinks(trimmedView(text), links, "");
+    ExtractFileLinks(TrimView(text), links, "");
     TInternalRootClass roots;
     if (!links.empty())
         roots.Load();
@@ -167,7 +158,7 @@ void CopyFromPopupControl(QWidget *control)
 
 void OpenDocumentLink(std::string_view target, std::string_view verb)
 {
-    const std::string_view trimmed = trimmedView(target);
+    const std::string_view trimmed = TrimView(target);
     if (trimmed.empty())
         return;
     TInternalRootClass roots;

@@ -4,6 +4,7 @@
 #include "core/ProgramFolders.h"
 #include "core/SanitizeFileName.h"
 #include "core/SetupFolders.h"
+#include "core/TextUtils.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/PathNames.h"
@@ -15,15 +16,6 @@ namespace {
 constexpr std::size_t MacroFileNameLength = 100;
 constexpr std::size_t X5FolderStart = 3; // character 4
 constexpr std::size_t X5FolderLength = 47; // through character 50
-
-std::string trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 std::string padRight(std::string text, std::size_t width)
 {
@@ -122,7 +114,7 @@ std::string X5Folder(std::string_view x5)
 {
     if (x5.size() <= X5FolderStart)
         return {};
-    return trimmed(x5.substr(X5FolderStart, X5FolderLength));
+    return core::Trim(x5.substr(X5FolderStart, X5FolderLength));
 }
 
 std::string GetPDFFileName(platform::DataSet &job, std::string &listCaption,
