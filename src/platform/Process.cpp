@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -244,6 +245,15 @@ std::string executablePath()
         return {};
     exe.resize(static_cast<std::size_t>(n));
     return Cp1252::fromUtf8(exe);
+}
+
+std::string computerName()
+{
+    // Room for the 260 characters a suite's name buffer holds, and its end.
+    std::array<char, 262> name{};
+    if (::gethostname(name.data(), name.size() - 1) != 0)
+        return {};
+    return Cp1252::fromUtf8(name.data());
 }
 
 } // namespace platform

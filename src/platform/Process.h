@@ -41,5 +41,7 @@ bool terminateProcess(int pid, int graceMs);
 
 // The full path of the running program; "" when the system does not tell.
 std::string executablePath();
+// The machine's host name; "" when the system does not tell.
+std::string computerName();
 
 } // namespace platform

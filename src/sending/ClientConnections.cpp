@@ -7,6 +7,7 @@
 #include "core/TextUtilsUi.h"
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
+#include "platform/Process.h"
 #include "platform/Stream.h"
 
 #include <chrono>
@@ -45,10 +46,7 @@ std::string HubProgramPath()
 
 std::string StationMarker()
 {
-    char host[261] = {};
-    std::string computer;
-    if (::gethostname(host, sizeof host - 1) == 0)
-        computer = platform::Cp1252::fromUtf8(host);
+    const std::string computer = platform::computerName();
     std::string user;
     passwd entry{};
     passwd *found = nullptr;
