@@ -594,6 +594,11 @@ void TI_CustomChoiceEdit::keyPressEvent(QKeyEvent *event)
         }
         return;
     }
+    if (ErrorShown && ErrorBubbleHasButtons()) {
+        HideError();
+        event->accept();
+        return;
+    }
     if (key == Qt::Key_Escape)
         UndoLastChange();
     event->accept();

@@ -25,7 +25,14 @@ TI_ClipPopup::TI_ClipPopup(QWidget *owner)
 
 TI_ClipPopup::~TI_ClipPopup()
 {
+    releaseCapture();
     m_buttons->Unhook();
+}
+
+void TI_ClipPopup::releaseCapture()
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
 }
 
 void TI_ClipPopup::SetOptions(int value)
@@ -65,6 +72,27 @@ void TI_ClipPopup::Popup()
 {
     m_buttons->ResetAll();
     TI_PopupWindow::Popup();
+    // only the mouse: the keyboard focus stays where it is
+    grabMouse();
+}
+
+void TI_ClipPopup::ClosePopup()
+{
+    releaseCapture();
+    TI_PopupWindow::ClosePopup();
+}
+
+void TI_ClipPopup::hideEvent(QHideEvent *event)
+{
+    releaseCapture();
+    TI_PopupWindow::hideEvent(event);
+}
+
+void TI_ClipPopup::mouseReleaseEvent(QMouseEvent *event)
+{
+    TI_PopupWindow::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        releaseCapture();
 }
 
 void TI_ClipPopup::PaintFrame(Canvas &canvas)

@@ -20,7 +20,10 @@ public:
     explicit TI_ClipPopup(QWidget *owner);
     ~TI_ClipPopup() override;
 
+    // Resets the buttons, places the window and captures the mouse until the left button is
+    // released (a press that opened the popup can end on one of its buttons) or it closes.
     void Popup() override;
+    void ClosePopup() override;
 
     TI_EditButtons &Buttons() { return *m_buttons; }
     // Where the pointer is: 1 caption bar, 2 elsewhere, 3 client area, 4 a button.
@@ -52,9 +55,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void releaseCapture();
+
     std::unique_ptr<TI_EditButtons> m_buttons;
     int m_hitType = 2;
     int m_options = 0;

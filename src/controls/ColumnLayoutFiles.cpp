@@ -5,6 +5,8 @@
 #include "core/ProgramFolders.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
+#include "platform/Process.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,21 +31,6 @@ std::string &userFolder()
 {
     static std::string folder;
     return folder;
-}
-
-std::string programFileName()
-{
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    exe.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    const std::string path = platform::Cp1252::fromUtf8(exe);
-    return path.substr(path.rfind('/') + 1);
-}
-
-std::string fileNamePart(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 bool regularFile(const std::string &path)
@@ -105,8 +92,8 @@ bool IsFullLayoutPath(std::string_view layoutName)
 
 std::string LegacyColumnsFileName(TI_CustomDBGrid &grid)
 {
-    return core::ProgramFolder() + programFileName() + platform::Cp1252::fromQString(grid.objectName())
-           + grid.LayoutName + ".COL";
+    return core::ProgramFolder() + platform::ExtractFileName(platform::executablePath())
+           + platform::Cp1252::fromQString(grid.objectName()) + grid.LayoutName + ".COL";
 }
 
 std::string ColumnsFileName(TI_CustomDBGrid &grid, bool fallBack)
@@ -118,12 +105,12 @@ std::string ColumnsFileName(TI_CustomDBGrid &grid, bool fallBack)
 
 std::string ColumnsSettingsFileName(std::string_view columnsFileName)
 {
-    return core::RemoveFileExt(columnsFileName) + ".COX";
+    return platform::ChangeFileExt(columnsFileName, ".COX");
 }
 
 std::string UserColumnsFileName(std::string_view path, bool fallBack)
 {
-    const std::string name = fileNamePart(path);
+    const std::string name = platform::ExtractFileName(path);
     const std::string user = UserColumnsSubFolder();
     const std::string layout = UserColumnsFolder();
     std::string result = user + name;
@@ -151,9 +138,7 @@ std::string UserColumnsFileName(std::string_view path, bool fallBack)
 
 void ForceColumnsFolder(std::string_view folder)
 {
-    std::string name(folder);
-    if (!name.empty() && name.back() == '/')
-        name.pop_back();
+    const std::string name = platform::RemoveTrailingDelimiter(folder);
     if (name.size() <= 1 || core::DirectoryExistsEx(name))
         return;
     const std::size_t slash = name.rfind('/');

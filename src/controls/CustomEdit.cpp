@@ -1,5 +1,6 @@
 #include "controls/CustomEdit.h"
 
+#include "controls/EditButtons.h"
 #include "controls/MessageWindow.h"
 #include "platform/Cp1252.h"
 
@@ -51,9 +52,18 @@ protected:
             return false;
         bool hide = false;
         switch (event->type()) {
-        case QEvent::KeyPress:
-            hide = !static_cast<QKeyEvent *>(event)->text().isEmpty();
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->text().isEmpty())
+                break;
+            if (key->modifiers() & Qt::AltModifier) {
+                // a system character: it may press a bubble button, it never hides the bubble
+                const std::string c = platform::Cp1252::fromQString(key->text().left(1));
+                return !c.empty() && g_errorEdit->DialogChar(c.front());
+            }
+            hide = true;
             break;
+        }
         case QEvent::MouseButtonPress:
             hide = watched != g_bubble.data() && watched->isWidgetType();
             break;
@@ -233,6 +243,22 @@ void TI_CustomEdit::HideError()
     HandleEditError(false, 0);
 }
 
+bool TI_CustomEdit::ErrorBubbleHasButtons() const
+{
+    return g_bubble && g_errorEdit == this && g_bubble->HasButtons();
+}
+
+bool TI_CustomEdit::DialogChar(char c)
+{
+    if (!ErrorBubbleHasButtons())
+        return false;
+    TI_EditButton *button = g_bubble->Buttons().FindAccelerator(c);
+    if (!button)
+        return false;
+    button->Click();
+    return true;
+}
+
 void TI_CustomEdit::HandleEditError(bool show, int code)
 {
     if (!show) {
@@ -349,6 +375,12 @@ void TI_CustomEdit::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ErrorBubbleHasButtons()) {
+        // the bubble's buttons answer the error: Enter dismisses it and goes no further
+        platform::postMessage(this, WM_EDITERROR, 0, 0);
+        e->accept();
+        return;
     }
     if (key == Qt::Key_Escape) {
         UndoLastChange();

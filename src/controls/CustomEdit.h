@@ -75,6 +75,11 @@ public:
     static TI_MessageWindow *ErrorBubble();
     static TI_CustomEdit *ErrorEdit();
     void HideError();
+    // This edit shows the error bubble and a form put buttons on it.
+    bool ErrorBubbleHasButtons() const;
+    // An accelerator character (Alt held): the bubble's button that it marks is clicked;
+    // true when one was.
+    bool DialogChar(char c);
 
 protected:
     bool event(QEvent *event) override;

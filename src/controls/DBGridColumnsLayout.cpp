@@ -5,6 +5,7 @@
 #include "controls/DBGridColumns.h"
 #include "controls/TI_CustomDBGrid.h"
 #include "core/FileAccess.h"
+#include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
@@ -38,26 +39,6 @@ std::string readRest(platform::Stream &stream)
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
-}
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
 }
 
 // "1" switches a setting on; anything else (another number, no number) off.
@@ -94,7 +75,7 @@ void applySettings(TI_CustomDBGrid &grid, const std::string &fileName)
         platform::FileStream file(fileName, platform::FileMode::openRead());
         text = readRest(file);
     }
-    std::vector<std::string> lines = splitLines(text);
+    std::vector<std::string> lines = core::TextToLines(text);
     lines.resize(std::max<std::size_t>(lines.size(), 4));
     TDBGridOptions options = grid.Options();
     if (lineIsOne(lines[0]) && !grid.OnDrawSlideText)

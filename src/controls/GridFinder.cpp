@@ -1,5 +1,6 @@
 #include "controls/GridFinder.h"
 
+#include "core/TextUtils.h"
 #include "platform/ClassRegistry.h"
 #include "platform/PostedMessage.h"
 #include "ui/ModalResult.h"
@@ -17,26 +18,6 @@ namespace widgets {
 namespace {
 
 QPointer<TFCustomGridFinder> g_finder;
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
 
 // Presses on scroll bars and size grips do not close the finder (they stand for the scroll
 // bars and size boxes of other windows).
@@ -95,7 +76,7 @@ void TFCustomGridFinder::FormShow()
 {
     move(ShowLeft, ShowTop);
     PlaceForm(this, false);
-    Lines = splitLines(LinesText);
+    Lines = core::TextToLines(LinesText);
     raise();
     activateWindow();
 }

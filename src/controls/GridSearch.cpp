@@ -7,6 +7,7 @@
 #include "controls/GridFinder.h"
 #include "controls/MessageWindow.h"
 #include "controls/TI_CustomDBGrid.h"
+#include "core/TextUtils.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
@@ -25,25 +26,6 @@ namespace {
 // The cell column of the last search keystroke, shared by all grids: typing into another
 // column starts a new search.
 int g_lastSearchColumn = -1;
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += text[i];
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
 
 std::string joinLines(const std::vector<std::string> &lines, std::size_t from)
 {
@@ -68,19 +50,9 @@ TDBGridSearch &TDBGridSearch::Of(TI_CustomDBGrid &grid)
 TDBGridSearch::TDBGridSearch(TI_CustomDBGrid &grid) : QObject(&grid), m_grid(grid)
 {
     grid.OnAutoSearchKey = [this](char key, Qt::KeyboardModifiers shift) {
-        if (m_grid.Col() != g_lastSearchColumn)
-            CloseSearch();
-        g_lastSearchColumn = m_grid.Col();
-        std::string text;
-        if (shift & Qt::ControlModifier) {
-            // with Ctrl the clipboard is the search text
-            text = platform::Cp1252::fromQString(
-                QApplication::clipboard()->text().trimmed().left(20));
-            if (text.empty())
-                return;
-        }
-        AutoSearchKey(key, text);
+        KeyTyped(key, shift);
     };
+    grid.OnRightClickSearch = [this] { RightClickSearch(); };
     grid.OnCloseSearchWindow = [this] { CloseSearch(); };
     grid.OnCustomize = [this] { ShowCustomizeDialog(); };
     grid.OnMarkerTitleClick = [this] {
@@ -98,6 +70,35 @@ TDBGridSearch::TDBGridSearch(TI_CustomDBGrid &grid) : QObject(&grid), m_grid(gri
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(m_clipPopup, &press);
     };
+}
+
+void TDBGridSearch::KeyTyped(char key, Qt::KeyboardModifiers shift)
+{
+    if (m_grid.Col() != g_lastSearchColumn)
+        CloseSearch();
+    g_lastSearchColumn = m_grid.Col();
+    std::string text;
+    if (shift & Qt::ControlModifier) {
+        // with Ctrl the clipboard is the search text
+        text = platform::Cp1252::fromQString(QApplication::clipboard()->text().trimmed().left(20));
+        if (text.empty())
+            return;
+    }
+    AutoSearchKey(key, text);
+}
+
+void TDBGridSearch::RightClickSearch()
+{
+    platform::DataSet *ds = m_grid.DataSet();
+    platform::DataSetField *field = m_grid.SelectedField();
+    if (!OnEditorGetConvert || !ds || !field)
+        return;
+    std::string showValues;
+    std::string keyValues;
+    OnEditorGetConvert(*ds, showValues, keyValues, field);
+    // a lookup list for this field: its finder opens as if a blank had been typed
+    if (!showValues.empty())
+        KeyTyped(' ', Qt::NoModifier);
 }
 
 TDBGridSearch::~TDBGridSearch()
@@ -218,14 +219,14 @@ bool TDBGridSearch::RunFinder(char &key, std::string &result, std::string &capti
     OnEditorGetConvert(*ds, showValues, keyValues, field);
     if (showValues.empty())
         return false;
-    std::vector<std::string> keyLines = splitLines(keyValues);
+    std::vector<std::string> keyLines = core::TextToLines(keyValues);
     if (!keyLines.empty()) {
         keyField = keyLines.front();
         keyLines.erase(keyLines.begin());
     } else {
         keyField = field->fieldName();
     }
-    std::vector<std::string> showLines = splitLines(showValues);
+    std::vector<std::string> showLines = core::TextToLines(showValues);
     const std::string className = showLines.front();
     auto registered = platform::ClassRegistry::find(className);
     if (!registered || !registered->descendsFrom(TFCustomGridFinder::staticMetaObject))

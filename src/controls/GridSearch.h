@@ -37,6 +37,12 @@ public:
     // Backspace), or for a complete search text.
     void AutoSearchKey(char key, const std::string &text = {});
     void CloseSearch();
+    // A character typed into the grid (Ctrl held: the clipboard text is the search text);
+    // typing into another column than the last keystroke starts a new search.
+    void KeyTyped(char key, Qt::KeyboardModifiers shift);
+    // A right click in the data area: when OnEditorGetConvert names lookup lists for the
+    // current field, the search runs with a blank as the typed key.
+    void RightClickSearch();
     TI_MessageWindow *SearchBubble() const;
     bool SearchTimerRunning() const { return m_timerId != 0; }
     // Ends the pause after the last keystroke as the search timer does.

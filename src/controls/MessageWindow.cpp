@@ -1,5 +1,6 @@
 #include "controls/MessageWindow.h"
 
+#include "controls/EditButtons.h"
 #include "controls/EditMessages.h"
 #include "controls/FormattedText.h"
 #include "controls/GlyphResources.h"
@@ -22,6 +23,26 @@ TI_MessageWindow::TI_MessageWindow(QWidget *owner) : TI_PopupWindow(owner, true)
 TI_MessageWindow::~TI_MessageWindow()
 {
     StopTimer(false);
+}
+
+TI_EditButtons &TI_MessageWindow::Buttons()
+{
+    if (!m_buttons) {
+        m_buttons = std::make_unique<TI_EditButtons>(this);
+        m_buttons->SetColor(m_color);
+        m_buttons->Hook();
+        // buttons want the clicks the plain bubble lets through (changing the flag hides it)
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowTransparentForInput, false);
+        if (shown)
+            show();
+    }
+    return *m_buttons;
+}
+
+bool TI_MessageWindow::HasButtons() const
+{
+    return m_buttons && m_buttons->Count() > 0;
 }
 
 void TI_MessageWindow::SetKind(int kind)

@@ -5,9 +5,12 @@
 
 #include <QImage>
 
+#include <memory>
 #include <string>
 
 namespace widgets {
+
+class TI_EditButtons;
 
 // A text bubble that floats over the forms without taking the focus: a rectangle, rounded
 // rectangle or balloon with a pointer, with an optional glyph; it hides itself after a delay
@@ -45,6 +48,11 @@ public:
     platform::TColor Color() const { return m_color; }
     platform::Font &Font() { return m_font; }
 
+    // The buttons a form puts on the bubble (made at the first call). The bubble lets the
+    // mouse through only while it has none.
+    TI_EditButtons &Buttons();
+    bool HasButtons() const;
+
     int MarginLeft = 4;
     int MarginTop = 2;
     int MarginRight = 2;
@@ -76,6 +84,7 @@ private:
     int m_shape = 0;
     platform::TColor m_color = 0xEFFFFF;
     platform::Font m_font;
+    std::unique_ptr<TI_EditButtons> m_buttons;
 };
 
 } // namespace widgets

@@ -86,16 +86,36 @@ TI_PopupWindow::TI_PopupWindow(QWidget *owner, bool transparentForInput)
     MakePopupWindow(this, transparentForInput);
     setAttribute(Qt::WA_TranslucentBackground, false);
     hide();
+    if (owner)
+        owner->installEventFilter(this);
 }
 
 TI_PopupWindow::~TI_PopupWindow() = default;
 
-void TI_PopupWindow::Popup()
+void TI_PopupWindow::placeAgain()
 {
     const int placement = PlacePopup(this, m_alignment, m_popupRect, m_popupControl, FitScreen);
     if (placement != -1)
         SetPlacement(placement);
+}
+
+void TI_PopupWindow::Popup()
+{
+    placeAgain();
     m_popped = true;
+}
+
+bool TI_PopupWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    // A window floats on its own, so Qt leaves it shown when its control goes: a popped
+    // window follows the control's showing state (it stays popped while hidden with it).
+    if (watched == m_popupControl.data() && m_popped) {
+        if (e->type() == QEvent::Show && !isVisible())
+            placeAgain();
+        else if (e->type() == QEvent::Hide && isVisible())
+            hide();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void TI_PopupWindow::ClosePopup()

@@ -59,8 +59,12 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // The control's showing state: a popped window goes with it and is placed again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeAgain();
+
     QPointer<QWidget> m_popupControl;
     platform::Rect m_popupRect;
     int m_alignment = 0;

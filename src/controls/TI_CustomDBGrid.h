@@ -211,6 +211,12 @@ public:
     virtual void CellClick(TColumn &column);
     virtual void TitleClick(TColumn &column);
     virtual void EditButtonClick();
+    // Tells OnColumnComment that the mouse is over a data column's title (ccTitleEnter, with
+    // the column) or elsewhere, has left the grid or the focus went (ccTitleLeave, none).
+    virtual void ColumnComment(int mode, TColumn *column);
+    static constexpr int ccTitleEnter = 160;
+    static constexpr int ccTitleLeave = 161;
+    int CommentColumn() const { return m_commentColumn; }
 
     // ---- marks, view position, rubber band (TI_CustomDBGridMarks.cpp)
     TBookmarkList &MarkedRows() const { return *m_bookmarks; }
@@ -265,6 +271,11 @@ public:
     std::function<void(int x, int y)> OnDoubleClick2;
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
     std::function<void(int from, int to)> OnColumnMoved;
+    // The wheel turned towards the user (down) or away (up), the screen point of the mouse;
+    // a handler that sets Handled keeps the grid from moving.
+    std::function<void(Qt::KeyboardModifiers, QPoint mousePos, bool &handled)> OnMouseWheelDown;
+    std::function<void(Qt::KeyboardModifiers, QPoint mousePos, bool &handled)> OnMouseWheelUp;
+    std::function<void(TI_CustomDBGrid &, int mode, TColumn *column)> OnColumnComment;
     std::function<void(std::string &text)> OnGetBookMarkString;
     std::function<void(std::string &text)> OnGetDragText;
     // The popup menu of titles of data columns (none: the grid's own).
@@ -279,6 +290,8 @@ public:
     std::function<void(char key, Qt::KeyboardModifiers shift)> OnAutoSearchKey;
     std::function<void()> OnMarkerTitleClick;
     std::function<void()> OnCustomize;
+    // A right click in the data area: the search asks its converter hook for a finder.
+    std::function<void()> OnRightClickSearch;
 
 protected:
     // Layout steps.
@@ -324,6 +337,10 @@ protected:
     void VerticalScrollAction(int action, int position) override;
     void HorizontalScrollAction(int action, int position) override;
     bool SelectCell(int col, int row) override;
+    // Up and down move the records past the shown ones; left and right go to the base.
+    void TimedScroll(unsigned direction) override;
+    // A row the user sized gives every record row its height.
+    void RowHeightsChanged() override;
 
     // Input: nothing without data; the data area moves the data set.
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
@@ -395,6 +412,8 @@ private:
     bool m_keyConsumed = false;
     QPoint m_lastMouseDown;
     int m_hoverTitle = -1;
+    int m_commentColumn = -1;
+    bool m_inRowHeightsChanged = false;
 
     // Marks and view position.
     std::unique_ptr<TBookmarkList> m_bookmarks;

@@ -205,6 +205,8 @@ void TI_CustomDBGrid::leaveGrid()
     }
     if (m_clipPopupOpen && OnCloseClipPopup)
         OnCloseClipPopup();
+    m_commentColumn = -1;
+    ColumnComment(ccTitleLeave, nullptr);
     if (OnCloseSearchWindow)
         OnCloseSearchWindow();
 }

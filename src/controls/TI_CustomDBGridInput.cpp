@@ -5,6 +5,7 @@
 
 #include "controls/AbstractRubberHandler.h"
 #include "controls/BookmarkList.h"
+#include "controls/DBGridUpdateScope.h"
 #include "controls/FormattedText.h"
 #include "controls/GridDataLink.h"
 #include "controls/GridSearch.h"
@@ -24,19 +25,6 @@ namespace widgets {
 using platform::Rect;
 
 namespace {
-
-// Holds the grid's update lock for a scope.
-class UpdateScope final
-{
-public:
-    explicit UpdateScope(TI_CustomDBGrid &grid) : m_grid(grid) { m_grid.BeginUpdate(); }
-    ~UpdateScope() { m_grid.EndUpdate(); }
-    UpdateScope(const UpdateScope &) = delete;
-    UpdateScope &operator=(const UpdateScope &) = delete;
-
-private:
-    TI_CustomDBGrid &m_grid;
-};
 
 constexpr int kTitleDragDistance = 5;
 
@@ -89,8 +77,9 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     const GridCoord cell = (pt.x() < 1 || pt.y() < 1) ? GridCoord{0, -1} : MouseCoord(pt.x(), pt.y());
     m_lastMouseDown = pt;
     const SizingHit hit = core().SizingAt(pt.x(), pt.y());
-    const bool sizing = hit.kind == SizingHit::Column && (GridOptionsOfLibrary() & goColSizing)
-                        && CanSizeColumn(hit.index);
+    const bool sizing = (hit.kind == SizingHit::Column && (GridOptionsOfLibrary() & goColSizing)
+                         && CanSizeColumn(hit.index))
+                        || (hit.kind == SizingHit::Row && (GridOptionsOfLibrary() & goRowSizing));
     const bool onTitles = cell.Y >= 0 && cell.Y < m_titleOffset;
     if ((m_options & dgTitleClicked) && left && !sizing && onTitles && link.Active() && cell.X >= m_indicatorOffset) {
         setPressedTitle(cell.X);
@@ -130,7 +119,7 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     if (!link.Active() || cell.X < 0)
         return;
     {
-        UpdateScope lock(*this);
+        DBGridUpdateScope lock(*this);
         UpdateData();
         const bool wasCurrent = cell.X == Col() && cell.Y == Row();
         HideEditor();
@@ -158,8 +147,13 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
             InvalidateRow(Row());
     }
     InvalidateGrid();
+    // Held beyond the top or bottom edge, the mouse scrolls the records.
+    if (left)
+        BeginTimedScroll(pt);
     if (OnMouseDown)
         OnMouseDown(button, modifiers, pt.x(), pt.y());
+    if (button == Qt::RightButton && OnRightClickSearch)
+        OnRightClickSearch();
 }
 
 void TI_CustomDBGrid::GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt)
@@ -180,21 +174,34 @@ void TI_CustomDBGrid::GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifi
     TI_CustomGrid::GridMouseMove(buttons, modifiers, pt);
     if (m_rubberHandler)
         m_rubberHandler->MouseMove(*this, modifiers, pt.x(), pt.y());
+    const GridCoord over = MouseCoord(pt.x(), pt.y());
     if (pressed >= 0) {
-        const GridCoord over = MouseCoord(pt.x(), pt.y());
         const int hover = over.Y >= 0 && over.Y < m_titleOffset ? over.X : -1;
         if (hover != m_hoverTitle) {
             m_hoverTitle = hover;
             InvalidateCell(pressed, 0);
         }
     }
+    if (over.Y >= 0 && over.Y < m_titleOffset && over.X >= m_indicatorOffset) {
+        m_commentColumn = GridToDataColumn(over.X);
+        ColumnComment(ccTitleEnter, m_columns->Items(m_commentColumn));
+    } else {
+        m_commentColumn = -1;
+        ColumnComment(ccTitleLeave, nullptr);
+    }
+}
+
+void TI_CustomDBGrid::ColumnComment(int mode, TColumn *column)
+{
+    if (OnColumnComment)
+        OnColumnComment(*this, mode, column);
 }
 
 void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt)
 {
     if (!HasData())
         return;
-    const bool wasSizing = m_state == GridState::ColSizing;
+    const bool wasSizing = m_state == GridState::ColSizing || m_state == GridState::RowSizing;
     const bool wasMoving = m_state == GridState::ColMoving || DragState() != 0;
     const bool wasSelecting = m_state == GridState::Selecting;
     TI_CustomGrid::GridMouseUp(button, modifiers, pt);
@@ -248,8 +255,14 @@ void TI_CustomDBGrid::TitleClick(TColumn &column)
         OnTitleClick(column);
 }
 
-bool TI_CustomDBGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers, QPoint pt)
+bool TI_CustomDBGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint pt)
 {
+    bool handled = false;
+    const auto &wheelEvent = delta < 0 ? OnMouseWheelDown : OnMouseWheelUp;
+    if (wheelEvent)
+        wheelEvent(modifiers, viewport()->mapToGlobal(pt), handled);
+    if (handled)
+        return true;
     platform::DataSet *ds = DataSet();
     if (!ds || !ds->active() || EditorMode() || !viewport()->rect().contains(pt))
         return false;
@@ -311,7 +324,30 @@ bool TI_CustomDBGrid::viewportEvent(QEvent *event)
             QToolTip::hideText();
         return true;
     }
+    if (event->type() == QEvent::Leave) {
+        m_commentColumn = -1;
+        ColumnComment(ccTitleLeave, nullptr);
+    }
     return TI_CustomGrid::viewportEvent(event);
+}
+
+void TI_CustomDBGrid::TimedScroll(unsigned direction)
+{
+    TGridDataLink &link = *m_dataLink;
+    if (!link.Active())
+        return;
+    // Up goes to the record above the shown ones, down to the one below them: the rows
+    // scroll by one and the current record stays at the edge.
+    if (direction & sdUp) {
+        DataSet()->moveBy(-(link.ActiveRecord() + 1));
+        direction &= ~unsigned(sdUp);
+    }
+    if (direction & sdDown) {
+        DataSet()->moveBy(link.RecordCount() - link.ActiveRecord());
+        direction &= ~unsigned(sdDown);
+    }
+    if (direction != 0)
+        TI_CustomGrid::TimedScroll(direction);
 }
 
 } // namespace widgets

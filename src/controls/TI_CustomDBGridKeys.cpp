@@ -3,6 +3,8 @@
 #include "controls/AbstractRubberHandler.h"
 #include "controls/BookmarkList.h"
 #include "controls/DBGridInplaceEdit.h"
+#include "controls/DBGridUpdateScope.h"
+#include "controls/FlagScope.h"
 #include "controls/GridDataLink.h"
 #include "controls/TI_CustomDBGrid.h"
 #include "core/UiServices.h"
@@ -12,37 +14,6 @@
 #include <QKeyEvent>
 
 namespace widgets {
-
-namespace {
-
-// Sets a flag for the duration of a scope.
-class FlagScope final
-{
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_old; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_old;
-};
-
-// Holds the grid's update lock for a scope.
-class UpdateScope final
-{
-public:
-    explicit UpdateScope(TI_CustomDBGrid &grid) : m_grid(grid) { m_grid.BeginUpdate(); }
-    ~UpdateScope() { m_grid.EndUpdate(); }
-    UpdateScope(const UpdateScope &) = delete;
-    UpdateScope &operator=(const UpdateScope &) = delete;
-
-private:
-    TI_CustomDBGrid &m_grid;
-};
-
-} // namespace
 
 bool TI_CustomDBGrid::canModifyDataSet() const
 {
@@ -55,7 +26,7 @@ void TI_CustomDBGrid::MoveBy(int distance, bool)
     platform::DataSet *ds = DataSet();
     if (!ds)
         return;
-    UpdateScope lock(*this);
+    DBGridUpdateScope lock(*this);
     if ((m_options & dgMultiSelect) && m_dataLink->Active())
         m_bookmarks->Clear();
     ds->moveBy(distance);
@@ -133,7 +104,7 @@ void TI_CustomDBGrid::tab(bool forward)
 {
     int col = Col();
     const int original = col;
-    UpdateScope lock(*this);
+    DBGridUpdateScope lock(*this);
     for (int steps = 0; steps <= ColCount() + 1; ++steps) {
         col += forward ? 1 : -1;
         if (col >= ColCount()) {

@@ -2,6 +2,7 @@
 // rows, and the row window of the data link.
 #include "controls/TI_CustomDBGrid.h"
 
+#include "controls/FlagScope.h"
 #include "controls/FormattedText.h"
 #include "controls/GridDataLink.h"
 #include "controls/TDataSource.h"
@@ -11,24 +12,6 @@
 namespace widgets {
 
 using platform::Rect;
-
-namespace {
-
-// Sets a flag for the duration of a scope.
-class FlagScope final
-{
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_old; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_old;
-};
-
-} // namespace
 
 void TI_CustomDBGrid::BuildFieldMap()
 {
@@ -191,6 +174,25 @@ void TI_CustomDBGrid::MeasureTitleHeights()
     }
     core().setRowHeight(0, title);
     RowHeightsChanged();
+}
+
+void TI_CustomDBGrid::RowHeightsChanged()
+{
+    // The first record row of another height (the user sized it) sets the height of all.
+    if (m_constructed && !m_inRowHeightsChanged && !m_inRunLayout) {
+        for (int r = m_titleOffset; r < RowCount(); ++r) {
+            const int height = RowHeights(r);
+            if (height == DefaultRowHeight())
+                continue;
+            m_inRowHeightsChanged = true;
+            setDefaultRowHeight(height);
+            LayoutChanged();
+            MeasureTitleHeights();
+            m_inRowHeightsChanged = false;
+            break;
+        }
+    }
+    TI_CustomGrid::RowHeightsChanged();
 }
 
 void TI_CustomDBGrid::ApplyColumnAttributes()

@@ -20,6 +20,18 @@ std::function<int()> &ppiProvider()
     return provider;
 }
 
+// The read-only list's fonts: 12 pixels high, plain, in the window text colour.
+platform::Font listFont(const char *name)
+{
+    platform::Font font;
+    font.setCharset(0);
+    font.setColor(platform::clWindowText);
+    font.setHeight(-12);
+    font.setName(name);
+    font.setStyle(0);
+    return font;
+}
+
 // The factor of an AdjustGrid text; "1.5" and "1,5" both read as one and a half.
 std::optional<double> readFactor(std::string text)
 {
@@ -78,24 +90,12 @@ void TI_CustomDBGrid::ApplyReadOnlyGridStyle(TI_CustomDBGrid &grid, bool showTit
     grid.UseCustomizeDialog = true;
     grid.FirstCharUpperAdress = false;
     grid.AutoSearch = false;
-    platform::Font font;
-    font.setCharset(0);
-    font.setColor(platform::clWindowText);
-    font.setHeight(-12);
-    font.setName("Verdana");
-    font.setStyle(0);
-    grid.setFont(font);
+    grid.setFont(listFont("Verdana"));
     grid.setOptions((showTitles ? dgTitles : 0u) | dgColumnResize | dgRowSelect | dgAlwaysShowSelection
                     | dgConfirmDelete | dgCancelOnExit | dgFlatButtons | dgCompleteLines | dgAutoSize);
     grid.SetHeaderGlyph(false);
     grid.setReadOnly(true);
-    platform::Font title;
-    title.setCharset(0);
-    title.setColor(platform::clWindowText);
-    title.setHeight(-12);
-    title.setName("Tahoma");
-    title.setStyle(0);
-    grid.setTitleFont(title);
+    grid.setTitleFont(listFont("Tahoma"));
     grid.OnDrawSlideText = std::move(onDrawSlideText);
     grid.ShowRecordNumbers(true);
     grid.m_slideMargin = 5;

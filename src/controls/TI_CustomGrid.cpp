@@ -414,6 +414,8 @@ void TI_CustomGrid::GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifier
             m_dragImages->setHotSpot(QPoint(2, 8));
             m_dragImages->BeginDrag(screen);
             m_dragState = 3;
+            // the data leaves the grid: it no longer scrolls by itself
+            EndTimedScroll();
             NoteControlDragging(this, true);
         } else {
             m_dataDragStarted = false;

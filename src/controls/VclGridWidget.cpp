@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -26,11 +27,65 @@ VclGridWidget::VclGridWidget(QWidget *parent) : QAbstractScrollArea(parent)
         if (!m_updatingScrollBars)
             HorizontalScrollAction(action, horizontalScrollBar()->sliderPosition());
     });
+    // The library grid scrolls every 60 ms while the pointer is held beyond the cells.
+    m_scrollTimer = new QTimer(this);
+    m_scrollTimer->setInterval(60);
+    connect(m_scrollTimer, &QTimer::timeout, this, [this] { scrollTimerTick(); });
     syncCoreSize();
     UpdateScrollRange();
 }
 
 VclGridWidget::~VclGridWidget() = default;
+
+void VclGridWidget::BeginTimedScroll(QPoint pt)
+{
+    m_lastMousePoint = pt;
+    m_timedScroll = true;
+    m_scrollTimer->start();
+}
+
+void VclGridWidget::EndTimedScroll()
+{
+    m_timedScroll = false;
+    m_scrollTimer->stop();
+}
+
+void VclGridWidget::scrollTimerTick()
+{
+    if (!m_timedScroll) {
+        m_scrollTimer->stop();
+        return;
+    }
+    const GridAxisInfo h = m_core.HorzInfo();
+    const GridAxisInfo v = m_core.VertInfo();
+    unsigned direction = 0;
+    if (m_lastMousePoint.x() < h.FixedBoundary)
+        direction |= sdLeft;
+    else if (m_lastMousePoint.x() > h.FullVisBoundary)
+        direction |= sdRight;
+    if (m_lastMousePoint.y() < v.FixedBoundary)
+        direction |= sdUp;
+    else if (m_lastMousePoint.y() > v.FullVisBoundary)
+        direction |= sdDown;
+    if (direction != 0)
+        TimedScroll(direction);
+}
+
+void VclGridWidget::TimedScroll(unsigned direction)
+{
+    int col = Col();
+    int row = Row();
+    if ((direction & sdLeft) && col > FixedCols())
+        --col;
+    if ((direction & sdRight) && col < ColCount() - 1)
+        ++col;
+    if ((direction & sdUp) && row > FixedRows())
+        --row;
+    if ((direction & sdDown) && row < RowCount() - 1)
+        ++row;
+    if (col != Col() || row != Row())
+        MoveColRow(col, row);
+}
 
 void VclGridWidget::layoutChangedGeometry()
 {
@@ -445,6 +500,9 @@ void VclGridWidget::Paint(platform::Canvas &canvas, const Rect &update)
     if (m_state == GridState::ColSizing) {
         canvas.brush().Color = platform::clBlack;
         canvas.FillRect(Rect(m_sizingPos, 0, m_sizingPos + 1, v.GridExtent));
+    } else if (m_state == GridState::RowSizing) {
+        canvas.brush().Color = platform::clBlack;
+        canvas.FillRect(Rect(0, m_sizingPos, h.GridExtent, m_sizingPos + 1));
     }
 }
 
@@ -492,6 +550,13 @@ void VclGridWidget::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers,
         viewport()->update();
         return;
     }
+    if (hit.kind == SizingHit::Row) {
+        m_state = GridState::RowSizing;
+        m_sizing = hit;
+        m_sizingPos = hit.pos;
+        viewport()->update();
+        return;
+    }
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
     if (cell.X < 0)
         return;
@@ -508,6 +573,7 @@ void VclGridWidget::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers,
     if (cell.X >= FixedCols() && cell.Y >= FixedRows()) {
         MoveColRow(cell.X, cell.Y);
         m_state = GridState::Selecting;
+        BeginTimedScroll(pt);
     }
 }
 
@@ -517,6 +583,11 @@ void VclGridWidget::GridMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoin
         const Rect cell = CellRect(m_sizing.index, 0);
         const int left = cell.IsEmpty() ? m_sizing.pos - ColWidths(m_sizing.index) : cell.Left;
         m_sizingPos = std::max(left + 1, pt.x() + m_sizing.offset);
+        viewport()->update();
+    } else if (m_state == GridState::RowSizing) {
+        const Rect cell = CellRect(0, m_sizing.index);
+        const int top = cell.IsEmpty() ? m_sizing.pos - RowHeights(m_sizing.index) : cell.Top;
+        m_sizingPos = std::max(top + 1, pt.y() + m_sizing.offset);
         viewport()->update();
     } else if (m_state == GridState::ColMoving) {
         const GridCoord cell = MouseCoord(pt.x(), 0);
@@ -528,8 +599,12 @@ void VclGridWidget::GridMouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, QPoin
             MoveColRow(cell.X, cell.Y);
     } else {
         const SizingHit hit = m_core.SizingAt(pt.x(), pt.y());
-        const bool sizing = hit.kind == SizingHit::Column && CanSizeColumn(hit.index);
-        viewport()->setCursor(sizing ? Qt::SplitHCursor : Qt::ArrowCursor);
+        if (hit.kind == SizingHit::Column && CanSizeColumn(hit.index))
+            viewport()->setCursor(Qt::SplitHCursor);
+        else if (hit.kind == SizingHit::Row)
+            viewport()->setCursor(Qt::SplitVCursor);
+        else
+            viewport()->setCursor(Qt::ArrowCursor);
     }
 }
 
@@ -543,6 +618,16 @@ void VclGridWidget::GridMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)
         if (width > 1 && width != ColWidths(m_sizing.index)) {
             m_core.setColWidth(m_sizing.index, width);
             ColWidthsChanged();
+        }
+        viewport()->update();
+    } else if (m_state == GridState::RowSizing) {
+        const Rect cell = CellRect(0, m_sizing.index);
+        const int top = cell.IsEmpty() ? m_sizing.pos - RowHeights(m_sizing.index) : cell.Top;
+        const int height = m_sizingPos - top;
+        m_state = GridState::Normal;
+        if (height > 1 && height != RowHeights(m_sizing.index)) {
+            m_core.setRowHeight(m_sizing.index, height);
+            RowHeightsChanged();
         }
         viewport()->update();
     } else if (m_state == GridState::ColMoving) {
@@ -620,11 +705,14 @@ void VclGridWidget::mousePressEvent(QMouseEvent *event)
 
 void VclGridWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    m_lastMousePoint = event->position().toPoint();
     GridMouseMove(event->buttons(), event->modifiers(), event->position().toPoint());
 }
 
 void VclGridWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton)
+        EndTimedScroll();
     GridMouseUp(event->button(), event->modifiers(), event->position().toPoint());
 }
 
@@ -655,8 +743,15 @@ void VclGridWidget::focusInEvent(QFocusEvent *event)
 
 void VclGridWidget::focusOutEvent(QFocusEvent *event)
 {
+    EndTimedScroll();
     QAbstractScrollArea::focusOutEvent(event);
     InvalidateRow(Row());
+}
+
+void VclGridWidget::hideEvent(QHideEvent *event)
+{
+    EndTimedScroll();
+    QAbstractScrollArea::hideEvent(event);
 }
 
 } // namespace widgets

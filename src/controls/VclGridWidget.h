@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPoint>
 
+class QTimer;
+
 namespace widgets {
 
 // How a cell is to be drawn: fixed, selected, focused.
@@ -15,6 +17,8 @@ using GridDrawState = unsigned;
 
 enum class GridState { Normal, Selecting, RowSizing, ColSizing, RowMoving, ColMoving };
 enum class ScrollStyle { None, Horizontal, Vertical, Both };
+// Where the pointer is held beyond the cells while the grid scrolls by itself.
+enum TScrollDirection : unsigned { sdLeft = 1, sdRight = 2, sdUp = 4, sdDown = 8 };
 
 // The class library's cell grid as a Qt widget: the scroll bars, the paint loop that calls
 // DrawCell for every cell in the update region (with the grid lines between them), the
@@ -122,6 +126,13 @@ protected:
     virtual void UpdateVerticalScrollBar();
     // The client area changed size.
     virtual void GridResized();
+    // While the mouse is held beyond the cells after a press in them, a timer calls this with
+    // the directions the pointer lies in; the library grid moves the current cell one step.
+    virtual void TimedScroll(unsigned direction);
+    // The press that lets the grid scroll by itself, and its end (release, focus lost, hidden).
+    void BeginTimedScroll(QPoint pt);
+    void EndTimedScroll();
+    bool TimedScrolling() const { return m_timedScroll; }
     // Called by paintEvent; subclasses may paint from a kept picture instead.
     virtual void paintViewport(const QRect &update);
 
@@ -153,6 +164,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
     GridState m_state = GridState::Normal;
     SizingHit m_sizing;
@@ -163,7 +175,12 @@ protected:
     bool m_inScrollRangeUpdate = false;
 
 private:
+    void scrollTimerTick();
+
     CellGridCore m_core;
+    QTimer *m_scrollTimer = nullptr;
+    bool m_timedScroll = false;
+    QPoint m_lastMousePoint;
     platform::TColor m_color = platform::clWindow;
     platform::TColor m_fixedColor = platform::clBtnFace;
     platform::Font m_font;

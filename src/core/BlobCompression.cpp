@@ -20,19 +20,52 @@ constexpr std::size_t kWorkBuffer = 64 * 1024;
 constexpr int kLevel = 1;
 constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 9;
+// zlib's counts are 32 bits wide: larger inputs and outputs go to it in pieces of this size.
+constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
 
-// Ends a zlib stream however the routine leaves.
-class InflateGuard final
+using WorkBuffer = std::array<unsigned char, kWorkBuffer>;
+
+// Ends a zlib stream (inflateEnd or deflateEnd) however the routine leaves.
+class ZStreamGuard final
 {
 public:
-    explicit InflateGuard(z_stream &z) : m_z(z) {}
-    ~InflateGuard() { inflateEnd(&m_z); }
-    InflateGuard(const InflateGuard &) = delete;
-    InflateGuard &operator=(const InflateGuard &) = delete;
+    ZStreamGuard(z_stream &z, int (*end)(z_streamp)) : m_z(z), m_end(end) {}
+    ~ZStreamGuard() { m_end(&m_z); }
+    ZStreamGuard(const ZStreamGuard &) = delete;
+    ZStreamGuard &operator=(const ZStreamGuard &) = delete;
 
 private:
     z_stream &m_z;
+    int (*m_end)(z_streamp);
 };
+
+// Hands zlib the next piece of the input once it has used up the last one.
+void feedInput(z_stream &z, const unsigned char *data, std::size_t size, std::size_t &offset)
+{
+    if (z.avail_in != 0 || offset >= size)
+        return;
+    const std::size_t piece = std::min(size - offset, kMaxPiece);
+    z.next_in = const_cast<unsigned char *>(data + offset);
+    z.avail_in = static_cast<uInt>(piece);
+    offset += piece;
+}
+
+// Lets zlib write into the whole work buffer.
+void offerOutput(z_stream &z, WorkBuffer &out)
+{
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+}
+
+// Writes what zlib put into the work buffer since offerOutput to `target`; the byte count.
+std::size_t writeOutput(const z_stream &z, const WorkBuffer &out, platform::Stream &target)
+{
+    const std::size_t produced = out.size() - z.avail_out;
+    if (produced > 0)
+        target.writeBuffer(reinterpret_cast<const char *>(out.data()),
+                           static_cast<std::int64_t>(produced));
+    return produced;
+}
 
 // Where the deflate data begins behind a zlib header, or npos when there is no such header
 // (a header asking for a preset dictionary counts as none: the suite never uses one).
@@ -80,24 +113,14 @@ bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &t
     z_stream z{};
     if (inflateInit2(&z, -kWindowBits) != Z_OK)
         return false;
-    InflateGuard guard(z);
-    std::array<unsigned char, kWorkBuffer> out;
+    ZStreamGuard guard(z, inflateEnd);
+    WorkBuffer out;
     std::size_t offset = 0;
     for (;;) {
-        // avail_in is 32 bits wide; feed large inputs in pieces.
-        if (z.avail_in == 0 && offset < size) {
-            const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
-            z.next_in = const_cast<unsigned char *>(data + offset);
-            z.avail_in = static_cast<uInt>(piece);
-            offset += piece;
-        }
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
+        feedInput(z, data, size, offset);
+        offerOutput(z, out);
         const int rc = inflate(&z, Z_NO_FLUSH);
-        const std::size_t produced = out.size() - z.avail_out;
-        if (produced > 0)
-            target.writeBuffer(reinterpret_cast<const char *>(out.data()),
-                               static_cast<std::int64_t>(produced));
+        const std::size_t produced = writeOutput(z, out, target);
         if (rc == Z_STREAM_END)
             return true;
         if (rc != Z_OK && rc != Z_BUF_ERROR)
@@ -140,32 +163,18 @@ bool compressInto(platform::Stream &source, platform::Stream &target)
         z_stream z{};
         if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
             return false;
-        std::array<unsigned char, kWorkBuffer> out;
+        ZStreamGuard guard(z, deflateEnd);
+        WorkBuffer out;
         const auto *data = reinterpret_cast<const unsigned char *>(contents.data());
         const std::size_t size = contents.size();
         std::size_t offset = 0;
         int rc = Z_OK;
-        try {
-            do {
-                if (z.avail_in == 0 && offset < size) {
-                    const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
-                    z.next_in = const_cast<unsigned char *>(data + offset);
-                    z.avail_in = static_cast<uInt>(piece);
-                    offset += piece;
-                }
-                z.next_out = out.data();
-                z.avail_out = static_cast<uInt>(out.size());
-                rc = deflate(&z, offset >= size ? Z_FINISH : Z_NO_FLUSH);
-                const std::size_t produced = out.size() - z.avail_out;
-                if (produced > 0)
-                    target.writeBuffer(reinterpret_cast<const char *>(out.data()),
-                                       static_cast<std::int64_t>(produced));
-            } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
-        } catch (...) {
-            deflateEnd(&z);
-            throw;
-        }
-        deflateEnd(&z);
+        do {
+            feedInput(z, data, size, offset);
+            offerOutput(z, out);
+            rc = deflate(&z, offset >= size ? Z_FINISH : Z_NO_FLUSH);
+            writeOutput(z, out, target);
+        } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
         return rc == Z_STREAM_END;
     } catch (const std::exception &) {
         return false;
@@ -226,21 +235,16 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
     z_stream z{};
     if (inflateInit2(&z, kWindowBits) != Z_OK)
         return buffer;
-    InflateGuard guard(z);
+    ZStreamGuard guard(z, inflateEnd);
     buffer.resize(outEstimate != 0 ? outEstimate : (step != 0 ? step : 256));
     std::size_t produced = 0;
     const auto *in = static_cast<const unsigned char *>(data);
     std::size_t offset = 0;
     for (;;) {
-        if (z.avail_in == 0 && offset < size) {
-            const std::size_t piece = std::min<std::size_t>(size - offset, 1u << 30);
-            z.next_in = const_cast<unsigned char *>(in + offset);
-            z.avail_in = static_cast<uInt>(piece);
-            offset += piece;
-        }
+        feedInput(z, in, size, offset);
         if (produced == buffer.size())
             buffer.resize(buffer.size() + step); // libstdc++ grows the block geometrically
-        const std::size_t room = std::min<std::size_t>(buffer.size() - produced, 1u << 30);
+        const std::size_t room = std::min(buffer.size() - produced, kMaxPiece);
         z.next_out = reinterpret_cast<unsigned char *>(buffer.data() + produced);
         z.avail_out = static_cast<uInt>(room);
         const int rc = inflate(&z, Z_NO_FLUSH);

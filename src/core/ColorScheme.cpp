@@ -1,11 +1,14 @@
 #include "core/ColorScheme.h"
 
 #include "core/ProgramFolders.h"
-#include "platform/ClassRegistry.h"
+#include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/CanvasColors.h"
+#include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "platform/PathNames.h"
+#include "platform/Process.h"
 
 #include <QMetaProperty>
 #include <QPalette>
@@ -18,8 +21,6 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace core {
 
@@ -373,17 +374,6 @@ void writeDump(const std::string &componentName, const std::vector<std::string> 
     platform::writeFileAtomic(folder + componentName + "-DEBUG.DAT", text);
 }
 
-std::string trimmed(std::string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 } // namespace
 
 ColorScheme ColorScheme::fromFile(const std::string &path)
@@ -416,9 +406,10 @@ ColorScheme ColorScheme::fromText(std::string_view text)
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
-        const std::string key = platform::Cp1252::upper(trimmed(std::string_view(line).substr(0, equals)));
+        const std::string key
+            = platform::Cp1252::upper(Trim(std::string_view(line).substr(0, equals)));
         if (!key.empty())
-            scheme.m_values.try_emplace(key, trimmed(std::string_view(line).substr(equals + 1)));
+            scheme.m_values.try_emplace(key, Trim(std::string_view(line).substr(equals + 1)));
     }
     return scheme;
 }
@@ -457,11 +448,7 @@ void ApplyColorScheme(QObject *component, const ColorScheme &scheme, const std::
 
 std::string ColorSchemeFileName()
 {
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    exe.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    const std::string path = platform::Cp1252::fromUtf8(exe);
-    return ProgramFolder() + path.substr(path.rfind('/') + 1) + ".SKM";
+    return ProgramFolder() + platform::ExtractFileName(platform::executablePath()) + ".SKM";
 }
 
 void TColorWrapper::SetProperties(QObject *component)

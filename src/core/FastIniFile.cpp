@@ -3,25 +3,13 @@
 #include "core/FileAccess.h"
 #include "core/FileStreamEx.h"
 
+#include "core/TextUtils.h"
 #include "platform/FormatSettings.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace core {
-
-namespace {
-
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
 
 std::size_t IniCommentPos(std::string_view value)
 {
@@ -114,7 +102,7 @@ std::string TFastIniFile::ReadString(std::string_view section, std::string_view 
     std::string_view value = m_items.item(static_cast<std::size_t>(line)).value;
     if (m_stripComments) {
         if (const std::size_t p = IniCommentPos(value); p > 0)
-            value = trimBlanks(value.substr(0, p - 1));
+            value = TrimView(value.substr(0, p - 1));
     }
     if (m_stripQuotes && value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
         && value.back() == value.front()) {
@@ -149,7 +137,7 @@ void TFastIniFile::WriteString(std::string_view section, std::string_view ident,
         p = IniCommentPos(old);
         if (p > 0) {
             comment = std::string(old.substr(p - 1, 255));
-            old = trimBlanks(old.substr(0, p - 1));
+            old = TrimView(old.substr(0, p - 1));
         }
     }
     if (old == value)
@@ -175,7 +163,7 @@ std::int32_t TFastIniFile::ReadInteger(std::string_view section, std::string_vie
     const auto v = platform::TryStrToInt(text);
     if (!v)
         return defaultValue;
-    const std::string_view t = trimBlanks(text);
+    const std::string_view t = TrimView(text);
     const bool hex = t.find('$') != std::string_view::npos
                      || (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'));
     // Hexadecimal texts cover the whole 32 bits ("$FFFFFFFF" is -1), decimal ones the range.

@@ -4,6 +4,7 @@
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "platform/PaintPump.h"
+#include "platform/PathNames.h"
 #include "platform/SharedFile.h"
 
 #include <algorithm>
@@ -47,25 +48,6 @@ auto withRetries(F &&attempt) -> decltype(attempt())
         }
         pauseMs(FileRetryPauseMs);
     }
-}
-
-std::string withoutTrailingSlash(std::string_view path)
-{
-    std::string p(path);
-    if (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    return p;
-}
-
-// The folder of a path ("" when it has none), without its trailing "/" except for the root.
-std::string parentOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return {};
-    if (slash == 0)
-        return "/";
-    return std::string(path.substr(0, slash));
 }
 
 [[noreturn]] void raiseFolderError()
@@ -149,14 +131,10 @@ bool FileExistsByFind(std::string_view fileName)
 {
     if (fileName.empty() || fileName.back() == '/')
         return false;
-    const std::size_t slash = fileName.rfind('/');
-    const std::string folder = slash == std::string_view::npos
-                                   ? std::string(".")
-                                   : std::string(fileName.substr(0, slash + 1));
-    const std::string_view name = slash == std::string_view::npos ? fileName
-                                                                  : fileName.substr(slash + 1);
+    const std::string folder = platform::ExtractFilePath(fileName);
+    const std::string name = platform::ExtractFileName(fileName);
     std::vector<platform::DirEntry> entries;
-    platform::listFolder(folder, entries);
+    platform::listFolder(folder.empty() ? std::string(".") : folder, entries);
     return std::any_of(entries.begin(), entries.end(), [&](const platform::DirEntry &e) {
         return e.name == name && !e.directory;
     });
@@ -197,10 +175,10 @@ bool ForceFolder(std::string_view path)
 {
     if (path.empty())
         raiseFolderError();
-    const std::string folder = withoutTrailingSlash(path);
+    const std::string folder = RemoveTrailingDelimiter(path);
     if (folder == "/" || DirectoryExistsEx(folder, true))
         return true;
-    const std::string parent = parentOf(folder);
+    const std::string parent = platform::ExtractFileDir(folder);
     if (parent == folder)
         return true;
     if (!parent.empty() && !ForceFolder(parent))
@@ -212,10 +190,10 @@ void EnsureFolderPath(std::string_view path)
 {
     if (path.empty())
         throw EFolderError("Das Verzeichnis kann nicht erstellt werden");
-    const std::string folder = withoutTrailingSlash(path);
+    const std::string folder = RemoveTrailingDelimiter(path);
     if (folder == "/" || IsDirectory(folder))
         return;
-    const std::string parent = parentOf(folder);
+    const std::string parent = platform::ExtractFileDir(folder);
     if (!parent.empty() && parent != folder)
         EnsureFolderPath(parent);
     platform::makeFolder(folder); // a failure shows at the first write into the folder
@@ -223,7 +201,7 @@ void EnsureFolderPath(std::string_view path)
 
 void EnsureFileFolder(std::string_view fileName)
 {
-    const std::string folder = parentOf(fileName);
+    const std::string folder = platform::ExtractFileDir(fileName);
     if (folder.empty() || !IsDirectory(folder))
         ForceFolder(folder);
 }
@@ -368,13 +346,8 @@ int OpenFileStreamRetry(std::string_view fileName,
 void NumberedFileName(int &counter, std::string_view fileName, std::string &result)
 {
     ++counter;
-    const std::size_t slash = fileName.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos ? std::string_view()
-                                                                    : fileName.substr(0, slash);
-    const std::string_view name = slash == std::string_view::npos ? fileName
-                                                                  : fileName.substr(slash + 1);
-    result = AddTrailingBackslash(folder) + "[" + std::to_string(counter) + "]"
-             + std::string(name);
+    result = platform::ExtractFilePath(fileName) + "[" + std::to_string(counter) + "]"
+             + platform::ExtractFileName(fileName);
 }
 
 bool DeleteFileIfExists(std::string_view fileName)
@@ -395,7 +368,7 @@ bool DeleteFileRetry(std::string_view fileName)
 
 bool CopyFileRetry(std::string_view source, std::string_view target)
 {
-    ForceFolder(parentOf(target));
+    ForceFolder(platform::ExtractFileDir(target));
     std::unique_ptr<platform::FileStream> in;
     OpenFileStreamRetry(source, in, platform::FileMode::openRead());
     return copyWithTargetRetries(*in, target);
@@ -403,7 +376,7 @@ bool CopyFileRetry(std::string_view source, std::string_view target)
 
 bool CopyFileOnce(std::string_view source, std::string_view target)
 {
-    ForceFolder(parentOf(target));
+    ForceFolder(platform::ExtractFileDir(target));
     platform::FileStream in(source, platform::FileMode::openRead());
     return copyWithTargetRetries(in, target);
 }
@@ -411,7 +384,7 @@ bool CopyFileOnce(std::string_view source, std::string_view target)
 void CopyFileBusy(std::string_view source, std::string_view target)
 {
     BusyCursorScope busy;
-    EnsureFolderPath(parentOf(target));
+    EnsureFolderPath(platform::ExtractFileDir(target));
     platform::FileStream in(source, platform::FileMode::openRead());
     auto out = createTarget(target);
     blockCopy(in, *out, [](std::int64_t block) {

@@ -8,6 +8,7 @@
 #include "core/UserMode.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 
 #include <mutex>
 
@@ -28,15 +29,6 @@ std::string &keyStore()
 {
     static std::string key;
     return key;
-}
-
-std::string_view trimmedView(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
 }
 
 // The aliases are matched with case, unlike the roots they stand for.
@@ -298,14 +290,13 @@ void ExtractFileLinks(std::string_view text, std::vector<std::string> &list,
             end = scan.size();
         const std::string_view run = std::string_view(scan).substr(pos, end - pos);
         pos += run.size();
-        std::string link(trimmedView(run).substr(prefixLength));
+        std::string link(TrimView(run).substr(prefixLength));
         replaceChar(link, '*', ' ');
-        link = std::string(trimmedView(link));
+        link = std::string(TrimView(link));
         if (link.empty() || !IsResolvableLink(link))
             continue;
         if (!filter.empty()) {
-            const std::string ext = platform::Cp1252::upper(
-                std::string_view(link).substr(RemoveFileExt(link).size()));
+            const std::string ext = platform::Cp1252::upper(platform::ExtractFileExt(link));
             if (ext.empty() || filter.find(ext) == std::string::npos)
                 continue;
         }

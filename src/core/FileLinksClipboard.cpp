@@ -33,15 +33,6 @@ void appendInt32(std::string &data, std::int32_t value)
         data.push_back(static_cast<char>((u >> shift) & 0xFF));
 }
 
-std::string_view trimmedView(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // The local files of the mime data's uri-list.
 std::vector<std::string> localFiles(const QMimeData &data)
 {
@@ -119,7 +110,7 @@ bool PasteFileLinks(std::vector<std::string> &list)
                                              : platform::Cp1252::fromQString(data->text());
     for (const std::string &line : TextToLines(text)) {
         std::string path;
-        ResolveAliasPath(roots, trimmedView(line), true, path);
+        ResolveAliasPath(roots, TrimView(line), true, path);
         if (path.empty())
             return added;
         AddFileAsAlias(roots, path, list, RootServer);

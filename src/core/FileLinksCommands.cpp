@@ -10,6 +10,7 @@
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -46,27 +47,6 @@ DocumentOpener &documentOpener()
 {
     static DocumentOpener opener;
     return opener;
-}
-
-std::string_view trimmedView(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string folderOf(std::string_view fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(fileName.substr(0, slash + 1));
-}
-
-std::string nameOf(std::string_view fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
 }
 
 std::optional<std::string> chooseSaveFile(const std::string &proposal)
@@ -109,10 +89,11 @@ void openResolved(const std::string &verb, const std::string &target, bool asPro
 bool copyOneFileOut(const std::string &file)
 {
     const std::string initialDir = AddTrailingBackslash(UserModeReadString(XCopyInitialDirKey, ""));
-    const std::optional<std::string> target = chooseSaveFile(initialDir + nameOf(file));
+    const std::optional<std::string> target
+        = chooseSaveFile(initialDir + platform::ExtractFileName(file));
     if (!target || target->empty())
         return false;
-    UserModeWriteString(XCopyInitialDirKey, folderOf(*target));
+    UserModeWriteString(XCopyInitialDirKey, platform::ExtractFilePath(*target));
     if (FileExists(*target)
         && !ShowQuestionBox(*target + "<BR>existiert bereits.<B> \xDC" "berschreiben?"))
         return false;
@@ -132,7 +113,7 @@ bool copyOneFileOut(const std::string &file)
 bool ExportLinkedFiles(std::string_view text, int mode)
 {
     std::vector<std::string> links;
-    ExtractFileLinks(trimmedView(text), links, "");
+    ExtractFileLinks(TrimView(text), links, "");
     TInternalRootClass roots;
     if (!links.empty())
         roots.Load();
@@ -177,7 +158,7 @@ void CopyFromPopupControl(QWidget *control)
 
 void OpenDocumentLink(std::string_view target, std::string_view verb)
 {
-    const std::string_view trimmed = trimmedView(target);
+    const std::string_view trimmed = TrimView(target);
     if (trimmed.empty())
         return;
     TInternalRootClass roots;

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "platform/Process.h"
 #include "platform/SharedFile.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace core {
 
@@ -151,41 +151,15 @@ double dosLocalDateTime(std::int64_t utcSeconds)
 
 } // namespace
 
-std::string AddTrailingBackslash(std::string_view path)
-{
-    if (path.empty() || path.back() == '/')
-        return std::string(path);
-    return std::string(path) + "/";
-}
-
-std::string RemoveTrailingDelimiter(std::string_view path)
-{
-    if (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    return std::string(path);
-}
-
-std::string RemoveFileExt(std::string_view fileName)
-{
-    const std::size_t dot = fileName.rfind('.');
-    const std::size_t slash = fileName.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return std::string(fileName);
-    return std::string(fileName.substr(0, dot));
-}
-
 std::string ProgramFolder()
 {
     const std::string overridden = envPath("TARVO_PROGRAM_DIR");
     if (!overridden.empty())
         return AddTrailingBackslash(overridden);
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (n <= 0)
+    const std::string path = platform::executablePath();
+    if (path.empty())
         return AddTrailingBackslash(envPath("PWD").empty() ? "/" : envPath("PWD"));
-    exe.resize(static_cast<std::size_t>(n));
-    const std::string path = Cp1252::fromUtf8(exe);
-    return path.substr(0, path.rfind('/') + 1);
+    return platform::ExtractFilePath(path);
 }
 
 std::string PluginsTempFolder()
@@ -311,14 +285,11 @@ void ListFiles(std::string_view mask,
                std::string_view prefix)
 {
     list.clear();
-    const std::size_t slash = mask.rfind('/');
-    const std::string folder = slash == std::string_view::npos
-                                   ? std::string(".")
-                                   : std::string(mask.substr(0, slash + 1));
-    const std::string_view pattern = slash == std::string_view::npos ? mask
-                                                                     : mask.substr(slash + 1);
+    const std::string folder = platform::ExtractFilePath(mask);
+    const std::string pattern = platform::ExtractFileName(mask);
     std::vector<platform::DirEntry> entries;
-    platform::listFolder(folder, entries); // a failing search keeps what it found
+    // A failing search keeps what it found.
+    platform::listFolder(folder.empty() ? std::string(".") : folder, entries);
     for (const platform::DirEntry &entry : entries) {
         if (!entry.regular || entry.name.empty() || entry.name.front() == '.')
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathNames.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,12 +25,10 @@ inline constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
 inline constexpr int CSIDL_COMMON_APPDATA = 0x0023;
 inline constexpr int CSIDL_COMMON_DOCUMENTS = 0x002E;
 
-// "" stays ""; a path ending in "/" stays; any other path gets "/".
-std::string AddTrailingBackslash(std::string_view path);
-// The path without one trailing "/"; the root "/" stays.
-std::string RemoveTrailingDelimiter(std::string_view path);
-// The name without the part from its last "." on, where that "." lies in the last name.
-std::string RemoveFileExt(std::string_view fileName);
+// The path-name routines live in platform; the suite's code calls them by these names too.
+using platform::AddTrailingBackslash;
+using platform::RemoveFileExt;
+using platform::RemoveTrailingDelimiter;
 
 // The folder of the running program, or the folder the environment variable
 // TARVO_PROGRAM_DIR names; never fails.

@@ -19,15 +19,6 @@ namespace {
 
 constexpr const char *kIdentIndex = "IDENT";
 
-std::string trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 } // namespace
 
 bool SelectSetupIndex(platform::DataSet &table)
@@ -90,7 +81,7 @@ bool ReadSetupMemo(platform::DataSet &table, int ident, std::string &bytes)
 
 double ReadSetupNumber(platform::DataSet &table)
 {
-    std::string text = trimmed(table.fieldByName("stringItem").asString());
+    std::string text = Trim(table.fieldByName("stringItem").asString());
     const char sep = platform::formatSettings().decimalSeparator;
     std::replace(text.begin(), text.end(), '.', sep);
     std::replace(text.begin(), text.end(), ',', sep);

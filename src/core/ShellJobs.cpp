@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 #include "platform/Process.h"
 
 #include <QFileDialog>
@@ -29,20 +30,11 @@ constexpr const char *ShellOpener = "xdg-open";
 std::mutex g_chooserMutex;
 ProgramChooser g_chooser; // guarded by g_chooserMutex
 
-// The extension from the last "." of the last name on, lower-cased; empty without one.
+// The extension from the last "." of the last name on, lower-cased; empty without one. A
+// target may be written with "\", which ends a name too.
 std::string lowerExtension(std::string_view target)
 {
-    const std::size_t dot = target.rfind('.');
-    const std::size_t slash = target.find_last_of("/\\");
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return {};
-    return platform::Cp1252::lower(target.substr(dot));
-}
-
-std::string folderOf(std::string_view fileName)
-{
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(fileName.substr(0, slash + 1));
+    return platform::Cp1252::lower(platform::ExtractFileExt(platform::ToSlashes(target)));
 }
 
 // The list as name=value lines; nothing when it is missing or cannot be read.
@@ -123,7 +115,8 @@ std::optional<std::string> FindProgramForTarget(std::string_view target, bool as
         program = associated;
     if (!ask)
         return program;
-    const std::optional<std::string> chosen = askForProgram(associated, folderOf(program));
+    const std::optional<std::string> chosen
+        = askForProgram(associated, platform::ExtractFilePath(program));
     if (!chosen)
         return program;
     if (chosen->empty())

@@ -22,15 +22,6 @@ bool isMailChar(char c)
            || c == '.' || c == '@' || c == '_';
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 // Digits of the stamp at [pos, pos + count), or -1 when any is no digit.
 int stampNumber(std::string_view stamp, std::size_t pos, std::size_t count)
 {
@@ -44,6 +35,20 @@ int stampNumber(std::string_view stamp, std::size_t pos, std::size_t count)
 }
 
 } // namespace
+
+std::string_view TrimView(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string Trim(std::string_view text)
+{
+    return std::string(TrimView(text));
+}
 
 void ReplaceAllText(std::string &text, std::string_view pattern, std::string_view newText)
 {
@@ -215,7 +220,7 @@ std::string StampToDisplayText(std::string_view stamp, std::string_view fallback
 
 std::string ExtractMailAddress(std::string_view text)
 {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = TrimView(text);
     const std::size_t at = t.find('@');
     if (at == std::string_view::npos)
         return std::string(t);

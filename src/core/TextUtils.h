@@ -13,6 +13,11 @@ namespace core {
 // Small text routines the whole system shares. Text is Windows-1252; positions are 1-based
 // where the suite counts them so.
 
+// The text without leading and trailing blanks and control characters (bytes up to " ");
+// TrimView gives the part of `text` itself.
+std::string Trim(std::string_view text);
+std::string_view TrimView(std::string_view text);
+
 // Every occurrence of `pattern` replaced by `newText`, letters A..Z compared without regard to
 // case; nothing happens when `text` or `pattern` is empty; the result ends at its first zero
 // character.

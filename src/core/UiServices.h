@@ -73,4 +73,14 @@ public:
     BusyCursorScope &operator=(const BusyCursorScope &) = delete;
 };
 
+// Dims the main window for a scope, and lifts the dimming however the scope is left.
+class DimmingScope final
+{
+public:
+    explicit DimmingScope(int colorKind) { ui().BeginDimming(colorKind); }
+    ~DimmingScope() { ui().EndDimming(); }
+    DimmingScope(const DimmingScope &) = delete;
+    DimmingScope &operator=(const DimmingScope &) = delete;
+};
+
 } // namespace core

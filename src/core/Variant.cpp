@@ -268,6 +268,17 @@ std::string Variant::toText() const
     cannotConvert(m_type, varString);
 }
 
+std::string Variant::toTextOrEmpty() const
+{
+    if (isArray())
+        return {};
+    try {
+        return toText();
+    } catch (const EVariantError &) {
+        return {};
+    }
+}
+
 Variant Variant::convertedTo(std::uint16_t type) const
 {
     if (type == m_type)

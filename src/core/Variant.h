@@ -79,6 +79,9 @@ public:
     // The value's string form: integers in decimal, floats and currency by FloatToStr, dates by
     // DateTimeToStr, Booleans "True"/"False"; an array raises.
     std::string toText() const;
+    // toText, or "" where that raises (an array, a value of no known type): for values a
+    // peer sent, which may hold anything anywhere.
+    std::string toTextOrEmpty() const;
     // The value converted to another scalar type; a text source is parsed (numbers accept ","
     // or "." as decimal separator, Booleans "True"/"False" in any case or a number).
     Variant convertedTo(std::uint16_t type) const;

@@ -2,7 +2,9 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -189,7 +191,7 @@ std::vector<ProcessInfo> listProcesses()
                 && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
                 exe.resize(exe.size() - deleted.size());
             info.exePath = Cp1252::fromUtf8(exe);
-            info.name = info.exePath.substr(info.exePath.rfind('/') + 1);
+            info.name = ExtractFileName(info.exePath);
         } else {
             std::ifstream comm(base + "/comm");
             std::string name;
@@ -233,6 +235,25 @@ bool terminateProcess(int pid, int graceMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+std::string executablePath()
+{
+    std::string exe(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n <= 0)
+        return {};
+    exe.resize(static_cast<std::size_t>(n));
+    return Cp1252::fromUtf8(exe);
+}
+
+std::string computerName()
+{
+    // Room for the 260 characters a suite's name buffer holds, and its end.
+    std::array<char, 262> name{};
+    if (::gethostname(name.data(), name.size() - 1) != 0)
+        return {};
+    return Cp1252::fromUtf8(name.data());
 }
 
 } // namespace platform

@@ -39,4 +39,9 @@ bool processExists(int pid);
 // `graceMs`. True when it has ended.
 bool terminateProcess(int pid, int graceMs);
 
+// The full path of the running program; "" when the system does not tell.
+std::string executablePath();
+// The machine's host name; "" when the system does not tell.
+std::string computerName();
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
+#include "platform/PathNames.h"
 #include "platform/SqliteStatement.h"
 #include "platform/SqliteTable.h"
 
@@ -78,9 +79,7 @@ void SqliteConnection::setConnectPath(std::string_view path)
 {
     if (connected())
         throw DataSetError("Der Datenbankpfad kann nur ohne Verbindung ge\xE4ndert werden");
-    m_path = std::string(path);
-    if (!m_path.empty() && m_path.back() != '/')
-        m_path += '/';
+    m_path = AddTrailingBackslash(path);
 }
 
 void SqliteConnection::setBusyTimeout(int milliseconds)

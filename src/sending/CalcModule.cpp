@@ -10,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "platform/PathNames.h"
 #include "platform/Process.h"
 #include "sending/FormRestore.h"
 #include "sending/MappedFileStream.h"
@@ -28,16 +29,6 @@ namespace office {
 
 namespace {
 
-// Dims the main window for a scope.
-class DimmingScope final
-{
-public:
-    DimmingScope() { core::ui().BeginDimming(1); }
-    ~DimmingScope() { core::ui().EndDimming(); }
-    DimmingScope(const DimmingScope &) = delete;
-    DimmingScope &operator=(const DimmingScope &) = delete;
-};
-
 // The system tick count as the suite's mapping names carry it: milliseconds since the
 // machine started, as an unsigned 32-bit number.
 std::uint32_t tickCount()
@@ -45,36 +36,6 @@ std::uint32_t tickCount()
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
     return static_cast<std::uint32_t>(ms.count());
-}
-
-std::string fileNamePart(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string folderPart(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-std::string extensionPart(std::string_view path)
-{
-    const std::string name = fileNamePart(path);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-// Stored module names may use "\"; a path handed to the system uses "/".
-std::string toSystemPath(std::string_view path)
-{
-    std::string result(path);
-    for (char &c : result) {
-        if (c == '\\')
-            c = '/';
-    }
-    return result;
 }
 
 // Calls the library's "CalcModuleRun"; false when the library does not load.
@@ -99,7 +60,8 @@ bool runLibraryModule(const std::string &path, const std::string &mapName)
 bool runProgramModule(const std::string &path, const std::string &mapName)
 {
     core::BusyCursorScope busy;
-    const int pid = platform::spawnProcess({path, mapName}, nullptr, folderPart(path));
+    const int pid
+        = platform::spawnProcess({path, mapName}, nullptr, platform::ExtractFilePath(path));
     if (pid <= 0)
         return false;
     core::WaitForProcessExit(pid);
@@ -119,12 +81,14 @@ std::string ProviderFolder()
 
 std::string ResolveModulePath(std::string_view Name)
 {
-    const std::string name = toSystemPath(Name);
-    const std::string fileName = fileNamePart(name);
+    // Stored module names may use "\"; a path handed to the system uses "/".
+    const std::string name = platform::ToSlashes(Name);
+    const std::string fileName = platform::ExtractFileName(name);
     const std::string program = core::ProgramFolder();
-    for (const std::string &candidate :
-         {program + name, toSystemPath(ProviderFolder()) + fileName, program + "CalcINI/" + fileName,
-          program + "AdressPlugin/" + fileName}) {
+    for (const std::string &candidate : {program + name,
+                                         platform::ToSlashes(ProviderFolder()) + fileName,
+                                         program + "CalcINI/" + fileName,
+                                         program + "AdressPlugin/" + fileName}) {
         if (core::FileExists(candidate))
             return candidate;
     }
@@ -153,14 +117,15 @@ bool RunModuleProgram(std::string_view ModulePath, std::string_view MapName,
                       std::string_view ConnectPath)
 {
     TFormRestore restore;
-    DimmingScope dimming;
+    core::DimmingScope dimming(1);
     std::string path = ResolveModulePath(ModulePath);
     const std::string mapName(MapName);
-    const std::string extension = platform::Cp1252::upper(extensionPart(path));
+    const std::string extension = platform::Cp1252::upper(platform::ExtractFileExt(path));
     if (extension == ".DLL" || extension == ".SO") {
         // A suite library named "X.DLL" is the shared library "X.so" here.
         if (extension == ".DLL" && !core::FileExists(path))
-            path = ResolveModulePath(core::RemoveFileExt(toSystemPath(ModulePath)) + ".so");
+            path = ResolveModulePath(
+                platform::ChangeFileExt(platform::ToSlashes(ModulePath), ".so"));
         try {
             return runLibraryModule(path, mapName);
         } catch (const std::exception &) {
@@ -169,7 +134,7 @@ bool RunModuleProgram(std::string_view ModulePath, std::string_view MapName,
     }
     if (!core::FileExists(path))
         return false;
-    if (fileNamePart(path).rfind("PIPE", 0) == 0) {
+    if (platform::ExtractFileName(path).rfind("PIPE", 0) == 0) {
         std::vector<std::string> list{mapName};
         TExPipeExChange exchange(nullptr, list);
         exchange.Run(path, ConnectPath, 2);
@@ -268,7 +233,7 @@ std::uint8_t RunCalcModule(bool Compressed, std::string_view ModulePath, TCalcMo
     }
     // The module's folder (where a program module runs) may hold a file named like the
     // mapping; neither it nor the backing file may outlive the call.
-    const std::string moduleFolder = folderPart(ResolveModulePath(ModulePath));
+    const std::string moduleFolder = platform::ExtractFilePath(ResolveModulePath(ModulePath));
     if (!moduleFolder.empty())
         core::DeleteFileIfExists(moduleFolder + mapName);
     if (!backingFile.empty())

@@ -7,6 +7,7 @@
 #include "core/TextUtilsUi.h"
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
+#include "platform/Process.h"
 #include "platform/Stream.h"
 
 #include <chrono>
@@ -22,18 +23,6 @@ namespace {
 constexpr int DefaultReconnectPauseMs = 1000;
 constexpr int HubRetryPauseMs = 100;
 int g_reconnectPauseMs = DefaultReconnectPauseMs;
-
-// A value's text; an array (which a peer could put anywhere) counts as no text.
-std::string valueText(const core::Variant &value)
-{
-    if (value.isArray())
-        return {};
-    try {
-        return value.toText();
-    } catch (const core::EVariantError &) {
-        return {};
-    }
-}
 
 std::int64_t msSince(std::chrono::steady_clock::time_point start)
 {
@@ -57,10 +46,7 @@ std::string HubProgramPath()
 
 std::string StationMarker()
 {
-    char host[261] = {};
-    std::string computer;
-    if (::gethostname(host, sizeof host - 1) == 0)
-        computer = platform::Cp1252::fromUtf8(host);
+    const std::string computer = platform::computerName();
     std::string user;
     passwd entry{};
     passwd *found = nullptr;
@@ -205,7 +191,8 @@ void TPipeClientConnect::ReceiveMessage(TPipeClient *, int, platform::MemoryStre
     back.Values.assign(core::InternalMessageValueCount, core::Variant::ofText({}));
     for (std::size_t i = 0; i < back.Values.size() && i < message.Values.size(); ++i)
         back.Values[i] = message.Values[i];
-    deliver(header, &back, nullptr, valueText(back.Values[20]), valueText(back.Values[19]));
+    deliver(
+        header, &back, nullptr, back.Values[20].toTextOrEmpty(), back.Values[19].toTextOrEmpty());
 }
 
 void TPipeClientConnect::HandleError(TPipeClient *, int, int, int ErrorCode)

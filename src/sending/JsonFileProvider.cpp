@@ -5,6 +5,7 @@
 #include "core/UiServices.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 #include "platform/PostedMessage.h"
 #include "platform/Process.h"
 #include "sending/FormRestore.h"
@@ -23,34 +24,12 @@ constexpr auto ExitPollInterval = std::chrono::milliseconds(2);
 // The worker's wait for the user-interface thread's first dispatch pass.
 constexpr auto StartEventTimeout = std::chrono::milliseconds(10000);
 
-std::string fileNamePart(std::string_view path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string folderPart(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-}
-
-// Stored provider paths may use "\"; a path handed to the system uses "/".
-std::string toSystemPath(std::string_view path)
-{
-    std::string result(path);
-    for (char &c : result) {
-        if (c == '\\')
-            c = '/';
-    }
-    return result;
-}
-
 // The first file below the program folder named like `path`'s file-name part (any letter
-// case); `path` itself when there is none.
+// case); `path` itself when there is none. The stored path is written with "\".
 std::string findInProgramFolder(std::string_view path)
 {
-    const std::string wanted = platform::Cp1252::lower(fileNamePart(path));
+    const std::string wanted
+        = platform::Cp1252::lower(platform::ExtractFileName(platform::ToSlashes(path)));
     TDIFileFinder finder;
     finder.SetSearchFolder(core::ProgramFolder());
     finder.FileFilter = true;
@@ -83,16 +62,6 @@ void dispatchPendingMessages()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// Dims the main window for a scope.
-class DimmingScope final
-{
-public:
-    DimmingScope() { core::ui().BeginDimming(1); }
-    ~DimmingScope() { core::ui().EndDimming(); }
-    DimmingScope(const DimmingScope &) = delete;
-    DimmingScope &operator=(const DimmingScope &) = delete;
-};
-
 } // namespace
 
 TExChangeServerHandle &ExChangeServerHandle()
@@ -103,7 +72,7 @@ TExChangeServerHandle &ExChangeServerHandle()
 
 std::string JsonResultFileName(std::string_view dataFile)
 {
-    return core::RemoveFileExt(dataFile) + ".jsonresult";
+    return platform::ChangeFileExt(dataFile, ".jsonresult");
 }
 
 // --- TDIFileFinder
@@ -233,7 +202,7 @@ void TSendQuerySyncThread::Execute()
     // The arguments go to the program as they are: no command line to quote, no shell.
     const std::vector<std::string> argv = {m_programPath, m_dataFile,
                                            std::to_string(m_timeoutMs), m_argument};
-    const int pid = platform::spawnProcess(argv, nullptr, folderPart(m_programPath));
+    const int pid = platform::spawnProcess(argv, nullptr, platform::ExtractFilePath(m_programPath));
     std::uint8_t result = sqFailure;
     if (pid > 0) {
         m_pid = pid;
@@ -277,11 +246,12 @@ std::uint8_t RunSendQuery(std::string_view ProgramPath, int TimeoutMs,
     if (ProgramPath.empty())
         return result;
     TFormRestore restore;
-    DimmingScope dimming;
+    core::DimmingScope dimming(1);
     std::string path = !ProgramPath.empty() && ProgramPath.front() == '\\'
                            ? findInProgramFolder(ProgramPath)
                            : std::string(ProgramPath);
-    path = toSystemPath(path);
+    // Stored provider paths may use "\"; a path handed to the system uses "/".
+    path = platform::ToSlashes(path);
     TSendQuerySyncThread thread(path, TimeoutMs, ExChangeServerHandle().Text, dataFile);
     bool firstPass = true;
     while (!thread.Finished()) {

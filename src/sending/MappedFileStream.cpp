@@ -1,5 +1,6 @@
 #include "sending/MappedFileStream.h"
 
+#include "platform/PathNames.h"
 #include "sending/NamedMappingView.h"
 #include "sending/RuntimeFolder.h"
 
@@ -83,7 +84,7 @@ void TMemoryMappedFileStream::createMapping()
         if (!IsValidRuntimeName(m_mapName))
             throw EFOpenError(withCode(mapError, EINVAL));
         const std::string link = MappingLinkPath(m_mapName);
-        const std::string folder = link.substr(0, link.rfind('/') + 1);
+        const std::string folder = platform::ExtractFilePath(link);
         core::ForceFolder(folder);
         std::error_code ec;
         const std::string target = std::filesystem::absolute(platform::osPath(m_fileName), ec).string();

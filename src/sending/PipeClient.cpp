@@ -5,6 +5,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/Process.h"
 #include "platform/Stream.h"
 
 #include <QGuiApplication>
@@ -31,14 +32,6 @@ std::string le32(std::int32_t value)
     const auto u = static_cast<std::uint32_t>(value);
     return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
             static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-}
-
-std::string computerName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return platform::Cp1252::fromUtf8(name);
 }
 
 } // namespace
@@ -220,7 +213,7 @@ void TPipeClient::SetServerName(std::string_view name)
 std::string TPipeClient::FullPipeName() const
 {
     const bool local = m_serverName.empty()
-                       || platform::Cp1252::sameText(m_serverName, computerName());
+                       || platform::Cp1252::sameText(m_serverName, platform::computerName());
     return "\\\\" + (local ? std::string(".") : m_serverName) + "\\pipe\\" + m_pipeName;
 }
 

@@ -63,17 +63,6 @@ std::int32_t partNumber(const std::string &text)
     return static_cast<std::int32_t>(value);
 }
 
-std::string valueText(const core::Variant &value)
-{
-    if (value.isArray())
-        return {};
-    try {
-        return value.toText();
-    } catch (const core::EVariantError &) {
-        return {};
-    }
-}
-
 // Drops mouse and keyboard input and notices a quit request while a wait pumps messages.
 class WaitFilter final : public QObject
 {
@@ -143,7 +132,7 @@ void TTarvoPipeClientConnect::ReceiveText(const TPipeMessageHeader &Header,
     }
     std::vector<std::string> texts(TextChannelValues);
     for (std::size_t i = 0; i < texts.size() && i < BackData->Values.size(); ++i)
-        texts[i] = valueText(BackData->Values[i]);
+        texts[i] = BackData->Values[i].toTextOrEmpty();
     const std::vector<std::string> parts = splitParts(texts[TextValue]);
     if (!texts[StationValue].empty() && texts[StationValue] != StationMarker())
         return; // another computer or user

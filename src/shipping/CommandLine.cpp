@@ -2,11 +2,11 @@
 
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "platform/PathNames.h"
+#include "platform/Process.h"
 
 #include <QCoreApplication>
 #include <QStringList>
-
-#include <unistd.h>
 
 #include <limits>
 #include <mutex>
@@ -69,16 +69,12 @@ std::int32_t ParamInt(int index)
 
 std::string ProgramFilePath()
 {
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    exe.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return platform::Cp1252::fromUtf8(exe);
+    return platform::executablePath();
 }
 
 std::string ProgramFileName()
 {
-    const std::string path = ProgramFilePath();
-    return path.substr(path.rfind('/') + 1);
+    return platform::ExtractFileName(ProgramFilePath());
 }
 
 } // namespace shipping

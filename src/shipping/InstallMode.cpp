@@ -36,17 +36,6 @@ std::string findFileIgnoringCase(const std::string &folder, const std::string &n
     return found.empty() ? folder + name : found.front();
 }
 
-std::string trimBlanks(std::string_view text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return std::string(text.substr(first, last - first));
-}
-
 std::vector<std::string> readMenuLines(const std::string &fileName)
 {
     platform::FileStream in(fileName, platform::FileMode::openRead(platform::ShareMode::DenyWrite));
@@ -174,7 +163,7 @@ void SplitMenuLine(std::string_view line,
     if (pos == std::string_view::npos)
         return;
     path = std::string(line.substr(0, pos));
-    name = trimBlanks(line.substr(pos + separator.size(), 200));
+    name = core::Trim(line.substr(pos + separator.size(), 200));
 }
 
 bool RunModuleInstaller(const std::string &name,

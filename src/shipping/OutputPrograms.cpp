@@ -3,6 +3,7 @@
 #include "core/ProcessStart.h"
 #include "core/ProgramFolders.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 #include "platform/Process.h"
 
 #include <cerrno>
@@ -129,8 +130,7 @@ bool IsProcessRunning(std::string_view name, bool fullPath)
 {
     try {
         for (const std::string &path : ListProcesses()) {
-            const std::string_view entry = fullPath ? std::string_view(path)
-                                                    : std::string_view(path).substr(path.rfind('/') + 1);
+            const std::string entry = fullPath ? path : platform::ExtractFileName(path);
             if (Cp1252::sameText(entry, name))
                 return true;
         }
@@ -175,12 +175,7 @@ std::string ThisProgramPath()
         if (!g_programPath.empty())
             return g_programPath;
     }
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (n <= 0)
-        return {};
-    exe.resize(static_cast<std::size_t>(n));
-    return Cp1252::fromUtf8(exe);
+    return platform::executablePath();
 }
 
 int CountProcessesOfProgram(std::string_view path)

@@ -4,8 +4,10 @@
 #include "core/ProgramFolders.h"
 #include "core/SanitizeFileName.h"
 #include "core/SetupFolders.h"
+#include "core/TextUtils.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
+#include "platform/PathNames.h"
 
 namespace shipping {
 
@@ -14,15 +16,6 @@ namespace {
 constexpr std::size_t MacroFileNameLength = 100;
 constexpr std::size_t X5FolderStart = 3; // character 4
 constexpr std::size_t X5FolderLength = 47; // through character 50
-
-std::string trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return std::string(text);
-}
 
 std::string padRight(std::string text, std::size_t width)
 {
@@ -60,12 +53,6 @@ std::string captionToSubPath(std::string_view caption)
     }
     flush();
     return path;
-}
-
-std::string nameOf(std::string_view fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
 }
 
 } // namespace
@@ -127,7 +114,7 @@ std::string X5Folder(std::string_view x5)
 {
     if (x5.size() <= X5FolderStart)
         return {};
-    return trimmed(x5.substr(X5FolderStart, X5FolderLength));
+    return core::Trim(x5.substr(X5FolderStart, X5FolderLength));
 }
 
 std::string GetPDFFileName(platform::DataSet &job, std::string &listCaption,
@@ -160,7 +147,7 @@ std::string GetPDFFileName(platform::DataSet &job, std::string &listCaption,
     }
     const std::string fileName = folder + name;
     listCaption.clear();
-    core::DeleteFileRetry(PDFSpoolFolder() + nameOf(fileName));
+    core::DeleteFileRetry(PDFSpoolFolder() + platform::ExtractFileName(fileName));
     return fileName;
 }
 

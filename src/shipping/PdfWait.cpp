@@ -2,9 +2,9 @@
 
 #include "core/FileAccess.h"
 #include "core/FileLinksClipboard.h"
-#include "core/ProgramFolders.h"
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
+#include "platform/PathNames.h"
 #include "shipping/PdfNaming.h"
 #include "ui/FormSetup.h"
 #include "ui/ModalResult.h"
@@ -52,21 +52,9 @@ std::int64_t tickCount()
         .count();
 }
 
-std::string folderOf(const std::string &fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-}
-
-std::string nameOf(const std::string &fileName)
-{
-    const auto slash = fileName.rfind('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
 std::string spoolCopyOf(const std::string &fileName)
 {
-    return PDFSpoolFolder() + nameOf(fileName);
+    return PDFSpoolFolder() + platform::ExtractFileName(fileName);
 }
 
 std::string htmlLink(const std::string &target)
@@ -185,7 +173,7 @@ void TFPDFWait::reject()
 
 void ShowPDFResult(const std::string &fileName, bool noWait)
 {
-    const std::string name = core::RemoveFileExt(fileName) + ".PDF";
+    const std::string name = platform::ChangeFileExt(fileName, ".PDF");
     QGuiApplication::clipboard()->setMimeData(
         core::FileListMimeData({name}, std::string("file://") + name).release());
     if (noWait)
@@ -198,9 +186,10 @@ void ShowPDFResult(const std::string &fileName, bool noWait)
         core::BusyCursorOff();
     }
     if (result == widgets::mrOk) {
-        const std::string folder = folderOf(name);
+        const std::string folder = platform::ExtractFilePath(name);
+        const std::string shortName = platform::ExtractFileName(name);
         core::ShowInfoBox("<B>Eine PDF-Datei wird unter folgenden Namen erzeugt:<BR></B>" + folder
-                              + "<BR>" + nameOf(name) + "<BR><BR>" + htmlLink(folder)
+                              + "<BR>" + shortName + "<BR><BR>" + htmlLink(folder)
                               + ", um den entsprechenden <B>Ordner</B> zu \xF6" "ffnen."
                               + "<BR><BR>" + htmlLink(name)
                               + ", um die <B>Datei</B> zu \xF6" "ffnen.",

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
+#include "platform/Process.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -30,10 +31,7 @@ std::string CleanIdentityName(std::string_view name)
 
 std::string CleanComputerName()
 {
-    std::array<char, NameBufferSize + 1> buffer{};
-    if (::gethostname(buffer.data(), NameBufferSize) != 0)
-        return {};
-    return CleanIdentityName(platform::Cp1252::fromUtf8(buffer.data()));
+    return CleanIdentityName(platform::computerName());
 }
 
 std::string CleanUserName()

@@ -1,5 +1,6 @@
 #include "ui/MessageBox.h"
 
+#include "core/TextUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "ui/FlatButton.h"
@@ -29,43 +30,6 @@ LinkOpener &linkOpener()
 char asciiUpper(char c)
 {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-// Lines as the suite's string lists split them: CR LF, CR or LF ends a line; a final line
-// break adds no empty line.
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    bool pending = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current += c;
-            pending = true;
-        }
-    }
-    if (pending)
-        lines.push_back(current);
-    return lines;
-}
-
-// Blanks and control characters off both ends.
-std::string trimmed(const std::string &s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
 }
 
 QString applicationTitle()
@@ -116,7 +80,7 @@ std::string MessageToHtml(const std::string &msg)
     std::string text = msg;
     ReplaceTextIgnoreCase(text, "\r\n", "<BR>");
     ReplaceTextIgnoreCase(text, "<BR>", "\r\n");
-    const std::vector<std::string> lines = splitLines(text);
+    const std::vector<std::string> lines = core::TextToLines(text);
     std::string result;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (result.empty())
@@ -209,7 +173,7 @@ void ShowInputBox(const std::string &defaultText, const std::string &msg,
         if (pickList)
             result = platform::IntToStr(combo->currentIndex());
         else
-            result = trimmed(fromQ(combo->currentText()));
+            result = core::Trim(fromQ(combo->currentText()));
     } else {
         result = pickList ? "-1" : "";
     }
@@ -234,7 +198,7 @@ bool ShowMultiInputBox(std::vector<std::string> &entries, const std::string &msg
             QWidget::setTabOrder(combos.back(), combo);
         box->attachInputCombo(combo);
 
-        std::vector<std::string> parts = splitLines(entries[i]);
+        std::vector<std::string> parts = core::TextToLines(entries[i]);
         while (parts.size() < 2)
             parts.emplace_back();
         std::string emptyText = parts[0];
@@ -247,7 +211,7 @@ bool ShowMultiInputBox(std::vector<std::string> &entries, const std::string &msg
                 else if (c != '{')
                     choices += c;
             }
-            for (const std::string &choice : splitLines(trimmed(choices)))
+            for (const std::string &choice : core::TextToLines(core::Trim(choices)))
                 combo->addItem(toQ(choice));
             int index = 0;
             if (value == "1")

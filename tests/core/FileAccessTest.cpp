@@ -248,6 +248,11 @@ TEST(FileAccessTest, NumberedFileNames)
     core::NumberedFileName(counter, "/data/x.txt", name);
     EXPECT_EQ(counter, 2);
     EXPECT_EQ(name, "/data/[2]x.txt");
+    // A file in the root stays in the root; a bare name stays bare.
+    core::NumberedFileName(counter, "/x.txt", name);
+    EXPECT_EQ(name, "/[3]x.txt");
+    core::NumberedFileName(counter, "x.txt", name);
+    EXPECT_EQ(name, "[4]x.txt");
 }
 
 TEST(FileAccessTest, DeleteRetry)

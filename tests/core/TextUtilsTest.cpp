@@ -193,6 +193,28 @@ TEST(TextUtilsTest, LinesTextForm)
     EXPECT_EQ(core::TextToLines("a\r\n\r\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(core::TextToLines("a\nb\rc"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(core::TextToLines("").empty());
+    EXPECT_EQ(core::TextToLines("a\n\r\nb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(core::TextToLines("\r\r"), (std::vector<std::string>{"", ""}));
+}
+
+TEST(TextUtilsTest, TrimDropsBlanksAndControlCharactersAtBothEnds)
+{
+    struct Case
+    {
+        std::string in;
+        const char *out;
+    };
+    const Case cases[] = {{"", ""},
+                          {" \t\r\n", ""},
+                          {"  a b  ", "a b"},
+                          {std::string("\0x\x01", 3), "x"},
+                          {"\xA0x\xA0", "\xA0x\xA0"}}; // a no-break space is no blank
+    for (const Case &c : cases) {
+        EXPECT_EQ(core::Trim(c.in), c.out) << c.in;
+        EXPECT_EQ(core::TrimView(c.in), c.out) << c.in;
+    }
+    const std::string text = " Paket ";
+    EXPECT_EQ(core::TrimView(text).data(), text.data() + 1);
 }
 
 TEST(TextUtilsTest, FreeAndNilEmptiesTheOwnerBeforeTheObjectGoes)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 TEST(UiServices, RegisteredImplementationReceivesTheCalls)
 {
     testsupport::RecordingUi recorder;
@@ -15,6 +17,13 @@ TEST(UiServices, RegisteredImplementationReceivesTheCalls)
         core::BusyCursorScope busy;
         EXPECT_EQ(recorder.busyDepth, 1);
     }
+    try {
+        core::DimmingScope dimming(1);
+        EXPECT_EQ(recorder.dimDepth, 1);
+        throw std::runtime_error("raus");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(recorder.dimDepth, 0);
     core::registerUiServices(nullptr);
     EXPECT_EQ(recorder.busyDepth, 0);
     ASSERT_EQ(recorder.messages.size(), 2u);

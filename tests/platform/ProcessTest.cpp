@@ -1,8 +1,13 @@
 #include "platform/Process.h"
 
+#include "platform/Cp1252.h"
+#include "platform/PathNames.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,6 +142,21 @@ TEST_F(ProcessTest, DetachedChildIsReapedWhenItEnds)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(platform::processExists(pid));
     EXPECT_TRUE(platform::pollProcessExit(pid));
+}
+
+TEST(ExecutablePathTest, NamesTheRunningTestProgram)
+{
+    const std::string path = platform::executablePath();
+    EXPECT_EQ(platform::ExtractFileName(path), "platform_tests");
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(::access(path.c_str(), X_OK), 0);
+}
+
+TEST(ComputerNameTest, IsTheMachinesHostName)
+{
+    const std::string name = platform::computerName();
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name, platform::Cp1252::fromQString(QSysInfo::machineHostName()));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "controls/ChoiceEdit.h"
+#include "controls/EditButtons.h"
 #include "controls/GlyphResources.h"
+#include "controls/MessageWindow.h"
 
 #include "WidgetEvents.h"
 
@@ -244,4 +246,28 @@ TEST(ChoiceEdit, PaintsFrameAndButton)
     const QColor bottom = image.pixelColor(103 + 8, 21 - 5);
     EXPECT_GT(top.lightness(), bottom.lightness());
     EXPECT_EQ(image.pixelColor(50, 10), QColor(Qt::white));
+}
+
+TEST(ChoiceEdit, EnterAndEscapeOnlyDismissABubbleWithButtons)
+{
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        ChoiceForm form;
+        form.edit->CanEmpty = false;
+        form.edit->OnGetErrorHint = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
+        form.edit->OnShowError = [](TI_MessageWindow *bubble) {
+            bubble->Buttons().Add()->SetCaption("&OK");
+        };
+        testsupport::keyClick(Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(form.edit->ErrorShown);
+        ASSERT_TRUE(form.edit->ErrorBubbleHasButtons());
+        testsupport::keyClick(key, Qt::NoModifier, key == Qt::Key_Return ? "\r" : "\x1b");
+        QApplication::processEvents();
+        EXPECT_EQ(TI_CustomEdit::ErrorBubble(), nullptr);
+        EXPECT_FALSE(form.edit->ErrorShown);
+        EXPECT_EQ(form.okClicks, 0);
+        EXPECT_TRUE(form.isVisible()) << "the form's cancel handling did not run";
+        EXPECT_EQ(QApplication::focusWidget(), form.edit);
+    }
 }

@@ -1,4 +1,5 @@
 #include "controls/CustomEdit.h"
+#include "controls/EditButtons.h"
 #include "controls/MessageWindow.h"
 
 #include "WidgetEvents.h"
@@ -7,6 +8,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -277,4 +279,89 @@ TEST(CustomEdit, DestroyingTheEditFreesItsBubble)
     QApplication::processEvents();
     EXPECT_EQ(TI_CustomEdit::ErrorBubble(), nullptr);
     EXPECT_EQ(TI_CustomEdit::ErrorEdit(), nullptr);
+}
+
+TEST(CustomEdit, BubbleButtonsAnswerTheirAcceleratorAndTakeEnter)
+{
+    EditForm form;
+    auto *ok = new QPushButton("OK", &form);
+    ok->setDefault(true);
+    form.layout()->addWidget(ok);
+    int okClicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+    form.edit->CanEmpty = false;
+    form.edit->OnGetErrorHint = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
+    int ignored = 0;
+    bool withButton = true;
+    form.edit->OnShowError = [&](TI_MessageWindow *bubble) {
+        if (!withButton)
+            return;
+        TI_EditButton *b = bubble->Buttons().Add();
+        b->SetCaption("&Ignorieren");
+        b->SetBounds(4, 4, 70, 18);
+        b->OnClick = [&](TI_EditButton *) { ++ignored; };
+    };
+
+    tab();
+    ASSERT_NE(TI_CustomEdit::ErrorBubble(), nullptr);
+    EXPECT_TRUE(form.edit->ErrorBubbleHasButtons());
+    EXPECT_FALSE(TI_CustomEdit::ErrorBubble()->windowFlags() & Qt::WindowTransparentForInput)
+        << "a bubble with buttons takes the clicks";
+
+    // Alt with the marked letter presses the button; the bubble stays, as for other letters
+    // that mark nothing.
+    testsupport::keyClick(Qt::Key_I, Qt::AltModifier, "i");
+    QApplication::processEvents();
+    EXPECT_EQ(ignored, 1);
+    testsupport::keyClick(Qt::Key_X, Qt::AltModifier, "x");
+    QApplication::processEvents();
+    EXPECT_EQ(ignored, 1);
+    ASSERT_NE(TI_CustomEdit::ErrorBubble(), nullptr);
+
+    // Enter dismisses the bubble and goes no further.
+    testsupport::keyClick(Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::processEvents();
+    EXPECT_EQ(TI_CustomEdit::ErrorBubble(), nullptr);
+    EXPECT_FALSE(form.edit->ErrorShown);
+    EXPECT_EQ(okClicks, 0);
+    EXPECT_EQ(QApplication::focusWidget(), form.edit);
+
+    // Without buttons Enter reaches the dialog as ever (the typed key hides the bubble).
+    withButton = false;
+    form.edit->SetText("");
+    tab();
+    ASSERT_NE(TI_CustomEdit::ErrorBubble(), nullptr);
+    EXPECT_FALSE(form.edit->ErrorBubbleHasButtons());
+    testsupport::keyClick(Qt::Key_I, Qt::AltModifier, "i");
+    testsupport::keyClick(Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::processEvents();
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(ignored, 1);
+    EXPECT_EQ(TI_CustomEdit::ErrorBubble(), nullptr);
+}
+
+TEST(CustomEdit, ClickOnABubbleButtonKeepsTheBubble)
+{
+    EditForm form;
+    form.edit->CanEmpty = false;
+    form.edit->OnGetErrorHint = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
+    int clicks = 0;
+    form.edit->OnShowError = [&](TI_MessageWindow *bubble) {
+        TI_EditButton *b = bubble->Buttons().Add();
+        b->SetCaption("&Hilfe");
+        b->SetBounds(4, 4, 50, 18);
+        b->OnClick = [&](TI_EditButton *) { ++clicks; };
+    };
+    tab();
+    TI_MessageWindow *bubble = TI_CustomEdit::ErrorBubble();
+    ASSERT_NE(bubble, nullptr);
+    testsupport::mouseClick(bubble, QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(TI_CustomEdit::ErrorBubble(), bubble) << "a press on the bubble is no click elsewhere";
+    EXPECT_EQ(QApplication::focusWidget(), form.edit);
+    // a press anywhere else hides it
+    testsupport::mouseClick(form.next, QPoint(3, 3));
+    QApplication::processEvents();
+    EXPECT_EQ(TI_CustomEdit::ErrorBubble(), nullptr);
 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 using namespace widgets;
 using platform::Rect;
@@ -217,17 +216,6 @@ TEST(DBGridRender, CompleteLinesContinuePastTheLastColumn)
     const Rect other = g.grid.CellRect(1, 4);
     EXPECT_EQ(image.pixelColor(x, other.Bottom), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(image.pixelColor(x, other.Top + 3), QColor(Qt::white));
-}
-
-TEST(DBGridRender, PictureForReview)
-{
-    // Writes a picture of the list when TARVO_GRID_PNG names a file (for looking at it).
-    const char *path = std::getenv("TARVO_GRID_PNG");
-    if (!path)
-        GTEST_SKIP();
-    ListGrid g;
-    g.table->setRecNo(2);
-    EXPECT_TRUE(g.grid.renderToImage().save(QString::fromLocal8Bit(path)));
 }
 
 TEST(DBGridRender, HintsOnlyForTextsThatDoNotFit)

@@ -13,6 +13,7 @@
 #include "platform/MemTableCsv.h"
 #include "support/RecordingUi.h"
 #include "ui/ModalResult.h"
+#include "WidgetEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -210,6 +211,47 @@ TEST(GridSearch, RegisteredFinderAnswersTheSearch)
                                       platform::DataSetField *) { show = "TNobody"; };
     g.type("S");
     EXPECT_EQ(g.current(), "Schulz");
+    platform::ClassRegistry::unregisterClass("TQuickFinder");
+}
+
+TEST(GridSearch, RightClickAsksTheConverterForAFinder)
+{
+    SearchGrid g;
+    platform::ClassRegistry::registerClass<QuickFinder>("TQuickFinder");
+    int asked = 0;
+    std::string lists;
+    g.search->OnEditorGetConvert = [&](platform::DataSet &, std::string &show, std::string &,
+                                       platform::DataSetField *) {
+        ++asked;
+        show = lists;
+    };
+    // the record rows follow the title row: row 2 is Meier
+    const platform::Rect meier = g.grid.CellRect(g.grid.Col(), 2);
+    const QPoint pt((meier.Left + meier.Right) / 2, (meier.Top + meier.Bottom) / 2);
+    auto rightClick = [&] {
+        testsupport::mouseEvent(g.grid.viewport(), QEvent::MouseButtonPress, pt, Qt::RightButton);
+        testsupport::mouseEvent(g.grid.viewport(), QEvent::MouseButtonRelease, pt, Qt::RightButton);
+    };
+
+    // No lookup lists: the click only moves to the record.
+    QuickFinder::lastKey = -1;
+    rightClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(g.current(), "Meier");
+    EXPECT_EQ(g.search->SearchBubble(), nullptr);
+    EXPECT_EQ(QuickFinder::lastKey, -1);
+
+    // With lists the finder opens as for a typed blank (no key) and its answer is located.
+    lists = "TQuickFinder\r\nZeile A";
+    rightClick();
+    EXPECT_EQ(asked, 3); // the click, then the search step
+    EXPECT_EQ(QuickFinder::lastKey, 0);
+    EXPECT_EQ(QuickFinder::lastLines, "Zeile A");
+    EXPECT_EQ(g.current(), "Mertens");
+
+    // A left click never asks.
+    testsupport::mouseClick(g.grid.viewport(), pt);
+    EXPECT_EQ(asked, 3);
     platform::ClassRegistry::unregisterClass("TQuickFinder");
 }
 

@@ -312,3 +312,77 @@ TEST(PopupWindows, MovingAClipPopupCanBeCancelled)
     EXPECT_EQ(clip.pos(), QPoint(230, 225));
     setDesktopRectProvider({});
 }
+
+TEST(PopupWindows, ClipPopupCapturesTheMouseButNeverTheFocus)
+{
+    FocusedForm f;
+    TDBClipPopup clip(f.edit);
+    clip.Fill({"Meier", "Schulz"}, 1);
+    std::vector<int> clicked;
+    clip.OnButtonClick = [&](TI_EditButton *b) { clicked.push_back(b->Index); };
+
+    clip.Popup();
+    QApplication::processEvents();
+    EXPECT_EQ(QWidget::mouseGrabber(), &clip);
+    f.expectFocusKept("capturing popup");
+
+    // The release of the press that opened it ends the capture; the popup stays open.
+    testsupport::mouseEvent(&clip, QEvent::MouseButtonRelease, QPoint(-40, -40));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_TRUE(clip.isVisible());
+    EXPECT_TRUE(clicked.empty());
+
+    // Shown again, a release that ends on a button clicks it and ends the capture too.
+    clip.Popup();
+    ASSERT_EQ(QWidget::mouseGrabber(), &clip);
+    testsupport::mouseEvent(&clip, QEvent::MouseButtonRelease, QPoint(3 + 2 * 26 + 5, 10));
+    EXPECT_EQ(clicked, std::vector<int>({2}));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    f.expectFocusKept("after the click");
+
+    // Closing gives the mouse back.
+    clip.Popup();
+    ASSERT_EQ(QWidget::mouseGrabber(), &clip);
+    clip.ClosePopup();
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_FALSE(clip.isVisible());
+    f.expectFocusKept("closed");
+}
+
+TEST(PopupWindows, PoppedWindowFollowsItsControlsShowing)
+{
+    FocusedForm f;
+    QLineEdit *control = new QLineEdit(&f.form);
+    control->setGeometry(20, 30, 80, 20);
+    control->show();
+    TI_MessageWindow bubble(control);
+    bubble.SetText("Hinweis");
+    bubble.SetAlignment(paClient);
+    bubble.SetPopupRect(5, 10, bubble.width(), bubble.height());
+    bubble.Popup();
+    ASSERT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.pos(), control->mapToGlobal(QPoint(5, 10)));
+
+    control->hide();
+    EXPECT_FALSE(bubble.isVisible());
+    EXPECT_TRUE(bubble.Popped());
+
+    // Shown again elsewhere, the window is placed again beside it.
+    control->move(60, 5);
+    control->show();
+    EXPECT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.pos(), control->mapToGlobal(QPoint(5, 10)));
+
+    // The control's form going away takes the window along, and brings it back.
+    f.form.hide();
+    EXPECT_FALSE(bubble.isVisible());
+    testsupport::showActive(&f.form);
+    EXPECT_TRUE(bubble.isVisible());
+    EXPECT_EQ(bubble.pos(), control->mapToGlobal(QPoint(5, 10)));
+
+    // A closed window stays closed.
+    bubble.ClosePopup();
+    control->hide();
+    control->show();
+    EXPECT_FALSE(bubble.isVisible());
+}

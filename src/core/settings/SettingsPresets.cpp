@@ -6,6 +6,7 @@
 
 #include "core/CurrencyFormats.h"
 #include "core/ProgramFolders.h"
+#include "platform/PathNames.h"
 #include "shipping/records/AccountStack.h"
 #include "shipping/records/DocumentTypes.h"
 #include "shipping/records/Macros.h"
@@ -73,8 +74,7 @@ void TNumberLayout::Normalize()
 std::string DatabaseShortName(std::string_view path)
 {
     const std::string folder = core::RemoveTrailingDelimiter(core::AddTrailingBackslash(path));
-    const std::size_t slash = folder.rfind('/');
-    std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    std::string name = platform::ExtractFileName(folder);
     if (name.size() > 30)
         name.resize(30);
     static const char replacedChars[] = "?\xE4\xFC\xF6#+*~!\xA7$&()[]{}:;,=<>|\\./ \"";

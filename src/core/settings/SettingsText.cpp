@@ -1,5 +1,6 @@
 #include "core/settings/SettingsText.h"
 
+#include "core/TextUtils.h"
 #include "platform/FormatSettings.h"
 
 #include <limits>
@@ -8,11 +9,7 @@ namespace settings {
 
 std::int32_t IntOrDefault(std::string_view text, std::int32_t fallback)
 {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    const std::optional<std::int64_t> value = platform::TryStrToInt(text);
+    const std::optional<std::int64_t> value = platform::TryStrToInt(core::TrimView(text));
     if (!value || *value < std::numeric_limits<std::int32_t>::min()
         || *value > std::numeric_limits<std::int32_t>::max())
         return fallback;
