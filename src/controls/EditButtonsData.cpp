@@ -2,6 +2,7 @@
 #include "controls/EditButtons.h"
 
 #include "controls/GlyphResources.h"
+#include "platform/LittleEndian.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -14,20 +15,6 @@ namespace widgets {
 namespace {
 
 constexpr std::size_t RecordSize = 30;
-
-void putLE(std::string &out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t getLE(const unsigned char *p, int bytes)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return v;
-}
 
 // Reads a little-endian stream and refuses to go past its end.
 class Reader
@@ -47,7 +34,7 @@ public:
         std::string_view bytes;
         if (!take(4, bytes))
             return false;
-        value = getLE(reinterpret_cast<const unsigned char *>(bytes.data()), 4);
+        value = static_cast<std::uint32_t>(platform::readLittleEndian(bytes));
         return true;
     }
     std::size_t remaining() const { return m_data.size() - m_pos; }
@@ -73,7 +60,11 @@ struct ButtonRecord
     std::string hint;
 
     bool has(std::size_t offset, std::size_t size) const { return offset + size <= length; }
-    std::uint32_t u(std::size_t offset, int size) const { return getLE(bytes + offset, size); }
+    std::uint32_t u(std::size_t offset, int size) const
+    {
+        return static_cast<std::uint32_t>(
+            platform::readLittleEndian(bytes + offset, static_cast<std::size_t>(size)));
+    }
     int s16(std::size_t offset) const { return static_cast<std::int16_t>(u(offset, 2)); }
 };
 
@@ -85,23 +76,23 @@ void TI_EditButton::WriteTo(std::string &out) const
     std::string hint = m_hint.substr(0, 0xFFFE);
     const std::uint32_t captionLength = static_cast<std::uint32_t>(caption.size() + 1);
     const std::uint32_t hintLength = hint.empty() ? 0 : static_cast<std::uint32_t>(hint.size() + 1);
-    putLE(out, RecordSize, 4);
-    putLE(out, captionLength | (hintLength << 16), 4);
-    putLE(out, m_layout, 2);
-    putLE(out, static_cast<std::uint32_t>(Tag), 4);
-    putLE(out, m_style, 2);
-    putLE(out, m_eventStyle, 2);
-    putLE(out, static_cast<std::uint16_t>(m_top), 2);
-    putLE(out, static_cast<std::uint16_t>(m_left), 2);
-    putLE(out, static_cast<std::uint16_t>(m_height), 2);
-    putLE(out, static_cast<std::uint16_t>(Width()), 2);
-    putLE(out, static_cast<std::uint32_t>(m_imageIndex), 4);
-    putLE(out, m_enabled ? 1 : 0, 1);
-    putLE(out, Reserved, 1);
-    putLE(out, Anchor, 2);
-    putLE(out, DisabledStyle, 2);
-    putLE(out, NonClient ? 1 : 0, 1);
-    putLE(out, AutoRelease ? 1 : 0, 1);
+    platform::appendLittleEndian(out, RecordSize, 4);
+    platform::appendLittleEndian(out, captionLength | (hintLength << 16), 4);
+    platform::appendLittleEndian(out, m_layout, 2);
+    platform::appendLittleEndian(out, static_cast<std::uint32_t>(Tag), 4);
+    platform::appendLittleEndian(out, m_style, 2);
+    platform::appendLittleEndian(out, m_eventStyle, 2);
+    platform::appendLittleEndian(out, static_cast<std::uint16_t>(m_top), 2);
+    platform::appendLittleEndian(out, static_cast<std::uint16_t>(m_left), 2);
+    platform::appendLittleEndian(out, static_cast<std::uint16_t>(m_height), 2);
+    platform::appendLittleEndian(out, static_cast<std::uint16_t>(Width()), 2);
+    platform::appendLittleEndian(out, static_cast<std::uint32_t>(m_imageIndex), 4);
+    platform::appendLittleEndian(out, m_enabled ? 1 : 0, 1);
+    platform::appendLittleEndian(out, Reserved, 1);
+    platform::appendLittleEndian(out, Anchor, 2);
+    platform::appendLittleEndian(out, DisabledStyle, 2);
+    platform::appendLittleEndian(out, NonClient ? 1 : 0, 1);
+    platform::appendLittleEndian(out, AutoRelease ? 1 : 0, 1);
     out += caption;
     out += '\0';
     if (hintLength != 0) {
@@ -113,7 +104,7 @@ void TI_EditButton::WriteTo(std::string &out) const
 std::string TI_EditButtons::WriteData() const
 {
     std::string out;
-    putLE(out, static_cast<std::uint32_t>(Count()), 4);
+    platform::appendLittleEndian(out, static_cast<std::uint32_t>(Count()), 4);
     for (const auto &b : m_items)
         b->WriteTo(out);
     return out;

@@ -5,6 +5,7 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "platform/Cp1252.h"
+#include "platform/LittleEndian.h"
 #include "platform/SharedFile.h"
 
 #include <QClipboard>
@@ -25,13 +26,6 @@ namespace {
 // Window's standard formats end at 16 (CF_HDROP is 15); registered ones start here.
 constexpr int LastStandardFormat = 16;
 constexpr int FirstRegisteredFormat = 0xC000;
-
-void appendInt32(std::string &data, std::int32_t value)
-{
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        data.push_back(static_cast<char>((u >> shift) & 0xFF));
-}
 
 // The local files of the mime data's uri-list.
 std::vector<std::string> localFiles(const QMimeData &data)
@@ -145,11 +139,9 @@ void BuildDropFiles(std::string_view folder, const std::vector<std::string> &fil
 {
     constexpr std::int32_t HeaderSize = 20;
     data.clear();
-    appendInt32(data, HeaderSize);
-    appendInt32(data, 0);
-    appendInt32(data, 0);
-    appendInt32(data, 0);
-    appendInt32(data, wide ? -1 : 0);
+    // Offset of the names, the drop point (x, y), its non-client flag, and wide characters.
+    for (const std::int32_t value : {HeaderSize, 0, 0, 0, wide ? -1 : 0})
+        platform::appendLittleEndian(data, static_cast<std::uint32_t>(value), 4);
     const std::string prefix = AddTrailingBackslash(folder);
     for (const std::string &file : files) {
         const std::string name = prefix + file;

@@ -1,5 +1,6 @@
 #include "core/Variant2Stream.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/Stream.h"
 
 #include <limits>
@@ -62,10 +63,9 @@ std::int64_t TVariant2StreamConverter::remaining()
 
 void TVariant2StreamConverter::writeInt32(std::int32_t value)
 {
-    const auto u = static_cast<std::uint32_t>(value);
-    const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    stream().writeBuffer(bytes, 4);
+    std::string bytes;
+    platform::appendLittleEndian(bytes, static_cast<std::uint32_t>(value), 4);
+    stream().writeBuffer(bytes.data(), 4);
 }
 
 std::int32_t TVariant2StreamConverter::readInt32()
@@ -73,9 +73,8 @@ std::int32_t TVariant2StreamConverter::readInt32()
     unsigned char bytes[4];
     if (stream().read(reinterpret_cast<char *>(bytes), 4) != 4)
         throw EVariantStreamError("Variant stream ends early");
-    const std::uint32_t u = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16)
-                            | (static_cast<std::uint32_t>(bytes[3]) << 24);
-    return static_cast<std::int32_t>(u);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(platform::readLittleEndian(bytes, 4)));
 }
 
 void TVariant2StreamConverter::WriteText(std::string_view, std::string_view Text)

@@ -1,6 +1,7 @@
 #include "platform/ComponentStream.h"
 
 #include "platform/Cp1252.h"
+#include "platform/LittleEndian.h"
 
 #include <QString>
 
@@ -15,22 +16,6 @@ namespace {
 using VT = ComponentValueType;
 
 constexpr std::uint8_t kChildPosFlag = 0x02;
-
-std::uint64_t readLe(std::string_view bytes)
-{
-    std::uint64_t v = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;)
-        v = (v << 8) | static_cast<unsigned char>(bytes[i]);
-    return v;
-}
-
-void appendLe(std::string &out, std::uint64_t v, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        v >>= 8;
-    }
-}
 
 std::size_t realPayloadSize(VT kind)
 {
@@ -52,8 +37,8 @@ std::size_t realPayloadSize(VT kind)
 // explicit integer bit.
 double extendedToDouble(std::string_view p)
 {
-    const std::uint64_t mantissa = readLe(p.substr(0, 8));
-    const auto signExp = static_cast<std::uint16_t>(readLe(p.substr(8, 2)));
+    const std::uint64_t mantissa = readLittleEndian(p.substr(0, 8));
+    const auto signExp = static_cast<std::uint16_t>(readLittleEndian(p.substr(8, 2)));
     const bool negative = (signExp & 0x8000) != 0;
     const int exponent = signExp & 0x7FFF;
     double v;
@@ -85,8 +70,8 @@ std::string doubleToExtended(double value)
         mantissa = static_cast<std::uint64_t>(std::ldexp(m, 64));
         signExp |= static_cast<std::uint16_t>(e - 1 + 16383);
     }
-    appendLe(out, mantissa, 8);
-    appendLe(out, signExp, 2);
+    appendLittleEndian(out, mantissa, 8);
+    appendLittleEndian(out, signExp, 2);
     return out;
 }
 
@@ -100,21 +85,21 @@ std::string realPayload(double value, VT kind)
         const auto f = static_cast<float>(value);
         std::uint32_t bits = 0;
         std::memcpy(&bits, &f, 4);
-        appendLe(out, bits, 4);
+        appendLittleEndian(out, bits, 4);
         return out;
     }
     case VT::Double:
     case VT::Date: {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, 8);
-        appendLe(out, bits, 8);
+        appendLittleEndian(out, bits, 8);
         return out;
     }
     case VT::Currency: {
         const double scaled = std::round(value * 10000.0);
         if (!(std::fabs(scaled) < 9.2e18))
             throw ComponentStreamError("currency value out of range");
-        appendLe(out, static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled)), 8);
+        appendLittleEndian(out, static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled)), 8);
         return out;
     }
     default:
@@ -229,7 +214,7 @@ private:
 
     std::string longPayload(std::uint64_t unitSize)
     {
-        const std::uint64_t count = readLe(take(4));
+        const std::uint64_t count = readLittleEndian(take(4));
         return std::string(take(count * unitSize));
     }
 
@@ -259,7 +244,7 @@ private:
         case VT::Int32:
         case VT::Int64: {
             const int width = intWidth(kind);
-            const std::uint64_t raw = readLe(take(static_cast<std::uint64_t>(width)));
+            const std::uint64_t raw = readLittleEndian(take(static_cast<std::uint64_t>(width)));
             const int shift = 64 - 8 * width;
             // Sign-extend from the stored width.
             const auto v = static_cast<std::int64_t>(raw << shift) >> shift;
@@ -364,7 +349,7 @@ private:
         const std::uint64_t count = payload.size() / unitSize;
         if (count > std::numeric_limits<std::uint32_t>::max() || payload.size() % unitSize)
             throw ComponentStreamError("value too long to write");
-        appendLe(out, count, 4);
+        appendLittleEndian(out, count, 4);
         out.append(payload);
     }
 
@@ -393,7 +378,7 @@ private:
             if (!fitsKind(v.integerValue(), kind))
                 throw ComponentStreamError("integer does not fit its kind");
             out.push_back(static_cast<char>(kind));
-            appendLe(out, static_cast<std::uint64_t>(v.integerValue()), intWidth(kind));
+            appendLittleEndian(out, static_cast<std::uint64_t>(v.integerValue()), intWidth(kind));
             return;
         default:
             break;
@@ -566,7 +551,8 @@ std::optional<std::string> ComponentValue::toText() const
     case VT::WString: {
         std::u16string units(m_payload.size() / 2, u'\0');
         for (std::size_t i = 0; i < units.size(); ++i)
-            units[i] = static_cast<char16_t>(readLe(std::string_view(m_payload).substr(2 * i, 2)));
+            units[i] = static_cast<char16_t>(
+                readLittleEndian(std::string_view(m_payload).substr(2 * i, 2)));
         return Cp1252::fromQString(QString::fromUtf16(units.data(), qsizetype(units.size())));
     }
     default:
@@ -589,20 +575,21 @@ std::optional<double> ComponentValue::toReal() const
     case VT::Extended:
         return extendedToDouble(m_payload);
     case VT::Single: {
-        const auto bits = static_cast<std::uint32_t>(readLe(m_payload));
+        const auto bits = static_cast<std::uint32_t>(readLittleEndian(m_payload));
         float f = 0;
         std::memcpy(&f, &bits, 4);
         return f;
     }
     case VT::Double:
     case VT::Date: {
-        const std::uint64_t bits = readLe(m_payload);
+        const std::uint64_t bits = readLittleEndian(m_payload);
         double d = 0;
         std::memcpy(&d, &bits, 8);
         return d;
     }
     case VT::Currency:
-        return static_cast<double>(static_cast<std::int64_t>(readLe(m_payload))) / 10000.0;
+        return static_cast<double>(static_cast<std::int64_t>(readLittleEndian(m_payload)))
+               / 10000.0;
     default:
         if (isInteger())
             return static_cast<double>(m_integer);

@@ -1,5 +1,6 @@
 #include "sending/PipeClient.h"
 
+#include "platform/LittleEndian.h"
 #include "sending/PipeClientThread.h"
 #include "sending/RuntimeFolder.h"
 
@@ -27,13 +28,6 @@ namespace {
 
 constexpr std::size_t MaxPipeNameLength = 63;
 
-std::string le32(std::int32_t value)
-{
-    const auto u = static_cast<std::uint32_t>(value);
-    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-}
-
 } // namespace
 
 void FillPipeHeader(std::int32_t Code, std::int32_t HandlerCode, std::int32_t Param,
@@ -54,8 +48,15 @@ bool CheckPipeHeader(const TPipeMessageHeader &Header)
 
 std::string PipeHeaderBytes(const TPipeMessageHeader &Header)
 {
-    return le32(Header.Magic) + le32(Header.Code) + le32(Header.HandlerCode) + le32(Header.Param)
-           + le32(Header.Reserved) + le32(Header.Kind);
+    std::string bytes;
+    for (const std::int32_t value : {Header.Magic,
+                                     Header.Code,
+                                     Header.HandlerCode,
+                                     Header.Param,
+                                     Header.Reserved,
+                                     Header.Kind})
+        platform::appendLittleEndian(bytes, static_cast<std::uint32_t>(value), 4);
+    return bytes;
 }
 
 bool ReadPipeHeader(platform::Stream &Stream, TPipeMessageHeader &Header)
@@ -64,11 +65,9 @@ bool ReadPipeHeader(platform::Stream &Stream, TPipeMessageHeader &Header)
     if (Stream.read(reinterpret_cast<char *>(b), PipeHeaderSize) != PipeHeaderSize)
         return false;
     std::int32_t v[6];
-    for (int i = 0; i < 6; ++i) {
-        const unsigned char *p = b + 4 * i;
-        v[i] = static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16)
-                                         | (static_cast<std::uint32_t>(p[3]) << 24));
-    }
+    for (int i = 0; i < 6; ++i)
+        v[i] = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(platform::readLittleEndian(b + 4 * i, 4)));
     Header = {v[0], v[1], v[2], v[3], v[4], v[5]};
     return true;
 }

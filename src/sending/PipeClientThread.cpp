@@ -1,5 +1,6 @@
 #include "sending/PipeClientThread.h"
 
+#include "platform/LittleEndian.h"
 #include "sending/PipeClient.h"
 
 #include <cerrno>
@@ -17,8 +18,7 @@ constexpr std::size_t ReadChunk = 65536;
 
 std::uint32_t frameLength(const std::string &bytes, std::size_t at)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data() + at);
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::uint32_t>(platform::readLittleEndian(bytes.data() + at, 4));
 }
 
 } // namespace
@@ -125,10 +125,7 @@ int TPipeClientThread::startNextWrite()
     const auto length = static_cast<std::uint32_t>(item->size());
     m_out.clear();
     m_out.reserve(item->size() + 4);
-    m_out += static_cast<char>(length & 0xFF);
-    m_out += static_cast<char>((length >> 8) & 0xFF);
-    m_out += static_cast<char>((length >> 16) & 0xFF);
-    m_out += static_cast<char>((length >> 24) & 0xFF);
+    platform::appendLittleEndian(m_out, length, 4);
     m_out += *item;
     m_outPos = 0;
     m_outPayload = static_cast<std::int64_t>(item->size());
