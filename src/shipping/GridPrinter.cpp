@@ -1,0 +1,252 @@
+#include "shipping/GridPrinter.h"
+
+#include "controls/TI_DBGrid.h"
+#include "core/ProgramFolders.h"
+#include "core/TextUtils.h"
+#include "core/UserMode.h"
+#include "core/settings/Settings.h"
+#include "platform/CanvasColors.h"
+#include "platform/DataSet.h"
+#include "platform/FormatSettings.h"
+#include "platform/Stream.h"
+#include "shipping/CsvExport.h"
+#include "shipping/PdfWait.h"
+#include "shipping/RtfWriter.h"
+#include "shipping/records/TrimText.h"
+#include "ui/CheckBox.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <exception>
+#include <unistd.h>
+
+namespace shipping {
+
+namespace {
+
+// The workstation's printer-dialog switch for the time of the print job.
+class PrinterDialogSwitch final
+{
+public:
+    explicit PrinterDialogSwitch(bool on)
+        : m_saved(settings::Settings().UserPrinterDef.UsePrinterDialog)
+    {
+        settings::Settings().UserPrinterDef.UsePrinterDialog = on;
+    }
+    ~PrinterDialogSwitch() { settings::Settings().UserPrinterDef.UsePrinterDialog = m_saved; }
+    PrinterDialogSwitch(const PrinterDialogSwitch &) = delete;
+    PrinterDialogSwitch &operator=(const PrinterDialogSwitch &) = delete;
+
+private:
+    bool m_saved;
+};
+
+} // namespace
+
+void ShowGridPrinter(const std::string &caption,
+                     const std::string &headerText,
+                     const std::string &footerText,
+                     const std::string &printName,
+                     platform::DataSet *dataSet,
+                     widgets::TI_DBGrid *grid,
+                     TGridTextLayoutMethode *textLayout,
+                     const std::vector<TGridExtraCallback> &extraCallbacks,
+                     const TSpoolRowCallback &rowCallback,
+                     std::uint16_t flags,
+                     std::uint8_t currentRowOnly,
+                     const std::string &csvFileName,
+                     TReportGridResult &result)
+{
+    result.Code = GridPrinterNothingPrinted;
+    if (!dataSet || !dataSet->active() || dataSet->recordCount() == 0) {
+        result.Code = GridPrinterNoData;
+        return;
+    }
+    result.Flags = flags;
+    // Released by a posted message, as the dialog may still be on its way out.
+    auto *form = new TFGridPrinterClass(nullptr);
+    form->Setup(caption, headerText, footerText, printName, dataSet, grid, textLayout,
+                extraCallbacks, rowCallback, flags, currentRowOnly, csvFileName, result);
+    if (!(flags & gpShowDialog)) {
+        form->RunJobs(result, {});
+    } else {
+        const int modalResult = form->exec();
+        if (modalResult == 2) {
+            result.Code = GridPrinterCancelled;
+            result.Flags = 0;
+        } else {
+            result = form->Result();
+        }
+    }
+    form->deleteLater();
+}
+
+int VisibleColumnCount(widgets::TI_CustomDBGrid &grid)
+{
+    int count = 0;
+    widgets::TDBGridColumns &columns = grid.Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        if (columns.Items(i)->Visible())
+            ++count;
+    }
+    return std::max(count, 3);
+}
+
+platform::Font GridPrinterTextFont()
+{
+    platform::Font font;
+    std::vector<std::string> parts = core::SplitText(
+        ",", core::UserModeReadString(GridPrinterFontKey, GridPrinterFontDefault, {}, true));
+    if (parts.size() < 4)
+        parts.resize(4);
+    font.setName(parts[0]);
+    font.setSize(static_cast<int>(platform::StrToIntDef(records::TrimText(parts[1]), 10)));
+    if (!parts[2].empty()) {
+        const std::optional<platform::TColor> color = platform::StringToColor(records::TrimText(parts[2]));
+        if (!color)
+            return font;
+        font.setColor(*color);
+    }
+    if (parts[3].find("bold") != std::string::npos)
+        font.setStyle(font.Style() | platform::fsBold);
+    return font;
+}
+
+void TextToRTF(const std::string &text, platform::Stream *stream, std::string &rtf)
+{
+    try {
+        rtf = IsRtfText(text) ? text : TRtfWriter(GridPrinterTextFont()).Write(text);
+        if (stream) {
+            stream->setSize(0);
+            stream->setPosition(0);
+            stream->writeBuffer(rtf);
+            stream->setPosition(0);
+        }
+    } catch (const std::exception &) {
+    }
+}
+
+std::string TempLayoutPath()
+{
+    // One per process: two programs open at the same time must not share it.
+    return core::PluginsTempFolder() + "TMP" + std::to_string(::getpid());
+}
+
+std::uint16_t TFGridPrinterClass::ComposeFlags() const
+{
+    const auto ticked = [](const widgets::TsCheckBox *box) {
+        return box->isVisibleTo(box->parentWidget()) && box->Checked();
+    };
+    std::uint16_t flags = 0;
+    if (m_flags & gpNoSecondLine)
+        flags = gpNoSecondLine;
+    if (ticked(checkprint))
+        flags = gpPrint | gpForcePrinterSelect;
+    if (ticked(checkPDF))
+        flags |= gpPdf | gpPdfWait;
+    if (ticked(checkPDFOpen)) {
+        flags &= static_cast<std::uint16_t>(~(gpPdfWait | gpPdfOpen));
+        flags |= gpPdfOpen;
+    }
+    if (m_flags & gpNeverWaitPdf)
+        flags &= static_cast<std::uint16_t>(~gpPdfWait);
+    if (ticked(checkCSV)) {
+        flags |= gpCsv;
+        if (ticked(checkCSVOpen))
+            flags |= gpCsv | gpCsvOpen;
+    }
+    return flags;
+}
+
+void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgress &progress)
+{
+    result = m_result;
+    result.Code = GridPrinterNothingPrinted;
+    const auto finish = [&] { m_result = result; };
+    if (!m_dataSet || !m_dataSet->active() || m_dataSet->recordCount() == 0 || !m_grid) {
+        finish();
+        return;
+    }
+    const bool noSecondLine = (m_flags & gpNoSecondLine) != 0;
+    const int leftStart = noSecondLine ? 0 : 2;
+    const int rightEnd = noSecondLine ? 0 : VisibleColumnCount(*m_grid);
+    const TGridExtraCallback secondLine = m_extraCallbacks.empty() ? TGridExtraCallback()
+                                                                   : m_extraCallbacks.front();
+    const TSpoolHeaderFooter headerFooter = [this](TExtSpooler &spooler) { WriteHeaderFooter(spooler); };
+    const auto jobEnded = [&] {
+        if (PG)
+            PG->setValue(PG->maximum());
+    };
+    try {
+        if (m_flags & gpPrint) {
+            PrinterDialogSwitch dialogSwitch((m_flags & gpForcePrinterSelect) != 0);
+            TStandardTableSpoolResult job;
+            int pdfMode = PdfModeNone;
+            ExtSpooler().SpoolDataGrid(*m_grid, leftStart, job, m_textLayout, {}, -1,
+                                       m_currentRowOnly != 0, JobKindPrint, false, pdfMode,
+                                       progress, m_rowCallback, true, headerFooter, secondLine,
+                                       rightEnd);
+            result.Code = job.Code;
+            jobEnded();
+        }
+        // After "&Abbrechen" the run ends: no further job gets the rows left over.
+        if ((m_flags & gpPdf) && !m_cancelMark) {
+            int pdfMode = (m_flags & gpPdfOpen) ? PdfModeAutoOpen : PdfModeFile;
+            ExtSpooler().SetListCaption(m_caption);
+            TStandardTableSpoolResult job;
+            ExtSpooler().SpoolDataGrid(*m_grid, leftStart, job, m_textLayout, m_printName, -1,
+                                       m_currentRowOnly != 0, JobKindListPdf, false, pdfMode,
+                                       progress, m_rowCallback, true, headerFooter, secondLine,
+                                       rightEnd);
+            result.FileName = job.FileName;
+            jobEnded();
+            if (!result.FileName.empty())
+                ShowPDFResult(result.FileName, (m_flags & gpPdfWait) == 0);
+        }
+        if ((m_flags & gpCsv) && !m_cancelMark) {
+            try {
+                TExportCSVTableClassA exportRun(*m_grid, m_textLayout, m_extraCallbacks,
+                                                (m_flags & gpCsvOpen) != 0, progress, m_csvFileName);
+            } catch (const std::exception &) {
+            }
+            jobEnded();
+        }
+    } catch (const std::exception &) {
+        // A failing job ends the run; the jobs report their own failures.
+    }
+    finish();
+}
+
+void TFGridPrinterClass::WriteHeaderFooter(TExtSpooler &spooler)
+{
+    platform::SqliteTable &job = spooler.Spool();
+    TextToRTF(m_headerText, nullptr, m_headerText);
+    job.fieldByName("HTEXT").setAsBytes(m_headerText);
+
+    std::string footer;
+    if (m_rowCallback) {
+        platform::MemoryStream stream;
+        m_rowCallback(m_dataSet, 2, &stream);
+        m_footerText = stream.bytes();
+        TextToRTF(m_footerText, &stream, footer);
+        job.fieldByName("FTEXT").setAsBytes(stream.bytes());
+    } else {
+        TextToRTF(m_footerText, nullptr, m_footerText);
+        job.fieldByName("FTEXT").setAsBytes(m_footerText);
+    }
+    job.fieldByName("Footer").setAsBoolean(true);
+    job.fieldByName("Header").setAsBoolean(true);
+}
+
+void TFGridPrinterClass::StepProgress(bool &cancel)
+{
+    QCoreApplication::processEvents();
+    if (PG->value() >= PG->maximum())
+        PG->setValue(1);
+    PG->setValue(PG->value() + 1);
+    cancel = m_cancelMark;
+}
+
+} // namespace shipping

@@ -1,0 +1,537 @@
+#include "shipping/GridPrinter.h"
+
+#include "controls/ColSelectFrm.h"
+#include "controls/TI_DBGrid.h"
+#include "core/ProgramFolders.h"
+#include "core/UiServices.h"
+#include "core/UserMode.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+#include "platform/MemTableCsv.h"
+#include "platform/Stream.h"
+#include "shipping/RichTextBox.h"
+#include "ui/CheckBox.h"
+#include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <exception>
+#include <filesystem>
+#include <unistd.h>
+
+namespace shipping {
+
+namespace {
+
+QString qs(const std::string &cp1252)
+{
+    return platform::Cp1252::toQString(cp1252);
+}
+
+constexpr const char *OptionKeys[5] = {"TFGridPrinterClass1", "TFGridPrinterClass2",
+                                       "TFGridPrinterClass3", "TFGridPrinterClass4",
+                                       "TFGridPrinterClass5"};
+constexpr bool OptionDefaults[5] = {false, true, true, false, false};
+
+std::string layoutFile()
+{
+    return core::ProgramFolder() + GridOutLayoutFile;
+}
+
+} // namespace
+
+// Runs the layout list's scroll handler after every move of the table.
+class TFGridPrinterClass::LayoutObserver final : public platform::DataSetObserver
+{
+public:
+    explicit LayoutObserver(TFGridPrinterClass &form)
+        : m_form(form)
+    {}
+    void dataSetEvent(platform::DataSetEvent event, const platform::DataSetField *, long) override
+    {
+        if ((event == platform::DataSetEvent::Scrolled || event == platform::DataSetEvent::DataChanged)
+            && m_form.KM.state() == platform::DataSetState::Browse)
+            m_form.KMAfterScroll();
+    }
+
+private:
+    TFGridPrinterClass &m_form;
+};
+
+TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
+    : QDialog(parent)
+    , KM({{"Grid", platform::FieldKind::String, 100},
+          {"User", platform::FieldKind::String, 50},
+          {"ID", platform::FieldKind::AutoInc, 0},
+          {"Colums", platform::FieldKind::Blob, 0},
+          {"Lines", platform::FieldKind::Memo, 0}})
+    , DS(&KM)
+{
+    setObjectName(QStringLiteral("FGridPrinterClass"));
+    setWindowTitle(qs("Liste drucken/exportieren"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(350, 177);
+    QFont formFont(QStringLiteral("Tahoma"));
+    formFont.setPointSize(8);
+    setFont(formFont);
+
+    P1 = new QWidget(this);
+    P1->setObjectName(QStringLiteral("P1"));
+    P1->setGeometry(0, 0, 350, 177);
+    P2 = new QWidget(this);
+    P2->setObjectName(QStringLiteral("P2"));
+    P2->setGeometry(0, 0, 350, 177);
+
+    const auto box = [this](const char *name, const char *caption, const char *hint, int y) {
+        auto *b = new widgets::TsCheckBox(P1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setCaption(caption);
+        b->setToolTip(qs(hint));
+        b->setGeometry(8, y, 170, 17);
+        return b;
+    };
+    checkprint = box("checkprint", "Drucken", "Sie k\xF6nnen den Drucker im Anschluss w\xE4hlen", 8);
+    checkPDF = box("checkPDF", "Ausgabe in PDF-Datei", "Ausgabe erfolgt als PDF-Datei", 30);
+    checkPDFOpen = box("checkPDFOpen", "PDF im Anschluss \xF6" "ffnen",
+                       "\xD6" "ffnet die  PDF-Datei im Anschluss (Reader muss vorhanden sein)", 50);
+    checkCSV = box("checkCSV", "Als CSV(Excel) exportieren", "Ausgabe erfolgt als CSV-Format", 76);
+    checkCSVOpen = box("checkCSVOpen", "CSV im Anschluss \xF6" "ffnen",
+                       "\xD6" "ffnet die  CSV-Datei im Anschluss", 96);
+    checkPDFOpen->setEnabled(false);
+    checkCSVOpen->setEnabled(false);
+    for (widgets::TsCheckBox *main : {checkprint, checkPDF, checkCSV})
+        main->OnClick = [this](widgets::TsBWCCControl *) { checkPDFClick(); };
+
+    IG = new widgets::TI_DBGrid(P1);
+    IG->setObjectName(QStringLiteral("IG"));
+    IG->setGeometry(184, 26, 158, 104);
+    IG->setReadOnly(true);
+    IG->setDataSource(&DS);
+    widgets::TColumn *user = IG->Columns().Add();
+    user->setFieldName("User");
+    user->Title().setCaption("/bLayout-Name");
+    user->Title().setColor(16744576);
+    platform::Font titleFont = user->Title().Font();
+    titleFont.setColor(platform::clWhite);
+    user->Title().setFont(titleFont);
+    user->SetWidth(150);
+    IG->OnDblClick = [this] { IGDblClick(); };
+
+    PX = new QWidget(P1);
+    PX->setObjectName(QStringLiteral("PX"));
+    PX->setGeometry(184, 4, 158, 22);
+    auto *layoutLabel = new QLabel(qs("Layout:"), PX);
+    layoutLabel->setGeometry(0, 3, 40, 16);
+    const auto speed = [this](const char *name, const char *hint, int x) {
+        auto *b = new widgets::TFlatButton(PX);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(qs(hint));
+        b->setGeometry(x, 0, 22, 22);
+        return b;
+    };
+    fdel = speed("fdel", "l\xF6schen", 48);
+    fnew = speed("fnew", "Neu", 70);
+    fedit = speed("fedit", "Bearbeiten", 92);
+    fup = speed("fup", "nach oben", 114);
+    fdown = speed("fdown", "nach unten", 136);
+    fdel->OnClick = [this](widgets::TFlatButton *) { fdelClick(); };
+    fnew->OnClick = [this](widgets::TFlatButton *) { fnewClick(); };
+    fedit->OnClick = [this](widgets::TFlatButton *) { feditClick(); };
+    fup->OnClick = [this](widgets::TFlatButton *sender) { fupClick(sender); };
+    fdown->OnClick = [this](widgets::TFlatButton *sender) { fupClick(sender); };
+
+    const auto button = [this](const char *name, const char *caption, int x, int width) {
+        auto *b = new widgets::TFlatButton(P1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setCaption(caption);
+        b->setGeometry(x, 140, width, 28);
+        return b;
+    };
+    ftext = button("ftext", "Text", 8, 60);
+    FlatButton_cancel = button("FlatButton_cancel", "&Zur\xFC" "ck", 148, 90);
+    Fgo = button("Fgo", "&Weiter (F3)", 246, 96);
+    ftext->OnClick = [this](widgets::TFlatButton *) { ftextClick(); };
+    FlatButton_cancel->OnClick = [this](widgets::TFlatButton *) { FlatButton_cancelClick(); };
+    Fgo->OnClick = [this](widgets::TFlatButton *) { FgoClick(); };
+
+    Label2 = new QLabel(qs("Transportieren..    ( [ESC] bricht ab)"), P2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(16, 40, 320, 16);
+    PG = new QProgressBar(P2);
+    PG->setObjectName(QStringLiteral("PG"));
+    PG->setRange(0, 1000);
+    PG->setTextVisible(false);
+    PG->setGeometry(16, 64, 318, 18);
+    FlatButton2 = new widgets::TFlatButton(P2);
+    FlatButton2->setObjectName(QStringLiteral("FlatButton2"));
+    FlatButton2->setCaption("&Abbrechen");
+    FlatButton2->setGeometry(126, 120, 96, 28);
+    FlatButton2->OnClick = [this](widgets::TFlatButton *) { FlatButton2Click(); };
+
+    // Key preview: the form sees every key of its controls first.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+
+    m_layoutObserver = std::make_unique<LayoutObserver>(*this);
+    KM.addObserver(m_layoutObserver.get());
+    FormCreate();
+}
+
+TFGridPrinterClass::~TFGridPrinterClass()
+{
+    KM.removeObserver(m_layoutObserver.get());
+    IG->setDataSource(nullptr);
+    m_extraCallbacks.clear();
+}
+
+void TFGridPrinterClass::FormCreate()
+{
+    m_extraCallbacks.assign(1, TGridExtraCallback());
+    m_cancelMark = false;
+    ShowProgressPanel(false);
+    widgets::SetupForm(this, true);
+    checkprint->setChecked(true);
+    m_restoreLayoutOnClose = false;
+}
+
+void TFGridPrinterClass::Setup(const std::string &caption, const std::string &headerText,
+                               const std::string &footerText, const std::string &printName,
+                               platform::DataSet *dataSet, widgets::TI_DBGrid *grid,
+                               TGridTextLayoutMethode *textLayout,
+                               const std::vector<TGridExtraCallback> &extraCallbacks,
+                               const TSpoolRowCallback &rowCallback, std::uint16_t flags,
+                               std::uint8_t currentRowOnly, const std::string &csvFileName,
+                               const TReportGridResult &result)
+{
+    m_caption = caption;
+    m_headerText = headerText;
+    m_footerText = footerText;
+    m_printName = printName;
+    m_dataSet = dataSet;
+    m_grid = grid;
+    m_textLayout = textLayout;
+    m_extraCallbacks = extraCallbacks;
+    if (m_extraCallbacks.empty())
+        m_extraCallbacks.emplace_back();
+    m_rowCallback = rowCallback;
+    m_flags = flags;
+    m_currentRowOnly = currentRowOnly;
+    m_csvFileName = csvFileName;
+    m_result = result;
+    ShowProgressPanel(false);
+
+    IG->setVisible(!(flags & gpHideLayouts));
+    PX->setVisible(!(flags & gpHideLayouts));
+    checkprint->setVisible(!(flags & gpHidePrint));
+    checkPDF->setVisible(!(flags & gpHidePdf));
+    checkPDFOpen->setVisible(!(flags & gpHidePdf));
+    checkCSV->setVisible(!(flags & gpHideCsv));
+    checkCSVOpen->setVisible(!(flags & gpHideCsv));
+    ftext->setVisible(!(flags & gpHideText));
+}
+
+void TFGridPrinterClass::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFGridPrinterClass::FormShow()
+{
+    widgets::TsCheckBox *boxes[5] = {checkprint, checkPDF, checkPDFOpen, checkCSV, checkCSVOpen};
+    for (int i = 0; i < 5; ++i)
+        boxes[i]->setChecked(core::UserModeReadBool(OptionKeys[i], OptionDefaults[i]));
+    checkPDFOpen->setEnabled(checkPDF->Checked());
+    checkCSVOpen->setEnabled(checkCSV->Checked());
+
+    if (m_grid) {
+        m_savedLayoutName = m_grid->LayoutName;
+        try {
+            m_grid->Columns().SaveToFile(TempLayoutPath() + ".COL");
+        } catch (const std::exception &) {
+            // Without the copy the opening layout cannot come back; the dialog still works.
+        }
+        m_layoutGridKey = platform::Cp1252::fromQString(m_grid->objectName()) + m_savedLayoutName;
+        m_restoreLayoutOnClose = !(m_flags & gpKeepLayout);
+        if (m_grid->Options() & widgets::dgAutoSize) {
+            if (core::UserModeReadBool(GridPrinterAutoSizeKey, true, {}, true)) {
+                m_grid->setOptions(m_grid->Options() & ~widgets::dgAutoSize);
+                m_autoSizeSwitchedOff = true;
+            }
+        }
+    }
+
+    KM.open();
+    KM.setFilter("ID>-1");
+    KM.setOnFilterRecord([this](platform::DataSet &dataSet) { return KMFilterRecord(dataSet); });
+    KM.setFiltered(true);
+    const std::string file = layoutFile();
+    if (std::filesystem::exists(platform::osPath(file))) {
+        try {
+            KM.loadFromFile(file, platform::MemTableCsvFormat{});
+        } catch (const std::exception &) {
+            // An unreadable list is an empty one.
+        }
+    }
+    m_layoutsReady = true;
+    KM.first();
+}
+
+bool TFGridPrinterClass::KMFilterRecord(platform::DataSet &dataSet) const
+{
+    return dataSet.fieldByName("Grid").asString() == m_layoutGridKey;
+}
+
+void TFGridPrinterClass::checkPDFClick()
+{
+    checkPDFOpen->setEnabled(checkPDF->Checked());
+    checkCSVOpen->setEnabled(checkCSV->Checked());
+    Fgo->setEnabled(checkprint->Checked() || checkPDF->Checked() || checkCSV->Checked());
+}
+
+void TFGridPrinterClass::FgoClick()
+{
+    if (m_inProgress)
+        return;
+    ShowProgressPanel(true);
+    PG->setValue(1);
+    m_flags = ComposeFlags();
+    RunJobs(m_result, [this](bool &cancel) { StepProgress(cancel); });
+    done(1);
+}
+
+void TFGridPrinterClass::FlatButton_cancelClick()
+{
+    if (!m_inProgress)
+        done(2);
+}
+
+void TFGridPrinterClass::FlatButton2Click()
+{
+    if (m_inProgress)
+        m_cancelMark = true;
+}
+
+void TFGridPrinterClass::ftextClick()
+{
+    TextToRTF(m_headerText, nullptr, m_headerText);
+    ShowRichTextBox(m_headerText, {}, "TFGridPrinterClass.Default", {}, 20000);
+}
+
+void TFGridPrinterClass::ShowProgressPanel(bool inProgress)
+{
+    m_inProgress = inProgress;
+    P1->setVisible(!inProgress);
+    P2->setVisible(inProgress);
+    (inProgress ? P2 : P1)->raise();
+    if (inProgress)
+        PG->setValue(1);
+    QCoreApplication::processEvents();
+}
+
+bool TFGridPrinterClass::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F3) {
+        if (!m_inProgress && Fgo->isEnabled())
+            Fgo->Click();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (m_inProgress)
+            FlatButton2->Click();
+        else
+            FlatButton_cancel->Click();
+        return true;
+    }
+    return false;
+}
+
+void TFGridPrinterClass::keyPressEvent(QKeyEvent *event)
+{
+    if (!FormKeyDown(event->key()))
+        QDialog::keyPressEvent(event);
+}
+
+bool TFGridPrinterClass::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFGridPrinterClass::reject()
+{
+    // The window's close button while the jobs run stops them instead.
+    if (m_inProgress)
+        FlatButton2Click();
+    else
+        done(2);
+}
+
+void TFGridPrinterClass::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        FormCloseQuery();
+    }
+    QDialog::done(result);
+}
+
+void TFGridPrinterClass::FormCloseQuery()
+{
+    if (!m_shown)
+        return;
+    widgets::TsCheckBox *boxes[5] = {checkprint, checkPDF, checkPDFOpen, checkCSV, checkCSVOpen};
+    for (int i = 0; i < 5; ++i)
+        core::UserModeWriteBool(OptionKeys[i], boxes[i]->Checked());
+    if (!m_grid)
+        return;
+    if (m_autoSizeSwitchedOff)
+        m_grid->setOptions(m_grid->Options() | widgets::dgAutoSize);
+    if (m_restoreLayoutOnClose) {
+        m_grid->LayoutName = TempLayoutPath();
+        m_grid->Columns().LoadUserLayout(true);
+        for (const char *extension : {".COL", ".COX"})
+            ::unlink(platform::osPath(TempLayoutPath() + extension).c_str());
+        m_grid->LayoutName = m_savedLayoutName;
+    }
+}
+
+// ---- the layout list
+
+void TFGridPrinterClass::KMAfterScroll()
+{
+    ApplyLayoutRow();
+}
+
+void TFGridPrinterClass::ApplyLayoutRow()
+{
+    if (!m_layoutsReady || !KM.active() || !m_grid)
+        return;
+    std::string columns;
+    try {
+        if (!KM.isEmpty())
+            columns = KM.fieldByName("Colums").asBytes();
+    } catch (const std::exception &) {
+        columns.clear();
+    }
+    if (!columns.empty()) {
+        platform::MemoryStream stream(columns);
+        m_grid->Columns().LoadFromStream(stream);
+    } else {
+        m_grid->LayoutName = TempLayoutPath();
+        m_grid->Columns().LoadUserLayout(true);
+    }
+}
+
+void TFGridPrinterClass::EditLayout(bool isNew)
+{
+    if (!m_grid)
+        return;
+    widgets::ShowColumnSelector(*m_grid, {}, true);
+    const std::string proposal = KM.isEmpty() ? std::string("Standard")
+                                              : KM.fieldByName("User").asString();
+    std::string answer;
+    core::ui().ShowInputBox(proposal, {}, {}, false, -1, {}, answer);
+    if (!answer.empty()) {
+        m_layoutsReady = false;
+        try {
+            if (isNew || KM.isEmpty())
+                KM.append();
+            else
+                KM.edit();
+            KM.fieldByName("Grid").setAsString(m_layoutGridKey);
+            KM.fieldByName("User").setAsString(answer);
+            platform::MemoryStream stream;
+            m_grid->Columns().SaveToStream(stream);
+            KM.fieldByName("Colums").setAsBytes(stream.bytes());
+            KM.post();
+            SaveLayouts();
+        } catch (const std::exception &e) {
+            if (KM.state() != platform::DataSetState::Browse)
+                KM.cancel();
+            core::ShowInfoBox(e.what());
+        }
+        m_layoutsReady = true;
+    }
+    ApplyLayoutRow();
+    m_grid->update();
+}
+
+void TFGridPrinterClass::fdelClick()
+{
+    if (KM.isEmpty())
+        return;
+    KM.deleteRecord();
+    SaveLayouts();
+}
+
+void TFGridPrinterClass::fupClick(widgets::TFlatButton *sender)
+{
+    if (KM.isEmpty())
+        return;
+    struct Values
+    {
+        std::string grid, user, columns;
+        std::int64_t id = 0;
+    };
+    const auto read = [this] {
+        return Values{KM.fieldByName("Grid").asString(), KM.fieldByName("User").asString(),
+                      KM.fieldByName("Colums").asBytes(), KM.fieldByName("ID").asInteger()};
+    };
+    const auto write = [this](const Values &v) {
+        KM.edit();
+        KM.fieldByName("Grid").setAsString(v.grid);
+        KM.fieldByName("User").setAsString(v.user);
+        KM.fieldByName("Colums").setAsBytes(v.columns);
+        KM.post();
+    };
+    const bool down = sender == fdown;
+    const Values moving = read();
+    if (down)
+        KM.next();
+    else
+        KM.prior();
+    const Values other = read();
+    if (other.id == moving.id)
+        return;
+    // The IDs stay with their places; only the contents change places.
+    write(moving);
+    if (down)
+        KM.prior();
+    else
+        KM.next();
+    write(other);
+    if (down)
+        KM.next();
+    else
+        KM.prior();
+    SaveLayouts();
+}
+
+void TFGridPrinterClass::SaveLayouts()
+{
+    KM.disableControls();
+    IG->setEnabled(false);
+    const std::int64_t id = KM.isEmpty() ? -1 : KM.fieldByName("ID").asInteger();
+    KM.setFiltered(false);
+    try {
+        KM.saveToFile(layoutFile(), platform::MemTableCsvFormat{});
+    } catch (const std::exception &) {
+        // The list keeps its records in memory.
+    }
+    KM.setFiltered(true);
+    IG->setEnabled(true);
+    if (id >= 0)
+        KM.locate("ID", std::to_string(id));
+    KM.enableControls();
+}
+
+} // namespace shipping

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <string>
+#include <string_view>
+
+namespace shipping {
+
+// Writes plain Windows-1252 text as a small RTF document in one font: a font table with that
+// font, a colour table with its colour, every line a paragraph, bytes above 0x7F as \'xx
+// escapes, so the output programs show the header and footer texts of a list.
+class TRtfWriter final
+{
+public:
+    explicit TRtfWriter(const platform::Font &font);
+
+    // The whole document; an empty text gives an empty document in the font.
+    std::string Write(std::string_view text) const;
+    // A text in RTF's escapes: \ { } escaped, tabs as \tab, other control characters dropped.
+    static std::string Escape(std::string_view text);
+
+private:
+    platform::Font m_font;
+};
+
+// The text is already RTF (it begins with "{\rtf").
+bool IsRtfText(std::string_view text);
+
+} // namespace shipping
