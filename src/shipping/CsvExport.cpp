@@ -1,7 +1,7 @@
 #include "shipping/CsvExport.h"
 
 #include "core/CurrencyFormats.h"
-#include "core/ShellJobs.h"
+#include "core/FileLinksCommands.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "core/settings/Settings.h"
@@ -370,7 +370,7 @@ void TExportCSVTableClassA::run(platform::DataSet &dataSet,
                                      + platform::Cp1252::fromUtf8(std::strerror(errno)));
         m_written = fileName;
         if (openAfterwards)
-            core::ShellOpen("open", fileName, false);
+            core::OpenDocumentLink(fileName);
     } catch (const std::exception &e) {
         core::ShowInfoBox(e.what());
     }

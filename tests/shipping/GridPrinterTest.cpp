@@ -431,3 +431,39 @@ TEST_F(GridPrinterTest, KeepLayoutFlagLeavesThePickedLayoutOnTheGrid)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridPrinterTest, FlagsHideChoicesAndAutoSizeIsOffWhileOpen)
+{
+    grid.setOptions(grid.Options() | widgets::dgAutoSize);
+    auto form = openForm(shipping::gpShowDialog | shipping::gpHideLayouts | shipping::gpHidePdf
+                         | shipping::gpHideText);
+    EXPECT_FALSE(form->IG->isVisible());
+    EXPECT_FALSE(form->PX->isVisible());
+    EXPECT_FALSE(form->checkPDF->isVisible());
+    EXPECT_FALSE(form->checkPDFOpen->isVisible());
+    EXPECT_FALSE(form->ftext->isVisible());
+    EXPECT_TRUE(form->checkprint->isVisible());
+    EXPECT_TRUE(form->checkCSV->isVisible());
+    EXPECT_FALSE(grid.Options() & widgets::dgAutoSize);
+    form->close();
+    EXPECT_TRUE(grid.Options() & widgets::dgAutoSize);
+}
+
+TEST_F(GridPrinterTest, LayoutWithoutColumnsGivesTheOpeningLayoutBack)
+{
+    const std::vector<std::string> opening = columnOrder();
+    auto form = openForm();
+    grid.Columns().Items(1)->setVisible(false);
+    platform::MemTable &km = form->Layouts();
+    km.append();
+    km.fieldByName("Grid").setAsString(form->LayoutGridKey());
+    km.fieldByName("User").setAsString("Leer");
+    km.post();
+    km.first();
+    EXPECT_EQ(columnOrder(), opening);
+    form->close();
+}
+
+} // namespace
