@@ -24,6 +24,7 @@
 #include "platform/PostedMessage.h"
 #include "shipping/AutoAnswerUi.h"
 #include "shipping/CommandLine.h"
+#include "shipping/ExtSpooler.h"
 #include "shipping/MainForm.h"
 #include "shipping/PrinterList.h"
 #include "shipping/records/AdressExInfo.h"
@@ -137,6 +138,8 @@ int main(int argc, char **argv)
         if (result == 0)
             result = form->ExitCode();
     }
+    // The finished jobs leave the spool database; the waiting ones stay for the output programs.
+    shipping::FreeExtSpooler();
     widgets::StopLookAndFeel();
     return result;
 }

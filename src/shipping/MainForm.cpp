@@ -11,6 +11,9 @@
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/PaintPump.h"
+#include "shipping/ExtSpooler.h"
+#include "shipping/GridPrinter.h"
+#include "shipping/GridTextLayout.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
@@ -86,11 +89,6 @@ std::vector<std::string> SourceFieldChoices(const std::vector<std::string> &capt
     return choices;
 }
 
-void OutputNotAvailable()
-{
-    core::ShowInfoBox("Die Ausgabe der Liste ist in dieser Version noch nicht verf\xFCgbar.");
-}
-
 TFMain001::TFMain001(QWidget *parent)
     : TZModuleBaseFrm(parent)
     , m_dataSourceKM(&m_km)
@@ -119,6 +117,9 @@ TFMain001::TFMain001(QWidget *parent)
 
 TFMain001::~TFMain001()
 {
+    // The process's spooler outlives the form: it must not keep reading through our connection.
+    if (m_spoolerAttached)
+        ExtSpooler().AttachDatabase(nullptr);
     // The grid lets go of the result table before it goes.
     if (UPSGRID)
         UPSGRID->setDataSource(nullptr);
@@ -359,6 +360,12 @@ void TFMain001::InitModule()
     setWindowTitle(qs(ConnectPath()));
     settings.SetDatabasePath(ConnectPath());
 
+    // The output dialog's jobs go through the spooler; it reports its own failures and a
+    // closed spool database does not end the start.
+    ExtSpooler().AttachDatabase(&AdsConnection());
+    m_spoolerAttached = true;
+    ExtSpooler().OpenSpoolDatabase(false);
+
     Table_ORDERS.open();
     Table_ORDERSLINK.open();
     Table_ORDERSLINK.setIndexName("ID");
@@ -491,10 +498,13 @@ std::string TFMain001::OutputPrintName() const
 
 void TFMain001::fprintClick()
 {
-    // Nothing to output: the dialog would not open either.
-    if (m_km.isEmpty())
-        return;
-    OutputNotAvailable();
+    std::string header;
+    TextToRTF(OutputHeaderText(), nullptr, header);
+    TSimpleGridTextLayoutMethode layout(&m_km, GridKindOrders);
+    // With no rows the dialog does not open: nothing to tell the user either.
+    TReportGridResult result;
+    ShowGridPrinter("Paketlisten", header, std::string(), OutputPrintName(), &m_km, UPSGRID,
+                    &layout, {}, {}, gpShowDialog, 0, "LPK001.INI", result);
 }
 
 void TFMain001::fcancelClick()

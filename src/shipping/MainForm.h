@@ -137,9 +137,8 @@ private:
     std::string m_description;
     // A close asked for while a search runs waits for its end.
     bool m_closeAfterSearch = false;
+    // The process's spooler reads the settings table through this form's connection.
+    bool m_spoolerAttached = false;
 };
-
-// What "*&Ausgeben" does while the list output is not part of the module: tells the user so.
-void OutputNotAvailable();
 
 } // namespace shipping

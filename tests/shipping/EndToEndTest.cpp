@@ -1,6 +1,7 @@
 // The real program started as the suite starts it on a suite folder: it searches by number and
 // by date through "Finden" and lists every field of each row, then keeps the bounds as shown.
 #include "OrderFixture.h"
+#include "ShippingTestSupport.h"
 
 #include "core/UserMode.h"
 #include "support/TempDir.h"
@@ -193,7 +194,11 @@ const Row Invoice1004 = row({{"ID", "6"}, {"ADRESSID", "3"}, {"ADRESSFIRMA", ""}
 class EndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override { writeSuiteFolder(suite.path()); }
+    void SetUp() override
+    {
+        writeSuiteFolder(suite.path());
+        shippingtest::createSpoolDatabase(programDir.path());
+    }
 
     TempDir suite;
     TempDir programDir;
@@ -205,6 +210,7 @@ TEST_F(EndToEnd, SearchByNumberListsEveryField)
     ASSERT_TRUE(run.finished) << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("[start] connected=1 started=1"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("[box]"), std::string::npos) << run.err;
     ASSERT_EQ(run.rows.size(), 4u) << run.err;
     EXPECT_EQ(run.rows[0], Invoice1000);
     EXPECT_EQ(run.rows[1], Invoice1001);

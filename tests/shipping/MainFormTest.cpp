@@ -1,17 +1,29 @@
 // The main form on a real database folder: start work, source choices, the module keys with
 // their write-back and corrections, the close handling after a good and a failed start, the
-// search through "Finden" with its message pass, the settings page and the row look.
+// search through "Finden" with its message pass, the settings page, the row look and the
+// output of the rows as print job, PDF job and CSV file.
+#include "DialogDriver.h"
 #include "OrderFixture.h"
 #include "ShippingTestSupport.h"
+#include "SpoolFixture.h"
 
 #include "controls/ColumnLayoutFiles.h"
 #include "controls/ChoiceEdit.h"
 #include "controls/TI_DBGrid.h"
 #include "core/UserMode.h"
+#include "core/settings/Settings.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "shipping/ExtSpooler.h"
+#include "shipping/GridPrinter.h"
 #include "shipping/MainForm.h"
+#include "shipping/OutputPrograms.h"
+#include "shipping/PrinterList.h"
+#include "shipping/PrinterSelect.h"
+#include "shipping/PrinterSource.h"
+#include "shipping/RtfWriter.h"
+#include "shipping/SpoolDatabase.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/CheckBox.h"
@@ -26,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -115,17 +128,40 @@ std::string iniText(const std::string &path)
     return bytes;
 }
 
+// The printer the output's printer selection offers.
+class OnePrinter final : public shipping::TPrinterSource
+{
+public:
+    std::vector<std::string> PrinterNames() override { return {"Laser 1"}; }
+    std::vector<std::string> BinNames(const std::string &) override { return {"Schacht 1"}; }
+};
+
 class MainForm : public ::testing::Test
 {
 protected:
-    void SetUp() override { core::registerUiServices(&ui); }
+    void SetUp() override
+    {
+        core::registerUiServices(&ui);
+        // The spool database of the program folder, as an installed suite has it; the output
+        // programs are not there, so none is started, and only programs inside the folder are
+        // ever looked for or ended.
+        shipping::setProcessScopeForTests(programDir.path());
+        shipping::setThisProgramPathForTests(programDir.file("paketlisten"));
+        shippingtest::createSpoolDatabase(programDir.path());
+    }
     void TearDown() override
     {
         if (form)
             form->close();
         form.reset();
+        // The process's spooler goes with the test's program folder.
+        shipping::FreeExtSpooler();
+        shipping::setThisProgramPathForTests({});
+        shipping::setProcessScopeForTests({});
         core::registerUiServices(nullptr);
     }
+
+    std::string spoolFolder() const { return programDir.path() + "SPOOLER/"; }
 
     void writeDatabase()
     {
@@ -407,22 +443,159 @@ TEST_F(MainForm, RowsWithAnAmountAreBoldAndDeliveryNotesRed)
     EXPECT_EQ(i, expected.size());
 }
 
-TEST_F(MainForm, OutputSaysItIsNotAvailableAndNothingForAnEmptyList)
+TEST_F(MainForm, OutputHeaderAndPrintNameCarryTheTimeAndTheBounds)
 {
     writeDatabase();
     start();
-    form->fprint->Click();
-    EXPECT_TRUE(ui.messages.empty());
-    find("1000", "1001");
-    form->fprint->Click();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("nicht verf\xFCgbar"), std::string::npos);
-
+    form->dcfirstnum->setText(QStringLiteral("1000"));
+    form->dclastnum->setText(QStringLiteral("1001"));
     platform::Clock::setFixed(platform::EncodeDate(2026, 11, 5) + (14 * 60 + 30) / 1440.0);
     EXPECT_EQ(form->OutputHeaderText(),
               "Paketlisten, erstellt 05.11.2026 14:30:00\r\nVon:1000 Bis:1001");
     EXPECT_EQ(form->OutputPrintName(), "Paketlisten-05.11.2026 14:30:00-");
     platform::Clock::reset();
+}
+
+// Output of the found rows through the list dialog as the user does it: "Drucken" with the
+// printer selection, the PDF and the CSV file chosen in the save dialog. The jobs are read
+// back from the spool database with a connection of the test's own.
+class MainFormOutput : public MainForm
+{
+protected:
+    void SetUp() override
+    {
+        MainForm::SetUp();
+        m_savedWorkstation = settings::Settings().UserPrinterDef;
+    }
+    void TearDown() override
+    {
+        platform::Clock::reset();
+        MainForm::TearDown();
+        settings::Settings().UserPrinterDef = m_savedWorkstation;
+    }
+
+    void useTestPrinter()
+    {
+        settings::TUserPrinterDef &workstation = settings::Settings().UserPrinterDef;
+        workstation.PdfBackupDir = programDir.path() + "PDF/";
+        workstation.ListCopies = 1;
+        workstation.UsePrinterDialog = false;
+        shipping::ExtSpooler().setPrinterListForTests(&printers);
+    }
+
+    shipping::TXPrinters printers{std::make_shared<OnePrinter>()};
+
+private:
+    settings::TUserPrinterDef m_savedWorkstation;
+};
+
+TEST_F(MainFormOutput, EmptyListOpensNoDialogAndWritesNoJob)
+{
+    writeDatabase();
+    start();
+    useTestPrinter();
+    bool dialogShown = false;
+    {
+        // A dialog that opened would be closed again; the watch ends with the click.
+        QObject watch;
+        shippingtest::whenShown<shipping::TFGridPrinterClass>(
+            [&dialogShown](auto &dialog) {
+                dialogShown = true;
+                dialog.FlatButton_cancel->Click();
+            },
+            &watch);
+        form->fprint->Click();
+    }
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(ui.messages.empty());
+    spooltest::SpoolFiles files(spoolFolder());
+    EXPECT_EQ(files.spool.recordCount(), 0);
+}
+
+TEST_F(MainFormOutput, UnusableSpoolFolderIsReportedAndTheModuleStillStarts)
+{
+    writeDatabase();
+    // A file where the spool folder belongs: the spool database can be neither opened nor made.
+    std::filesystem::remove_all(spoolFolder());
+    writeFileBytes(programDir.file("SPOOLER"), "x");
+    start();
+    EXPECT_TRUE(form->StartWorkDone());
+    EXPECT_FALSE(shipping::ExtSpooler().Database().IsOpen());
+    EXPECT_EQ(ui.messages.size(), 1u);
+    find("1000", "1005");
+    EXPECT_EQ(column("ID_ORDER"), (std::vector<std::string>{"1000", "5012 1001"}));
+}
+
+TEST_F(MainFormOutput, PrintPdfAndCsvOfTheFoundRows)
+{
+    writeDatabase();
+    core::UserModeWriteInteger("LPK.AdressExObjectIDs_mail", 3, db.path());
+    start();
+    ASSERT_TRUE(shipping::ExtSpooler().Database().IsOpen());
+    find("1000", "1005");
+    ASSERT_EQ(column("ID_ORDER"), (std::vector<std::string>{"1000", "5012 1001"}));
+    useTestPrinter();
+    platform::Clock::setFixed(platform::EncodeDate(2026, 11, 5) + (14 * 60 + 30) / 1440.0);
+
+    const std::string csv = programDir.file("paketliste.csv");
+    // The dialogs are answered as they come up; whatever did not come up is not answered later.
+    QObject watch;
+    bool printerAsked = false;
+    // "Drucken" asks for the printer: the preset one is taken.
+    shippingtest::whenShown<shipping::TFPrinterselect>(
+        [&printerAsked](auto &select) {
+            printerAsked = true;
+            select.FlatButton_change_faxnumber->Click();
+        },
+        &watch);
+    shippingtest::whenShown<shipping::TFGridPrinterClass>([](auto &dialog) {
+        dialog.checkprint->setChecked(true);
+        dialog.checkPDF->setChecked(true);
+        dialog.checkPDFOpen->setChecked(true);
+        dialog.checkCSV->setChecked(true);
+        dialog.checkCSVOpen->setChecked(false);
+        dialog.Fgo->Click();
+    }, &watch);
+    // "LPK001.INI" names no folder: the export asks where the file goes.
+    shippingtest::answerFileDialog(csv, &watch);
+    form->fprint->Click();
+    EXPECT_TRUE(printerAsked);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+
+    spooltest::SpoolFiles files(spoolFolder());
+    ASSERT_EQ(files.spool.recordCount(), 2);
+    files.spool.first();
+    const std::int64_t printJob = files.spool.fieldByName("ID").asInteger();
+    EXPECT_EQ(files.spool.fieldByName("PRIO").asInteger(), shipping::PrioPrint);
+    EXPECT_EQ(files.spool.fieldByName("PrintName").asString(), shipping::ListPrintName);
+    EXPECT_EQ(files.spool.fieldByName("PRINTERNAME").asString(), "Laser 1");
+    files.spool.next();
+    const std::int64_t pdfJob = files.spool.fieldByName("ID").asInteger();
+    EXPECT_EQ(files.spool.fieldByName("PRIO").asInteger(), shipping::JobKindListPdf);
+    EXPECT_EQ(files.spool.fieldByName("SubPath").asString(), "Paketlisten/");
+    // The header names the time of the output and the bounds; the footer is empty.
+    const std::string header = files.spool.fieldByName("HTEXT").asBytes();
+    EXPECT_TRUE(shipping::IsRtfText(header));
+    EXPECT_NE(header.find("Paketlisten, erstellt 05.11.2026 14:30:00\\par\r\nVon:1000 Bis:1005"),
+              std::string::npos)
+        << header;
+    // One line per found row in each job.
+    EXPECT_EQ(files.count(files.det, "IDMAIN=" + std::to_string(printJob)), 2);
+    EXPECT_EQ(files.count(files.det, "IDMAIN=" + std::to_string(pdfJob)), 2);
+    EXPECT_EQ(files.det.recordCount(), 4);
+
+    // The visible columns (the hidden description, count and weight are left out), the cells
+    // as the order list shows them.
+    const std::string address = "\"Muster GmbH\";\"Hauptstr. 1\";\"Max\";\"Muster\";\"80331\";"
+                                "\"M\xFCnchen\";\"DE\";";
+    const std::string contact = "\"Muster Max\";\"max@muster.example\";\"089 1\";\"K-1\";"
+                                "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\"\r\n";
+    EXPECT_EQ(readFileBytes(csv),
+              "\"Nummer\";\"Datum\";\"Firma\";\"Strasse\";\"Vorname\";\"Nachname\";\"PLZ\";\"Ort\";"
+              "\"Land\";\"Betrag\";\"Kontakt\";\"Email\";\"Telefon\";\"KNR\";\"INFO1\";\"INFO2\";"
+              "\"INFO3\";\"INFO4\";\"INFO5\";\"INFO6\";\"INFO7\";\"INFO8\";\"INFO9\";\"INFO10\"\r\n"
+              "\"1000\";\"03.11.2026\";" + address + "\"12,50\";" + contact
+              + "\"5012 1001\";\"02.11.2026\";" + address + "\"\";" + contact);
 }
 
 TEST_F(MainForm, TheSavedColumnLayoutReplacesTheColumnsAtTheFirstShow)

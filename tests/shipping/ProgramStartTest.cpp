@@ -1,6 +1,8 @@
 // The real program started as the suite starts it, with a temporary program folder and
 // database folder: build check, connection, install mode with the menu file and the colour
 // scheme, and failures that end the module with a failing exit code.
+#include "ShippingTestSupport.h"
+
 #include "platform/SharedFile.h"
 #include "shipping/DemoDatabase.h"
 #include "support/TempDir.h"
@@ -85,6 +87,8 @@ ProgramRun runProgram(const std::vector<std::string> &args,
 class ProgramStart : public ::testing::Test
 {
 protected:
+    void SetUp() override { shippingtest::createSpoolDatabase(programDir.path()); }
+
     TempDir programDir;
     TempDir db;
 };

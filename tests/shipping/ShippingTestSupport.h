@@ -1,8 +1,10 @@
 #pragma once
 
 #include "shipping/CommandLine.h"
+#include "shipping/SpoolDatabase.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,5 +49,14 @@ public:
     CommandLineScope(const CommandLineScope &) = delete;
     CommandLineScope &operator=(const CommandLineScope &) = delete;
 };
+
+// The spool tables in "SPOOLER/" of a program folder, as an installed suite has them. A program
+// started on a folder without them rebuilds them and first ends the output programs of the
+// user, which could be another test's: programs started by tests get them made beforehand.
+inline void createSpoolDatabase(const std::string &programFolder)
+{
+    std::filesystem::create_directories(programFolder + "SPOOLER/");
+    shipping::CreateSpoolTables(programFolder + "SPOOLER/", false);
+}
 
 } // namespace shippingtest
