@@ -22,7 +22,7 @@ inline std::unique_ptr<platform::MemTable> makeResultTable(int rows)
         {"ADRESSORT", platform::FieldKind::String, 30},
     });
     table->open();
-    // Loaded as one stream: appending row by row re-sorts the whole table each time.
+    // Loaded as one stream, which builds large tables quicker than posting row by row.
     std::string csv = "\"@@FILE VERSION@@\",\"3.10\",\r\n\"ID_ORDER\",\"ADRESSFIRMA\",\"BETRAG\",\"ADRESSORT\",\r\n";
     for (int i = 1; i <= rows; ++i) {
         const std::string n = platform::IntToStr(i);
