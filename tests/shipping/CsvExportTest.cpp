@@ -8,6 +8,7 @@
 #include "support/RecordingUi.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
+#include "DialogDriver.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -167,38 +168,13 @@ TEST_F(CsvExport, FailedSaveIsReportedAndLeavesNoFile)
     EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
-// Answers the save dialog once it is up: with a file name, or cancels it.
-void answerSaveDialog(const std::string &answer)
-{
-    QTimer::singleShot(20, [answer] {
-        QFileDialog *dialog = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                dialog = d;
-        }
-        if (!dialog) {
-            answerSaveDialog(answer);
-            return;
-        }
-        if (answer.empty()) {
-            dialog->reject();
-            return;
-        }
-        // The name typed into the dialog's name field, as a user would.
-        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->setText(QString::fromStdString(answer));
-        static_cast<QDialog *>(dialog)->accept();
-        // The dialog may still be reading its folder: ask again until it has closed.
-        if (dialog->isVisible())
-            answerSaveDialog(answer);
-    });
-}
+using shippingtest::answerFileDialog;
 
 TEST_F(CsvExport, NameWithoutFolderAsksWithTheSaveDialog)
 {
     auto rows = shippingRows();
     const std::string chosen = dir.file("gewaehlt");
-    answerSaveDialog(chosen);
+    answerFileDialog(chosen);
     EXPECT_EQ(exportTo("LPK001.INI", *rows), chosen + ".csv");
     EXPECT_EQ(testsupport::readFileBytes(chosen + ".csv"), expected());
 }
@@ -206,7 +182,7 @@ TEST_F(CsvExport, NameWithoutFolderAsksWithTheSaveDialog)
 TEST_F(CsvExport, CancelledSaveDialogWritesNothing)
 {
     auto rows = shippingRows();
-    answerSaveDialog("");
+    answerFileDialog("");
     EXPECT_EQ(exportTo(dir.file("fehlt/liste.csv"), *rows), "");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("fehlt")));

@@ -27,10 +27,15 @@ void whenShown(std::function<void(T &)> act, QObject *context = qApp)
     });
 }
 
-// Answers the next save dialog with a file name typed into its name field, as a user would.
+// Answers the next save dialog with a file name typed into its name field, as a user would;
+// an empty answer cancels the dialog.
 inline void answerFileDialog(const std::string &answer, QObject *context = qApp)
 {
     whenShown<QFileDialog>([answer, context](QFileDialog &dialog) {
+        if (answer.empty()) {
+            dialog.reject();
+            return;
+        }
         if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             edit->setText(QString::fromStdString(answer));
         static_cast<QDialog &>(dialog).accept();

@@ -13,6 +13,7 @@
 #include "shipping/RtfWriter.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
+#include "DialogDriver.h"
 #include "SpoolFixture.h"
 #include "support/SuiteTable.h"
 
@@ -37,20 +38,7 @@ public:
     std::vector<std::string> BinNames(const std::string &) override { return {"Schacht 1"}; }
 };
 
-// Runs `act` on the first visible top-level widget of type T once it is up (polling).
-template<typename T>
-void whenShown(std::function<void(T &)> act)
-{
-    QTimer::singleShot(10, [act] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
-                act(*t);
-                return;
-            }
-        }
-        whenShown<T>(act);
-    });
-}
+using shippingtest::whenShown;
 
 // A program folder, the result rows of the module in a grid, and the process's spooler on
 // the folder (freed after each test, so the next one opens its own).
