@@ -3,6 +3,8 @@
 // buffered loop over the same in-memory table, and reports the ratio of the two.
 // The export is meant to stay within twice the plain loop.
 
+#include "BenchSupport.h"
+
 #include "platform/MemTable.h"
 #include "shipping/CsvExport.h"
 #include "shipping/GridTextLayout.h"
@@ -10,13 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -66,16 +64,11 @@ std::vector<shipping::TOutputColumn> columns()
     return cols;
 }
 
+// The folder of both output files, removed at exit.
 std::string tempFolder()
 {
-    static const std::string folder = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-bench-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        return pattern + "/";
-    }();
-    return folder;
+    static const benchsupport::TempFolder folder;
+    return folder.path();
 }
 
 std::string readAll(const std::string &path)
@@ -152,39 +145,12 @@ void BM_CsvExport(benchmark::State &state)
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each benchmark's time per iteration so the ratio can be printed at the end.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double plain = m_times["BM_PlainLoop/min_time:2.000"];
-        const double csv = m_times["BM_CsvExport/min_time:2.000"];
-        if (plain > 0 && csv > 0)
-            std::printf("CSV export / plain buffered loop: %.2f (goal: at most 2.00)\n", csv / plain);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    rows(); // build the table before any timing
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(tempFolder(), ec);
-    return 0;
+    benchsupport::RatioReporter reporter("BM_PlainLoop", "BM_CsvExport", [](double plain, double csv) {
+        std::printf("CSV export / plain buffered loop: %.2f (goal: at most 2.00)\n", csv / plain);
+    });
+    return benchsupport::runWithRatio(argc, argv, [] { rows(); }, reporter);
 }

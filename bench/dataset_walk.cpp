@@ -2,7 +2,8 @@
 // through a bare sqlite3_step loop over the same columns, and reports the ratio of the two.
 // The cursor is meant to stay within twice the bare loop.
 
-#include "platform/AtomicFile.h"
+#include "BenchSupport.h"
+
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
 
@@ -11,10 +12,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -27,12 +24,7 @@ class OrderTable final
 public:
     OrderTable()
     {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-bench-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        m_folder = pattern + "/";
-        platform::SqliteConnection conn(m_folder);
+        platform::SqliteConnection conn(folder());
         conn.connect();
         platform::SqliteTable t(&conn, "Auftraege");
         t.createTable({{"ID", platform::FieldKind::AutoInc, 0},
@@ -49,41 +41,26 @@ public:
         t.close();
         conn.disconnect();
 
-        // Filled with plain SQL: the benchmark measures reading, not a million posts.
-        sqlite3 *db = nullptr;
-        sqlite3_open(file().c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO Auftraege (ID_ORDER, DATE, STATUS, POT, OPEN_, AdressID, "
-                           "Caption) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                           -1, &st, nullptr);
-        for (int i = 0; i < kOrders; ++i) {
-            // Order numbers not in insertion order, so the index decides the walk.
-            sqlite3_bind_int64(st, 1, (static_cast<long long>(i) * 7919) % kOrders + 1000);
-            sqlite3_bind_double(st, 2, 46000.0 + i / 500.0);
-            sqlite3_bind_int(st, 3, i % 5);
-            sqlite3_bind_int(st, 4, i % 3 == 0 ? 6 : 1);
-            sqlite3_bind_double(st, 5, (i % 1000) * 1.25);
-            sqlite3_bind_int(st, 6, i % 5000);
-            sqlite3_bind_text(st, 7, "2,5 3,75", -1, SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        benchsupport::insertRows(
+            file(),
+            "INSERT INTO Auftraege (ID_ORDER, DATE, STATUS, POT, OPEN_, AdressID, Caption) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            kOrders, [](sqlite3_stmt *st, int i) {
+                // Order numbers not in insertion order, so the index decides the walk.
+                sqlite3_bind_int64(st, 1, (static_cast<long long>(i) * 7919) % kOrders + 1000);
+                sqlite3_bind_double(st, 2, 46000.0 + i / 500.0);
+                sqlite3_bind_int(st, 3, i % 5);
+                sqlite3_bind_int(st, 4, i % 3 == 0 ? 6 : 1);
+                sqlite3_bind_double(st, 5, (i % 1000) * 1.25);
+                sqlite3_bind_int(st, 6, i % 5000);
+                sqlite3_bind_text(st, 7, "2,5 3,75", -1, SQLITE_STATIC);
+            });
     }
-    ~OrderTable()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    const std::string &folder() const { return m_folder; }
-    std::string file() const { return m_folder + "Auftraege.ADT"; }
+    const std::string &folder() const { return m_folder.path(); }
+    std::string file() const { return folder() + "Auftraege.ADT"; }
 
 private:
-    std::string m_folder;
+    benchsupport::TempFolder m_folder;
 };
 
 OrderTable &orders()
@@ -149,37 +126,12 @@ void BM_CursorWalk(benchmark::State &state)
 BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CursorWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each benchmark's time per iteration so the ratio can be printed at the end.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double bare = m_times["BM_BareStep/min_time:2.000"];
-        const double cursor = m_times["BM_CursorWalk/min_time:2.000"];
-        if (bare > 0 && cursor > 0)
-            std::printf("cursor / bare sqlite3_step: %.2f (goal: at most 2.00)\n", cursor / bare);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    orders(); // build the table before any timing
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    benchsupport::RatioReporter reporter("BM_BareStep", "BM_CursorWalk", [](double bare, double cursor) {
+        std::printf("cursor / bare sqlite3_step: %.2f (goal: at most 2.00)\n", cursor / bare);
+    });
+    return benchsupport::runWithRatio(argc, argv, [] { orders(); }, reporter);
 }

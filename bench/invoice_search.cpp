@@ -4,6 +4,8 @@
 // same order. Both report the time per order; the search is meant to stay within five times
 // the bare walk.
 
+#include "BenchSupport.h"
+
 #include "platform/MemTable.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
@@ -16,11 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -29,14 +28,6 @@ constexpr int kOrders = 100000;
 constexpr int kCustomers = 2000;
 constexpr int kFirst = 45001; // the range: order numbers 45001 .. 55000
 constexpr int kLast = 55001;
-
-sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    return st;
-}
 
 void bindBytes(sqlite3_stmt *st, int index, const std::string &bytes)
 {
@@ -50,13 +41,8 @@ class SuiteData final
 public:
     SuiteData()
     {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-bench-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        m_folder = pattern + "/";
         {
-            platform::SqliteConnection conn(m_folder);
+            platform::SqliteConnection conn(folder());
             conn.connect();
             platform::SqliteTable orders(&conn, "Auftraege");
             orders.createTable(shipping::DemoDatabase::OrderFields());
@@ -73,62 +59,43 @@ public:
         fillAddresses();
         fillOrders();
     }
-    ~SuiteData()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    const std::string &folder() const { return m_folder; }
-    std::string orderFile() const { return m_folder + "Auftraege.ADT"; }
+    const std::string &folder() const { return m_folder.path(); }
+    std::string orderFile() const { return folder() + "Auftraege.ADT"; }
 
 private:
     void fillAddresses()
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open((m_folder + "Adressen.ADT").c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = prepare(db,
-                                   "INSERT INTO Adressen (KNR, Abt, VName, NName, Strasse, ADR_42_, "
-                                   "Ort, ADR_43_, MEMO, EXTB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (int i = 0; i < kCustomers; ++i) {
-            const std::string n = std::to_string(i);
-            sqlite3_bind_text(st, 1, ("K" + n).c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, ("Firma " + n).c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, "Max", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 4, ("Kunde " + n).c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 5, "Hauptstr. 1", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 6, "80331", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 7, "Stadt", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 8, i % 3 == 0 ? "A" : "D", -1, SQLITE_STATIC);
-            bindBytes(st, 9,
-                      shipping::DemoDatabase::ExtraMemo(
-                          {"089 " + n, "", "0171 " + n, "kunde" + n + "@example.org"}));
-            records::TLieferAnschrift ship;
-            ship.Abt = "Lager " + n;
-            ship.NName = "Kunde " + n;
-            ship.Strasse = "Ring 2";
-            ship.PLZ = "1010";
-            ship.Ort = "Wien";
-            ship.Region = "\xD6sterreich";
-            ship.Use = i % 2 == 0;
-            bindBytes(st, 10, shipping::DemoDatabase::Extb(ship));
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        benchsupport::insertRows(
+            folder() + "Adressen.ADT",
+            "INSERT INTO Adressen (KNR, Abt, VName, NName, Strasse, ADR_42_, Ort, ADR_43_, MEMO, "
+            "EXTB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            kCustomers, [](sqlite3_stmt *st, int i) {
+                const std::string n = std::to_string(i);
+                sqlite3_bind_text(st, 1, ("K" + n).c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, ("Firma " + n).c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, "Max", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 4, ("Kunde " + n).c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 5, "Hauptstr. 1", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 6, "80331", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 7, "Stadt", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 8, i % 3 == 0 ? "A" : "D", -1, SQLITE_STATIC);
+                bindBytes(st, 9,
+                          shipping::DemoDatabase::ExtraMemo(
+                              {"089 " + n, "", "0171 " + n, "kunde" + n + "@example.org"}));
+                records::TLieferAnschrift ship;
+                ship.Abt = "Lager " + n;
+                ship.NName = "Kunde " + n;
+                ship.Strasse = "Ring 2";
+                ship.PLZ = "1010";
+                ship.Ort = "Wien";
+                ship.Region = "\xD6sterreich";
+                ship.Use = i % 2 == 0;
+                bindBytes(st, 10, shipping::DemoDatabase::Extb(ship));
+            });
     }
 
     void fillOrders()
     {
-        sqlite3 *db = nullptr;
-        sqlite3_open(orderFile().c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = prepare(db,
-                                   "INSERT INTO Auftraege (ID, ID_ORDER, DATE, STATUS, POT, AdressID, "
-                                   "Caption, OPEN_, Endtext, EXTB, INFO1, INFO2) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         records::TLieferAnschrift ship;
         ship.Abt = "Baustelle";
         ship.NName = "Bau";
@@ -137,35 +104,35 @@ private:
         ship.Ort = "Z\xFCrich";
         ship.Region = "Schweiz";
         const std::string orderExtb = shipping::DemoDatabase::Extb(ship);
-        for (int id = 1; id <= kOrders; ++id) {
-            // Order numbers not in insertion order, so the index decides the walk.
-            const int number = static_cast<int>((static_cast<long long>(id) * 7919) % kOrders) + 1;
-            const bool inRange = number >= kFirst && number < kLast;
-            // Outside the range every third order is a delivery note.
-            const int type = !inRange && id % 3 == 0 ? 6 : 1;
-            sqlite3_bind_int(st, 1, id);
-            sqlite3_bind_int(st, 2, number);
-            sqlite3_bind_double(st, 3, 46000.0 + id / 50.0);
-            sqlite3_bind_int(st, 4, id % 2 == 0 ? 2 : 4);
-            sqlite3_bind_int(st, 5, type);
-            sqlite3_bind_int(st, 6, id % kCustomers + 1);
-            sqlite3_bind_text(st, 7, "2,5 3,75", -1, SQLITE_STATIC);
-            sqlite3_bind_double(st, 8, (id % 1000) * 1.25);
-            // Links an existing record: a delivery note for every third id.
-            const int linked = (id * 13) % kOrders + 1;
-            bindBytes(st, 9, shipping::DemoDatabase::EndText({linked}, id % 4 == 0));
-            bindBytes(st, 10, orderExtb);
-            sqlite3_bind_text(st, 11, "Bestellung", -1, SQLITE_STATIC);
-            sqlite3_bind_text(st, 12, "Kommission", -1, SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        benchsupport::insertRows(
+            orderFile(),
+            "INSERT INTO Auftraege (ID, ID_ORDER, DATE, STATUS, POT, AdressID, Caption, OPEN_, "
+            "Endtext, EXTB, INFO1, INFO2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            kOrders, [&orderExtb](sqlite3_stmt *st, int i) {
+                const int id = i + 1;
+                // Order numbers not in insertion order, so the index decides the walk.
+                const int number = static_cast<int>((static_cast<long long>(id) * 7919) % kOrders) + 1;
+                const bool inRange = number >= kFirst && number < kLast;
+                // Outside the range every third order is a delivery note.
+                const int type = !inRange && id % 3 == 0 ? 6 : 1;
+                sqlite3_bind_int(st, 1, id);
+                sqlite3_bind_int(st, 2, number);
+                sqlite3_bind_double(st, 3, 46000.0 + id / 50.0);
+                sqlite3_bind_int(st, 4, id % 2 == 0 ? 2 : 4);
+                sqlite3_bind_int(st, 5, type);
+                sqlite3_bind_int(st, 6, id % kCustomers + 1);
+                sqlite3_bind_text(st, 7, "2,5 3,75", -1, SQLITE_STATIC);
+                sqlite3_bind_double(st, 8, (id % 1000) * 1.25);
+                // Links an existing record: a delivery note for every third id.
+                const int linked = (id * 13) % kOrders + 1;
+                bindBytes(st, 9, shipping::DemoDatabase::EndText({linked}, id % 4 == 0));
+                bindBytes(st, 10, orderExtb);
+                sqlite3_bind_text(st, 11, "Bestellung", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 12, "Kommission", -1, SQLITE_STATIC);
+            });
     }
 
-    std::string m_folder;
+    benchsupport::TempFolder m_folder;
 };
 
 SuiteData &data()
@@ -178,7 +145,7 @@ void BM_BareStepWalk(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(data().orderFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *st = prepare(db, "SELECT * FROM Auftraege ORDER BY ID_ORDER");
+    sqlite3_stmt *st = benchsupport::prepare(db, "SELECT * FROM Auftraege ORDER BY ID_ORDER");
     for (auto _ : state) {
         long long sum = 0;
         std::size_t bytes = 0;
@@ -241,40 +208,16 @@ void BM_InvoiceSearch(benchmark::State &state)
 BENCHMARK(BM_BareStepWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_InvoiceSearch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the time per order of both and their ratio at the end.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        // Times are in the benchmarks' unit, milliseconds per run over kOrders orders.
-        const double bare = m_times["BM_BareStepWalk"];
-        const double search = m_times["BM_InvoiceSearch"];
-        if (bare > 0 && search > 0)
-            std::printf("per order: search %.2f us, bare sqlite3_step %.2f us; ratio %.2f "
-                        "(goal: at most 5.00)\n",
-                        search * 1000.0 / kOrders, bare * 1000.0 / kOrders, search / bare);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    data(); // build the tables before any timing
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    // Times are in the benchmarks' unit, milliseconds per run over kOrders orders.
+    benchsupport::RatioReporter reporter(
+        "BM_BareStepWalk", "BM_InvoiceSearch", [](double bare, double search) {
+            std::printf("per order: search %.2f us, bare sqlite3_step %.2f us; ratio %.2f "
+                        "(goal: at most 5.00)\n",
+                        search * 1000.0 / kOrders, bare * 1000.0 / kOrders, search / bare);
+        });
+    return benchsupport::runWithRatio(argc, argv, [] { data(); }, reporter);
 }

@@ -1,0 +1,125 @@
+#pragma once
+
+// What the benchmark programs share: a temporary folder for their fixtures, a bulk insert
+// with plain SQL, and a console reporter that prints the ratio of two benchmarks at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace benchsupport {
+
+// A temporary folder (with trailing "/") under $TMPDIR or /tmp, removed with the object.
+class TempFolder final
+{
+public:
+    TempFolder()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-bench-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("no temporary folder");
+        m_path = pattern + "/";
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    const std::string &path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+inline sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return st;
+}
+
+// Inserts `count` rows into the SQLite file in one transaction: `bindRow(statement, i)` binds
+// row i (0 .. count-1) of the prepared `insertSql`. Plain SQL, because the fixtures are there
+// to be read, not to measure posting.
+inline void insertRows(const std::string &file, const char *insertSql, int count,
+                       const std::function<void(sqlite3_stmt *, int)> &bindRow)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = prepare(db, insertSql);
+    for (int i = 0; i < count; ++i) {
+        bindRow(st, i);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Keeps each benchmark's time per iteration (in the benchmarks' unit) and hands the times of
+// the reference and the measured benchmark to `print` at the end, when both ran.
+class RatioReporter final : public benchmark::ConsoleReporter
+{
+public:
+    using Print = std::function<void(double reference, double measured)>;
+
+    RatioReporter(std::string reference, std::string measured, Print print)
+        : m_reference(std::move(reference)), m_measured(std::move(measured)),
+          m_print(std::move(print))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        // Mean, median and deviation of repetitions carry the same function name; the ratio
+        // is over the runs themselves.
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double reference = m_times[m_reference];
+        const double measured = m_times[m_measured];
+        if (reference > 0 && measured > 0)
+            m_print(reference, measured);
+    }
+
+private:
+    std::string m_reference;
+    std::string m_measured;
+    Print m_print;
+    std::map<std::string, double> m_times;
+};
+
+// The main of a ratio benchmark: reads the benchmark options, builds the fixture before any
+// timing, runs the benchmarks through the reporter.
+inline int runWithRatio(int argc, char **argv, const std::function<void()> &buildFixture,
+                        RatioReporter &reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    buildFixture();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchsupport
