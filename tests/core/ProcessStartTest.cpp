@@ -3,6 +3,7 @@
 #include "core/FileAccess.h"
 #include "platform/PostedMessage.h"
 #include "platform/Process.h"
+#include "support/EchoArgs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,10 @@
 #include <thread>
 #include <unistd.h>
 
+using testsupport::recordedArgs;
 using testsupport::TempDir;
 
 namespace {
-
-std::vector<std::string> recordedArgs(const std::string &file)
-{
-    std::vector<std::string> args;
-    const std::string bytes = testsupport::readFileBytes(file);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\0') {
-            args.push_back(bytes.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return args;
-}
 
 class ProcessStartTest : public ::testing::Test
 {
@@ -42,13 +30,12 @@ protected:
         ::unsetenv("ECHO_ARGS_OUT");
         ::unsetenv("ECHO_ARGS_SLEEP_MS");
     }
-    std::string echoArgs() const { return testsupport::testProgramDir() + "echo_args"; }
     TempDir dir;
 };
 
 TEST_F(ProcessStartTest, QuotedArgumentsWithBlanksAndQuotesArriveIntact)
 {
-    const int pid = core::RunProgram(echoArgs(),
+    const int pid = core::RunProgram(testsupport::echoArgsProgram(),
                                      "\"C:/Mit Leer/zeichen.pdf\" \"sag \"\"hallo\"\"\" 42 \"\"",
                                      true);
     EXPECT_GT(pid, 0);
@@ -60,7 +47,7 @@ TEST_F(ProcessStartTest, ProgramPathWithBlanksIsFoundQuotedOrWhole)
 {
     ASSERT_TRUE(core::ForceFolder(dir.file("Programme mit Leerzeichen")));
     const std::string copy = dir.file("Programme mit Leerzeichen/echo args");
-    ASSERT_EQ(::symlink(echoArgs().c_str(), copy.c_str()), 0);
+    ASSERT_EQ(::symlink(testsupport::echoArgsProgram().c_str(), copy.c_str()), 0);
     EXPECT_GT(core::RunProgram("\"" + copy + "\"", "a", true), 0);
     EXPECT_EQ(recordedArgs(dir.file("args")), std::vector<std::string>{"a"});
     EXPECT_GT(core::RunProgram(copy, "b c", true), 0);
@@ -78,7 +65,7 @@ TEST_F(ProcessStartTest, WithoutWaitReturnsAtOnceWithTheProcessId)
 {
     ::setenv("ECHO_ARGS_SLEEP_MS", "400", 1);
     const auto start = std::chrono::steady_clock::now();
-    const int pid = core::RunProgram(echoArgs(), "", false);
+    const int pid = core::RunProgram(testsupport::echoArgsProgram(), "", false);
     ASSERT_GT(pid, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_TRUE(platform::processExists(pid));
@@ -119,7 +106,7 @@ TEST_F(ProcessStartTest, WaitingSeesTheExitAndKeepsPaintingButNothingElse)
     platform::postMessage(&form, platform::WM_USER + 1);
     ::setenv("ECHO_ARGS_SLEEP_MS", "300", 1);
     const auto start = std::chrono::steady_clock::now();
-    const int pid = core::RunProgram(echoArgs(), "fertig", true);
+    const int pid = core::RunProgram(testsupport::echoArgsProgram(), "fertig", true);
     ASSERT_GT(pid, 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_FALSE(platform::processExists(pid));

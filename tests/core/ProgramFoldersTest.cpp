@@ -2,6 +2,7 @@
 
 #include "core/FileAccess.h"
 #include "platform/FormatSettings.h"
+#include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
@@ -15,34 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::EnvScope;
 using testsupport::TempDir;
 using testsupport::writeFileBytes;
 
 namespace {
-
-// Sets an environment variable for a scope and restores the old value.
-class EnvScope final
-{
-public:
-    EnvScope(const char *name, const std::string &value)
-        : m_name(name)
-    {
-        if (const char *old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvScope()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(ProgramFoldersTest, PathTextRules)
 {

@@ -1,5 +1,6 @@
 #include "core/SearchHistory.h"
 
+#include "support/EnvScope.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,35 +12,12 @@
 #include <sys/stat.h>
 
 using namespace core;
+using testsupport::ProgramDirScope;
 using testsupport::readFileBytes;
 using testsupport::TempDir;
 using testsupport::writeFileBytes;
 
 namespace {
-
-// The program folder of a test: TARVO_PROGRAM_DIR for the scope, restored after.
-class ProgramDirScope final
-{
-public:
-    explicit ProgramDirScope(const std::string &folder)
-    {
-        if (const char *old = std::getenv("TARVO_PROGRAM_DIR"))
-            m_old = old;
-        ::setenv("TARVO_PROGRAM_DIR", folder.c_str(), 1);
-    }
-    ~ProgramDirScope()
-    {
-        if (m_old)
-            ::setenv("TARVO_PROGRAM_DIR", m_old->c_str(), 1);
-        else
-            ::unsetenv("TARVO_PROGRAM_DIR");
-    }
-    ProgramDirScope(const ProgramDirScope &) = delete;
-    ProgramDirScope &operator=(const ProgramDirScope &) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
 
 bool exists(const std::string &path)
 {

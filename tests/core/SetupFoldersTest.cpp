@@ -3,6 +3,7 @@
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 
+#include "support/EnvScope.h"
 #include "support/LockHolder.h"
 #include "support/TempDir.h"
 
@@ -12,35 +13,9 @@
 #include <optional>
 
 using namespace core;
+using testsupport::ProgramDirScope;
 using testsupport::TempDir;
 using testsupport::writeFileBytes;
-
-namespace {
-
-class ProgramDirScope final
-{
-public:
-    explicit ProgramDirScope(const std::string &folder)
-    {
-        if (const char *old = std::getenv("TARVO_PROGRAM_DIR"))
-            m_old = old;
-        ::setenv("TARVO_PROGRAM_DIR", folder.c_str(), 1);
-    }
-    ~ProgramDirScope()
-    {
-        if (m_old)
-            ::setenv("TARVO_PROGRAM_DIR", m_old->c_str(), 1);
-        else
-            ::unsetenv("TARVO_PROGRAM_DIR");
-    }
-    ProgramDirScope(const ProgramDirScope &) = delete;
-    ProgramDirScope &operator=(const ProgramDirScope &) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
-
-} // namespace
 
 TEST(SetupFolders, ServerTypeFromTheFirstLine)
 {

@@ -1,6 +1,7 @@
 #include "core/ShellJobs.h"
 
 #include "core/ProgramFolders.h"
+#include "support/EchoArgs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,25 +11,12 @@
 #include <filesystem>
 #include <thread>
 
+using testsupport::recordedArgs;
 using testsupport::TempDir;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::string> recordedArgs(const std::string &file)
-{
-    std::vector<std::string> args;
-    const std::string bytes = testsupport::readFileBytes(file);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\0') {
-            args.push_back(bytes.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return args;
-}
 
 // The environment is changed only while no shell job reads it.
 void waitForShellJobs()
@@ -59,8 +47,8 @@ protected:
         ::setenv("TARVO_PROGRAM_DIR", dir.path().c_str(), 1);
         ::setenv("ECHO_ARGS_OUT", dir.file("args").c_str(), 1);
         std::filesystem::create_directories(dir.file("bin"));
-        std::filesystem::copy_file(testsupport::testProgramDir() + "echo_args", dir.file("bin/xdg-open"));
-        std::filesystem::copy_file(testsupport::testProgramDir() + "echo_args", dir.file("reader"));
+        std::filesystem::copy_file(testsupport::echoArgsProgram(), dir.file("bin/xdg-open"));
+        std::filesystem::copy_file(testsupport::echoArgsProgram(), dir.file("reader"));
         const char *path = std::getenv("PATH");
         m_oldPath = path ? path : "";
         ::setenv("PATH", (dir.file("bin") + ":" + m_oldPath).c_str(), 1);

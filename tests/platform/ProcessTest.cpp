@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 
+#include "support/EchoArgs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+using testsupport::recordedArgs;
 using testsupport::TempDir;
 
 namespace {
@@ -51,20 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
 std::string program(const char *name)
 {
     return testsupport::testProgramDir() + name;
-}
-
-std::vector<std::string> recordedArgs(const std::string &file)
-{
-    std::vector<std::string> args;
-    const std::string bytes = testsupport::readFileBytes(file);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\0') {
-            args.push_back(bytes.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return args;
 }
 
 class ProcessTest : public ::testing::Test

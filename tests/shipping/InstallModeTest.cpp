@@ -8,6 +8,7 @@
 #include "core/UiServices.h"
 #include "platform/PostedMessage.h"
 #include "platform/SharedFile.h"
+#include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
@@ -21,7 +22,7 @@
 namespace {
 
 using shippingtest::CommandLineScope;
-using shippingtest::ProgramDirScope;
+using testsupport::ProgramDirScope;
 using testsupport::readFileBytes;
 using testsupport::TempDir;
 using testsupport::writeFileBytes;

@@ -24,6 +24,7 @@
 #include "shipping/PrinterSource.h"
 #include "shipping/RtfWriter.h"
 #include "shipping/SpoolDatabase.h"
+#include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/CheckBox.h"
@@ -49,7 +50,7 @@ namespace {
 using shipping::TFMain001;
 using shippingtest::CommandLineScope;
 using shippingtest::ExtraMemo;
-using shippingtest::ProgramDirScope;
+using testsupport::ProgramDirScope;
 using testsupport::Cell;
 using testsupport::readFileBytes;
 using testsupport::TempDir;

@@ -7,6 +7,7 @@
 #include "core/FileAccess.h"
 #include "core/UiServices.h"
 #include "platform/SharedFile.h"
+#include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
@@ -216,7 +217,7 @@ TEST_F(Frame, CallerWindowThatNoMonitorHoldsLeavesThePreferredMonitor)
 
 TEST_F(Frame, InstallWithoutModuleNameReportsTheFailure)
 {
-    shippingtest::ProgramDirScope programDir(db.path());
+    testsupport::ProgramDirScope programDir(db.path());
     CommandLineScope args({"INSTALL"});
     const auto form = shipping::CreateModuleForm<TestForm>();
     form->name.clear();
@@ -233,7 +234,7 @@ TEST_F(Frame, InstallWithoutModuleNameReportsTheFailure)
 
 TEST_F(Frame, InstallModeRegistersWithoutConnecting)
 {
-    shippingtest::ProgramDirScope programDir(db.path());
+    testsupport::ProgramDirScope programDir(db.path());
     CommandLineScope args({"INSTALL"});
     const auto form = shipping::CreateModuleForm<TestForm>();
     showAndStart(*form);
@@ -249,7 +250,7 @@ TEST_F(Frame, InstallModeRegistersWithoutConnecting)
 
 TEST_F(Frame, FailedRegistrationClosesTheFormOnce)
 {
-    shippingtest::ProgramDirScope programDir(db.path());
+    testsupport::ProgramDirScope programDir(db.path());
     testsupport::writeFileBytes(db.file("ZS.MNU"), "/alt;Testmodul\r\n");
     ASSERT_TRUE(platform::setReadOnly(db.file("ZS.MNU"), true));
     CommandLineScope args({"INSTALL"});

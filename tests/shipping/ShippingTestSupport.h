@@ -5,35 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace shippingtest {
-
-// Points the program folder at a test folder for the scope, then restores the old setting.
-class ProgramDirScope final
-{
-public:
-    explicit ProgramDirScope(const std::string &folder)
-    {
-        if (const char *old = std::getenv("TARVO_PROGRAM_DIR"))
-            m_saved = old;
-        setenv("TARVO_PROGRAM_DIR", folder.c_str(), 1);
-    }
-    ~ProgramDirScope()
-    {
-        if (m_saved)
-            setenv("TARVO_PROGRAM_DIR", m_saved->c_str(), 1);
-        else
-            unsetenv("TARVO_PROGRAM_DIR");
-    }
-    ProgramDirScope(const ProgramDirScope &) = delete;
-    ProgramDirScope &operator=(const ProgramDirScope &) = delete;
-
-private:
-    std::optional<std::string> m_saved;
-};
 
 // Gives the module a command line for the scope (argument 0 first); the old one comes back
 // as the application's own arguments.
