@@ -3,6 +3,7 @@
 #include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
 
+#include "support/EnvScope.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -179,14 +180,10 @@ TEST_F(CurrencyTest, AltEuroIniLiesInTheProgramFolder)
 {
     testsupport::TempDir dir;
     testsupport::writeFileBytes(dir.file("ALTEURO.INI"), "[EUCHAR]\r\nVALUE=CHF\r\n");
-    const char *old = std::getenv("TARVO_PROGRAM_DIR");
-    const std::string saved = old ? old : "";
-    setenv("TARVO_PROGRAM_DIR", dir.path().c_str(), 1);
-    InitCurrencySetup();
-    if (old)
-        setenv("TARVO_PROGRAM_DIR", saved.c_str(), 1);
-    else
-        unsetenv("TARVO_PROGRAM_DIR");
+    {
+        testsupport::ProgramDirScope programDir(dir.path());
+        InitCurrencySetup();
+    }
     EXPECT_EQ(CurrencySignText(), "CHF");
     EXPECT_EQ(CurrencyGlobals().CurrencyMaskSign, " CHF");
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/ProgramFolders.h"
+#include "support/EnvScope.h"
 #include "support/TempDir.h"
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace settingstest {
@@ -16,19 +15,12 @@ class WorkstationEnv final
 public:
     WorkstationEnv()
     {
-        if (const char *old = std::getenv("TARVO_PROGRAM_DIR"))
-            m_oldProgramDir = old;
-        setenv("TARVO_PROGRAM_DIR", m_program.path().c_str(), 1);
         const std::string docs = m_docs.path();
         core::setSpecialFolderSourceForTests([docs](int) { return docs; });
     }
     ~WorkstationEnv()
     {
         core::setSpecialFolderSourceForTests(nullptr);
-        if (m_oldProgramDir)
-            setenv("TARVO_PROGRAM_DIR", m_oldProgramDir->c_str(), 1);
-        else
-            unsetenv("TARVO_PROGRAM_DIR");
     }
     WorkstationEnv(const WorkstationEnv &) = delete;
     WorkstationEnv &operator=(const WorkstationEnv &) = delete;
@@ -40,7 +32,7 @@ public:
 private:
     testsupport::TempDir m_program;
     testsupport::TempDir m_docs;
-    std::optional<std::string> m_oldProgramDir;
+    testsupport::ProgramDirScope m_programDir{m_program.path()};
 };
 
 } // namespace settingstest
