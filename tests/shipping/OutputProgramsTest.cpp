@@ -95,11 +95,13 @@ TEST_F(OutputProgramsTest, RunningTestComparesTheWholePathWithoutRegardToCase)
     const std::string other = installStub("anders/ZAPR1.EXE");
     const int otherPid = platform::spawnProcess({other});
     ASSERT_TRUE(eventually([&] { return running(other); }));
+    // A stub logs its start only after it runs: wait for the line, so the order is known.
+    ASSERT_TRUE(eventually([&] { return starts().size() == 1; }));
     EXPECT_TRUE(shipping::IsProcessRunning("zapr1.exe", false));
     EXPECT_FALSE(running(zapr1));
     shipping::StartOutputPrograms(pool, false);
     settle();
-    ASSERT_TRUE(eventually([&] { return running(zapr1); }));
+    ASSERT_TRUE(eventually([&] { return running(zapr1) && starts().size() == 2; }));
     EXPECT_EQ(starts(), (std::vector<std::string>{other, zapr1}));
     platform::terminateProcess(otherPid, 1000);
 
@@ -107,7 +109,7 @@ TEST_F(OutputProgramsTest, RunningTestComparesTheWholePathWithoutRegardToCase)
     const std::string lower = installStub("zapr2.exe");
     installStub("ZAPR2.EXE");
     const int lowerPid = platform::spawnProcess({lower});
-    ASSERT_TRUE(eventually([&] { return running(lower); }));
+    ASSERT_TRUE(eventually([&] { return running(lower) && starts().size() == 3; }));
     EXPECT_TRUE(running(dir.path() + "ZAPR2.EXE"));
     shipping::StartOutputPrograms(pool, true);
     settle();
