@@ -32,7 +32,6 @@ std::vector<std::string> argsOnceWritten(const std::string &file)
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
-    std::this_thread::sleep_for(50ms); // the stub writes its few bytes and ends
     waitForShellJobs();
     return std::filesystem::exists(file) ? recordedArgs(file) : std::vector<std::string>{};
 }

@@ -201,9 +201,12 @@ TEST_F(CsvExport, OpensTheFileAfterwardsWithItsProgram)
     shipping::TExportCSVTableClassA exportRun(*rows, shippingColumns(), &provider,
                                               {weightColumns}, true, {}, file);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(copy) && std::chrono::steady_clock::now() < deadline)
+    // cp may still be writing when the copy appears: wait for the whole contents.
+    auto copied = [&] {
+        return std::filesystem::exists(copy) && testsupport::readFileBytes(copy) == expected();
+    };
+    while (!copied() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::unsetenv("TARVO_PROGRAM_DIR");
     EXPECT_EQ(testsupport::readFileBytes(copy), expected());
 }
