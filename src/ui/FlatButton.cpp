@@ -764,6 +764,19 @@ void TFlatButton::moveEvent(QMoveEvent *e)
 
 // --- painting -------------------------------------------------------------------------------
 
+namespace {
+
+// Only a caption with its own line breaks has several lines. Measured and drawn with word
+// wrap, a one-line caption can break at its own measured width (fractional advances), and
+// its halves then overlap in a rectangle one line high.
+int captionFlags(const QString &caption)
+{
+    return Qt::TextShowMnemonic
+           | (caption.contains(QLatin1Char('\n')) ? Qt::TextWordWrap : Qt::TextSingleLine);
+}
+
+} // namespace
+
 void TFlatButton::calcLayout(const QSize &glyphSize, const QString &caption, const QPoint &offset)
 {
     const QSize client = size();
@@ -771,7 +784,7 @@ void TFlatButton::calcLayout(const QSize &glyphSize, const QString &caption, con
     QRect textBounds;
     if (!caption.isEmpty()) {
         textBounds = fontMetrics().boundingRect(QRect(0, 0, client.width(), 0),
-                                                Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
+                                                captionFlags(caption), caption);
         textBounds.moveTo(0, 0);
         textSize = textBounds.size();
     }
@@ -940,7 +953,7 @@ void TFlatButton::paintEvent(QPaintEvent *)
     }
 
     if (!caption.isEmpty()) {
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+        const int flags = Qt::AlignCenter | captionFlags(caption);
         QString shown = caption;
         if (!caption.contains(QLatin1Char('\n'))
             && fontMetrics().horizontalAdvance(caption) > m_textRect.width())
