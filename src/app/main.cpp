@@ -4,62 +4,31 @@
 //   TARVO_AUTO_ANSWER=yes|no   message boxes are not shown: each is written to standard error
 //                              as one "[box] ..." line and answered at once (questions with
 //                              "Ja" for "yes", "Nein" otherwise; input boxes cancelled).
-//   TARVO_CLOSE_AFTER_START=1  the main form closes as soon as its start message has been
-//                              handled, after writing "[start] ..." to standard error.
-//   TARVO_SEARCH_AFTER_START=first;last
-//                              after a successful start the two bounds go into the search
-//                              edits and "Finden" is clicked; when the search is over every
-//                              result row is written to standard error as one line
-//                              "[row] FIELD=value|FIELD=value..." (fields in table order) and
-//                              the form closes. Implies the "[start]" line.
+// TARVO_CLOSE_AFTER_START and TARVO_SEARCH_AFTER_START: see shipping/UnattendedRun.h.
 // The exit code is 0 when the module started (or installed itself), 1 when it did not.
-#include "controls/ChoiceEdit.h"
 #include "controls/ColSelectFrm.h"
 #include "controls/GridFinder.h"
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
 #include "platform/Cp1252.h"
-#include "platform/MemTable.h"
-#include "platform/PostedMessage.h"
 #include "shipping/AutoAnswerUi.h"
 #include "shipping/CommandLine.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/MainForm.h"
 #include "shipping/PrinterList.h"
+#include "shipping/UnattendedRun.h"
 #include "shipping/records/AdressExInfo.h"
-#include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
 #include "ui/ToolkitUiServices.h"
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace {
-
-// One "[row]" line per record of the result table, for unattended searches.
-void writeRows(platform::MemTable &km)
-{
-    for (km.first(); !km.eof(); km.next()) {
-        std::string line = "[row] ";
-        for (int i = 0; i < km.fieldCount(); ++i) {
-            if (i > 0)
-                line += '|';
-            line += km.field(i).fieldName() + "=" + km.field(i).asString();
-        }
-        std::fprintf(stderr, "%s\n", platform::Cp1252::toUtf8(line).c_str());
-    }
-    std::fflush(stderr);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -101,37 +70,7 @@ int main(int argc, char **argv)
     {
         const auto form = shipping::CreateModuleForm<shipping::TFMain001>();
         widgets::SetMainForm(form.get());
-        const char *closeAfterStart = std::getenv("TARVO_CLOSE_AFTER_START");
-        const char *searchAfterStart = std::getenv("TARVO_SEARCH_AFTER_START");
-        const bool search = searchAfterStart && *searchAfterStart;
-        if ((closeAfterStart && *closeAfterStart) || search) {
-            const std::string bounds = search ? searchAfterStart : "";
-            QObject::connect(
-                form.get(),
-                &shipping::TZModuleCustomFrm::startHandled,
-                form.get(),
-                [form = form.get(), search, bounds] {
-                    std::fprintf(stderr,
-                                 "[start] connected=%d started=%d path=%s\n",
-                                 form->IsConnected() ? 1 : 0,
-                                 form->StartWorkDone() ? 1 : 0,
-                                 platform::Cp1252::toUtf8(form->ConnectPath()).c_str());
-                    std::fflush(stderr);
-                    if (!search || !form->StartWorkDone()) {
-                        platform::postMessage(form, platform::WM_CLOSE);
-                        return;
-                    }
-                    const std::size_t split = bounds.find(';');
-                    form->dcfirstnum->setText(QString::fromStdString(bounds.substr(0, split)));
-                    form->dclastnum->setText(QString::fromStdString(
-                        split == std::string::npos ? std::string() : bounds.substr(split + 1)));
-                    QObject::connect(form, &shipping::TFMain001::searchDone, form, [form] {
-                        writeRows(form->KM());
-                        platform::postMessage(form, platform::WM_CLOSE);
-                    });
-                    form->fgo->Click();
-                });
-        }
+        shipping::ArmUnattendedRun(*form);
         form->show();
         result = QApplication::exec();
         widgets::SetMainForm(nullptr);
