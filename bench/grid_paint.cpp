@@ -1,8 +1,8 @@
 // Paint time of one screen of the data-aware grid against the number of rows of its table:
 // the grid reads only the records it shows, so the time per screen should stay flat.
-#include "controls/GridDataLink.h"
-#include "controls/TDataSource.h"
-#include "controls/TI_DBGrid.h"
+#include "controls/dbgrid/GridDataLink.h"
+#include "controls/dbgrid/TDataSource.h"
+#include "controls/dbgrid/TI_DBGrid.h"
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"

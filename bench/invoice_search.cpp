@@ -12,7 +12,7 @@
 #include "shipping/DemoDatabase.h"
 #include "shipping/InvoiceSearch.h"
 #include "shipping/ShippingRows.h"
-#include "shipping/records/AdressExInfo.h"
+#include "records/AdressExInfo.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,20 +12,17 @@ function(tarvo_warnings target)
   endif()
 endfunction()
 
-# tarvo_layer(NAME name DIRS dir... [EXCLUDE regex] DEPS lib... [LINK extra...])
+# tarvo_layer(NAME name DIRS dir... DEPS lib... [LINK extra...])
 # Builds a static library from every .cpp below the folders. A layer without sources yet
 # becomes an interface library, so the layers above it link already.
 function(tarvo_layer)
-  cmake_parse_arguments(L "" "NAME;EXCLUDE" "DIRS;DEPS;LINK" ${ARGN})
+  cmake_parse_arguments(L "" "NAME" "DIRS;DEPS;LINK" ${ARGN})
   set(sources)
   foreach(dir IN LISTS L_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
       ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
-  if(L_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
-  endif()
   set(cpp ${sources})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
@@ -45,10 +42,14 @@ endfunction()
 # in one folder whose path the tests get as TARVO_TEST_PROGRAM_DIR.
 set(TARVO_TEST_PROGRAM_DIR ${CMAKE_BINARY_DIR}/testprograms)
 
-# tarvo_tests(lib [LINK extra...]): one GoogleTest executable per library.
+# tarvo_tests(lib [LINK extra...]): one GoogleTest executable per library, from every .cpp
+# below tests/<lib>/ (sub-folders follow the library's source tree) except the child programs
+# in programs/, the peers in peer/ and the fixtures in data/. Shared fixtures of the library's
+# tests sit in tests/<lib>/ and are included by their bare name.
 function(tarvo_tests lib)
   cmake_parse_arguments(T "" "" "LINK" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER test_sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/(programs|peer|data)/")
   file(GLOB program_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/programs/*.cpp)
   set(programs)
   foreach(src IN LISTS program_sources)
@@ -62,6 +63,7 @@ function(tarvo_tests lib)
   add_executable(${lib}_tests ${test_sources})
   target_link_libraries(${lib}_tests PRIVATE ${lib} tarvo_test_support ${T_LINK}
     GTest::gtest GTest::gmock)
+  target_include_directories(${lib}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${lib}_tests PRIVATE
     TARVO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data/")
   tarvo_warnings(${lib}_tests)

@@ -4,12 +4,12 @@ import re
 import sys
 from pathlib import Path
 
-# Folder prefix below src/ -> layer rank; longer prefixes first so sub-folders win.
+# Folder below src/ -> layer rank; each top-level folder belongs to exactly one layer.
 LAYERS = [
-    ("core/settings/", 3, "settings"),
-    ("shipping/records/", 2, "records"),
     ("platform/", 0, "platform"),
     ("core/", 1, "core"),
+    ("records/", 2, "records"),
+    ("settings/", 3, "settings"),
     ("controls/", 4, "widgets"),
     ("ui/", 4, "widgets"),
     ("sending/", 5, "office"),
@@ -36,6 +36,8 @@ def main():
         rel = path.relative_to(root).as_posix()
         own = layer_of(rel)
         if own is None:
+            # A folder outside the table would escape the check: every source file has a layer.
+            errors.append(f"{rel}: lies in no layer's folder")
             continue
         for target in include.findall(path.read_text(encoding="utf-8", errors="replace")):
             other = layer_of(target)

@@ -6,8 +6,8 @@
 //                              "Ja" for "yes", "Nein" otherwise; input boxes cancelled).
 // TARVO_CLOSE_AFTER_START and TARVO_SEARCH_AFTER_START: see shipping/UnattendedRun.h.
 // The exit code is 0 when the module started (or installed itself), 1 when it did not.
-#include "controls/ColSelectFrm.h"
-#include "controls/GridFinder.h"
+#include "controls/dbgrid/ColSelectFrm.h"
+#include "controls/dbgrid/GridFinder.h"
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
@@ -18,7 +18,7 @@
 #include "shipping/MainForm.h"
 #include "shipping/PrinterList.h"
 #include "shipping/UnattendedRun.h"
-#include "shipping/records/AdressExInfo.h"
+#include "records/AdressExInfo.h"
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
 #include "ui/ToolkitUiServices.h"

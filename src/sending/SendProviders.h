@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/ImageList.h"
+#include "controls/paint/ImageList.h"
 #include "platform/CanvasRect.h"
 #include "sending/CalcModule.h"
 #include "sending/JsonFileProvider.h"

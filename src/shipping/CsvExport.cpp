@@ -4,12 +4,12 @@
 #include "core/FileLinksCommands.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
-#include "core/settings/Settings.h"
+#include "settings/Settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "shipping/GridTextLayout.h"
-#include "shipping/records/TrimText.h"
+#include "records/TrimText.h"
 
 #include <QFileDialog>
 

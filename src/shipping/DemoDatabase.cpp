@@ -9,9 +9,9 @@
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
 #include "platform/Stream.h"
-#include "shipping/records/AdressExInfo.h"
-#include "shipping/records/AdressExtra.h"
-#include "shipping/records/Countries.h"
+#include "records/AdressExInfo.h"
+#include "records/AdressExtra.h"
+#include "records/Countries.h"
 
 #include <filesystem>
 #include <map>

@@ -6,7 +6,7 @@
 #include "core/TextUtils.h"
 #include "core/TextUtilsUi.h"
 #include "core/UiServices.h"
-#include "core/settings/Settings.h"
+#include "settings/Settings.h"
 #include "platform/CanvasColors.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteConnection.h"
@@ -19,7 +19,7 @@
 #include "shipping/PdfProtection.h"
 #include "shipping/PrinterSelect.h"
 #include "shipping/StationIdentity.h"
-#include "shipping/records/TrimText.h"
+#include "records/TrimText.h"
 
 #include <algorithm>
 #include <exception>

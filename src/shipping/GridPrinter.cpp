@@ -1,10 +1,10 @@
 #include "shipping/GridPrinter.h"
 
-#include "controls/TI_DBGrid.h"
+#include "controls/dbgrid/TI_DBGrid.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UserMode.h"
-#include "core/settings/Settings.h"
+#include "settings/Settings.h"
 #include "platform/CanvasColors.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
@@ -12,7 +12,7 @@
 #include "shipping/CsvExport.h"
 #include "shipping/PdfWait.h"
 #include "shipping/RtfWriter.h"
-#include "shipping/records/TrimText.h"
+#include "records/TrimText.h"
 #include "ui/CheckBox.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/TDataSource.h"
+#include "controls/dbgrid/TDataSource.h"
 #include "platform/Canvas.h"
 #include "platform/MemTable.h"
 #include "shipping/ExtSpooler.h"

@@ -1,7 +1,7 @@
 #include "shipping/GridPrinter.h"
 
-#include "controls/ColSelectFrm.h"
-#include "controls/TI_DBGrid.h"
+#include "controls/dbgrid/ColSelectFrm.h"
+#include "controls/dbgrid/TI_DBGrid.h"
 #include "core/ProgramFolders.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"

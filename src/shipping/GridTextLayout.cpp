@@ -2,17 +2,17 @@
 
 #include "core/CurrencyFormats.h"
 #include "core/TextUtils.h"
-#include "core/settings/Settings.h"
+#include "settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
-#include "shipping/records/AccountStack.h"
-#include "shipping/records/DocumentTypes.h"
-#include "shipping/records/Macros.h"
-#include "shipping/records/TrimText.h"
-#include "shipping/records/Weights.h"
+#include "records/AccountStack.h"
+#include "records/DocumentTypes.h"
+#include "records/Macros.h"
+#include "records/TrimText.h"
+#include "records/Weights.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "platform/SqliteTable.h"
-#include "shipping/records/AddInfoLines.h"
-#include "shipping/records/DocumentTypes.h"
+#include "records/AddInfoLines.h"
+#include "records/DocumentTypes.h"
 
 #include <limits>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/TDataSource.h"
+#include "controls/dbgrid/TDataSource.h"
 #include "platform/MemTable.h"
 #include "platform/PostedMessage.h"
 #include "platform/SqliteTable.h"

@@ -1,7 +1,7 @@
 #include "shipping/OutputColumns.h"
 
-#include "controls/TDataSource.h"
-#include "controls/TI_CustomDBGrid.h"
+#include "controls/dbgrid/TDataSource.h"
+#include "controls/dbgrid/TI_CustomDBGrid.h"
 #include "platform/DataSet.h"
 #include "shipping/GridTextLayout.h"
 

@@ -1,7 +1,7 @@
 #include "shipping/PrinterSelect.h"
 
 #include "core/UiServices.h"
-#include "core/settings/WorkstationSettings.h"
+#include "settings/WorkstationSettings.h"
 #include "platform/Cp1252.h"
 #include "shipping/PrinterList.h"
 #include "ui/CheckBox.h"

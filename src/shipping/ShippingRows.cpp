@@ -3,12 +3,12 @@
 #include "core/TextUtils.h"
 #include "platform/DataSet.h"
 #include "platform/FormatFloat.h"
-#include "shipping/records/AdressExInfo.h"
-#include "shipping/records/AdressExtra.h"
-#include "shipping/records/Countries.h"
-#include "shipping/records/Macros.h"
-#include "shipping/records/TrimText.h"
-#include "shipping/records/Weights.h"
+#include "records/AdressExInfo.h"
+#include "records/AdressExtra.h"
+#include "records/Countries.h"
+#include "records/Macros.h"
+#include "records/TrimText.h"
+#include "records/Weights.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "shipping/UnattendedRun.h"
 
-#include "controls/ChoiceEdit.h"
+#include "controls/edits/ChoiceEdit.h"
 #include "platform/Cp1252.h"
 #include "platform/MemTable.h"
 #include "platform/PostedMessage.h"

@@ -1,4 +1,4 @@
-#include "shipping/records/AccountStack.h"
+#include "records/AccountStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shipping/records/AddInfoLines.h"
+#include "records/AddInfoLines.h"
 
 #include "FixtureBytes.h"
 

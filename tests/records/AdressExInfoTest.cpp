@@ -1,4 +1,4 @@
-#include "shipping/records/AdressExInfo.h"
+#include "records/AdressExInfo.h"
 
 #include "FixtureBytes.h"
 #include "platform/ClassRegistry.h"

@@ -1,5 +1,5 @@
-#include "shipping/records/AdressExtra.h"
-#include "shipping/records/AdressExtraSetup.h"
+#include "records/AdressExtra.h"
+#include "records/AdressExtraSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shipping/records/Countries.h"
+#include "records/Countries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shipping/records/DocumentTypes.h"
+#include "records/DocumentTypes.h"
 
 #include "support/TempDir.h"
 

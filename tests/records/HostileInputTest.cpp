@@ -1,9 +1,9 @@
-#include "shipping/records/AccountStack.h"
-#include "shipping/records/AddInfoLines.h"
-#include "shipping/records/AdressExtra.h"
-#include "shipping/records/AdressExtraSetup.h"
-#include "shipping/records/AdressExInfo.h"
-#include "shipping/records/Html.h"
+#include "records/AccountStack.h"
+#include "records/AddInfoLines.h"
+#include "records/AdressExtra.h"
+#include "records/AdressExtraSetup.h"
+#include "records/AdressExInfo.h"
+#include "records/Html.h"
 
 #include "FixtureBytes.h"
 

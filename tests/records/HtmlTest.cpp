@@ -1,4 +1,4 @@
-#include "shipping/records/Html.h"
+#include "records/Html.h"
 
 #include "FixtureBytes.h"
 

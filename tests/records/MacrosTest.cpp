@@ -1,4 +1,4 @@
-#include "shipping/records/Macros.h"
+#include "records/Macros.h"
 
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"

@@ -1,4 +1,4 @@
-#include "shipping/records/PartsGroup.h"
+#include "records/PartsGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shipping/records/Weights.h"
+#include "records/Weights.h"
 
 #include <gtest/gtest.h>
 

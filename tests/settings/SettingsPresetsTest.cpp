@@ -1,13 +1,13 @@
-#include "core/settings/QZHelperSetup.h"
-#include "core/settings/Settings.h"
+#include "settings/QZHelperSetup.h"
+#include "settings/Settings.h"
 
 #include "core/CurrencyFormats.h"
 #include "platform/FormatSettings.h"
-#include "shipping/records/AccountStack.h"
-#include "shipping/records/AdressExtra.h"
-#include "shipping/records/AdressExtraSetup.h"
-#include "shipping/records/DocumentTypes.h"
-#include "shipping/records/Macros.h"
+#include "records/AccountStack.h"
+#include "records/AdressExtra.h"
+#include "records/AdressExtraSetup.h"
+#include "records/DocumentTypes.h"
+#include "records/Macros.h"
 
 #include "SetupFixture.h"
 

@@ -1,10 +1,10 @@
-#include "core/settings/PartsDrawingSetup.h"
-#include "core/settings/QZHelperSetup.h"
-#include "core/settings/Settings.h"
+#include "settings/PartsDrawingSetup.h"
+#include "settings/QZHelperSetup.h"
+#include "settings/Settings.h"
 
 #include "core/CurrencyFormats.h"
 #include "core/FileLinks.h"
-#include "shipping/records/Macros.h"
+#include "records/Macros.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/settings/WorkstationSettings.h"
-#include "core/settings/PartsDrawingSetup.h"
-#include "core/settings/QZHelperSetup.h"
-#include "core/settings/Settings.h"
+#include "settings/WorkstationSettings.h"
+#include "settings/PartsDrawingSetup.h"
+#include "settings/QZHelperSetup.h"
+#include "settings/Settings.h"
 
 #include "core/FastIniFile.h"
 #include "core/FileAccess.h"
-#include "shipping/records/Macros.h"
+#include "records/Macros.h"
 #include "support/TempDir.h"
 
 #include "WorkstationEnv.h"

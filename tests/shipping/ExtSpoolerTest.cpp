@@ -1,9 +1,9 @@
 #include "shipping/ExtSpooler.h"
 
-#include "controls/TDataSource.h"
-#include "controls/TI_DBGrid.h"
+#include "controls/dbgrid/TDataSource.h"
+#include "controls/dbgrid/TI_DBGrid.h"
 #include "core/BlobCompression.h"
-#include "core/settings/Settings.h"
+#include "settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"

@@ -1,9 +1,9 @@
 #include "shipping/GridPrinter.h"
 
-#include "controls/ColSelectFrm.h"
-#include "controls/TI_DBGrid.h"
+#include "controls/dbgrid/ColSelectFrm.h"
+#include "controls/dbgrid/TI_DBGrid.h"
 #include "core/UserMode.h"
-#include "core/settings/Settings.h"
+#include "settings/Settings.h"
 #include "platform/MemTable.h"
 #include "platform/Stream.h"
 #include "shipping/GridTextLayout.h"

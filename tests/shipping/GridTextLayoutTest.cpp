@@ -1,6 +1,6 @@
 #include "shipping/GridTextLayout.h"
 
-#include "core/settings/Settings.h"
+#include "settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"

@@ -12,8 +12,8 @@
 #include "platform/SqliteTable.h"
 #include "platform/Stream.h"
 #include "shipping/ShippingRows.h"
-#include "shipping/records/AdressExInfo.h"
-#include "shipping/records/AdressExtra.h"
+#include "records/AdressExInfo.h"
+#include "records/AdressExtra.h"
 #include "support/SuiteTable.h"
 
 #include <memory>

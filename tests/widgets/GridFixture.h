@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/TDataSource.h"
-#include "controls/TI_DBGrid.h"
+#include "controls/dbgrid/TDataSource.h"
+#include "controls/dbgrid/TI_DBGrid.h"
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"

@@ -2,7 +2,7 @@
 
 #include "GridFixture.h"
 #include "WidgetEvents.h"
-#include "controls/GridDataLink.h"
+#include "controls/dbgrid/GridDataLink.h"
 #include "core/UiServices.h"
 #include "support/RecordingUi.h"
 

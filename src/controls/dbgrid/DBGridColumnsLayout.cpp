@@ -1,0 +1,222 @@
+// The layout files of a column collection: the ".COL" column stream and the ".COX" grid
+// settings, loaded, applied and saved.
+#include "controls/dbgrid/ColumnLayoutFiles.h"
+#include "controls/dbgrid/ColumnsWrapper.h"
+#include "controls/dbgrid/DBGridColumns.h"
+#include "controls/dbgrid/TI_CustomDBGrid.h"
+#include "core/FileAccess.h"
+#include "core/TextUtils.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+#include "platform/DataSetField.h"
+#include "platform/FormatSettings.h"
+#include "platform/Stream.h"
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace widgets {
+
+namespace {
+
+bool regularFile(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(platform::osPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string readRest(platform::Stream &stream)
+{
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const std::int64_t n = stream.read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// "1" switches a setting on; anything else (another number, no number) off.
+bool lineIsOne(const std::string &line)
+{
+    return platform::StrToIntDef(line, 0) == 1;
+}
+
+// Switches the grid's redrawing off for a scope.
+class RedrawOff final
+{
+public:
+    explicit RedrawOff(QWidget &widget) : m_widget(widget), m_was(widget.updatesEnabled())
+    {
+        m_widget.setUpdatesEnabled(false);
+    }
+    ~RedrawOff()
+    {
+        m_widget.setUpdatesEnabled(m_was);
+        m_widget.update();
+    }
+    RedrawOff(const RedrawOff &) = delete;
+    RedrawOff &operator=(const RedrawOff &) = delete;
+
+private:
+    QWidget &m_widget;
+    bool m_was;
+};
+
+void applySettings(TI_CustomDBGrid &grid, const std::string &fileName)
+{
+    std::string text;
+    {
+        platform::FileStream file(fileName, platform::FileMode::openRead());
+        text = readRest(file);
+    }
+    std::vector<std::string> lines = core::TextToLines(text);
+    lines.resize(std::max<std::size_t>(lines.size(), 4));
+    TDBGridOptions options = grid.Options();
+    if (lineIsOne(lines[0]) && !grid.OnDrawSlideText)
+        options |= dgColLines;
+    else
+        options &= ~dgColLines;
+    grid.setOptions(options);
+    options = grid.Options();
+    if (lineIsOne(lines[1]))
+        options |= dgRowLines;
+    else
+        options &= ~dgRowLines;
+    grid.setOptions(options);
+    if (!lines[2].empty()) {
+        TDBGridColumns &columns = grid.Columns();
+        for (int i = 0; i < columns.Count(); ++i) {
+            platform::DataSetField *field = columns.Items(i)->Field();
+            if (field && field->fieldName() == lines[2]) {
+                grid.setSelectedField(field);
+                break;
+            }
+        }
+    }
+    options = grid.Options();
+    if (lineIsOne(lines[3]))
+        options |= dgAutoSize;
+    else
+        options &= ~dgAutoSize;
+    grid.setOptions(options);
+}
+
+} // namespace
+
+void TDBGridColumns::LoadUserLayout(bool force)
+{
+    TI_CustomDBGrid *grid = m_grid;
+    if (!grid || (LayoutLoaded && !force))
+        return;
+    {
+        RedrawOff redraw(*grid);
+        LayoutLoaded = true;
+        const std::string name = ColumnsFileName(*grid, true);
+        const std::string settings = ColumnsSettingsFileName(name);
+        if (regularFile(settings)) {
+            try {
+                applySettings(*grid, settings);
+            } catch (...) {
+                // Unreadable settings are ignored; what was applied before stays.
+            }
+        }
+        if (regularFile(name)) {
+            bool loaded = false;
+            try {
+                platform::FileStream file(name, platform::FileMode::openRead());
+                loaded = LoadFromStream(file);
+            } catch (...) {
+                loaded = false;
+            }
+            // A damaged layout is dropped; the grid keeps its columns.
+            if (!loaded)
+                ::unlink(platform::osPath(name).c_str());
+        }
+    }
+    grid->SyncRowCount();
+    grid->SyncScrollBar();
+    grid->InvalidateGrid();
+}
+
+bool TDBGridColumns::LoadFromStream(platform::Stream &stream)
+{
+    TI_CustomDBGrid *grid = m_grid;
+    if (!grid)
+        return false;
+    const bool autoSize = grid->Options() & dgAutoSize;
+    if (autoSize)
+        grid->setOptions(grid->Options() & ~dgAutoSize);
+    grid->BeginAutoFit();
+    grid->BeginLayout();
+    BeginUpdate();
+    bool result = false;
+    {
+        TColumn temp(nullptr);
+        std::unique_ptr<TDBGridColumns> stored = grid->CreateColumns();
+        // The stored columns never tell the grid anything; they go before the update ends.
+        stored->BeginUpdate();
+        try {
+            // Field names match exactly as stored, also where the data set would bind another case.
+            std::vector<std::string> names;
+            TColumnsWrapper_::Read(platform::ComponentStream::read(readRest(stream)), *stored, &names);
+            for (int i = 0; i < stored->Count(); ++i) {
+                TColumn &from = *stored->Items(i);
+                const int count = Count();
+                int j = 0;
+                const std::string &name = names[static_cast<std::size_t>(i)];
+                while (j < count && Items(j)->FieldName() != name)
+                    ++j;
+                if (j == count)
+                    continue;
+                TColumn &column = *Items(j);
+                column.SetWidth(from.Width());
+                column.setVisible(from.Visible());
+                column.SetAlignment(from.Alignment());
+                column.Title().setAlignment(from.Title().Alignment());
+                if (j != i && i < Count()) {
+                    temp.Assign(*Items(j));
+                    Items(j)->Assign(*Items(i));
+                    Items(i)->Assign(temp);
+                }
+            }
+            if (grid->OnDrawSlideText) {
+                for (int i = 0; i < Count(); ++i)
+                    for (const std::string &slide : grid->SlideFields())
+                        if (platform::Cp1252::sameText(Items(i)->FieldName(), slide))
+                            Items(i)->setVisible(false);
+            }
+            grid->ApplyFirstColumnWidth();
+            result = true;
+        } catch (...) {
+            result = false;
+        }
+    }
+    EndUpdate();
+    grid->EndLayout();
+    grid->EndAutoFit();
+    if (autoSize)
+        grid->setOptions(grid->Options() | dgAutoSize);
+    grid->ApplyScrollBarStyles();
+    return result;
+}
+
+void TDBGridColumns::SaveToStream(platform::Stream &stream)
+{
+    stream.writeBuffer(platform::ComponentStream::write(TColumnsWrapper_::Write(*this)));
+}
+
+void TDBGridColumns::SaveToFile(std::string_view fileName)
+{
+    platform::MemoryStream bytes;
+    SaveToStream(bytes);
+    if (!platform::writeFileAtomic(fileName, bytes.bytes()))
+        throw core::EFCreateError("Datei " + std::string(fileName) + " kann nicht erstellt werden");
+}
+
+} // namespace widgets

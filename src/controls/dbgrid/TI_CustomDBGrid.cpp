@@ -1,0 +1,544 @@
+#include "controls/dbgrid/TI_CustomDBGrid.h"
+
+#include "controls/dbgrid/AbstractRubberHandler.h"
+#include "controls/dbgrid/BookmarkList.h"
+#include "controls/dbgrid/DBGridInplaceEdit.h"
+#include "controls/dbgrid/GridDataLink.h"
+#include "controls/dbgrid/GridSearch.h"
+#include "controls/dbgrid/TDataSource.h"
+#include "platform/DataSet.h"
+#include "platform/DataSetField.h"
+
+#include <QScrollBar>
+
+namespace widgets {
+
+using platform::Rect;
+
+TI_CustomDBGrid::TI_CustomDBGrid(QWidget *parent) : TI_CustomGrid(parent), m_glyphs(10, 10)
+{
+    VclGridWidget::setDefaultDrawing(false); // the grid draws itself
+    for (const char *name : {"I_DBGARROW", "I_DBEDIT", "I_DBINSERT", "I_DBMULTIDOT", "I_DBMULTIARROW",
+                             "I_DBCHECK", "I_DBMAIN", "I_DBINDEXASC", "I_DBINDEXDESC", "I_DBINDEXNONE",
+                             "I_HDCHECK"})
+        m_glyphs.AddResource(name, platform::clWhite);
+    m_titleFont.Assign(Font());
+    m_titleFont.OnChange = [this] { titleFontChanged(); };
+    m_bookmarks = std::make_unique<TBookmarkList>(*this);
+    m_dataLink = std::make_unique<TGridDataLink>(*this);
+    m_columns = CreateColumns();
+    setColCount(2);
+    setRowCount(2);
+    setFixedCols(1);
+    setFixedRows(1);
+    VclGridWidget::setColor(platform::clWindow);
+    setScrollBars(ScrollStyle::Horizontal);
+    m_slideRowHeight = DefaultRowHeight();
+    applyLibraryOptions();
+    m_constructed = true;
+    LayoutChanged();
+    // search by typing, title clicks and the customize dialog follow the grid's events
+    TDBGridSearch::Of(*this);
+}
+
+TI_CustomDBGrid::~TI_CustomDBGrid()
+{
+    m_constructed = false;
+    if (m_rubberHandler)
+        m_rubberHandler->m_grid = nullptr;
+    delete m_editor;
+    m_editor = nullptr;
+    m_columns.reset();
+    m_dataLink.reset();
+    m_bookmarks.reset();
+}
+
+std::unique_ptr<TDBGridColumns> TI_CustomDBGrid::CreateColumns()
+{
+    return std::make_unique<TDBGridColumns>(this);
+}
+
+TDataSource *TI_CustomDBGrid::DataSource() const
+{
+    return m_dataLink->DataSource();
+}
+
+void TI_CustomDBGrid::setDataSource(TDataSource *source)
+{
+    if (source == m_dataLink->DataSource())
+        return;
+    m_dataLink->setDataSource(source);
+    DataLinkActiveChanged(m_dataLink->Active());
+}
+
+platform::DataSet *TI_CustomDBGrid::DataSet() const
+{
+    return m_dataLink ? m_dataLink->DataSet() : nullptr;
+}
+
+platform::DataSetField *TI_CustomDBGrid::SelectedField()
+{
+    TColumn *column = m_columns->Items(SelectedIndex());
+    return column ? column->Field() : nullptr;
+}
+
+void TI_CustomDBGrid::setSelectedField(platform::DataSetField *field)
+{
+    for (int i = 0; i < m_columns->Count(); ++i) {
+        if (m_columns->Items(i)->Field() == field) {
+            MoveColRow(DataToGridColumn(i), Row());
+            return;
+        }
+    }
+}
+
+// ---- options and look ------------------------------------------------------------------
+
+void TI_CustomDBGrid::applyLibraryOptions()
+{
+    unsigned lib = 0;
+    const TDBGridOptions v = m_options;
+    if (v & dgColLines)
+        lib |= goFixedVertLine | goVertLine;
+    if (v & dgRowLines)
+        lib |= goFixedHorzLine | goHorzLine;
+    if (v & dgColumnResize)
+        lib |= goColSizing | goColMoving;
+    if (v & dgTabs)
+        lib |= goTabs;
+    if (m_baseRowSelect)
+        lib |= goRowSelect;
+    if (v & dgEditing)
+        lib |= goEditing;
+    if (v & dgAlwaysShowEditor)
+        lib |= goAlwaysShowEditor;
+    if (v & dgRowSizing)
+        lib |= goRowSizing;
+    if (v & dgFlatButtons)
+        lib &= ~(goFixedVertLine | goFixedHorzLine);
+    setLibraryOptions(lib);
+    if ((v & dgFlatButtons) && frameShape() != QFrame::NoFrame) {
+        setFrameShape(QFrame::NoFrame);
+        setViewportMargins(1, 1, 1, 1);
+    } else if (!(v & dgFlatButtons) && frameShape() == QFrame::NoFrame) {
+        setViewportMargins(0, 0, 0, 0);
+        setFrameShape(QFrame::StyledPanel);
+    }
+}
+
+void TI_CustomDBGrid::setOptions(TDBGridOptions value)
+{
+    if (value == m_options)
+        return;
+    if (value & dgRowSelect)
+        value &= ~(dgEditing | dgAlwaysShowEditor);
+    // Highlighting a row replaces row selection; the base keeps selecting whole rows.
+    const bool rowSelectAsked = value & dgRowSelect;
+    if (value & dgHighlightRow)
+        value &= ~dgRowSelect;
+    if (value & dgRowSizing)
+        value |= dgUserRowHeight;
+    if (value & dgMultiSelect)
+        value &= ~dgMarker;
+    const TDBGridOptions old = m_options;
+    if ((old & dgMultiSelect) && !(value & dgMultiSelect))
+        m_bookmarks->Clear();
+    m_options = value;
+    m_baseRowSelect = rowSelectAsked;
+    applyLibraryOptions();
+    SetGridOptions(0);
+    if (value & dgAutoSize)
+        SetGridOptions(1);
+    const TDBGridOptions layoutOptions = dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColLines
+                                         | dgRowLines | dgRowSelect | dgAlwaysShowSelection | dgMarker
+                                         | dgTitleClicked | dgHighlightRow | dgCompleteLines;
+    if ((old ^ value) & layoutOptions)
+        LayoutChanged();
+    if ((old ^ value) & (dgFlatButtons | dgAutoSize)) {
+        BeginAutoFit();
+        if (((old ^ value) & dgAutoSize) && ScrollBarsWanted() == ScrollStyle::Both)
+            setScrollBars(ScrollStyle::Both);
+        ApplyScrollBarStyles();
+        EndAutoFit();
+        if ((old ^ value) & dgAutoSize)
+            LayoutChanged();
+    }
+}
+
+void TI_CustomDBGrid::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    m_readOnly = readOnly;
+    LayoutChanged();
+}
+
+void TI_CustomDBGrid::setTitleFont(const platform::Font &font)
+{
+    m_titleFont.Assign(font);
+}
+
+void TI_CustomDBGrid::titleFontChanged()
+{
+    if ((m_options & dgTitles) && m_constructed)
+        LayoutChanged();
+}
+
+void TI_CustomDBGrid::setFont(const platform::Font &font)
+{
+    Font().Assign(font);
+    fontChanged();
+}
+
+void TI_CustomDBGrid::fontChanged()
+{
+    // Columns without an assigned font follow at their next read; the layout measures anew.
+    BeginLayout();
+    for (int i = 0; i < m_columns->Count(); ++i)
+        m_columns->Items(i)->Font();
+    EndLayout();
+}
+
+void TI_CustomDBGrid::setColor(platform::TColor color)
+{
+    VclGridWidget::setColor(color);
+    InvalidateGrid();
+}
+
+void TI_CustomDBGrid::setImages(ImageList *images)
+{
+    m_images = images;
+    LayoutChanged();
+}
+
+int TI_CustomDBGrid::FrozenCols() const
+{
+    return m_dataLink->Active() ? FixedCols() - m_indicatorOffset : m_frozenCols;
+}
+
+void TI_CustomDBGrid::setFrozenCols(int count)
+{
+    m_frozenCols = std::max(count, 0);
+    if (m_dataLink->Active() && ColCount() - m_indicatorOffset > 1) {
+        const int fixed = std::min(m_frozenCols + m_indicatorOffset, ColCount() - 1);
+        setFixedCols(fixed);
+        for (int i = 1; i < fixed && i < static_cast<int>(m_tabStops.size()); ++i)
+            m_tabStops[static_cast<std::size_t>(i)] = false;
+        m_frozenCols = fixed - m_indicatorOffset;
+    }
+}
+
+// ---- locks -------------------------------------------------------------------------------
+
+void TI_CustomDBGrid::BeginLayout()
+{
+    ++m_layoutLock;
+}
+
+void TI_CustomDBGrid::EndLayout()
+{
+    if (m_layoutLock == 0)
+        return;
+    if (m_layoutLock == 1) {
+        try {
+            if (m_updateLock == 0)
+                RunLayout();
+        } catch (...) {
+            m_layoutLock = 0;
+            throw;
+        }
+        m_layoutLock = 0;
+        if (OnAfterEndLayout && m_constructed)
+            OnAfterEndLayout(*this);
+        return;
+    }
+    --m_layoutLock;
+}
+
+void TI_CustomDBGrid::LayoutChanged()
+{
+    if (!m_constructed)
+        return;
+    if (m_layoutLock == 0 && m_updateLock == 0) {
+        BeginLayout();
+        EndLayout();
+    }
+}
+
+void TI_CustomDBGrid::BeginUpdate()
+{
+    ++m_updateLock;
+}
+
+void TI_CustomDBGrid::EndUpdate()
+{
+    if (m_updateLock > 0)
+        --m_updateLock;
+}
+
+bool TI_CustomDBGrid::HasData()
+{
+    return m_columns->Count() > 0 && DataSource() && DataSource()->DataSet();
+}
+
+void TI_CustomDBGrid::columnsUpdate(TColumn *column)
+{
+    if (!m_constructed)
+        return;
+    if (!column) {
+        LayoutChanged();
+        return;
+    }
+    const int cell = DataToGridColumn(column->Index());
+    if (cell < 0 || cell >= ColCount())
+        return;
+    InvalidateCol(cell);
+    if (!m_inRunLayout)
+        m_lastChangedColumn = cell;
+    core().setColWidth(cell, column->Width());
+    VclGridWidget::ColWidthsChanged();
+}
+
+// ---- reactions to the data link ----------------------------------------------------------
+
+void TI_CustomDBGrid::DataLinkActiveChanged(bool active)
+{
+    if (m_bookmarks)
+        m_bookmarks->DataLinkActiveChanged(active);
+    if (!active)
+        HideEditor();
+    LayoutChanged();
+    SyncScrollBar();
+}
+
+void TI_CustomDBGrid::LayoutChangedByDataSet()
+{
+    m_layoutFromDataset = true;
+    LayoutChanged();
+    m_layoutFromDataset = false;
+}
+
+void TI_CustomDBGrid::DataChanged()
+{
+    SyncRowCount();
+    SyncScrollBar();
+    SyncActiveRecord();
+    InvalidateGrid();
+    invalidateEditor();
+}
+
+void TI_CustomDBGrid::Scroll(int distance)
+{
+    InvalidateRow(Row());
+    if (m_dataLink->ActiveRecord() >= RowCount() - m_titleOffset)
+        SyncRowCount();
+    SyncScrollBar();
+    SyncActiveRecord();
+    InvalidateRow(Row());
+    if (distance != 0) {
+        // The rows show other records now: the data area (and record numbers) are drawn anew.
+        InvalidateGrid();
+    }
+    invalidateEditor();
+}
+
+void TI_CustomDBGrid::CurrentRecordChanged(const platform::DataSetField *field)
+{
+    if (!field) {
+        InvalidateGrid();
+        return;
+    }
+    for (int i = 0; i < m_columns->Count(); ++i)
+        if (m_columns->Items(i)->Field() == field)
+            InvalidateCol(DataToGridColumn(i));
+}
+
+void TI_CustomDBGrid::EditingChanged()
+{
+    if (m_options & dgIndicator)
+        InvalidateCell(0, m_selectedIndicatorRow >= 0 ? m_selectedIndicatorRow : Row());
+    InvalidateRow(Row());
+}
+
+// ---- scroll bars ---------------------------------------------------------------------------
+
+void TI_CustomDBGrid::ApplyScrollBarStyles()
+{
+    setScrollBars((m_options & dgAutoSize) ? ScrollStyle::Vertical : ScrollStyle::Both);
+}
+
+void TI_CustomDBGrid::UpdateVerticalScrollBar()
+{
+    SyncScrollBar();
+}
+
+void TI_CustomDBGrid::SyncScrollBar()
+{
+    if (!m_dataLink)
+        return;
+    const bool wasUpdating = m_updatingScrollBars;
+    m_updatingScrollBars = true;
+    QScrollBar *bar = verticalScrollBar();
+    if (!m_dataLink->Active()) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_updatingScrollBars = wasUpdating;
+        return;
+    }
+    platform::DataSet *ds = DataSet();
+    const int count = ds->recordCount();
+    const int page = std::max(1, m_dataLink->BufferCount());
+    bar->setRange(count > 0 ? 1 : 0, std::max(count, 0));
+    bar->setPageStep(page);
+    bar->setSingleStep(1);
+    const platform::DataSetState state = ds->state();
+    if (state == platform::DataSetState::Browse || state == platform::DataSetState::Edit)
+        bar->setValue(ds->recNo());
+    setVerticalScrollBarPolicy(count > page ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_updatingScrollBars = wasUpdating;
+}
+
+void TI_CustomDBGrid::VerticalScrollAction(int action, int position)
+{
+    platform::DataSet *ds = DataSet();
+    if (!ds || !m_dataLink->Active() || !HasData())
+        return;
+    setFocus(Qt::OtherFocusReason);
+    const bool unchangedInsert = ds->state() == platform::DataSetState::Insert && !ds->modified();
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        if (unchangedInsert)
+            ds->cancel();
+        else
+            ds->prior();
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        if (unchangedInsert)
+            ds->cancel();
+        else
+            ds->next();
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        ds->moveBy(-std::max(1, VisibleRowCount()));
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        ds->moveBy(std::max(1, VisibleRowCount()));
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        ds->first();
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        ds->last();
+        break;
+    default:
+        if (position >= ds->recordCount())
+            ds->last();
+        else if (position <= 1)
+            ds->first();
+        else
+            ds->setRecNo(position);
+        break;
+    }
+    SyncScrollBar();
+}
+
+void TI_CustomDBGrid::HorizontalScrollAction(int action, int position)
+{
+    if (!HasData())
+        return;
+    TI_CustomGrid::HorizontalScrollAction(action, position);
+}
+
+void TI_CustomDBGrid::TopLeftChanged()
+{
+    TI_CustomGrid::TopLeftChanged();
+    InvalidateTitles();
+}
+
+void TI_CustomDBGrid::InvalidateTitles()
+{
+    if (m_titleOffset > 0)
+        InvalidateRect(BoxRect(0, 0, ColCount() - 1, m_titleOffset - 1));
+}
+
+void TI_CustomDBGrid::GridResized()
+{
+    AutoFitColumns(-1, true);
+    TI_CustomGrid::GridResized();
+    if (m_updateLock == 0)
+        SyncRowCount();
+    InvalidateGrid();
+}
+
+// ---- base slots ----------------------------------------------------------------------------
+
+bool TI_CustomDBGrid::IsColumnResizable(int index)
+{
+    if (!TI_CustomGrid::IsColumnResizable(index))
+        return false;
+    TColumn *column = m_columns->Items(GridToDataColumn(index));
+    return column && column->Visible() && column->Resize();
+}
+
+bool TI_CustomDBGrid::CanDropColumnAt(int index)
+{
+    if (m_firstColumnWidth > 0 && index == ((m_options & dgMarker) ? 2 : 1))
+        return false;
+    return TI_CustomGrid::CanDropColumnAt(index);
+}
+
+void TI_CustomDBGrid::ColumnMoved(int from, int to)
+{
+    const int dataFrom = GridToDataColumn(from);
+    const int dataTo = GridToDataColumn(to);
+    if (TColumn *column = m_columns->Items(dataFrom))
+        column->SetIndex(dataTo);
+    if (OnColumnMoved)
+        OnColumnMoved(dataFrom, dataTo);
+}
+
+void TI_CustomDBGrid::ColWidthsChanged()
+{
+    TI_CustomGrid::ColWidthsChanged();
+    if (m_inColWidthsChanged || m_inRunLayout || layoutLocked())
+        return;
+    if (!(m_dataLink->Active() || m_columns->State() == TDBGridColumnsState::Customized))
+        return;
+    // The user sized a column: its new width goes into the column model.
+    m_inColWidthsChanged = true;
+    BeginLayout();
+    for (int i = m_indicatorOffset; i < ColCount(); ++i) {
+        TColumn *column = m_columns->Items(i - m_indicatorOffset);
+        if (column && column->Showing() && column->Width() != ColWidths(i)) {
+            column->SetWidth(ColWidths(i));
+            m_lastChangedColumn = i;
+        }
+    }
+    EndLayout();
+    m_inColWidthsChanged = false;
+}
+
+void TI_CustomDBGrid::AutoFitWidthsChanged()
+{
+    VclGridWidget::ColWidthsChanged();
+    if (m_inRunLayout)
+        return;
+    // The model keeps the fitted widths (printing and export read them).
+    for (int i = m_indicatorOffset; i < ColCount(); ++i) {
+        TColumn *column = m_columns->Items(i - m_indicatorOffset);
+        if (column && column->Showing() && ColWidths(i) > 0) {
+            column->m_width = ColWidths(i);
+            column->m_assigned |= apWidth;
+        }
+    }
+}
+
+bool TI_CustomDBGrid::SelectCell(int col, int row)
+{
+    if (row != Row()) {
+        InvalidateRow(Row());
+        InvalidateRow(row);
+    }
+    return TI_CustomGrid::SelectCell(col, row);
+}
+
+} // namespace widgets

@@ -1,0 +1,249 @@
+#include "controls/edits/CustomEdit.h"
+
+#include "platform/Cp1252.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace widgets {
+
+TI_CustomMaskEdit::TI_CustomMaskEdit(QWidget *parent) : TI_CustomEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (t.isEmpty())
+            FillLeadingLiterals();
+    });
+}
+
+std::string TI_CustomMaskEdit::LeadingLiterals() const
+{
+    std::string literals;
+    for (const TMaskItem &item : m_mask.Items) {
+        if (item.Kind != mkLiteral)
+            break;
+        literals += static_cast<char>(item.CharOrFlags);
+    }
+    return literals;
+}
+
+void TI_CustomMaskEdit::FillLeadingLiterals()
+{
+    if (m_filling || !IsMasked())
+        return;
+    const std::string literals = LeadingLiterals();
+    if (literals.empty())
+        return;
+    m_filling = true;
+    SetText(literals);
+    setCursorPosition(static_cast<int>(literals.size()));
+    m_filling = false;
+}
+
+void TI_CustomMaskEdit::Clear()
+{
+    SetText(std::string());
+    FillLeadingLiterals();
+}
+
+void TI_CustomMaskEdit::SetEditMask(const std::string &mask)
+{
+    m_editMask = mask;
+    CompileEditMask(mask, m_mask);
+    Clear();
+}
+
+void TI_CustomMaskEdit::SetMaskedText(const std::string &text, int caret)
+{
+    const std::string old = Text();
+    if (text != old) {
+        m_undoText = old;
+        m_hasUndo = true;
+    }
+    SetText(text);
+    if (text.empty() && IsMasked())
+        return; // the leading literals were filled in with the caret after them
+    setCursorPosition(std::max(0, std::min(caret, static_cast<int>(text.size()))));
+}
+
+void TI_CustomMaskEdit::UndoLastChange()
+{
+    if (!IsMasked()) {
+        TI_CustomEdit::UndoLastChange();
+        return;
+    }
+    if (!m_hasUndo)
+        return;
+    const std::string current = Text();
+    const std::string previous = m_undoText;
+    SetText(previous);
+    // a second Escape redoes, as the edit's one-level undo does
+    m_undoText = current;
+    CaretToEnd();
+}
+
+void TI_CustomMaskEdit::MaskedDelete(bool backspace)
+{
+    std::string text = Text();
+    int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    int end = hasSelectedText() ? start + static_cast<int>(selectedText().size()) : start;
+    if (!backspace || start != end) {
+        const int position = DeleteMaskedText(text, m_mask, start, end);
+        int a = start;
+        int b = start;
+        AppendMaskLiterals(text, m_mask, position, a, b);
+        SetMaskedText(text, a);
+        return;
+    }
+    if (start <= 0)
+        return;
+    const int position = DeleteMaskedText(text, m_mask, start - 1, start - 1);
+    int a = start;
+    int b = start;
+    AppendMaskLiterals(text, m_mask, position, a, b);
+    RemoveMaskLiterals(text, m_mask, position);
+    SetMaskedText(text, start - 1);
+}
+
+void TI_CustomMaskEdit::MaskedCut()
+{
+    if (!IsMasked()) {
+        cut();
+        return;
+    }
+    if (!hasSelectedText() || echoMode() != QLineEdit::Normal)
+        return;
+    if (isReadOnly()) {
+        copy();
+        return;
+    }
+    // copy first, so the cut text is not lost
+    QApplication::clipboard()->setText(selectedText());
+    MaskedDelete(false);
+}
+
+void TI_CustomMaskEdit::MaskedPaste()
+{
+    if (!IsMasked()) {
+        paste();
+        return;
+    }
+    if (isReadOnly())
+        return;
+    const std::string insertion = platform::Cp1252::fromQString(QApplication::clipboard()->text());
+    std::string text = Text();
+    int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    int end = hasSelectedText() ? start + static_cast<int>(selectedText().size()) : start;
+    InsertMaskedText(text, insertion, m_mask, start, end);
+    SetMaskedText(text, start);
+}
+
+void TI_CustomMaskEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (!IsMasked() || isReadOnly()) {
+        TI_CustomEdit::keyPressEvent(e);
+        return;
+    }
+    if (e->matches(QKeySequence::Cut)) {
+        MaskedCut();
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        MaskedPaste();
+        e->accept();
+        return;
+    }
+    int key = e->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        if (OnKeyDown) {
+            OnKeyDown(this, key, e->modifiers());
+            if (key == 0) {
+                e->accept();
+                return;
+            }
+        }
+        if (key == Qt::Key_Delete)
+            HideError();
+        MaskedDelete(key == Qt::Key_Backspace);
+        e->accept();
+        return;
+    }
+    const QString typed = e->text();
+    const bool control = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!control && typed.size() == 1 && typed[0].unicode() > 31 && typed[0].unicode() != 127) {
+        if (OnKeyDown) {
+            OnKeyDown(this, key, e->modifiers());
+            if (key == 0) {
+                e->accept();
+                return;
+            }
+        }
+        std::string text = Text();
+        int start = hasSelectedText() ? selectionStart() : cursorPosition();
+        int end = hasSelectedText() ? start + static_cast<int>(selectedText().size()) : start;
+        InsertMaskedText(text, platform::Cp1252::fromQString(typed), m_mask, start, end);
+        SetMaskedText(text, start);
+        e->accept();
+        return;
+    }
+    TI_CustomEdit::keyPressEvent(e);
+}
+
+void TI_CustomMaskEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    if (IsMasked()) {
+        // the menu's cut and paste go through the mask as the keys do
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == QLatin1String("edit-cut")) {
+                action->disconnect();
+                connect(action, &QAction::triggered, this, &TI_CustomMaskEdit::MaskedCut);
+            } else if (action->objectName() == QLatin1String("edit-paste")) {
+                action->disconnect();
+                connect(action, &QAction::triggered, this, &TI_CustomMaskEdit::MaskedPaste);
+            }
+        }
+    }
+    menu->exec(e->globalPos());
+}
+
+void TI_CustomMaskEdit::GetErrorHint()
+{
+    if (ErrorCode == ecMaskMismatch) {
+        ErrorHint = LoadStr(59959) + " " + m_editMask;
+        if (OnGetErrorHint)
+            OnGetErrorHint(this, ErrorCode, ErrorHint);
+        return;
+    }
+    TI_CustomEdit::GetErrorHint();
+}
+
+void TI_CustomMaskEdit::ValidateEdit(bool &error)
+{
+    if (!error && IsMasked()) {
+        std::string text = Text();
+        // the leading literals alone are what an emptied masked edit shows
+        const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos
+                           || text == LeadingLiterals();
+        if (!CanEmpty && blank) {
+            error = true;
+            ErrorCode = ecEmptyText;
+        } else if (!blank) {
+            int literals = 0;
+            int position = 0;
+            if (MatchEditMask(text, m_mask, false, literals, true, position) < 0) {
+                error = true;
+                ErrorCode = ecMaskMismatch;
+            } else if (text != Text()) {
+                SetText(text);
+            }
+        }
+    }
+    TI_CustomEdit::ValidateEdit(error);
+}
+
+} // namespace widgets

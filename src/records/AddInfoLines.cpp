@@ -1,0 +1,160 @@
+#include "records/AddInfoLines.h"
+
+#include "core/CsvReader.h"
+#include "core/TextEscapes.h"
+#include "platform/ComponentStream.h"
+#include "platform/Cp1252.h"
+#include "platform/FormatSettings.h"
+#include "records/TrimText.h"
+
+#include <algorithm>
+
+namespace records {
+
+namespace {
+
+using platform::ComponentItem;
+using platform::ComponentProperty;
+using platform::Cp1252;
+
+int intOrZero(std::string_view text)
+{
+    const auto v = platform::TryStrToInt(text);
+    return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<int>(*v) : 0;
+}
+
+std::optional<int> int32Of(const platform::ComponentValue &value)
+{
+    const auto v = value.toInteger();
+    if (!v || *v < INT32_MIN || *v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+// One item of the component form; false for a property the line class does not have.
+bool readLine(const ComponentItem &item, TAddInfoLine &line)
+{
+    for (const ComponentProperty &p : item.properties) {
+        if (Cp1252::sameText(p.name, "ORG_ID")) {
+            const auto v = int32Of(p.value);
+            if (!v)
+                return false;
+            line.ORG_ID = *v;
+        } else if (Cp1252::sameText(p.name, "Forcedelete")) {
+            const auto v = p.value.toBoolean();
+            if (!v)
+                return false;
+            line.Forcedelete = *v;
+        } else if (p.name.size() == 2 && p.name[0] == '_' && p.name[1] >= '1' && p.name[1] <= '8') {
+            const auto v = p.value.toText();
+            if (!v)
+                return false;
+            line.Texts[static_cast<std::size_t>(p.name[1] - '1')] = *v;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TAddInfoLines::Clear()
+{
+    m_items.clear();
+    Info1.clear();
+    Info2 = 0;
+}
+
+void TAddInfoLines::Assign(const TAddInfoLines &source)
+{
+    if (&source == this)
+        return;
+    m_items = source.m_items;
+    Changed = source.Changed;
+    Info1 = source.Info1;
+    Info2 = source.Info2;
+}
+
+TAddInfoLine &TAddInfoLines::Add()
+{
+    return m_items.emplace_back();
+}
+
+void TAddInfoLines::Sort()
+{
+    std::stable_sort(m_items.begin(), m_items.end(), [](const TAddInfoLine &a, const TAddInfoLine &b) {
+        return a.ORG_ID < b.ORG_ID;
+    });
+}
+
+void TAddInfoLines::LoadFromStream(std::string_view stream)
+{
+    Clear();
+    Changed = false;
+    if (stream.size() >= 5 && platform::ComponentStream::hasSignature(stream)) {
+        if (!loadComponent(stream))
+            Clear();
+    } else {
+        loadCsv(stream);
+    }
+    Sort();
+}
+
+bool TAddInfoLines::loadComponent(std::string_view stream)
+{
+    try {
+        const platform::Component c = platform::ComponentStream::read(stream);
+        for (const ComponentProperty &p : c.properties) {
+            if (Cp1252::sameText(p.name, "Info1")) {
+                const auto v = p.value.toText();
+                if (!v)
+                    return false;
+                Info1 = *v;
+            } else if (Cp1252::sameText(p.name, "Info2")) {
+                const auto v = int32Of(p.value);
+                if (!v)
+                    return false;
+                Info2 = *v;
+            } else if (Cp1252::sameText(p.name, "AddInfoLines")
+                       && p.value.type() == platform::ComponentValueType::Collection) {
+                for (const ComponentItem &item : p.value.items()) {
+                    TAddInfoLine line;
+                    if (!readLine(item, line))
+                        return false;
+                    m_items.push_back(std::move(line));
+                }
+            } else {
+                return false;
+            }
+        }
+        return true;
+    } catch (const platform::ComponentStreamError &) {
+        return false;
+    }
+}
+
+void TAddInfoLines::loadCsv(std::string_view stream)
+{
+    core::TCSVReader reader(stream, ',');
+    auto field = [&reader](int index) {
+        return TrimText(core::UnescapeControlChars(reader.GetField(index)));
+    };
+    for (reader.First(); !reader.Eof(); reader.Next()) {
+        const std::string first = field(0);
+        if (first == "Info1") {
+            Info1 = field(1);
+        } else if (first == "Info2") {
+            Info2 = intOrZero(field(1));
+        } else {
+            TAddInfoLine &line = Add();
+            line.Caption = first;
+            line.ORG_ID = intOrZero(field(1));
+            for (int i = 0; i < 8; ++i)
+                line.Texts[static_cast<std::size_t>(i)] = field(2 + i);
+            line.Forcedelete = field(10) == "1";
+        }
+    }
+}
+
+} // namespace records

@@ -1,0 +1,232 @@
+// The presets every settings load starts from, and the normalisations of single settings.
+#include "settings/Settings.h"
+
+#include "settings/QZHelperSetup.h"
+#include "settings/SettingsText.h"
+
+#include "core/CurrencyFormats.h"
+#include "core/ProgramFolders.h"
+#include "platform/PathNames.h"
+#include "records/AccountStack.h"
+#include "records/DocumentTypes.h"
+#include "records/Macros.h"
+#include "records/TrimText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace settings {
+
+void TDefaultText::Reset()
+{
+    for (TSummenText &labels : SumLabels)
+        labels = {"Warenwert:",
+                  "Zwischensumme:",
+                  "+Steuer [ST1]%:",
+                  "Rechnungsbetrag:",
+                  "Warenwert:",
+                  "Zwischensumme:",
+                  "enthaltene Steuer [ST1]%:",
+                  "Rechnungsbetrag:"};
+    HeaderCaptions = {"Nr:", "Datum ", "Kundennummer ", "Auftrag ", "vom "};
+}
+
+void TUpperLowerPartField::Parse(std::string_view code)
+{
+    std::string text(code);
+    if (text.size() < 4)
+        text.append(4 - text.size(), ' ');
+    for (std::size_t i = 0; i < Digits.size(); ++i) {
+        const char c = text[i];
+        Digits[i] = c >= '0' && c <= '2' ? static_cast<std::uint8_t>(c - '0') : 0;
+    }
+    Flag = text[3] == '1';
+}
+
+namespace {
+
+// The integer text without leading zeros, empty for 0 and for a text that is no number.
+std::string integerText(std::string_view text)
+{
+    const std::int32_t value = IntOrDefault(text, 0);
+    return value == 0 ? std::string() : std::to_string(value);
+}
+
+} // namespace
+
+void TNumberLayout::Normalize()
+{
+    std::string zeros;
+    for (char c : std::string_view(Mask).substr(0, 10))
+        if (c == '0')
+            zeros += c;
+    Mask = zeros.empty() ? std::string("0") : zeros;
+    Prefix = LeftText(records::TrimText(Prefix), 10);
+    Suffix = LeftText(records::TrimText(Suffix), 10);
+    const std::ptrdiff_t room = 20 - static_cast<std::ptrdiff_t>(Mask.size() + Prefix.size());
+    Suffix = LeftText(Suffix, static_cast<std::size_t>(std::max<std::ptrdiff_t>(room, 0)));
+    std::string next = integerText(NextNumber);
+    if (next.size() > Mask.size())
+        next.resize(Mask.size());
+    NextNumber = integerText(next);
+}
+
+std::string DatabaseShortName(std::string_view path)
+{
+    const std::string folder = core::RemoveTrailingDelimiter(core::AddTrailingBackslash(path));
+    std::string name = platform::ExtractFileName(folder);
+    if (name.size() > 30)
+        name.resize(30);
+    static const char replacedChars[] = "?\xE4\xFC\xF6#+*~!\xA7$&()[]{}:;,=<>|\\./ \"";
+    for (char &c : name)
+        if (std::memchr(replacedChars, c, sizeof replacedChars - 1))
+            c = '_';
+    return name;
+}
+
+std::string NormalizeSixDigitNumber(std::string_view text)
+{
+    if (text.empty())
+        return "000001";
+    if (IntOrDefault(text, 0) > 900000)
+        return "900000";
+    std::string number(text);
+    if (number.size() < 6)
+        number.append(6 - number.size(), '0');
+    else if (number.size() > 6)
+        number.erase(0, number.size() - 6);
+    return number;
+}
+
+std::string NumberFormatMaskOf(std::int32_t mode)
+{
+    switch (mode) {
+    case 0:
+        return "0.###";
+    case 1:
+        return "0.0##";
+    case 2:
+        return "0.00#";
+    case 3:
+        return "0.000";
+    default:
+        return "######.###";
+    }
+}
+
+void TSettings::resetForLoad()
+{
+    // Payment reminders.
+    ReminderText.clear();
+    Setting4998 = 30;
+    Setting5000 = 10;
+    Setting5001 = 30;
+    Setting5002 = 50;
+    Setting5021 = 20.0;
+    Setting5022 = Setting5025 = Setting5026 = Setting4996 = 0;
+    Setting5023 = 1;
+    ReminderDate = 0;
+    Setting4999 = 0;
+
+    records::DIKontoStack().Reset();
+    PartsGroup.Clear();
+    List1500.clear();
+    AdressFieldCaptions.clear();
+    List1502.clear();
+    Salutations.clear();
+    List1505.clear();
+    AdressGroups.clear();
+    List1509.clear();
+    for (std::size_t i = 0; i < FreeTypeNames.size(); ++i)
+        FreeTypeNames[i] = "FREIER TYP " + std::to_string(i + 1);
+    ResetDocumentKinds(false);
+
+    Flags1530.fill(false);
+    AlterCurrencyInfo = TAlterCurrencyInfo{};
+    for (std::string &stream : Streams)
+        stream.clear();
+    Html = records::THTML{};
+    Setting8201.clear();
+    Setting8202.clear();
+    Setting8203.clear();
+    Setting16000.clear();
+    Setting903 = 0;
+    Setting10000 = 0;
+    Setting12000 = 2;
+    Setting12010 = 0;
+    AdressLineFlags = 3;
+    Setting12013 = 2;
+    Setting212.clear();
+    Setting12014 = 2;
+    Setting213 = 0;
+    Setting51003.clear();
+    Setting51004 = -1;
+    DefaultZZDays = 14;
+    DefaultSkontoDay = 5;
+    DefaultSkontoProz = 2.0;
+    Setting51008 = 0;
+    Setting51009 = 0;
+    RichTextFontSwitch = 1;
+    Setting51000.clear();
+    Setting51001.clear();
+    Setting51002.clear();
+    Setting214 = 1;
+    Setting9214 = 1;
+    Setting218 = 0;
+    Setting215 = 0;
+    Setting216 = 0;
+    Setting301 = true;
+    Setting302 = 1;
+    UpperLowerPartField = TUpperLowerPartField{};
+    Setting13031 = 3;
+    Setting13030First = 0;
+    Setting13030Second = 0;
+    Setting15004.clear();
+    Setting15000 = 0;
+    SixDigitNumber = "000001";
+    NumberLayout = TNumberLayout{};
+    Setting23001 = 1;
+    Setting23002 = Setting23003 = Setting250 = 0;
+    Setting76 = 1;
+    Setting951 = true;
+    Setting4000 = false;
+    Setting1400 = 0;
+    Setting1401 = Setting1402 = 1;
+    Setting16003 = 0;
+    Codes920.clear();
+    Texts920.clear();
+    AutoActionItems.Clear();
+    List1507.clear();
+    List1508.clear();
+    List12018 = {"lieferbar", "nicht lieferbar"};
+    List12019.clear();
+    List16001.clear();
+    List16002.clear();
+    List16010.clear();
+    PriorityNames = {"Normal", "Wichtig", "Sehr Wichtig"};
+    List16046.clear();
+    ClipboardFieldNames = {"Bezeichnung1", "Bezeichnung2", "Bestellnummer"};
+    records::ResetUserFieldsOrder();
+
+    SetNumberFormatMode(2);
+    SetRate1(0);
+    SetRate2(0);
+    Rate1AsRead = Rate2AsRead = 0;
+    for (std::string &name : core::ClipBrdSetup().FieldNames)
+        name.clear();
+    ResetHelperLayout(QZHelperSetup());
+    DefaultText.Reset();
+    AlterCurrencyInfo.Texts = DefaultText;
+}
+
+void TSettings::finishLoad()
+{
+    PadLines(List1508, 69);
+    if (AdressGroups.empty())
+        AdressGroups = {"Interessenten", "Kunden"};
+    PadLines(List1507, 5);
+    core::ClipBrdSetup().FieldNames = ClipboardFieldNames;
+    records::SetAdressLineOptions(Setting218, Setting12013, AdressLineFlags);
+}
+
+} // namespace settings

@@ -1,0 +1,128 @@
+#include "GridFixture.h"
+#include "controls/paint/FormattedText.h"
+
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace widgets;
+
+namespace {
+
+struct Bound
+{
+    std::unique_ptr<platform::MemTable> table = gridtest::makeResultTable(20);
+    TDataSource source{table.get()};
+    TI_DBGrid grid;
+    Bound()
+    {
+        grid.resize(600, 250);
+        grid.setDataSource(&source);
+        grid.show();
+    }
+};
+
+} // namespace
+
+TEST(DBGridLayout, FieldWithTagMinusOneGivesAHiddenColumn)
+{
+    auto table = gridtest::makeResultTable(2);
+    table->fieldByName("BETRAG").setTag(-1);
+    TDataSource source(table.get());
+    TI_DBGrid grid;
+    grid.setDataSource(&source);
+    ASSERT_EQ(grid.Columns().Count(), 4);
+    EXPECT_FALSE(grid.Columns()[2]->Visible());
+    EXPECT_EQ(grid.VisibleColumns().size(), 3u);
+}
+
+TEST(DBGridLayout, IndicatorAndMarkerShiftTheDataColumns)
+{
+    Bound b;
+    b.grid.setOptions(kDefaultDBGridOptions | dgMarker);
+    EXPECT_EQ(b.grid.IndicatorOffset(), 2);
+    EXPECT_EQ(b.grid.DataToGridColumn(0), 2);
+    EXPECT_EQ(b.grid.ColWidths(0), 12);
+    EXPECT_EQ(b.grid.ColWidths(1), 14);
+    b.grid.setOptions(kDefaultDBGridOptions | dgMarker | dgMultiSelect);
+    EXPECT_FALSE(b.grid.Options() & dgMarker);
+    EXPECT_EQ(b.grid.IndicatorOffset(), 1);
+}
+
+TEST(DBGridLayout, OptionsThatExcludeEachOther)
+{
+    Bound b;
+    b.grid.setOptions(dgTitles | dgRowSelect | dgEditing | dgAlwaysShowEditor);
+    EXPECT_FALSE(b.grid.Options() & dgEditing);
+    EXPECT_FALSE(b.grid.Options() & dgAlwaysShowEditor);
+    EXPECT_TRUE(b.grid.GridOptionsOfLibrary() & goRowSelect);
+    b.grid.setOptions(dgTitles | dgRowSelect | dgHighlightRow);
+    EXPECT_FALSE(b.grid.Options() & dgRowSelect);
+    EXPECT_TRUE(b.grid.GridOptionsOfLibrary() & goRowSelect);
+    b.grid.setOptions(dgTitles | dgRowSizing);
+    EXPECT_TRUE(b.grid.Options() & dgUserRowHeight);
+}
+
+TEST(DBGridLayout, AutoSizeFillsTheClientAndKeepsTheWidthsInTheColumns)
+{
+    Bound b;
+    gridtest::addResultColumns(b.grid);
+    b.grid.setOptions(gridtest::kListOptions | dgAutoSize);
+    const int client = b.grid.viewport()->width();
+    int total = 0;
+    for (int i = 0; i < b.grid.ColCount(); ++i) {
+        total += b.grid.ColWidths(i) + b.grid.GridLineWidth();
+        EXPECT_EQ(b.grid.Columns()[i]->Width(), b.grid.ColWidths(i));
+    }
+    EXPECT_EQ(total, client);
+    EXPECT_EQ(b.grid.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The first column is not resizable and keeps its width.
+    EXPECT_EQ(b.grid.ColWidths(0), 64);
+
+    b.grid.resize(777, 250);
+    total = 0;
+    for (int i = 0; i < b.grid.ColCount(); ++i)
+        total += b.grid.ColWidths(i) + b.grid.GridLineWidth();
+    EXPECT_EQ(total, b.grid.viewport()->width());
+}
+
+TEST(DBGridLayout, FrozenColumnsNeverReachTheLastColumn)
+{
+    auto table = std::make_unique<platform::MemTable>(std::vector<platform::FieldDef>{
+        {"A", platform::FieldKind::String, 10}, {"B", platform::FieldKind::String, 10}});
+    table->open();
+    TDataSource source(table.get());
+    TI_DBGrid grid;
+    grid.setDataSource(&source);
+    grid.setFrozenCols(3);
+    EXPECT_EQ(grid.FrozenCols(), 1);
+    EXPECT_EQ(grid.FixedCols(), 2);
+}
+
+TEST(DBGridLayout, TwoLineTitlesMakeTheTitleRowTaller)
+{
+    Bound b;
+    gridtest::addResultColumns(b.grid);
+    b.grid.setOptions(gridtest::kListOptions);
+    const int one = b.grid.RowHeights(0);
+    b.grid.Columns()[1]->Title().setCaption("Firma\r\nName");
+    platform::Canvas canvas;
+    canvas.font().Assign(b.grid.Columns()[1]->Title().Font());
+    const int line = canvas.TextHeight("Wg");
+    EXPECT_EQ(b.grid.RowHeights(0), 2 * line + 4);
+    EXPECT_GT(b.grid.RowHeights(0), one);
+}
+
+TEST(DBGridLayout, VerticalBarCountsRecords)
+{
+    Bound b;
+    QScrollBar *bar = b.grid.verticalScrollBar();
+    EXPECT_EQ(bar->minimum(), 1);
+    EXPECT_EQ(bar->maximum(), 20);
+    b.table->setRecNo(7);
+    EXPECT_EQ(bar->value(), 7);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(b.table->recNo(), 8);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(b.table->recNo(), 20);
+}
