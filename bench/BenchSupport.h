@@ -55,7 +55,9 @@ inline sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
 // Inserts `count` rows into the SQLite file in one transaction: `bindRow(statement, i)` binds
 // row i (0 .. count-1) of the prepared `insertSql`. Plain SQL, because the fixtures are there
 // to be read, not to measure posting.
-inline void insertRows(const std::string &file, const char *insertSql, int count,
+inline void insertRows(const std::string &file,
+                       const char *insertSql,
+                       int count,
                        const std::function<void(sqlite3_stmt *, int)> &bindRow)
 {
     sqlite3 *db = nullptr;
@@ -80,10 +82,10 @@ public:
     using Print = std::function<void(double reference, double measured)>;
 
     RatioReporter(std::string reference, std::string measured, Print print)
-        : m_reference(std::move(reference)), m_measured(std::move(measured)),
-          m_print(std::move(print))
-    {
-    }
+        : m_reference(std::move(reference))
+        , m_measured(std::move(measured))
+        , m_print(std::move(print))
+    {}
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -112,7 +114,9 @@ private:
 
 // The main of a ratio benchmark: reads the benchmark options, builds the fixture before any
 // timing, runs the benchmarks through the reporter.
-inline int runWithRatio(int argc, char **argv, const std::function<void()> &buildFixture,
+inline int runWithRatio(int argc,
+                        char **argv,
+                        const std::function<void()> &buildFixture,
                         RatioReporter &reporter)
 {
     benchmark::Initialize(&argc, argv);

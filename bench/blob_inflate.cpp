@@ -28,10 +28,24 @@ const Blob &blob()
     static const Blob b = [] {
         Blob out;
         std::mt19937 rng(1234);
-        const char *names[] = {"M\xFCller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer",
-                               "Wagner", "Becker", "Schulz", "Hoffmann"};
-        const char *streets[] = {"Hauptstra\xDF" "e", "Bahnhofstra\xDF" "e", "Gartenweg",
-                                 "Lindenallee", "Schulstra\xDF" "e"};
+        const char *names[] = {"M\xFCller",
+                               "Schmidt",
+                               "Schneider",
+                               "Fischer",
+                               "Weber",
+                               "Meyer",
+                               "Wagner",
+                               "Becker",
+                               "Schulz",
+                               "Hoffmann"};
+        const char *streets[] = {"Hauptstra\xDF"
+                                 "e",
+                                 "Bahnhofstra\xDF"
+                                 "e",
+                                 "Gartenweg",
+                                 "Lindenallee",
+                                 "Schulstra\xDF"
+                                 "e"};
         for (;;) {
             for (int i = 0; i < 20000; ++i) {
                 out.plain += std::to_string(rng() % 100000) + ";" + names[rng() % 10] + " GmbH;"
@@ -70,7 +84,9 @@ double uncompressOnce()
     std::vector<unsigned char> out(blob().plain.size());
     uLongf outLen = out.size();
     const auto t0 = std::chrono::steady_clock::now();
-    uncompress(out.data(), &outLen, reinterpret_cast<const Bytef *>(blob().packed.data()),
+    uncompress(out.data(),
+               &outLen,
+               reinterpret_cast<const Bytef *>(blob().packed.data()),
                blob().packed.size());
     const auto t1 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(out.data());
@@ -108,7 +124,8 @@ void BM_ZlibUncompress(benchmark::State &state)
     std::vector<unsigned char> out(blob().plain.size());
     for (auto _ : state) {
         uLongf outLen = out.size();
-        benchmark::DoNotOptimize(uncompress(out.data(), &outLen,
+        benchmark::DoNotOptimize(uncompress(out.data(),
+                                            &outLen,
                                             reinterpret_cast<const Bytef *>(blob().packed.data()),
                                             blob().packed.size()));
     }
@@ -133,9 +150,11 @@ int main(int argc, char **argv)
         loader = std::min(loader, loaderOnce());
         zlib = std::min(zlib, uncompressOnce());
     }
-    std::printf("blob: %zu bytes compressed, %zu plain\n", blob().packed.size(),
-                blob().plain.size());
-    std::printf("loader %.2f ms, uncompress %.2f ms, ratio %.2f (goal <= 1.5)\n", loader * 1e3,
-                zlib * 1e3, loader / zlib);
+    std::printf(
+        "blob: %zu bytes compressed, %zu plain\n", blob().packed.size(), blob().plain.size());
+    std::printf("loader %.2f ms, uncompress %.2f ms, ratio %.2f (goal <= 1.5)\n",
+                loader * 1e3,
+                zlib * 1e3,
+                loader / zlib);
     return 0;
 }

@@ -27,22 +27,26 @@ using K = platform::FieldKind;
 platform::MemTable &rows()
 {
     static std::unique_ptr<platform::MemTable> table = [] {
-        auto owned = std::make_unique<platform::MemTable>(std::vector<platform::FieldDef>{{"ID_ORDER", K::Integer, 0},
-                              {"NAME", K::String, 60},
-                              {"STRASSE", K::String, 60},
-                              {"PLZ", K::String, 10},
-                              {"ORT", K::String, 40},
-                              {"LAND", K::String, 3},
-                              {"TEL", K::String, 30},
-                              {"INFO1", K::Memo, 0},
-                              {"GEWICHT", K::Float, 0}});
+        auto owned = std::make_unique<platform::MemTable>(
+            std::vector<platform::FieldDef>{{"ID_ORDER", K::Integer, 0},
+                                            {"NAME", K::String, 60},
+                                            {"STRASSE", K::String, 60},
+                                            {"PLZ", K::String, 10},
+                                            {"ORT", K::String, 40},
+                                            {"LAND", K::String, 3},
+                                            {"TEL", K::String, 30},
+                                            {"INFO1", K::Memo, 0},
+                                            {"GEWICHT", K::Float, 0}});
         platform::MemTable &t = *owned;
         t.open();
         for (int i = 0; i < kRows; ++i) {
             t.append();
             t.field(0).setAsInteger(100000 + i);
-            t.field(1).setAsString("M\xFCller & S\xF6hne \"Filiale " + std::to_string(i % 97) + "\"");
-            t.field(2).setAsString("Hauptstra\xDF" "e " + std::to_string(i % 300));
+            t.field(1).setAsString("M\xFCller & S\xF6hne \"Filiale " + std::to_string(i % 97)
+                                   + "\"");
+            t.field(2).setAsString("Hauptstra\xDF"
+                                   "e "
+                                   + std::to_string(i % 300));
             t.field(3).setAsString(std::to_string(10000 + i % 89999));
             t.field(4).setAsString("M\xFCnchen");
             t.field(5).setAsString("D");
@@ -60,7 +64,8 @@ std::vector<shipping::TOutputColumn> columns()
 {
     std::vector<shipping::TOutputColumn> cols;
     for (int i = 0; i < rows().fieldCount(); ++i)
-        cols.push_back({rows().field(i).fieldName(), nullptr, "/b" + rows().field(i).fieldName(), 80, 0, 0});
+        cols.push_back(
+            {rows().field(i).fieldName(), nullptr, "/b" + rows().field(i).fieldName(), 80, 0, 0});
     return cols;
 }
 
@@ -149,8 +154,11 @@ BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    benchsupport::RatioReporter reporter("BM_PlainLoop", "BM_CsvExport", [](double plain, double csv) {
-        std::printf("CSV export / plain buffered loop: %.2f (goal: at most 2.00)\n", csv / plain);
-    });
-    return benchsupport::runWithRatio(argc, argv, [] { rows(); }, reporter);
+    benchsupport::RatioReporter reporter(
+        "BM_PlainLoop", "BM_CsvExport", [](double plain, double csv) {
+            std::printf("CSV export / plain buffered loop: %.2f (goal: at most 2.00)\n",
+                        csv / plain);
+        });
+    return benchsupport::runWithRatio(
+        argc, argv, [] { rows(); }, reporter);
 }

@@ -45,7 +45,8 @@ public:
             file(),
             "INSERT INTO Auftraege (ID_ORDER, DATE, STATUS, POT, OPEN_, AdressID, Caption) "
             "VALUES (?, ?, ?, ?, ?, ?, ?)",
-            kOrders, [](sqlite3_stmt *st, int i) {
+            kOrders,
+            [](sqlite3_stmt *st, int i) {
                 // Order numbers not in insertion order, so the index decides the walk.
                 sqlite3_bind_int64(st, 1, (static_cast<long long>(i) * 7919) % kOrders + 1000);
                 sqlite3_bind_double(st, 2, 46000.0 + i / 500.0);
@@ -74,8 +75,8 @@ void BM_BareStep(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(orders().file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID_ORDER, DATE, STATUS FROM Auftraege ORDER BY ID_ORDER", -1,
-                       &st, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT ID_ORDER, DATE, STATUS FROM Auftraege ORDER BY ID_ORDER", -1, &st, nullptr);
     for (auto _ : state) {
         long long sum = 0;
         double dates = 0;
@@ -130,8 +131,10 @@ BENCHMARK(BM_CursorWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    benchsupport::RatioReporter reporter("BM_BareStep", "BM_CursorWalk", [](double bare, double cursor) {
-        std::printf("cursor / bare sqlite3_step: %.2f (goal: at most 2.00)\n", cursor / bare);
-    });
-    return benchsupport::runWithRatio(argc, argv, [] { orders(); }, reporter);
+    benchsupport::RatioReporter reporter(
+        "BM_BareStep", "BM_CursorWalk", [](double bare, double cursor) {
+            std::printf("cursor / bare sqlite3_step: %.2f (goal: at most 2.00)\n", cursor / bare);
+        });
+    return benchsupport::runWithRatio(
+        argc, argv, [] { orders(); }, reporter);
 }

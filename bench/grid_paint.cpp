@@ -34,8 +34,8 @@ std::unique_ptr<platform::MemTable> makeTable(int rows)
                       "\"ID_ORDER\",\"ADRESSFIRMA\",\"BETRAG\",\"ADRESSORT\",\"ADRESSEMAIL\",\r\n";
     for (int i = 1; i <= rows; ++i) {
         const std::string n = platform::IntToStr(i);
-        csv += "\"" + platform::IntToStr(100000 + i) + "\",\"Firma " + n + " GmbH\",\"" + n + ",5\",\"Ort " + n
-               + "\",\"info" + n + "@example.com\",\r\n";
+        csv += "\"" + platform::IntToStr(100000 + i) + "\",\"Firma " + n + " GmbH\",\"" + n
+               + ",5\",\"Ort " + n + "\",\"info" + n + "@example.com\",\r\n";
     }
     table->loadFromCsv(csv, platform::MemTableCsvFormat{});
     table->first();
@@ -49,9 +49,9 @@ void BM_GridPaintScreen(benchmark::State &state)
     widgets::TDataSource source(table.get());
     widgets::TI_DBGrid grid;
     grid.resize(900, 480);
-    grid.setOptions(widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines | widgets::dgRowLines
-                    | widgets::dgRowSelect | widgets::dgAlwaysShowSelection | widgets::dgFlatButtons
-                    | widgets::dgCompleteLines | widgets::dgAutoSize);
+    grid.setOptions(widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines
+                    | widgets::dgRowLines | widgets::dgRowSelect | widgets::dgAlwaysShowSelection
+                    | widgets::dgFlatButtons | widgets::dgCompleteLines | widgets::dgAutoSize);
     grid.OnDrawColumn = [](platform::DataSet &ds, platform::Canvas &canvas, widgets::TColumn &) {
         if (ds.fieldByName("BETRAG").asFloat() > 0)
             canvas.font().setStyle(platform::fsBold);

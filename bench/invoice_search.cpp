@@ -9,10 +9,10 @@
 #include "platform/MemTable.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
+#include "records/AdressExInfo.h"
 #include "shipping/DemoDatabase.h"
 #include "shipping/InvoiceSearch.h"
 #include "shipping/ShippingRows.h"
-#include "records/AdressExInfo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +69,8 @@ private:
             folder() + "Adressen.ADT",
             "INSERT INTO Adressen (KNR, Abt, VName, NName, Strasse, ADR_42_, Ort, ADR_43_, MEMO, "
             "EXTB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            kCustomers, [](sqlite3_stmt *st, int i) {
+            kCustomers,
+            [](sqlite3_stmt *st, int i) {
                 const std::string n = std::to_string(i);
                 sqlite3_bind_text(st, 1, ("K" + n).c_str(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_text(st, 2, ("Firma " + n).c_str(), -1, SQLITE_TRANSIENT);
@@ -79,7 +80,8 @@ private:
                 sqlite3_bind_text(st, 6, "80331", -1, SQLITE_STATIC);
                 sqlite3_bind_text(st, 7, "Stadt", -1, SQLITE_STATIC);
                 sqlite3_bind_text(st, 8, i % 3 == 0 ? "A" : "D", -1, SQLITE_STATIC);
-                bindBytes(st, 9,
+                bindBytes(st,
+                          9,
                           shipping::DemoDatabase::ExtraMemo(
                               {"089 " + n, "", "0171 " + n, "kunde" + n + "@example.org"}));
                 records::TLieferAnschrift ship;
@@ -108,10 +110,12 @@ private:
             orderFile(),
             "INSERT INTO Auftraege (ID, ID_ORDER, DATE, STATUS, POT, AdressID, Caption, OPEN_, "
             "Endtext, EXTB, INFO1, INFO2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            kOrders, [&orderExtb](sqlite3_stmt *st, int i) {
+            kOrders,
+            [&orderExtb](sqlite3_stmt *st, int i) {
                 const int id = i + 1;
                 // Order numbers not in insertion order, so the index decides the walk.
-                const int number = static_cast<int>((static_cast<long long>(id) * 7919) % kOrders) + 1;
+                const int number
+                    = static_cast<int>((static_cast<long long>(id) * 7919) % kOrders) + 1;
                 const bool inRange = number >= kFirst && number < kLast;
                 // Outside the range every third order is a delivery note.
                 const int type = !inRange && id % 3 == 0 ? 6 : 1;
@@ -217,7 +221,10 @@ int main(int argc, char **argv)
         "BM_BareStepWalk", "BM_InvoiceSearch", [](double bare, double search) {
             std::printf("per order: search %.2f us, bare sqlite3_step %.2f us; ratio %.2f "
                         "(goal: at most 5.00)\n",
-                        search * 1000.0 / kOrders, bare * 1000.0 / kOrders, search / bare);
+                        search * 1000.0 / kOrders,
+                        bare * 1000.0 / kOrders,
+                        search / bare);
         });
-    return benchsupport::runWithRatio(argc, argv, [] { data(); }, reporter);
+    return benchsupport::runWithRatio(
+        argc, argv, [] { data(); }, reporter);
 }

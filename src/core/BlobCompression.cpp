@@ -29,7 +29,10 @@ using WorkBuffer = std::array<unsigned char, kWorkBuffer>;
 class ZStreamGuard final
 {
 public:
-    ZStreamGuard(z_stream &z, int (*end)(z_streamp)) : m_z(z), m_end(end) {}
+    ZStreamGuard(z_stream &z, int (*end)(z_streamp))
+        : m_z(z)
+        , m_end(end)
+    {}
     ~ZStreamGuard() { m_end(&m_z); }
     ZStreamGuard(const ZStreamGuard &) = delete;
     ZStreamGuard &operator=(const ZStreamGuard &) = delete;
@@ -143,7 +146,8 @@ std::string_view wholeContents(platform::Stream &stream, std::string &holder)
     const std::int64_t size = stream.size();
     holder.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
     stream.setPosition(0);
-    holder.resize(static_cast<std::size_t>(std::max<std::int64_t>(stream.read(holder.data(), size), 0)));
+    holder.resize(
+        static_cast<std::size_t>(std::max<std::int64_t>(stream.read(holder.data(), size), 0)));
     return holder;
 }
 
@@ -161,7 +165,8 @@ bool compressInto(platform::Stream &source, platform::Stream &target)
         std::string holder;
         const std::string_view contents = wholeContents(source, holder);
         z_stream z{};
-        if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY)
+            != Z_OK)
             return false;
         ZStreamGuard guard(z, deflateEnd);
         WorkBuffer out;
@@ -266,7 +271,8 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
     stream.writeBuffer(out);
 }
 
-void SaveCompressedBlob(platform::DataSet &table, platform::Stream &source,
+void SaveCompressedBlob(platform::DataSet &table,
+                        platform::Stream &source,
                         std::string_view fieldName)
 {
     platform::DataSetField &field = table.fieldByName(fieldName);
@@ -284,7 +290,8 @@ void SaveCompressedBlob(platform::DataSet &table, platform::Stream &source,
     blob->flush();
 }
 
-void LoadCompressedBlob(platform::DataSet &dataSet, std::string_view fieldName,
+void LoadCompressedBlob(platform::DataSet &dataSet,
+                        std::string_view fieldName,
                         platform::Stream &stream)
 {
     try {
@@ -305,7 +312,8 @@ std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view field
     return table.readFieldRaw(fieldName).bytes;
 }
 
-void ReadCompressedAdsField(platform::SqliteTable &table, std::string_view fieldName,
+void ReadCompressedAdsField(platform::SqliteTable &table,
+                            std::string_view fieldName,
                             platform::Stream &stream)
 {
     stream.setSize(0);

@@ -43,12 +43,14 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
 // contents (the caller puts the record into edit or insert mode before and posts it after);
 // when compressing fails the plain bytes are stored. A missing field raises the data set's
 // error (platform::DataSetError).
-void SaveCompressedBlob(platform::DataSet &table, platform::Stream &source,
+void SaveCompressedBlob(platform::DataSet &table,
+                        platform::Stream &source,
                         std::string_view fieldName);
 // Fills `stream` from the blob field of the current record of any data set, inflated when it
 // inflates (DecompressStream). Never throws: a missing field leaves the stream as it was; an
 // error after the stream was cleared leaves it empty or partly filled.
-void LoadCompressedBlob(platform::DataSet &dataSet, std::string_view fieldName,
+void LoadCompressedBlob(platform::DataSet &dataSet,
+                        std::string_view fieldName,
                         platform::Stream &stream);
 
 // The field of the current record as stored in the table file, byte for byte. Raises the
@@ -57,7 +59,8 @@ std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view field
 // ReadAdsFieldRaw then InflateToStream into the cleared stream, left at position 0: only the
 // zlib form inflates; gzip, raw deflate and plain contents give an empty stream, damaged or cut
 // data the part inflated before the damage. Read failures raise as ReadAdsFieldRaw does.
-void ReadCompressedAdsField(platform::SqliteTable &table, std::string_view fieldName,
+void ReadCompressedAdsField(platform::SqliteTable &table,
+                            std::string_view fieldName,
                             platform::Stream &stream);
 
 } // namespace core

@@ -29,7 +29,9 @@ std::uint8_t nextKeyByte(TByteCipherState &state)
 class StateWiper final
 {
 public:
-    explicit StateWiper(TByteCipherState &state) : m_state(state) {}
+    explicit StateWiper(TByteCipherState &state)
+        : m_state(state)
+    {}
     ~StateWiper() { ClearCipherState(m_state); }
     StateWiper(const StateWiper &) = delete;
     StateWiper &operator=(const StateWiper &) = delete;
@@ -81,7 +83,9 @@ void InitByteCipher(TByteCipherState &state, const std::uint8_t *key, std::size_
     asm volatile("" : : "r"(k.data()) : "memory");
 }
 
-void EncryptBytes(TByteCipherState &state, const std::uint8_t *source, std::uint8_t *target,
+void EncryptBytes(TByteCipherState &state,
+                  const std::uint8_t *source,
+                  std::uint8_t *target,
                   std::size_t count)
 {
     for (std::size_t n = 0; n < count; ++n) {
@@ -91,7 +95,9 @@ void EncryptBytes(TByteCipherState &state, const std::uint8_t *source, std::uint
     }
 }
 
-void DecryptBytes(TByteCipherState &state, const std::uint8_t *source, std::uint8_t *target,
+void DecryptBytes(TByteCipherState &state,
+                  const std::uint8_t *source,
+                  std::uint8_t *target,
                   std::size_t count)
 {
     for (std::size_t n = 0; n < count; ++n) {

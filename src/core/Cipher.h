@@ -21,9 +21,13 @@ struct TByteCipherState
 // (the schedule takes the key bytes modulo the key length).
 void InitByteCipher(TByteCipherState &state, const std::uint8_t *key, std::size_t keyLength);
 // Source and target may be the same buffer.
-void EncryptBytes(TByteCipherState &state, const std::uint8_t *source, std::uint8_t *target,
+void EncryptBytes(TByteCipherState &state,
+                  const std::uint8_t *source,
+                  std::uint8_t *target,
                   std::size_t count);
-void DecryptBytes(TByteCipherState &state, const std::uint8_t *source, std::uint8_t *target,
+void DecryptBytes(TByteCipherState &state,
+                  const std::uint8_t *source,
+                  std::uint8_t *target,
                   std::size_t count);
 void ClearCipherState(TByteCipherState &state);
 

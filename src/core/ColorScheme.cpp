@@ -56,8 +56,8 @@ struct ClassRow
     std::vector<SchemeProperty> properties;
 };
 
-std::vector<SchemeProperty> browserProperties(const char *color, const char *readOnlyColor,
-                                            const char *emptyColor)
+std::vector<SchemeProperty>
+browserProperties(const char *color, const char *readOnlyColor, const char *emptyColor)
 {
     return {{"Color", "Color", color, Kind::Color},
             {"ReadOnlyColor_", "ReadOnlyColor", readOnlyColor, Kind::Color},
@@ -67,16 +67,17 @@ std::vector<SchemeProperty> browserProperties(const char *color, const char *rea
 std::vector<SchemeProperty> flatButtonProperties(bool speedButton)
 {
     if (speedButton)
-        return {{"Visible", "Visible", nullptr, Kind::Integer},
-                {"Color", "Color", "TFlatSpeedButton_Color", Kind::Color},
-                {"ColorDown", "ColorDown", "TFlatSpeedButton_ColorDown", Kind::Color},
-                {"ColorFocused", "ColorFocused", "TFlatSpeedButton_ColorFocused", Kind::Color},
-                {"ColorBorder", "ColorBorder", "TFlatSpeedButton_ColorBorder", Kind::Color},
-                {"ColorHighLight", "ColorHighLight", "TFlatSpeedButton_ColorHighLight", Kind::Color},
-                {"ColorShadow", "ColorShadow", "TFlatSpeedButton_ColorShadow", Kind::Color},
-                {"Round", "ROUND", "TFlatSpeedButton_ROUND", Kind::Integer},
-                {"Margin", "Margin", "TFlatSpeedButton_Margin", Kind::Integer},
-                {"Spacing", "Spacing", "TFlatSpeedButton_Spacing", Kind::Integer}};
+        return {
+            {"Visible", "Visible", nullptr, Kind::Integer},
+            {"Color", "Color", "TFlatSpeedButton_Color", Kind::Color},
+            {"ColorDown", "ColorDown", "TFlatSpeedButton_ColorDown", Kind::Color},
+            {"ColorFocused", "ColorFocused", "TFlatSpeedButton_ColorFocused", Kind::Color},
+            {"ColorBorder", "ColorBorder", "TFlatSpeedButton_ColorBorder", Kind::Color},
+            {"ColorHighLight", "ColorHighLight", "TFlatSpeedButton_ColorHighLight", Kind::Color},
+            {"ColorShadow", "ColorShadow", "TFlatSpeedButton_ColorShadow", Kind::Color},
+            {"Round", "ROUND", "TFlatSpeedButton_ROUND", Kind::Integer},
+            {"Margin", "Margin", "TFlatSpeedButton_Margin", Kind::Integer},
+            {"Spacing", "Spacing", "TFlatSpeedButton_Spacing", Kind::Integer}};
     return {{"Visible", "Visible", nullptr, Kind::Integer},
             {"Color", "Color", "TFlatButton_Color", Kind::Color},
             {"ColorDown", "ColorDown", "TFlatButton_ColorDown", Kind::Color},
@@ -94,42 +95,71 @@ const std::vector<ClassRow> &classTable()
 {
     static const std::vector<ClassRow> table = [] {
         std::vector<ClassRow> t;
-        t.push_back({{"TsCheckBox"}, Match::Exact, {{"Color", "Color", "TsCheckBox_Color", Kind::Color}}});
+        t.push_back(
+            {{"TsCheckBox"}, Match::Exact, {{"Color", "Color", "TsCheckBox_Color", Kind::Color}}});
         t.push_back({{"TFlatMemo"},
                      Match::Exact,
                      {{"ColorFocused", "ColorFocused", "TFlatMemo_ColorFocused", Kind::Color},
                       {"ColorFlat", "ColorFlat", "TFlatMemo_ColorFlat", Kind::Color},
                       {"ColorBorder", "ColorBorder", "TFlatMemo_ColorBorder", Kind::Color}}});
-        t.push_back({{"TListBox"}, Match::Exact, {{"Color", "Color", "TListBox_Color", Kind::Color}}});
+        t.push_back(
+            {{"TListBox"}, Match::Exact, {{"Color", "Color", "TListBox_Color", Kind::Color}}});
         t.push_back({{"TWizardNotebook"},
                      Match::Exact,
                      {{"Color", "Color", "TWizardNotebook_Color", Kind::Color}}});
-        t.push_back(
-            {{"TAdressBrowser"},
-             Match::Exact,
-             {{"Color", "Color", "TAdressBrowser_Color", Kind::Color},
-              {"ChoiseEnterColor", "ChoiseEnterColor", "TAdressBrowser_ChoiseEnterColor", Kind::Color},
-              {"ChoiseExitColor", "ChoiseExitColor", "TAdressBrowser_ChoiseExitColor", Kind::Color}}});
-        t.push_back({{"TCPrivateBrowser"}, Match::Exact, browserProperties("TCPrivateBrowser_Color", "TCPrivateBrowser_ReadOnlyColor",
-                                                      "TCPrivateBrowser_EmptyColor")});
-        t.push_back({{"TCBrowser"}, Match::Exact, browserProperties("TCBrowser_Color", "TCBrowser_ReadOnlyColor",
-                                                      "TCBrowser_EmptyColor")});
-        t.push_back({{"TOrderBrowser"}, Match::Exact, browserProperties("TOrderBrowser_Color", "TOrderBrowser_ReadOnlyColor",
-                                                      "TOrderBrowser_EmptyColor")});
+        t.push_back({{"TAdressBrowser"},
+                     Match::Exact,
+                     {{"Color", "Color", "TAdressBrowser_Color", Kind::Color},
+                      {"ChoiseEnterColor",
+                       "ChoiseEnterColor",
+                       "TAdressBrowser_ChoiseEnterColor",
+                       Kind::Color},
+                      {"ChoiseExitColor",
+                       "ChoiseExitColor",
+                       "TAdressBrowser_ChoiseExitColor",
+                       Kind::Color}}});
+        t.push_back({{"TCPrivateBrowser"},
+                     Match::Exact,
+                     browserProperties("TCPrivateBrowser_Color",
+                                       "TCPrivateBrowser_ReadOnlyColor",
+                                       "TCPrivateBrowser_EmptyColor")});
+        t.push_back({{"TCBrowser"},
+                     Match::Exact,
+                     browserProperties(
+                         "TCBrowser_Color", "TCBrowser_ReadOnlyColor", "TCBrowser_EmptyColor")});
+        t.push_back({{"TOrderBrowser"},
+                     Match::Exact,
+                     browserProperties("TOrderBrowser_Color",
+                                       "TOrderBrowser_ReadOnlyColor",
+                                       "TOrderBrowser_EmptyColor")});
         t.push_back({{}, Match::Form, {{nullptr, "Color", "Form_Color", Kind::FormColor}}});
-        t.push_back({{"TI_CustomChoiceEdit", "TI_CFloatEdit", "TI_FloatEdit", "TDCCustomFormEdit",
-                      "TDCCustomTreeEdit", "TDCCustomGridEdit", "TDCCustomComboBox", "TDCComboBox",
-                      "TDCCustomFloatEdit", "TDCFloatEdit", "TDCCustomDateEdit", "TDCDateEdit",
-                      "TDCChoiceEdit", "TDCCustomChoiceEdit", "TDCCustomListComboBox"},
+        t.push_back({{"TI_CustomChoiceEdit",
+                      "TI_CFloatEdit",
+                      "TI_FloatEdit",
+                      "TDCCustomFormEdit",
+                      "TDCCustomTreeEdit",
+                      "TDCCustomGridEdit",
+                      "TDCCustomComboBox",
+                      "TDCComboBox",
+                      "TDCCustomFloatEdit",
+                      "TDCFloatEdit",
+                      "TDCCustomDateEdit",
+                      "TDCDateEdit",
+                      "TDCChoiceEdit",
+                      "TDCCustomChoiceEdit",
+                      "TDCCustomListComboBox"},
                      Match::Exact,
                      {{"DrawStyle", "DrawStyle", "TDCCustomChoiceEdit_DrawStyle", Kind::Integer},
                       {"Visible", "Visible", nullptr, Kind::Integer},
                       {"Color", "Color", "TDCCustomChoiceEdit_Color", Kind::Color}}});
-        t.push_back({{"TPageControl"}, Match::Exact, {{"Visible", "Visible", nullptr, Kind::Integer}}});
+        t.push_back(
+            {{"TPageControl"}, Match::Exact, {{"Visible", "Visible", nullptr, Kind::Integer}}});
         t.push_back({{"TFlatSpinEditInteger"},
                      Match::Exact,
                      {{"ColorFlat", "Color", "TFlatSpinEditInteger_Color", Kind::Color}}});
-        t.push_back({{"TStringGrid"}, Match::Exact, {{"Color", "Color", "TStringGrid_Color", Kind::Color}}});
+        t.push_back({{"TStringGrid"},
+                     Match::Exact,
+                     {{"Color", "Color", "TStringGrid_Color", Kind::Color}}});
         t.push_back({{"TScrollBox"},
                      Match::Exact,
                      {{nullptr, "Color", "TScrollBox_Color", Kind::ScrollBoxColor}}});
@@ -146,24 +176,27 @@ const std::vector<ClassRow> &classTable()
                      Match::Exact,
                      {{"Visible", "Visible", nullptr, Kind::Integer},
                       {"Color", "Color", "TFlatCheckBox_Color", Kind::Color}}});
-        t.push_back({{"THTMLabel"}, Match::Exact, {{"Color", "Color", "THTMLabel_Color", Kind::Color}}});
+        t.push_back(
+            {{"THTMLabel"}, Match::Exact, {{"Color", "Color", "THTMLabel_Color", Kind::Color}}});
         t.push_back({{"TI_DBGrid", "TAdvStringGrid"},
                      Match::Exact,
                      {{"Color", "Color", "TI_DBGrid_Color", Kind::Color},
                       {"FixedColor", "FixedColor", "TI_DBGrid_FixedColor", Kind::Color},
                       {"BorderStyle", "BorderStyle", "TI_DBGrid_BorderStyle", Kind::Integer}}});
-        t.push_back({{"TTabSet"},
-                     Match::Exact,
-                     {{"Visible", "Visible", nullptr, Kind::Integer},
-                      {"BackgroundColor", "BackgroundColor", "TTabSet_BackgroundColor", Kind::Color},
-                      {"SelectedColor", "SelectedColor", "TTabSet_SelectedColor", Kind::Color},
-                      {"UnselectedColor", "UnselectedColor", "TTabSet_UnselectedColor", Kind::Color}}});
-        t.push_back({{"TFlatPanel"},
-                     Match::Exact,
-                     {{"Visible", "Visible", nullptr, Kind::Integer},
-                      {"Color", "Color", "TFlatPanel_Color", Kind::Color},
-                      {"ColorHighLight", "ColorHighLight", "TFlatPanel_ColorHighLight", Kind::Color},
-                      {"ColorShadow", "ColorShadow", "TFlatPanel_ColorShadow", Kind::Color}}});
+        t.push_back(
+            {{"TTabSet"},
+             Match::Exact,
+             {{"Visible", "Visible", nullptr, Kind::Integer},
+              {"BackgroundColor", "BackgroundColor", "TTabSet_BackgroundColor", Kind::Color},
+              {"SelectedColor", "SelectedColor", "TTabSet_SelectedColor", Kind::Color},
+              {"UnselectedColor", "UnselectedColor", "TTabSet_UnselectedColor", Kind::Color}}});
+        t.push_back(
+            {{"TFlatPanel"},
+             Match::Exact,
+             {{"Visible", "Visible", nullptr, Kind::Integer},
+              {"Color", "Color", "TFlatPanel_Color", Kind::Color},
+              {"ColorHighLight", "ColorHighLight", "TFlatPanel_ColorHighLight", Kind::Color},
+              {"ColorShadow", "ColorShadow", "TFlatPanel_ColorShadow", Kind::Color}}});
         t.push_back({{"TFlatButton"}, Match::Exact, flatButtonProperties(false)});
         t.push_back({{"TFlatSpeedButton"}, Match::Exact, flatButtonProperties(true)});
         t.push_back({{"ToxPopupMenu"},
@@ -322,8 +355,8 @@ void applyToOne(QObject *object, const std::string &prefix, const ColorScheme &s
     const ClassRow *row = rowFor(object);
     if (!row)
         return;
-    const std::string componentKey = row->match == Match::Form ? nameOf(object)
-                                                               : prefix + nameOf(object);
+    const std::string componentKey
+        = row->match == Match::Form ? nameOf(object) : prefix + nameOf(object);
     for (const SchemeProperty &entry : row->properties) {
         std::optional<int> value;
         if (const std::string *text = scheme.value(componentKey + "|" + entry.key))
@@ -342,7 +375,9 @@ bool isComponentName(const QString &name)
     return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
 }
 
-void walk(QObject *owner, const std::string &prefix, const ColorScheme &scheme,
+void walk(QObject *owner,
+          const std::string &prefix,
+          const ColorScheme &scheme,
           std::vector<std::string> &names)
 {
     try {
@@ -361,7 +396,8 @@ void walk(QObject *owner, const std::string &prefix, const ColorScheme &scheme,
     }
 }
 
-void writeDump(const std::string &componentName, const std::vector<std::string> &names,
+void writeDump(const std::string &componentName,
+               const std::vector<std::string> &names,
                const std::string &folder)
 {
     std::string text = componentName + ".\r\n";
@@ -454,7 +490,8 @@ std::string ColorSchemeFileName()
 void TColorWrapper::SetProperties(QObject *component)
 {
     try {
-        ApplyColorScheme(component, ColorScheme::fromFile(ColorSchemeFileName()),
+        ApplyColorScheme(component,
+                         ColorScheme::fromFile(ColorSchemeFileName()),
                          ProgramFolder() + "DEBUGSKIN/");
     } catch (...) {
         // The form keeps its designed look.

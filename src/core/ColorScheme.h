@@ -42,7 +42,8 @@ std::string ColorSchemeFileName();
 // base class), and a property is set only when the component declares a Q_PROPERTY of the
 // scheme's name, so an unknown name leaves the component alone. With a "DEBUGOUTPUT" scheme
 // the names met are written to debugFolder + name + "-DEBUG.DAT". Never throws.
-void ApplyColorScheme(QObject *component, const ColorScheme &scheme,
+void ApplyColorScheme(QObject *component,
+                      const ColorScheme &scheme,
                       const std::string &debugFolder);
 
 // The applier as the form-setup hook finds it: registered by name, created, asked for its

@@ -26,7 +26,8 @@ TCSVReader::TCSVReader(platform::Stream &stream, char separator)
     const std::int64_t rest = stream.size() - stream.position();
     if (rest > 0) {
         std::string data(static_cast<std::size_t>(rest), '\0');
-        data.resize(static_cast<std::size_t>(std::max<std::int64_t>(stream.read(data.data(), rest), 0)));
+        data.resize(
+            static_cast<std::size_t>(std::max<std::int64_t>(stream.read(data.data(), rest), 0)));
         data += '\r';
         data += '\0';
         m_buffer = std::move(data);

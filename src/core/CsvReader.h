@@ -9,7 +9,6 @@
 
 namespace core {
 
-
 // Reads the suite's small separated-value lists record by record: takes all the data at once
 // and hands out the fields of the current record as slices of that one buffer. Records end with
 // a carriage return and one more character; a field that begins with a double quote runs to its
@@ -47,7 +46,7 @@ private:
     std::size_t skipQuoted(std::size_t pos) const;
     void storeField(std::size_t start, std::size_t end);
 
-    std::string m_buffer; // the data, then a carriage return and a zero byte
+    std::string m_buffer;      // the data, then a carriage return and a zero byte
     std::size_t m_dataEnd = 0; // position of the appended carriage return
     std::size_t m_recordStart = 0;
     char m_quote = '"';

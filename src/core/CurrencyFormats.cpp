@@ -128,9 +128,12 @@ std::string TwoDecimalFormatMask()
 std::string AmountFormatMask()
 {
     switch (CurrencyGlobals().AmountDecimalsMode) {
-    case 1: return "#############0.000";
-    case 4: return "#############0.0000";
-    default: return TwoDecimalFormatMask();
+    case 1:
+        return "#############0.000";
+    case 4:
+        return "#############0.0000";
+    default:
+        return TwoDecimalFormatMask();
     }
 }
 

@@ -17,7 +17,7 @@ struct TCurrencyGlobals
     // Appended to number masks by the output formatters; begins with a blank and may hold
     // quoted literals.
     std::string CurrencyMaskSign = " \x80";
-    bool SwissFormat = false; // Swiss conventions, also switches the 5-Rappen rounding on
+    bool SwissFormat = false;   // Swiss conventions, also switches the 5-Rappen rounding on
     int AmountDecimalsMode = 0; // 0 two decimals, 1 three, 4 four
 };
 TCurrencyGlobals &CurrencyGlobals();

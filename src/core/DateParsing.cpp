@@ -72,10 +72,19 @@ int DateOrderOfFormat(std::string_view format)
 {
     for (const char c : format) {
         switch (c) {
-        case 'D': case 'd': return 1;
-        case 'E': case 'e': case 'Y': case 'y': return 2;
-        case 'M': case 'm': return 0;
-        default: break;
+        case 'D':
+        case 'd':
+            return 1;
+        case 'E':
+        case 'e':
+        case 'Y':
+        case 'y':
+            return 2;
+        case 'M':
+        case 'm':
+            return 0;
+        default:
+            break;
         }
     }
     return 0;

@@ -90,7 +90,8 @@ void TFastIniFile::Flush()
     m_modified = false;
 }
 
-std::string TFastIniFile::ReadString(std::string_view section, std::string_view ident,
+std::string TFastIniFile::ReadString(std::string_view section,
+                                     std::string_view ident,
                                      std::string_view defaultValue)
 {
     ensureLoaded();
@@ -111,7 +112,8 @@ std::string TFastIniFile::ReadString(std::string_view section, std::string_view 
     return std::string(value);
 }
 
-void TFastIniFile::WriteString(std::string_view section, std::string_view ident,
+void TFastIniFile::WriteString(std::string_view section,
+                               std::string_view ident,
                                std::string_view value)
 {
     ensureLoaded();
@@ -127,8 +129,8 @@ void TFastIniFile::WriteString(std::string_view section, std::string_view ident,
 
     TSectionItem *s = m_items.findSection(section, true);
     std::ptrdiff_t found = m_items.findKey(*s, ident);
-    const std::size_t line = found >= 0 ? static_cast<std::size_t>(found)
-                                        : m_items.addKey(*s, ident);
+    const std::size_t line
+        = found >= 0 ? static_cast<std::size_t>(found) : m_items.addKey(*s, ident);
 
     std::string_view old = m_items.item(line).value;
     std::size_t p = 0;
@@ -156,7 +158,8 @@ void TFastIniFile::WriteString(std::string_view section, std::string_view ident,
     m_modified = true;
 }
 
-std::int32_t TFastIniFile::ReadInteger(std::string_view section, std::string_view ident,
+std::int32_t TFastIniFile::ReadInteger(std::string_view section,
+                                       std::string_view ident,
                                        std::int32_t defaultValue)
 {
     const std::string text = ReadString(section, ident, "");
@@ -169,12 +172,14 @@ std::int32_t TFastIniFile::ReadInteger(std::string_view section, std::string_vie
     // Hexadecimal texts cover the whole 32 bits ("$FFFFFFFF" is -1), decimal ones the range.
     if (hex && *v >= 0 && *v <= std::numeric_limits<std::uint32_t>::max())
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(*v));
-    if (*v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
+    if (*v < std::numeric_limits<std::int32_t>::min()
+        || *v > std::numeric_limits<std::int32_t>::max())
         return defaultValue;
     return static_cast<std::int32_t>(*v);
 }
 
-void TFastIniFile::WriteInteger(std::string_view section, std::string_view ident,
+void TFastIniFile::WriteInteger(std::string_view section,
+                                std::string_view ident,
                                 std::int32_t value)
 {
     WriteString(section, ident, platform::IntToStr(value));
@@ -190,26 +195,24 @@ void TFastIniFile::WriteBool(std::string_view section, std::string_view ident, b
     WriteString(section, ident, value ? "1" : "0");
 }
 
-double TFastIniFile::ReadDate(std::string_view section, std::string_view ident,
-                              double defaultValue)
+double TFastIniFile::ReadDate(std::string_view section, std::string_view ident, double defaultValue)
 {
     return platform::TryStrToDate(ReadString(section, ident, "")).value_or(defaultValue);
 }
 
-double TFastIniFile::ReadDateTime(std::string_view section, std::string_view ident,
-                                  double defaultValue)
+double
+TFastIniFile::ReadDateTime(std::string_view section, std::string_view ident, double defaultValue)
 {
     return platform::TryStrToDateTime(ReadString(section, ident, "")).value_or(defaultValue);
 }
 
-double TFastIniFile::ReadFloat(std::string_view section, std::string_view ident,
-                               double defaultValue)
+double
+TFastIniFile::ReadFloat(std::string_view section, std::string_view ident, double defaultValue)
 {
     return platform::TryStrToFloat(ReadString(section, ident, "")).value_or(defaultValue);
 }
 
-double TFastIniFile::ReadTime(std::string_view section, std::string_view ident,
-                              double defaultValue)
+double TFastIniFile::ReadTime(std::string_view section, std::string_view ident, double defaultValue)
 {
     return platform::TryStrToTime(ReadString(section, ident, "")).value_or(defaultValue);
 }

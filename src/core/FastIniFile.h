@@ -26,15 +26,15 @@ public:
     const std::string &FileName() const { return m_fileName; }
 
     // The value with a trailing comment (";" outside double quotes) cut off and trimmed.
-    std::string ReadString(std::string_view section, std::string_view ident,
-                           std::string_view defaultValue);
+    std::string
+    ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue);
     // Keeps a comment behind the old value at its column; marks the file modified only when
     // the value differs. An empty ident with an empty value erases the section (or, for an
     // empty section, writes the file).
     void WriteString(std::string_view section, std::string_view ident, std::string_view value);
     // Decimal, or hexadecimal after "0x" or "$"; empty or invalid gives the default.
-    std::int32_t ReadInteger(std::string_view section, std::string_view ident,
-                             std::int32_t defaultValue);
+    std::int32_t
+    ReadInteger(std::string_view section, std::string_view ident, std::int32_t defaultValue);
     void WriteInteger(std::string_view section, std::string_view ident, std::int32_t value);
     bool ReadBool(std::string_view section, std::string_view ident, bool defaultValue);
     void WriteBool(std::string_view section, std::string_view ident, bool value);

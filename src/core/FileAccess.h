@@ -14,10 +14,10 @@ namespace core {
 
 // The suite's programs share their folders and may hold a file for a moment; loads, saves,
 // opens and copies therefore retry. These are the suite's fixed numbers.
-inline constexpr int FileRetryCount = 100;          // attempts of a load, save, open, delete
-inline constexpr int FileRetryPauseMs = 100;        // pause between two attempts
-inline constexpr int CopyTargetRetryCount = 10;     // attempts to create a copy's target
-inline constexpr int CopyTargetPauseStepMs = 100;   // after attempt n the copy waits n * 100 ms
+inline constexpr int FileRetryCount = 100;        // attempts of a load, save, open, delete
+inline constexpr int FileRetryPauseMs = 100;      // pause between two attempts
+inline constexpr int CopyTargetRetryCount = 10;   // attempts to create a copy's target
+inline constexpr int CopyTargetPauseStepMs = 100; // after attempt n the copy waits n * 100 ms
 inline constexpr std::int64_t CopyBufferSize = 61440;
 
 // An input/output error with its code ("Verzeichnis kann nicht erstellt werden", code 3).

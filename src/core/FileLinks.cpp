@@ -67,7 +67,8 @@ bool rootIndexValid(int rootIndex)
 
 // Tries each root in place of the alias, then in place of "//", with the given existence test.
 template<typename Exists>
-std::string resolveWithRoots(const TInternalRootClass &roots, const std::string &text, Exists exists)
+std::string
+resolveWithRoots(const TInternalRootClass &roots, const std::string &text, Exists exists)
 {
     for (std::size_t i = 0; i < RootAliases.size(); ++i) {
         std::string candidate = text;
@@ -171,7 +172,8 @@ bool ContainsRootAlias(std::string_view text)
 void ToAliasForm(const TInternalRootClass &roots, std::string &path, int options, int rootIndex)
 {
     if (!ContainsRootAlias(path) && rootIndexValid(rootIndex))
-        ReplaceAllText(path, roots.Roots[static_cast<std::size_t>(rootIndex)],
+        ReplaceAllText(path,
+                       roots.Roots[static_cast<std::size_t>(rootIndex)],
                        RootAliases[static_cast<std::size_t>(rootIndex)]);
     if ((options & AliasLink) != 0) {
         replaceChar(path, ' ', '*');
@@ -188,7 +190,9 @@ void ToAliasLinkText(std::string_view path, int options, int rootIndex, std::str
     ToAliasForm(roots, text, options, rootIndex);
 }
 
-void FilesToAliasLinkText(const std::vector<std::string> &list, int options, int rootIndex,
+void FilesToAliasLinkText(const std::vector<std::string> &list,
+                          int options,
+                          int rootIndex,
                           std::string &text)
 {
     const TInternalRootClass roots = loadedRoots();
@@ -200,8 +204,10 @@ void FilesToAliasLinkText(const std::vector<std::string> &list, int options, int
     }
 }
 
-void AddFileAsAlias(const TInternalRootClass &roots, std::string_view path,
-                    std::vector<std::string> &list, int rootIndex)
+void AddFileAsAlias(const TInternalRootClass &roots,
+                    std::string_view path,
+                    std::vector<std::string> &list,
+                    int rootIndex)
 {
     std::string alias(path);
     ToAliasForm(roots, alias, 0, rootIndex);
@@ -217,7 +223,9 @@ void AddFileAsAlias(std::string_view path, std::vector<std::string> &list, int r
     AddFileAsAlias(loadedRoots(), path, list, rootIndex);
 }
 
-void ResolveAliasPath(const TInternalRootClass &roots, std::string_view link, bool clearIfUrl,
+void ResolveAliasPath(const TInternalRootClass &roots,
+                      std::string_view link,
+                      bool clearIfUrl,
                       std::string &path)
 {
     const BusyCursorScope busy;
@@ -266,7 +274,8 @@ void ResolveAliasesInList(std::vector<std::string> &list, const std::vector<int>
     }
 }
 
-void ExtractFileLinks(std::string_view text, std::vector<std::string> &list,
+void ExtractFileLinks(std::string_view text,
+                      std::vector<std::string> &list,
                       std::string_view extFilter)
 {
     if (text.empty())

@@ -53,18 +53,24 @@ bool ContainsRootAlias(std::string_view text);
 void ToAliasForm(const TInternalRootClass &roots, std::string &path, int options, int rootIndex);
 void ToAliasLinkText(std::string_view path, int options, int rootIndex, std::string &text);
 // The alias forms of all lines, concatenated.
-void FilesToAliasLinkText(const std::vector<std::string> &list, int options, int rootIndex,
+void FilesToAliasLinkText(const std::vector<std::string> &list,
+                          int options,
+                          int rootIndex,
                           std::string &text);
 // Adds the alias form (no options) unless the list holds it or the path already (compared
 // without case).
 void AddFileAsAlias(std::string_view path, std::vector<std::string> &list, int rootIndex);
-void AddFileAsAlias(const TInternalRootClass &roots, std::string_view path,
-                    std::vector<std::string> &list, int rootIndex);
+void AddFileAsAlias(const TInternalRootClass &roots,
+                    std::string_view path,
+                    std::vector<std::string> &list,
+                    int rootIndex);
 
 // The existing file a link stands for: "file://" removed, "*" as blanks, then each alias and
 // then each "//" replaced by the roots in turn until an existing file comes out; "" when none.
 // An address (web, mail) gives "" with clearIfUrl, else the address itself.
-void ResolveAliasPath(const TInternalRootClass &roots, std::string_view link, bool clearIfUrl,
+void ResolveAliasPath(const TInternalRootClass &roots,
+                      std::string_view link,
+                      bool clearIfUrl,
                       std::string &path);
 // The same for a folder; an address is given back unchanged.
 void ResolveAliasFolder(const TInternalRootClass &roots, std::string_view link, std::string &path);
@@ -76,7 +82,8 @@ void ResolveAliasesInList(std::vector<std::string> &list, const std::vector<int>
 
 // Adds every link of the text that resolves to an existing file (without "file://", blanks
 // restored); with `extFilter` only those whose extension (with its dot) occurs in it.
-void ExtractFileLinks(std::string_view text, std::vector<std::string> &list,
+void ExtractFileLinks(std::string_view text,
+                      std::vector<std::string> &list,
                       std::string_view extFilter);
 
 } // namespace core

@@ -40,8 +40,10 @@ std::vector<std::string> localFiles(const QMimeData &data)
     return files;
 }
 
-void addFolderFiles(const TInternalRootClass &roots, std::vector<std::string> &list,
-                    const std::string &folder, int depth)
+void addFolderFiles(const TInternalRootClass &roots,
+                    std::vector<std::string> &list,
+                    const std::string &folder,
+                    int depth)
 {
     // A link cycle below the folder must not recurse forever.
     constexpr int MaxDepth = 64;
@@ -60,7 +62,8 @@ void addFolderFiles(const TInternalRootClass &roots, std::vector<std::string> &l
     }
 }
 
-void addDroppedNames(const TInternalRootClass &roots, std::vector<std::string> &list,
+void addDroppedNames(const TInternalRootClass &roots,
+                     std::vector<std::string> &list,
                      const std::vector<std::string> &names)
 {
     for (const std::string &name : names) {
@@ -100,8 +103,8 @@ bool PasteFileLinks(std::vector<std::string> &list)
     bool added = false;
     // A file list carries the same files as its text (the desktop adds its paths as text, and
     // a copied folder would end the text walk), so the text counts only without one.
-    const std::string text = data->hasUrls() ? std::string()
-                                             : platform::Cp1252::fromQString(data->text());
+    const std::string text
+        = data->hasUrls() ? std::string() : platform::Cp1252::fromQString(data->text());
     for (const std::string &line : TextToLines(text)) {
         std::string path;
         ResolveAliasPath(roots, TrimView(line), true, path);
@@ -134,8 +137,10 @@ void AddFolderFiles(std::vector<std::string> &list, std::string_view folder)
     addFolderFiles(roots, list, AddTrailingBackslash(folder), 0);
 }
 
-void BuildDropFiles(std::string_view folder, const std::vector<std::string> &files,
-                    std::string &data, bool wide)
+void BuildDropFiles(std::string_view folder,
+                    const std::vector<std::string> &files,
+                    std::string &data,
+                    bool wide)
 {
     constexpr std::int32_t HeaderSize = 20;
     data.clear();
@@ -178,7 +183,8 @@ int ClipboardFormatByName(std::string_view name)
     const std::string key = platform::Cp1252::upper(name);
     auto it = registered.find(key);
     if (it == registered.end())
-        it = registered.emplace(key, FirstRegisteredFormat + static_cast<int>(registered.size())).first;
+        it = registered.emplace(key, FirstRegisteredFormat + static_cast<int>(registered.size()))
+                 .first;
     return it->second;
 }
 

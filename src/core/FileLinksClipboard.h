@@ -34,8 +34,10 @@ void AddFolderFiles(std::vector<std::string> &list, std::string_view folder);
 // wide flag -1 for UTF-16 names or 0 for Windows-1252 ones), each name (folder, "/" unless the
 // folder is empty or ends with one, file) ended by a zero character, and one more zero
 // character at the end.
-void BuildDropFiles(std::string_view folder, const std::vector<std::string> &files,
-                    std::string &data, bool wide = true);
+void BuildDropFiles(std::string_view folder,
+                    const std::vector<std::string> &files,
+                    std::string &data,
+                    bool wide = true);
 
 // Clipboard format numbers: 0 for an empty name, the standard format for "1" to "16", else the
 // number registered for the name (the same name, in any case, always gives the same number).

@@ -59,9 +59,11 @@ std::optional<std::string> chooseSaveFile(const std::string &proposal)
     if (chooser)
         return chooser(proposal);
     // The overwrite question is the suite's own, asked below.
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(),
+    const QString chosen = QFileDialog::getSaveFileName(nullptr,
+                                                        QString(),
                                                         platform::Cp1252::toQString(proposal),
-                                                        QString(), nullptr,
+                                                        QString(),
+                                                        nullptr,
                                                         QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return std::nullopt;
@@ -95,7 +97,9 @@ bool copyOneFileOut(const std::string &file)
         return false;
     UserModeWriteString(XCopyInitialDirKey, platform::ExtractFilePath(*target));
     if (FileExists(*target)
-        && !ShowQuestionBox(*target + "<BR>existiert bereits.<B> \xDC" "berschreiben?"))
+        && !ShowQuestionBox(*target
+                            + "<BR>existiert bereits.<B> \xDC"
+                              "berschreiben?"))
         return false;
     try {
         CopyFileBusy(file, *target);

@@ -14,8 +14,12 @@ namespace {
 // file over the path between our open and our lock.
 bool stillTheFile(int fd, const std::string &osName)
 {
-    struct stat byHandle{};
-    struct stat byName{};
+    struct stat byHandle
+    {
+    };
+    struct stat byName
+    {
+    };
     return ::fstat(fd, &byHandle) == 0 && ::stat(osName.c_str(), &byName) == 0
            && byHandle.st_dev == byName.st_dev && byHandle.st_ino == byName.st_ino;
 }
@@ -59,7 +63,8 @@ std::string TFileStreamEx::failureText() const
 {
     return "Datei " + m_fileName
            + (m_mode == Mode::Create ? " kann nicht erstellt werden"
-                                     : " kann nicht ge\xF6" "ffnet werden");
+                                     : " kann nicht ge\xF6"
+                                       "ffnet werden");
 }
 
 std::string TFileStreamEx::ReadAll()
@@ -74,8 +79,8 @@ std::string TFileStreamEx::ReadAll()
     for (;;) {
         if (done == bytes.size())
             bytes.resize(bytes.size() * 2);
-        const std::int64_t n = m_file.read(bytes.data() + done,
-                                           static_cast<std::int64_t>(bytes.size() - done));
+        const std::int64_t n
+            = m_file.read(bytes.data() + done, static_cast<std::int64_t>(bytes.size() - done));
         if (n < 0)
             throw EFileStreamError(failureText());
         if (n == 0)

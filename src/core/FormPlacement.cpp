@@ -65,10 +65,9 @@ std::string commaText(const std::vector<std::string> &list)
         const std::string &item = list[i];
         if (i > 0)
             text += ',';
-        const bool quote = item.empty()
-                           || std::any_of(item.begin(), item.end(), [](char c) {
-                                  return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ',';
-                              });
+        const bool quote = item.empty() || std::any_of(item.begin(), item.end(), [](char c) {
+                               return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == ',';
+                           });
         if (!quote) {
             text += item;
             continue;
@@ -193,8 +192,11 @@ void TSplitterHelper::SetSize(int value)
     m_splitter->setSizes(sizes);
 }
 
-int RestoreFormBounds(QWidget *form, const std::string &folder, const std::string &key,
-                      int startMode, int defaultAdd0)
+int RestoreFormBounds(QWidget *form,
+                      const std::string &folder,
+                      const std::string &key,
+                      int startMode,
+                      int defaultAdd0)
 {
     if (!form)
         return defaultAdd0;
@@ -227,19 +229,25 @@ int RestoreFormBounds(QWidget *form, const std::string &folder, const std::strin
     }
 
     const int width = constrained(readInteger(name + ".Width", form->width(), folder),
-                                  form->minimumWidth(), form->maximumWidth());
+                                  form->minimumWidth(),
+                                  form->maximumWidth());
     const int height = constrained(readInteger(name + ".Height", form->height(), folder),
-                                   form->minimumHeight(), form->maximumHeight());
+                                   form->minimumHeight(),
+                                   form->maximumHeight());
     form->resize(width, height);
     if (startMode != smNoPosition)
-        form->move(readInteger(name + ".Left", left, folder), readInteger(name + ".Top", top, folder));
+        form->move(readInteger(name + ".Left", left, folder),
+                   readInteger(name + ".Top", top, folder));
     const int add0 = readInteger(name + ".Add0", defaultAdd0, folder);
     PlaceBorderedForm(form);
     return add0;
 }
 
-int RestoreFormPlacement(QWidget *form, const std::string &folder, const std::string &key,
-                         int startMode, int defaultAdd0)
+int RestoreFormPlacement(QWidget *form,
+                         const std::string &folder,
+                         const std::string &key,
+                         int startMode,
+                         int defaultAdd0)
 {
     if (!form)
         return defaultAdd0;
@@ -266,8 +274,8 @@ int RestoreFormPlacement(QWidget *form, const std::string &folder, const std::st
     return add0;
 }
 
-void SaveFormBounds(QWidget *form, const std::string &folder, const std::string &key, int mode,
-                    int add0)
+void SaveFormBounds(
+    QWidget *form, const std::string &folder, const std::string &key, int mode, int add0)
 {
     if (!form)
         return;
@@ -275,7 +283,8 @@ void SaveFormBounds(QWidget *form, const std::string &folder, const std::string 
     const bool maximized = form->isMaximized();
     const int edge = 4 * windowEdgeSize;
     UserModeWriteInteger(name + ".Width", maximized ? form->width() - edge : form->width(), folder);
-    UserModeWriteInteger(name + ".Height", maximized ? form->height() - edge : form->height(), folder);
+    UserModeWriteInteger(
+        name + ".Height", maximized ? form->height() - edge : form->height(), folder);
     int left = 0;
     int top = 0;
     if (mode == smSaveShifted) {
@@ -291,8 +300,8 @@ void SaveFormBounds(QWidget *form, const std::string &folder, const std::string 
         UserModeWriteInteger(name + ".Add0", add0, folder);
 }
 
-void SaveFormPlacement(QWidget *form, const std::string &folder, const std::string &key,
-                       int mode, int add0)
+void SaveFormPlacement(
+    QWidget *form, const std::string &folder, const std::string &key, int mode, int add0)
 {
     if (!form)
         return;
@@ -301,7 +310,9 @@ void SaveFormPlacement(QWidget *form, const std::string &folder, const std::stri
     SaveSplitters(form, key, folder);
 }
 
-void WalkSplitters(const std::string &prefix, QWidget *control, std::vector<std::string> &list,
+void WalkSplitters(const std::string &prefix,
+                   QWidget *control,
+                   std::vector<std::string> &list,
                    bool save)
 {
     if (!control)
@@ -317,9 +328,10 @@ void WalkSplitters(const std::string &prefix, QWidget *control, std::vector<std:
             const std::string entry = prefix + "." + name;
             if (!save) {
                 const std::optional<std::string> text = listValue(list, entry);
-                const std::optional<std::int64_t> size = text ? platform::TryStrToInt(*text)
-                                                              : std::nullopt;
-                helper.SetSize(size && *size >= 0 && *size <= INT32_MAX ? static_cast<int>(*size) : -1);
+                const std::optional<std::int64_t> size
+                    = text ? platform::TryStrToInt(*text) : std::nullopt;
+                helper.SetSize(size && *size >= 0 && *size <= INT32_MAX ? static_cast<int>(*size)
+                                                                        : -1);
             } else if (!splitter->isHidden()) {
                 list.push_back(entry + "=" + platform::IntToStr(helper.GetSize()));
             }

@@ -16,7 +16,13 @@ namespace core {
 // arithmetic itself is the UI toolkit's, reached through core::ui().
 
 // Start positions when nothing is stored.
-enum StartMode { smCentered = 0, smTopLeft = 1, smTopRight = 2, smBottomRight = 3, smNoPosition = 4 };
+enum StartMode {
+    smCentered = 0,
+    smTopLeft = 1,
+    smTopRight = 2,
+    smBottomRight = 3,
+    smNoPosition = 4
+};
 // How positions are stored: smSaveNormal as they are, smSaveShifted 50 pixels further in.
 enum SaveMode { smSaveNormal = 0, smSaveShifted = 1 };
 
@@ -26,21 +32,29 @@ constexpr int windowEdgeSize = 2;
 
 // Folder empty: the user-mode file next to the program. Key empty: the form's name.
 // Returns the stored ".Add0" value (defaultAdd0 when none).
-int RestoreFormPlacement(QWidget *form, const std::string &folder, const std::string &key,
-                         int startMode, int defaultAdd0);
-void SaveFormPlacement(QWidget *form, const std::string &folder, const std::string &key,
-                       int mode, int add0);
+int RestoreFormPlacement(QWidget *form,
+                         const std::string &folder,
+                         const std::string &key,
+                         int startMode,
+                         int defaultAdd0);
+void SaveFormPlacement(
+    QWidget *form, const std::string &folder, const std::string &key, int mode, int add0);
 // The same without monitor index and splitters.
-int RestoreFormBounds(QWidget *form, const std::string &folder, const std::string &key,
-                      int startMode, int defaultAdd0);
-void SaveFormBounds(QWidget *form, const std::string &folder, const std::string &key, int mode,
-                    int add0);
+int RestoreFormBounds(QWidget *form,
+                      const std::string &folder,
+                      const std::string &key,
+                      int startMode,
+                      int defaultAdd0);
+void SaveFormBounds(
+    QWidget *form, const std::string &folder, const std::string &key, int mode, int add0);
 
 void RestoreSplitters(QWidget *form, const std::string &key, const std::string &folder);
 void SaveSplitters(QWidget *form, const std::string &key, const std::string &folder);
 // Reads (save false) or fills (save true) the list of entries Prefix + "." + splitter name +
 // "=" + size for every named splitter below control.
-void WalkSplitters(const std::string &prefix, QWidget *control, std::vector<std::string> &list,
+void WalkSplitters(const std::string &prefix,
+                   QWidget *control,
+                   std::vector<std::string> &list,
                    bool save);
 
 // The stored ".MontorNum" when it names an existing monitor, else -1 (a missing key reads 0).

@@ -142,7 +142,8 @@ void TIniItems::setLookup(TIniLookup lookup)
 const TIniItem &TIniItems::item(std::size_t index) const
 {
     if (index >= m_items.size()) {
-        throw std::out_of_range("Der Index der Liste \xFC" "berschreitet das Maximum ("
+        throw std::out_of_range("Der Index der Liste \xFC"
+                                "berschreitet das Maximum ("
                                 + std::to_string(index) + ")");
     }
     return m_items[index];
@@ -446,8 +447,8 @@ bool TIniItems::eraseSection(std::string_view name)
     if (m_lastSection == section)
         m_lastSection = nullptr;
     auto &bucket = m_sections[m_lookup.hash(section->name) & 0xFF];
-    bucket.erase(std::find_if(bucket.begin(), bucket.end(),
-                              [section](const auto &s) { return s.get() == section; }));
+    bucket.erase(std::find_if(
+        bucket.begin(), bucket.end(), [section](const auto &s) { return s.get() == section; }));
     moveSectionsBehind(header, -static_cast<std::ptrdiff_t>(last - header + 1));
     return true;
 }

@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace core {
 

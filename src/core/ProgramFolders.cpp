@@ -27,8 +27,8 @@ namespace {
 using platform::Cp1252;
 
 std::mutex g_specialMutex;
-std::function<std::string(int)> g_specialSource; // guarded by g_specialMutex
-std::set<int> g_reportedFolders;                  // guarded by g_specialMutex
+std::function<std::string(int)> g_specialSource;   // guarded by g_specialMutex
+std::set<int> g_reportedFolders;                   // guarded by g_specialMutex
 std::function<std::uint32_t()> g_tempNumberSource; // guarded by g_specialMutex
 
 std::string envPath(const char *name)
@@ -118,7 +118,7 @@ void reportMissingFolder(int folderId, const std::string &fallback)
             return;
     }
     const std::string text = "Systemfehler:<BR>Das System kann den angegebenen Pfad nicht finden. ("
-                              + std::to_string(folderId) + ")";
+                             + std::to_string(folderId) + ")";
     if (onUiThread())
         ShowInfoBox(text);
     else
@@ -140,10 +140,8 @@ double dosLocalDateTime(std::int64_t utcSeconds)
     if (year < 1980 || year > 2107)
         return 0;
     const auto date = platform::TryEncodeDate(year, local.tm_mon + 1, local.tm_mday);
-    const auto time = platform::TryEncodeTime(local.tm_hour,
-                                              local.tm_min,
-                                              (local.tm_sec / 2) * 2,
-                                              0);
+    const auto time
+        = platform::TryEncodeTime(local.tm_hour, local.tm_min, (local.tm_sec / 2) * 2, 0);
     if (!date || !time)
         return 0;
     return *date + *time;
@@ -340,8 +338,8 @@ bool DeleteFolderTree(std::string_view folder, bool removeFolder)
         }
         const std::string path = base + entry.name;
         platform::FileInfo self;
-        const bool isLink = platform::statPath(path, self, false) == platform::FileError::None
-                            && self.symlink;
+        const bool isLink
+            = platform::statPath(path, self, false) == platform::FileError::None && self.symlink;
         bool ok;
         if (entry.directory && !isLink) {
             ok = DeleteFolderTree(path, removeFolder);
@@ -356,7 +354,8 @@ bool DeleteFolderTree(std::string_view folder, bool removeFolder)
     }
     if (removeFolder) {
         if (result && allGone && searchEnded)
-            result = platform::removeFolder(RemoveTrailingDelimiter(base)) == platform::FileError::None;
+            result = platform::removeFolder(RemoveTrailingDelimiter(base))
+                     == platform::FileError::None;
         else
             result = false;
     }

@@ -77,8 +77,8 @@ void SearchHistoryKeyDown(QComboBox &combo,
                           Qt::KeyboardModifiers shift,
                           std::string_view name)
 {
-    const Qt::KeyboardModifiers relevant = Qt::ShiftModifier | Qt::ControlModifier
-                                           | Qt::AltModifier | Qt::MetaModifier;
+    const Qt::KeyboardModifiers relevant
+        = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     if ((shift & relevant) != (Qt::ControlModifier | Qt::AltModifier) || key != Qt::Key_Space)
         return;
     key = 0;

@@ -3,11 +3,11 @@
 #include "core/BlobCompression.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteTable.h"
 #include "platform/Stream.h"
-#include "platform/Cp1252.h"
 
 #include <QImage>
 
@@ -47,7 +47,9 @@ bool FindSetupRecord(platform::DataSet &table, int ident)
     return table.locate("Ident", key);
 }
 
-bool ReadSetupString(platform::DataSet &table, int ident, std::string &value,
+bool ReadSetupString(platform::DataSet &table,
+                     int ident,
+                     std::string &value,
                      std::string_view fallback)
 {
     if (!FindSetupRecord(table, ident)) {
@@ -58,7 +60,9 @@ bool ReadSetupString(platform::DataSet &table, int ident, std::string &value,
     return true;
 }
 
-bool ReadSetupLines(platform::DataSet &table, int ident, std::vector<std::string> &lines,
+bool ReadSetupLines(platform::DataSet &table,
+                    int ident,
+                    std::vector<std::string> &lines,
                     bool clearIfMissing)
 {
     if (!FindSetupRecord(table, ident)) {

@@ -20,10 +20,14 @@ bool SelectSetupIndex(platform::DataSet &table);
 // Makes the record of that setting number current; false when there is none.
 bool FindSetupRecord(platform::DataSet &table, int ident);
 // The "stringItem" of the setting and true, or `fallback` and false.
-bool ReadSetupString(platform::DataSet &table, int ident, std::string &value,
+bool ReadSetupString(platform::DataSet &table,
+                     int ident,
+                     std::string &value,
                      std::string_view fallback);
 // The lines of the "MemoItem" and true; without the record false (lines cleared when asked).
-bool ReadSetupLines(platform::DataSet &table, int ident, std::vector<std::string> &lines,
+bool ReadSetupLines(platform::DataSet &table,
+                    int ident,
+                    std::vector<std::string> &lines,
                     bool clearIfMissing);
 // The stored bytes of the "MemoItem" and true; without the record false and no bytes.
 bool ReadSetupMemo(platform::DataSet &table, int ident, std::string &bytes);

@@ -20,9 +20,18 @@ namespace core {
 namespace {
 
 // Compared with the start of the upper-cased target.
-constexpr std::array<const char *, 12> UrlPrefixes = {"HTTP:", "HTTPS:", "FTP:",     "TELNET:",
-                                                      "GOPHER:", "PROSPERO:", "NNTP:", "WAIS:",
-                                                      "MAILTO:", "NEWS:",  "WWW.",     "FTP."};
+constexpr std::array<const char *, 12> UrlPrefixes = {"HTTP:",
+                                                      "HTTPS:",
+                                                      "FTP:",
+                                                      "TELNET:",
+                                                      "GOPHER:",
+                                                      "PROSPERO:",
+                                                      "NNTP:",
+                                                      "WAIS:",
+                                                      "MAILTO:",
+                                                      "NEWS:",
+                                                      "WWW.",
+                                                      "FTP."};
 
 // The desktop's opener for files, folders and addresses.
 constexpr const char *ShellOpener = "xdg-open";
@@ -96,7 +105,9 @@ std::optional<std::string> askForProgram(const std::string &proposal, const std:
         return std::nullopt;
     const QString start = platform::Cp1252::toQString(proposal.empty() ? folder : proposal);
     const QString chosen = QFileDialog::getOpenFileName(
-        nullptr, QString(), start,
+        nullptr,
+        QString(),
+        start,
         QStringLiteral("Ausf\u00FChrbare Dateien (*.exe *.com *.bat);;Alle Dateien (*)"));
     return platform::Cp1252::fromQString(chosen);
 }
@@ -175,7 +186,8 @@ bool IsUrlLike(std::string_view target)
         if (upper.rfind(prefix, 0) == 0)
             return true;
     }
-    return target.find('@') != std::string_view::npos && target.find(":\\") == std::string_view::npos;
+    return target.find('@') != std::string_view::npos
+           && target.find(":\\") == std::string_view::npos;
 }
 
 std::string AssociatedProgram(std::string_view)

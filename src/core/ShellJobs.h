@@ -47,8 +47,8 @@ bool ShellOpenFile(std::string_view verb, std::string_view target, bool ask);
 // held), an empty text when the dialog was cancelled, else the chosen file. The arguments are
 // the proposed file name and the folder to start in. nullptr restores the key test and the
 // file dialog; for tests.
-using ProgramChooser
-    = std::function<std::optional<std::string>(const std::string &proposal, const std::string &folder)>;
+using ProgramChooser = std::function<std::optional<std::string>(const std::string &proposal,
+                                                                const std::string &folder)>;
 void setProgramChooserForTests(ProgramChooser chooser);
 
 } // namespace core

@@ -15,8 +15,7 @@ TVSOBJ::TVSOBJ()
                {"Steuer", platform::FieldKind::Integer, 0},
                {"Value", platform::FieldKind::Float, 0}})
     , m_format(AttachLocalCsvFormat())
-{
-}
+{}
 
 void TVSOBJ::LoadFromTable(platform::DataSet &settingsTable)
 {

@@ -97,9 +97,8 @@ std::string CanonicalPhoneNumber(std::string_view number,
         if ((c >= '0' && c <= '9') || c == '+')
             result += c;
     }
-    const auto local = [&result] {
-        return !result.empty() && result.front() != '0' && result.front() != '+';
-    };
+    const auto local
+        = [&result] { return !result.empty() && result.front() != '0' && result.front() != '+'; };
     if (local()) {
         const std::string area = settings.GetSetting(kind, TCanonical::AreaPrefix);
         if (result.find(area) == std::string::npos)

@@ -12,17 +12,26 @@ std::string escape(std::string_view text, bool quotes)
     out.reserve(text.size() + 8);
     for (const char c : text) {
         switch (c) {
-        case '\0': out += "%0"; break;
-        case '\r': out += "%c"; break;
-        case '\n': out += "%n"; break;
-        case '%': out += "%%"; break;
+        case '\0':
+            out += "%0";
+            break;
+        case '\r':
+            out += "%c";
+            break;
+        case '\n':
+            out += "%n";
+            break;
+        case '%':
+            out += "%%";
+            break;
         case '"':
             if (quotes)
                 out += "%|";
             else
                 out += c;
             break;
-        default: out += c;
+        default:
+            out += c;
         }
     }
     return out;
@@ -41,11 +50,20 @@ std::string unescape(std::string_view text, bool quotes)
         if (++i == text.size())
             break; // a lone "%" at the end
         switch (const char e = text[i]) {
-        case '0': out += '\0'; break;
-        case 'c': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case '|': out += quotes ? '"' : '|'; break;
-        default: out += e; // "%%" and every sequence that is no escape
+        case '0':
+            out += '\0';
+            break;
+        case 'c':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case '|':
+            out += quotes ? '"' : '|';
+            break;
+        default:
+            out += e; // "%%" and every sequence that is no escape
         }
     }
     return out;

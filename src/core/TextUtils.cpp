@@ -116,10 +116,8 @@ std::string ReplaceBetween(std::string_view text,
            + std::string(text.substr(end + endMark.size()));
 }
 
-std::vector<std::string> SplitText(std::string_view separator,
-                                   std::string_view text,
-                                   int maxCount,
-                                   int fixedCount)
+std::vector<std::string>
+SplitText(std::string_view separator, std::string_view text, int maxCount, int fixedCount)
 {
     std::vector<std::string> parts;
     if (text.empty() || maxCount < 0)
@@ -284,7 +282,8 @@ int TIntegerList::Add(std::int32_t value)
 std::int32_t TIntegerList::Get(int index) const
 {
     if (index < 0 || index >= Count())
-        throw std::out_of_range("Listenindex \xFC" "berschreitet das Maximum ("
+        throw std::out_of_range("Listenindex \xFC"
+                                "berschreitet das Maximum ("
                                 + std::to_string(index) + ")");
     return m_items[static_cast<std::size_t>(index)];
 }

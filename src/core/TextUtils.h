@@ -26,7 +26,8 @@ void ReplaceAllText(std::string &text, std::string_view pattern, std::string_vie
 int PosFrom(std::string_view subText, std::string_view text, int start);
 // The text between the first `startMark` and the first `endMark` after it; "" when one is
 // missing.
-std::string TextBetween(std::string_view text, std::string_view startMark, std::string_view endMark);
+std::string
+TextBetween(std::string_view text, std::string_view startMark, std::string_view endMark);
 // The block from the first `startMark` through the next `endMark` replaced by `newText`;
 // `text` unchanged when a mark is missing.
 std::string ReplaceBetween(std::string_view text,
@@ -36,10 +37,8 @@ std::string ReplaceBetween(std::string_view text,
 // Cuts `text` at each `separator`; with `maxCount` > 0 the maxCount-th part takes the rest; a
 // separator at the very end gives no empty last part; `fixedCount` > 0 cuts or pads the parts
 // to that many. An empty text or a negative maxCount gives no parts.
-std::vector<std::string> SplitText(std::string_view separator,
-                                   std::string_view text,
-                                   int maxCount = 0,
-                                   int fixedCount = 0);
+std::vector<std::string>
+SplitText(std::string_view separator, std::string_view text, int maxCount = 0, int fixedCount = 0);
 
 // `text` in double quotes with inner quotes doubled (an empty text becomes a quoted blank),
 // followed by a blank when `appendBlank` is set: one argument of a command line.

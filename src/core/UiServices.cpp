@@ -13,19 +13,28 @@ namespace {
 class ConsoleUiServices final : public UiServices
 {
 public:
-    void ShowInfoBox(const std::string &msg, const std::string &, const std::string &caption) override
+    void
+    ShowInfoBox(const std::string &msg, const std::string &, const std::string &caption) override
     {
-        std::fprintf(stderr, "%s: %s\n", platform::Cp1252::toUtf8(caption).c_str(),
+        std::fprintf(stderr,
+                     "%s: %s\n",
+                     platform::Cp1252::toUtf8(caption).c_str(),
                      platform::Cp1252::toUtf8(msg).c_str());
     }
-    bool ShowQuestionBox(const std::string &msg, const std::string &help,
+    bool ShowQuestionBox(const std::string &msg,
+                         const std::string &help,
                          const std::string &caption) override
     {
         ShowInfoBox(msg, help, caption);
         return false;
     }
-    void ShowInputBox(const std::string &, const std::string &msg, const std::string &help,
-                      bool, int, const std::vector<std::string> &, std::string &result) override
+    void ShowInputBox(const std::string &,
+                      const std::string &msg,
+                      const std::string &help,
+                      bool,
+                      int,
+                      const std::vector<std::string> &,
+                      std::string &result) override
     {
         ShowInfoBox(msg, help, {});
         result.clear();
@@ -75,7 +84,8 @@ void ShowInfoBox(const std::string &msg, const std::string &helpText, const std:
     ui().ShowInfoBox(msg, helpText, caption);
 }
 
-bool ShowQuestionBox(const std::string &msg, const std::string &helpText,
+bool ShowQuestionBox(const std::string &msg,
+                     const std::string &helpText,
                      const std::string &caption)
 {
     return ui().ShowQuestionBox(msg, helpText, caption);

@@ -15,16 +15,20 @@ class UiServices
 public:
     virtual ~UiServices() = default;
 
-    virtual void ShowInfoBox(const std::string &msg, const std::string &helpText,
-                             const std::string &caption)
+    virtual void
+    ShowInfoBox(const std::string &msg, const std::string &helpText, const std::string &caption)
         = 0;
-    virtual bool ShowQuestionBox(const std::string &msg, const std::string &helpText,
-                                 const std::string &caption)
+    virtual bool
+    ShowQuestionBox(const std::string &msg, const std::string &helpText, const std::string &caption)
         = 0;
     // Result is the trimmed text after "Übernehmen", empty after "Abbrechen".
-    virtual void ShowInputBox(const std::string &defaultText, const std::string &msg,
-                              const std::string &helpText, bool noCancel, int pickIndex,
-                              const std::vector<std::string> &items, std::string &result)
+    virtual void ShowInputBox(const std::string &defaultText,
+                              const std::string &msg,
+                              const std::string &helpText,
+                              bool noCancel,
+                              int pickIndex,
+                              const std::vector<std::string> &items,
+                              std::string &result)
         = 0;
 
     virtual void BusyCursorOn() = 0;
@@ -56,9 +60,11 @@ void registerUiServices(UiServices *services);
 void ErrorMessagePrefix(std::string &text);
 
 // Thin forwarders, so calling code reads like the suite's own routines.
-void ShowInfoBox(const std::string &msg, const std::string &helpText = {},
+void ShowInfoBox(const std::string &msg,
+                 const std::string &helpText = {},
                  const std::string &caption = {});
-bool ShowQuestionBox(const std::string &msg, const std::string &helpText = {},
+bool ShowQuestionBox(const std::string &msg,
+                     const std::string &helpText = {},
                      const std::string &caption = {});
 void BusyCursorOn();
 void BusyCursorOff();

@@ -43,7 +43,9 @@ bool UserModeReadBool(std::string_view key,
                       bool writeBack = false);
 
 // In double quotes with every inner double quote doubled.
-void UserModeWriteString(std::string_view key, std::string_view value, std::string_view folder = {});
+void UserModeWriteString(std::string_view key,
+                         std::string_view value,
+                         std::string_view folder = {});
 void UserModeWriteInteger(std::string_view key, std::int32_t value, std::string_view folder = {});
 // "1" or "0".
 void UserModeWriteBool(std::string_view key, bool value, std::string_view folder = {});

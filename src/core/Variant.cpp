@@ -40,8 +40,8 @@ bool isTextKind(std::uint16_t type)
 
 [[noreturn]] void cannotConvert(std::uint16_t from, std::uint16_t to)
 {
-    throw EVariantError("Could not convert variant of type (" + VarTypeName(from)
-                        + ") into type (" + VarTypeName(to) + ")");
+    throw EVariantError("Could not convert variant of type (" + VarTypeName(from) + ") into type ("
+                        + VarTypeName(to) + ")");
 }
 
 [[noreturn]] void overflow(std::uint16_t from, std::uint16_t to)
@@ -54,14 +54,38 @@ bool isTextKind(std::uint16_t type)
 void integerRange(std::uint16_t type, std::int64_t &lo, std::int64_t &hi)
 {
     switch (type) {
-    case varSmallint: lo = -32768; hi = 32767; break;
-    case varInteger: lo = std::numeric_limits<std::int32_t>::min(); hi = std::numeric_limits<std::int32_t>::max(); break;
-    case varShortInt: lo = -128; hi = 127; break;
-    case varByte: lo = 0; hi = 255; break;
-    case varWord: lo = 0; hi = 65535; break;
-    case varLongWord: lo = 0; hi = 4294967295LL; break;
-    case varUInt64: lo = 0; hi = std::numeric_limits<std::int64_t>::max(); break;
-    default: lo = std::numeric_limits<std::int64_t>::min(); hi = std::numeric_limits<std::int64_t>::max(); break;
+    case varSmallint:
+        lo = -32768;
+        hi = 32767;
+        break;
+    case varInteger:
+        lo = std::numeric_limits<std::int32_t>::min();
+        hi = std::numeric_limits<std::int32_t>::max();
+        break;
+    case varShortInt:
+        lo = -128;
+        hi = 127;
+        break;
+    case varByte:
+        lo = 0;
+        hi = 255;
+        break;
+    case varWord:
+        lo = 0;
+        hi = 65535;
+        break;
+    case varLongWord:
+        lo = 0;
+        hi = 4294967295LL;
+        break;
+    case varUInt64:
+        lo = 0;
+        hi = std::numeric_limits<std::int64_t>::max();
+        break;
+    default:
+        lo = std::numeric_limits<std::int64_t>::min();
+        hi = std::numeric_limits<std::int64_t>::max();
+        break;
     }
 }
 
@@ -333,25 +357,44 @@ std::string VarTypeName(std::uint16_t type)
     if (type & varArray)
         return "Array " + VarTypeName(type & varTypeMask);
     switch (type) {
-    case varEmpty: return "Empty";
-    case varNull: return "Null";
-    case varSmallint: return "Smallint";
-    case varInteger: return "Integer";
-    case varSingle: return "Single";
-    case varDouble: return "Double";
-    case varCurrency: return "Currency";
-    case varDate: return "Date";
-    case varOleStr: return "OleStr";
-    case varBoolean: return "Boolean";
-    case varVariant: return "Variant";
-    case varShortInt: return "ShortInt";
-    case varByte: return "Byte";
-    case varWord: return "Word";
-    case varLongWord: return "LongWord";
-    case varInt64: return "Int64";
-    case varUInt64: return "UInt64";
-    case varString: return "String";
-    default: return "Unknown";
+    case varEmpty:
+        return "Empty";
+    case varNull:
+        return "Null";
+    case varSmallint:
+        return "Smallint";
+    case varInteger:
+        return "Integer";
+    case varSingle:
+        return "Single";
+    case varDouble:
+        return "Double";
+    case varCurrency:
+        return "Currency";
+    case varDate:
+        return "Date";
+    case varOleStr:
+        return "OleStr";
+    case varBoolean:
+        return "Boolean";
+    case varVariant:
+        return "Variant";
+    case varShortInt:
+        return "ShortInt";
+    case varByte:
+        return "Byte";
+    case varWord:
+        return "Word";
+    case varLongWord:
+        return "LongWord";
+    case varInt64:
+        return "Int64";
+    case varUInt64:
+        return "UInt64";
+    case varString:
+        return "String";
+    default:
+        return "Unknown";
     }
 }
 

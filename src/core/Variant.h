@@ -58,7 +58,8 @@ public:
     static Variant ofText(std::string text, std::uint16_t type = varString);
     // An array of variants with bounds low .. low + size - 1; `elementType` is the type the
     // array announces in its code (varVariant unless the caller built an array of one type).
-    static Variant ofArray(std::vector<Variant> elements, std::int32_t low = 0,
+    static Variant ofArray(std::vector<Variant> elements,
+                           std::int32_t low = 0,
                            std::uint16_t elementType = varVariant);
     // A byte array (varArray | varByte) with bounds low .. low + size - 1.
     static Variant ofBytes(std::string bytes, std::int32_t low = 0);
@@ -98,9 +99,9 @@ public:
 
 private:
     std::uint16_t m_type = varEmpty;
-    std::int64_t m_int = 0;  // integer kinds and Boolean
-    double m_float = 0;      // float kinds and dates
-    std::string m_text;      // texts, and the bytes of a byte array
+    std::int64_t m_int = 0; // integer kinds and Boolean
+    double m_float = 0;     // float kinds and dates
+    std::string m_text;     // texts, and the bytes of a byte array
     std::vector<Variant> m_items;
     std::int32_t m_low = 0;
 };

@@ -21,7 +21,9 @@ bool writeFileAtomic(std::string_view path, std::string_view bytes)
     const int fd = mkstemp(tmp.data());
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     const bool existed = ::stat(target.c_str(), &st) == 0;
     bool ok = true;
     std::size_t done = 0;

@@ -26,7 +26,10 @@ struct FontEntry
 {
     QFont font;
     QFontMetrics metrics;
-    explicit FontEntry(const QFont &f) : font(f), metrics(f) {}
+    explicit FontEntry(const QFont &f)
+        : font(f)
+        , metrics(f)
+    {}
 };
 
 using FontKey = std::tuple<std::string, int, unsigned>;
@@ -70,7 +73,9 @@ const FontEntry &entryFor(const Font &font)
     auto it = cache.find(key);
     if (it == cache.end()) {
         installFontSubstitutions();
-        it = cache.emplace(key, std::make_unique<FontEntry>(buildFont(font.Name(), px, font.Style())))
+        it = cache
+                 .emplace(key,
+                          std::make_unique<FontEntry>(buildFont(font.Name(), px, font.Style())))
                  .first;
     }
     return *it->second;
@@ -109,8 +114,12 @@ void installFontSubstitutions()
 Font::Font() = default;
 
 Font::Font(const Font &other)
-    : m_name(other.m_name), m_height(other.m_height), m_pixelsPerInch(other.m_pixelsPerInch),
-      m_style(other.m_style), m_color(other.m_color), m_charset(other.m_charset)
+    : m_name(other.m_name)
+    , m_height(other.m_height)
+    , m_pixelsPerInch(other.m_pixelsPerInch)
+    , m_style(other.m_style)
+    , m_color(other.m_color)
+    , m_charset(other.m_charset)
 {}
 
 Font &Font::operator=(const Font &other)
@@ -190,8 +199,7 @@ void Font::Assign(const Font &other)
 bool Font::sameAs(const Font &other) const
 {
     return Cp1252::sameText(m_name, other.m_name) && m_height == other.m_height
-           && m_style == other.m_style && m_color == other.m_color
-           && m_charset == other.m_charset;
+           && m_style == other.m_style && m_color == other.m_color && m_charset == other.m_charset;
 }
 
 void Font::changed()
@@ -210,7 +218,9 @@ QFont Font::toQFont() const
 
 Canvas::Canvas() = default;
 
-Canvas::Canvas(QPainter *painter) : m_painter(painter) {}
+Canvas::Canvas(QPainter *painter)
+    : m_painter(painter)
+{}
 
 Canvas::~Canvas() = default;
 

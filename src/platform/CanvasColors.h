@@ -79,9 +79,18 @@ constexpr TColor RGBColor(int r, int g, int b)
 {
     return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
 }
-constexpr int GetRValue(std::uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
-constexpr int GetGValue(std::uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
-constexpr int GetBValue(std::uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
+constexpr int GetRValue(std::uint32_t rgb)
+{
+    return static_cast<int>(rgb & 0xFF);
+}
+constexpr int GetGValue(std::uint32_t rgb)
+{
+    return static_cast<int>((rgb >> 8) & 0xFF);
+}
+constexpr int GetBValue(std::uint32_t rgb)
+{
+    return static_cast<int>((rgb >> 16) & 0xFF);
+}
 
 // The system colour table (Windows' default scheme); a colour scheme may change entries.
 std::uint32_t systemColor(int index);

@@ -18,7 +18,10 @@ struct Rect
 
     constexpr Rect() = default;
     constexpr Rect(int left, int top, int right, int bottom)
-        : Left(left), Top(top), Right(right), Bottom(bottom)
+        : Left(left)
+        , Top(top)
+        , Right(right)
+        , Bottom(bottom)
     {}
 
     constexpr int Width() const { return Right - Left; }
@@ -42,7 +45,9 @@ struct Rect
     }
     constexpr Rect Intersected(const Rect &o) const
     {
-        Rect r(std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right),
+        Rect r(std::max(Left, o.Left),
+               std::max(Top, o.Top),
+               std::min(Right, o.Right),
                std::min(Bottom, o.Bottom));
         return r.IsEmpty() ? Rect() : r;
     }

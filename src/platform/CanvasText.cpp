@@ -40,7 +40,8 @@ std::vector<QString> splitParagraphs(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (i + 1 < text.size() && (text[i + 1] == QLatin1Char('\r') || text[i + 1] == QLatin1Char('\n'))
+            if (i + 1 < text.size()
+                && (text[i + 1] == QLatin1Char('\r') || text[i + 1] == QLatin1Char('\n'))
                 && text[i + 1] != c)
                 ++i;
             lines.push_back(current);
@@ -76,7 +77,10 @@ QString expandTabStops(const QFontMetrics &fm, const QString &line)
 
 // Greedy word wrapping at blanks; with breakWords a word wider than the box is cut where it
 // no longer fits (as edit controls do), else it stands alone on its line.
-void wrapParagraph(const QFontMetrics &fm, const QString &paragraph, int width, bool breakWords,
+void wrapParagraph(const QFontMetrics &fm,
+                   const QString &paragraph,
+                   int width,
+                   bool breakWords,
                    std::vector<QString> &out)
 {
     const QStringList words = paragraph.split(QLatin1Char(' '));
@@ -162,7 +166,8 @@ int Canvas::DrawText(std::string_view text, Rect &rect, unsigned format)
 
     // Lines that do not fit below each other: an edit control shows no partial last line,
     // and an end ellipsis goes at the end of the last line shown.
-    if (!(format & DT_SINGLELINE) && (format & (DT_EDITCONTROL | DT_END_ELLIPSIS)) && lineHeight > 0) {
+    if (!(format & DT_SINGLELINE) && (format & (DT_EDITCONTROL | DT_END_ELLIPSIS))
+        && lineHeight > 0) {
         const std::size_t fit = static_cast<std::size_t>(std::max(1, rect.Height() / lineHeight));
         if (fit < lines.size()) {
             if (format & DT_END_ELLIPSIS) {

@@ -13,7 +13,7 @@ namespace platform {
 // One class registered by name: how to make an instance and what it descends from.
 struct RegisteredClass
 {
-    std::string name;                // the name it is looked up by
+    std::string name;                  // the name it is looked up by
     const QMetaObject *meta = nullptr; // its Qt class, for the descent check
     std::function<std::unique_ptr<QObject>()> create;
 

@@ -26,8 +26,8 @@ double Clock::now()
     const time_t secs = ts.tv_sec;
     localtime_r(&secs, &local);
     // Local wall time, as the suite's dates are local: shift by the zone's offset.
-    const double seconds = static_cast<double>(secs + local.tm_gmtoff)
-                           + static_cast<double>(ts.tv_nsec) / 1e9;
+    const double seconds
+        = static_cast<double>(secs + local.tm_gmtoff) + static_cast<double>(ts.tv_nsec) / 1e9;
     return kUnixEpochDays + seconds / 86400.0;
 }
 

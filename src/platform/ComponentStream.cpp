@@ -523,8 +523,7 @@ ComponentValue ComponentValue::raw(ComponentValueType kind, std::string payload)
 
 bool ComponentValue::isInteger() const
 {
-    return m_type == VT::Int8 || m_type == VT::Int16 || m_type == VT::Int32
-           || m_type == VT::Int64;
+    return m_type == VT::Int8 || m_type == VT::Int16 || m_type == VT::Int32 || m_type == VT::Int64;
 }
 
 bool ComponentValue::isText() const
@@ -606,9 +605,8 @@ std::optional<std::string> ComponentValue::toIdentifier() const
 
 bool ComponentValue::operator==(const ComponentValue &other) const
 {
-    return m_type == other.m_type && m_integer == other.m_integer
-           && m_payload == other.m_payload && m_set == other.m_set && m_list == other.m_list
-           && m_items == other.m_items;
+    return m_type == other.m_type && m_integer == other.m_integer && m_payload == other.m_payload
+           && m_set == other.m_set && m_list == other.m_list && m_items == other.m_items;
 }
 
 const ComponentProperty *Component::find(std::string_view propertyName) const

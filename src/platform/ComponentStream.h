@@ -22,8 +22,8 @@ enum class ComponentValueType : std::uint8_t {
     Ident = 0x07,    // enumeration value, colour or charset name
     False = 0x08,
     True = 0x09,
-    Binary = 0x0A, // 32-bit length + bytes
-    Set = 0x0B,    // short strings up to an empty one
+    Binary = 0x0A,  // 32-bit length + bytes
+    Set = 0x0B,     // short strings up to an empty one
     LString = 0x0C, // 32-bit length + characters
     Nil = 0x0D,
     Collection = 0x0E,
@@ -60,7 +60,8 @@ public:
     static ComponentValue collection(std::vector<ComponentItem> items);
     static ComponentValue binary(std::string bytes);
     // Kinds Extended, Single, Double, Date or Currency.
-    static ComponentValue real(double value, ComponentValueType kind = ComponentValueType::Extended);
+    static ComponentValue real(double value,
+                               ComponentValueType kind = ComponentValueType::Extended);
     static ComponentValue nil();
     // A value of a given kind with its payload as stored (used by the reader).
     static ComponentValue raw(ComponentValueType kind, std::string payload);

@@ -58,18 +58,21 @@ DataSet::~DataSet()
 void DataSet::setFieldDefs(std::vector<FieldDef> defs)
 {
     // The same fields again (a table reopened) keep their objects, which controls point to.
-    const bool same = defs.size() == m_fieldDefs.size()
-                      && std::equal(defs.begin(), defs.end(), m_fieldDefs.begin(),
-                                    [](const FieldDef &a, const FieldDef &b) {
-                                        return a.name == b.name && a.kind == b.kind
-                                               && a.size == b.size;
-                                    });
+    const bool same
+        = defs.size() == m_fieldDefs.size()
+          && std::equal(defs.begin(),
+                        defs.end(),
+                        m_fieldDefs.begin(),
+                        [](const FieldDef &a, const FieldDef &b) {
+                            return a.name == b.name && a.kind == b.kind && a.size == b.size;
+                        });
     if (same && m_fields.size() == defs.size())
         return;
     m_fieldDefs = std::move(defs);
     m_fields.clear();
     for (std::size_t i = 0; i < m_fieldDefs.size(); ++i)
-        m_fields.push_back(std::make_unique<DataSetField>(*this, static_cast<int>(i), m_fieldDefs[i]));
+        m_fields.push_back(
+            std::make_unique<DataSetField>(*this, static_cast<int>(i), m_fieldDefs[i]));
     notify(DataSetEvent::LayoutChanged);
 }
 
@@ -479,7 +482,8 @@ bool DataSet::acceptRecord(const Record &record, bool withExpression)
             return false;
         if (auto range = masterRange()) {
             if (!FilterExpression::compare(record.at(static_cast<std::size_t>(range->fieldIndex)),
-                                           FilterExpression::Op::Equal, range->value)) {
+                                           FilterExpression::Op::Equal,
+                                           range->value)) {
                 return false;
             }
         }
@@ -503,7 +507,8 @@ bool DataSet::acceptRecord(const Record &record, bool withExpression)
     return keep;
 }
 
-void DataSet::setMasterLink(DataSet *master, std::string_view masterField,
+void DataSet::setMasterLink(DataSet *master,
+                            std::string_view masterField,
                             std::string_view detailField)
 {
     if (m_master) {
@@ -571,7 +576,8 @@ std::unique_ptr<DataSetBlobStream> DataSet::createBlobStream(DataSetField &field
 
 void DataSet::addObserver(DataSetObserver *observer)
 {
-    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+    if (observer
+        && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 

@@ -223,8 +223,8 @@ protected:
     virtual Bookmark doBookmark() const = 0;
     virtual bool doGotoBookmark(const Bookmark &bookmark) = 0;
     virtual bool doBookmarkValid(const Bookmark &bookmark) const = 0;
-    virtual bool doLocate(int fieldIndex, const FieldValue &value, std::string_view text,
-                          LocateOptions options)
+    virtual bool
+    doLocate(int fieldIndex, const FieldValue &value, std::string_view text, LocateOptions options)
         = 0;
     virtual bool doSeek(std::string_view key, bool soft, bool &found) = 0;
     // Fresh values of the current record for editing (a table re-reads them from its store).

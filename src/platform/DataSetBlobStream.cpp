@@ -39,7 +39,9 @@ std::int64_t DataSetBlobStream::read(char *buffer, std::int64_t count)
 std::int64_t DataSetBlobStream::write(const char *data, std::int64_t count)
 {
     if (!m_writing)
-        throw StreamError("Blob-Stream '" + m_field.fieldName() + "' ist nur zum Lesen ge\xF6" "ffnet");
+        throw StreamError("Blob-Stream '" + m_field.fieldName()
+                          + "' ist nur zum Lesen ge\xF6"
+                            "ffnet");
     if (count <= 0)
         return 0;
     if (m_pos + count > static_cast<std::int64_t>(m_bytes.size()))
@@ -66,7 +68,9 @@ std::int64_t DataSetBlobStream::seek(std::int64_t offset, SeekOrigin origin)
 void DataSetBlobStream::setSize(std::int64_t size)
 {
     if (!m_writing)
-        throw StreamError("Blob-Stream '" + m_field.fieldName() + "' ist nur zum Lesen ge\xF6" "ffnet");
+        throw StreamError("Blob-Stream '" + m_field.fieldName()
+                          + "' ist nur zum Lesen ge\xF6"
+                            "ffnet");
     m_bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, size)));
     m_pos = std::min(m_pos, static_cast<std::int64_t>(m_bytes.size()));
     m_dirty = true;

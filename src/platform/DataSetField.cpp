@@ -33,7 +33,8 @@ double toDouble(const FieldValue &v)
 std::int64_t roundToInt(double d)
 {
     if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-        throw DataSetError("Wert au\xDF" "erhalb des g\xFCltigen Bereichs");
+        throw DataSetError("Wert au\xDF"
+                           "erhalb des g\xFCltigen Bereichs");
     return static_cast<std::int64_t>(std::llround(d));
 }
 
@@ -107,12 +108,16 @@ std::string fieldValueToText(FieldKind kind, const FieldValue &v)
     if (const auto *s = std::get_if<std::string>(&v))
         return *s;
     switch (kind) {
-    case FieldKind::Boolean: return toDouble(v) != 0 ? "True" : "False";
-    case FieldKind::Float: return FloatToStr(toDouble(v));
+    case FieldKind::Boolean:
+        return toDouble(v) != 0 ? "True" : "False";
+    case FieldKind::Float:
+        return FloatToStr(toDouble(v));
     case FieldKind::Currency:
         return FloatToStrF(toDouble(v), formatSettings().currencyDecimals, false);
-    case FieldKind::Date: return DateToStr(toDouble(v));
-    case FieldKind::DateTime: return DateTimeToStr(toDouble(v));
+    case FieldKind::Date:
+        return DateToStr(toDouble(v));
+    case FieldKind::DateTime:
+        return DateTimeToStr(toDouble(v));
     default:
         if (const auto *i = std::get_if<std::int64_t>(&v))
             return IntToStr(*i);
@@ -138,12 +143,16 @@ void DataSetField::setAsString(std::string_view text)
     FieldValue v;
     if (!fieldValueFromText(m_def.kind, text, v)) {
         switch (m_def.kind) {
-        case FieldKind::Boolean: conversionError(text, "Boolescher Wert");
+        case FieldKind::Boolean:
+            conversionError(text, "Boolescher Wert");
         case FieldKind::Float:
-        case FieldKind::Currency: conversionError(text, "Gleitkommawert");
+        case FieldKind::Currency:
+            conversionError(text, "Gleitkommawert");
         case FieldKind::Date:
-        case FieldKind::DateTime: conversionError(text, "Datums- und Zeitwert");
-        default: conversionError(text, "Integerwert");
+        case FieldKind::DateTime:
+            conversionError(text, "Datums- und Zeitwert");
+        default:
+            conversionError(text, "Integerwert");
         }
     }
     if ((m_def.kind == FieldKind::Integer || m_def.kind == FieldKind::AutoInc)
@@ -266,13 +275,19 @@ int DataSetField::displayWidth() const
     if (m_displayWidth >= 0)
         return m_displayWidth;
     switch (m_def.kind) {
-    case FieldKind::String: return m_def.size > 0 ? m_def.size : 20;
-    case FieldKind::Boolean: return 5;
-    case FieldKind::Date: return 10;
-    case FieldKind::DateTime: return 18;
+    case FieldKind::String:
+        return m_def.size > 0 ? m_def.size : 20;
+    case FieldKind::Boolean:
+        return 5;
+    case FieldKind::Date:
+        return 10;
+    case FieldKind::DateTime:
+        return 18;
     case FieldKind::Memo:
-    case FieldKind::Blob: return 10;
-    default: return 10;
+    case FieldKind::Blob:
+        return 10;
+    default:
+        return 10;
     }
 }
 

@@ -11,7 +11,18 @@ namespace platform {
 class DataSet;
 
 // The field kinds of the suite's tables.
-enum class FieldKind { AutoInc, Integer, Boolean, Float, Currency, DateTime, Date, String, Memo, Blob };
+enum class FieldKind {
+    AutoInc,
+    Integer,
+    Boolean,
+    Float,
+    Currency,
+    DateTime,
+    Date,
+    String,
+    Memo,
+    Blob
+};
 
 // One field of a table definition. `size` is the text length of a String field (in
 // Windows-1252 characters); the other kinds ignore it.

@@ -107,8 +107,8 @@ public:
             t.text += m_text[m_pos++];
             while (m_pos < m_text.size()
                    && (std::isdigit(static_cast<unsigned char>(m_text[m_pos]))
-                       || m_text[m_pos] == '.' || m_text[m_pos] == ','
-                       || m_text[m_pos] == 'e' || m_text[m_pos] == 'E'
+                       || m_text[m_pos] == '.' || m_text[m_pos] == ',' || m_text[m_pos] == 'e'
+                       || m_text[m_pos] == 'E'
                        || ((m_text[m_pos] == '-' || m_text[m_pos] == '+')
                            && (m_text[m_pos - 1] == 'e' || m_text[m_pos - 1] == 'E')))) {
                 t.text += m_text[m_pos++];
@@ -218,11 +218,16 @@ private:
     static Op flip(Op op)
     {
         switch (op) {
-        case Op::Less: return Op::Greater;
-        case Op::Greater: return Op::Less;
-        case Op::LessEqual: return Op::GreaterEqual;
-        case Op::GreaterEqual: return Op::LessEqual;
-        default: return op;
+        case Op::Less:
+            return Op::Greater;
+        case Op::Greater:
+            return Op::Less;
+        case Op::LessEqual:
+            return Op::GreaterEqual;
+        case Op::GreaterEqual:
+            return Op::LessEqual;
+        default:
+            return op;
         }
     }
 
@@ -284,7 +289,8 @@ private:
         }
         if (!fieldValueFromText(def.kind, text, node->value))
             syntaxError(m_text, "'" + valueTok.text + "' passt nicht zu Feld '" + def.name + "'");
-        if (valueTok.type == Token::Type::Number && (def.kind == FieldKind::String || def.kind == FieldKind::Memo))
+        if (valueTok.type == Token::Type::Number
+            && (def.kind == FieldKind::String || def.kind == FieldKind::Memo))
             node->value = valueTok.text; // a number compared with a text field keeps its spelling
         advance();
         return node;
@@ -300,16 +306,21 @@ bool evalNode(const FilterExpression::Node &n, const std::vector<FieldValue> &re
 {
     using Kind = FilterExpression::Node::Kind;
     switch (n.kind) {
-    case Kind::And: return evalNode(*n.left, record) && evalNode(*n.right, record);
-    case Kind::Or: return evalNode(*n.left, record) || evalNode(*n.right, record);
-    case Kind::Not: return !evalNode(*n.left, record);
+    case Kind::And:
+        return evalNode(*n.left, record) && evalNode(*n.right, record);
+    case Kind::Or:
+        return evalNode(*n.left, record) || evalNode(*n.right, record);
+    case Kind::Not:
+        return !evalNode(*n.left, record);
     case Kind::Compare:
-        return FilterExpression::compare(record.at(static_cast<std::size_t>(n.field)), n.op, n.value);
+        return FilterExpression::compare(
+            record.at(static_cast<std::size_t>(n.field)), n.op, n.value);
     }
     return false;
 }
 
-void sqlNode(const FilterExpression::Node &n, std::string &sql,
+void sqlNode(const FilterExpression::Node &n,
+             std::string &sql,
              std::vector<std::pair<int, FieldValue>> &params,
              const std::function<std::string(int)> &column)
 {
@@ -401,16 +412,23 @@ void FilterExpression::appendSql(std::string &sql,
 
 bool FilterExpression::compare(const FieldValue &field, Op op, const FieldValue &value)
 {
-    if (std::holds_alternative<std::monostate>(field) || std::holds_alternative<std::monostate>(value))
+    if (std::holds_alternative<std::monostate>(field)
+        || std::holds_alternative<std::monostate>(value))
         return false;
     const int c = compareValues(field, value);
     switch (op) {
-    case Op::Equal: return c == 0;
-    case Op::NotEqual: return c != 0;
-    case Op::Less: return c < 0;
-    case Op::Greater: return c > 0;
-    case Op::LessEqual: return c <= 0;
-    case Op::GreaterEqual: return c >= 0;
+    case Op::Equal:
+        return c == 0;
+    case Op::NotEqual:
+        return c != 0;
+    case Op::Less:
+        return c < 0;
+    case Op::Greater:
+        return c > 0;
+    case Op::LessEqual:
+        return c <= 0;
+    case Op::GreaterEqual:
+        return c >= 0;
     }
     return false;
 }

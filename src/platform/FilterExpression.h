@@ -35,7 +35,8 @@ public:
     // Appends the condition as SQL with "?" placeholders; `params` gets (field index, value)
     // in order, so the caller binds each value as its field stores it.
     // `column` gives the quoted column name of a field index.
-    void appendSql(std::string &sql, std::vector<std::pair<int, FieldValue>> &params,
+    void appendSql(std::string &sql,
+                   std::vector<std::pair<int, FieldValue>> &params,
                    const std::function<std::string(int)> &column) const;
 
     // The comparison used by filters, locate and the in-memory table: SQL-like, so an empty

@@ -29,8 +29,8 @@ Decimal toDecimal(double value, int precision, int fraction)
     if (value == 0)
         return d;
     std::array<char, 64> buf{};
-    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                                   std::chars_format::scientific, 17);
+    const auto res = std::to_chars(
+        buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, 17);
     const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
     const auto e = text.find('e');
     std::string digits;
@@ -100,10 +100,10 @@ bool isExponentAt(std::string_view s, std::size_t i)
 // What a section asks for.
 struct Layout
 {
-    int intPlaces = 0;      // "#" and "0" before the decimal point
-    int firstIntZero = -1;  // index of the first "0" among them
-    int fracPlaces = 0;     // "#" and "0" after the decimal point
-    int lastFracZero = -1;  // index of the last "0" among them
+    int intPlaces = 0;     // "#" and "0" before the decimal point
+    int firstIntZero = -1; // index of the first "0" among them
+    int fracPlaces = 0;    // "#" and "0" after the decimal point
+    int lastFracZero = -1; // index of the last "0" among them
     bool thousands = false;
     bool scientific = false;
 };
@@ -169,7 +169,8 @@ std::string formatSection(std::string_view s, double value, bool minus)
         fracDigits.resize(static_cast<std::size_t>(l.fracPlaces), '0');
     }
     // Leading zeros only as far as the "0" places ask, trailing ones likewise.
-    const std::size_t minInt = l.firstIntZero < 0 ? 0 : static_cast<std::size_t>(l.intPlaces - l.firstIntZero);
+    const std::size_t minInt
+        = l.firstIntZero < 0 ? 0 : static_cast<std::size_t>(l.intPlaces - l.firstIntZero);
     const auto firstNonZero = intDigits.find_first_not_of('0');
     intDigits.erase(0, firstNonZero == std::string::npos ? intDigits.size() : firstNonZero);
     if (intDigits.size() < minInt)

@@ -121,8 +121,8 @@ std::string FloatToStr(double value)
     if (std::isinf(value))
         return value > 0 ? "INF" : "-INF";
     std::array<char, 64> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                             std::chars_format::general, 15);
+    auto res
+        = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, 15);
     std::string raw(buf.data(), res.ptr);
     std::string out;
     out.reserve(raw.size());
@@ -156,8 +156,8 @@ std::string FloatToStrF(double value, int decimals, bool thousands)
     if (decimals > 18)
         decimals = 18;
     std::array<char, 400> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
-                             std::chars_format::fixed, decimals);
+    auto res = std::to_chars(
+        buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
     if (res.ec != std::errc())
         return FloatToStr(value);
     std::string raw(buf.data(), res.ptr);
@@ -286,8 +286,8 @@ double EncodeDate(int year, int month, int day)
 
 std::optional<double> TryEncodeTime(int hour, int minute, int second, int msec)
 {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
-        || msec < 0 || msec > 999)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0
+        || msec > 999)
         return std::nullopt;
     return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / kMsecPerDay;
 }

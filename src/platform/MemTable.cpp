@@ -17,7 +17,8 @@ MemTable::~MemTable() = default;
 void MemTable::setFieldDefinitions(std::vector<FieldDef> defs)
 {
     if (active())
-        throw DataSetError("Felddefinitionen k\xF6nnen nur bei geschlossener Tabelle ge\xE4ndert werden");
+        throw DataSetError(
+            "Felddefinitionen k\xF6nnen nur bei geschlossener Tabelle ge\xE4ndert werden");
     for (FieldDef &d : defs) {
         if (d.kind == FieldKind::String && d.size <= 0)
             d.size = 255;
@@ -79,7 +80,8 @@ int MemTable::recNo() const
 void MemTable::doOpen()
 {
     if (fieldCount() == 0)
-        throw DataSetError("Tabelle ohne Felder kann nicht ge\xF6" "ffnet werden");
+        throw DataSetError("Tabelle ohne Felder kann nicht ge\xF6"
+                           "ffnet werden");
     m_view.clear();
     for (const auto &row : m_rows)
         m_view.push_back(row.get());
@@ -157,11 +159,13 @@ bool MemTable::doGotoBookmark(const Bookmark &bookmark)
 
 bool MemTable::doBookmarkValid(const Bookmark &bookmark) const
 {
-    return std::any_of(m_view.begin(), m_view.end(),
-                       [&](const Row *r) { return r->id == bookmark.id; });
+    return std::any_of(
+        m_view.begin(), m_view.end(), [&](const Row *r) { return r->id == bookmark.id; });
 }
 
-bool MemTable::doLocate(int fieldIndex, const FieldValue &value, std::string_view text,
+bool MemTable::doLocate(int fieldIndex,
+                        const FieldValue &value,
+                        std::string_view text,
                         LocateOptions options)
 {
     const auto idx = static_cast<std::size_t>(fieldIndex);
@@ -228,8 +232,8 @@ void MemTable::doPost(Record &buffer, bool inserting, bool append)
             }
         } else {
             const Row *before = m_view[static_cast<std::size_t>(m_pos)];
-            auto at = std::find_if(m_rows.begin(), m_rows.end(),
-                                   [&](const auto &r) { return r.get() == before; });
+            auto at = std::find_if(
+                m_rows.begin(), m_rows.end(), [&](const auto &r) { return r.get() == before; });
             m_rows.insert(at, std::move(row));
             if (accepted) {
                 m_view.insert(m_view.begin() + m_pos, target);
@@ -255,8 +259,8 @@ int MemTable::doDelete()
 {
     Row *row = m_view.at(static_cast<std::size_t>(m_pos));
     m_view.erase(m_view.begin() + m_pos);
-    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
-                              [&](const auto &r) { return r.get() == row; }));
+    m_rows.erase(
+        std::find_if(m_rows.begin(), m_rows.end(), [&](const auto &r) { return r.get() == row; }));
     if (m_pos < static_cast<int>(m_view.size())) {
         setPos(m_pos);
         return 1;

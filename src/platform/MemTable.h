@@ -51,7 +51,9 @@ protected:
     Bookmark doBookmark() const override;
     bool doGotoBookmark(const Bookmark &bookmark) override;
     bool doBookmarkValid(const Bookmark &bookmark) const override;
-    bool doLocate(int fieldIndex, const FieldValue &value, std::string_view text,
+    bool doLocate(int fieldIndex,
+                  const FieldValue &value,
+                  std::string_view text,
                   LocateOptions options) override;
     bool doSeek(std::string_view key, bool soft, bool &found) override;
     Record doEditRecord() override;

@@ -115,7 +115,8 @@ std::vector<std::vector<CsvValue>> parseRecords(std::string_view in, const MemTa
                 }
                 if (d == f.escape) {
                     if (i + 2 < in.size() && hexDigit(in[i + 1]) >= 0 && hexDigit(in[i + 2]) >= 0) {
-                        value.text += static_cast<char>(hexDigit(in[i + 1]) * 16 + hexDigit(in[i + 2]));
+                        value.text
+                            += static_cast<char>(hexDigit(in[i + 1]) * 16 + hexDigit(in[i + 2]));
                         i += 3;
                     } else if (i + 1 < in.size()) {
                         value.text += in[i + 1]; // an escaped character stands for itself
@@ -136,7 +137,8 @@ std::vector<std::vector<CsvValue>> parseRecords(std::string_view in, const MemTa
             continue;
         }
         if (value.quoted)
-            badStream("Zeichen nach schlie\xDF" "endem Anf\xFChrungszeichen");
+            badStream("Zeichen nach schlie\xDF"
+                      "endem Anf\xFChrungszeichen");
         value.text += c;
         ++i;
     }

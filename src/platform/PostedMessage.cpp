@@ -37,7 +37,10 @@ QEvent::Type MessageEvent::eventType()
     return type;
 }
 
-MessageEvent::MessageEvent(int msg, qintptr wParam, qintptr lParam, std::shared_ptr<SendReply> reply)
+MessageEvent::MessageEvent(int msg,
+                           qintptr wParam,
+                           qintptr lParam,
+                           std::shared_ptr<SendReply> reply)
     : QEvent(eventType())
     , m_reply(std::move(reply))
 {

@@ -112,8 +112,9 @@ int spawnProcess(const std::vector<std::string> &argv, int *error, std::string_v
 
     pid_t pid = 0;
     const bool search = osArgs[0].find('/') == std::string::npos;
-    const int rc = search ? ::posix_spawnp(&pid, osArgs[0].c_str(), &actions, &attr, cargv.data(), environ)
-                          : ::posix_spawn(&pid, osArgs[0].c_str(), &actions, &attr, cargv.data(), environ);
+    const int rc
+        = search ? ::posix_spawnp(&pid, osArgs[0].c_str(), &actions, &attr, cargv.data(), environ)
+                 : ::posix_spawn(&pid, osArgs[0].c_str(), &actions, &attr, cargv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {

@@ -16,7 +16,8 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 // environment and current folder (or starts in `workingFolder` when one is given), but no open
 // files beyond standard input, output and error.
 // Returns the process id, or 0 with `error` (errno) set when it cannot start.
-int spawnProcess(const std::vector<std::string> &argv, int *error = nullptr,
+int spawnProcess(const std::vector<std::string> &argv,
+                 int *error = nullptr,
                  std::string_view workingFolder = {});
 // Nobody will wait for this child: it is reaped in the background when it ends.
 void detachProcess(int pid);

@@ -30,7 +30,9 @@ int lockTypeOfShare(ShareMode share)
 
 struct flock wholeFile(int type)
 {
-    struct flock fl{};
+    struct flock fl
+    {
+    };
     fl.l_type = static_cast<short>(type);
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
@@ -200,7 +202,9 @@ bool SharedFile::open(std::string_view path,
     }
     if (fd < 0)
         return fail(errno);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return fail(EISDIR);
@@ -238,7 +242,9 @@ void SharedFile::close()
 
 std::int64_t SharedFile::size()
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
         fail(m_fd < 0 ? EBADF : errno);
         return -1;
@@ -335,7 +341,9 @@ FileError removeFile(std::string_view path)
     if (path.empty())
         return FileError::InvalidName;
     const std::string os = osPath(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(os.c_str(), &st) != 0)
         return fileErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode))
@@ -359,7 +367,9 @@ FileError renameFile(std::string_view from, std::string_view to, bool replace)
         return FileError::InvalidName;
     const std::string osFrom = osPath(from);
     const std::string osTo = osPath(to);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(osFrom.c_str(), &st) != 0)
         return fileErrorFromErrno(errno);
     if (S_ISREG(st.st_mode) && probeLock(osFrom, true))
@@ -382,7 +392,9 @@ FileError statPath(std::string_view path, FileInfo &info, bool followLinks)
     if (path.empty())
         return FileError::InvalidName;
     const std::string os = osPath(path);
-    struct statx sx{};
+    struct statx sx
+    {
+    };
     const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     if (::statx(AT_FDCWD, os.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return fileErrorFromErrno(errno);
@@ -399,7 +411,9 @@ FileError statPath(std::string_view path, FileInfo &info, bool followLinks)
 
 bool setReadOnly(std::string_view path, bool readOnly)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     const std::string os = osPath(path);
     if (path.empty() || ::stat(os.c_str(), &st) != 0)
         return false;
@@ -420,7 +434,9 @@ FileError makeFolder(std::string_view path)
     if (::mkdir(os.c_str(), 0777) == 0)
         return FileError::None;
     const int err = errno;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (err == EEXIST && ::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return FileError::None;
     return fileErrorFromErrno(err);
@@ -453,7 +469,9 @@ bool listFolder(std::string_view folder, std::vector<DirEntry> &entries)
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             // Links count as what they point to, as the Windows directory search sees them.
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (::fstatat(dirFd, e->d_name, &st, 0) == 0)
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }

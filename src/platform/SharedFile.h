@@ -104,7 +104,7 @@ struct FileInfo
 {
     bool directory = false;
     bool regular = false;
-    bool symlink = false; // the entry itself is a link (only when links are not followed)
+    bool symlink = false;  // the entry itself is a link (only when links are not followed)
     bool readOnly = false; // the owner may not write
     std::uint32_t mode = 0;
     std::int64_t size = 0;

@@ -108,20 +108,30 @@ void SqliteConnection::connect()
     ::close(fd);
     m_mainFile = pattern;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(m_mainFile.c_str(), &db,
+    const int rc = sqlite3_open_v2(m_mainFile.c_str(),
+                                   &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI
                                        | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         ::unlink(m_mainFile.c_str());
-        throw DatabaseError("Datenbankverbindung kann nicht ge\xF6" "ffnet werden", rc);
+        throw DatabaseError("Datenbankverbindung kann nicht ge\xF6"
+                            "ffnet werden",
+                            rc);
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, m_busyTimeout);
     sqlite3_extended_result_codes(m_db, 0);
-    sqlite3_create_function_v2(m_db, "tarvo_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                               nullptr, sqlUpper, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db,
+                               "tarvo_upper",
+                               1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr,
+                               sqlUpper,
+                               nullptr,
+                               nullptr,
+                               nullptr);
     sqlite3_exec(m_db, "PRAGMA foreign_keys=OFF", nullptr, nullptr, nullptr);
 }
 
@@ -156,7 +166,8 @@ std::string SqliteConnection::tableFilePath(std::string_view tableName) const
     const std::string wanted = bareTableName(tableName) + ".ADT";
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(osPath(m_path), ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+         !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
         const std::string name = Cp1252::fromUtf8(it->path().filename().string());
         if (Cp1252::sameText(name, wanted) && !it->is_directory(ec))
             return m_path + name;
@@ -187,11 +198,14 @@ std::string SqliteConnection::attach(const std::string &filePath, bool create)
             SqliteStatement st(m_db, "ATTACH DATABASE ? AS " + schema);
             SqliteStatement::Use use(st);
             st.bindText(1, fileUri(osPath(filePath), create));
-            st.step("Tabellendatei '" + filePath + "' kann nicht ge\xF6" "ffnet werden");
+            st.step("Tabellendatei '" + filePath
+                    + "' kann nicht ge\xF6"
+                      "ffnet werden");
         }
         // Reading the schema now reports a file that is no database before anything else.
         try {
-            sqliteExec(m_db, "SELECT count(*) FROM " + schema + ".sqlite_master",
+            sqliteExec(m_db,
+                       "SELECT count(*) FROM " + schema + ".sqlite_master",
                        "Tabellendatei '" + filePath + "' kann nicht gelesen werden");
         } catch (...) {
             sqlite3_exec(m_db, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
@@ -261,7 +275,10 @@ void SqliteConnection::rollback()
 {
     if (!inTransaction())
         return;
-    sqliteExec(m_db, "ROLLBACK", "Transaktion kann nicht zur\xFC" "ckgesetzt werden");
+    sqliteExec(m_db,
+               "ROLLBACK",
+               "Transaktion kann nicht zur\xFC"
+               "ckgesetzt werden");
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection)

@@ -56,8 +56,8 @@ public:
     }
     void bindBlob(int i, std::string_view bytes)
     {
-        sqlite3_bind_blob64(m_stmt, i, bytes.empty() ? "" : bytes.data(), bytes.size(),
-                            SQLITE_TRANSIENT);
+        sqlite3_bind_blob64(
+            m_stmt, i, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     }
 
 private:

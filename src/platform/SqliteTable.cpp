@@ -26,7 +26,8 @@ FieldDef fieldFromColumn(const std::string &name, std::string type, bool primary
     const auto size = [&] {
         const auto open = type.find('(');
         int n = 0;
-        if (open != std::string::npos && std::sscanf(type.c_str() + open + 1, "%d", &n) == 1 && n > 0)
+        if (open != std::string::npos && std::sscanf(type.c_str() + open + 1, "%d", &n) == 1
+            && n > 0)
             return n;
         return 255;
     };
@@ -59,16 +60,26 @@ FieldDef fieldFromColumn(const std::string &name, std::string type, bool primary
 std::string columnType(const FieldDef &def)
 {
     switch (def.kind) {
-    case FieldKind::AutoInc: return "INTEGER PRIMARY KEY AUTOINCREMENT";
-    case FieldKind::Integer: return "INTEGER";
-    case FieldKind::Boolean: return "BOOLEAN";
-    case FieldKind::Float: return "DOUBLE";
-    case FieldKind::Currency: return "MONEY";
-    case FieldKind::DateTime: return "DATETIME";
-    case FieldKind::Date: return "DATE";
-    case FieldKind::String: return "CHAR(" + std::to_string(def.size) + ")";
-    case FieldKind::Memo: return "MEMO TEXT";
-    case FieldKind::Blob: return "BLOB";
+    case FieldKind::AutoInc:
+        return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    case FieldKind::Integer:
+        return "INTEGER";
+    case FieldKind::Boolean:
+        return "BOOLEAN";
+    case FieldKind::Float:
+        return "DOUBLE";
+    case FieldKind::Currency:
+        return "MONEY";
+    case FieldKind::DateTime:
+        return "DATETIME";
+    case FieldKind::Date:
+        return "DATE";
+    case FieldKind::String:
+        return "CHAR(" + std::to_string(def.size) + ")";
+    case FieldKind::Memo:
+        return "MEMO TEXT";
+    case FieldKind::Blob:
+        return "BLOB";
     }
     return "BLOB";
 }
@@ -106,7 +117,8 @@ void SqliteTable::setConnection(SqliteConnection *connection)
 void SqliteTable::setTableName(std::string_view name)
 {
     if (active())
-        throw DataSetError("Der Tabellenname kann nur bei geschlossener Tabelle ge\xE4ndert werden");
+        throw DataSetError(
+            "Der Tabellenname kann nur bei geschlossener Tabelle ge\xE4ndert werden");
     m_tableName = std::string(name);
 }
 
@@ -162,8 +174,9 @@ void SqliteTable::readSchema()
     const std::string bare = SqliteConnection::bareTableName(m_tableName);
     std::string actual;
     {
-        SqliteStatement st(db, "SELECT name FROM " + m_schema
-                                   + ".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+        SqliteStatement st(db,
+                           "SELECT name FROM " + m_schema
+                               + ".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
         SqliteStatement::Use use(st);
         st.bindText(1, Cp1252::toUtf8(bare));
         if (st.step("Tabelle '" + bare + "' kann nicht gelesen werden") != SQLITE_ROW) {
@@ -176,17 +189,22 @@ void SqliteTable::readSchema()
 
     std::vector<FieldDef> defs;
     {
-        SqliteStatement st(db, "PRAGMA " + m_schema + ".table_info(" + sqlName(Cp1252::fromUtf8(actual)) + ")");
+        SqliteStatement st(
+            db, "PRAGMA " + m_schema + ".table_info(" + sqlName(Cp1252::fromUtf8(actual)) + ")");
         SqliteStatement::Use use(st);
-        while (st.step("Felder der Tabelle '" + bare + "' k\xF6nnen nicht gelesen werden") == SQLITE_ROW) {
+        while (st.step("Felder der Tabelle '" + bare + "' k\xF6nnen nicht gelesen werden")
+               == SQLITE_ROW) {
             const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1));
             const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2));
-            defs.push_back(fieldFromColumn(name ? name : "", type ? type : "",
-                                           sqlite3_column_int(st.get(), 5) == 1));
+            defs.push_back(fieldFromColumn(
+                name ? name : "", type ? type : "", sqlite3_column_int(st.get(), 5) == 1));
         }
     }
     // Only the one INTEGER PRIMARY KEY column is the record number (and auto-increment).
-    if (std::count_if(defs.begin(), defs.end(), [](const FieldDef &d) { return d.kind == FieldKind::AutoInc; }) > 1) {
+    if (std::count_if(defs.begin(),
+                      defs.end(),
+                      [](const FieldDef &d) { return d.kind == FieldKind::AutoInc; })
+        > 1) {
         for (FieldDef &d : defs) {
             if (d.kind == FieldKind::AutoInc)
                 d.kind = FieldKind::Integer;
@@ -201,20 +219,25 @@ void SqliteTable::readSchema()
     m_indexes.clear();
     std::vector<std::pair<std::string, bool>> names;
     {
-        SqliteStatement st(db, "PRAGMA " + m_schema + ".index_list(" + sqlName(Cp1252::fromUtf8(actual)) + ")");
+        SqliteStatement st(
+            db, "PRAGMA " + m_schema + ".index_list(" + sqlName(Cp1252::fromUtf8(actual)) + ")");
         SqliteStatement::Use use(st);
-        while (st.step("Indizes der Tabelle '" + bare + "' k\xF6nnen nicht gelesen werden") == SQLITE_ROW) {
+        while (st.step("Indizes der Tabelle '" + bare + "' k\xF6nnen nicht gelesen werden")
+               == SQLITE_ROW) {
             const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 1));
             if (name && std::string_view(name).rfind("sqlite_", 0) != 0)
                 names.emplace_back(name, sqlite3_column_int(st.get(), 2) != 0);
         }
     }
     for (const auto &[name, unique] : names) {
-        SqliteStatement st(db, "PRAGMA " + m_schema + ".index_info(" + sqlName(Cp1252::fromUtf8(name)) + ")");
+        SqliteStatement st(
+            db, "PRAGMA " + m_schema + ".index_info(" + sqlName(Cp1252::fromUtf8(name)) + ")");
         SqliteStatement::Use use(st);
-        if (st.step("Index '" + Cp1252::fromUtf8(name) + "' kann nicht gelesen werden") == SQLITE_ROW) {
+        if (st.step("Index '" + Cp1252::fromUtf8(name) + "' kann nicht gelesen werden")
+            == SQLITE_ROW) {
             const auto *col = reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 2));
-            m_indexes.push_back(IndexDef{Cp1252::fromUtf8(name), Cp1252::fromUtf8(col ? col : ""), unique});
+            m_indexes.push_back(
+                IndexDef{Cp1252::fromUtf8(name), Cp1252::fromUtf8(col ? col : ""), unique});
         }
     }
 }
@@ -244,7 +267,8 @@ void SqliteTable::createTable(const std::vector<FieldDef> &fields)
 {
     checkConnected();
     if (active())
-        throw DataSetError("Eine ge\xF6" "ffnete Tabelle kann nicht angelegt werden");
+        throw DataSetError("Eine ge\xF6"
+                           "ffnete Tabelle kann nicht angelegt werden");
     const std::string bare = SqliteConnection::bareTableName(m_tableName);
     if (fields.empty())
         throw DataSetError("Tabelle '" + bare + "' ohne Felder kann nicht angelegt werden");
@@ -271,16 +295,21 @@ void SqliteTable::createTable(const std::vector<FieldDef> &fields)
     const std::string schema = m_connection->attach(file, true);
     try {
         {
-            SqliteStatement st(m_connection->handle(),
-                               "SELECT 1 FROM " + schema
-                                   + ".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+            SqliteStatement st(
+                m_connection->handle(),
+                "SELECT 1 FROM " + schema
+                    + ".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
             SqliteStatement::Use use(st);
             st.bindText(1, Cp1252::toUtf8(bare));
-            if (st.step("Tabelle '" + bare + "' kann nicht gepr\xFC" "ft werden") == SQLITE_ROW)
+            if (st.step("Tabelle '" + bare
+                        + "' kann nicht gepr\xFC"
+                          "ft werden")
+                == SQLITE_ROW)
                 throw DatabaseError("Tabelle '" + bare + "' existiert bereits", SQLITE_CONSTRAINT);
         }
         sql.replace(sql.find("%s"), 2, schema + "." + sqlName(bare));
-        sqliteExec(m_connection->handle(), sql, "Tabelle '" + bare + "' kann nicht angelegt werden");
+        sqliteExec(
+            m_connection->handle(), sql, "Tabelle '" + bare + "' kann nicht angelegt werden");
     } catch (...) {
         m_connection->release(schema);
         if (!existed) {
@@ -321,9 +350,10 @@ void SqliteTable::doOpen()
         readSchema();
         m_indexField = -1;
         if (!m_indexName.empty()) {
-            const auto it = std::find_if(m_indexes.begin(), m_indexes.end(), [&](const IndexDef &d) {
-                return Cp1252::sameText(d.name, m_indexName);
-            });
+            const auto it
+                = std::find_if(m_indexes.begin(), m_indexes.end(), [&](const IndexDef &d) {
+                      return Cp1252::sameText(d.name, m_indexName);
+                  });
             if (it == m_indexes.end())
                 throw DataSetError("Index '" + m_indexName + "' nicht gefunden");
             m_indexField = fieldByName(it->field).index();

@@ -86,7 +86,9 @@ protected:
     Bookmark doBookmark() const override;
     bool doGotoBookmark(const Bookmark &bookmark) override;
     bool doBookmarkValid(const Bookmark &bookmark) const override;
-    bool doLocate(int fieldIndex, const FieldValue &value, std::string_view text,
+    bool doLocate(int fieldIndex,
+                  const FieldValue &value,
+                  std::string_view text,
                   LocateOptions options) override;
     bool doSeek(std::string_view key, bool soft, bool &found) override;
     Record doEditRecord() override;
@@ -141,8 +143,13 @@ private:
     bool usesHandler() const;
     // Reads up to `limit` accepted rows in the direction, from the bound; runs again from the
     // last row read while the record handler drops the rows of a batch.
-    std::vector<Row> fetch(bool forward, Bound bound, const Row *from, const Condition *extra,
-                           std::size_t limit, std::size_t offset = 0, bool filters = true) const;
+    std::vector<Row> fetch(bool forward,
+                           Bound bound,
+                           const Row *from,
+                           const Condition *extra,
+                           std::size_t limit,
+                           std::size_t offset = 0,
+                           bool filters = true) const;
     void setWindow(std::vector<Row> rows, bool reversed);
     void clearWindow();
     std::optional<Row> rowById(std::int64_t rowid, bool filters) const;

@@ -23,7 +23,8 @@ std::string columnBytes(sqlite3_stmt *st, int col)
 std::string columnUtf8(sqlite3_stmt *st, int col)
 {
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-    return p ? Cp1252::fromUtf8(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))))
+    return p ? Cp1252::fromUtf8(
+               std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))))
              : std::string();
 }
 
@@ -39,10 +40,17 @@ SqliteTable::Row SqliteTable::readRow(sqlite3_stmt *st) const
     if (m_indexField >= 0) {
         row.key.type = sqlite3_column_type(st, 1);
         switch (row.key.type) {
-        case SQLITE_INTEGER: row.key.i = sqlite3_column_int64(st, 1); break;
-        case SQLITE_FLOAT: row.key.d = sqlite3_column_double(st, 1); break;
-        case SQLITE_NULL: break;
-        default: row.key.bytes = columnBytes(st, 1); break;
+        case SQLITE_INTEGER:
+            row.key.i = sqlite3_column_int64(st, 1);
+            break;
+        case SQLITE_FLOAT:
+            row.key.d = sqlite3_column_double(st, 1);
+            break;
+        case SQLITE_NULL:
+            break;
+        default:
+            row.key.bytes = columnBytes(st, 1);
+            break;
         }
         col = 2;
     }
@@ -61,17 +69,23 @@ SqliteTable::Row SqliteTable::readRow(sqlite3_stmt *st) const
             else
                 v = sqlite3_column_int64(st, col);
             break;
-        case FieldKind::Boolean: v = std::int64_t(sqlite3_column_double(st, col) != 0); break;
+        case FieldKind::Boolean:
+            v = std::int64_t(sqlite3_column_double(st, col) != 0);
+            break;
         case FieldKind::Float:
         case FieldKind::Currency:
         case FieldKind::Date:
-        case FieldKind::DateTime: v = sqlite3_column_double(st, col); break;
+        case FieldKind::DateTime:
+            v = sqlite3_column_double(st, col);
+            break;
         case FieldKind::String:
         case FieldKind::Memo:
             // Texts are UTF-8; a memo stored as bytes holds Windows-1252 (or binary) as it is.
             v = type == SQLITE_BLOB ? columnBytes(st, col) : columnUtf8(st, col);
             break;
-        case FieldKind::Blob: v = columnBytes(st, col); break;
+        case FieldKind::Blob:
+            v = columnBytes(st, col);
+            break;
         }
     }
     return row;
@@ -81,11 +95,21 @@ void SqliteTable::bind(SqliteStatement &st, int index, const Param &p) const
 {
     if (p.field < 0) {
         switch (p.key.type) {
-        case SQLITE_INTEGER: st.bindInt(index, p.key.i); break;
-        case SQLITE_FLOAT: st.bindDouble(index, p.key.d); break;
-        case SQLITE_TEXT: st.bindText(index, p.key.bytes); break;
-        case SQLITE_BLOB: st.bindBlob(index, p.key.bytes); break;
-        default: st.bindNull(index); break;
+        case SQLITE_INTEGER:
+            st.bindInt(index, p.key.i);
+            break;
+        case SQLITE_FLOAT:
+            st.bindDouble(index, p.key.d);
+            break;
+        case SQLITE_TEXT:
+            st.bindText(index, p.key.bytes);
+            break;
+        case SQLITE_BLOB:
+            st.bindBlob(index, p.key.bytes);
+            break;
+        default:
+            st.bindNull(index);
+            break;
         }
         return;
     }
@@ -151,9 +175,9 @@ SqliteTable::Condition SqliteTable::boundCondition(Bound bound, const Row &from)
     const std::string k = orderKey();
     // Empty keys sort first; a row value comparison with an empty key is never true.
     if (from.key.type == SQLITE_NULL) {
-        c.sql = bound == Bound::Before ? k + " IS NULL AND rowid < ?"
-                                       : "(" + k + " IS NULL AND rowid " + op + " ?) OR " + k
-                                             + " IS NOT NULL";
+        c.sql = bound == Bound::Before
+                    ? k + " IS NULL AND rowid < ?"
+                    : "(" + k + " IS NULL AND rowid " + op + " ?) OR " + k + " IS NOT NULL";
         c.params.push_back(Param{-1, {}, rowid});
         return c;
     }
@@ -170,9 +194,13 @@ bool SqliteTable::usesHandler() const
     return filtered() && hasFilterRecordHandler();
 }
 
-std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward, Bound bound, const Row *from,
-                                                 const Condition *extra, std::size_t limit,
-                                                 std::size_t offset, bool filters) const
+std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
+                                                 Bound bound,
+                                                 const Row *from,
+                                                 const Condition *extra,
+                                                 std::size_t limit,
+                                                 std::size_t offset,
+                                                 bool filters) const
 {
     checkActive();
     const bool handler = filters && usesHandler();
@@ -187,8 +215,8 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward, Bound bound, cons
     for (;;) {
         const Condition b = boundCondition(bound, cursor);
         const Condition all = where(filters, {&b, extra});
-        std::string sql = "SELECT " + selectList() + " FROM " + m_sqlTable + all.sql + order
-                          + " LIMIT ?";
+        std::string sql
+            = "SELECT " + selectList() + " FROM " + m_sqlTable + all.sql + order + " LIMIT ?";
         if (!handler && offset > 0)
             sql += " OFFSET ?";
         std::vector<Row> rows;
@@ -231,7 +259,8 @@ void SqliteTable::setWindow(std::vector<Row> rows, bool reversed)
         std::reverse(rows.begin(), rows.end());
     m_window = std::move(rows);
     m_pos = reversed ? static_cast<int>(m_window.size()) - 1 : 0;
-    setCurrentRecord(m_window.empty() ? nullptr : &m_window[static_cast<std::size_t>(m_pos)].values);
+    setCurrentRecord(m_window.empty() ? nullptr
+                                      : &m_window[static_cast<std::size_t>(m_pos)].values);
 }
 
 void SqliteTable::clearWindow()
@@ -288,7 +317,8 @@ bool SqliteTable::doNext()
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    auto rows = fetch(true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, m_windowSize);
+    auto rows = fetch(
+        true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, m_windowSize);
     if (rows.empty())
         return false;
     setWindow(std::move(rows), false);
@@ -315,7 +345,8 @@ bool SqliteTable::doSetRecNo(int recNo)
 {
     if (recNo < 1)
         return false;
-    auto rows = fetch(true, Bound::None, nullptr, nullptr, m_windowSize, static_cast<std::size_t>(recNo - 1));
+    auto rows = fetch(
+        true, Bound::None, nullptr, nullptr, m_windowSize, static_cast<std::size_t>(recNo - 1));
     if (rows.empty())
         return false;
     setWindow(std::move(rows), false);
@@ -408,7 +439,9 @@ bool SqliteTable::doBookmarkValid(const Bookmark &bookmark) const
     return rowById(bookmark.id, true).has_value();
 }
 
-bool SqliteTable::doLocate(int fieldIndex, const FieldValue &value, std::string_view text,
+bool SqliteTable::doLocate(int fieldIndex,
+                           const FieldValue &value,
+                           std::string_view text,
                            LocateOptions options)
 {
     Condition c;
@@ -454,7 +487,8 @@ bool SqliteTable::doSeek(std::string_view key, bool soft, bool &found)
     if (rows.empty())
         return false;
     found = FilterExpression::compare(rows.front().values[static_cast<std::size_t>(m_indexField)],
-                                      FilterExpression::Op::Equal, v);
+                                      FilterExpression::Op::Equal,
+                                      v);
     setWindow(std::move(rows), false);
     return true;
 }
@@ -483,7 +517,8 @@ void SqliteTable::doPost(Record &buffer, bool inserting, bool)
     if (inserting) {
         std::string cols, marks;
         for (std::size_t i = 0; i < defs.size(); ++i) {
-            if (defs[i].kind == FieldKind::AutoInc && std::holds_alternative<std::monostate>(buffer[i]))
+            if (defs[i].kind == FieldKind::AutoInc
+                && std::holds_alternative<std::monostate>(buffer[i]))
                 continue;
             cols += (cols.empty() ? "" : ", ") + columnName(static_cast<int>(i));
             marks += marks.empty() ? "?" : ", ?";
@@ -518,7 +553,8 @@ void SqliteTable::doPost(Record &buffer, bool inserting, bool)
         if (inserting) {
             rowid = sqlite3_last_insert_rowid(db);
         } else if (sqlite3_changes(db) == 0) {
-            throw DataSetError("Der Datensatz wurde inzwischen von einem anderen Programm gel\xF6scht");
+            throw DataSetError(
+                "Der Datensatz wurde inzwischen von einem anderen Programm gel\xF6scht");
         }
     }
     auto row = rowById(rowid, false);
@@ -569,8 +605,8 @@ RawField SqliteTable::readFieldRaw(std::string_view fieldName)
     const DataSetField &f = fieldByName(fieldName);
     if (m_pos < 0)
         throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktuellen Datensatz");
-    SqliteStatement &st = statement("SELECT " + columnName(f.index()) + " FROM " + m_sqlTable
-                                    + " WHERE rowid = ?");
+    SqliteStatement &st
+        = statement("SELECT " + columnName(f.index()) + " FROM " + m_sqlTable + " WHERE rowid = ?");
     SqliteStatement::Use use(st);
     st.bindInt(1, m_window[static_cast<std::size_t>(m_pos)].rowid);
     if (st.step("Feld '" + f.fieldName() + "' kann nicht gelesen werden") != SQLITE_ROW)
@@ -600,7 +636,8 @@ RawField SqliteTable::readFieldRaw(std::string_view fieldName)
         else if (type != SQLITE_NULL)
             v = type == SQLITE_BLOB ? columnBytes(st.get(), 0) : columnUtf8(st.get(), 0);
         raw.bytes = fieldValueToText(f.kind(), v);
-        raw.length = f.kind() == FieldKind::String ? static_cast<std::size_t>(f.size()) : raw.bytes.size();
+        raw.length
+            = f.kind() == FieldKind::String ? static_cast<std::size_t>(f.size()) : raw.bytes.size();
         return raw;
     }
     }

@@ -88,7 +88,9 @@ void MemoryStream::setBytes(std::string bytes)
 FileStream::FileStream(std::string_view path, FileMode mode)
 {
     if (!m_file.open(path, mode.access, mode.share, mode.disposition)) {
-        throw FileOpenError("Datei " + std::string(path) + " kann nicht ge\xF6" "ffnet werden. "
+        throw FileOpenError("Datei " + std::string(path)
+                                + " kann nicht ge\xF6"
+                                  "ffnet werden. "
                                 + fileErrorText(m_file.error(), m_file.osError()),
                             m_file.error(),
                             m_file.osError());
@@ -112,7 +114,7 @@ std::int64_t FileStream::write(const char *data, std::int64_t count)
 
 std::int64_t FileStream::seek(std::int64_t offset, SeekOrigin origin)
 {
-    const int whence = origin == SeekOrigin::Begin ? SEEK_SET
+    const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
                        : origin == SeekOrigin::Current ? SEEK_CUR
                                                        : SEEK_END;
     const off_t pos = m_file.isOpen() ? ::lseek(m_file.handle(), offset, whence) : -1;

@@ -46,9 +46,8 @@ constexpr std::array<AccountOverride, 17> kExpense = {{
     {"zins\xE4hnl. Aufwendungen", {"", "", "2140"}, tkNone},
 }};
 
-constexpr std::array<std::int16_t, 25> kMoneyNumbers = {0,  1,  2,  3,  6,  7,  8,  9,  10,
-                                                        11, 20, 21, 22, 23, 30, 31, 32, 33,
-                                                        34, 35, 36, 37, 38, 39, 40};
+constexpr std::array<std::int16_t, 25> kMoneyNumbers
+    = {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 20, 21, 22, 23, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
 
 void applyOverride(TKontoStack &k, const AccountOverride &o)
 {
@@ -134,9 +133,10 @@ void TDIKontoStack::LoadDefaults()
 
 void TDIKontoStack::Sort()
 {
-    std::stable_sort(m_items.begin(), m_items.end(), [](const TKontoStack &a, const TKontoStack &b) {
-        return a.Number < b.Number;
-    });
+    std::stable_sort(
+        m_items.begin(), m_items.end(), [](const TKontoStack &a, const TKontoStack &b) {
+            return a.Number < b.Number;
+        });
 }
 
 bool TDIKontoStack::Add(const TKontoStack &record, std::uint8_t kind)
@@ -148,7 +148,9 @@ bool TDIKontoStack::Add(const TKontoStack &record, std::uint8_t kind)
     copy.Kind = kind;
     std::erase(copy.Name, ';');
     // Kept in number order, so the binary search of Find holds after every add.
-    const auto pos = std::upper_bound(m_items.begin(), m_items.end(), copy.Number,
+    const auto pos = std::upper_bound(m_items.begin(),
+                                      m_items.end(),
+                                      copy.Number,
                                       [](int n, const TKontoStack &k) { return n < k.Number; });
     m_items.insert(pos, std::move(copy));
     return true;
@@ -157,10 +159,11 @@ bool TDIKontoStack::Add(const TKontoStack &record, std::uint8_t kind)
 bool TDIKontoStack::Find(int number, int &index, std::uint8_t kind, bool checkKind) const
 {
     auto search = [this](int n) {
-        const auto it = std::lower_bound(m_items.begin(), m_items.end(), n,
-                                         [](const TKontoStack &k, int v) { return k.Number < v; });
-        return it != m_items.end() && it->Number == n ? static_cast<int>(it - m_items.begin())
-                                                      : -1;
+        const auto it
+            = std::lower_bound(m_items.begin(), m_items.end(), n, [](const TKontoStack &k, int v) {
+                  return k.Number < v;
+              });
+        return it != m_items.end() && it->Number == n ? static_cast<int>(it - m_items.begin()) : -1;
     };
     index = search(number);
     if (checkKind && (index < 0 || m_items[static_cast<std::size_t>(index)].Kind != kind))

@@ -45,7 +45,10 @@ public:
     // looked up again under the kind's default number.
     bool Find(int number, int &index, std::uint8_t kind, bool checkKind) const;
     const TKontoStack *DefaultOfKind(std::uint8_t kind) const;
-    const TKontoStack &Items(int index) const { return m_items.at(static_cast<std::size_t>(index)); }
+    const TKontoStack &Items(int index) const
+    {
+        return m_items.at(static_cast<std::size_t>(index));
+    }
     int Count() const { return static_cast<int>(m_items.size()); }
     int DefaultNumber(std::uint8_t kind) const;
     // Lines "number;name;active;acc1;acc2;acc3;tax;option;flags" rename existing accounts;

@@ -83,9 +83,10 @@ TAddInfoLine &TAddInfoLines::Add()
 
 void TAddInfoLines::Sort()
 {
-    std::stable_sort(m_items.begin(), m_items.end(), [](const TAddInfoLine &a, const TAddInfoLine &b) {
-        return a.ORG_ID < b.ORG_ID;
-    });
+    std::stable_sort(
+        m_items.begin(), m_items.end(), [](const TAddInfoLine &a, const TAddInfoLine &b) {
+            return a.ORG_ID < b.ORG_ID;
+        });
 }
 
 void TAddInfoLines::LoadFromStream(std::string_view stream)

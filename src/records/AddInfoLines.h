@@ -36,7 +36,10 @@ public:
     void Assign(const TAddInfoLines &source);
     TAddInfoLine &Add();
     int Count() const { return static_cast<int>(m_items.size()); }
-    const TAddInfoLine &Items(int index) const { return m_items.at(static_cast<std::size_t>(index)); }
+    const TAddInfoLine &Items(int index) const
+    {
+        return m_items.at(static_cast<std::size_t>(index));
+    }
     TAddInfoLine &Items(int index) { return m_items.at(static_cast<std::size_t>(index)); }
     // By ORG_ID ascending.
     void Sort();

@@ -7,9 +7,9 @@
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
+#include "platform/FormatSettings.h"
 #include "platform/SqliteTable.h"
 #include "platform/Stream.h"
-#include "platform/FormatSettings.h"
 #include "records/Countries.h"
 #include "records/TrimText.h"
 
@@ -146,7 +146,8 @@ std::string WriteAdressExInfoItems(const std::vector<TAdressExInfoData> &items)
     }
     Component c;
     c.className = kWrapperClass;
-    c.properties.push_back({kCollectionProperty, ComponentValue::collection(std::move(collection))});
+    c.properties.push_back(
+        {kCollectionProperty, ComponentValue::collection(std::move(collection))});
     return ComponentStream::write(c);
 }
 
@@ -195,8 +196,17 @@ void TLieferAnschrift::LoadFromText(std::string_view text)
 
 std::string TLieferAnschrift::SaveToText() const
 {
-    return core::LinesToText({Abt, Anrede1, Anrede2, VName, NName, Strasse, Ort, PLZ, std::string(), Region,
-                      Use ? "1" : ""});
+    return core::LinesToText({Abt,
+                              Anrede1,
+                              Anrede2,
+                              VName,
+                              NName,
+                              Strasse,
+                              Ort,
+                              PLZ,
+                              std::string(),
+                              Region,
+                              Use ? "1" : ""});
 }
 
 void TLieferAnschrift::Clear()

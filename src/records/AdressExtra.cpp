@@ -5,7 +5,6 @@
 #include "platform/DataSet.h"
 #include "platform/Stream.h"
 
-
 namespace records {
 
 namespace {

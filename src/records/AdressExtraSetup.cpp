@@ -75,8 +75,9 @@ void TAdressExtraSetup::readColumns(std::string_view memo)
             continue;
         TColProp c;
         c.Caption = core::UnescapeControlChars(reader.GetField(0));
-        c.Width = std::min(int32Of(core::UnescapeControlChars(reader.GetField(1))).value_or(kDefaultWidth),
-                           kMaxWidth);
+        c.Width = std::min(
+            int32Of(core::UnescapeControlChars(reader.GetField(1))).value_or(kDefaultWidth),
+            kMaxWidth);
         c.Bold = core::UnescapeControlChars(reader.GetField(2)) == "1";
         *c.Values = core::TextToLines(core::UnescapeControlChars(reader.GetField(3)));
         const auto index = int32Of(reader.GetField(4));
@@ -110,9 +111,11 @@ void TAdressExtraSetup::AddDefaultColumns()
         int width;
         bool bold;
     };
-    static constexpr Default defaults[] = {
-        {"", 0, false}, {"Name", 100, true}, {"Telefon", 60, false}, {"Fax", 60, false},
-        {"Email", 60, false}};
+    static constexpr Default defaults[] = {{"", 0, false},
+                                           {"Name", 100, true},
+                                           {"Telefon", 60, false},
+                                           {"Fax", 60, false},
+                                           {"Email", 60, false}};
     int index = 0;
     for (const Default &d : defaults) {
         TColProp c;

@@ -7,12 +7,24 @@ namespace records {
 namespace {
 
 constexpr std::array<CountryKeyPair, 18> kKeys = {{
-    {"DE", "DEUTSCHLAND"},    {"DE-", "DEUTSCHLAND"},  {"D", "DEUTSCHLAND"},
-    {"D-", "DEUTSCHLAND"},    {"AT", "\xD6STERREICH"}, {"IT-", "ITALIEN"},
-    {"AT-", "\xD6STERREICH"}, {"A-", "\xD6STERREICH"}, {"A", "\xD6STERREICH"},
-    {"CH", "SCHWEIZ"},        {"CH-", "SCHWEIZ"},      {"IT", "ITALIEN"},
-    {"I-", "ITALIEN"},        {"I", "ITALIEN"},        {"LU", "LUXEMBURG"},
-    {"LU-", "LUXEMBURG"},     {"LI", "LIECHTENSTEIN"}, {"LI-", "LIECHTENSTEIN"},
+    {"DE", "DEUTSCHLAND"},
+    {"DE-", "DEUTSCHLAND"},
+    {"D", "DEUTSCHLAND"},
+    {"D-", "DEUTSCHLAND"},
+    {"AT", "\xD6STERREICH"},
+    {"IT-", "ITALIEN"},
+    {"AT-", "\xD6STERREICH"},
+    {"A-", "\xD6STERREICH"},
+    {"A", "\xD6STERREICH"},
+    {"CH", "SCHWEIZ"},
+    {"CH-", "SCHWEIZ"},
+    {"IT", "ITALIEN"},
+    {"I-", "ITALIEN"},
+    {"I", "ITALIEN"},
+    {"LU", "LUXEMBURG"},
+    {"LU-", "LUXEMBURG"},
+    {"LI", "LIECHTENSTEIN"},
+    {"LI-", "LIECHTENSTEIN"},
 }};
 
 constexpr std::array<CountryPair, 241> kCodes = {{
@@ -68,13 +80,17 @@ constexpr std::array<CountryPair, 241> kCodes = {{
     {"Eritrea", "ER"},
     {"Estland", "EE"},
     {"Falkland Inseln", "FK"},
-    {"F\xE4r\xF6" "er Inseln", "FO"},
+    {"F\xE4r\xF6"
+     "er Inseln",
+     "FO"},
     {"Fidschi", "FJ"},
     {"Finnland", "FI"},
     {"Frankreich", "FR"},
     {"franz\xF6sisch Guyana", "GF"},
     {"Franz\xF6sisch Polynesien", "PF"},
-    {"Franz\xF6sisches S\xFC" "d-Territorium", "TF"},
+    {"Franz\xF6sisches S\xFC"
+     "d-Territorium",
+     "TF"},
     {"Gabun", "GA"},
     {"Gambia", "GM"},
     {"Georgien", "GE"},
@@ -83,8 +99,12 @@ constexpr std::array<CountryPair, 241> kCodes = {{
     {"Grenada", "GD"},
     {"Griechenland", "GR"},
     {"Gr\xF6nland", "GL"},
-    {"Gro\xDF" "britannien", "UK"},
-    {"Gro\xDF" "britannien (UK)", "GB"},
+    {"Gro\xDF"
+     "britannien",
+     "UK"},
+    {"Gro\xDF"
+     "britannien (UK)",
+     "GB"},
     {"Guadeloupe", "GP"},
     {"Guam", "GU"},
     {"Guatemala", "GT"},
@@ -213,8 +233,12 @@ constexpr std::array<CountryPair, 241> kCodes = {{
     {"St. Kitts Nevis Anguilla", "KN"},
     {"St. Pierre und Miquelon", "PM"},
     {"St. Vincent", "VC"},
-    {"S\xFC" "d Korea", "KR"},
-    {"S\xFC" "dafrika", "ZA"},
+    {"S\xFC"
+     "d Korea",
+     "KR"},
+    {"S\xFC"
+     "dafrika",
+     "ZA"},
     {"Sudan", "SD"},
     {"Surinam", "SR"},
     {"Svalbard und Jan Mayen Islands", "SJ"},

@@ -3,9 +3,9 @@
 #include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
-#include "records/AddInfoLines.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
+#include "records/AddInfoLines.h"
 #include "records/AdressExInfo.h"
 #include "records/TrimText.h"
 
@@ -31,21 +31,18 @@ constexpr std::array<const char *, 13> kTypeNames = {"RECHNUNG",
 
 constexpr std::array<const char *, 6> kCountryImages = {"DE", "D", "AT", "LI", "LU", "CH"};
 
-constexpr std::array<const char *, 20> kOrderMacros = {
-    "[Auftrag-Nummer]",  "[Auftrag-Typ]",     "[Auftrag-Datum]",         "[Auftrag-Intern]",
-    "[Auftrag-Status]",  "[Auftrag-Info1]",   "[Auftrag-Info2]",         "[Auftrag-Info3]",
-    "[Auftrag-Info4]",   "[Auftrag-Info5]",   "[Auftrag-Info6]",         "[Auftrag-Info7]",
-    "[Auftrag-Info8]",   "[Auftrag-Info9]",   "[Auftrag-Info10]",        "[Auftrag-Referenz]",
-    "[Auftrag-Referenz-Datum]", "[Auftrag-Kopftext2]", "[Auftrag-Netto]", "[Auftrag-Brutto]"};
+constexpr std::array<const char *, 20> kOrderMacros
+    = {"[Auftrag-Nummer]",         "[Auftrag-Typ]",       "[Auftrag-Datum]",  "[Auftrag-Intern]",
+       "[Auftrag-Status]",         "[Auftrag-Info1]",     "[Auftrag-Info2]",  "[Auftrag-Info3]",
+       "[Auftrag-Info4]",          "[Auftrag-Info5]",     "[Auftrag-Info6]",  "[Auftrag-Info7]",
+       "[Auftrag-Info8]",          "[Auftrag-Info9]",     "[Auftrag-Info10]", "[Auftrag-Referenz]",
+       "[Auftrag-Referenz-Datum]", "[Auftrag-Kopftext2]", "[Auftrag-Netto]",  "[Auftrag-Brutto]"};
 
-constexpr std::array<const char *, 3> kProvisionBases = {"% vom Verkaufspreis/Netto",
-                                                         "Fester Wert",
-                                                         "% vom Gewinn"};
+constexpr std::array<const char *, 3> kProvisionBases
+    = {"% vom Verkaufspreis/Netto", "Fester Wert", "% vom Gewinn"};
 
-constexpr std::array<const char *, 4> kActionNames = {"l\xF6schen",
-                                                      "als erledigt markieren",
-                                                      "nachfragen",
-                                                      "ignorieren"};
+constexpr std::array<const char *, 4> kActionNames
+    = {"l\xF6schen", "als erledigt markieren", "nachfragen", "ignorieren"};
 
 constexpr std::array<const char *, 5> kPartKeyFields = {"ARTN", "BSTN", "EAN", "MATCH0", "BZK"};
 
@@ -141,7 +138,8 @@ void ReadGzsLines(platform::DataSet &dataSet, std::string &line14, std::string &
     line14.clear();
     line15.clear();
     try {
-        const std::vector<std::string> lines = core::TextToLines(dataSet.fieldByName("GZS").asString());
+        const std::vector<std::string> lines
+            = core::TextToLines(dataSet.fieldByName("GZS").asString());
         if (lines.size() < 16)
             return;
         line14 = lines[14];
@@ -216,7 +214,7 @@ TMPattern::TMPattern(int id, std::string name)
     , Name(std::move(name))
     , AdressExInfo(std::make_unique<TAdressExInfo>())
     , InfoLines(std::make_unique<TAddInfoLines>())
-    
+
 {}
 
 TMPattern::~TMPattern() = default;

@@ -112,11 +112,11 @@ public:
 const std::vector<std::unique_ptr<TMPattern>> &DocumentTypeRegistry();
 
 // The start-up tables of the suite's documents.
-std::span<const char *const> CountryImageCodes();     // the six codes with a flag picture
-std::span<const char *const> OrderMacroNames();       // "[Auftrag-Nummer]" ..
-std::span<const char *const> ProvisionBaseNames();    // the three commission bases
-std::span<const char *const> InfoLineActionNames();   // "l\xF6schen" ..
-std::span<const char *const> PartKeyFieldNames();     // "ARTN" ..
+std::span<const char *const> CountryImageCodes();   // the six codes with a flag picture
+std::span<const char *const> OrderMacroNames();     // "[Auftrag-Nummer]" ..
+std::span<const char *const> ProvisionBaseNames();  // the three commission bases
+std::span<const char *const> InfoLineActionNames(); // "l\xF6schen" ..
+std::span<const char *const> PartKeyFieldNames();   // "ARTN" ..
 
 // The scale in percent on the first line of "SCA.INI" in the folder; 100 when the file is
 // missing or the line is no number.

@@ -37,13 +37,22 @@ constexpr std::array<TDateHolder, 11> kDateMacros = {{
     {"Aktuelles Datum", "[Datum]", &MacroDate},
     {"Aktueller Monat", "[AMonat]", &MacroMonth},
     {"Letzter Monat", "[LMonat]", &MacroLastMonth},
-    {"N\xE4" "chster Monat", "[NMonat]", &MacroNextMonth},
+    {"N\xE4"
+     "chster Monat",
+     "[NMonat]",
+     &MacroNextMonth},
     {"Aktueller Monat+Jahr", "[AMonatJahr]", &MacroMonthYear},
     {"Letzter Monat+Jahr", "[LMonatJahr]", &MacroLastMonthYear},
-    {"N\xE4" "chster NMonat+Jahr", "[NMonatJahr]", &MacroNextMonthYear},
+    {"N\xE4"
+     "chster NMonat+Jahr",
+     "[NMonatJahr]",
+     &MacroNextMonthYear},
     {"Aktuelles Jahr", "[Jahr]", &MacroYear},
     {"Letztes Jahr", "[LJahr]", &MacroLastYear},
-    {"N\xE4" "chstes Jahr", "[NJahr]", &MacroNextYear},
+    {"N\xE4"
+     "chstes Jahr",
+     "[NJahr]",
+     &MacroNextYear},
     {"Aktuelle Zeit", "[Zeit]", &MacroTime},
 }};
 
@@ -54,11 +63,8 @@ constexpr std::array<TTextBlockID, 4> kTextBlocks = {{
     {"Auftrag: Artikel-Langtexte", "8F74865E-96D7-4358-8717-2CAEBACD3DD0"},
 }};
 
-constexpr std::array<const char *, 5> kWorkerNames = {"Worker1",
-                                                      "Worker2",
-                                                      "Worker3",
-                                                      "Worker4",
-                                                      "Worker5"};
+constexpr std::array<const char *, 5> kWorkerNames
+    = {"Worker1", "Worker2", "Worker3", "Worker4", "Worker5"};
 
 std::array<std::uint8_t, 3> g_lineOptions = {0, 2, 3};
 
@@ -181,11 +187,8 @@ std::string MacroTime(double /*date*/)
 
 std::array<std::string, 5> &FreeFieldNames()
 {
-    static std::array<std::string, 5> names = {"Freifeld1",
-                                               "Freifeld2",
-                                               "Freifeld3",
-                                               "Freifeld4",
-                                               "Freifeld5"};
+    static std::array<std::string, 5> names
+        = {"Freifeld1", "Freifeld2", "Freifeld3", "Freifeld4", "Freifeld5"};
     return names;
 }
 

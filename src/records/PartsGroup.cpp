@@ -1,6 +1,5 @@
 #include "records/PartsGroup.h"
 
-#include "core/TextUtils.h"
 #include "core/CurrencyFormats.h"
 #include "core/SetupReaders.h"
 #include "core/TextUtils.h"
@@ -40,7 +39,8 @@ std::string withDecimalSeparator(std::string text)
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
 {
-    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    for (std::size_t p = text.find(from); p != std::string::npos;
+         p = text.find(from, p + to.size()))
         text.replace(p, from.size(), to);
 }
 
@@ -115,8 +115,8 @@ void TPartsGroup::LoadFromSetup(platform::DataSet &table)
             g.Index = static_cast<int>(i);
             // The separators are made decimal before the formula is cleaned, so a "1.2" typed
             // with a point keeps its fraction instead of turning into 12.
-            g.SetItemLines(withDecimalSeparator(
-                NormalizeGroupFormula(withDecimalSeparator(formulas[i]), 0)));
+            g.SetItemLines(
+                withDecimalSeparator(NormalizeGroupFormula(withDecimalSeparator(formulas[i]), 0)));
         }
     } catch (const std::exception &) {
         // The groups read so far stay; the default below fills an empty list.
@@ -158,7 +158,8 @@ std::string NormalizeGroupFormula(std::string_view text, int mode, double a, dou
     const char sep = decimalSeparator();
     std::string kept;
     for (char c : t) {
-        if (isDigit(c) || c == sep || std::string_view(" ()*+-/{}").find(c) != std::string_view::npos)
+        if (isDigit(c) || c == sep
+            || std::string_view(" ()*+-/{}").find(c) != std::string_view::npos)
             kept.push_back(c);
     }
     if (mode == 0) {

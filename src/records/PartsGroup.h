@@ -34,7 +34,10 @@ public:
     // All groups freed, percentage 100.
     void Clear();
     int Count() const { return static_cast<int>(m_groups.size()); }
-    const TPartGroup &Items(int index) const { return m_groups.at(static_cast<std::size_t>(index)); }
+    const TPartGroup &Items(int index) const
+    {
+        return m_groups.at(static_cast<std::size_t>(index));
+    }
     TPartGroup &Add();
     // One group "Alle" with code "2" when there is none.
     void EnsureDefault();

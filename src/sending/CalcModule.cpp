@@ -72,8 +72,8 @@ bool runProgramModule(const std::string &path, const std::string &mapName)
 
 std::string ProviderFolder()
 {
-    const std::string debugPath = core::UserModeReadString("LineCalculatorProviderPath.DebugPath",
-                                                           "", core::ProgramFolder(), false);
+    const std::string debugPath = core::UserModeReadString(
+        "LineCalculatorProviderPath.DebugPath", "", core::ProgramFolder(), false);
     if (!debugPath.empty())
         return debugPath;
     return core::ProgramFolder() + "LineCalculatorProviders/";
@@ -113,7 +113,8 @@ bool BringToForeground(QWidget *window)
     return QApplication::activeWindow() == window->window();
 }
 
-bool RunModuleProgram(std::string_view ModulePath, std::string_view MapName,
+bool RunModuleProgram(std::string_view ModulePath,
+                      std::string_view MapName,
                       std::string_view ConnectPath)
 {
     TFormRestore restore;
@@ -143,8 +144,11 @@ bool RunModuleProgram(std::string_view ModulePath, std::string_view MapName,
     return runProgramModule(path, mapName);
 }
 
-std::uint8_t RunCalcModule(bool Compressed, std::string_view ModulePath, TCalcModuleCaller *Caller,
-                           const TCalcTableEvent &OnCalcTable, std::uint8_t Mode)
+std::uint8_t RunCalcModule(bool Compressed,
+                           std::string_view ModulePath,
+                           TCalcModuleCaller *Caller,
+                           const TCalcTableEvent &OnCalcTable,
+                           std::uint8_t Mode)
 {
     const std::string mapName = std::to_string(tickCount()) + "TARVO-MAP";
     std::uint8_t result = 0;
@@ -157,11 +161,14 @@ std::uint8_t RunCalcModule(bool Compressed, std::string_view ModulePath, TCalcMo
         const core::TQZCurrencySetup &currency = core::CurrencySetup();
         AppendCalcRow(table, "Verinfo", "V5");
         AppendCalcRow(table, "Screen", platform::IntToStr(widgets::ChooseMonitor()));
-        AppendCalcRow(table, "Schweiz_EinzelpreisNOT5Rappenrundung",
-                  core::BoolToOneZero(currency.SingleAmountFiveRappen));
-        AppendCalcRow(table, "C.AlterCurrencySchweiz.Use", core::BoolToOneZero(currency.AltCurrency.FlagA));
-        AppendCalcRow(table, "C.AlterCurrSchweiz.EinzelpNOT5Rappen",
-                  core::BoolToOneZero(currency.AltCurrency.FlagB));
+        AppendCalcRow(table,
+                      "Schweiz_EinzelpreisNOT5Rappenrundung",
+                      core::BoolToOneZero(currency.SingleAmountFiveRappen));
+        AppendCalcRow(
+            table, "C.AlterCurrencySchweiz.Use", core::BoolToOneZero(currency.AltCurrency.FlagA));
+        AppendCalcRow(table,
+                      "C.AlterCurrSchweiz.EinzelpNOT5Rappen",
+                      core::BoolToOneZero(currency.AltCurrency.FlagB));
         AppendCalcRow(table, "Servertype", "1");
         AppendCalcRow(table, "APPLICATIONHANDLE", platform::IntToStr(ApplicationWindowNumber()));
         std::string text;

@@ -34,8 +34,11 @@ public:
 // The table event: in phase 1 (before the run) it may add rows and change Text, which is
 // handed to a pipe-aware module as its connect path; in phase 0 (after a "WRITE" answer) it
 // reads the returned table, and Text is scratch.
-using TCalcTableEvent = std::function<void(const std::string &MapName, platform::MemTable &Table,
-                                           bool Compressed, int Phase, std::uint8_t Mode,
+using TCalcTableEvent = std::function<void(const std::string &MapName,
+                                           platform::MemTable &Table,
+                                           bool Compressed,
+                                           int Phase,
+                                           std::uint8_t Mode,
                                            std::string &Text)>;
 
 // Builds the table, hands it to the module (a program, a shared library exporting
@@ -43,10 +46,14 @@ using TCalcTableEvent = std::function<void(const std::string &MapName, platform:
 // and reads the answer back: 0 module not found, 1 no answer, 2 "WRITE", 3 "WRITEEXTERN",
 // 4 "WRITEEXTERNERROR". Failures are shown in the message box. The mapping's files are gone
 // afterwards, whatever happened.
-std::uint8_t RunCalcModule(bool Compressed, std::string_view ModulePath, TCalcModuleCaller *Caller,
-                           const TCalcTableEvent &OnCalcTable, std::uint8_t Mode);
+std::uint8_t RunCalcModule(bool Compressed,
+                           std::string_view ModulePath,
+                           TCalcModuleCaller *Caller,
+                           const TCalcTableEvent &OnCalcTable,
+                           std::uint8_t Mode);
 // Runs the module on the mapping; false when it could not be found, loaded or started.
-bool RunModuleProgram(std::string_view ModulePath, std::string_view MapName,
+bool RunModuleProgram(std::string_view ModulePath,
+                      std::string_view MapName,
                       std::string_view ConnectPath);
 
 // The key "LineCalculatorProviderPath.DebugPath" of the program folder's user-mode file when

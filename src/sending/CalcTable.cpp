@@ -47,8 +47,10 @@ void AppendCalcRow(platform::MemTable &table, std::string_view ident, std::strin
     table.post();
 }
 
-void AppendCalcListRow(platform::MemTable &table, std::string_view ident,
-                       const std::vector<std::string> &list, bool compressed)
+void AppendCalcListRow(platform::MemTable &table,
+                       std::string_view ident,
+                       const std::vector<std::string> &list,
+                       bool compressed)
 {
     std::string bytes = ListToText(list);
     if (compressed) {

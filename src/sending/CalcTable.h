@@ -32,8 +32,10 @@ std::string CalcTableValue(platform::MemTable &table, std::string_view ident);
 // Appends a row with a text value.
 void AppendCalcRow(platform::MemTable &table, std::string_view ident, std::string_view valueB);
 // Appends a row holding a list in ValueA, compressed on request.
-void AppendCalcListRow(platform::MemTable &table, std::string_view ident,
-                       const std::vector<std::string> &list, bool compressed);
+void AppendCalcListRow(platform::MemTable &table,
+                       std::string_view ident,
+                       const std::vector<std::string> &list,
+                       bool compressed);
 // The list in the current row's ValueA (inflated when `compressed`).
 std::vector<std::string> CalcRowList(platform::MemTable &table, bool compressed);
 

@@ -58,7 +58,8 @@ std::string StationMarker()
 
 // ---- TBaseClientConnect --------------------------------------------------------------------
 
-TBaseClientConnect::TBaseClientConnect(QObject *Owner, const core::TIdentity &Identity_,
+TBaseClientConnect::TBaseClientConnect(QObject *Owner,
+                                       const core::TIdentity &Identity_,
                                        TClientMessageEvent OnMessage_)
     : QObject(Owner)
     , Identity(Identity_)
@@ -80,8 +81,10 @@ void TBaseClientConnect::RemoveHandler(std::int32_t HandlerCode)
 }
 
 void TBaseClientConnect::Dispatch(const TPipeMessageHeader &Header,
-                                  const core::TClientBackData *BackData, platform::Stream *Stream,
-                                  std::int32_t Extra, const std::string &Text20,
+                                  const core::TClientBackData *BackData,
+                                  platform::Stream *Stream,
+                                  std::int32_t Extra,
+                                  const std::string &Text20,
                                   const std::string &Text19)
 {
     std::lock_guard lock(m_handlersMutex);
@@ -98,7 +101,8 @@ void TBaseClientConnect::Dispatch(const TPipeMessageHeader &Header,
 
 // ---- TPipeClientConnect --------------------------------------------------------------------
 
-TPipeClientConnect::TPipeClientConnect(QObject *Owner, const core::TIdentity &Identity,
+TPipeClientConnect::TPipeClientConnect(QObject *Owner,
+                                       const core::TIdentity &Identity,
                                        TClientMessageEvent OnMessage)
     : TBaseClientConnect(Owner, Identity, std::move(OnMessage))
     , m_pipe(std::make_unique<TPipeClient>())
@@ -148,7 +152,9 @@ bool TPipeClientConnect::Connect()
     return m_pipe->Connect();
 }
 
-bool TPipeClientConnect::Send(std::int32_t Code, std::string_view Text, std::int32_t HandlerCode,
+bool TPipeClientConnect::Send(std::int32_t Code,
+                              std::string_view Text,
+                              std::int32_t HandlerCode,
                               std::int32_t Param)
 {
     if (!Connect())
@@ -166,8 +172,10 @@ bool TPipeClientConnect::Send(std::int32_t Code, std::string_view Text, std::int
 }
 
 void TPipeClientConnect::deliver(const TPipeMessageHeader &Header,
-                                 const core::TClientBackData *BackData, platform::Stream *Stream,
-                                 const std::string &Text20, const std::string &Text19)
+                                 const core::TClientBackData *BackData,
+                                 platform::Stream *Stream,
+                                 const std::string &Text20,
+                                 const std::string &Text19)
 {
     if (OnMessage)
         OnMessage(Header, BackData, Stream, 0, Text20, Text19);

@@ -17,7 +17,7 @@
 namespace platform {
 class MemoryStream;
 class Stream;
-}
+} // namespace platform
 
 namespace office {
 
@@ -37,15 +37,20 @@ using TClientMessageEvent = std::function<void(const TPipeMessageHeader &Header,
 class TBaseClientConnect : public QObject
 {
 public:
-    TBaseClientConnect(QObject *Owner, const core::TIdentity &Identity, TClientMessageEvent OnMessage);
+    TBaseClientConnect(QObject *Owner,
+                       const core::TIdentity &Identity,
+                       TClientMessageEvent OnMessage);
     ~TBaseClientConnect() override;
 
     // Handlers are looked up in the order they were added; the first with the code wins.
     void AddHandler(std::int32_t HandlerCode, TClientMessageEvent Event);
     void RemoveHandler(std::int32_t HandlerCode);
     // Calls the first handler registered for Header.HandlerCode, if any.
-    void Dispatch(const TPipeMessageHeader &Header, const core::TClientBackData *BackData,
-                  platform::Stream *Stream, std::int32_t Extra, const std::string &Text20,
+    void Dispatch(const TPipeMessageHeader &Header,
+                  const core::TClientBackData *BackData,
+                  platform::Stream *Stream,
+                  std::int32_t Extra,
+                  const std::string &Text20,
                   const std::string &Text19);
 
     core::TIdentity Identity;
@@ -75,14 +80,17 @@ public:
     static constexpr int WriteQueueWaitMs = 5000;
 
     // Connects at once.
-    TPipeClientConnect(QObject *Owner, const core::TIdentity &Identity, TClientMessageEvent OnMessage);
+    TPipeClientConnect(QObject *Owner,
+                       const core::TIdentity &Identity,
+                       TClientMessageEvent OnMessage);
     // Waits (bounded) until the queued messages are written, then closes the pipe.
     ~TPipeClientConnect() override;
 
     bool Connect();
     // An internal message with Code, Text as value 3 and the station marker as value 16,
     // behind a header of kind 1. False when the pipe cannot be connected.
-    bool Send(std::int32_t Code, std::string_view Text, std::int32_t HandlerCode, std::int32_t Param);
+    bool
+    Send(std::int32_t Code, std::string_view Text, std::int32_t HandlerCode, std::int32_t Param);
 
     TPipeClient &PipeClient() { return *m_pipe; }
     int ReconnectCount() const { return m_reconnects; }
@@ -93,8 +101,11 @@ public:
 private:
     void ReceiveMessage(TPipeClient *Sender, int Pipe, platform::MemoryStream &Stream);
     void HandleError(TPipeClient *Sender, int Pipe, int PipeContext, int ErrorCode);
-    void deliver(const TPipeMessageHeader &Header, const core::TClientBackData *BackData,
-                 platform::Stream *Stream, const std::string &Text20, const std::string &Text19);
+    void deliver(const TPipeMessageHeader &Header,
+                 const core::TClientBackData *BackData,
+                 platform::Stream *Stream,
+                 const std::string &Text20,
+                 const std::string &Text19);
 
     std::unique_ptr<TPipeClient> m_pipe;
     int m_reconnects = 0;

@@ -135,9 +135,11 @@ bool TDIFileFinder::Next()
             continue;
         m_currentName = platform::Cp1252::fromUtf8(osName);
         const std::string full = m_searchFolder + m_currentName;
-        struct stat st {};
-        const bool isFolder = ::lstat(platform::osPath(full).c_str(), &st) == 0
-                              && S_ISDIR(st.st_mode);
+        struct stat st
+        {
+        };
+        const bool isFolder
+            = ::lstat(platform::osPath(full).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         bool report = false;
         if (isFolder && Recurse) {
             // The next pass (or the next call, after reporting the folder) reads inside it.
@@ -166,15 +168,16 @@ bool TDIFileFinder::Next()
 
 // --- TSendQuerySyncThread
 
-TSendQuerySyncThread::TSendQuerySyncThread(std::string ProgramPath, int TimeoutMs,
-                                           std::string Argument, std::string DataFile)
+TSendQuerySyncThread::TSendQuerySyncThread(std::string ProgramPath,
+                                           int TimeoutMs,
+                                           std::string Argument,
+                                           std::string DataFile)
     : m_programPath(std::move(ProgramPath))
     , m_timeoutMs(TimeoutMs)
     , m_argument(std::move(Argument))
     , m_dataFile(std::move(DataFile))
     , m_thread([this] { Execute(); })
-{
-}
+{}
 
 TSendQuerySyncThread::~TSendQuerySyncThread()
 {
@@ -200,8 +203,8 @@ void TSendQuerySyncThread::Execute()
     }
     const std::string answerFile = JsonResultFileName(m_dataFile);
     // The arguments go to the program as they are: no command line to quote, no shell.
-    const std::vector<std::string> argv = {m_programPath, m_dataFile,
-                                           std::to_string(m_timeoutMs), m_argument};
+    const std::vector<std::string> argv
+        = {m_programPath, m_dataFile, std::to_string(m_timeoutMs), m_argument};
     const int pid = platform::spawnProcess(argv, nullptr, platform::ExtractFilePath(m_programPath));
     std::uint8_t result = sqFailure;
     if (pid > 0) {
@@ -220,8 +223,8 @@ void TSendQuerySyncThread::Execute()
             } catch (const std::exception &) {
                 lines.clear();
             }
-            result = platform::Cp1252::upper(resultValue(lines)) == "SUCCESS" ? sqSuccess
-                                                                               : sqFailure;
+            result
+                = platform::Cp1252::upper(resultValue(lines)) == "SUCCESS" ? sqSuccess : sqFailure;
         } else {
             result = sqTimeout;
             platform::detachProcess(pid); // it keeps running; reaped whenever it ends
@@ -235,8 +238,8 @@ void TSendQuerySyncThread::Execute()
 
 // --- RunSendQuery
 
-std::uint8_t RunSendQuery(std::string_view ProgramPath, int TimeoutMs,
-                          const TQueryFileEvent &OnQueryFile)
+std::uint8_t
+RunSendQuery(std::string_view ProgramPath, int TimeoutMs, const TQueryFileEvent &OnQueryFile)
 {
     std::uint8_t result = sqFailure;
     core::BusyCursorScope busy;

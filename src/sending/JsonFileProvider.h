@@ -49,9 +49,9 @@ public:
     // A trailing "/" is added; setting it ends any walk in progress.
     void SetSearchFolder(std::string_view folder);
     const std::string &SearchFolder() const { return m_searchFolder; }
-    bool FileFilter = true;    // report files
-    bool FolderFilter = false; // report folders (with a trailing "/")
-    bool Recurse = false;      // descend into subfolders
+    bool FileFilter = true;                          // report files
+    bool FolderFilter = false;                       // report folders (with a trailing "/")
+    bool Recurse = false;                            // descend into subfolders
     std::function<void(TDIFileFinder &)> OnProgress; // after every entry looked at
 
     // Advances to the next reported entry and sets FileName; false when the walk is complete.
@@ -83,7 +83,9 @@ private:
 class TSendQuerySyncThread final
 {
 public:
-    TSendQuerySyncThread(std::string ProgramPath, int TimeoutMs, std::string Argument,
+    TSendQuerySyncThread(std::string ProgramPath,
+                         int TimeoutMs,
+                         std::string Argument,
                          std::string DataFile);
     // Waits for the thread (which ends by itself, at the latest after the time-out).
     ~TSendQuerySyncThread();
@@ -118,8 +120,8 @@ private:
 // sqTimeout or sqFailure (also for an empty ProgramPath or a program that cannot start).
 // OnQueryFile writes the data file first. A ProgramPath "\name" is looked for in the
 // program folder and its subfolders.
-std::uint8_t RunSendQuery(std::string_view ProgramPath, int TimeoutMs,
-                          const TQueryFileEvent &OnQueryFile);
+std::uint8_t
+RunSendQuery(std::string_view ProgramPath, int TimeoutMs, const TQueryFileEvent &OnQueryFile);
 
 // The answer file of a data file: its extension replaced by ".jsonresult".
 std::string JsonResultFileName(std::string_view dataFile);

@@ -44,7 +44,9 @@ TMemoryMappedFileStream::TMemoryMappedFileStream(std::string_view FileName,
             m_size = GrowStep;
             m_capacity = GrowStep;
         } else {
-            struct stat st {};
+            struct stat st
+            {
+            };
             if (::fstat(m_fd, &st) != 0)
                 throw EFOpenError(withCode("Error opening " + m_fileName, errno));
             m_size = st.st_size;
@@ -87,7 +89,8 @@ void TMemoryMappedFileStream::createMapping()
         const std::string folder = platform::ExtractFilePath(link);
         core::ForceFolder(folder);
         std::error_code ec;
-        const std::string target = std::filesystem::absolute(platform::osPath(m_fileName), ec).string();
+        const std::string target
+            = std::filesystem::absolute(platform::osPath(m_fileName), ec).string();
         if (ec)
             throw EFOpenError(withCode(mapError, ec.value()));
         // The link is made atomically: of two programs asking for one name only one succeeds.
@@ -98,13 +101,15 @@ void TMemoryMappedFileStream::createMapping()
     if (m_capacity <= 0)
         throw EFOpenError(withCode(mapError, EINVAL));
     // The mapping's size grows the file when it is shorter.
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(m_fd, &st) != 0)
         throw EFOpenError(withCode(mapError, errno));
     if (st.st_size < m_capacity && ::ftruncate(m_fd, m_capacity) != 0)
         throw EFOpenError(withCode(mapError, errno));
-    void *view = ::mmap(nullptr, static_cast<std::size_t>(m_capacity), PROT_READ | PROT_WRITE,
-                        MAP_SHARED, m_fd, 0);
+    void *view = ::mmap(
+        nullptr, static_cast<std::size_t>(m_capacity), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (view == MAP_FAILED)
         throw EFOpenError(withCode("Error mapping file " + m_fileName, errno));
     m_view = static_cast<char *>(view);
@@ -212,9 +217,15 @@ std::int64_t TMemoryMappedFileStream::write(const char *data, std::int64_t count
 std::int64_t TMemoryMappedFileStream::seek(std::int64_t offset, platform::SeekOrigin origin)
 {
     switch (origin) {
-    case platform::SeekOrigin::Begin: m_position = offset; break;
-    case platform::SeekOrigin::Current: m_position += offset; break;
-    case platform::SeekOrigin::End: m_position = m_size + offset; break;
+    case platform::SeekOrigin::Begin:
+        m_position = offset;
+        break;
+    case platform::SeekOrigin::Current:
+        m_position += offset;
+        break;
+    case platform::SeekOrigin::End:
+        m_position = m_size + offset;
+        break;
     }
     return m_position;
 }

@@ -33,7 +33,9 @@ public:
 
     // Raises core::EFCreateError or EFOpenError (texts with the name and the system's error
     // code) at the first step that fails; nothing stays published or open then.
-    TMemoryMappedFileStream(std::string_view FileName, std::uint16_t Mode, std::string_view MapName);
+    TMemoryMappedFileStream(std::string_view FileName,
+                            std::uint16_t Mode,
+                            std::string_view MapName);
     // Flushes and closes; failures are not reported here.
     ~TMemoryMappedFileStream() override;
     TMemoryMappedFileStream(const TMemoryMappedFileStream &) = delete;

@@ -39,7 +39,9 @@ NamedMappingView::NamedMappingView(std::string_view mapName)
     m_fd = ::open(platform::osPath(MappingLinkPath(mapName)).c_str(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0)
         fail(mapName, errno);
-    struct stat st {};
+    struct stat st
+    {
+    };
     const bool statFailed = ::fstat(m_fd, &st) != 0;
     if (statFailed || st.st_size <= 0) {
         const int code = statFailed ? errno : EINVAL;
@@ -47,8 +49,8 @@ NamedMappingView::NamedMappingView(std::string_view mapName)
         fail(mapName, code);
     }
     m_length = st.st_size;
-    void *view = ::mmap(nullptr, static_cast<std::size_t>(m_length), PROT_READ | PROT_WRITE,
-                        MAP_SHARED, m_fd, 0);
+    void *view = ::mmap(
+        nullptr, static_cast<std::size_t>(m_length), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (view == MAP_FAILED) {
         const int code = errno;
         ::close(m_fd);

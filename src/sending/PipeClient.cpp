@@ -30,8 +30,12 @@ constexpr std::size_t MaxPipeNameLength = 63;
 
 } // namespace
 
-void FillPipeHeader(std::int32_t Code, std::int32_t HandlerCode, std::int32_t Param,
-                    std::int32_t Reserved, std::int32_t Kind, TPipeMessageHeader &Header)
+void FillPipeHeader(std::int32_t Code,
+                    std::int32_t HandlerCode,
+                    std::int32_t Param,
+                    std::int32_t Reserved,
+                    std::int32_t Kind,
+                    TPipeMessageHeader &Header)
 {
     Header.Magic = PipeMagic;
     Header.Code = Code;
@@ -178,8 +182,9 @@ TPipeClient::TPipeClient(QObject *Owner)
     m_messages.on(WM_QUERYENDSESSION, [this](platform::Message &m) { queryEndSession(m); });
     // The end of the user's session reaches the client as its query message.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QObject::connect(app, &QGuiApplication::commitDataRequest, this,
-                         [this](QSessionManager &) { platform::sendMessage(this, WM_QUERYENDSESSION); });
+        QObject::connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
+            platform::sendMessage(this, WM_QUERYENDSESSION);
+        });
     }
 }
 

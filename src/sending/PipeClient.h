@@ -18,7 +18,7 @@
 namespace platform {
 class MemoryStream;
 class Stream;
-}
+} // namespace platform
 
 namespace office {
 
@@ -40,8 +40,12 @@ inline constexpr std::int64_t PipeHeaderSize = 24;
 // Frames above this size are refused from peers and not sent.
 inline constexpr std::int64_t MaxPipeFrameSize = 256LL * 1024 * 1024;
 
-void FillPipeHeader(std::int32_t Code, std::int32_t HandlerCode, std::int32_t Param,
-                    std::int32_t Reserved, std::int32_t Kind, TPipeMessageHeader &Header);
+void FillPipeHeader(std::int32_t Code,
+                    std::int32_t HandlerCode,
+                    std::int32_t Param,
+                    std::int32_t Reserved,
+                    std::int32_t Kind,
+                    TPipeMessageHeader &Header);
 bool CheckPipeHeader(const TPipeMessageHeader &Header);
 // The header's 24 bytes, and reading them back (false when fewer than 24 bytes remain).
 std::string PipeHeaderBytes(const TPipeMessageHeader &Header);
@@ -100,9 +104,11 @@ private:
 class TPipeClient final : public QObject
 {
 public:
-    using PipeMessageEvent = std::function<void(TPipeClient *Sender, int Pipe, platform::MemoryStream &Stream)>;
+    using PipeMessageEvent
+        = std::function<void(TPipeClient *Sender, int Pipe, platform::MemoryStream &Stream)>;
     using PipeSentEvent = std::function<void(TPipeClient *Sender, int Pipe, std::int64_t Size)>;
-    using PipeErrorEvent = std::function<void(TPipeClient *Sender, int Pipe, int PipeContext, int ErrorCode)>;
+    using PipeErrorEvent
+        = std::function<void(TPipeClient *Sender, int Pipe, int PipeContext, int ErrorCode)>;
     using PipeDisconnectEvent = std::function<void(TPipeClient *Sender, int Pipe)>;
 
     static constexpr const char *DefaultPipeName = "TarvoPipeServer001";

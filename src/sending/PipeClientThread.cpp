@@ -23,8 +23,8 @@ std::uint32_t frameLength(const std::string &bytes, std::size_t at)
 
 } // namespace
 
-TPipeClientThread::TPipeClientThread(TPipeClient &client, int pipe, int stopEvent,
-                                     TWriteQueue &queue, std::int64_t generation)
+TPipeClientThread::TPipeClientThread(
+    TPipeClient &client, int pipe, int stopEvent, TWriteQueue &queue, std::int64_t generation)
     : m_client(client)
     , m_pipe(pipe)
     , m_stopEvent(stopEvent)
@@ -77,8 +77,8 @@ void TPipeClientThread::run()
     }
     m_writing.store(false);
     m_running.store(false);
-    platform::postMessage(&m_client, WM_PIPE_DISCONNECT, m_pipe,
-                          static_cast<qintptr>(m_generation));
+    platform::postMessage(
+        &m_client, WM_PIPE_DISCONNECT, m_pipe, static_cast<qintptr>(m_generation));
 }
 
 int TPipeClientThread::readStep()
@@ -135,8 +135,8 @@ int TPipeClientThread::startNextWrite()
 int TPipeClientThread::writeStep()
 {
     while (m_outPos < m_out.size()) {
-        const ssize_t n = ::send(m_pipe, m_out.data() + m_outPos, m_out.size() - m_outPos,
-                                 MSG_NOSIGNAL);
+        const ssize_t n
+            = ::send(m_pipe, m_out.data() + m_outPos, m_out.size() - m_outPos, MSG_NOSIGNAL);
         if (n > 0) {
             m_outPos += static_cast<std::size_t>(n);
             continue;

@@ -17,8 +17,8 @@ class TWriteQueue;
 class TPipeClientThread final
 {
 public:
-    TPipeClientThread(TPipeClient &client, int pipe, int stopEvent, TWriteQueue &queue,
-                      std::int64_t generation);
+    TPipeClientThread(
+        TPipeClient &client, int pipe, int stopEvent, TWriteQueue &queue, std::int64_t generation);
     // Joins the thread (the caller has signalled the stop event or the thread has ended).
     ~TPipeClientThread();
     TPipeClientThread(const TPipeClientThread &) = delete;
@@ -43,8 +43,8 @@ private:
     std::int64_t m_generation;
     std::atomic<bool> m_writing{false};
     std::atomic<bool> m_running{true};
-    std::string m_in;      // bytes received and not yet handed on
-    std::string m_out;     // the frame being written
+    std::string m_in;  // bytes received and not yet handed on
+    std::string m_out; // the frame being written
     std::size_t m_outPos = 0;
     std::int64_t m_outPayload = 0;
     std::thread m_thread;

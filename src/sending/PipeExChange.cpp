@@ -24,33 +24,40 @@ constexpr std::int32_t CodeEnd = 6070;
 TPipeExChange::TPipeExChange(QObject *Owner, std::vector<std::string> &List)
     : QObject(Owner)
     , m_list(List)
-{
-}
+{}
 
 TPipeExChange::~TPipeExChange() = default;
 
-void TPipeExChange::Run(std::string_view ProgramPath, std::string_view ConnectPath,
+void TPipeExChange::Run(std::string_view ProgramPath,
+                        std::string_view ConnectPath,
                         std::int32_t Number)
 {
     Done = false;
     Finished = 0;
     // The channel is our child: replaced channels and our end both take its handler away.
     const bool connected
-        = ConnectTarvoPipe(this, ConnectPath,
-                           [this](std::int32_t n1, std::int32_t n2, std::int32_t n3,
-                                  std::int32_t n4, const std::string &text, std::int32_t n5,
-                                  std::int32_t param) {
-                               HandleExchange(n1, n2, n3, n4, text, n5, param);
-                           },
-                           nullptr)
+        = ConnectTarvoPipe(
+              this,
+              ConnectPath,
+              [this](std::int32_t n1,
+                     std::int32_t n2,
+                     std::int32_t n3,
+                     std::int32_t n4,
+                     const std::string &text,
+                     std::int32_t n5,
+                     std::int32_t param) { HandleExchange(n1, n2, n3, n4, text, n5, param); },
+              nullptr)
           != nullptr;
     KeepAlive = true;
     WindowNumber = static_cast<std::int32_t>(ApplicationWindowNumber());
     QWidget *mainForm = widgets::MainForm();
     core::BusyCursorOn();
     const std::vector<std::string> argv
-        = {std::string(ProgramPath), platform::IntToStr(WindowNumber), platform::IntToStr(Number),
-           std::string(ConnectPath), platform::IntToStr(widgets::MonitorIndexOfForm(mainForm))};
+        = {std::string(ProgramPath),
+           platform::IntToStr(WindowNumber),
+           platform::IntToStr(Number),
+           std::string(ConnectPath),
+           platform::IntToStr(widgets::MonitorIndexOfForm(mainForm))};
     const int pid = platform::spawnProcess(argv);
     platform::detachProcess(pid);
     // Without a channel no answer can come: the wait would only run into its time-out.
@@ -65,8 +72,12 @@ void TPipeExChange::Run(std::string_view ProgramPath, std::string_view ConnectPa
     core::BusyCursorOff();
 }
 
-void TPipeExChange::HandleExchange(std::int32_t N1, std::int32_t /*N2*/, std::int32_t /*N3*/,
-                                   std::int32_t /*N4*/, const std::string &Text, std::int32_t N5,
+void TPipeExChange::HandleExchange(std::int32_t N1,
+                                   std::int32_t /*N2*/,
+                                   std::int32_t /*N3*/,
+                                   std::int32_t /*N4*/,
+                                   const std::string &Text,
+                                   std::int32_t N5,
                                    std::int32_t /*Param*/)
 {
     if (N5 != WindowNumber)
@@ -92,8 +103,12 @@ void TPipeExChange::HandleExchange(std::int32_t N1, std::int32_t /*N2*/, std::in
     }
 }
 
-void TExPipeExChange::HandleExchange(std::int32_t N1, std::int32_t N2, std::int32_t N3,
-                                     std::int32_t N4, const std::string &Text, std::int32_t N5,
+void TExPipeExChange::HandleExchange(std::int32_t N1,
+                                     std::int32_t N2,
+                                     std::int32_t N3,
+                                     std::int32_t N4,
+                                     const std::string &Text,
+                                     std::int32_t N5,
                                      std::int32_t Param)
 {
     if (N5 != WindowNumber)

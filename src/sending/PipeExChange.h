@@ -33,8 +33,12 @@ public:
 
 protected:
     // The text channel's exchange event; messages for another window number are ignored.
-    virtual void HandleExchange(std::int32_t N1, std::int32_t N2, std::int32_t N3,
-                                std::int32_t N4, const std::string &Text, std::int32_t N5,
+    virtual void HandleExchange(std::int32_t N1,
+                                std::int32_t N2,
+                                std::int32_t N3,
+                                std::int32_t N4,
+                                const std::string &Text,
+                                std::int32_t N5,
                                 std::int32_t Param);
     std::vector<std::string> &List() { return m_list; }
 
@@ -50,8 +54,13 @@ public:
     using TPipeExChange::TPipeExChange;
 
 protected:
-    void HandleExchange(std::int32_t N1, std::int32_t N2, std::int32_t N3, std::int32_t N4,
-                        const std::string &Text, std::int32_t N5, std::int32_t Param) override;
+    void HandleExchange(std::int32_t N1,
+                        std::int32_t N2,
+                        std::int32_t N3,
+                        std::int32_t N4,
+                        const std::string &Text,
+                        std::int32_t N5,
+                        std::int32_t Param) override;
 };
 
 } // namespace office

@@ -41,8 +41,7 @@ std::string RuntimeFolder()
 
 bool IsValidRuntimeName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".."
-           && name.find('/') == std::string_view::npos
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
            && name.find('\0') == std::string_view::npos;
 }
 

@@ -11,11 +11,14 @@ namespace {
 
 constexpr const char *ResultTexts[] = {
     "Das Modul wurde nicht gefunden.",
-    "Das Modul wurde ausgef\xFChrt, es wurde aber kein Ergebnis \xFC" "bermittelt.",
-    "Das Modul hat Daten zur\xFC" "ckgeschrieben.",
+    "Das Modul wurde ausgef\xFChrt, es wurde aber kein Ergebnis \xFC"
+    "bermittelt.",
+    "Das Modul hat Daten zur\xFC"
+    "ckgeschrieben.",
     "Das Modul hat Daten weitergeleitet.",
     "Das Modul konnte die Daten nicht weiterleiten.",
-    "Zeit\xFC" "berschreitung: Das Modul war zulange inaktiv.",
+    "Zeit\xFC"
+    "berschreitung: Das Modul war zulange inaktiv.",
 };
 
 bool holds(const std::vector<std::uint8_t> &list, std::uint8_t value)
@@ -80,8 +83,10 @@ bool IsSendProvider(std::string_view Name)
     return findProvider(Name) != nullptr;
 }
 
-void FillSendProviderList(std::vector<std::string> &List, std::uint8_t DocumentType,
-                          std::uint8_t TargetKind, std::int32_t /*JobValue*/)
+void FillSendProviderList(std::vector<std::string> &List,
+                          std::uint8_t DocumentType,
+                          std::uint8_t TargetKind,
+                          std::int32_t /*JobValue*/)
 {
     const TSendProviders &providers = SendPluginExChange().Providers;
     for (int i = 0; i < providers.Count(); ++i) {
@@ -93,8 +98,11 @@ void FillSendProviderList(std::vector<std::string> &List, std::uint8_t DocumentT
     }
 }
 
-bool RunSendProvider(std::string_view Name, std::int32_t /*Arg2*/, std::uint8_t /*DocumentType*/,
-                     std::int32_t /*Arg4*/, std::uint8_t /*TargetKind*/)
+bool RunSendProvider(std::string_view Name,
+                     std::int32_t /*Arg2*/,
+                     std::uint8_t /*DocumentType*/,
+                     std::int32_t /*Arg4*/,
+                     std::uint8_t /*TargetKind*/)
 {
     const TProviderData *found = findProvider(Name);
     if (found == nullptr)

@@ -34,15 +34,15 @@ const char *SendPluginResultText(TSendPluginResult code);
 // One send provider as other modules of the suite register it.
 struct TProviderData
 {
-    std::string FileName;   // the program or module that is run
-    std::string Extra1;     // not read here
-    std::string Caption;    // the key by which providers are found, listed and drawn
-    std::int32_t ImageIndex = -1; // icon in SendPluginData().ImageList; -1 means icon 0
+    std::string FileName;               // the program or module that is run
+    std::string Extra1;                 // not read here
+    std::string Caption;                // the key by which providers are found, listed and drawn
+    std::int32_t ImageIndex = -1;       // icon in SendPluginData().ImageList; -1 means icon 0
     std::vector<std::uint8_t> DocTypes; // accepted document types; empty accepts all
     std::vector<std::uint8_t> Targets;  // accepted target kinds; empty accepts all
-    bool IsJSON = false;    // run as a JSON-file provider, else as a calculation module
-    std::int32_t Timeout = 0; // milliseconds, for the JSON-file query
-    std::string Extra2;     // not read here
+    bool IsJSON = false;                // run as a JSON-file provider, else as a calculation module
+    std::int32_t Timeout = 0;           // milliseconds, for the JSON-file query
+    std::string Extra2;                 // not read here
 };
 
 // The ordered list of registered send providers; owns their records.
@@ -67,8 +67,8 @@ class TSendPluginExChange final
 {
 public:
     TSendProviders Providers;
-    TCalcTableEvent OnCalcTable;   // for providers run as calculation modules
-    TQueryFileEvent OnQueryFile;   // for JSON-file providers
+    TCalcTableEvent OnCalcTable; // for providers run as calculation modules
+    TQueryFileEvent OnQueryFile; // for JSON-file providers
 };
 TSendPluginExChange &SendPluginExChange();
 
@@ -118,13 +118,18 @@ bool IsSendProvider(std::string_view Name);
 // Inserts at the front of List the caption of every provider that takes the document type
 // and target kind, so they stand in reverse registry order before the earlier lines.
 // JobValue is accepted for the spooler and not read.
-void FillSendProviderList(std::vector<std::string> &List, std::uint8_t DocumentType,
-                          std::uint8_t TargetKind, std::int32_t JobValue);
+void FillSendProviderList(std::vector<std::string> &List,
+                          std::uint8_t DocumentType,
+                          std::uint8_t TargetKind,
+                          std::int32_t JobValue);
 // Runs the first provider captioned Name. True only when it forwarded the data; any other
 // outcome is shown in the message box. False without a message when no provider has that
 // name. The arguments after Name come from the print job and are not read.
-bool RunSendProvider(std::string_view Name, std::int32_t Arg2, std::uint8_t DocumentType,
-                     std::int32_t Arg4, std::uint8_t TargetKind);
+bool RunSendProvider(std::string_view Name,
+                     std::int32_t Arg2,
+                     std::uint8_t DocumentType,
+                     std::int32_t Arg4,
+                     std::uint8_t TargetKind);
 // Draws a destination list item that names a provider (its caption equals Text, or stands
 // in Text at position 5 or 6): the provider's icon, then Text in bold in the rest of Rect
 // (Rect.Left moves right past the icon). False, with nothing drawn, for any other item.

@@ -98,21 +98,27 @@ public:
 
 } // namespace
 
-TTarvoPipeClientConnect::TTarvoPipeClientConnect(QObject *Owner, const core::TIdentity &Identity,
+TTarvoPipeClientConnect::TTarvoPipeClientConnect(QObject *Owner,
+                                                 const core::TIdentity &Identity,
                                                  TClientMessageEvent OnForwardMessage_)
     : TPipeClientConnect(Owner, Identity, nullptr)
     , OnForwardMessage(std::move(OnForwardMessage_))
 {
     // Bound once the object is whole; no message is delivered before the constructor ends.
-    OnMessage = [this](const TPipeMessageHeader &h, const core::TClientBackData *b,
-                       platform::Stream *s, std::int32_t e, const std::string &t20,
+    OnMessage = [this](const TPipeMessageHeader &h,
+                       const core::TClientBackData *b,
+                       platform::Stream *s,
+                       std::int32_t e,
+                       const std::string &t20,
                        const std::string &t19) { ReceiveText(h, b, s, e, t20, t19); };
 }
 
 void TTarvoPipeClientConnect::ReceiveText(const TPipeMessageHeader &Header,
                                           const core::TClientBackData *BackData,
-                                          platform::Stream *Stream, std::int32_t Extra,
-                                          const std::string &Text20, const std::string &Text19)
+                                          platform::Stream *Stream,
+                                          std::int32_t Extra,
+                                          const std::string &Text20,
+                                          const std::string &Text19)
 {
     // A handler may end the channel; nothing of it is touched after that.
     QPointer<TTarvoPipeClientConnect> self(this);
@@ -142,17 +148,28 @@ void TTarvoPipeClientConnect::ReceiveText(const TPipeMessageHeader &Header,
         return;
     const std::int32_t n5 = parts.size() >= 7 ? partNumber(parts[6]) : 0;
     if (OnExchange) {
-        OnExchange(partNumber(parts[0]), partNumber(parts[1]), partNumber(parts[2]),
-                   partNumber(parts[3]), parts[4], n5, Header.Param);
+        OnExchange(partNumber(parts[0]),
+                   partNumber(parts[1]),
+                   partNumber(parts[2]),
+                   partNumber(parts[3]),
+                   parts[4],
+                   n5,
+                   Header.Param);
     }
     if (self && OnExchangeText) {
-        OnExchangeText(partNumber(parts[0]), parts[1], partNumber(parts[2]), partNumber(parts[3]),
-                       parts[4], n5, Header.Param);
+        OnExchangeText(partNumber(parts[0]),
+                       parts[1],
+                       partNumber(parts[2]),
+                       partNumber(parts[3]),
+                       parts[4],
+                       n5,
+                       Header.Param);
     }
     forward();
 }
 
-TTarvoPipeClientConnect *ConnectTarvoPipe(QObject *Owner, std::string_view KeyText,
+TTarvoPipeClientConnect *ConnectTarvoPipe(QObject *Owner,
+                                          std::string_view KeyText,
                                           TTarvoPipeClientConnect::ExchangeEvent OnExchange,
                                           TClientMessageEvent OnRawMessage)
 {
@@ -166,8 +183,8 @@ TTarvoPipeClientConnect *ConnectTarvoPipe(QObject *Owner, std::string_view KeyTe
         old->deleteLater();
         channel() = nullptr;
     }
-    auto *created = new TTarvoPipeClientConnect(Owner ? Owner : QCoreApplication::instance(),
-                                                core::TIdentity{}, nullptr);
+    auto *created = new TTarvoPipeClientConnect(
+        Owner ? Owner : QCoreApplication::instance(), core::TIdentity{}, nullptr);
     created->OnExchange = std::move(OnExchange);
     created->OnRawMessage = std::move(OnRawMessage);
     std::string key(KeyText);
@@ -187,29 +204,43 @@ TTarvoPipeClientConnect *TarvoPipeChannel()
     return channel();
 }
 
-std::string TarvoPipeText(std::int32_t N1, std::int32_t N2, std::int32_t N3, std::int32_t N4,
-                          std::string_view Text, std::string_view KeyText, std::int32_t N5)
+std::string TarvoPipeText(std::int32_t N1,
+                          std::int32_t N2,
+                          std::int32_t N3,
+                          std::int32_t N4,
+                          std::string_view Text,
+                          std::string_view KeyText,
+                          std::int32_t N5)
 {
     std::string text(Text);
-    for (std::size_t pos = text.find("<>"); pos != std::string::npos; pos = text.find("<>", pos + 1))
+    for (std::size_t pos = text.find("<>"); pos != std::string::npos;
+         pos = text.find("<>", pos + 1))
         text.replace(pos, 2, "\x08");
     return platform::IntToStr(N1) + "<>" + platform::IntToStr(N2) + "<>" + platform::IntToStr(N3)
            + "<>" + platform::IntToStr(N4) + "<>" + text + "<>" + std::string(KeyText) + "<>"
            + platform::IntToStr(N5);
 }
 
-bool SendTarvoPipeText(std::int32_t N1, std::int32_t N2, std::int32_t N3, std::int32_t N4,
-                       std::string_view Text, std::int32_t N5, std::int32_t Param)
+bool SendTarvoPipeText(std::int32_t N1,
+                       std::int32_t N2,
+                       std::int32_t N3,
+                       std::int32_t N4,
+                       std::string_view Text,
+                       std::int32_t N5,
+                       std::int32_t Param)
 {
     TTarvoPipeClientConnect *current = channel();
     if (!current)
         return false;
     return current->Send(TextChannelCode,
                          TarvoPipeText(N1, N2, N3, N4, Text, current->KeyText, N5),
-                         TextChannelCode, Param);
+                         TextChannelCode,
+                         Param);
 }
 
-void WaitForPipeAnswer(std::uint8_t &Done, int TimeoutMs, const std::function<void(int)> &Progress,
+void WaitForPipeAnswer(std::uint8_t &Done,
+                       int TimeoutMs,
+                       const std::function<void(int)> &Progress,
                        const std::function<bool()> &KeepAlive)
 {
     using Clock = std::chrono::steady_clock;

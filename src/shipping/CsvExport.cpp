@@ -4,12 +4,12 @@
 #include "core/FileLinksCommands.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
-#include "settings/Settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
-#include "shipping/GridTextLayout.h"
 #include "records/TrimText.h"
+#include "settings/Settings.h"
+#include "shipping/GridTextLayout.h"
 
 #include <QFileDialog>
 
@@ -330,7 +330,12 @@ TExportCSVTableClassA::TExportCSVTableClassA(widgets::TI_CustomDBGrid &grid,
     platform::DataSet *dataSet = GridDataSet(grid);
     if (!dataSet)
         return;
-    run(*dataSet, OutputColumnsOf(grid), textLayout, extraCallbacks, openAfterwards, progress,
+    run(*dataSet,
+        OutputColumnsOf(grid),
+        textLayout,
+        extraCallbacks,
+        openAfterwards,
+        progress,
         std::move(fileName));
 }
 
@@ -342,7 +347,12 @@ TExportCSVTableClassA::TExportCSVTableClassA(platform::DataSet &dataSet,
                                              const TOutputProgress &progress,
                                              std::string fileName)
 {
-    run(dataSet, columns, textLayout, extraCallbacks, openAfterwards, progress,
+    run(dataSet,
+        columns,
+        textLayout,
+        extraCallbacks,
+        openAfterwards,
+        progress,
         std::move(fileName));
 }
 
@@ -361,8 +371,8 @@ void TExportCSVTableClassA::run(platform::DataSet &dataSet,
     }
     try {
         bool cancelled = false;
-        const std::string bytes = CsvExportText(dataSet, columns, textLayout, extraCallbacks,
-                                                progress, cancelled);
+        const std::string bytes
+            = CsvExportText(dataSet, columns, textLayout, extraCallbacks, progress, cancelled);
         if (cancelled)
             return;
         if (!platform::writeFileAtomic(fileName, bytes))
@@ -382,7 +392,8 @@ std::string AskCsvFileName(const std::string &proposal)
     dialog.setObjectName("CsvSaveDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilters({QStringLiteral("CSV Dateien (*.csv)"), QStringLiteral("Text Dateien (*.txt)")});
+    dialog.setNameFilters(
+        {QStringLiteral("CSV Dateien (*.csv)"), QStringLiteral("Text Dateien (*.txt)")});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (!proposal.empty())
         dialog.selectFile(platform::Cp1252::toQString(proposal));

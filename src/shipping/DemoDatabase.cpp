@@ -34,24 +34,119 @@ struct DemoCustomer
 };
 
 const DemoCustomer Customers[] = {
-    {"Brauerei Huber GmbH", "Hauptstr. 12", "Anna", "Huber", "80331", "M\xFCnchen", "D", "",
-     "10001", "089 1234560", "0171 2233440", "versand@huber-brauerei.example"},
-    {"Tischlerei Gruber", "Lindengasse 5", "Josef", "Gruber", "1070", "Wien", "A", "", "10002",
-     "+43 1 5236655", "", "office@gruber.example", "Gruber Lager\xACHalle 3", "Industriestr. 8",
-     "2351", "Wiener Neudorf", "\xD6STERREICH"},
-    {"K\xE4serei M\xFCller AG", "Dorfstrasse 3", "Urs", "M\xFCller", "3011", "Bern", "CH", "",
-     "10003", "+41 31 3118800", "+41 79 5550101", "urs@kaeserei-mueller.example"},
-    {"", "Am Markt 7", "Petra", "Schmidt", "20095", "Hamburg", "", "Deutschland", "10004",
-     "040 887766", "0152 9988776", "petra.schmidt@example.org", nullptr, nullptr, nullptr, nullptr,
-     nullptr, true},
-    {"Verde Srl", "Via Roma 1", "Giulia", "Rossi", "39100", "Bozen", "I", "", "10005",
-     "+39 0471 300200", "", "ordini@verde.example"},
-    {"Bakkerij de Vries", "Kerkstraat 4", "Jan", "de Vries", "1012", "Amsterdam", "NL", "", "10006",
-     "+31 20 6240011", "", "jan@devries.example"},
-    {"Weingut Lang", "Moselweg 21", "", "Lang", "54290", "Trier", "D", "", "10007", "0651 445566",
-     "", "", "Weingut Lang\xB6Kellerei", "Kelterhaus 2", "54296", "Trier", "Deutschland", true},
-    {"Atelier Blanc S.\xE0 r.l.", "Rue du Fort 9", "Claire", "Blanc", "1140", "Luxembourg", "LU",
-     "", "10008", "+352 441122", "", "claire@atelier-blanc.example"},
+    {"Brauerei Huber GmbH",
+     "Hauptstr. 12",
+     "Anna",
+     "Huber",
+     "80331",
+     "M\xFCnchen",
+     "D",
+     "",
+     "10001",
+     "089 1234560",
+     "0171 2233440",
+     "versand@huber-brauerei.example"},
+    {"Tischlerei Gruber",
+     "Lindengasse 5",
+     "Josef",
+     "Gruber",
+     "1070",
+     "Wien",
+     "A",
+     "",
+     "10002",
+     "+43 1 5236655",
+     "",
+     "office@gruber.example",
+     "Gruber Lager\xACHalle 3",
+     "Industriestr. 8",
+     "2351",
+     "Wiener Neudorf",
+     "\xD6STERREICH"},
+    {"K\xE4serei M\xFCller AG",
+     "Dorfstrasse 3",
+     "Urs",
+     "M\xFCller",
+     "3011",
+     "Bern",
+     "CH",
+     "",
+     "10003",
+     "+41 31 3118800",
+     "+41 79 5550101",
+     "urs@kaeserei-mueller.example"},
+    {"",
+     "Am Markt 7",
+     "Petra",
+     "Schmidt",
+     "20095",
+     "Hamburg",
+     "",
+     "Deutschland",
+     "10004",
+     "040 887766",
+     "0152 9988776",
+     "petra.schmidt@example.org",
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     true},
+    {"Verde Srl",
+     "Via Roma 1",
+     "Giulia",
+     "Rossi",
+     "39100",
+     "Bozen",
+     "I",
+     "",
+     "10005",
+     "+39 0471 300200",
+     "",
+     "ordini@verde.example"},
+    {"Bakkerij de Vries",
+     "Kerkstraat 4",
+     "Jan",
+     "de Vries",
+     "1012",
+     "Amsterdam",
+     "NL",
+     "",
+     "10006",
+     "+31 20 6240011",
+     "",
+     "jan@devries.example"},
+    {"Weingut Lang",
+     "Moselweg 21",
+     "",
+     "Lang",
+     "54290",
+     "Trier",
+     "D",
+     "",
+     "10007",
+     "0651 445566",
+     "",
+     "",
+     "Weingut Lang\xB6Kellerei",
+     "Kelterhaus 2",
+     "54296",
+     "Trier",
+     "Deutschland",
+     true},
+    {"Atelier Blanc S.\xE0 r.l.",
+     "Rue du Fort 9",
+     "Claire",
+     "Blanc",
+     "1140",
+     "Luxembourg",
+     "LU",
+     "",
+     "10008",
+     "+352 441122",
+     "",
+     "claire@atelier-blanc.example"},
 };
 
 // One invoice of the demo, its delivery note and what its end text links.
@@ -59,7 +154,7 @@ struct DemoInvoice
 {
     int number;
     int daysAgo;
-    int status; // 2 unpaid, 4 paid, others are not listed
+    int status;   // 2 unpaid, 4 paid, others are not listed
     int customer; // index into Customers
     double open;
     const char *caption;
@@ -179,8 +274,13 @@ void writeOrders(platform::SqliteConnection &connection)
     table.addIndex("ID_ORDER", "ID_ORDER");
 
     // Writes one document and gives its record id.
-    auto add = [&table](int number, double date, int status, int type, int customer,
-                        const char *caption, const std::string &extb) {
+    auto add = [&table](int number,
+                        double date,
+                        int status,
+                        int type,
+                        int customer,
+                        const char *caption,
+                        const std::string &extb) {
         table.append();
         table.fieldByName("ID_ORDER").setAsInteger(number);
         table.fieldByName("DATE").setAsDateTime(date);
@@ -201,13 +301,15 @@ void writeOrders(platform::SqliteConnection &connection)
         // A document inherits the customer's delivery address.
         const std::string inherited = c.shipAbt ? DemoDatabase::Extb(customerShipTo(c)) : "";
         if (inv.offerFirst)
-            links[inv.number].push_back(add(inv.number - 4000, demoDate(inv.daysAgo + 7), 1,
-                                             2, inv.customer, "", inherited));
+            links[inv.number].push_back(add(
+                inv.number - 4000, demoDate(inv.daysAgo + 7), 1, 2, inv.customer, "", inherited));
         if (inv.deliveryNote) {
             std::string extb = inherited;
             if (inv.ownShipTo) {
                 records::TLieferAnschrift site;
-                site.Abt = std::string(c.abt) + "\xAC" "Baustelle";
+                site.Abt = std::string(c.abt)
+                           + "\xAC"
+                             "Baustelle";
                 site.VName = c.vname;
                 site.NName = c.nname;
                 site.Strasse = "Am Neubau 1";
@@ -217,8 +319,13 @@ void writeOrders(platform::SqliteConnection &connection)
                 site.Use = true;
                 extb = DemoDatabase::Extb(site);
             }
-            links[inv.number].push_back(add(inv.number - 2000, demoDate(inv.daysAgo + 1), 1, 6,
-                                             inv.customer, inv.caption, extb));
+            links[inv.number].push_back(add(inv.number - 2000,
+                                            demoDate(inv.daysAgo + 1),
+                                            1,
+                                            6,
+                                            inv.customer,
+                                            inv.caption,
+                                            extb));
         }
     }
     // Documents that are not invoices, in the middle of the numbers.
@@ -355,8 +462,8 @@ void DemoDatabase::Create(const std::string &folder)
     connection.connect();
     for (const char *table : {"setup", "Adressen", "Auftraege"}) {
         if (connection.tableExists(table))
-            throw std::runtime_error("The folder " + path + " already holds the table "
-                                     + table + ".ADT");
+            throw std::runtime_error("The folder " + path + " already holds the table " + table
+                                     + ".ADT");
     }
     writeSettings(connection);
     writeAddresses(connection);

@@ -6,12 +6,13 @@
 #include "core/TextUtils.h"
 #include "core/TextUtilsUi.h"
 #include "core/UiServices.h"
-#include "settings/Settings.h"
 #include "platform/CanvasColors.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteConnection.h"
 #include "platform/Stream.h"
+#include "records/TrimText.h"
 #include "sending/SendProviders.h"
+#include "settings/Settings.h"
 #include "shipping/GridTextLayout.h"
 #include "shipping/OutputPrograms.h"
 #include "shipping/PageLayouts.h"
@@ -19,7 +20,6 @@
 #include "shipping/PdfProtection.h"
 #include "shipping/PrinterSelect.h"
 #include "shipping/StationIdentity.h"
-#include "records/TrimText.h"
 
 #include <algorithm>
 #include <exception>
@@ -156,8 +156,8 @@ void TExtSpooler::WritePageLayout(int kind)
     // The list layout file lies in the module's database folder.
     const std::string folder = core::AddTrailingBackslash(
         m_setup.connection() ? m_setup.connection()->connectPath() : m_modulePath);
-    PageLayout layout = LoadPageLayout(kind, folder, {},
-                                       [this](int ident) { return setupLogo(ident); });
+    PageLayout layout
+        = LoadPageLayout(kind, folder, {}, [this](int ident) { return setupLogo(ident); });
 
     insertJobUnlessInserting();
     platform::SqliteTable &spool = m_database.Spool();
@@ -174,8 +174,8 @@ void TExtSpooler::WritePageLayout(int kind)
     // A value that cannot be read keeps the font as far as it got.
     try {
         m_jobFont.setName(layoutLine(lines, 6));
-        m_jobFont.setSize(static_cast<int>(
-            platform::StrToIntDef(records::TrimText(layoutLine(lines, 19)), 10)));
+        m_jobFont.setSize(
+            static_cast<int>(platform::StrToIntDef(records::TrimText(layoutLine(lines, 19)), 10)));
         const std::optional<platform::TColor> color
             = platform::StringToColor(records::TrimText(layoutLine(lines, 20)));
         if (!color)
@@ -192,8 +192,8 @@ void TExtSpooler::WritePageLayout(int kind)
     }
 }
 
-int TExtSpooler::ChooseDestination(bool ask, int index, int &copies, int &pdfMode,
-                                   std::string *provider)
+int TExtSpooler::ChooseDestination(
+    bool ask, int index, int &copies, int &pdfMode, std::string *provider)
 {
     const settings::TUserPrinterDef &workstation = settings::Settings().UserPrinterDef;
     m_printerName = workstation.DefaultPrinter;
@@ -266,7 +266,8 @@ int TExtSpooler::ChooseDestination(bool ask, int index, int &copies, int &pdfMod
     spool.fieldByName("Caption").setAsString(m_documentCaption);
     spool.fieldByName("RTPID").setAsString(platform::IntToStr(m_duplex));
 
-    spool.fieldByName("MAILTYPE").setAsString(m_mailType.empty() ? std::string("html") : m_mailType);
+    spool.fieldByName("MAILTYPE")
+        .setAsString(m_mailType.empty() ? std::string("html") : m_mailType);
     spool.fieldByName("Faxnumber").setAsString(core::ExtractMailAddress(m_destinationText));
     spool.fieldByName("DESTADRESS").setAsBytes(EmptyDestinationAddress);
     spool.fieldByName("DEST").setAsString("Print");
@@ -301,9 +302,23 @@ void TExtSpooler::SpoolDataGrid(widgets::TI_CustomDBGrid &grid,
     platform::DataSet *dataSet = GridDataSet(grid);
     if (!dataSet)
         return;
-    SpoolDataGrid(*dataSet, OutputColumnsOf(grid), leftStartSecond, result, textLayout,
-                  printName, copies, currentRowOnly, kind, noDetails, pdfMode, progress,
-                  rowCallback, landscape, headerFooter, secondLine, rightEndSecond);
+    SpoolDataGrid(*dataSet,
+                  OutputColumnsOf(grid),
+                  leftStartSecond,
+                  result,
+                  textLayout,
+                  printName,
+                  copies,
+                  currentRowOnly,
+                  kind,
+                  noDetails,
+                  pdfMode,
+                  progress,
+                  rowCallback,
+                  landscape,
+                  headerFooter,
+                  secondLine,
+                  rightEndSecond);
 }
 
 void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
@@ -378,21 +393,28 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
         spool.fieldByName("RightEndSecond").setAsInteger(rightEndSecond);
         spool.fieldByName("LeftStartSecond").setAsInteger(leftStartSecond);
         spool.fieldByName("COPIES").setAsInteger(copies);
-        spool.fieldByName("PrintName").setAsString(printName.empty() ? std::string_view(ListPrintName)
-                                                                     : printName);
+        spool.fieldByName("PrintName")
+            .setAsString(printName.empty() ? std::string_view(ListPrintName) : printName);
 
         spool.fieldByName("X5").setAsString(
             X5TextWithoutDocument(settings::Settings().DatabaseShortName));
-        result.FileName = GetPDFFileName(spool, m_listCaption, {},
-                                         settings::Settings().UserPrinterDef.GetPdfBackupFolder());
+        result.FileName = GetPDFFileName(
+            spool, m_listCaption, {}, settings::Settings().UserPrinterDef.GetPdfBackupFolder());
 
         const int prio = kind > 0 ? kind : PrioPrint;
         spool.fieldByName("PRIO").setAsInteger(PrioFinished);
         spool.post();
         const std::int64_t jobId = spool.fieldByName("ID").asInteger();
 
-        spoolRows(dataSet, columns, textLayout, currentRowOnly, noDetails, progress, rowCallback,
-                  secondLine, jobId);
+        spoolRows(dataSet,
+                  columns,
+                  textLayout,
+                  currentRowOnly,
+                  noDetails,
+                  progress,
+                  rowCallback,
+                  secondLine,
+                  jobId);
 
         spool.edit();
         if (headerFooter) {

@@ -63,7 +63,8 @@ class TExtSpooler;
 // texts.
 using TSpoolHeaderFooter = std::function<void(TExtSpooler &spooler)>;
 // Step 0 before the first row, 1 after each row (2 asks the print dialog for its footer).
-using TSpoolRowCallback = std::function<void(platform::DataSet *dataSet, int step, platform::Stream *stream)>;
+using TSpoolRowCallback
+    = std::function<void(platform::DataSet *dataSet, int step, platform::Stream *stream)>;
 
 // Writes output jobs into the spool database for the output programs: one SPOOL record with
 // the page layout and the column heads, one DET line per grid row. A job is written in one
@@ -83,7 +84,10 @@ public:
     void AttachDatabase(platform::SqliteConnection *connection);
     const std::string &ModuleDatabasePath() const { return m_modulePath; }
 
-    bool OpenSpoolDatabase(bool startPDFProgram) { return m_database.OpenSpoolDatabase(startPDFProgram); }
+    bool OpenSpoolDatabase(bool startPDFProgram)
+    {
+        return m_database.OpenSpoolDatabase(startPDFProgram);
+    }
     void Cleanup(bool reset) { m_database.Cleanup(reset); }
     SpoolDatabase &Database() { return m_database; }
     // The job record (in edit state while the header/footer callback runs).
@@ -133,8 +137,8 @@ public:
     // dialog. Returns DestinationGoOn (the record is being inserted), DestinationCancelled or
     // DestinationPdfOnly. A destination naming a send provider hands its name back in
     // `provider` and writes nothing.
-    int ChooseDestination(bool ask, int index, int &copies, int &pdfMode,
-                          std::string *provider = nullptr);
+    int ChooseDestination(
+        bool ask, int index, int &copies, int &pdfMode, std::string *provider = nullptr);
     // The report layout ("RPT", deflated), the layout lines ("DATAGRIDDATA") and the job font
     // of a list job (kind 2); inserts the record when none is being inserted.
     void WritePageLayout(int kind);

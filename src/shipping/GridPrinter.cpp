@@ -4,15 +4,15 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UserMode.h"
-#include "settings/Settings.h"
 #include "platform/CanvasColors.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
+#include "records/TrimText.h"
+#include "settings/Settings.h"
 #include "shipping/CsvExport.h"
 #include "shipping/PdfWait.h"
 #include "shipping/RtfWriter.h"
-#include "records/TrimText.h"
 #include "ui/CheckBox.h"
 
 #include <QCoreApplication>
@@ -67,8 +67,19 @@ void ShowGridPrinter(const std::string &caption,
     result.Flags = flags;
     // Released by a posted message, as the dialog may still be on its way out.
     auto *form = new TFGridPrinterClass(nullptr);
-    form->Setup(caption, headerText, footerText, printName, dataSet, grid, textLayout,
-                extraCallbacks, rowCallback, flags, currentRowOnly, csvFileName, result);
+    form->Setup(caption,
+                headerText,
+                footerText,
+                printName,
+                dataSet,
+                grid,
+                textLayout,
+                extraCallbacks,
+                rowCallback,
+                flags,
+                currentRowOnly,
+                csvFileName,
+                result);
     if (!(flags & gpShowDialog)) {
         form->RunJobs(result, {});
     } else {
@@ -104,7 +115,8 @@ platform::Font GridPrinterTextFont()
     font.setName(parts[0]);
     font.setSize(static_cast<int>(platform::StrToIntDef(records::TrimText(parts[1]), 10)));
     if (!parts[2].empty()) {
-        const std::optional<platform::TColor> color = platform::StringToColor(records::TrimText(parts[2]));
+        const std::optional<platform::TColor> color
+            = platform::StringToColor(records::TrimText(parts[2]));
         if (!color)
             return font;
         font.setColor(*color);
@@ -172,9 +184,10 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
     const bool noSecondLine = (m_flags & gpNoSecondLine) != 0;
     const int leftStart = noSecondLine ? 0 : 2;
     const int rightEnd = noSecondLine ? 0 : VisibleColumnCount(*m_grid);
-    const TGridExtraCallback secondLine = m_extraCallbacks.empty() ? TGridExtraCallback()
-                                                                   : m_extraCallbacks.front();
-    const TSpoolHeaderFooter headerFooter = [this](TExtSpooler &spooler) { WriteHeaderFooter(spooler); };
+    const TGridExtraCallback secondLine
+        = m_extraCallbacks.empty() ? TGridExtraCallback() : m_extraCallbacks.front();
+    const TSpoolHeaderFooter headerFooter
+        = [this](TExtSpooler &spooler) { WriteHeaderFooter(spooler); };
     const auto jobEnded = [&] {
         if (PG)
             PG->setValue(PG->maximum());
@@ -184,9 +197,21 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
             PrinterDialogSwitch dialogSwitch((m_flags & gpForcePrinterSelect) != 0);
             TStandardTableSpoolResult job;
             int pdfMode = PdfModeNone;
-            ExtSpooler().SpoolDataGrid(*m_grid, leftStart, job, m_textLayout, {}, -1,
-                                       m_currentRowOnly != 0, JobKindPrint, false, pdfMode,
-                                       progress, m_rowCallback, true, headerFooter, secondLine,
+            ExtSpooler().SpoolDataGrid(*m_grid,
+                                       leftStart,
+                                       job,
+                                       m_textLayout,
+                                       {},
+                                       -1,
+                                       m_currentRowOnly != 0,
+                                       JobKindPrint,
+                                       false,
+                                       pdfMode,
+                                       progress,
+                                       m_rowCallback,
+                                       true,
+                                       headerFooter,
+                                       secondLine,
                                        rightEnd);
             result.Code = job.Code;
             jobEnded();
@@ -196,9 +221,21 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
             int pdfMode = (m_flags & gpPdfOpen) ? PdfModeAutoOpen : PdfModeFile;
             ExtSpooler().SetListCaption(m_caption);
             TStandardTableSpoolResult job;
-            ExtSpooler().SpoolDataGrid(*m_grid, leftStart, job, m_textLayout, m_printName, -1,
-                                       m_currentRowOnly != 0, JobKindListPdf, false, pdfMode,
-                                       progress, m_rowCallback, true, headerFooter, secondLine,
+            ExtSpooler().SpoolDataGrid(*m_grid,
+                                       leftStart,
+                                       job,
+                                       m_textLayout,
+                                       m_printName,
+                                       -1,
+                                       m_currentRowOnly != 0,
+                                       JobKindListPdf,
+                                       false,
+                                       pdfMode,
+                                       progress,
+                                       m_rowCallback,
+                                       true,
+                                       headerFooter,
+                                       secondLine,
                                        rightEnd);
             result.FileName = job.FileName;
             jobEnded();
@@ -207,8 +244,12 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
         }
         if ((m_flags & gpCsv) && !m_cancelMark) {
             try {
-                TExportCSVTableClassA exportRun(*m_grid, m_textLayout, m_extraCallbacks,
-                                                (m_flags & gpCsvOpen) != 0, progress, m_csvFileName);
+                TExportCSVTableClassA exportRun(*m_grid,
+                                                m_textLayout,
+                                                m_extraCallbacks,
+                                                (m_flags & gpCsvOpen) != 0,
+                                                progress,
+                                                m_csvFileName);
             } catch (const std::exception &) {
             }
             jobEnded();

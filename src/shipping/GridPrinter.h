@@ -113,13 +113,18 @@ public:
     ~TFGridPrinterClass() override;
 
     // Takes the arguments of ShowGridPrinter and applies the flags' visibility.
-    void Setup(const std::string &caption, const std::string &headerText,
-               const std::string &footerText, const std::string &printName,
-               platform::DataSet *dataSet, widgets::TI_DBGrid *grid,
+    void Setup(const std::string &caption,
+               const std::string &headerText,
+               const std::string &footerText,
+               const std::string &printName,
+               platform::DataSet *dataSet,
+               widgets::TI_DBGrid *grid,
                TGridTextLayoutMethode *textLayout,
                const std::vector<TGridExtraCallback> &extraCallbacks,
-               const TSpoolRowCallback &rowCallback, std::uint16_t flags,
-               std::uint8_t currentRowOnly, const std::string &csvFileName,
+               const TSpoolRowCallback &rowCallback,
+               std::uint16_t flags,
+               std::uint8_t currentRowOnly,
+               const std::string &csvFileName,
                const TReportGridResult &result);
 
     // The flags word of the jobs (composed from the check boxes by "&Weiter (F3)").
@@ -213,7 +218,7 @@ private:
     TReportGridResult m_result;
     std::uint16_t m_flags = 0;
 
-    bool m_cancelMark = false; // the tag of "&Abbrechen"
+    bool m_cancelMark = false;   // the tag of "&Abbrechen"
     bool m_layoutsReady = false; // the tag of KM
     bool m_shown = false;
     bool m_closed = false;

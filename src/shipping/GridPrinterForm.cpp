@@ -32,8 +32,10 @@ QString qs(const std::string &cp1252)
     return platform::Cp1252::toQString(cp1252);
 }
 
-constexpr const char *OptionKeys[5] = {"TFGridPrinterClass1", "TFGridPrinterClass2",
-                                       "TFGridPrinterClass3", "TFGridPrinterClass4",
+constexpr const char *OptionKeys[5] = {"TFGridPrinterClass1",
+                                       "TFGridPrinterClass2",
+                                       "TFGridPrinterClass3",
+                                       "TFGridPrinterClass4",
                                        "TFGridPrinterClass5"};
 constexpr bool OptionDefaults[5] = {false, true, true, false, false};
 
@@ -53,7 +55,8 @@ public:
     {}
     void dataSetEvent(platform::DataSetEvent event, const platform::DataSetField *, long) override
     {
-        if ((event == platform::DataSetEvent::Scrolled || event == platform::DataSetEvent::DataChanged)
+        if ((event == platform::DataSetEvent::Scrolled
+             || event == platform::DataSetEvent::DataChanged)
             && m_form.KM.state() == platform::DataSetState::Browse)
             m_form.KMAfterScroll();
     }
@@ -94,13 +97,22 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
         b->setGeometry(8, y, 170, 17);
         return b;
     };
-    checkprint = box("checkprint", "Drucken", "Sie k\xF6nnen den Drucker im Anschluss w\xE4hlen", 8);
+    checkprint
+        = box("checkprint", "Drucken", "Sie k\xF6nnen den Drucker im Anschluss w\xE4hlen", 8);
     checkPDF = box("checkPDF", "Ausgabe in PDF-Datei", "Ausgabe erfolgt als PDF-Datei", 30);
-    checkPDFOpen = box("checkPDFOpen", "PDF im Anschluss \xF6" "ffnen",
-                       "\xD6" "ffnet die  PDF-Datei im Anschluss (Reader muss vorhanden sein)", 50);
+    checkPDFOpen = box("checkPDFOpen",
+                       "PDF im Anschluss \xF6"
+                       "ffnen",
+                       "\xD6"
+                       "ffnet die  PDF-Datei im Anschluss (Reader muss vorhanden sein)",
+                       50);
     checkCSV = box("checkCSV", "Als CSV(Excel) exportieren", "Ausgabe erfolgt als CSV-Format", 76);
-    checkCSVOpen = box("checkCSVOpen", "CSV im Anschluss \xF6" "ffnen",
-                       "\xD6" "ffnet die  CSV-Datei im Anschluss", 96);
+    checkCSVOpen = box("checkCSVOpen",
+                       "CSV im Anschluss \xF6"
+                       "ffnen",
+                       "\xD6"
+                       "ffnet die  CSV-Datei im Anschluss",
+                       96);
     checkPDFOpen->setEnabled(false);
     checkCSVOpen->setEnabled(false);
     for (widgets::TsCheckBox *main : {checkprint, checkPDF, checkCSV})
@@ -152,7 +164,11 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
         return b;
     };
     ftext = button("ftext", "Text", 8, 60);
-    FlatButton_cancel = button("FlatButton_cancel", "&Zur\xFC" "ck", 148, 90);
+    FlatButton_cancel = button("FlatButton_cancel",
+                               "&Zur\xFC"
+                               "ck",
+                               148,
+                               90);
     Fgo = button("Fgo", "&Weiter (F3)", 246, 96);
     ftext->OnClick = [this](widgets::TFlatButton *) { ftextClick(); };
     FlatButton_cancel->OnClick = [this](widgets::TFlatButton *) { FlatButton_cancelClick(); };
@@ -198,13 +214,18 @@ void TFGridPrinterClass::FormCreate()
     m_restoreLayoutOnClose = false;
 }
 
-void TFGridPrinterClass::Setup(const std::string &caption, const std::string &headerText,
-                               const std::string &footerText, const std::string &printName,
-                               platform::DataSet *dataSet, widgets::TI_DBGrid *grid,
+void TFGridPrinterClass::Setup(const std::string &caption,
+                               const std::string &headerText,
+                               const std::string &footerText,
+                               const std::string &printName,
+                               platform::DataSet *dataSet,
+                               widgets::TI_DBGrid *grid,
                                TGridTextLayoutMethode *textLayout,
                                const std::vector<TGridExtraCallback> &extraCallbacks,
-                               const TSpoolRowCallback &rowCallback, std::uint16_t flags,
-                               std::uint8_t currentRowOnly, const std::string &csvFileName,
+                               const TSpoolRowCallback &rowCallback,
+                               std::uint16_t flags,
+                               std::uint8_t currentRowOnly,
+                               const std::string &csvFileName,
                                const TReportGridResult &result)
 {
     m_caption = caption;
@@ -436,8 +457,8 @@ void TFGridPrinterClass::EditLayout(bool isNew)
     if (!m_grid)
         return;
     widgets::ShowColumnSelector(*m_grid, {}, true);
-    const std::string proposal = KM.isEmpty() ? std::string("Standard")
-                                              : KM.fieldByName("User").asString();
+    const std::string proposal
+        = KM.isEmpty() ? std::string("Standard") : KM.fieldByName("User").asString();
     std::string answer;
     core::ui().ShowInputBox(proposal, {}, {}, false, -1, {}, answer);
     if (!answer.empty()) {
@@ -483,8 +504,10 @@ void TFGridPrinterClass::fupClick(widgets::TFlatButton *sender)
         std::int64_t id = 0;
     };
     const auto read = [this] {
-        return Values{KM.fieldByName("Grid").asString(), KM.fieldByName("User").asString(),
-                      KM.fieldByName("Colums").asBytes(), KM.fieldByName("ID").asInteger()};
+        return Values{KM.fieldByName("Grid").asString(),
+                      KM.fieldByName("User").asString(),
+                      KM.fieldByName("Colums").asBytes(),
+                      KM.fieldByName("ID").asInteger()};
     };
     const auto write = [this](const Values &v) {
         KM.edit();

@@ -2,7 +2,6 @@
 
 #include "core/CurrencyFormats.h"
 #include "core/TextUtils.h"
-#include "settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
@@ -13,11 +12,12 @@
 #include "records/Macros.h"
 #include "records/TrimText.h"
 #include "records/Weights.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <exception>
+#include <iterator>
 
 namespace shipping {
 
@@ -25,11 +25,18 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr const char *DunningLevels[10] = {"--", "Stufe1", "Stufe2", "Stufe3", "3.wiederholt",
-                                           "Nicht Mahnen", "Nicht Mahnen", "Nicht Mahnen",
-                                           "Nicht Mahnen", "Nicht Mahnen"};
-constexpr const char *BookingDirections[8] = {"Eingang", "Ausgang", "storniert", "umgebucht",
-                                              "", "Einzahlung", "", "Konto"};
+constexpr const char *DunningLevels[10] = {"--",
+                                           "Stufe1",
+                                           "Stufe2",
+                                           "Stufe3",
+                                           "3.wiederholt",
+                                           "Nicht Mahnen",
+                                           "Nicht Mahnen",
+                                           "Nicht Mahnen",
+                                           "Nicht Mahnen",
+                                           "Nicht Mahnen"};
+constexpr const char *BookingDirections[8]
+    = {"Eingang", "Ausgang", "storniert", "umgebucht", "", "Einzahlung", "", "Konto"};
 
 std::string secondCurrencyCaption()
 {
@@ -76,8 +83,7 @@ double valueOf(const platform::DataSetField &field)
 
 // The suffix of a money text: the second-currency caption when the row's flag field is set
 // (or when forced to the second currency), else the currency sign.
-std::string moneySuffix(platform::DataSet *dataSet, const char *flagField, bool force,
-                        bool second)
+std::string moneySuffix(platform::DataSet *dataSet, const char *flagField, bool force, bool second)
 {
     if (force)
         return second ? secondCurrencyCaption() : core::CurrencySignText();
@@ -85,8 +91,8 @@ std::string moneySuffix(platform::DataSet *dataSet, const char *flagField, bool 
                                                    : core::CurrencySignText();
 }
 
-std::string moneyText(platform::DataSet *dataSet, double value, const char *flagField,
-                      bool force, bool second)
+std::string
+moneyText(platform::DataSet *dataSet, double value, const char *flagField, bool force, bool second)
 {
     const std::string suffix = moneySuffix(dataSet, flagField, force, second);
     if (force && second)
@@ -117,8 +123,8 @@ void replaceLineBreaks(std::string &text)
     text = std::move(out);
 }
 
-void statusAmountText(std::string &text, int status, std::string_view name,
-                      const std::string &suffix, double open)
+void statusAmountText(
+    std::string &text, int status, std::string_view name, const std::string &suffix, double open)
 {
     if (status == 4) {
         if (name == "STATUS"sv)
@@ -151,8 +157,13 @@ std::string withTime(std::string text, double value)
     return text;
 }
 
-void kindOrders(platform::DataSet *ds, platform::DataSetField *field, std::string_view name,
-                std::string &text, bool force, bool second, bool cut)
+void kindOrders(platform::DataSet *ds,
+                platform::DataSetField *field,
+                std::string_view name,
+                std::string &text,
+                bool force,
+                bool second,
+                bool cut)
 {
     if (IsInfoField(name)) {
         replaceLineBreaks(text);
@@ -190,7 +201,8 @@ void kindOrders(platform::DataSet *ds, platform::DataSetField *field, std::strin
                 text.clear();
             }
         }
-    } else if (name == "WW_NETTO"sv || name == "WW_BRUTTO"sv || name == "OPEN_"sv || name == "STATUS"sv) {
+    } else if (name == "WW_NETTO"sv || name == "WW_BRUTTO"sv || name == "OPEN_"sv
+               || name == "STATUS"sv) {
         const int status = fieldInteger(ds, "status");
         const bool money = name.rfind("WW_", 0) == 0;
         if (status == 7 && money) {
@@ -205,7 +217,10 @@ void kindOrders(platform::DataSet *ds, platform::DataSetField *field, std::strin
             if (std::fabs(value) < 0.01)
                 text = "-";
         }
-        statusAmountText(text, status, name, moneySuffix(ds, "DataGrid_DM", force, second),
+        statusAmountText(text,
+                         status,
+                         name,
+                         moneySuffix(ds, "DataGrid_DM", force, second),
                          fieldNumber(ds, "OPEN_"));
     }
 }
@@ -228,8 +243,8 @@ void kindNotes(platform::DataSet *ds, std::string_view name, std::string &text, 
     }
 }
 
-void kindOrderLines(platform::DataSet *ds, std::string_view name, std::string &text,
-                    bool force, bool second)
+void kindOrderLines(
+    platform::DataSet *ds, std::string_view name, std::string &text, bool force, bool second)
 {
     if (name == "EU_"sv) {
         const double net = numberOf(text);
@@ -241,11 +256,21 @@ void kindOrderLines(platform::DataSet *ds, std::string_view name, std::string &t
         records::MarkSpecialCode(name, text, false);
     } else if (name == "DEZ"sv) {
         switch (fieldInteger(ds, "WIN")) {
-        case 0: text = records::KontoDisplayText(text, 2, false); break;
-        case 1: text = records::KontoDisplayText(text, 1, true); break;
-        case 5: text = records::KontoDisplayText(text, 1, false); break;
-        case 7: text = records::KontoDisplayText(text, 0, false); break;
-        default: text.clear(); break;
+        case 0:
+            text = records::KontoDisplayText(text, 2, false);
+            break;
+        case 1:
+            text = records::KontoDisplayText(text, 1, true);
+            break;
+        case 5:
+            text = records::KontoDisplayText(text, 1, false);
+            break;
+        case 7:
+            text = records::KontoDisplayText(text, 0, false);
+            break;
+        default:
+            text.clear();
+            break;
         }
     } else if (name == "GRUP"sv) {
         const int group = static_cast<int>(platform::StrToIntDef(records::TrimText(text), 0));
@@ -265,15 +290,25 @@ void kindOrderLines(platform::DataSet *ds, std::string_view name, std::string &t
         switch (fieldInteger(ds, "WIN")) {
         case 0:
         case 5:
-        case 7: text = records::KontoDisplayText(text, 0, false); break;
-        case 1: text = records::KontoDisplayText(text, 0, true); break;
-        default: text.clear(); break;
+        case 7:
+            text = records::KontoDisplayText(text, 0, false);
+            break;
+        case 1:
+            text = records::KontoDisplayText(text, 0, true);
+            break;
+        default:
+            text.clear();
+            break;
         }
     }
 }
 
-void kindReminders(platform::DataSet *ds, platform::DataSetField *field, std::string_view name,
-                   std::string &text, bool force, bool second)
+void kindReminders(platform::DataSet *ds,
+                   platform::DataSetField *field,
+                   std::string_view name,
+                   std::string &text,
+                   bool force,
+                   bool second)
 {
     if (name == "GZS"sv) {
         std::string line15, line16;
@@ -295,7 +330,9 @@ void kindReminders(platform::DataSet *ds, platform::DataSetField *field, std::st
     }
 }
 
-void kindTasks(platform::DataSet *ds, platform::DataSetField *field, std::string_view name,
+void kindTasks(platform::DataSet *ds,
+               platform::DataSetField *field,
+               std::string_view name,
                std::string &text)
 {
     if (name == "ID_ORDER"sv) {
@@ -330,7 +367,9 @@ void kindTasks(platform::DataSet *ds, platform::DataSetField *field, std::string
     }
 }
 
-void kindBookings(platform::DataSet *ds, platform::DataSetField *field, std::string_view name,
+void kindBookings(platform::DataSet *ds,
+                  platform::DataSetField *field,
+                  std::string_view name,
                   std::string &text)
 {
     if (!field) {
@@ -351,9 +390,14 @@ void kindBookings(platform::DataSet *ds, platform::DataSetField *field, std::str
     }
 }
 
-void formatCellText(platform::DataSet *dataSet, platform::DataSetField *field,
-                    std::string_view name, std::string &text, int kind, bool forceCurrency,
-                    bool secondCurrency, bool cut);
+void formatCellText(platform::DataSet *dataSet,
+                    platform::DataSetField *field,
+                    std::string_view name,
+                    std::string &text,
+                    int kind,
+                    bool forceCurrency,
+                    bool secondCurrency,
+                    bool cut);
 
 } // namespace
 
@@ -377,7 +421,8 @@ TSimpleGridTextLayoutMethode::TSimpleGridTextLayoutMethode(platform::DataSet *da
     , Kind(kind)
 {}
 
-void TSimpleGridTextLayoutMethode::GetCellText(platform::DataSet *, platform::DataSetField *field,
+void TSimpleGridTextLayoutMethode::GetCellText(platform::DataSet *,
+                                               platform::DataSetField *field,
                                                std::string &text)
 {
     // Asked once per cell: the upper-cased names are kept per field.
@@ -387,7 +432,8 @@ void TSimpleGridTextLayoutMethode::GetCellText(platform::DataSet *, platform::Da
             return c.field == field && c.name == field->fieldName();
         });
         if (it == m_names.end()) {
-            m_names.push_back({field, field->fieldName(), platform::Cp1252::upper(field->fieldName())});
+            m_names.push_back(
+                {field, field->fieldName(), platform::Cp1252::upper(field->fieldName())});
             it = std::prev(m_names.end());
         }
         upperName = &it->upperName;
@@ -395,8 +441,12 @@ void TSimpleGridTextLayoutMethode::GetCellText(platform::DataSet *, platform::Da
     formatCellText(DataSet, field, *upperName, text, Kind, false, false, false);
 }
 
-void FormatGridCellText(platform::DataSet *dataSet, platform::DataSetField *field,
-                        std::string &text, int kind, bool forceCurrency, bool secondCurrency,
+void FormatGridCellText(platform::DataSet *dataSet,
+                        platform::DataSetField *field,
+                        std::string &text,
+                        int kind,
+                        bool forceCurrency,
+                        bool secondCurrency,
                         bool cut)
 {
     const std::string name = field ? platform::Cp1252::upper(field->fieldName()) : std::string();
@@ -405,14 +455,21 @@ void FormatGridCellText(platform::DataSet *dataSet, platform::DataSetField *fiel
 
 namespace {
 
-void formatCellText(platform::DataSet *dataSet, platform::DataSetField *field,
-                    std::string_view name, std::string &text, int kind, bool forceCurrency,
-                    bool secondCurrency, bool cut)
+void formatCellText(platform::DataSet *dataSet,
+                    platform::DataSetField *field,
+                    std::string_view name,
+                    std::string &text,
+                    int kind,
+                    bool forceCurrency,
+                    bool secondCurrency,
+                    bool cut)
 {
     // A rule that cannot read what it needs leaves the text as far as it got.
     try {
         switch (kind) {
-        case GridKindNotes: kindNotes(dataSet, name, text, cut); break;
+        case GridKindNotes:
+            kindNotes(dataSet, name, text, cut);
+            break;
         case GridKindOrders:
             kindOrders(dataSet, field, name, text, forceCurrency, secondCurrency, cut);
             break;
@@ -422,9 +479,14 @@ void formatCellText(platform::DataSet *dataSet, platform::DataSetField *field,
         case GridKindReminders:
             kindReminders(dataSet, field, name, text, forceCurrency, secondCurrency);
             break;
-        case GridKindTasks: kindTasks(dataSet, field, name, text); break;
-        case GridKindBookings: kindBookings(dataSet, field, name, text); break;
-        default: break;
+        case GridKindTasks:
+            kindTasks(dataSet, field, name, text);
+            break;
+        case GridKindBookings:
+            kindBookings(dataSet, field, name, text);
+            break;
+        default:
+            break;
         }
     } catch (const std::exception &) {
     }

@@ -35,8 +35,8 @@ public:
 
     // `text` comes in as the field's display text (empty without a field) and goes out as the
     // output text.
-    virtual void GetCellText(platform::DataSet *dataSet, platform::DataSetField *field,
-                             std::string &text)
+    virtual void
+    GetCellText(platform::DataSet *dataSet, platform::DataSetField *field, std::string &text)
         = 0;
     // Drawing hook of the provider family; nothing in this system overrides or calls it.
     virtual int DrawCell(const platform::Rect &rect, int column, int state);
@@ -53,7 +53,8 @@ public:
     TSimpleGridTextLayoutMethode(platform::DataSet *dataSet, int kind);
 
     // The data set argument is not used: the rules read the provider's own data set.
-    void GetCellText(platform::DataSet *dataSet, platform::DataSetField *field,
+    void GetCellText(platform::DataSet *dataSet,
+                     platform::DataSetField *field,
                      std::string &text) override;
 
     platform::DataSet *DataSet = nullptr;
@@ -74,8 +75,12 @@ private:
 // and gives the other fields a rule reads. Kinds 0, 3, 6 and 7 change nothing. With
 // `forceCurrency` the row's currency flag is not read: `secondCurrency` then chooses the second
 // currency (the value converted), else the currency sign. `cut` shortens note lines.
-void FormatGridCellText(platform::DataSet *dataSet, platform::DataSetField *field,
-                        std::string &text, int kind, bool forceCurrency, bool secondCurrency,
+void FormatGridCellText(platform::DataSet *dataSet,
+                        platform::DataSetField *field,
+                        std::string &text,
+                        int kind,
+                        bool forceCurrency,
+                        bool secondCurrency,
                         bool cut);
 
 // "," and the amount mask of the currency setup with `manyDecimals`, else two decimals.

@@ -1,16 +1,16 @@
 #include "shipping/MainForm.h"
 
-#include "controls/edits/ChoiceEdit.h"
 #include "controls/dbgrid/TI_DBGrid.h"
+#include "controls/edits/ChoiceEdit.h"
 #include "core/FormPlacement.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
-#include "settings/Settings.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/PaintPump.h"
+#include "settings/Settings.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/GridPrinter.h"
 #include "shipping/GridTextLayout.h"
@@ -146,7 +146,8 @@ void TFMain001::CreateBottomPanel()
 
     FlatGroupBox1 = new QGroupBox(FPbottom);
     FlatGroupBox1->setObjectName(QStringLiteral("FlatGroupBox1"));
-    FlatGroupBox1->setTitle(qs("Ab Nummer oder Datum:  Bis Nummer oder Datum:                            "));
+    FlatGroupBox1->setTitle(
+        qs("Ab Nummer oder Datum:  Bis Nummer oder Datum:                            "));
     auto *group = new QVBoxLayout(FlatGroupBox1);
     group->setContentsMargins(6, 4, 6, 4);
     auto *row = new QHBoxLayout;
@@ -196,8 +197,10 @@ void TFMain001::CreateBottomPanel()
     fprint->OnClick = [this](widgets::TFlatButton *) { fprintClick(); };
     fcancel = new widgets::TFlatButton(Panel1);
     fcancel->setObjectName(QStringLiteral("fcancel"));
-    fcancel->setCaption("Schlie\xDF" "en");
-    fcancel->setToolTip(qs("schlie\xDF" "en"));
+    fcancel->setCaption("Schlie\xDF"
+                        "en");
+    fcancel->setToolTip(qs("schlie\xDF"
+                           "en"));
     fcancel->OnClick = [this](widgets::TFlatButton *) { fcancelClick(); };
     for (widgets::TFlatButton *button : {fprint, fcancel}) {
         button->setFixedSize(88, 24);
@@ -231,10 +234,10 @@ void TFMain001::CreatePages()
     UPSGRID->AutoSearch = true;
     UPSGRID->setDefaultRowHeight(17);
     UPSGRID->setDataSource(&m_dataSourceKM);
-    UPSGRID->OnDrawColumn = [this](platform::DataSet &dataSet, platform::Canvas &canvas,
-                                   widgets::TColumn &column) {
-        UPSGRIDDrawColumn(dataSet, canvas, column);
-    };
+    UPSGRID->OnDrawColumn
+        = [this](platform::DataSet &dataSet, platform::Canvas &canvas, widgets::TColumn &column) {
+              UPSGRIDDrawColumn(dataSet, canvas, column);
+          };
     CreateGridColumns();
     data->addWidget(UPSGRID);
 
@@ -503,8 +506,19 @@ void TFMain001::fprintClick()
     TSimpleGridTextLayoutMethode layout(&m_km, GridKindOrders);
     // With no rows the dialog does not open: nothing to tell the user either.
     TReportGridResult result;
-    ShowGridPrinter("Paketlisten", header, std::string(), OutputPrintName(), &m_km, UPSGRID,
-                    &layout, {}, {}, gpShowDialog, 0, "LPK001.INI", result);
+    ShowGridPrinter("Paketlisten",
+                    header,
+                    std::string(),
+                    OutputPrintName(),
+                    &m_km,
+                    UPSGRID,
+                    &layout,
+                    {},
+                    {},
+                    gpShowDialog,
+                    0,
+                    "LPK001.INI",
+                    result);
 }
 
 void TFMain001::fcancelClick()
@@ -529,7 +543,8 @@ void TFMain001::sCheckSmartCountrysClick()
     m_smartCountrys = sCheckSmartCountrys->Checked();
 }
 
-void TFMain001::UPSGRIDDrawColumn(platform::DataSet &dataSet, platform::Canvas &canvas,
+void TFMain001::UPSGRIDDrawColumn(platform::DataSet &dataSet,
+                                  platform::Canvas &canvas,
                                   widgets::TColumn &)
 {
     const ShippingRowLook look = ShippingRowLookOf(dataSet);

@@ -60,7 +60,8 @@ public:
     void fcancelClick();
     void dTelIndexChange(QComboBox *sender);
     void sCheckSmartCountrysClick();
-    void UPSGRIDDrawColumn(platform::DataSet &dataSet, platform::Canvas &canvas,
+    void UPSGRIDDrawColumn(platform::DataSet &dataSet,
+                           platform::Canvas &canvas,
                            widgets::TColumn &column);
     // Fills the result table from the bounds in the edits; a request made while a search
     // runs is dropped.

@@ -30,7 +30,8 @@ platform::DataSet *GridDataSet(const widgets::TI_CustomDBGrid &grid)
     return grid.DataSource() ? grid.DataSource()->DataSet() : nullptr;
 }
 
-std::string OutputCellText(platform::DataSet &dataSet, const TOutputColumn &column,
+std::string OutputCellText(platform::DataSet &dataSet,
+                           const TOutputColumn &column,
                            TGridTextLayoutMethode *textLayout)
 {
     std::string text;

@@ -32,7 +32,8 @@ struct TOutputColumn
 
 // A callback of the caller that adds columns: Mode 1 gives its titles, Mode 0 the current
 // row's values, both as comma text; the first one also gives a printed row's second line.
-using TGridExtraCallback = std::function<void(platform::DataSet *dataSet, int mode, std::string &text)>;
+using TGridExtraCallback
+    = std::function<void(platform::DataSet *dataSet, int mode, std::string &text)>;
 // Called after each row; setting `cancel` stops the walk.
 using TOutputProgress = std::function<void(bool &cancel)>;
 
@@ -44,7 +45,8 @@ platform::DataSet *GridDataSet(const widgets::TI_CustomDBGrid &grid);
 // The cell text of a row: the field's display text when the column names a field, else
 // empty; then the provider may replace it. Raises the data set's error when the field cannot
 // be read.
-std::string OutputCellText(platform::DataSet &dataSet, const TOutputColumn &column,
+std::string OutputCellText(platform::DataSet &dataSet,
+                           const TOutputColumn &column,
                            TGridTextLayoutMethode *textLayout);
 
 // The items of a comma text: separated by commas (and blanks outside quotes), an item in

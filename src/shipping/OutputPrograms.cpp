@@ -52,7 +52,9 @@ std::vector<platform::ProcessInfo> scopedProcesses()
 
 bool ownProcess(int pid)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0)
         return false;
     return st.st_uid == ::geteuid();

@@ -119,8 +119,8 @@ PageLayout LoadPageLayout(int kind,
         if (!LoadSuperLayout(dir, layout.report, layout.lines, layoutName, false))
             fromSettings(SetupReportLayout);
     } else {
-        const std::optional<std::string> second = setupLogo ? setupLogo(SetupSecondReportLayout)
-                                                            : std::nullopt;
+        const std::optional<std::string> second
+            = setupLogo ? setupLogo(SetupSecondReportLayout) : std::nullopt;
         if (second) {
             layout.report = *second;
             layout.lines = logoLines(setupLogo, SetupLayoutLines);

@@ -14,7 +14,7 @@ namespace shipping {
 namespace {
 
 constexpr std::size_t MacroFileNameLength = 100;
-constexpr std::size_t X5FolderStart = 3; // character 4
+constexpr std::size_t X5FolderStart = 3;   // character 4
 constexpr std::size_t X5FolderLength = 47; // through character 50
 
 std::string padRight(std::string text, std::size_t width)
@@ -98,8 +98,8 @@ std::string MacroFileName(std::string_view text)
     return result;
 }
 
-std::string X5Text(std::int64_t documentType, std::int64_t documentNumber,
-                   std::string_view databaseShortName)
+std::string
+X5Text(std::int64_t documentType, std::int64_t documentNumber, std::string_view databaseShortName)
 {
     return padRight(platform::IntToStr(documentType), 1)
            + padRight(platform::IntToStr(documentNumber), 2) + std::string(databaseShortName);
@@ -117,8 +117,10 @@ std::string X5Folder(std::string_view x5)
     return core::Trim(x5.substr(X5FolderStart, X5FolderLength));
 }
 
-std::string GetPDFFileName(platform::DataSet &job, std::string &listCaption,
-                           std::string_view macro, std::string_view pdfBackupFolder)
+std::string GetPDFFileName(platform::DataSet &job,
+                           std::string &listCaption,
+                           std::string_view macro,
+                           std::string_view pdfBackupFolder)
 {
     const std::string subPath = captionToSubPath(listCaption);
     if (platform::DataSetField *field = job.findField("SubPath"))
@@ -126,9 +128,9 @@ std::string GetPDFFileName(platform::DataSet &job, std::string &listCaption,
 
     const platform::DataSetField *printName = job.findField("PrintName");
     const platform::DataSetField *orderId = job.findField("ID_ORDER");
-    std::string name = PDFSpoolFileName(printName != nullptr ? printName->asString() : std::string(),
-                                        orderId != nullptr && !orderId->isNull() ? orderId->asInteger()
-                                                                                 : 0);
+    std::string name
+        = PDFSpoolFileName(printName != nullptr ? printName->asString() : std::string(),
+                           orderId != nullptr && !orderId->isNull() ? orderId->asInteger() : 0);
     if (!macro.empty()) {
         if (platform::DataSetField *field = job.findField("MACROPDFFILENAME")) {
             name = MacroFileName(macro) + ".PDF";

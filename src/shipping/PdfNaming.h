@@ -24,8 +24,8 @@ std::string MacroFileName(std::string_view text);
 
 // The job's "X5" text: document type (at least one character), document number (at least two)
 // and the database short name.
-std::string X5Text(std::int64_t documentType, std::int64_t documentNumber,
-                   std::string_view databaseShortName);
+std::string
+X5Text(std::int64_t documentType, std::int64_t documentNumber, std::string_view databaseShortName);
 // The same for a job without document (every list job): type empty, number 0.
 std::string X5TextWithoutDocument(std::string_view databaseShortName);
 // The PDF sub-folder of the database that an X5 text names (its characters 4 to 50, trimmed).
@@ -36,7 +36,9 @@ std::string X5Folder(std::string_view x5);
 // the folder below the PDF backup folder; clears the list caption; deletes a stale copy of
 // the name in the PDF spool folder. `job` must be in insert or edit state and carry
 // "PrintName", "ID_ORDER" and "X5" (missing ones count as empty).
-std::string GetPDFFileName(platform::DataSet &job, std::string &listCaption,
-                           std::string_view macro, std::string_view pdfBackupFolder);
+std::string GetPDFFileName(platform::DataSet &job,
+                           std::string &listCaption,
+                           std::string_view macro,
+                           std::string_view pdfBackupFolder);
 
 } // namespace shipping

@@ -190,10 +190,13 @@ void ShowPDFResult(const std::string &fileName, bool noWait)
         const std::string shortName = platform::ExtractFileName(name);
         core::ShowInfoBox("<B>Eine PDF-Datei wird unter folgenden Namen erzeugt:<BR></B>" + folder
                               + "<BR>" + shortName + "<BR><BR>" + htmlLink(folder)
-                              + ", um den entsprechenden <B>Ordner</B> zu \xF6" "ffnen."
+                              + ", um den entsprechenden <B>Ordner</B> zu \xF6"
+                                "ffnen."
                               + "<BR><BR>" + htmlLink(name)
-                              + ", um die <B>Datei</B> zu \xF6" "ffnen.",
-                          "Bei einer gr\xF6" "sseren Datenmenge kann es unter Umst\xE4"
+                              + ", um die <B>Datei</B> zu \xF6"
+                                "ffnen.",
+                          "Bei einer gr\xF6"
+                          "sseren Datenmenge kann es unter Umst\xE4"
                           "nden einige Zeit dauern, bis die Datei erzeugt wurde.<BR>Der "
                           "Dateiname befindet sich jetzt in der Zwischenablage.<BR>");
     } else if (result == widgets::mrAbort) {

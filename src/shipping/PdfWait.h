@@ -23,7 +23,7 @@ class TFPDFWait final : public QDialog
 public:
     static constexpr int TimerIntervalMs = 100;
     static constexpr std::int64_t TimeLimitMs = 179999; // more than this is a time-out
-    static constexpr int SettleMs = 200; // lets the output program finish the copy
+    static constexpr int SettleMs = 200;                // lets the output program finish the copy
 
     explicit TFPDFWait(std::string fileName, QWidget *parent = nullptr);
     ~TFPDFWait() override;

@@ -65,12 +65,13 @@ void TPrinterMailbox::Signal()
 int TPrinterMailbox::WaitForPost(int seen, int milliseconds)
 {
     std::unique_lock lock(m_mutex);
-    m_posted.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                      [&] { return m_posts != seen; });
+    m_posted.wait_for(
+        lock, std::chrono::milliseconds(milliseconds), [&] { return m_posts != seen; });
     return m_posts;
 }
 
-TPrinterEnumJob::TPrinterEnumJob(QObject *window, std::shared_ptr<TPrinterSource> source,
+TPrinterEnumJob::TPrinterEnumJob(QObject *window,
+                                 std::shared_ptr<TPrinterSource> source,
                                  std::shared_ptr<TPrinterMailbox> mailbox)
     : m_window(window)
     , m_source(std::move(source))
@@ -84,7 +85,8 @@ void TPrinterEnumJob::Execute()
             auto record = std::make_unique<TXPrinter>();
             record->PrinterName = name;
             record->BinNames = m_source->BinNames(name);
-            platform::postMessage(m_window, WM_PRINTERRECORD, m_mailbox->Park(std::move(record)), 0);
+            platform::postMessage(
+                m_window, WM_PRINTERRECORD, m_mailbox->Park(std::move(record)), 0);
             m_mailbox->Signal();
         }
     } catch (...) {
@@ -123,7 +125,8 @@ void TXPrinters::StartEnumeration()
 void TXPrinters::Get(int index, TXPrinter &printer) const
 {
     if (index < 0 || index >= Count())
-        throw std::out_of_range("Listenindex \xFC" "berschreitet das Maximum");
+        throw std::out_of_range("Listenindex \xFC"
+                                "berschreitet das Maximum");
     printer = m_items[static_cast<std::size_t>(index)];
 }
 
@@ -134,8 +137,8 @@ void TXPrinters::FreeRecords()
 
 void TXPrinters::WindowProc(platform::Message &message)
 {
-    std::unique_ptr<TXPrinter> record = message.wParam != 0 ? m_mailbox->Take(message.wParam)
-                                                            : nullptr;
+    std::unique_ptr<TXPrinter> record
+        = message.wParam != 0 ? m_mailbox->Take(message.wParam) : nullptr;
     if (m_destroying)
         return;
     if (message.lParam == 1) {

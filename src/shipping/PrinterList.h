@@ -53,7 +53,8 @@ private:
 class TPrinterEnumJob final : public core::TWorkerThreadJob
 {
 public:
-    TPrinterEnumJob(QObject *window, std::shared_ptr<TPrinterSource> source,
+    TPrinterEnumJob(QObject *window,
+                    std::shared_ptr<TPrinterSource> source,
                     std::shared_ptr<TPrinterMailbox> mailbox);
     void Execute() override;
 

@@ -1,8 +1,8 @@
 #include "shipping/PrinterSelect.h"
 
 #include "core/UiServices.h"
-#include "settings/WorkstationSettings.h"
 #include "platform/Cp1252.h"
+#include "settings/WorkstationSettings.h"
 #include "shipping/PrinterList.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
@@ -74,8 +74,9 @@ TFPrinterselect::TFPrinterselect(QWidget *parent, TXPrinters *printers)
     cbxPrinterNames = new QComboBox(this);
     cbxPrinterNames->setObjectName("cbxPrinterNames");
     cbxPrinterNames->setGeometry(8, 26, 421, 22);
-    connect(cbxPrinterNames, &QComboBox::currentIndexChanged, this,
-            [this](int) { cbxPrinterNamesChange(); });
+    connect(cbxPrinterNames, &QComboBox::currentIndexChanged, this, [this](int) {
+        cbxPrinterNamesChange();
+    });
 
     lbxBinNames = new QListWidget(this);
     lbxBinNames->setObjectName("lbxBinNames");
@@ -90,8 +91,8 @@ TFPrinterselect::TFPrinterselect(QWidget *parent, TXPrinters *printers)
 
     dcduplex = new QComboBox(this);
     dcduplex->setObjectName("dcduplex");
-    dcduplex->addItems({QStringLiteral("Kein"), QStringLiteral("Horizontal"),
-                        QStringLiteral("Vertikal")});
+    dcduplex->addItems(
+        {QStringLiteral("Kein"), QStringLiteral("Horizontal"), QStringLiteral("Vertikal")});
     dcduplex->setGeometry(300, 122, 129, 22);
 
     scaddpdffile = new widgets::TsCheckBox(this);
@@ -214,8 +215,8 @@ void TFPrinterselect::FillTrays()
     m_printers.Get(index, printer);
     for (const std::string &bin : printer.BinNames)
         lbxBinNames->addItem(q(bin));
-    const QList<QListWidgetItem *> preset = lbxBinNames->findItems(q(m_presetBinName),
-                                                                   Qt::MatchExactly);
+    const QList<QListWidgetItem *> preset
+        = lbxBinNames->findItems(q(m_presetBinName), Qt::MatchExactly);
     if (!preset.isEmpty())
         lbxBinNames->setCurrentItem(preset.first());
     else if (lbxBinNames->count() > 0)
@@ -285,7 +286,8 @@ void TFPrinterselect::scaddpdffileonlyClick()
 {
     const bool only = scaddpdffileonly->Checked();
     for (QWidget *control : {static_cast<QWidget *>(cbxPrinterNames),
-                             static_cast<QWidget *>(edtCopies), static_cast<QWidget *>(dcduplex),
+                             static_cast<QWidget *>(edtCopies),
+                             static_cast<QWidget *>(dcduplex),
                              static_cast<QWidget *>(lbxBinNames)})
         control->setEnabled(!only);
     if (only)
@@ -301,9 +303,8 @@ TPrinterChoice PrinterChoiceFromWorkstation(const settings::TUserPrinterDef &wor
     TPrinterChoice choice;
     choice.PrinterName = workstation.DefaultPrinter;
     choice.BinName = workstation.DBIN;
-    choice.Duplex = workstation.DuplexType >= 0 && workstation.DuplexType <= 2
-                        ? workstation.DuplexType
-                        : 0;
+    choice.Duplex
+        = workstation.DuplexType >= 0 && workstation.DuplexType <= 2 ? workstation.DuplexType : 0;
     return choice;
 }
 
@@ -313,9 +314,8 @@ int ShowPrinterSelect(TPrinterChoice &choice, QWidget *parent, TXPrinters *print
     form.SetPresetPrinterName(choice.PrinterName);
     form.SetPresetBinName(choice.BinName);
     form.edtCopies->setValue(choice.Copies);
-    form.dcduplex->setCurrentIndex(choice.Duplex >= 0 && choice.Duplex < form.dcduplex->count()
-                                       ? choice.Duplex
-                                       : 0);
+    form.dcduplex->setCurrentIndex(
+        choice.Duplex >= 0 && choice.Duplex < form.dcduplex->count() ? choice.Duplex : 0);
     form.scaddpdffile->setVisible(choice.ShowPdfBoxes);
     form.scaddpdffileonly->setVisible(choice.ShowPdfBoxes);
     const int result = form.exec();

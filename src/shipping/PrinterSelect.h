@@ -18,7 +18,7 @@ class TUserPrinterDef;
 namespace widgets {
 class TFlatButton;
 class TsCheckBox;
-}
+} // namespace widgets
 
 namespace shipping {
 
@@ -94,7 +94,7 @@ struct TPrinterChoice
     std::string PrinterName;
     std::string BinName;
     int Copies = 1;
-    int Duplex = 0; // 0 "Kein", 1 "Horizontal", 2 "Vertikal"
+    int Duplex = 0;            // 0 "Kein", 1 "Horizontal", 2 "Vertikal"
     bool ShowPdfBoxes = false; // "Zusätzlich PDF-Datei" and "Nur PDF" offered
     bool AddPdf = false;       // "Zusätzlich PDF-Datei" checked (read back only)
 };
@@ -106,7 +106,8 @@ TPrinterChoice PrinterChoiceFromWorkstation(const settings::TUserPrinterDef &wor
 // Creates the dialog, presets printer, tray, copies and duplex mode, shows the PDF boxes as
 // asked, runs it modally and, after "Weiter", reads the choice back (copies at least 1).
 // Returns the modal result.
-int ShowPrinterSelect(TPrinterChoice &choice, QWidget *parent = nullptr,
+int ShowPrinterSelect(TPrinterChoice &choice,
+                      QWidget *parent = nullptr,
                       TXPrinters *printers = nullptr);
 
 } // namespace shipping

@@ -32,10 +32,10 @@ public:
         // Qt names an instance "printer/instance".
         const auto slash = printerName.find('/');
         const std::string name = printerName.substr(0, slash);
-        const std::string instance = slash == std::string::npos ? std::string()
-                                                                : printerName.substr(slash + 1);
-        return cupsGetDest(name.c_str(), instance.empty() ? nullptr : instance.c_str(), m_count,
-                           m_dests);
+        const std::string instance
+            = slash == std::string::npos ? std::string() : printerName.substr(slash + 1);
+        return cupsGetDest(
+            name.c_str(), instance.empty() ? nullptr : instance.c_str(), m_count, m_dests);
     }
 
 private:
@@ -49,7 +49,8 @@ std::vector<std::string> mediaSources(cups_dest_t *dest)
     cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
     if (info == nullptr)
         return bins;
-    if (ipp_attribute_t *attr = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+    if (ipp_attribute_t *attr
+        = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
         for (int i = 0; i < ippGetCount(attr); ++i) {
             if (const char *value = ippGetString(attr, i, nullptr))
                 bins.push_back(platform::Cp1252::fromUtf8(value));

@@ -45,7 +45,8 @@ std::string TRtfWriter::Escape(std::string_view text)
 std::string TRtfWriter::Write(std::string_view text) const
 {
     const std::uint32_t rgb = platform::ColorToRGB(m_font.Color());
-    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 ";
+    std::string out
+        = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 ";
     out += Escape(m_font.Name());
     out += ";}}\r\n{\\colortbl ;\\red" + std::to_string(rgb & 0xFF) + "\\green"
            + std::to_string((rgb >> 8) & 0xFF) + "\\blue" + std::to_string((rgb >> 16) & 0xFF)

@@ -153,10 +153,9 @@ struct ShippingRowBuilder::Fields
 
     platform::DataSetField &abt, &strasse, &vname, &nname, &plz, &ort, &countryKey, &countryName,
         &knr;
-    platform::DataSetField &rowId, &rowAddressId, &rowFirm, &rowStreet, &rowFirstName,
-        &rowLastName, &rowPostcode, &rowTown, &rowCountry, &rowCount, &rowWeight, &rowAmount,
-        &rowDescription, &rowContact, &rowTelephone, &rowNumbers, &rowDate, &rowMail,
-        &rowCustomerNumber;
+    platform::DataSetField &rowId, &rowAddressId, &rowFirm, &rowStreet, &rowFirstName, &rowLastName,
+        &rowPostcode, &rowTown, &rowCountry, &rowCount, &rowWeight, &rowAmount, &rowDescription,
+        &rowContact, &rowTelephone, &rowNumbers, &rowDate, &rowMail, &rowCustomerNumber;
     std::array<platform::DataSetField *, 10> rowInfo{};
     std::vector<std::unique_ptr<DocumentFields>> documents;
 };
@@ -172,8 +171,8 @@ ShippingRowBuilder::ShippingRowBuilder(platform::DataSet &adr,
 
 ShippingRowBuilder::~ShippingRowBuilder() = default;
 
-const ShippingRowBuilder::DocumentFields &ShippingRowBuilder::documentFields(
-    platform::DataSet &document)
+const ShippingRowBuilder::DocumentFields &
+ShippingRowBuilder::documentFields(platform::DataSet &document)
 {
     for (const auto &known : m_fields->documents) {
         if (known->dataSet == &document)
@@ -216,8 +215,8 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
         // changed for this order): its flag and values decide. The customer's counts only for
         // a document without extended address data.
         const records::TLieferAnschrift &delivery = sourceInfo.Items().empty()
-                                                         ? customerInfo.Lieferanschrift
-                                                         : sourceInfo.Lieferanschrift;
+                                                        ? customerInfo.Lieferanschrift
+                                                        : sourceInfo.Lieferanschrift;
         if (delivery.Use) {
             f.rowFirm.setAsString(firmLine(delivery.Abt));
             f.rowStreet.setAsString(delivery.Strasse);
@@ -237,8 +236,8 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
             f.rowLastName.setAsString(lastName);
             f.rowPostcode.setAsString(f.plz.asString());
             f.rowTown.setAsString(f.ort.asString());
-            const std::string country = records::CountryName(f.countryKey.asString(),
-                                                             f.countryName.asString());
+            const std::string country
+                = records::CountryName(f.countryKey.asString(), f.countryName.asString());
             f.rowCountry.setAsString(records::CountryCode(country, m_options.shortCountryNames));
             f.rowContact.setAsString(ContactName(lastName, firstName));
         }
@@ -247,7 +246,8 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
         f.rowMail.setAsString(extra.GetValue(m_options.mailIndex));
 
         const std::int64_t status = inv.status.isNull() ? 0 : inv.status.asInteger();
-        f.rowAmount.setAsString(OpenAmountText(status, inv.open.isNull() ? 0.0 : inv.open.asFloat()));
+        f.rowAmount.setAsString(
+            OpenAmountText(status, inv.open.isNull() ? 0.0 : inv.open.asFloat()));
 
         if (!src.date.isNull())
             f.rowDate.setAsDateTime(src.date.asDateTime());

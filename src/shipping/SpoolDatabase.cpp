@@ -23,7 +23,9 @@ const char *const TableFileExtensions[] = {".ADT", ".ADM", ".ADI", ".ADT-journal
 
 const char *const RebuildMessage
     = "<B>Die Ausgabemodule m\xFCssen neu initalisiert werden.<BR></b>Ein Neustart aller "
-      "ge\xF6" "ffneten Module wird den Vorgang erfolgreich abschlie\xDF" "en.";
+      "ge\xF6"
+      "ffneten Module wird den Vorgang erfolgreich abschlie\xDF"
+      "en.";
 const char *const RebuildHelp = "Nicht gesendete Emails gehen bei diesem Vorgang verloren.";
 const char *const BusyMessage = "Die Spool-Datenbank ist durch ein anderes Programm gesperrt."
                                 "<BR>Bitte versuchen Sie es sp\xE4ter noch einmal.";
@@ -34,7 +36,8 @@ std::string fileInFolder(const std::string &folder, const std::string &name)
 {
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(platform::osPath(folder), ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+         !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
         const std::string entry = Cp1252::fromUtf8(it->path().filename().string());
         if (Cp1252::sameText(entry, name))
             return folder + entry;
@@ -68,7 +71,8 @@ void createTable(std::string_view folder,
     table.createTable(fields);
     table.open();
     for (const platform::IndexDef &index : indexes)
-        table.addIndex(index.name, index.field, index.unique ? platform::IndexUnique : platform::IndexNone);
+        table.addIndex(
+            index.name, index.field, index.unique ? platform::IndexUnique : platform::IndexNone);
     table.close();
 }
 
@@ -222,7 +226,8 @@ void SpoolDatabase::openSteps()
     m_spool.setFiltered(false);
     m_spool.setFilter({});
     if (!m_connection.connected() || !m_spool.active() || !m_det.active())
-        throw platform::DataSetError("Die Spool-Datenbank ist nicht ge\xF6" "ffnet");
+        throw platform::DataSetError("Die Spool-Datenbank ist nicht ge\xF6"
+                                     "ffnet");
 }
 
 bool SpoolDatabase::jobsWaiting()

@@ -139,7 +139,8 @@ const FieldDef DocumentFields[] = {
 };
 
 // One numbered field per column, from `first` to `last`.
-void addNumbered(std::vector<FieldDef> &defs, const char *prefix, int first, int last, K kind, int size)
+void addNumbered(
+    std::vector<FieldDef> &defs, const char *prefix, int first, int last, K kind, int size)
 {
     for (int i = first; i <= last; ++i)
         defs.push_back(FieldDef{prefix + std::to_string(i), kind, size});

@@ -168,9 +168,15 @@ int TsBWCCControl::textFlags() const
     if (m_wordWrap)
         flags |= Qt::TextWordWrap;
     switch (m_textAlignment) {
-    case taLeftJustify: flags |= Qt::AlignLeft; break;
-    case taRightJustify: flags |= Qt::AlignRight; break;
-    case taCenter: flags |= Qt::AlignHCenter; break;
+    case taLeftJustify:
+        flags |= Qt::AlignLeft;
+        break;
+    case taRightJustify:
+        flags |= Qt::AlignRight;
+        break;
+    case taCenter:
+        flags |= Qt::AlignHCenter;
+        break;
     }
     return flags;
 }
@@ -180,8 +186,8 @@ QString TsBWCCControl::DisplayedCaption() const
     const QString text = platform::Cp1252::toQString(m_caption);
     if (m_wordWrap)
         return text;
-    return fontMetrics().elidedText(text, Qt::ElideRight, TextArea().width(),
-                                    Qt::TextShowMnemonic | Qt::TextExpandTabs);
+    return fontMetrics().elidedText(
+        text, Qt::ElideRight, TextArea().width(), Qt::TextShowMnemonic | Qt::TextExpandTabs);
 }
 
 void TsBWCCControl::AdjustBounds()
@@ -192,9 +198,10 @@ void TsBWCCControl::AdjustBounds()
     int flags = Qt::TextExpandTabs | Qt::TextShowMnemonic;
     if (m_wordWrap)
         flags |= Qt::TextWordWrap;
-    const QRect measured = fontMetrics().boundingRect(
-        QRect(area.left(), area.top(), area.width(), 10000), flags,
-        platform::Cp1252::toQString(m_caption));
+    const QRect measured
+        = fontMetrics().boundingRect(QRect(area.left(), area.top(), area.width(), 10000),
+                                     flags,
+                                     platform::Cp1252::toQString(m_caption));
     const int measuredRight = area.left() + measured.width();
     const int newWidth = measuredRight + 18 + 1 + (m_buttonLike ? 1 : 0) + 3;
     const int newHeight = measured.height() + 2 + (m_buttonLike ? 1 : 0);

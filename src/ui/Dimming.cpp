@@ -74,15 +74,14 @@ bool x11CompositorRunning()
     auto internAtom = reinterpret_cast<InternAtom>(dlsym(lib, "xcb_intern_atom"));
     auto internAtomReply = reinterpret_cast<InternAtomReply>(dlsym(lib, "xcb_intern_atom_reply"));
     auto getOwner = reinterpret_cast<GetOwner>(dlsym(lib, "xcb_get_selection_owner"));
-    auto getOwnerReply = reinterpret_cast<GetOwnerReply>(
-        dlsym(lib, "xcb_get_selection_owner_reply"));
+    auto getOwnerReply
+        = reinterpret_cast<GetOwnerReply>(dlsym(lib, "xcb_get_selection_owner_reply"));
     bool running = false;
     if (internAtom && internAtomReply && getOwner && getOwnerReply) {
         const QByteArray name = "_NET_WM_CM_S0";
         void *conn = x11->connection();
-        AtomReply *atom = internAtomReply(conn, internAtom(conn, 0, quint16(name.size()),
-                                                           name.constData()),
-                                          nullptr);
+        AtomReply *atom = internAtomReply(
+            conn, internAtom(conn, 0, quint16(name.size()), name.constData()), nullptr);
         if (atom) {
             OwnerReply *owner = getOwnerReply(conn, getOwner(conn, atom->atom), nullptr);
             running = owner && owner->owner != 0;

@@ -62,27 +62,46 @@ quint16 VirtualKeyCode(int qtKey)
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
         return quint16(112 + (qtKey - Qt::Key_F1));
     switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Backspace:
+        return 8;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backtab:
+        return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return 0;
     }
 }
 
@@ -414,7 +433,9 @@ void TFlatButton::Click()
         m_popupMenu->popup(mapToGlobal(QPoint(0, height())));
 }
 
-QWidget *TFlatButton::FindNextControl(QWidget *start, bool forward, bool checkTabStop,
+QWidget *TFlatButton::FindNextControl(QWidget *start,
+                                      bool forward,
+                                      bool checkTabStop,
                                       bool checkParent) const
 {
     // The owner's tab-order list is the window's focus chain, nested controls included.
@@ -783,8 +804,8 @@ void TFlatButton::calcLayout(const QSize &glyphSize, const QString &caption, con
     QSize textSize(0, 0);
     QRect textBounds;
     if (!caption.isEmpty()) {
-        textBounds = fontMetrics().boundingRect(QRect(0, 0, client.width(), 0),
-                                                captionFlags(caption), caption);
+        textBounds = fontMetrics().boundingRect(
+            QRect(0, 0, client.width(), 0), captionFlags(caption), caption);
         textBounds.moveTo(0, 0);
         textSize = textBounds.size();
     }
@@ -840,10 +861,14 @@ void TFlatButton::calcLayout(const QSize &glyphSize, const QString &caption, con
 QColor TFlatButton::faceColor() const
 {
     switch (m_state) {
-    case bsUp: return m_mouseInControl ? m_colorFocused : Color();
-    case bsExclusive: return m_mouseInControl ? m_colorFocused : m_colorDown;
-    case bsDown: return m_colorDown;
-    case bsDisabled: break;
+    case bsUp:
+        return m_mouseInControl ? m_colorFocused : Color();
+    case bsExclusive:
+        return m_mouseInControl ? m_colorFocused : m_colorDown;
+    case bsDown:
+        return m_colorDown;
+    case bsDisabled:
+        break;
     }
     return Color();
 }
@@ -855,18 +880,23 @@ void TFlatButton::drawGlyph(QPainter &p)
     const int w = m_glyph.width() / m_numGlyphs;
     int index = 0;
     switch (m_numGlyphs) {
-    case 1: break;
-    case 2: index = m_state == bsDisabled ? 1 : 0; break;
+    case 1:
+        break;
+    case 2:
+        index = m_state == bsDisabled ? 1 : 0;
+        break;
     case 3:
         if (m_state == bsDisabled)
             index = 1;
         else if (m_state == bsDown || m_state == bsExclusive)
             index = 2;
         break;
-    default: index = int(m_state); break;
+    default:
+        index = int(m_state);
+        break;
     }
-    QImage image = m_glyph.copy(index * w, 0, w, m_glyph.height())
-                       .convertToFormat(QImage::Format_ARGB32);
+    QImage image
+        = m_glyph.copy(index * w, 0, w, m_glyph.height()).convertToFormat(QImage::Format_ARGB32);
     if (m_numGlyphs == 1 && m_state == bsDisabled) {
         // The greyed, lightened copy; its transparent colour is taken from the copy.
         for (int y = 0; y < image.height(); ++y)
@@ -898,8 +928,8 @@ void TFlatButton::paintEvent(QPaintEvent *)
     }
     const QString caption = captionText(m_caption);
     const QPoint offset = (m_state == bsDown || m_state == bsExclusive) ? QPoint(1, 1) : QPoint();
-    const QSize glyphSize = m_glyph.isNull() ? QSize(0, 0)
-                                             : QSize(m_glyph.width() / m_numGlyphs, m_glyph.height());
+    const QSize glyphSize
+        = m_glyph.isNull() ? QSize(0, 0) : QSize(m_glyph.width() / m_numGlyphs, m_glyph.height());
     calcLayout(glyphSize, caption, offset);
 
     if (isEnabled()) {
@@ -910,8 +940,8 @@ void TFlatButton::paintEvent(QPaintEvent *)
         m_dragging = false;
     }
 
-    const bool fill = m_transparentMode == tmNone
-                      || (m_transparentMode == tmNotFocused && m_mouseInControl);
+    const bool fill
+        = m_transparentMode == tmNone || (m_transparentMode == tmNotFocused && m_mouseInControl);
     if (fill)
         p.fillRect(rect(), faceColor());
 
@@ -924,9 +954,13 @@ void TFlatButton::paintEvent(QPaintEvent *)
             else
                 Frame3D(p, l, t, r, b, m_colorBorder, m_colorBorder, m_default ? 2 : 1);
             break;
-        case bsDisabled: Frame3D(p, l, t, r, b, m_colorBorder, m_colorBorder, 1); break;
+        case bsDisabled:
+            Frame3D(p, l, t, r, b, m_colorBorder, m_colorBorder, 1);
+            break;
         case bsDown:
-        case bsExclusive: Frame3D(p, l, t, r, b, m_colorShadow, m_colorHighLight, 1); break;
+        case bsExclusive:
+            Frame3D(p, l, t, r, b, m_colorShadow, m_colorHighLight, 1);
+            break;
         }
     }
 
@@ -940,14 +974,23 @@ void TFlatButton::paintEvent(QPaintEvent *)
         p.setPen(m_state == bsDisabled ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
         QPoint d;
         switch (m_layout) {
-        case blGlyphLeft: d = QPoint(-width() / 2 + 10, 0); break;
-        case blGlyphRight: d = QPoint(30, 20); break;
-        case blGlyphTop: d = QPoint(14, -20); break;
-        case blGlyphBottom: d = QPoint(-20, 20); break;
+        case blGlyphLeft:
+            d = QPoint(-width() / 2 + 10, 0);
+            break;
+        case blGlyphRight:
+            d = QPoint(30, 20);
+            break;
+        case blGlyphTop:
+            d = QPoint(14, -20);
+            break;
+        case blGlyphBottom:
+            d = QPoint(-20, 20);
+            break;
         }
         QRect r = rect().translated(d);
         r.setTop(1);
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+        p.drawText(r,
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
                    platform::Cp1252::toQString(m_vkKey));
         p.setFont(saved);
     }
@@ -957,8 +1000,8 @@ void TFlatButton::paintEvent(QPaintEvent *)
         QString shown = caption;
         if (!caption.contains(QLatin1Char('\n'))
             && fontMetrics().horizontalAdvance(caption) > m_textRect.width())
-            shown = fontMetrics().elidedText(caption, Qt::ElideRight, m_textRect.width(),
-                                             Qt::TextShowMnemonic);
+            shown = fontMetrics().elidedText(
+                caption, Qt::ElideRight, m_textRect.width(), Qt::TextShowMnemonic);
         if (m_state == bsDisabled) {
             p.setPen(clBtnHighlight());
             p.drawText(m_textRect.translated(1, 1), flags, shown);

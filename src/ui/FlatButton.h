@@ -47,8 +47,8 @@ public:
     using AcceptEvent = std::function<void(TFlatButton *sender, bool &accept)>;
     using LeftRightEvent = std::function<void(TFlatButton *sender, bool right)>;
     using AlphaEvent = std::function<void(TFlatButton *sender, quint16 key)>;
-    using CustomPaintEvent = std::function<void(TFlatButton *sender, QPainter &canvas, int &state,
-                                                bool mouseInControl, bool &handled)>;
+    using CustomPaintEvent = std::function<void(
+        TFlatButton *sender, QPainter &canvas, int &state, bool mouseInControl, bool &handled)>;
 
     explicit TFlatButton(QWidget *parent = nullptr);
     ~TFlatButton() override;
@@ -122,8 +122,8 @@ public:
     // The click as the user's click runs it: veto, modal result, OnClick, popup menu.
     void Click();
     // Next control of the form's tab order that can take the focus, wrapping; see the .cpp.
-    QWidget *FindNextControl(QWidget *start, bool forward, bool checkTabStop,
-                             bool checkParent) const;
+    QWidget *
+    FindNextControl(QWidget *start, bool forward, bool checkTabStop, bool checkParent) const;
     void SelectNext(QWidget *start, bool forward, quint16 charCode, bool tabStopOnly);
 
     // Where the last paint put the glyph and the caption (client coordinates).

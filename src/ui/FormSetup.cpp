@@ -24,8 +24,8 @@ bool callRegistered(const char *className, QWidget *form)
         return false;
     const QMetaObject *meta = instance->metaObject();
     if (meta->indexOfMethod("SetProperties(QObject*)") >= 0)
-        QMetaObject::invokeMethod(instance.get(), "SetProperties", Qt::DirectConnection,
-                                  Q_ARG(QObject *, form));
+        QMetaObject::invokeMethod(
+            instance.get(), "SetProperties", Qt::DirectConnection, Q_ARG(QObject *, form));
     return true;
 }
 

@@ -30,8 +30,14 @@ void LineExclusive(QPainter &p, int x0, int y0, int x1, int y1, const QColor &co
     }
 }
 
-void Frame3D(QPainter &p, int &left, int &top, int &right, int &bottom, const QColor &topColor,
-             const QColor &bottomColor, int width)
+void Frame3D(QPainter &p,
+             int &left,
+             int &top,
+             int &right,
+             int &bottom,
+             const QColor &topColor,
+             const QColor &bottomColor,
+             int width)
 {
     // The frame is drawn inside the rectangle; its last column and row belong to the bottom
     // colour, so the corners come out as GDI's polylines draw them.
@@ -49,8 +55,8 @@ void Frame3D(QPainter &p, int &left, int &top, int &right, int &bottom, const QC
     }
 }
 
-void GdiRectangle(QPainter &p, int left, int top, int right, int bottom, const QColor &pen,
-                  const QColor &brush)
+void GdiRectangle(
+    QPainter &p, int left, int top, int right, int bottom, const QColor &pen, const QColor &brush)
 {
     if (right - left <= 0 || bottom - top <= 0)
         return;

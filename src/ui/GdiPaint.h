@@ -15,11 +15,17 @@ void LineExclusive(QPainter &p, int x0, int y0, int x1, int y1, const QColor &co
 
 // Frame of Width pixels: top and left edge in Top, bottom and right edge in Bottom. The rectangle
 // is shrunk by Width on each side afterwards.
-void Frame3D(QPainter &p, int &left, int &top, int &right, int &bottom, const QColor &topColor,
-             const QColor &bottomColor, int width);
+void Frame3D(QPainter &p,
+             int &left,
+             int &top,
+             int &right,
+             int &bottom,
+             const QColor &topColor,
+             const QColor &bottomColor,
+             int width);
 
 // Outline in Pen colour and inside filled with Brush, as the GDI Rectangle call draws it.
-void GdiRectangle(QPainter &p, int left, int top, int right, int bottom, const QColor &pen,
-                  const QColor &brush);
+void GdiRectangle(
+    QPainter &p, int left, int top, int right, int bottom, const QColor &pen, const QColor &brush);
 
 } // namespace widgets

@@ -123,7 +123,8 @@ void ShowInfoBox(const std::string &msg, const std::string &helpText, const std:
     box->exec();
 }
 
-bool ShowQuestionBox(const std::string &msg, const std::string &helpText,
+bool ShowQuestionBox(const std::string &msg,
+                     const std::string &helpText,
                      const std::string &caption)
 {
     auto box = CreateMessageBox();
@@ -138,9 +139,13 @@ bool ShowQuestionBox(const std::string &msg, const std::string &helpText,
     return box->exec() == mrOk;
 }
 
-void ShowInputBox(const std::string &defaultText, const std::string &msg,
-                  const std::string &helpText, bool noCancel, bool pickIndex,
-                  const std::vector<std::string> *items, std::string &result)
+void ShowInputBox(const std::string &defaultText,
+                  const std::string &msg,
+                  const std::string &helpText,
+                  bool noCancel,
+                  bool pickIndex,
+                  const std::vector<std::string> *items,
+                  std::string &result)
 {
     auto box = CreateMessageBox();
     box->FB_HELPI->hide();

@@ -24,17 +24,23 @@ void ReplaceTextIgnoreCase(std::string &s, const std::string &oldText, const std
 std::string MessageToHtml(const std::string &msg);
 
 // Caption empty: the application title. HelpText empty: no "Hilfe" button.
-void ShowInfoBox(const std::string &msg, const std::string &helpText = {},
+void ShowInfoBox(const std::string &msg,
+                 const std::string &helpText = {},
                  const std::string &caption = {});
 // True when the user answered "Ja".
-bool ShowQuestionBox(const std::string &msg, const std::string &helpText = {},
+bool ShowQuestionBox(const std::string &msg,
+                     const std::string &helpText = {},
                      const std::string &caption = {});
 // One-line input. With PickIndex and Items the combo is a pick list and Result is the chosen
 // index as text ("-1" after "Abbrechen"); otherwise Result is the trimmed text, or empty after
 // "Abbrechen". Items may be absent (nullptr).
-void ShowInputBox(const std::string &defaultText, const std::string &msg,
-                  const std::string &helpText, bool noCancel, bool pickIndex,
-                  const std::vector<std::string> *items, std::string &result);
+void ShowInputBox(const std::string &defaultText,
+                  const std::string &msg,
+                  const std::string &helpText,
+                  bool noCancel,
+                  bool pickIndex,
+                  const std::vector<std::string> *items,
+                  std::string &result);
 // One combo per entry; an entry's first line is its grey empty text (or its choices in braces),
 // the second its value, further lines its list. True after "Übernehmen" with the entries set to
 // the chosen values; False otherwise, and at once without showing for an empty list.

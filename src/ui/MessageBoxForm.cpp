@@ -78,8 +78,8 @@ class InputItemDelegate final : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+    void
+    paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool selected = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
         QColor back = Qt::white;
@@ -95,7 +95,8 @@ public:
         p->setPen(fore);
         p->setFont(option.font);
         const QString text = index.data(Qt::DisplayRole).toString();
-        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        p->drawText(r,
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
     }
 
@@ -197,7 +198,13 @@ TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
     makeIcon(Pmsg, QStyle::SP_MessageBoxInformation);
     Panel2 = makePanel(Pmsg, face);
     Panel2->resize(89, 35);
-    FB_BREAK2 = makeButton(Panel2, "Schlie\xDF" "en", 7, 5, 77, mrCancel);
+    FB_BREAK2 = makeButton(Panel2,
+                           "Schlie\xDF"
+                           "en",
+                           7,
+                           5,
+                           77,
+                           mrCancel);
     FBhelpS = makeButton(Pmsg, "Hilfe", 93, 5, 94, mrNone);
 
     // Input panel.
@@ -205,7 +212,13 @@ TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
     Panel3->resize(185, 61);
     FB_ICANCEL = makeButton(Panel3, "Abbrechen", 7, 30, 82, mrCancel);
     FB_ICANCEL->setProperty("Tag", 50);
-    FB_IOK = makeButton(Panel3, "\xDC" "bernehmen", 92, 30, 89, mrOk);
+    FB_IOK = makeButton(Panel3,
+                        "\xDC"
+                        "bernehmen",
+                        92,
+                        30,
+                        89,
+                        mrOk);
     FB_HELPI = makeButton(Pinput, "Hilfe", 93, 28, 94, mrNone);
     FlatPanel1 = makePanel(Pinput, face);
     Label1 = new QLabel(QStringLiteral("Eingabe:"), FlatPanel1);
@@ -253,10 +266,12 @@ TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
         Panel2->resize(int(Panel2->width() * 1.1), Panel2->height());
         FB_BREAK2->setGeometry(2, FB_BREAK2->y(), Panel2->width() - 4, FB_BREAK2->height());
         Panel3->resize(int(Panel3->width() * 1.2), Panel3->height());
-        FB_ICANCEL->setGeometry(7, FB_ICANCEL->y(), int(FB_ICANCEL->width() * 1.2),
-                                FB_ICANCEL->height());
-        FB_IOK->setGeometry(FB_ICANCEL->x() + FB_ICANCEL->width() + 4, FB_IOK->y(),
-                            int(FB_IOK->width() * 1.2), FB_IOK->height());
+        FB_ICANCEL->setGeometry(
+            7, FB_ICANCEL->y(), int(FB_ICANCEL->width() * 1.2), FB_ICANCEL->height());
+        FB_IOK->setGeometry(FB_ICANCEL->x() + FB_ICANCEL->width() + 4,
+                            FB_IOK->y(),
+                            int(FB_IOK->width() * 1.2),
+                            FB_IOK->height());
     }
     FlatPanel1->setGeometry(0, 0, kInnerWidth, FINPE->height() + 4);
     connect(messageLabel, &QLabel::linkActivated, this, &TFSB_BOX::onLink);
@@ -295,8 +310,8 @@ QFrame *TFSB_BOX::makePanel(QWidget *parent, const QColor &color)
     return panel;
 }
 
-TFlatButton *TFSB_BOX::makeButton(QWidget *parent, const char *caption, int left, int top,
-                                  int width, int modalResult)
+TFlatButton *TFSB_BOX::makeButton(
+    QWidget *parent, const char *caption, int left, int top, int width, int modalResult)
 {
     auto *b = new TFlatButton(parent);
     b->setCaption(caption);
@@ -338,8 +353,7 @@ void TFSB_BOX::placePanels()
     const int helpTop = top - (FP_help->isHidden() ? 0 : FP_help->height());
     FP_help->setGeometry(kBorder, helpTop, kInnerWidth, FP_help->height());
     helpLabel->setGeometry(0, 0, kInnerWidth, std::max(0, FP_help->height() - 5));
-    messageLabel->setGeometry(kBorder, kBorder, kInnerWidth,
-                              std::max(0, helpTop - kBorder));
+    messageLabel->setGeometry(kBorder, kBorder, kInnerWidth, std::max(0, helpTop - kBorder));
 }
 
 void TFSB_BOX::layoutForShow()
@@ -406,8 +420,8 @@ bool TFSB_BOX::anyComboDroppedDown() const
 bool TFSB_BOX::handleKey(QKeyEvent *e)
 {
     const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers()
-                                       & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods
+        = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key == Qt::Key_F1)
         return true;
     if (Pquestion->isHidden() && Pinput->isHidden() && mods == Qt::NoModifier) {

@@ -47,10 +47,10 @@ public:
     QFrame *Panel2 = nullptr;
     QFrame *Panel3 = nullptr;
     QFrame *FlatPanel1 = nullptr;
-    TFlatButton *FB_OK = nullptr;      // "Ja"
-    TFlatButton *FB_BREAK1 = nullptr;  // "Nein"
+    TFlatButton *FB_OK = nullptr;     // "Ja"
+    TFlatButton *FB_BREAK1 = nullptr; // "Nein"
     TFlatButton *FBhelpQ = nullptr;
-    TFlatButton *FB_BREAK2 = nullptr;  // "Schließen"
+    TFlatButton *FB_BREAK2 = nullptr; // "Schließen"
     TFlatButton *FBhelpS = nullptr;
     TFlatButton *FB_ICANCEL = nullptr; // "Abbrechen"
     TFlatButton *FB_IOK = nullptr;     // "Übernehmen"
@@ -78,8 +78,8 @@ private:
     void onLink(const QString &link);
     void placePanels();
     QFrame *makePanel(QWidget *parent, const QColor &color);
-    TFlatButton *makeButton(QWidget *parent, const char *caption, int left, int top, int width,
-                            int modalResult);
+    TFlatButton *
+    makeButton(QWidget *parent, const char *caption, int left, int top, int width, int modalResult);
     int labelHeight(QLabel *label) const;
     bool anyComboDroppedDown() const;
 

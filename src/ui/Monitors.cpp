@@ -42,8 +42,12 @@ int bottomOf(const QRect &r)
 // The squared distance from p to the rectangle, 0 inside it.
 long long distanceToRect(const QRect &r, const QPoint &p)
 {
-    const long long dx = p.x() < r.x() ? r.x() - p.x() : p.x() >= rightOf(r) ? p.x() - rightOf(r) + 1 : 0;
-    const long long dy = p.y() < r.y() ? r.y() - p.y() : p.y() >= bottomOf(r) ? p.y() - bottomOf(r) + 1 : 0;
+    const long long dx = p.x() < r.x()         ? r.x() - p.x()
+                         : p.x() >= rightOf(r) ? p.x() - rightOf(r) + 1
+                                               : 0;
+    const long long dy = p.y() < r.y()          ? r.y() - p.y()
+                         : p.y() >= bottomOf(r) ? p.y() - bottomOf(r) + 1
+                                                : 0;
     return dx * dx + dy * dy;
 }
 
@@ -96,7 +100,8 @@ void SetFormPosition(QWidget *form, FormPosition position)
 
 FormPosition GetFormPosition(const QWidget *form)
 {
-    if (form && form->property(positionProperty).toInt() == static_cast<int>(FormPosition::ScreenCenter))
+    if (form
+        && form->property(positionProperty).toInt() == static_cast<int>(FormPosition::ScreenCenter))
         return FormPosition::ScreenCenter;
     return FormPosition::Designed;
 }

@@ -120,14 +120,18 @@ void TSizeGrip::PaintGrip(QPainter &p, const QRect &r)
     const QColor light = clBtnHighlight();
     const QColor dark = clBtnShadow();
     const QColor face = m_target->palette().color(m_target->backgroundRole());
-    const QColor middle((face.red() + dark.red()) / 2, (face.green() + dark.green()) / 2,
+    const QColor middle((face.red() + dark.red()) / 2,
+                        (face.green() + dark.green()) / 2,
                         (face.blue() + dark.blue()) / 2);
     const int right = r.left() + r.width();
     const int bottom = r.top() + r.height();
     if (m_style == sgsWinXP) {
-        const QPoint dots[] = {{right - 4, bottom - 12}, {right - 8, bottom - 8},
-                               {right - 4, bottom - 8},  {right - 12, bottom - 4},
-                               {right - 8, bottom - 4},  {right - 4, bottom - 4}};
+        const QPoint dots[] = {{right - 4, bottom - 12},
+                               {right - 8, bottom - 8},
+                               {right - 4, bottom - 8},
+                               {right - 12, bottom - 4},
+                               {right - 8, bottom - 4},
+                               {right - 4, bottom - 4}};
         for (const QPoint &d : dots) {
             const int x = d.x();
             const int y = d.y();
@@ -185,8 +189,7 @@ bool TSizeGrip::eventFilter(QObject *watched, QEvent *e)
         if (me->button() != Qt::LeftButton || HitTest(global) == htNowhere)
             break;
         QWidget *form = m_target->window();
-        const Qt::Edges edges = Qt::BottomEdge
-                                | (rightToLeft() ? Qt::LeftEdge : Qt::RightEdge);
+        const Qt::Edges edges = Qt::BottomEdge | (rightToLeft() ? Qt::LeftEdge : Qt::RightEdge);
         if (form->windowHandle() && form->windowHandle()->startSystemResize(edges))
             return true;
         // Without the window manager's help the grip sizes the window itself.
@@ -203,12 +206,12 @@ bool TSizeGrip::eventFilter(QObject *watched, QEvent *e)
             QWidget *form = m_target->window();
             const QPoint d = global - m_sizingStart;
             if (rightToLeft()) {
-                form->setGeometry(m_sizingStartPos.x() + d.x(), m_sizingStartPos.y(),
+                form->setGeometry(m_sizingStartPos.x() + d.x(),
+                                  m_sizingStartPos.y(),
                                   m_sizingStartSize.width() - d.x(),
                                   m_sizingStartSize.height() + d.y());
             } else {
-                form->resize(m_sizingStartSize.width() + d.x(),
-                             m_sizingStartSize.height() + d.y());
+                form->resize(m_sizingStartSize.width() + d.x(), m_sizingStartSize.height() + d.y());
             }
             return true;
         }

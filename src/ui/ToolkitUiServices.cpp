@@ -8,24 +8,35 @@
 
 namespace widgets {
 
-void ToolkitUiServices::ShowInfoBox(const std::string &msg, const std::string &helpText,
+void ToolkitUiServices::ShowInfoBox(const std::string &msg,
+                                    const std::string &helpText,
                                     const std::string &caption)
 {
     widgets::ShowInfoBox(msg, helpText, caption);
 }
 
-bool ToolkitUiServices::ShowQuestionBox(const std::string &msg, const std::string &helpText,
+bool ToolkitUiServices::ShowQuestionBox(const std::string &msg,
+                                        const std::string &helpText,
                                         const std::string &caption)
 {
     return widgets::ShowQuestionBox(msg, helpText, caption);
 }
 
-void ToolkitUiServices::ShowInputBox(const std::string &defaultText, const std::string &msg,
-                                     const std::string &helpText, bool noCancel, int pickIndex,
-                                     const std::vector<std::string> &items, std::string &result)
+void ToolkitUiServices::ShowInputBox(const std::string &defaultText,
+                                     const std::string &msg,
+                                     const std::string &helpText,
+                                     bool noCancel,
+                                     int pickIndex,
+                                     const std::vector<std::string> &items,
+                                     std::string &result)
 {
-    widgets::ShowInputBox(defaultText, msg, helpText, noCancel, pickIndex != 0,
-                          items.empty() ? nullptr : &items, result);
+    widgets::ShowInputBox(defaultText,
+                          msg,
+                          helpText,
+                          noCancel,
+                          pickIndex != 0,
+                          items.empty() ? nullptr : &items,
+                          result);
 }
 
 void ToolkitUiServices::BusyCursorOn()

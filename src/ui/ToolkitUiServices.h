@@ -9,14 +9,20 @@ namespace widgets {
 class ToolkitUiServices final : public core::UiServices
 {
 public:
-    void ShowInfoBox(const std::string &msg, const std::string &helpText,
+    void ShowInfoBox(const std::string &msg,
+                     const std::string &helpText,
                      const std::string &caption) override;
-    bool ShowQuestionBox(const std::string &msg, const std::string &helpText,
+    bool ShowQuestionBox(const std::string &msg,
+                         const std::string &helpText,
                          const std::string &caption) override;
     // An empty item list counts as no list.
-    void ShowInputBox(const std::string &defaultText, const std::string &msg,
-                      const std::string &helpText, bool noCancel, int pickIndex,
-                      const std::vector<std::string> &items, std::string &result) override;
+    void ShowInputBox(const std::string &defaultText,
+                      const std::string &msg,
+                      const std::string &helpText,
+                      bool noCancel,
+                      int pickIndex,
+                      const std::vector<std::string> &items,
+                      std::string &result) override;
 
     void BusyCursorOn() override;
     void BusyCursorOff() override;

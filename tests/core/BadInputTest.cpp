@@ -49,7 +49,8 @@ void readEverything(const std::string &data)
 TEST(BadInput, InflateOfRandomAndCutBytes)
 {
     std::mt19937 rng(4711);
-    const std::string plain = testsupport::readFileBytes(std::string(TARVO_TEST_DATA_DIR) + "blob_source.bin");
+    const std::string plain
+        = testsupport::readFileBytes(std::string(TARVO_TEST_DATA_DIR) + "blob_source.bin");
     TFastMemoryStream source;
     source.loadFromBytes(plain);
     TFastMemoryStream packedStream;
@@ -107,7 +108,9 @@ TEST(BadInput, LenientDateOfRandomTexts)
         const std::string text = round % 2 ? randomBytes(rng, rng() % 16)
                                            : randomBytes(rng, rng() % 16, "0123456789.-/ x");
         const double d = ParseLenientDate(text);
-        EXPECT_TRUE(d == 0 || (d >= platform::EncodeDate(1, 1, 1) && d <= platform::EncodeDate(9999, 12, 31)))
+        EXPECT_TRUE(
+            d == 0
+            || (d >= platform::EncodeDate(1, 1, 1) && d <= platform::EncodeDate(9999, 12, 31)))
             << text;
     }
     platform::Clock::reset();

@@ -80,7 +80,9 @@ TEST(BlobCompression, ReadersAcceptTheFormsTheyShould)
         {"blob_gzip.bin", true, plain, ""},
         {"blob_raw.bin", true, plain, ""},
         {"blob_plain.txt", false, plainText, ""},
-        {"blob_zlib_cut.bin", false, fixture("blob_zlib_cut.bin"),
+        {"blob_zlib_cut.bin",
+         false,
+         fixture("blob_zlib_cut.bin"),
          fixture("blob_zlib_cut_expected.bin")},
     };
     for (const Case &c : cases) {

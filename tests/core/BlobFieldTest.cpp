@@ -43,8 +43,8 @@ protected:
         table->open();
     }
 
-    static constexpr const char *kFiles[] = {"blob_zlib9.bin", "blob_gzip.bin", "blob_raw.bin",
-                                             "blob_plain.txt", "blob_zlib_cut.bin"};
+    static constexpr const char *kFiles[] = {
+        "blob_zlib9.bin", "blob_gzip.bin", "blob_raw.bin", "blob_plain.txt", "blob_zlib_cut.bin"};
     testsupport::TempDir dir;
     std::unique_ptr<platform::SqliteConnection> conn;
     std::unique_ptr<platform::SqliteTable> table;

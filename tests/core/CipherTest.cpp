@@ -28,10 +28,12 @@ TEST(Cipher, KnownAnswers)
         std::string cipher;
     };
     const std::vector<Case> cases = {
-        {"Geheim", "Passwort123",
+        {"Geheim",
+         "Passwort123",
          bytes({0x91, 0xF0, 0xC4, 0x80, 0x6E, 0xB9, 0x2F, 0x04, 0xF0, 0x4D, 0x73})},
         {"K", std::string(8, '\0'), bytes({0x90, 0x23, 0x99, 0x1A, 0x03, 0xAB, 0x23, 0x4F})},
-        {"Schl\xFCssel", std::string("Ab\0\xFF\r\n%", 7),
+        {"Schl\xFCssel",
+         std::string("Ab\0\xFF\r\n%", 7),
          bytes({0xAD, 0xDB, 0x82, 0xBD, 0x5D, 0x98, 0xF0})},
     };
     for (const Case &c : cases) {
@@ -120,7 +122,8 @@ TEST(PermissionList, CountsActiveEntriesOrAll)
 {
     EXPECT_EQ(PermissionList().Count(), 0); // nothing in this program adds entries
     EXPECT_EQ(&PermissionList(), &PermissionList());
-    EXPECT_TRUE(Identity().Text1.empty() && Identity().UserName.empty() && Identity().Text3.empty());
+    EXPECT_TRUE(Identity().Text1.empty() && Identity().UserName.empty()
+                && Identity().Text3.empty());
 
     int weight = 5;
     {

@@ -49,7 +49,8 @@ TEST(CsvReader, RecordsAndFields)
     };
     const Case cases[] = {
         {"quoted separator", "a;b\r\nc;\"d;e\"\r\n", {{"a", "b"}, {"c", "d;e"}}},
-        {"doubled quote and line break inside quotes", "\"say \"\"hi\"\"\";\"x\r\ny\"\r\n",
+        {"doubled quote and line break inside quotes",
+         "\"say \"\"hi\"\"\";\"x\r\ny\"\r\n",
          {{"say \"hi\"", "x\r\ny"}}},
         {"empty line gives no fields", "a\r\n\r\nb\r\n", {{"a"}, {}, {"b"}}},
         {"line ending in a separator", "a;\r\n", {{"a", ""}}},

@@ -31,7 +31,9 @@ public:
     FileLock(const std::string &path, short type)
     {
         m_fd = ::open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
-        struct flock lock{};
+        struct flock lock
+        {
+        };
         lock.l_type = type;
         lock.l_whence = SEEK_SET;
         if (m_fd < 0 || ::fcntl(m_fd, F_OFD_SETLK, &lock) != 0)
@@ -59,7 +61,9 @@ struct FileStamp
 
 FileStamp stampOf(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0)
         throw std::runtime_error("no file " + path);
     return {st.st_ino, st.st_mtim};
@@ -82,13 +86,28 @@ TEST(FastIniFile, EditsKeepCommentsOrderAndColumnsByteExact)
     writeFileBytes(path, fixture("mixed.ini"));
     {
         TFastIniFile ini(path);
-        ini.WriteString("STRA\xDF" "E", "name", "Neu");      // shorter: ";" keeps its column
-        ini.WriteString("stra\xDF" "e", "Kurz", "abcdef");   // longer: one blank before ";"
-        ini.WriteString("Stra\xDF" "e", "Doppelt", "eins");  // the first of two equal keys
-        ini.WriteString("Stra\xDF" "e", "\xC4NDERUNG", "2"); // umlaut folding
-        ini.WriteString("Stra\xDF" "e", "Neu", "x");         // before the closing comment
-        ini.WriteString("allgemein", "Name", "Neu");         // the later of two sections
-        ini.EraseSection("Weg");                             // the comment above [Letzte] stays
+        ini.WriteString("STRA\xDF"
+                        "E",
+                        "name",
+                        "Neu"); // shorter: ";" keeps its column
+        ini.WriteString("stra\xDF"
+                        "e",
+                        "Kurz",
+                        "abcdef"); // longer: one blank before ";"
+        ini.WriteString("Stra\xDF"
+                        "e",
+                        "Doppelt",
+                        "eins"); // the first of two equal keys
+        ini.WriteString("Stra\xDF"
+                        "e",
+                        "\xC4NDERUNG",
+                        "2"); // umlaut folding
+        ini.WriteString("Stra\xDF"
+                        "e",
+                        "Neu",
+                        "x");                        // before the closing comment
+        ini.WriteString("allgemein", "Name", "Neu"); // the later of two sections
+        ini.EraseSection("Weg");                     // the comment above [Letzte] stays
         ini.DeleteKey("Letzte", "x");
         ini.WriteString("Neu\xFC", "k", "v"); // appended after one blank line
         ini.UpdateFile();
@@ -106,16 +125,37 @@ TEST(FastIniFile, ReadsValuesAsTheFileHoldsThem)
     {
         const char *section, *key, *expected;
     } cases[] = {
-        {"Stra\xDF" "e", "Name", "Alter Wert"},          // comment cut, blanks trimmed
-        {"Stra\xDF" "e", "Kurz", "abc"},
-        {"Stra\xDF" "e", "Zitat", "\"a;b\"\"c\""},       // ";" inside quotes is no comment
-        {"Stra\xDF" "e", "Doppelt", "erster"},           // small file: first of two equal keys
-        {"STRA\xDF" "E", "\xC4NDERUNG", "1"},
-        {"Allgemein", "Name", "zweite Sektion"},         // the later of two sections
-        {"Allgemein", "Einger\xFC" "ckt", "-"},          // only in the earlier section
+        {"Stra\xDF"
+         "e",
+         "Name",
+         "Alter Wert"}, // comment cut, blanks trimmed
+        {"Stra\xDF"
+         "e",
+         "Kurz",
+         "abc"},
+        {"Stra\xDF"
+         "e",
+         "Zitat",
+         "\"a;b\"\"c\""}, // ";" inside quotes is no comment
+        {"Stra\xDF"
+         "e",
+         "Doppelt",
+         "erster"}, // small file: first of two equal keys
+        {"STRA\xDF"
+         "E",
+         "\xC4NDERUNG",
+         "1"},
+        {"Allgemein", "Name", "zweite Sektion"}, // the later of two sections
+        {"Allgemein",
+         "Einger\xFC"
+         "ckt",
+         "-"}, // only in the earlier section
         {"Allgemein", "", "-"},
         {"Fehlt", "Name", "-"},
-        {"Stra\xDF" "e", "Fehlt", "-"},
+        {"Stra\xDF"
+         "e",
+         "Fehlt",
+         "-"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ini.ReadString(c.section, c.key, "-"), c.expected) << c.section << "/" << c.key;
@@ -129,15 +169,29 @@ TEST(FastIniFile, SectionListsInFileOrder)
     TFastIniFile ini(path);
     std::vector<std::string> list;
     ini.ReadSections(list);
-    EXPECT_EQ(list, (std::vector<std::string>{"Allgemein", "Stra\xDF" "e", "Allgemein", "Weg",
-                                              "Letzte"}));
-    ini.ReadSection("stra\xDF" "e", list);
-    EXPECT_EQ(list, (std::vector<std::string>{"Name", "Kurz", "Zitat", "Doppelt", "Doppelt",
-                                              "\xE4nderung"}));
-    ini.ReadSectionValues("Stra\xDF" "e", list);
-    EXPECT_EQ(list, (std::vector<std::string>{"Name=Alter Wert", "Kurz=abc",
-                                              "Zitat=\"a;b\"\"c\"", "Doppelt=erster",
-                                              "Doppelt=erster", "\xE4nderung=1"}));
+    EXPECT_EQ(list,
+              (std::vector<std::string>{"Allgemein",
+                                        "Stra\xDF"
+                                        "e",
+                                        "Allgemein",
+                                        "Weg",
+                                        "Letzte"}));
+    ini.ReadSection("stra\xDF"
+                    "e",
+                    list);
+    EXPECT_EQ(
+        list,
+        (std::vector<std::string>{"Name", "Kurz", "Zitat", "Doppelt", "Doppelt", "\xE4nderung"}));
+    ini.ReadSectionValues("Stra\xDF"
+                          "e",
+                          list);
+    EXPECT_EQ(list,
+              (std::vector<std::string>{"Name=Alter Wert",
+                                        "Kurz=abc",
+                                        "Zitat=\"a;b\"\"c\"",
+                                        "Doppelt=erster",
+                                        "Doppelt=erster",
+                                        "\xE4nderung=1"}));
     ini.ReadSection("Fehlt", list);
     EXPECT_TRUE(list.empty());
 }
@@ -200,8 +254,15 @@ TEST(FastIniFile, LargeSectionsUseKeyIndexesAndFindTheLastDuplicate)
         EXPECT_EQ(ini.ReadString("Gross", "k519", ""), "v519");
         ini.WriteString("Gross", "k100", "neu");
         ini.WriteString("gross", "Dup", "ge\xE4ndert");
-        ini.WriteString("Gross", "\xDC" "ber", "1"); // entered in the section's key index
-        EXPECT_EQ(ini.ReadString("gross", "\xFC" "BER", ""), "1");
+        ini.WriteString("Gross",
+                        "\xDC"
+                        "ber",
+                        "1"); // entered in the section's key index
+        EXPECT_EQ(ini.ReadString("gross",
+                                 "\xFC"
+                                 "BER",
+                                 ""),
+                  "1");
         ini.WriteString("Klein", "dup", "c");
         ini.WriteString("Klein", "z", "9"); // [Klein] moved down by one line
         EXPECT_EQ(ini.ReadString("Klein", "Z", ""), "9");
@@ -256,8 +317,9 @@ TEST(FastIniFile, NewKeyGoesAfterTheLastKeyOfItsSection)
     ini.WriteString("C", "d", "3");
     EXPECT_EQ(ini.ReadString("B", "b", ""), "1"); // sections behind moved correctly
     ini.UpdateFile();
-    EXPECT_EQ(readFileBytes(path), "[A]\r\na=1\r\n; leer\r\n\r\n[B]\r\nb=1\r\nc=2\r\n; Ende B\r\n"
-                                   "\r\n[C]\r\nd=3\r\n");
+    EXPECT_EQ(readFileBytes(path),
+              "[A]\r\na=1\r\n; leer\r\n\r\n[B]\r\nb=1\r\nc=2\r\n; Ende B\r\n"
+              "\r\n[C]\r\nd=3\r\n");
 }
 
 TEST(FastIniFile, CommentColumnRules)
@@ -266,11 +328,11 @@ TEST(FastIniFile, CommentColumnRules)
     {
         const char *line, *value, *written;
     } cases[] = {
-        {"k=abc   ;c", "xy", "k=xy    ;c"},   // ";" stays at value position 7
+        {"k=abc   ;c", "xy", "k=xy    ;c"},      // ";" stays at value position 7
         {"k=abc   ;c", "abcdef", "k=abcdef ;c"}, // ends exactly before it: one blank
         {"k=abc   ;c", "abcdefgh", "k=abcdefgh ;c"},
-        {"k=\"a;b\" ;c", "z", "k=z     ;c"},    // the ";" inside quotes is no comment;
-                                               // the one after the closing quote counts
+        {"k=\"a;b\" ;c", "z", "k=z     ;c"}, // the ";" inside quotes is no comment;
+                                             // the one after the closing quote counts
         {"k=a", "b", "k=b"},
     };
     for (const auto &c : cases) {
@@ -293,10 +355,19 @@ TEST(FastIniFile, WritingTheStoredValueLeavesTheFileUntouched)
     const FileStamp before = stampOf(path);
     {
         TFastIniFile ini(path);
-        ini.WriteString("Stra\xDF" "e", "Name", "Alter Wert"); // equal once the comment is cut
+        ini.WriteString("Stra\xDF"
+                        "e",
+                        "Name",
+                        "Alter Wert"); // equal once the comment is cut
         ini.WriteString("Allgemein", "Name", "zweite Sektion");
-        ini.WriteInteger("Stra\xDF" "e", "\xE4nderung", 1);
-        ini.WriteString("Stra\xDF" "e", "Neu", ""); // a new key with an empty value
+        ini.WriteInteger("Stra\xDF"
+                         "e",
+                         "\xE4nderung",
+                         1);
+        ini.WriteString("Stra\xDF"
+                        "e",
+                        "Neu",
+                        ""); // a new key with an empty value
         EXPECT_FALSE(ini.Modified());
         ini.UpdateFile();
     }
@@ -326,16 +397,25 @@ TEST(FastIniFile, TypedValues)
 {
     TempDir dir;
     const std::string path = dir.file("t.ini");
-    writeFileBytes(path, "[T]\r\nhex=0x10\r\ndollar=$1F\r\ndec=-12\r\nbad=abc\r\nnull=0x\r\n"
-                         "empty=\r\ncomment= 7 ; sieben\r\nall=$FFFFFFFF\r\nbig=4294967296\r\n"
-                         "yes=1\r\nno=0\r\nwort=true\r\n");
+    writeFileBytes(path,
+                   "[T]\r\nhex=0x10\r\ndollar=$1F\r\ndec=-12\r\nbad=abc\r\nnull=0x\r\n"
+                   "empty=\r\ncomment= 7 ; sieben\r\nall=$FFFFFFFF\r\nbig=4294967296\r\n"
+                   "yes=1\r\nno=0\r\nwort=true\r\n");
     TFastIniFile ini(path);
     const struct
     {
         const char *key;
         int expected;
-    } ints[] = {{"hex", 16}, {"dollar", 31}, {"dec", -12}, {"bad", 99}, {"null", 99},
-                {"empty", 99}, {"comment", 7}, {"all", -1}, {"big", 99}, {"missing", 99}};
+    } ints[] = {{"hex", 16},
+                {"dollar", 31},
+                {"dec", -12},
+                {"bad", 99},
+                {"null", 99},
+                {"empty", 99},
+                {"comment", 7},
+                {"all", -1},
+                {"big", 99},
+                {"missing", 99}};
     for (const auto &c : ints)
         EXPECT_EQ(ini.ReadInteger("T", c.key, 99), c.expected) << c.key;
     EXPECT_TRUE(ini.ReadBool("T", "yes", false));
@@ -356,16 +436,42 @@ TEST(FastIniFile, LookupModes)
 {
     TempDir dir;
     const std::string path = dir.file("l.ini");
-    writeFileBytes(path, "[\xDC" "bersicht]\r\n\xF6l=1\r\nabc=2\r\n");
+    writeFileBytes(path,
+                   "[\xDC"
+                   "bersicht]\r\n\xF6l=1\r\nabc=2\r\n");
     TFastIniFile ini(path);
-    EXPECT_EQ(ini.ReadString("\xFC" "BERSICHT", "\xD6L", "-"), "1");
+    EXPECT_EQ(ini.ReadString("\xFC"
+                             "BERSICHT",
+                             "\xD6L",
+                             "-"),
+              "1");
     ini.SetLookupMode(false); // ASCII folding only
-    EXPECT_EQ(ini.ReadString("\xFC" "BERSICHT", "ABC", "-"), "-");
-    EXPECT_EQ(ini.ReadString("\xDC" "BERSICHT", "ABC", "-"), "2");
-    EXPECT_EQ(ini.ReadString("\xDC" "bersicht", "\xD6L", "-"), "-");
+    EXPECT_EQ(ini.ReadString("\xFC"
+                             "BERSICHT",
+                             "ABC",
+                             "-"),
+              "-");
+    EXPECT_EQ(ini.ReadString("\xDC"
+                             "BERSICHT",
+                             "ABC",
+                             "-"),
+              "2");
+    EXPECT_EQ(ini.ReadString("\xDC"
+                             "bersicht",
+                             "\xD6L",
+                             "-"),
+              "-");
     ini.SetCaseSensitive(true);
-    EXPECT_EQ(ini.ReadString("\xDC" "bersicht", "ABC", "-"), "-");
-    EXPECT_EQ(ini.ReadString("\xDC" "bersicht", "abc", "-"), "2");
+    EXPECT_EQ(ini.ReadString("\xDC"
+                             "bersicht",
+                             "ABC",
+                             "-"),
+              "-");
+    EXPECT_EQ(ini.ReadString("\xDC"
+                             "bersicht",
+                             "abc",
+                             "-"),
+              "2");
 }
 
 TEST(FastIniFile, ClearReadsTheFileAgain)
@@ -473,7 +579,10 @@ TEST(FastIniFile, FileHeldLongerThanTheRetryTimeFailsTheLoad)
         ini.Load();
         ADD_FAILURE() << "load succeeded on a held file";
     } catch (const core::EFileStreamError &e) {
-        EXPECT_EQ(std::string(e.what()), "Datei " + path + " kann nicht ge\xF6" "ffnet werden");
+        EXPECT_EQ(std::string(e.what()),
+                  "Datei " + path
+                      + " kann nicht ge\xF6"
+                        "ffnet werden");
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(core::TFileStreamEx::RetryTimeMs));
@@ -511,6 +620,8 @@ TEST(FastIniFile, LineIndexOutsideTheStoreRaisesTheListError)
         items.item(1);
         ADD_FAILURE();
     } catch (const std::out_of_range &e) {
-        EXPECT_EQ(std::string(e.what()), "Der Index der Liste \xFC" "berschreitet das Maximum (1)");
+        EXPECT_EQ(std::string(e.what()),
+                  "Der Index der Liste \xFC"
+                  "berschreitet das Maximum (1)");
     }
 }

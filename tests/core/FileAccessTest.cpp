@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 using testsupport::LockHolder;
-using testsupport::TempDir;
 using testsupport::readFileBytes;
+using testsupport::TempDir;
 using testsupport::writeFileBytes;
 
 namespace {
@@ -36,7 +36,9 @@ public:
 
 bool ownerMayWrite(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
 }
 
@@ -356,9 +358,8 @@ TEST(FileAccessTest, OpenFileStreamRetryCreatesTheFolderForCreateMode)
 {
     TempDir dir;
     std::unique_ptr<platform::FileStream> stream;
-    EXPECT_EQ(core::OpenFileStreamRetry(dir.file("new/f.bin"), stream,
-                                        platform::FileMode::create()),
-              0);
+    EXPECT_EQ(
+        core::OpenFileStreamRetry(dir.file("new/f.bin"), stream, platform::FileMode::create()), 0);
     ASSERT_TRUE(stream);
     stream->writeBuffer("abc");
     stream.reset();

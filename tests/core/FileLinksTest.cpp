@@ -79,8 +79,9 @@ protected:
     std::string docsDir() const { return dir.file("docs"); }
     std::string rootsFile() const
     {
-        return docsDir() + "/QZ-ClientRoot/default/VantorQZ.Network.Alias.Docs/"
-               "Firma_InternalRootsSetupFile.TXT";
+        return docsDir()
+               + "/QZ-ClientRoot/default/VantorQZ.Network.Alias.Docs/"
+                 "Firma_InternalRootsSetupFile.TXT";
     }
     static std::string touch(const std::string &path, const std::string &bytes = "x")
     {
@@ -154,7 +155,9 @@ TEST_F(FileLinksTest, AliasFormsOfPathsWithBlanks)
         {share + "a b.pdf", core::AliasLink, core::RootServer, "file://[SERVER]a*b.pdf"},
         {share + "a b.pdf", 0, core::RootServer, "[SERVER]a b.pdf"},
         {share + "a.pdf", core::AliasLineBreak, core::RootServer, "[SERVER]a.pdf\r\n"},
-        {intern + "x y/z.txt", core::AliasLink | core::AliasLineBreak, core::RootIntern,
+        {intern + "x y/z.txt",
+         core::AliasLink | core::AliasLineBreak,
+         core::RootIntern,
          "file://[INTERN]x*y/z.txt\r\n"},
         // The root of the other index is not replaced.
         {intern + "z.txt", 0, core::RootServer, intern + "z.txt"},
@@ -169,7 +172,9 @@ TEST_F(FileLinksTest, AliasFormsOfPathsWithBlanks)
     }
     std::string both;
     core::FilesToAliasLinkText({share + "a.pdf", share + "b c.pdf"},
-                               core::AliasLink | core::AliasLineBreak, core::RootServer, both);
+                               core::AliasLink | core::AliasLineBreak,
+                               core::RootServer,
+                               both);
     EXPECT_EQ(both, "file://[SERVER]a.pdf\r\nfile://[SERVER]b*c.pdf\r\n");
 }
 
@@ -179,8 +184,8 @@ TEST_F(FileLinksTest, LinkRoundTripThroughBothAliases)
     const std::string internal = touch(intern + "Notiz 1.txt");
     core::TInternalRootClass roots;
     roots.Load();
-    for (const auto &[path, root] : {std::pair{served, core::RootServer},
-                                     std::pair{internal, core::RootIntern}}) {
+    for (const auto &[path, root] :
+         {std::pair{served, core::RootServer}, std::pair{internal, core::RootIntern}}) {
         std::string link;
         core::ToAliasLinkText(path, core::AliasLink, root, link);
         EXPECT_EQ(link.find(' '), std::string::npos) << link;
@@ -254,7 +259,8 @@ TEST_F(FileLinksTest, AliasesInListsAndNoDuplicates)
 
 TEST_F(FileLinksTest, MissingTargetShowsItsLast50Characters)
 {
-    const std::string link = "file://[SERVER]Ordner*mit*einem*sehr*langen*Namen/und*einer*Datei*die*fehlt.pdf";
+    const std::string link
+        = "file://[SERVER]Ordner*mit*einem*sehr*langen*Namen/und*einer*Datei*die*fehlt.pdf";
     core::OpenDocumentLink(link);
     std::string shown = "[SERVER]Ordner mit einem sehr langen Namen/und einer Datei die fehlt.pdf";
     shown = shown.substr(shown.size() - 50);
@@ -377,7 +383,10 @@ TEST_F(FileLinksTest, CopyCommandWithOneLinkCopiesToTheChosenFolder)
     QApplication::clipboard()->clear();
     EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a*b.pdf", 0));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], outDir + "kopie.pdf<BR>existiert bereits.<B> \xDC" "berschreiben?");
+    EXPECT_EQ(ui.messages[0],
+              outDir
+                  + "kopie.pdf<BR>existiert bereits.<B> \xDC"
+                    "berschreiben?");
     EXPECT_EQ(testsupport::readFileBytes(outDir + "kopie.pdf"), "PDF-Inhalt");
     EXPECT_EQ(clipboardFiles(), (std::vector<std::string>{source}));
     ui.answer = true;
@@ -416,10 +425,15 @@ TEST_F(FileLinksTest, PopupCopyOfAnEditWithoutLinkCopiesItsSelection)
 
 TEST(DropFilesTest, BlockBytes)
 {
-    const std::string header{"\x14\0\0\0" "\0\0\0\0" "\0\0\0\0" "\0\0\0\0", 16};
+    const std::string header{"\x14\0\0\0"
+                             "\0\0\0\0"
+                             "\0\0\0\0"
+                             "\0\0\0\0",
+                             16};
     std::string ansi;
     core::BuildDropFiles("/x", {"a.txt", "b.txt"}, ansi, false);
-    EXPECT_EQ(ansi, header + std::string("\0\0\0\0", 4) + std::string("/x/a.txt\0/x/b.txt\0\0", 19));
+    EXPECT_EQ(ansi,
+              header + std::string("\0\0\0\0", 4) + std::string("/x/a.txt\0/x/b.txt\0\0", 19));
     std::string slash;
     core::BuildDropFiles("/x/", {"a.txt", "b.txt"}, slash, false);
     EXPECT_EQ(slash, ansi);
@@ -429,8 +443,9 @@ TEST(DropFilesTest, BlockBytes)
 
     std::string wide;
     core::BuildDropFiles("/x", {"\xE4"}, wide, true);
-    EXPECT_EQ(wide, header + std::string("\xFF\xFF\xFF\xFF", 4)
-                        + std::string("/\0x\0/\0\xE4\0\0\0\0\0", 12));
+    EXPECT_EQ(wide,
+              header + std::string("\xFF\xFF\xFF\xFF", 4)
+                  + std::string("/\0x\0/\0\xE4\0\0\0\0\0", 12));
 }
 
 TEST(ClipboardFormatTest, StandardNumbersAndRegisteredNames)

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <locale>
 #include <optional>
-#include <stdexcept>
 #include <spawn.h>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -76,7 +76,8 @@ const char *setLocale(int category, const char *name)
 class LocaleScope final
 {
 public:
-    LocaleScope() : m_locale(std::setlocale(LC_ALL, nullptr))
+    LocaleScope()
+        : m_locale(std::setlocale(LC_ALL, nullptr))
     {
         for (const char *name : {"LANG", "LC_ALL", "LC_NUMERIC", "LOCPATH"}) {
             const char *v = std::getenv(name);

@@ -85,10 +85,7 @@ public:
     int messages = 0;
 
 protected:
-    bool event(QEvent *e) override
-    {
-        return m_messages.dispatch(e) || QWidget::event(e);
-    }
+    bool event(QEvent *e) override { return m_messages.dispatch(e) || QWidget::event(e); }
     void paintEvent(QPaintEvent *) override { ++paints; }
 
 private:

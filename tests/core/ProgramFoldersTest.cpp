@@ -204,8 +204,8 @@ TEST(ProgramFoldersTest, FileSizesAndTimes)
     local.tm_isdst = -1;
     const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("five").c_str(), times, 0), 0);
-    const double expected = platform::EncodeDate(2026, 3, 15)
-                            + *platform::TryEncodeTime(10, 20, 30, 0);
+    const double expected
+        = platform::EncodeDate(2026, 3, 15) + *platform::TryEncodeTime(10, 20, 30, 0);
     EXPECT_NEAR(core::FileLastWriteTime(dir.file("five")), expected, 1e-9);
     EXPECT_GT(core::FileCreationTime(dir.file("five")), 0);
     EXPECT_EQ(core::FileLastWriteTime(dir.file("missing")), 0);

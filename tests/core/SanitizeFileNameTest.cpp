@@ -23,8 +23,15 @@ TEST(SanitizeFileNameTest, ReplacesReservedCharactersAndDropsControlCharacters)
         {"nur\rCR", 0, "nurCR"},
         {"nur\nLF", 0, "nurLF"},
         {"Tab\there", 0, "Tabhere"},
-        {std::string("ctl\x01\x1F\x7F" "end"), 0, "ctlend"},
-        {"Gr\xF6\xDF" "e \x80", 0, "Gr\xF6\xDF" "e \x80"},
+        {std::string("ctl\x01\x1F\x7F"
+                     "end"),
+         0,
+         "ctlend"},
+        {"Gr\xF6\xDF"
+         "e \x80",
+         0,
+         "Gr\xF6\xDF"
+         "e \x80"},
         {"abcdef", 4, "abcd"},
         {"a:b", 2, "a_"},
         {"kurz", 10, "kurz"},

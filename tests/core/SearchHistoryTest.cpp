@@ -21,7 +21,9 @@ namespace {
 
 bool exists(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -60,8 +62,8 @@ TEST(SearchHistory, KnownTextInAnotherCaseIsNotAddedAndNothingIsWritten)
     QComboBox combo;
     combo.setEditable(true);
     combo.addItem("Alpha");
-    combo.addItem(QString::fromUtf8("\xC3\x84rger")); // Ärger
-    combo.setEditText(QString::fromUtf8("\xC3\xA4RGER"));  // äRGER
+    combo.addItem(QString::fromUtf8("\xC3\x84rger"));     // Ärger
+    combo.setEditText(QString::fromUtf8("\xC3\xA4RGER")); // äRGER
     AddSearchHistory(combo, "suche.txt", false);
     EXPECT_EQ(combo.count(), 2);
     EXPECT_FALSE(exists(dir.file("suche.txt")));

@@ -45,8 +45,8 @@ TEST(SetupFolders, UnreadableServerIniGivesTheLocalServer)
     TempDir dir;
     writeFileBytes(dir.file("SERVER.INI"), "2\r\n");
     // Held by another program for longer than the reads try (their pauses skipped).
-    testsupport::LockHolder holder(dir.file("SERVER.INI"),
-                                   testsupport::LockHolder::Kind::Exclusive, 3000);
+    testsupport::LockHolder holder(
+        dir.file("SERVER.INI"), testsupport::LockHolder::Kind::Exclusive, 3000);
     int pauses = 0;
     setRetryPauseForTests([&](int) { ++pauses; });
     const int type = TServertype(dir.path()).ServerType;

@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 void waitForShellJobs()
 {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (core::GlobalWorkerPool().PendingJobs() > 0 && std::chrono::steady_clock::now() < deadline)
+    while (core::GlobalWorkerPool().PendingJobs() > 0
+           && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
 }
 
@@ -63,7 +64,8 @@ protected:
     // The opener stub is replaced by one that records nothing.
     void silenceOpener()
     {
-        std::filesystem::copy_file("/bin/true", dir.file("bin/xdg-open"),
+        std::filesystem::copy_file("/bin/true",
+                                   dir.file("bin/xdg-open"),
                                    std::filesystem::copy_options::overwrite_existing);
     }
     void writeList(const std::string &text)
@@ -82,11 +84,16 @@ TEST(ShellJobs, UrlLikeTargets)
         bool url;
     };
     const Case cases[] = {
-        {"www.tarvo.de", true},          {"WWW.tarvo.de", true},
-        {"mailto:info@tarvo.de", true},  {"https://tarvo.de/a.pdf", true},
-        {"ftp.tarvo.de", true},          {"news:de.comp", true},
-        {"info@tarvo.de", true},         {"C:\\Mail@Home\\brief.pdf", false},
-        {"/home/anna/brief.pdf", false}, {"httpdocs/index.html", false},
+        {"www.tarvo.de", true},
+        {"WWW.tarvo.de", true},
+        {"mailto:info@tarvo.de", true},
+        {"https://tarvo.de/a.pdf", true},
+        {"ftp.tarvo.de", true},
+        {"news:de.comp", true},
+        {"info@tarvo.de", true},
+        {"C:\\Mail@Home\\brief.pdf", false},
+        {"/home/anna/brief.pdf", false},
+        {"httpdocs/index.html", false},
         {"", false},
     };
     for (const Case &c : cases)

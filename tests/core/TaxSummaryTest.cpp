@@ -33,7 +33,10 @@ TEST(TaxSummary, LoadsFromTheSettingsMemoInTheLocalFormat)
     EXPECT_NE(memo.find("19,5"), std::string::npos) << memo; // numbers in the local format
 
     testsupport::TempDir dir;
-    SuiteTable("setup").autoInc("ID").integer("Ident").memo("MemoItem")
+    SuiteTable("setup")
+        .autoInc("ID")
+        .integer("Ident")
+        .memo("MemoItem")
         .row({{"Ident", 20}, {"MemoItem", Cell::bytes(memo)}})
         .row({{"Ident", 21}, {"MemoItem", "no stream"}})
         .create(dir.path());

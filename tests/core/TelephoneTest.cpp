@@ -18,8 +18,11 @@ namespace {
 TCanonical settingsFrom(const TempDir &dir, const std::string &form0, const std::string &dial0)
 {
     const std::string path = dir.file("KORVA.INI");
-    writeFileBytes(path, "[PRINTERS]\r\nDokument=Laser\r\n\r\n"
-                         "[Canonical.0]\r\n0=030\r\n1=" + dial0 + "\r\n2=" + form0 + "\r\n\r\n"
+    writeFileBytes(path,
+                   "[PRINTERS]\r\nDokument=Laser\r\n\r\n"
+                   "[Canonical.0]\r\n0=030\r\n1="
+                       + dial0 + "\r\n2=" + form0
+                       + "\r\n\r\n"
                          "[Canonical.1]\r\n0=089 ; M\xFCnchen\r\n1=9\r\n2=1\r\n");
     TCanonical settings(path);
     settings.Load();
@@ -69,13 +72,13 @@ TEST(Telephone, CanonicalForms)
         // national form
         {"", "", "12 34-56", "030123456"},
         {"", "", "+49 30 1234", "0049301234"},
-        {"", "", "555 030 12", "055503012"},   // holds the area prefix: only a leading 0
+        {"", "", "555 030 12", "055503012"}, // holds the area prefix: only a leading 0
         {"", "", "(030) 12 34", "0301234"},
         {"0", "", "0171/123", "0171123"},
         {"", "0", "+49 30 1234", "00049301234"}, // the dial prefix comes first
         {"", "0", "Telefon", "0"},               // no digit: the dial prefix alone
         {"", "", "", ""},
-        {"", "(0)-", "123", "0030123"},          // separators of the prefix go too
+        {"", "(0)-", "123", "0030123"}, // separators of the prefix go too
         // international form
         {"1", "", "12 34 56", "+4930123456"},
         {"1", "", "0049 30 1234", "+49301234"},

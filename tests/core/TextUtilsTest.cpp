@@ -96,8 +96,8 @@ TEST(TextUtilsTest, QuotingAndFlags)
 
 TEST(TextUtilsTest, TimeStamps)
 {
-    const double expected = platform::EncodeDate(2024, 2, 29)
-                            + *platform::TryEncodeTime(13, 45, 7, 123);
+    const double expected
+        = platform::EncodeDate(2024, 2, 29) + *platform::TryEncodeTime(13, 45, 7, 123);
     EXPECT_NEAR(core::DecodeStampDateTime("20240229_134507123"), expected, 1e-9);
     EXPECT_NEAR(core::DecodeStampDateTime("20240229 134507123xyz"), expected, 1e-9);
     EXPECT_EQ(core::DecodeStampDateTime("20241329_134507123"), 0);
@@ -123,7 +123,13 @@ TEST(TextUtilsTest, MailAddresses)
 
 TEST(TextUtilsTest, SortTextListIgnoresCase)
 {
-    std::vector<std::string> list{"delta", "Alpha", "\xC4rger", "charlie", "bravo", "\xE4" "a"};
+    std::vector<std::string> list{"delta",
+                                  "Alpha",
+                                  "\xC4rger",
+                                  "charlie",
+                                  "bravo",
+                                  "\xE4"
+                                  "a"};
     core::SortTextList(list);
     ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list[0], "Alpha");
@@ -132,7 +138,9 @@ TEST(TextUtilsTest, SortTextListIgnoresCase)
     EXPECT_EQ(list[3], "delta");
     // Both umlaut words sort together after the ASCII letters.
     EXPECT_EQ(std::set<std::string>(list.begin() + 4, list.end()),
-              (std::set<std::string>{"\xC4rger", "\xE4" "a"}));
+              (std::set<std::string>{"\xC4rger",
+                                     "\xE4"
+                                     "a"}));
     std::vector<std::string> empty;
     core::SortTextList(empty);
     EXPECT_TRUE(empty.empty());

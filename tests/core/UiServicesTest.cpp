@@ -28,7 +28,8 @@ TEST(UiServices, RegisteredImplementationReceivesTheCalls)
     EXPECT_EQ(recorder.busyDepth, 0);
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_EQ(recorder.messages[0], "Hallo");
-    EXPECT_FALSE(core::ShowQuestionBox("Ohne Oberfl\xE4" "che")); // console fallback says no
+    EXPECT_FALSE(core::ShowQuestionBox("Ohne Oberfl\xE4"
+                                       "che")); // console fallback says no
 }
 
 TEST(UiServices, ErrorMessagePrefix)

@@ -21,7 +21,9 @@ namespace {
 
 bool exists(const std::string &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -55,7 +57,14 @@ TEST(UserMode, StringsRoundTripWithSemicolonsAndQuotes)
     TempDir dir;
     const std::string folder = dir.path();
     const char *values[] = {
-        "a;b", "sag \"hallo\"; ok", "", "\"", "\"\"", "  R\xE4nder  ", "C:\\Pfad\\", "; nur",
+        "a;b",
+        "sag \"hallo\"; ok",
+        "",
+        "\"",
+        "\"\"",
+        "  R\xE4nder  ",
+        "C:\\Pfad\\",
+        "; nur",
         "x\" ; y",
     };
     for (const char *v : values) {
@@ -70,24 +79,26 @@ TEST(UserMode, StringsRoundTripWithSemicolonsAndQuotes)
 TEST(UserMode, WriteBackNormalisesHandWrittenValues)
 {
     TempDir dir;
-    writeFileBytes(dir.file("UserMode.INI"), "[MODE]\r\n"
-                                             "s=von Hand ; Kommentar\r\n"
-                                             "h=0x10\r\n"
-                                             "d=$1F\r\n"
-                                             "b=ja\r\n"
-                                             "q=\"a\"\"b\" Rest\r\n");
+    writeFileBytes(dir.file("UserMode.INI"),
+                   "[MODE]\r\n"
+                   "s=von Hand ; Kommentar\r\n"
+                   "h=0x10\r\n"
+                   "d=$1F\r\n"
+                   "b=ja\r\n"
+                   "q=\"a\"\"b\" Rest\r\n");
     const std::string folder = dir.path();
     EXPECT_EQ(UserModeReadString("s", "", folder, true), "von Hand");
     EXPECT_EQ(UserModeReadInteger("h", 0, folder, true), 16);
     EXPECT_EQ(UserModeReadInteger("d", 0, folder, true), 31);
     EXPECT_TRUE(UserModeReadBool("b", true, folder, true)); // a word: the default
     EXPECT_EQ(UserModeReadString("q", "", folder, true), "a\"b");
-    EXPECT_EQ(readFileBytes(dir.file("UserMode.INI")), "[MODE]\r\n"
-                                                       "s=\"von Hand\" ; Kommentar\r\n"
-                                                       "h=16\r\n"
-                                                       "d=31\r\n"
-                                                       "b=1\r\n"
-                                                       "q=\"a\"\"b\"\r\n");
+    EXPECT_EQ(readFileBytes(dir.file("UserMode.INI")),
+              "[MODE]\r\n"
+              "s=\"von Hand\" ; Kommentar\r\n"
+              "h=16\r\n"
+              "d=31\r\n"
+              "b=1\r\n"
+              "q=\"a\"\"b\"\r\n");
 }
 
 TEST(UserMode, EmptyKeyTouchesNothing)
@@ -116,8 +127,12 @@ TEST(UserMode, Unquote)
     {
         const char *text, *expected;
     } cases[] = {
-        {"\"abc\"", "abc"},     {"\"a\"\"b\"", "a\"b"}, {"\"\"", ""},
-        {"\"offen", "offen"},   {"\"ab\"cd", "ab"},     {"\"\"\"\"", "\""},
+        {"\"abc\"", "abc"},
+        {"\"a\"\"b\"", "a\"b"},
+        {"\"\"", ""},
+        {"\"offen", "offen"},
+        {"\"ab\"cd", "ab"},
+        {"\"\"\"\"", "\""},
         {"\"x\"\"", "x\""},
     };
     for (const auto &c : cases)
@@ -154,8 +169,8 @@ TEST(UserMode, HeldFileKeepsItsStoredValues)
 
     // Another program holds the file a little longer than the readers try; were the
     // defaults written back after the failed reads, they would replace the stored values.
-    testsupport::LockHolder holder(path, testsupport::LockHolder::Kind::Exclusive,
-                                   TFileStreamEx::RetryTimeMs + 1500);
+    testsupport::LockHolder holder(
+        path, testsupport::LockHolder::Kind::Exclusive, TFileStreamEx::RetryTimeMs + 1500);
 
     const std::string folder = dir.path();
     std::string s;

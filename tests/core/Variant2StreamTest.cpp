@@ -1,5 +1,5 @@
-#include "core/InternalMessage.h"
 #include "core/Variant2Stream.h"
+#include "core/InternalMessage.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
@@ -16,8 +16,10 @@ using core::Variant;
 std::string i32(std::int32_t v)
 {
     const auto u = static_cast<std::uint32_t>(v);
-    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-            static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+    return {static_cast<char>(u & 0xFF),
+            static_cast<char>((u >> 8) & 0xFF),
+            static_cast<char>((u >> 16) & 0xFF),
+            static_cast<char>(u >> 24)};
 }
 std::string txt(const std::string &s)
 {
@@ -120,19 +122,19 @@ struct Fixture
 Fixture richFixture()
 {
     Fixture f;
-    f.bytes = i32(1) + i32(0) + i32(6 + 9)                   // root bounds
-              + val(3, "42") + val(256, "A\tB;u;c;x")            // Code, identity
-              + val(256, "s1") + val(256, "") + val(3, "7")     // Str1, Str2, Int1
-              + val(256, "") + val(256, "\xE4\xF6\xFC")         // Str3, Str4
-              + val(3, "42")                                    // value 0: integer
+    f.bytes = i32(1) + i32(0) + i32(6 + 9)                  // root bounds
+              + val(3, "42") + val(256, "A\tB;u;c;x")       // Code, identity
+              + val(256, "s1") + val(256, "") + val(3, "7") // Str1, Str2, Int1
+              + val(256, "") + val(256, "\xE4\xF6\xFC")     // Str3, Str4
+              + val(3, "42")                                // value 0: integer
               + i32(0x2011) + i32(1) + i32(0) + i32(3) + std::string("\x01\x02\x03\xFF", 4)
               + i32(0x200C) + i32(1) + i32(0) + i32(1) + val(3, "1") + val(3, "2")
-              + val(5, "1,5")                                   // value 3: double
-              + val(7, "15.03.2023 12:00:00")                   // value 4: date
-              + val(11, "True")                                 // value 5: Boolean
-              + i32(1)                                          // value 6: null
-              + i32(0)                                          // value 7: empty
-              + val(256, "Text mit <> drin");                   // value 8
+              + val(5, "1,5")                 // value 3: double
+              + val(7, "15.03.2023 12:00:00") // value 4: date
+              + val(11, "True")               // value 5: Boolean
+              + i32(1)                        // value 6: null
+              + i32(0)                        // value 7: empty
+              + val(256, "Text mit <> drin"); // value 8
     core::TInternalMessage &m = f.message;
     m = core::NewInternalMessage();
     m.Code = 42;
@@ -179,23 +181,30 @@ TEST(Variant2StreamTest, ValuesTravelAsTheirTexts)
     struct Case
     {
         Variant value;
-        std::string bytes;    // what the writer gives
-        Variant readBack;     // what the reader makes of it
+        std::string bytes; // what the writer gives
+        Variant readBack;  // what the reader makes of it
     };
     const double date = platform::EncodeDate(2024, 2, 29);
     const Case cases[] = {
-        {Variant::ofInt(-5, core::varSmallint), val(2, "-5"), Variant::ofInt(-5, core::varSmallint)},
+        {Variant::ofInt(-5, core::varSmallint),
+         val(2, "-5"),
+         Variant::ofInt(-5, core::varSmallint)},
         {Variant::ofInt(200, core::varByte), val(17, "200"), Variant::ofInt(200, core::varByte)},
-        {Variant::ofInt(1LL << 40, core::varInt64), val(20, "1099511627776"),
+        {Variant::ofInt(1LL << 40, core::varInt64),
+         val(20, "1099511627776"),
          Variant::ofInt(1LL << 40, core::varInt64)},
-        {Variant::ofFloat(0.1, core::varSingle), val(4, "0,100000001490116"),
+        {Variant::ofFloat(0.1, core::varSingle),
+         val(4, "0,100000001490116"),
          Variant::ofFloat(0.100000001490116)},
-        {Variant::ofFloat(1234.5678, core::varCurrency), val(6, "1234,5678"),
+        {Variant::ofFloat(1234.5678, core::varCurrency),
+         val(6, "1234,5678"),
          Variant::ofFloat(1234.5678)},
         {Variant::ofFloat(-2.5e-7), val(5, "-2,5E-7"), Variant::ofFloat(-2.5e-7)},
         {Variant::ofDate(date), val(7, "29.02.2024"), Variant::ofDate(date)},
         {Variant::ofBool(false), val(11, "False"), Variant::ofBool(false)},
-        {Variant::ofText("x;y", core::varOleStr), val(8, "x;y"), Variant::ofText("x;y", core::varOleStr)},
+        {Variant::ofText("x;y", core::varOleStr),
+         val(8, "x;y"),
+         Variant::ofText("x;y", core::varOleStr)},
         {Variant::ofArray({}, 5), i32(0x200C) + i32(1) + i32(5) + i32(4), Variant::ofArray({}, 5)},
     };
     for (const Case &c : cases) {
@@ -278,8 +287,8 @@ TEST(Variant2StreamTest, ArrayOperationsRefuseOtherDimensions)
 
 TEST(Variant2StreamTest, ShortRootKeepsTheDefaultsOfMissingFields)
 {
-    const core::TInternalMessage m = readBytes(i32(1) + i32(0) + i32(1) + val(3, "77")
-                                               + val(256, "a;b;c;d"));
+    const core::TInternalMessage m
+        = readBytes(i32(1) + i32(0) + i32(1) + val(3, "77") + val(256, "a;b;c;d"));
     EXPECT_EQ(m.Code, 77);
     EXPECT_EQ(m.Identity.Texts[4], "d");
     EXPECT_EQ(m.Int1, 0);
@@ -289,9 +298,9 @@ TEST(Variant2StreamTest, ShortRootKeepsTheDefaultsOfMissingFields)
 TEST(Variant2StreamTest, ConversionErrorKeepsWhatWasFilled)
 {
     // Element 4 (Int1) is not a number.
-    const core::TInternalMessage m = readBytes(
-        i32(1) + i32(0) + i32(7) + val(3, "9") + val(256, "") + val(256, "x") + val(256, "y")
-        + val(256, "viel") + val(256, "") + val(256, "") + val(3, "1"));
+    const core::TInternalMessage m
+        = readBytes(i32(1) + i32(0) + i32(7) + val(3, "9") + val(256, "") + val(256, "x")
+                    + val(256, "y") + val(256, "viel") + val(256, "") + val(256, "") + val(3, "1"));
     EXPECT_EQ(m.Code, 9);
     EXPECT_EQ(m.Str1, "x");
     EXPECT_EQ(m.Str2, "y");
@@ -348,8 +357,8 @@ TEST(Variant2StreamTest, RandomAndMutatedBytesNeverCrashTheReader)
 {
     std::mt19937 rng(130599);
     const std::string seeds[] = {written(core::NewInternalMessage()), richFixture().bytes};
-    const std::int32_t interesting[] = {0, 1, -1, 6, 0x2011, 0x200C, 0x7FFFFFFF,
-                                        -2147483647 - 1, 256, 7, 5};
+    const std::int32_t interesting[]
+        = {0, 1, -1, 6, 0x2011, 0x200C, 0x7FFFFFFF, -2147483647 - 1, 256, 7, 5};
     int unreadable = 0;
     for (int round = 0; round < 20000; ++round) {
         std::string bytes = seeds[round % 2];
@@ -357,15 +366,21 @@ TEST(Variant2StreamTest, RandomAndMutatedBytesNeverCrashTheReader)
         for (int k = 0; k < mutations && !bytes.empty(); ++k) {
             const std::size_t at = rng() % bytes.size();
             switch (rng() % 4) {
-            case 0: bytes[at] = static_cast<char>(rng()); break;
-            case 1: bytes.resize(at); break;
+            case 0:
+                bytes[at] = static_cast<char>(rng());
+                break;
+            case 1:
+                bytes.resize(at);
+                break;
             case 2: {
                 const std::size_t word = at & ~std::size_t{3};
                 if (word + 4 <= bytes.size())
                     bytes.replace(word, 4, i32(interesting[rng() % std::size(interesting)]));
                 break;
             }
-            default: bytes.insert(at, i32(static_cast<std::int32_t>(rng()))); break;
+            default:
+                bytes.insert(at, i32(static_cast<std::int32_t>(rng())));
+                break;
             }
         }
         if (round % 10 == 0) {

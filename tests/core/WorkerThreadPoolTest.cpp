@@ -117,7 +117,8 @@ TEST(WorkerThreadPool, SettingsTakeOnlyTwoToSixtyFour)
         int value;
         int expected;
     };
-    for (const Case c : {Case{65, 5}, Case{1, 5}, Case{0, 5}, Case{-3, 5}, Case{64, 64}, Case{2, 2}}) {
+    for (const Case c :
+         {Case{65, 5}, Case{1, 5}, Case{0, 5}, Case{-3, 5}, Case{64, 64}, Case{2, 2}}) {
         TWorkerThreadPool p(1, 5);
         p.SetMaxThreads(c.value);
         EXPECT_EQ(p.MaxThreads(), c.expected) << c.value;

@@ -67,7 +67,8 @@ TEST(CalcTable, BinaryListsSurviveTheCsvStream)
 {
     platform::MemTable table(office::CalcTableFields());
     table.open();
-    const std::vector<std::string> list = {"Zeile \xE4 1", std::string("mit\0NUL", 7), "\"quote\"%"};
+    const std::vector<std::string> list
+        = {"Zeile \xE4 1", std::string("mit\0NUL", 7), "\"quote\"%"};
     office::AppendCalcListRow(table, "Helper", list, true);
     office::AppendCalcListRow(table, "HelperFlags", list, false);
     const std::string bytes = office::CalcTableBytes(table);
@@ -107,8 +108,12 @@ protected:
     // to answer; phase 0 keeps the rows it got back.
     office::TCalcTableEvent event(const std::string &reply)
     {
-        return [this, reply](const std::string &map, platform::MemTable &table, bool compressed,
-                             int phase, std::uint8_t, std::string &text) {
+        return [this, reply](const std::string &map,
+                             platform::MemTable &table,
+                             bool compressed,
+                             int phase,
+                             std::uint8_t,
+                             std::string &text) {
             phases.push_back(phase);
             mapName = map;
             wasCompressed = compressed;
@@ -126,7 +131,8 @@ protected:
         };
     }
 
-    std::uint8_t run(const std::string &module, const std::string &reply,
+    std::uint8_t run(const std::string &module,
+                     const std::string &reply,
                      office::TCalcModuleCaller *caller = nullptr)
     {
         return office::RunCalcModule(true, module, caller, event(reply), 0);
@@ -137,8 +143,8 @@ protected:
     {
         ASSERT_FALSE(mapName.empty());
         EXPECT_FALSE(core::FileExists(core::PluginsTempFolder() + mapName + "-X"));
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(
-            office::MappingLinkPath(mapName))));
+        EXPECT_FALSE(std::filesystem::exists(
+            std::filesystem::symlink_status(office::MappingLinkPath(mapName))));
         EXPECT_FALSE(core::FileExists(moduleFolder + mapName));
     }
 
@@ -189,12 +195,16 @@ TEST_P(CalcModuleKindTest, ModuleReadsTheCallersRowAndWritesOneBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, CalcModuleKindTest,
+    Kinds,
+    CalcModuleKindTest,
     ::testing::Values(
         ModuleKind{"Program", "calcmodule_prog", "calcmod", "calcmod", "program"},
         ModuleKind{"LibraryAsDll", "calcmodule_test.so", "calcmod.so", "calcmod.DLL", "library"},
-        ModuleKind{"LibraryInCalcIni", "calcmodule_test.so", "CalcINI/rechner.dll",
-                   "rechner.dll", "library"},
+        ModuleKind{"LibraryInCalcIni",
+                   "calcmodule_test.so",
+                   "CalcINI/rechner.dll",
+                   "rechner.dll",
+                   "library"},
         ModuleKind{"PipeProgram", "PIPEMODULE", "PIPECALC", "PIPECALC", "pipe"}),
     [](const ::testing::TestParamInfo<ModuleKind> &info) { return std::string(info.param.name); });
 
@@ -228,19 +238,28 @@ TEST_F(CalcModuleTest, CallerRowsComeFirstAndActionLast)
 {
     install("calcmodule_test.so", "calc.so");
     EXPECT_EQ(run("calc.so", "WRITE"), 2);
-    EXPECT_EQ(sentIdents, (std::vector<std::string>{"Verinfo", "Screen",
-                                                     "Schweiz_EinzelpreisNOT5Rappenrundung",
-                                                     "C.AlterCurrencySchweiz.Use",
-                                                     "C.AlterCurrSchweiz.EinzelpNOT5Rappen",
-                                                     "Servertype", "APPLICATIONHANDLE"}));
+    EXPECT_EQ(sentIdents,
+              (std::vector<std::string>{"Verinfo",
+                                        "Screen",
+                                        "Schweiz_EinzelpreisNOT5Rappenrundung",
+                                        "C.AlterCurrencySchweiz.Use",
+                                        "C.AlterCurrSchweiz.EinzelpNOT5Rappen",
+                                        "Servertype",
+                                        "APPLICATIONHANDLE"}));
     EXPECT_TRUE(textBefore.empty()) << "without a caller there is no connect path";
     EXPECT_TRUE(wasCompressed);
     // The module dropped "Question", kept the rest in order and added its rows after ACTION.
     EXPECT_EQ(returnedIdents,
-              (std::vector<std::string>{"Verinfo", "Screen", "Schweiz_EinzelpreisNOT5Rappenrundung",
+              (std::vector<std::string>{"Verinfo",
+                                        "Screen",
+                                        "Schweiz_EinzelpreisNOT5Rappenrundung",
                                         "C.AlterCurrencySchweiz.Use",
-                                        "C.AlterCurrSchweiz.EinzelpNOT5Rappen", "Servertype",
-                                        "APPLICATIONHANDLE", "Reply", "ACTION", "Answer",
+                                        "C.AlterCurrSchweiz.EinzelpNOT5Rappen",
+                                        "Servertype",
+                                        "APPLICATIONHANDLE",
+                                        "Reply",
+                                        "ACTION",
+                                        "Answer",
                                         "BackingFile"}));
 }
 
@@ -253,13 +272,18 @@ TEST_F(CalcModuleTest, CallerListsTravelCompressedAndComeBack)
     caller.Helper = {"eins", "zwei"};
     caller.HelperFlags = {"1", "0"};
     EXPECT_EQ(run("calc.so", "WRITE", &caller), 2);
-    EXPECT_EQ(sentIdents, (std::vector<std::string>{"Verinfo", "Screen",
-                                                     "Schweiz_EinzelpreisNOT5Rappenrundung",
-                                                     "C.AlterCurrencySchweiz.Use",
-                                                     "C.AlterCurrSchweiz.EinzelpNOT5Rappen",
-                                                     "Servertype", "APPLICATIONHANDLE",
-                                                     "ConnectPath", "CPAdressID", "HelperFlags",
-                                                     "Helper"}));
+    EXPECT_EQ(sentIdents,
+              (std::vector<std::string>{"Verinfo",
+                                        "Screen",
+                                        "Schweiz_EinzelpreisNOT5Rappenrundung",
+                                        "C.AlterCurrencySchweiz.Use",
+                                        "C.AlterCurrSchweiz.EinzelpNOT5Rappen",
+                                        "Servertype",
+                                        "APPLICATIONHANDLE",
+                                        "ConnectPath",
+                                        "CPAdressID",
+                                        "HelperFlags",
+                                        "Helper"}));
     EXPECT_EQ(textBefore, "/daten/m1/");
     EXPECT_TRUE(caller.HelperFlags.empty());
     ASSERT_EQ(caller.written.size(), 1u);
@@ -299,16 +323,19 @@ TEST_F(CalcModuleTest, UnreadableAnswerIsReportedAndTheFilesStillGo)
 TEST_F(CalcModuleTest, TableAboveTheMappingSizeIsRefusedBeforeTheModuleRuns)
 {
     const std::string module = install("calcmodule_prog", "calcmod");
-    const office::TCalcTableEvent bulky = [this](const std::string &map, platform::MemTable &table,
-                                                 bool, int, std::uint8_t, std::string &) {
+    const office::TCalcTableEvent bulky = [this](const std::string &map,
+                                                 platform::MemTable &table,
+                                                 bool,
+                                                 int,
+                                                 std::uint8_t,
+                                                 std::string &) {
         mapName = map;
         for (int i = 0; i < 6000; ++i)
             office::AppendCalcRow(table, "Zeile", std::string(190, 'x'));
     };
     EXPECT_EQ(office::RunCalcModule(true, module, nullptr, bulky, 0), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0],
-              "<B>M\xF6glicher Fehler:</B><BR>Auftragsdaten sind zu umfangreich");
+    EXPECT_EQ(ui.messages[0], "<B>M\xF6glicher Fehler:</B><BR>Auftragsdaten sind zu umfangreich");
     EXPECT_FALSE(core::FileExists(env.programFolder() + mapName + ".args"))
         << "the module must not run";
     expectMappingGone(env.programFolder());
@@ -318,7 +345,8 @@ TEST_F(CalcModuleTest, ProgramModuleGetsOnlyTheMappingNameInItsOwnFolder)
 {
     install("calcmodule_prog", "Module/pipecalc"); // "pipe" in lower case is a plain program
     EXPECT_EQ(run("Module/pipecalc", "WRITEEXTERN"), 3);
-    const std::vector<std::string> args = readLines(env.programFolder() + "Module/" + mapName + ".args");
+    const std::vector<std::string> args
+        = readLines(env.programFolder() + "Module/" + mapName + ".args");
     EXPECT_EQ(args, (std::vector<std::string>{env.programFolder() + "Module", mapName}));
     // The module's own file named like the mapping goes with the call.
     expectMappingGone(env.programFolder() + "Module/");
@@ -331,7 +359,8 @@ TEST_F(CalcModuleTest, PipeModuleGetsWindowNumberTwoConnectPathAndMonitor)
     EXPECT_EQ(run("PIPECALC", "WRITEEXTERN"), 3);
     const std::vector<std::string> args = readLines(env.programFolder() + "PIPEMODULE.args");
     ASSERT_EQ(args.size(), 4u);
-    EXPECT_EQ(args[0], std::to_string(static_cast<std::int32_t>(office::ApplicationWindowNumber())));
+    EXPECT_EQ(args[0],
+              std::to_string(static_cast<std::int32_t>(office::ApplicationWindowNumber())));
     EXPECT_EQ(args[1], "2");
     EXPECT_EQ(args[2], connectPath); // the text as the event left it
     EXPECT_EQ(args[3], "0");
@@ -367,8 +396,12 @@ TEST_F(CalcModuleTest, DoneMessageReplacesTheListOrOnlyTellsWhetherTextCame)
 TEST_F(CalcModuleTest, ModulePathIsResolvedInTheSuitesFolders)
 {
     const std::string program = env.programFolder();
-    for (const char *f : {"direkt.dll", "LineCalculatorProviders/prov.dll", "CalcINI/calc.dll",
-                          "AdressPlugin/adr.dll", "CalcINI/beide.dll", "AdressPlugin/beide.dll"}) {
+    for (const char *f : {"direkt.dll",
+                          "LineCalculatorProviders/prov.dll",
+                          "CalcINI/calc.dll",
+                          "AdressPlugin/adr.dll",
+                          "CalcINI/beide.dll",
+                          "AdressPlugin/beide.dll"}) {
         std::filesystem::create_directories(std::filesystem::path(program + f).parent_path());
         testsupport::writeFileBytes(program + f, "x");
     }

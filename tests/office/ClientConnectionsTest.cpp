@@ -35,8 +35,11 @@ struct Delivery
 
 office::TClientMessageEvent recordInto(std::vector<Delivery> &list)
 {
-    return [&list](const TPipeMessageHeader &h, const core::TClientBackData *back,
-                   platform::Stream *stream, std::int32_t extra, const std::string &t20,
+    return [&list](const TPipeMessageHeader &h,
+                   const core::TClientBackData *back,
+                   platform::Stream *stream,
+                   std::int32_t extra,
+                   const std::string &t20,
                    const std::string &t19) {
         Delivery d;
         d.header = h;
@@ -58,7 +61,10 @@ office::TClientMessageEvent recordInto(std::vector<Delivery> &list)
     };
 }
 
-std::string header(std::int32_t magic, std::int32_t code, std::int32_t handler, std::int32_t param,
+std::string header(std::int32_t magic,
+                   std::int32_t code,
+                   std::int32_t handler,
+                   std::int32_t param,
                    std::int32_t kind)
 {
     using officetest::le32;
@@ -148,12 +154,13 @@ TEST_F(ClientConnectionsTest, PacketsFromAPeerAreCheckedBeforeDelivery)
     wide.Values[19] = core::Variant::ofText("neunzehn");
     const std::string body = messageBytes(core::NewInternalMessage());
 
-    officetest::sendFrame(peer, header(130598, 1, 1, 0, 1) + body); // wrong magic
-    officetest::sendFrame(peer, header(130599, 2, 1, 0, 0));        // nothing follows
+    officetest::sendFrame(peer, header(130598, 1, 1, 0, 1) + body);        // wrong magic
+    officetest::sendFrame(peer, header(130599, 2, 1, 0, 0));               // nothing follows
     officetest::sendFrame(peer, header(130599, 3, 1, 0, 1).substr(0, 20)); // cut header
     officetest::sendFrame(peer, header(130599, 4, 1, 9, 2) + "RAW");
-    officetest::sendFrame(peer, header(130599, 5, 1, 0, 1) + officetest::le32(1) + officetest::le32(0)
-                                    + officetest::le32(1000000));
+    officetest::sendFrame(peer,
+                          header(130599, 5, 1, 0, 1) + officetest::le32(1) + officetest::le32(0)
+                              + officetest::le32(1000000));
     officetest::sendFrame(peer, header(130599, 6, 1, 0, 1) + messageBytes(wide));
     ASSERT_TRUE(waitUntil([&] { return all.size() >= 3; }));
     waitUntil([&] { return all.size() > 3; }, 200);
@@ -212,9 +219,10 @@ TEST_F(ClientConnectionsTest, TwentyFirstBrokenPipeWarnsOnceAndStopsReconnecting
     pipe.OnPipeError(&pipe, -1, 1, office::ERROR_BROKEN_PIPE);
     EXPECT_EQ(conn.ReconnectCount(), 21);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], "Die internerne Kommunikation wurde unterbrochen.\r\n"
-                              "Das Programm \"linkhub.exe\" wird anscheinend durch Ihr System an "
-                              "der Ausf\xFChrung gehindert.");
+    EXPECT_EQ(ui.messages[0],
+              "Die internerne Kommunikation wurde unterbrochen.\r\n"
+              "Das Programm \"linkhub.exe\" wird anscheinend durch Ihr System an "
+              "der Ausf\xFChrung gehindert.");
     pipe.OnPipeError(&pipe, -1, 1, office::ERROR_BROKEN_PIPE);
     EXPECT_EQ(conn.ReconnectCount(), 21);
     EXPECT_EQ(ui.messages.size(), 1u);

@@ -185,7 +185,8 @@ class FileFinderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *f : {"a.txt", "sub1/b.txt", "sub1/c.txt", "sub2/d.txt", "sub2/inner/e.txt"}) {
+        for (const char *f :
+             {"a.txt", "sub1/b.txt", "sub1/c.txt", "sub2/d.txt", "sub2/inner/e.txt"}) {
             std::filesystem::create_directories(std::filesystem::path(dir.file(f)).parent_path());
             testsupport::writeFileBytes(dir.file(f), "x");
         }
@@ -207,8 +208,9 @@ TEST_F(FileFinderTest, RecursiveWalkReportsEveryFileOnce)
     finder.Recurse = true;
     int progress = 0;
     finder.OnProgress = [&progress](office::TDIFileFinder &) { ++progress; };
-    EXPECT_EQ(walk(finder), (std::multiset<std::string>{"a.txt", "sub1/b.txt", "sub1/c.txt",
-                                                        "sub2/d.txt", "sub2/inner/e.txt"}));
+    EXPECT_EQ(walk(finder),
+              (std::multiset<std::string>{
+                  "a.txt", "sub1/b.txt", "sub1/c.txt", "sub2/d.txt", "sub2/inner/e.txt"}));
     EXPECT_EQ(progress, 8); // five files and three folders looked at
 }
 

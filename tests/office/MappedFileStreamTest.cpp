@@ -99,7 +99,8 @@ TEST_F(MappedFileStreamTest, WritingPastTheCapacityKeepsTheBytesWhereTheWriteBeg
 
 TEST_F(MappedFileStreamTest, AnotherProcessOpensTheNameAndChangesTheBytes)
 {
-    TMemoryMappedFileStream s(dir.file("shared-X"), TMemoryMappedFileStream::fmCreate, "4711TARVO-MAP");
+    TMemoryMappedFileStream s(
+        dir.file("shared-X"), TMemoryMappedFileStream::fmCreate, "4711TARVO-MAP");
     s.writeBuffer(std::string_view("Hallo"));
     const int pid = platform::spawnProcess(
         {testsupport::testProgramDir() + "mappeer", "4711TARVO-MAP", "Hallo", "100", "Welt!"});
@@ -121,19 +122,24 @@ TEST_F(MappedFileStreamTest, AnotherProcessOpensTheNameAndChangesTheBytes)
 
 TEST_F(MappedFileStreamTest, NameInUseIsRefusedAndFreedWhenTheStreamGoes)
 {
-    auto first = std::make_unique<TMemoryMappedFileStream>(dir.file("a"), TMemoryMappedFileStream::fmCreate, "9TARVO-MAP");
+    auto first = std::make_unique<TMemoryMappedFileStream>(
+        dir.file("a"), TMemoryMappedFileStream::fmCreate, "9TARVO-MAP");
     try {
-        TMemoryMappedFileStream second(dir.file("b"), TMemoryMappedFileStream::fmCreate, "9TARVO-MAP");
+        TMemoryMappedFileStream second(
+            dir.file("b"), TMemoryMappedFileStream::fmCreate, "9TARVO-MAP");
         FAIL() << "a second mapping took the name";
     } catch (const office::EFOpenError &e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Error creating file mapping object 9TARVO-MAP\r\nCode ", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "Error creating file mapping object 9TARVO-MAP\r\nCode ", 0),
+                  0u)
             << e.what();
     }
     // The failed second stream took nothing away from the first.
     EXPECT_NO_THROW(office::NamedMappingView("9TARVO-MAP"));
     first.reset();
     EXPECT_THROW(office::NamedMappingView("9TARVO-MAP"), office::EFOpenError);
-    EXPECT_NO_THROW(TMemoryMappedFileStream(dir.file("b"), TMemoryMappedFileStream::fmCreate, "9TARVO-MAP"));
+    EXPECT_NO_THROW(
+        TMemoryMappedFileStream(dir.file("b"), TMemoryMappedFileStream::fmCreate, "9TARVO-MAP"));
 }
 
 TEST_F(MappedFileStreamTest, FailuresNameTheFileOrMapping)
@@ -148,15 +154,25 @@ TEST_F(MappedFileStreamTest, FailuresNameTheFileOrMapping)
     testsupport::writeFileBytes(dir.file("empty"), "");
     testsupport::writeFileBytes(dir.file("ro"), "abc");
     const Case cases[] = {
-        {dir.file("no/such/folder/x"), TMemoryMappedFileStream::fmCreate, "A1",
+        {dir.file("no/such/folder/x"),
+         TMemoryMappedFileStream::fmCreate,
+         "A1",
          "Error creating " + dir.file("no/such/folder/x") + "\r\nCode "},
-        {dir.file("missing"), TMemoryMappedFileStream::fmOpenReadWrite, "A2",
+        {dir.file("missing"),
+         TMemoryMappedFileStream::fmOpenReadWrite,
+         "A2",
          "Error opening " + dir.file("missing") + "\r\nCode "},
-        {dir.file("x"), TMemoryMappedFileStream::fmCreate, "a/b",
+        {dir.file("x"),
+         TMemoryMappedFileStream::fmCreate,
+         "a/b",
          "Error creating file mapping object a/b\r\nCode "},
-        {dir.file("x"), TMemoryMappedFileStream::fmCreate, "..",
+        {dir.file("x"),
+         TMemoryMappedFileStream::fmCreate,
+         "..",
          "Error creating file mapping object ..\r\nCode "},
-        {dir.file("empty"), TMemoryMappedFileStream::fmOpenReadWrite, "A3",
+        {dir.file("empty"),
+         TMemoryMappedFileStream::fmOpenReadWrite,
+         "A3",
          "Error creating file mapping object A3\r\nCode "},
         // Views are mapped for writing, which a file opened for reading does not allow.
         {dir.file("ro"), 0, "A4", "Error mapping file " + dir.file("ro") + "\r\nCode "},

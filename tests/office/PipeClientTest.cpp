@@ -243,7 +243,8 @@ TEST(PipeClientTest, FrameAboveTheCapIsAPipeErrorNotAnAllocation)
     // A whole small frame first, then a length of about 2 GB with a few bytes behind it.
     officetest::sendFrame(peer, "ok");
     const std::string bogus = officetest::le32(0x7FFFFFF0) + "abc";
-    ASSERT_EQ(::send(peer, bogus.data(), bogus.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bogus.size()));
+    ASSERT_EQ(::send(peer, bogus.data(), bogus.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bogus.size()));
     ASSERT_TRUE(waitUntil([&] { return rec.disconnects == 1; }));
     EXPECT_EQ(rec.messages, std::vector<std::string>{"ok"});
     EXPECT_EQ(rec.errors, std::vector<int>{office::ERROR_INVALID_DATA});
@@ -304,8 +305,9 @@ TEST(PipeHeaderTest, HeaderBytesAndCheck)
     office::FillPipeHeader(6065, 5000, -3, 0, 1, h);
     EXPECT_TRUE(office::CheckPipeHeader(h));
     const std::string bytes = office::PipeHeaderBytes(h);
-    EXPECT_EQ(bytes, officetest::le32(130599) + officetest::le32(6065) + officetest::le32(5000)
-                         + officetest::le32(-3) + officetest::le32(0) + officetest::le32(1));
+    EXPECT_EQ(bytes,
+              officetest::le32(130599) + officetest::le32(6065) + officetest::le32(5000)
+                  + officetest::le32(-3) + officetest::le32(0) + officetest::le32(1));
     platform::MemoryStream s(bytes);
     office::TPipeMessageHeader back;
     ASSERT_TRUE(office::ReadPipeHeader(s, back));

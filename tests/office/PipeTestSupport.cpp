@@ -104,8 +104,10 @@ int PipeEnvironment::connectRaw(const std::string &pipeName) const
 std::string le32(std::int32_t value)
 {
     const auto u = static_cast<std::uint32_t>(value);
-    return {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-            static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+    return {static_cast<char>(u & 0xFF),
+            static_cast<char>((u >> 8) & 0xFF),
+            static_cast<char>((u >> 16) & 0xFF),
+            static_cast<char>((u >> 24) & 0xFF)};
 }
 
 void sendFrame(int fd, const std::string &bytes)

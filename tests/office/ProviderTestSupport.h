@@ -44,7 +44,8 @@ protected:
     {
         const std::filesystem::path target = env.programFolder() + as;
         std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(testsupport::testProgramDir() + built, target,
+        std::filesystem::copy_file(testsupport::testProgramDir() + built,
+                                   target,
                                    std::filesystem::copy_options::overwrite_existing);
         return target.string();
     }

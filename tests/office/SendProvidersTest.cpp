@@ -61,12 +61,16 @@ TEST_F(SendProvidersTest, ResultTextsAreTheSuitesSix)
 {
     EXPECT_STREQ(office::SendPluginResultText(0), "Das Modul wurde nicht gefunden.");
     EXPECT_STREQ(office::SendPluginResultText(1),
-                 "Das Modul wurde ausgef\xFChrt, es wurde aber kein Ergebnis \xFC" "bermittelt.");
-    EXPECT_STREQ(office::SendPluginResultText(2), "Das Modul hat Daten zur\xFC" "ckgeschrieben.");
+                 "Das Modul wurde ausgef\xFChrt, es wurde aber kein Ergebnis \xFC"
+                 "bermittelt.");
+    EXPECT_STREQ(office::SendPluginResultText(2),
+                 "Das Modul hat Daten zur\xFC"
+                 "ckgeschrieben.");
     EXPECT_STREQ(office::SendPluginResultText(3), "Das Modul hat Daten weitergeleitet.");
     EXPECT_STREQ(office::SendPluginResultText(4), "Das Modul konnte die Daten nicht weiterleiten.");
     EXPECT_STREQ(office::SendPluginResultText(5),
-                 "Zeit\xFC" "berschreitung: Das Modul war zulange inaktiv.");
+                 "Zeit\xFC"
+                 "berschreitung: Das Modul war zulange inaktiv.");
 }
 
 TEST_F(SendProvidersTest, ListTakesMatchingProvidersInReverseOrderBeforeTheOldLines)
@@ -117,8 +121,13 @@ TEST_F(SendProvidersTest, CaptionIsDrawnWithIconAndBoldTextWhereItStandsAtPositi
         const char *text;
         bool drawn;
     } cases[] = {
-        {"Druck", true},      {"1234Druck", true}, {"12345Druck", true},
-        {"123Druck", false},  {"123456Druck", false}, {"Drucker", false}, {"Dru", false},
+        {"Druck", true},
+        {"1234Druck", true},
+        {"12345Druck", true},
+        {"123Druck", false},
+        {"123456Druck", false},
+        {"Drucker", false},
+        {"Dru", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -156,12 +165,15 @@ protected:
             file = data.file("daten.json");
             testsupport::writeFileBytes(file, jsonCommand + "\n");
         };
-        office::SendPluginExChange().OnCalcTable =
-            [this](const std::string &, platform::MemTable &table, bool, int phase, std::uint8_t,
-                   std::string &) {
-                if (phase == 1)
-                    office::AppendCalcRow(table, "Reply", calcReply);
-            };
+        office::SendPluginExChange().OnCalcTable = [this](const std::string &,
+                                                          platform::MemTable &table,
+                                                          bool,
+                                                          int phase,
+                                                          std::uint8_t,
+                                                          std::string &) {
+            if (phase == 1)
+                office::AppendCalcRow(table, "Reply", calcReply);
+        };
     }
     void addJson(const std::string &caption, int timeoutMs)
     {
@@ -236,8 +248,9 @@ TEST_F(SendProvidersRunTest, ProviderWithoutItsEventIsNotFound)
     office::SendPluginExChange().OnCalcTable = nullptr;
     EXPECT_FALSE(office::RunSendProvider("Json", 0, 0, 0, 0));
     EXPECT_FALSE(office::RunSendProvider("Rechner", 0, 0, 0, 0));
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{failure("Json", office::srNotFound),
-                                                     failure("Rechner", office::srNotFound)}));
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{failure("Json", office::srNotFound),
+                                        failure("Rechner", office::srNotFound)}));
 }
 
 TEST_F(SendProvidersRunTest, FirstOfTwoEqualCaptionsIsRunAndBothAreListed)

@@ -23,34 +23,50 @@ struct Events
 
     void bind(TTarvoPipeClientConnect &ch)
     {
-        ch.OnExchange = [this](std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,
-                               const std::string &text, std::int32_t n5, std::int32_t param) {
+        ch.OnExchange = [this](std::int32_t n1,
+                               std::int32_t n2,
+                               std::int32_t n3,
+                               std::int32_t n4,
+                               const std::string &text,
+                               std::int32_t n5,
+                               std::int32_t param) {
             lines.push_back("exchange " + std::to_string(n1) + " " + std::to_string(n2) + " "
                             + std::to_string(n3) + " " + std::to_string(n4) + " [" + text + "] "
                             + std::to_string(n5) + " " + std::to_string(param));
         };
-        ch.OnExchangeText = [this](std::int32_t n1, const std::string &n2, std::int32_t, std::int32_t,
-                                   const std::string &, std::int32_t, std::int32_t) {
+        ch.OnExchangeText = [this](std::int32_t n1,
+                                   const std::string &n2,
+                                   std::int32_t,
+                                   std::int32_t,
+                                   const std::string &,
+                                   std::int32_t,
+                                   std::int32_t) {
             lines.push_back("text " + std::to_string(n1) + " [" + n2 + "]");
         };
         ch.OnNotify = [this](std::int32_t n1, const std::string &text, const std::string &key) {
             lines.push_back("notify " + std::to_string(n1) + " [" + text + "] [" + key + "]");
         };
-        ch.OnRawMessage = [this](const office::TPipeMessageHeader &h, const core::TClientBackData *,
-                                 platform::Stream *, std::int32_t, const std::string &,
-                                 const std::string &) {
-            lines.push_back("raw " + std::to_string(h.Code));
-        };
-        ch.OnForwardMessage = [this](const office::TPipeMessageHeader &h, const core::TClientBackData *,
-                                     platform::Stream *, std::int32_t, const std::string &,
-                                     const std::string &) {
-            lines.push_back("forward " + std::to_string(h.Code));
-        };
+        ch.OnRawMessage
+            = [this](const office::TPipeMessageHeader &h,
+                     const core::TClientBackData *,
+                     platform::Stream *,
+                     std::int32_t,
+                     const std::string &,
+                     const std::string &) { lines.push_back("raw " + std::to_string(h.Code)); };
+        ch.OnForwardMessage
+            = [this](const office::TPipeMessageHeader &h,
+                     const core::TClientBackData *,
+                     platform::Stream *,
+                     std::int32_t,
+                     const std::string &,
+                     const std::string &) { lines.push_back("forward " + std::to_string(h.Code)); };
     }
 };
 
 // A packet as the pipe delivers it: header, then a message with value 3 and value 16.
-std::string packet(std::int32_t handler, const std::string &text, const std::string &station,
+std::string packet(std::int32_t handler,
+                   const std::string &text,
+                   const std::string &station,
                    std::int32_t kind = 1)
 {
     office::TPipeMessageHeader h;
@@ -70,7 +86,8 @@ std::string packet(std::int32_t handler, const std::string &text, const std::str
 TEST(TarvoPipeClientConnectTest, TextMessageIsSevenPartsWithTheTextsSeparatorReplaced)
 {
     EXPECT_EQ(office::TarvoPipeText(6065, 2, -3, 4, "a<>b<>", "C:\\DATEN\\", 9),
-              "6065<>2<>-3<>4<>a\x08" "b\x08<>C:\\DATEN\\<>9");
+              "6065<>2<>-3<>4<>a\x08"
+              "b\x08<>C:\\DATEN\\<>9");
 }
 
 TEST(TarvoPipeClientConnectTest, ReceivedTextsAreFilteredByStationAndKey)
@@ -88,22 +105,34 @@ TEST(TarvoPipeClientConnectTest, ReceivedTextsAreFilteredByStationAndKey)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"no station marker", packet(5000, "6065<>2<>3<>4<>x\x08y<>C:\\DATEN\\<>7", ""),
-         {"notify 6065 [x\x08y] [C:\\DATEN\\]", "exchange 6065 2 3 4 [x\x08y] 7 42",
-          "text 6065 [2]", "forward 5000"}},
-        {"own station", packet(5000, "1<>2<>3<>4<>t<>C:\\DATEN\\<>5", own),
+        {"no station marker",
+         packet(5000, "6065<>2<>3<>4<>x\x08y<>C:\\DATEN\\<>7", ""),
+         {"notify 6065 [x\x08y] [C:\\DATEN\\]",
+          "exchange 6065 2 3 4 [x\x08y] 7 42",
+          "text 6065 [2]",
+          "forward 5000"}},
+        {"own station",
+         packet(5000, "1<>2<>3<>4<>t<>C:\\DATEN\\<>5", own),
          {"notify 1 [t] [C:\\DATEN\\]", "exchange 1 2 3 4 [t] 5 42", "text 1 [2]", "forward 5000"}},
         {"another computer", packet(5000, "1<>2<>3<>4<>t<>C:\\DATEN\\<>5", "ANDERER<>jemand"), {}},
-        {"key in lower case", packet(5000, "1<>2<>3<>4<>t<>c:\\daten\\<>5", ""),
+        {"key in lower case",
+         packet(5000, "1<>2<>3<>4<>t<>c:\\daten\\<>5", ""),
          {"notify 1 [t] [c:\\daten\\]"}},
-        {"six parts", packet(5000, "6068<>0<>0<>0<>t<>C:\\DATEN\\", ""),
-         {"notify 6068 [t] [C:\\DATEN\\]", "exchange 6068 0 0 0 [t] 0 42", "text 6068 [0]",
+        {"six parts",
+         packet(5000, "6068<>0<>0<>0<>t<>C:\\DATEN\\", ""),
+         {"notify 6068 [t] [C:\\DATEN\\]",
+          "exchange 6068 0 0 0 [t] 0 42",
+          "text 6068 [0]",
           "forward 5000"}},
         {"five parts", packet(5000, "1<>2<>3<>4<>t", ""), {}},
-        {"not numbers", packet(5000, "x<>12a<>99999999999<>-5<>t<>C:\\DATEN\\<> 7", ""),
-         {"notify 0 [t] [C:\\DATEN\\]", "exchange 0 0 0 -5 [t] 0 42", "text 0 [12a]",
+        {"not numbers",
+         packet(5000, "x<>12a<>99999999999<>-5<>t<>C:\\DATEN\\<> 7", ""),
+         {"notify 0 [t] [C:\\DATEN\\]",
+          "exchange 0 0 0 -5 [t] 0 42",
+          "text 0 [12a]",
           "forward 5000"}},
-        {"handler below 5000", packet(4999, "1<>2<>3<>4<>t<>C:\\DATEN\\<>5", ""),
+        {"handler below 5000",
+         packet(4999, "1<>2<>3<>4<>t<>C:\\DATEN\\<>5", ""),
          {"raw 5000", "forward 5000"}},
         {"no message body", packet(5000, "", "", 2), {"forward 5000"}},
     };
@@ -123,9 +152,15 @@ TEST(TarvoPipeClientConnectTest, ChannelExchangesTextsThroughTheHub)
     QObject owner;
     std::vector<std::string> exchanges;
     TTarvoPipeClientConnect *ch = office::ConnectTarvoPipe(
-        &owner, "c:\\daten",
-        [&](std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4, const std::string &text,
-            std::int32_t n5, std::int32_t param) {
+        &owner,
+        "c:\\daten",
+        [&](std::int32_t n1,
+            std::int32_t n2,
+            std::int32_t n3,
+            std::int32_t n4,
+            const std::string &text,
+            std::int32_t n5,
+            std::int32_t param) {
             EXPECT_TRUE(officetest::onUiThread());
             exchanges.push_back(std::to_string(n1) + " " + std::to_string(n2) + " "
                                 + std::to_string(n3) + " " + std::to_string(n4) + " " + text + " "
@@ -136,8 +171,11 @@ TEST(TarvoPipeClientConnectTest, ChannelExchangesTextsThroughTheHub)
     EXPECT_EQ(office::TarvoPipeChannel(), ch);
     EXPECT_EQ(ch->KeyText, "C:\\DATEN\\");
     std::vector<std::string> values3;
-    ch->OnForwardMessage = [&](const office::TPipeMessageHeader &h, const core::TClientBackData *back,
-                               platform::Stream *, std::int32_t, const std::string &,
+    ch->OnForwardMessage = [&](const office::TPipeMessageHeader &h,
+                               const core::TClientBackData *back,
+                               platform::Stream *,
+                               std::int32_t,
+                               const std::string &,
                                const std::string &) {
         EXPECT_EQ(h.Code, 5000);
         EXPECT_EQ(h.HandlerCode, 5000);
@@ -145,8 +183,12 @@ TEST(TarvoPipeClientConnectTest, ChannelExchangesTextsThroughTheHub)
     };
     ASSERT_TRUE(office::SendTarvoPipeText(6065, 2, 3, 4, "a<>b", 9, 11));
     ASSERT_TRUE(waitUntil([&] { return exchanges.size() == 1; }));
-    EXPECT_EQ(exchanges[0], "6065 2 3 4 a\x08" "b 9 11");
-    EXPECT_EQ(values3, std::vector<std::string>{"6065<>2<>3<>4<>a\x08" "b<>C:\\DATEN\\<>9"});
+    EXPECT_EQ(exchanges[0],
+              "6065 2 3 4 a\x08"
+              "b 9 11");
+    EXPECT_EQ(values3,
+              std::vector<std::string>{"6065<>2<>3<>4<>a\x08"
+                                       "b<>C:\\DATEN\\<>9"});
 }
 
 TEST(TarvoPipeClientConnectTest, ChannelGoesWithItsOwnerAndIsReplacedByTheNextOne)
@@ -158,7 +200,8 @@ TEST(TarvoPipeClientConnectTest, ChannelGoesWithItsOwnerAndIsReplacedByTheNextOn
     QPointer<TTarvoPipeClientConnect> first;
     {
         QObject exchange;
-        first = office::ConnectTarvoPipe(&exchange, "k", [&](auto...) { ++firstCalls; }, nullptr);
+        first = office::ConnectTarvoPipe(
+            &exchange, "k", [&](auto...) { ++firstCalls; }, nullptr);
         ASSERT_TRUE(first);
     }
     // The exchange is gone: so are its channel and its handler.
@@ -167,9 +210,10 @@ TEST(TarvoPipeClientConnectTest, ChannelGoesWithItsOwnerAndIsReplacedByTheNextOn
     EXPECT_FALSE(office::SendTarvoPipeText(1, 2, 3, 4, "x", 5, 0));
 
     QObject owner;
-    first = office::ConnectTarvoPipe(&owner, "k", [&](auto...) { ++firstCalls; }, nullptr);
-    QPointer<TTarvoPipeClientConnect> second =
-        office::ConnectTarvoPipe(&owner, "k", [&](auto...) { ++secondCalls; }, nullptr);
+    first = office::ConnectTarvoPipe(
+        &owner, "k", [&](auto...) { ++firstCalls; }, nullptr);
+    QPointer<TTarvoPipeClientConnect> second = office::ConnectTarvoPipe(
+        &owner, "k", [&](auto...) { ++secondCalls; }, nullptr);
     ASSERT_TRUE(second);
     EXPECT_EQ(office::TarvoPipeChannel(), second.data());
     ASSERT_TRUE(office::SendTarvoPipeText(1, 2, 3, 4, "x", 5, 0));
@@ -211,11 +255,19 @@ TEST(WaitForPipeAnswerTest, EndsWhenDoneAndDropsInput)
     std::uint8_t done = 0;
     int progress = 0;
     QTimer::singleShot(20, [&] {
-        QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+        QCoreApplication::postEvent(&widget,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
     });
     QTimer::singleShot(150, [&] { done = 1; });
     const auto start = Clock::now();
-    office::WaitForPipeAnswer(done, 0, [&](int p) { EXPECT_EQ(p, 0); ++progress; }, nullptr);
+    office::WaitForPipeAnswer(
+        done,
+        0,
+        [&](int p) {
+            EXPECT_EQ(p, 0);
+            ++progress;
+        },
+        nullptr);
     EXPECT_EQ(done, 1);
     EXPECT_GE(msSince(start), 140);
     EXPECT_GE(progress, 1);

@@ -16,7 +16,9 @@ TEST(AtomicFile, ReplacesContentsAndKeepsMode)
     chmod(path.c_str(), 0600);
     ASSERT_TRUE(platform::writeFileAtomic(path, "new"));
     EXPECT_EQ(testsupport::readFileBytes(path), "new");
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -38,6 +40,10 @@ TEST(AtomicFile, FailureLeavesTheOldFileWhole)
 TEST(AtomicFile, Windows1252PathsReachTheFileSystemAsUtf8)
 {
     TempDir dir;
-    ASSERT_TRUE(platform::writeFileAtomic(dir.file("Gr\xFC\xDF" "e.txt"), "x"));
-    EXPECT_EQ(testsupport::readFileBytes(dir.file("Gr\xC3\xBC\xC3\x9F" "e.txt")), "x");
+    ASSERT_TRUE(platform::writeFileAtomic(dir.file("Gr\xFC\xDF"
+                                                   "e.txt"),
+                                          "x"));
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("Gr\xC3\xBC\xC3\x9F"
+                                                  "e.txt")),
+              "x");
 }

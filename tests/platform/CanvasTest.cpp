@@ -67,7 +67,8 @@ TEST(Canvas, DrawTextBreaksWordsAndMeasures)
     const int line = canvas.TextHeight("Wg");
     const int width = canvas.TextWidth("Alpha Beta");
     Rect box(0, 0, width + 2, 0);
-    const int height = canvas.DrawText("Alpha Beta Gamma", box, platform::DT_CALCRECT | platform::DT_WORDBREAK);
+    const int height
+        = canvas.DrawText("Alpha Beta Gamma", box, platform::DT_CALCRECT | platform::DT_WORDBREAK);
     EXPECT_EQ(height, 2 * line);
     EXPECT_EQ(box.Bottom, 2 * line);
     EXPECT_EQ(box.Right, width);
@@ -92,7 +93,8 @@ TEST(Canvas, EllipsisEndsTheLastVisibleLine)
     const int line = canvas.TextHeight("Wg");
     // One line of room: the rest of the text ends the line with three dots.
     Rect cell(0, 0, canvas.TextWidth("Musterstr"), line + 2);
-    canvas.DrawText("Musterstrasse 12", cell,
+    canvas.DrawText("Musterstrasse 12",
+                    cell,
                     platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS | platform::DT_EDITCONTROL
                         | platform::DT_NOPREFIX);
     ASSERT_EQ(canvas.painted.size(), 1u);

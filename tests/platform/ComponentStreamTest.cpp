@@ -38,21 +38,72 @@ std::string bytes(std::initializer_list<Piece> pieces)
 // A column layout as the grid keeps it: identifiers, a set, a string list, negative and
 // 16-bit integers, a Boolean, and a second item led by its order index.
 const std::string kColumns = bytes({"TPF0",
-                                    16, "TColumnsWrapper_", 0,
-                                    7, "Columns", 0x0E,
-                                    0x01,
-                                    9, "FieldName", 0x06, 2, "ID",
-                                    13, "Title.Caption", 0x06, 2, "Nr",
-                                    11, "Title.Color", 0x07, 8, "clWindow",
-                                    18, "Title.Font.Charset", 0x07, 15, "DEFAULT_CHARSET",
-                                    17, "Title.Font.Height", 0x02, 0xF5,
-                                    16, "Title.Font.Style", 0x0B, 6, "fsBold", 8, "fsItalic", 0,
-                                    5, "Width", 0x03, 0x2C, 0x01,
-                                    9, "Alignment", 0x07, 14, "taRightJustify",
-                                    16, "PickList.Strings", 0x01, 0x06, 1, "a", 0x06, 1, "b", 0,
+                                    16,
+                                    "TColumnsWrapper_",
                                     0,
-                                    0x02, 0x01, 0x01,
-                                    7, "Visible", 0x08,
+                                    7,
+                                    "Columns",
+                                    0x0E,
+                                    0x01,
+                                    9,
+                                    "FieldName",
+                                    0x06,
+                                    2,
+                                    "ID",
+                                    13,
+                                    "Title.Caption",
+                                    0x06,
+                                    2,
+                                    "Nr",
+                                    11,
+                                    "Title.Color",
+                                    0x07,
+                                    8,
+                                    "clWindow",
+                                    18,
+                                    "Title.Font.Charset",
+                                    0x07,
+                                    15,
+                                    "DEFAULT_CHARSET",
+                                    17,
+                                    "Title.Font.Height",
+                                    0x02,
+                                    0xF5,
+                                    16,
+                                    "Title.Font.Style",
+                                    0x0B,
+                                    6,
+                                    "fsBold",
+                                    8,
+                                    "fsItalic",
+                                    0,
+                                    5,
+                                    "Width",
+                                    0x03,
+                                    0x2C,
+                                    0x01,
+                                    9,
+                                    "Alignment",
+                                    0x07,
+                                    14,
+                                    "taRightJustify",
+                                    16,
+                                    "PickList.Strings",
+                                    0x01,
+                                    0x06,
+                                    1,
+                                    "a",
+                                    0x06,
+                                    1,
+                                    "b",
+                                    0,
+                                    0,
+                                    0x02,
+                                    0x01,
+                                    0x01,
+                                    7,
+                                    "Visible",
+                                    0x08,
                                     0,
                                     0,
                                     0,
@@ -115,8 +166,8 @@ TEST(ComponentStream, WriterPicksTheSmallestIntegerAndTextKinds)
         Component comp;
         comp.className = "T";
         comp.properties.push_back({"V", ComponentValue::integer(c.value)});
-        const std::string expected = bytes({"TPF0", 1, "T", 0, 1, "V"}) + c.encoded
-                                     + std::string(2, '\0');
+        const std::string expected
+            = bytes({"TPF0", 1, "T", 0, 1, "V"}) + c.encoded + std::string(2, '\0');
         EXPECT_EQ(ComponentStream::write(comp), expected) << c.value;
         EXPECT_EQ(ComponentStream::read(expected).properties[0].value.toInteger(), c.value);
     }
@@ -135,15 +186,12 @@ TEST(ComponentStream, WriterPicksTheSmallestIntegerAndTextKinds)
 
 TEST(ComponentStream, FloatingPointWideTextsAndBinary)
 {
-    const std::string stream = bytes({"TPF0", 1, "T", 0,
-                                      1, "E", 0x05, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F,
-                                      1, "D", 0x15, 0, 0, 0, 0, 0, 0, 0x04, 0xC0,
-                                      1, "C", 0x10, 0x10, 0x27, 0, 0, 0, 0, 0, 0,
-                                      1, "W", 0x12, 2, 0, 0, 0, 0xC4, 0x00, 0xAC, 0x20,
-                                      1, "U", 0x14, 2, 0, 0, 0, 0xC3, 0xA4,
-                                      1, "B", 0x0A, 3, 0, 0, 0, 1, 2, 3,
-                                      1, "N", 0x0D,
-                                      0, 0});
+    const std::string stream
+        = bytes({"TPF0", 1,    "T",  0,    1,    "E", 0x05, 0,    0, 0, 0,   0,    0,    0,    0xC0,
+                 0xFF,   0x3F, 1,    "D",  0x15, 0,   0,    0,    0, 0, 0,   0x04, 0xC0, 1,    "C",
+                 0x10,   0x10, 0x27, 0,    0,    0,   0,    0,    0, 1, "W", 0x12, 2,    0,    0,
+                 0,      0xC4, 0x00, 0xAC, 0x20, 1,   "U",  0x14, 2, 0, 0,   0,    0xC3, 0xA4, 1,
+                 "B",    0x0A, 3,    0,    0,    0,   1,    2,    3, 1, "N", 0x0D, 0,    0});
     const Component c = ComponentStream::read(stream);
     EXPECT_EQ(c.find("E")->value.toReal(), 1.5);
     EXPECT_EQ(c.find("D")->value.toReal(), -2.5);
@@ -161,10 +209,8 @@ TEST(ComponentStream, FloatingPointWideTextsAndBinary)
 
 TEST(ComponentStream, ChildComponentsAndFilerFlags)
 {
-    const std::string stream = bytes({"TPF0", 5, "TForm", 2, "F1",
-                                      4, "Left", 0x02, 10, 0,
-                                      0xF2, 0x02, 3, 6, "TLabel", 2, "L1", 0, 0,
-                                      0});
+    const std::string stream = bytes({"TPF0", 5,    "TForm", 2, "F1",     4, "Left", 0x02, 10, 0,
+                                      0xF2,   0x02, 3,       6, "TLabel", 2, "L1",   0,    0,  0});
     const Component c = ComponentStream::read(stream);
     ASSERT_EQ(c.children.size(), 1u);
     EXPECT_EQ(c.children[0].className, "TLabel");
@@ -219,11 +265,11 @@ TEST(ComponentStream, HostileInputOnlyRaisesTheStreamError)
 
 TEST(ComponentStream, LengthsBeyondTheDataAndDeepNestingAreRejected)
 {
-    EXPECT_THROW(ComponentStream::read(bytes({"TPF0", 1, "T", 0, 1, "S", 0x0C, 0xFF, 0xFF, 0xFF,
-                                              0xFF, "abc"})),
+    EXPECT_THROW(ComponentStream::read(
+                     bytes({"TPF0", 1, "T", 0, 1, "S", 0x0C, 0xFF, 0xFF, 0xFF, 0xFF, "abc"})),
                  ComponentStreamError);
-    EXPECT_THROW(ComponentStream::read(bytes({"TPF0", 1, "T", 0, 1, "W", 0x12, 0xFF, 0xFF, 0xFF,
-                                              0x7F, "ab"})),
+    EXPECT_THROW(ComponentStream::read(
+                     bytes({"TPF0", 1, "T", 0, 1, "W", 0x12, 0xFF, 0xFF, 0xFF, 0x7F, "ab"})),
                  ComponentStreamError);
     std::string deep = bytes({"TPF0", 1, "T", 0, 1, "L"}) + std::string(100000, '\x01');
     EXPECT_THROW(ComponentStream::read(deep), ComponentStreamError);

@@ -17,21 +17,28 @@ TEST(Cp1252, EuroSignIs0x80)
 {
     EXPECT_EQ(Cp1252::fromUtf8("\xE2\x82\xAC"), "\x80");
     EXPECT_EQ(Cp1252::toQString("\x80"), QString(QChar(0x20AC)));
-    EXPECT_EQ(Cp1252::toUtf8("Gr\xFC\xDF" "e"), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(Cp1252::toUtf8("Gr\xFC\xDF"
+                             "e"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
 }
 
 TEST(Cp1252, UnmappableAndBrokenInputBecomesQuestionMark)
 {
-    EXPECT_EQ(Cp1252::fromQString(QString::fromUtf8("a\xE4\xB8\xAD" "b")), "a?b"); // CJK
-    EXPECT_EQ(Cp1252::fromUtf8("a\xC3"), "a?");      // cut sequence
-    EXPECT_EQ(Cp1252::fromUtf8("\xFF\xFE"), "??");   // not UTF-8 at all
+    EXPECT_EQ(Cp1252::fromQString(QString::fromUtf8("a\xE4\xB8\xAD"
+                                                    "b")),
+              "a?b");                                                           // CJK
+    EXPECT_EQ(Cp1252::fromUtf8("a\xC3"), "a?");                                 // cut sequence
+    EXPECT_EQ(Cp1252::fromUtf8("\xFF\xFE"), "??");                              // not UTF-8 at all
     EXPECT_EQ(Cp1252::fromQString(QString::fromUtf8("\xF0\x9F\x98\x80")), "?"); // surrogates
 }
 
 TEST(Cp1252, CaseFoldingCoversUmlautsAndTheHighBlock)
 {
-    EXPECT_EQ(Cp1252::upper("stra\xDF" "e \xE4\xF6\xFC \x9A\x9C\x9E\xFF \xF7"),
-              "STRA\xDF" "E \xC4\xD6\xDC \x8A\x8C\x8E\x9F \xF7");
+    EXPECT_EQ(Cp1252::upper("stra\xDF"
+                            "e \xE4\xF6\xFC \x9A\x9C\x9E\xFF \xF7"),
+              "STRA\xDF"
+              "E \xC4\xD6\xDC \x8A\x8C\x8E\x9F \xF7");
     EXPECT_EQ(Cp1252::lower("\xC4\xD6\xDC\x8A\xD7"), "\xE4\xF6\xFC\x9A\xD7");
     EXPECT_TRUE(Cp1252::sameText("M\xC4RZ", "m\xE4rz"));
     EXPECT_LT(Cp1252::compareText("abc", "ABD"), 0);

@@ -22,7 +22,11 @@ namespace {
 class EventLog final : public platform::DataSetObserver
 {
 public:
-    explicit EventLog(platform::DataSet &ds) : m_ds(&ds) { ds.addObserver(this); }
+    explicit EventLog(platform::DataSet &ds)
+        : m_ds(&ds)
+    {
+        ds.addObserver(this);
+    }
     ~EventLog() override
     {
         if (m_ds)
@@ -34,12 +38,24 @@ public:
     {
         std::string e;
         switch (event) {
-        case DataSetEvent::ActiveChanged: e = "active"; break;
-        case DataSetEvent::DataChanged: e = "data"; break;
-        case DataSetEvent::Scrolled: e = "scroll " + std::to_string(info); break;
-        case DataSetEvent::RecordChanged: e = "record " + (field ? field->fieldName() : ""); break;
-        case DataSetEvent::StateChanged: e = "state"; break;
-        case DataSetEvent::LayoutChanged: e = "layout"; break;
+        case DataSetEvent::ActiveChanged:
+            e = "active";
+            break;
+        case DataSetEvent::DataChanged:
+            e = "data";
+            break;
+        case DataSetEvent::Scrolled:
+            e = "scroll " + std::to_string(info);
+            break;
+        case DataSetEvent::RecordChanged:
+            e = "record " + (field ? field->fieldName() : "");
+            break;
+        case DataSetEvent::StateChanged:
+            e = "state";
+            break;
+        case DataSetEvent::LayoutChanged:
+            e = "layout";
+            break;
         case DataSetEvent::Destroyed:
             e = "destroyed";
             m_ds = nullptr;
@@ -142,8 +158,11 @@ TEST(DataSetTest, DisplayRecordPositionsSilentlyAndGoesBack)
 TEST(DataSetTest, EditOnAnEmptySetAppendsAndMasterDetailWorksInMemory)
 {
     auto master = rows(2);
-    auto detail = SuiteTable("D").integer("ORG").text("T", 5)
-                      .row({{"ORG", 2}, {"T", "b"}}).row({{"ORG", 1}, {"T", "a"}})
+    auto detail = SuiteTable("D")
+                      .integer("ORG")
+                      .text("T", 5)
+                      .row({{"ORG", 2}, {"T", "b"}})
+                      .row({{"ORG", 1}, {"T", "a"}})
                       .memTable();
     detail->setMasterLink(master.get(), "ID", "ORG");
     EXPECT_EQ(detail->fieldByName("T").asString(), "a");
@@ -167,7 +186,8 @@ struct ConversionCase
 };
 
 class FieldConversionTest : public ::testing::TestWithParam<ConversionCase>
-{};
+{
+};
 
 TEST_P(FieldConversionTest, TextRoundTrip)
 {
@@ -180,7 +200,8 @@ TEST_P(FieldConversionTest, TextRoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, FieldConversionTest,
+    Kinds,
+    FieldConversionTest,
     ::testing::Values(ConversionCase{FieldKind::Integer, "-42", "-42"},
                       ConversionCase{FieldKind::Integer, "", ""},
                       ConversionCase{FieldKind::Float, " 1234,5 ", "1234,5"},
@@ -189,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{FieldKind::Boolean, "true", "True"},
                       ConversionCase{FieldKind::Boolean, "0", "False"},
                       ConversionCase{FieldKind::Date, "1.2.2026", "01.02.2026"},
-                      ConversionCase{FieldKind::DateTime, "01.02.2026 13:45", "01.02.2026 13:45:00"},
+                      ConversionCase{
+                          FieldKind::DateTime, "01.02.2026 13:45", "01.02.2026 13:45:00"},
                       ConversionCase{FieldKind::DateTime, "01.02.2026", "01.02.2026"},
                       ConversionCase{FieldKind::String, "0042", "0042"}));
 

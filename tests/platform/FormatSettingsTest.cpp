@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
 #include "platform/FormatSettings.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,14 @@ TEST(FormatSettings, FloatTexts)
         double value;
         const char *text;
     };
-    const Case cases[] = {{1.5, "1,5"},   {-0.25, "-0,25"}, {100, "100"},  {1e20, "1E20"},
-                          {1e-5, "1E-5"}, {0.0001, "0,0001"}, {0, "0"}, {123456.789, "123456,789"}};
+    const Case cases[] = {{1.5, "1,5"},
+                          {-0.25, "-0,25"},
+                          {100, "100"},
+                          {1e20, "1E20"},
+                          {1e-5, "1E-5"},
+                          {0.0001, "0,0001"},
+                          {0, "0"},
+                          {123456.789, "123456,789"}};
     for (const auto &c : cases)
         EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
     EXPECT_EQ(FloatToStrF(1234567.891, 2, true), "1.234.567,89");

@@ -1,6 +1,6 @@
+#include "platform/MemTable.h"
 #include "platform/DataSetBlobStream.h"
 #include "platform/FormatSettings.h"
-#include "platform/MemTable.h"
 #include "platform/MemTableCsv.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
@@ -30,7 +30,12 @@ std::vector<std::string> column(platform::DataSet &t, const char *field)
 // The saved output layouts of the list dialog.
 SuiteTable layouts()
 {
-    return SuiteTable("KM").text("Grid", 100).text("User", 50).autoInc("ID").blob("Colums").memo("Lines");
+    return SuiteTable("KM")
+        .text("Grid", 100)
+        .text("User", 50)
+        .autoInc("ID")
+        .blob("Colums")
+        .memo("Lines");
 }
 
 TEST(MemTableTest, PostCutsTextsToTheirFieldSize)
@@ -49,7 +54,9 @@ TEST(MemTableTest, PostCutsTextsToTheirFieldSize)
 
 TEST(MemTableTest, InsertAppendEditDeleteAndEmpty)
 {
-    auto t = SuiteTable("KM").integer("ID").text("ID_ORDER", 50)
+    auto t = SuiteTable("KM")
+                 .integer("ID")
+                 .text("ID_ORDER", 50)
                  .row({{"ID", 1}, {"ID_ORDER", "a"}})
                  .row({{"ID", 2}, {"ID_ORDER", "b"}})
                  .memTable();
@@ -92,7 +99,8 @@ TEST(MemTableTest, FilterTextAndHandlerTogether)
                  .memTable();
     std::string key = "UPSGRID";
     t->setFilter("ID>-1");
-    t->setOnFilterRecord([&](platform::DataSet &ds) { return ds.fieldByName("Grid").asString() == key; });
+    t->setOnFilterRecord(
+        [&](platform::DataSet &ds) { return ds.fieldByName("Grid").asString() == key; });
     t->setFiltered(true);
     EXPECT_EQ(column(*t, "User"), (std::vector<std::string>{"Standard", "Kurz"}));
     EXPECT_EQ(t->recordCount(), 2);
@@ -122,7 +130,12 @@ TEST(MemTableTest, LayoutFileReloadsEqualWithFilteredRowsAndBinaryBlobs)
     t->saveToFile(file, MemTableCsvFormat{});
 
     const std::string text = testsupport::readFileBytes(file);
-    EXPECT_EQ(text.rfind("\"@@FILE VERSION@@\",\"3.10\",\r\n\"Grid\",\"User\",\"ID\",\"Colums\",\"Lines\",\r\n", 0), 0u) << text;
+    EXPECT_EQ(
+        text.rfind(
+            "\"@@FILE VERSION@@\",\"3.10\",\r\n\"Grid\",\"User\",\"ID\",\"Colums\",\"Lines\",\r\n",
+            0),
+        0u)
+        << text;
 
     auto back = layouts().memTable();
     back->loadFromFile(file, MemTableCsvFormat{});
@@ -144,10 +157,17 @@ TEST(MemTableTest, LayoutFileReloadsEqualWithFilteredRowsAndBinaryBlobs)
 
 TEST(MemTableTest, LocalCsvKeepsFloatsDatesAndBooleans)
 {
-    auto t = SuiteTable("TVSOBJ").text("Text", 50).integer("Steuer").floating("Value")
-                 .dateTime("stamp").boolean("B")
-                 .row({{"Text", "MwSt 19%"}, {"Steuer", 19}, {"Value", 1234.5},
-                       {"stamp", "24.12.2026 18:30:00"}, {"B", true}})
+    auto t = SuiteTable("TVSOBJ")
+                 .text("Text", 50)
+                 .integer("Steuer")
+                 .floating("Value")
+                 .dateTime("stamp")
+                 .boolean("B")
+                 .row({{"Text", "MwSt 19%"},
+                       {"Steuer", 19},
+                       {"Value", 1234.5},
+                       {"stamp", "24.12.2026 18:30:00"},
+                       {"B", true}})
                  .row({{"Text", "frei"}, {"Steuer", 0}, {"Value", -0.25}})
                  .memTable();
     const std::string csv = t->saveToCsv(MemTableCsvFormat{});
@@ -155,8 +175,13 @@ TEST(MemTableTest, LocalCsvKeepsFloatsDatesAndBooleans)
     EXPECT_NE(csv.find("\"24.12.2026 18:30:00\""), std::string::npos) << csv;
     EXPECT_NE(csv.find("\"True\""), std::string::npos) << csv;
 
-    auto back = SuiteTable("TVSOBJ").text("Text", 50).integer("Steuer").floating("Value")
-                    .dateTime("stamp").boolean("B").memTable();
+    auto back = SuiteTable("TVSOBJ")
+                    .text("Text", 50)
+                    .integer("Steuer")
+                    .floating("Value")
+                    .dateTime("stamp")
+                    .boolean("B")
+                    .memTable();
     back->loadFromCsv(csv, MemTableCsvFormat{});
     EXPECT_EQ(column(*back, "Value"), (std::vector<std::string>{"1234,5", "-0,25"}));
     back->first();
@@ -208,7 +233,8 @@ TEST(MemTableTest, PostsKeepTheFilteredViewInTableOrder)
 {
     MemTable t({{"N", FieldKind::Integer, 0}});
     t.open();
-    t.setOnFilterRecord([](platform::DataSet &ds) { return ds.fieldByName("N").asInteger() % 2 == 0; });
+    t.setOnFilterRecord(
+        [](platform::DataSet &ds) { return ds.fieldByName("N").asInteger() % 2 == 0; });
     t.setFiltered(true);
     for (int n = 1; n <= 6; ++n) {
         t.append();

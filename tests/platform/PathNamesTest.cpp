@@ -15,7 +15,8 @@ struct PartsCase
 };
 
 class PathNamesPartsTest : public ::testing::TestWithParam<PartsCase>
-{};
+{
+};
 
 TEST_P(PathNamesPartsTest, SplitsAtTheLastSlash)
 {

@@ -1,5 +1,5 @@
-#include "platform/PaintPump.h"
 #include "platform/PostedMessage.h"
+#include "platform/PaintPump.h"
 
 #include <gtest/gtest.h>
 

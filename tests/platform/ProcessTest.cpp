@@ -29,26 +29,27 @@ struct SplitCase
 };
 
 class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase>
-{};
+{
+};
 
 TEST_P(SplitCommandLineTest, Splits)
 {
     EXPECT_EQ(platform::splitCommandLine(GetParam().line), GetParam().args);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases,
-    SplitCommandLineTest,
-    ::testing::Values(SplitCase{"", {}},
-                      SplitCase{"   ", {}},
-                      SplitCase{"a b  c", {"a", "b", "c"}},
-                      SplitCase{"\"C:/Program Files/x\" -p", {"C:/Program Files/x", "-p"}},
-                      SplitCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-                      SplitCase{"\"\" x", {"", "x"}},
-                      SplitCase{"\" \"", {" "}},
-                      SplitCase{"pre\"mid dle\"post", {"premid dlepost"}},
-                      SplitCase{"\"open end", {"open end"}},
-                      SplitCase{"\tx\ty ", {"x", "y"}}));
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         SplitCommandLineTest,
+                         ::testing::Values(SplitCase{"", {}},
+                                           SplitCase{"   ", {}},
+                                           SplitCase{"a b  c", {"a", "b", "c"}},
+                                           SplitCase{"\"C:/Program Files/x\" -p",
+                                                     {"C:/Program Files/x", "-p"}},
+                                           SplitCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+                                           SplitCase{"\"\" x", {"", "x"}},
+                                           SplitCase{"\" \"", {" "}},
+                                           SplitCase{"pre\"mid dle\"post", {"premid dlepost"}},
+                                           SplitCase{"\"open end", {"open end"}},
+                                           SplitCase{"\tx\ty ", {"x", "y"}}));
 
 std::string program(const char *name)
 {
@@ -72,14 +73,23 @@ protected:
 TEST_F(ProcessTest, ArgumentsArriveAsGivenAndTheExitCodeIsSeen)
 {
     ::setenv("ECHO_ARGS_EXIT", "7", 1);
-    const std::vector<std::string> argv{program("echo_args"), "with blank", "\"quoted\"", "",
-                                        "$HOME;|*", "Gr\xF6\xDF" "e"};
+    const std::vector<std::string> argv{program("echo_args"),
+                                        "with blank",
+                                        "\"quoted\"",
+                                        "",
+                                        "$HOME;|*",
+                                        "Gr\xF6\xDF"
+                                        "e"};
     const int pid = platform::spawnProcess(argv);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(platform::waitProcessExit(pid), 7);
     EXPECT_EQ(recordedArgs(dir.file("args")),
-              (std::vector<std::string>{"with blank", "\"quoted\"", "", "$HOME;|*",
-                                        "Gr\xC3\xB6\xC3\x9F" "e"}));
+              (std::vector<std::string>{"with blank",
+                                        "\"quoted\"",
+                                        "",
+                                        "$HOME;|*",
+                                        "Gr\xC3\xB6\xC3\x9F"
+                                        "e"}));
 }
 
 TEST_F(ProcessTest, MissingProgramDoesNotStart)
@@ -100,7 +110,8 @@ TEST_F(ProcessTest, PollSeesTheExitListShowsTheProcessAndTerminateEndsIt)
     EXPECT_FALSE(platform::pollProcessExit(pid, &code));
     EXPECT_TRUE(platform::processExists(pid));
     const auto list = platform::listProcesses();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.pid == pid; });
+    const auto it
+        = std::find_if(list.begin(), list.end(), [&](const auto &p) { return p.pid == pid; });
     ASSERT_NE(it, list.end());
     EXPECT_EQ(it->exePath, program("echo_args"));
     EXPECT_EQ(it->name, "echo_args");

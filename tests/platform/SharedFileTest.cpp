@@ -10,8 +10,8 @@
 using platform::Disposition;
 using platform::FileError;
 using platform::OpenAccess;
-using platform::ShareMode;
 using platform::SharedFile;
+using platform::ShareMode;
 using testsupport::TempDir;
 
 namespace {
@@ -27,7 +27,8 @@ struct ShareCase
 };
 
 class ShareModeTest : public ::testing::TestWithParam<ShareCase>
-{};
+{
+};
 
 TEST_P(ShareModeTest, SecondOpenMeetsTheFirstOpensLock)
 {
@@ -44,25 +45,51 @@ TEST_P(ShareModeTest, SecondOpenMeetsTheFirstOpensLock)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases,
-    ShareModeTest,
-    ::testing::Values(
-        ShareCase{"ExclusiveKeepsReadersOut", OpenAccess::ReadWrite, ShareMode::Exclusive,
-                  OpenAccess::Read, ShareMode::DenyNone, false},
-        ShareCase{"ExclusiveKeepsWritersOut", OpenAccess::ReadWrite, ShareMode::Exclusive,
-                  OpenAccess::ReadWrite, ShareMode::DenyNone, false},
-        ShareCase{"DenyWriteLetsReadersIn", OpenAccess::Read, ShareMode::DenyWrite,
-                  OpenAccess::Read, ShareMode::DenyNone, true},
-        ShareCase{"DenyWriteLetsDenyWriteReadersIn", OpenAccess::Read, ShareMode::DenyWrite,
-                  OpenAccess::Read, ShareMode::DenyWrite, true},
-        ShareCase{"DenyWriteKeepsWritersOut", OpenAccess::Read, ShareMode::DenyWrite,
-                  OpenAccess::Write, ShareMode::DenyNone, false},
-        ShareCase{"DenyWriteKeepsExclusiveOut", OpenAccess::Read, ShareMode::DenyWrite,
-                  OpenAccess::Read, ShareMode::Exclusive, false},
-        ShareCase{"DenyNoneLetsWritersIn", OpenAccess::ReadWrite, ShareMode::DenyNone,
-                  OpenAccess::ReadWrite, ShareMode::DenyNone, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         ShareModeTest,
+                         ::testing::Values(ShareCase{"ExclusiveKeepsReadersOut",
+                                                     OpenAccess::ReadWrite,
+                                                     ShareMode::Exclusive,
+                                                     OpenAccess::Read,
+                                                     ShareMode::DenyNone,
+                                                     false},
+                                           ShareCase{"ExclusiveKeepsWritersOut",
+                                                     OpenAccess::ReadWrite,
+                                                     ShareMode::Exclusive,
+                                                     OpenAccess::ReadWrite,
+                                                     ShareMode::DenyNone,
+                                                     false},
+                                           ShareCase{"DenyWriteLetsReadersIn",
+                                                     OpenAccess::Read,
+                                                     ShareMode::DenyWrite,
+                                                     OpenAccess::Read,
+                                                     ShareMode::DenyNone,
+                                                     true},
+                                           ShareCase{"DenyWriteLetsDenyWriteReadersIn",
+                                                     OpenAccess::Read,
+                                                     ShareMode::DenyWrite,
+                                                     OpenAccess::Read,
+                                                     ShareMode::DenyWrite,
+                                                     true},
+                                           ShareCase{"DenyWriteKeepsWritersOut",
+                                                     OpenAccess::Read,
+                                                     ShareMode::DenyWrite,
+                                                     OpenAccess::Write,
+                                                     ShareMode::DenyNone,
+                                                     false},
+                                           ShareCase{"DenyWriteKeepsExclusiveOut",
+                                                     OpenAccess::Read,
+                                                     ShareMode::DenyWrite,
+                                                     OpenAccess::Read,
+                                                     ShareMode::Exclusive,
+                                                     false},
+                                           ShareCase{"DenyNoneLetsWritersIn",
+                                                     OpenAccess::ReadWrite,
+                                                     ShareMode::DenyNone,
+                                                     OpenAccess::ReadWrite,
+                                                     ShareMode::DenyNone,
+                                                     true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SharedFileTest, CreateAlwaysOnALockedFileLeavesItsContents)
 {
@@ -72,12 +99,12 @@ TEST(SharedFileTest, CreateAlwaysOnALockedFileLeavesItsContents)
     SharedFile held;
     ASSERT_TRUE(held.open(file, OpenAccess::Read, ShareMode::DenyWrite, Disposition::OpenExisting));
     SharedFile writer;
-    EXPECT_FALSE(writer.open(file, OpenAccess::ReadWrite, ShareMode::Exclusive,
-                             Disposition::CreateAlways));
+    EXPECT_FALSE(
+        writer.open(file, OpenAccess::ReadWrite, ShareMode::Exclusive, Disposition::CreateAlways));
     EXPECT_EQ(testsupport::readFileBytes(file), "precious");
     held.close();
-    ASSERT_TRUE(writer.open(file, OpenAccess::ReadWrite, ShareMode::Exclusive,
-                            Disposition::CreateAlways));
+    ASSERT_TRUE(
+        writer.open(file, OpenAccess::ReadWrite, ShareMode::Exclusive, Disposition::CreateAlways));
     EXPECT_EQ(writer.size(), 0);
 }
 
@@ -100,8 +127,8 @@ TEST(SharedFileTest, ReadWriteSeekAndTruncate)
 {
     TempDir dir;
     SharedFile f;
-    ASSERT_TRUE(f.open(dir.file("rw.bin"), OpenAccess::ReadWrite, ShareMode::Exclusive,
-                       Disposition::CreateNew));
+    ASSERT_TRUE(f.open(
+        dir.file("rw.bin"), OpenAccess::ReadWrite, ShareMode::Exclusive, Disposition::CreateNew));
     ASSERT_TRUE(f.write(std::string_view("hello world")));
     ASSERT_TRUE(f.seek(6));
     char buf[16] = {};
@@ -112,23 +139,23 @@ TEST(SharedFileTest, ReadWriteSeekAndTruncate)
     ASSERT_TRUE(f.readAll(all));
     EXPECT_EQ(all, "hello");
     SharedFile again;
-    EXPECT_FALSE(again.open(dir.file("rw.bin"), OpenAccess::Read, ShareMode::DenyNone,
-                            Disposition::CreateNew));
+    EXPECT_FALSE(again.open(
+        dir.file("rw.bin"), OpenAccess::Read, ShareMode::DenyNone, Disposition::CreateNew));
 }
 
 TEST(SharedFileTest, OpenErrorsAreNamed)
 {
     TempDir dir;
     SharedFile f;
-    EXPECT_FALSE(f.open(dir.file("missing"), OpenAccess::Read, ShareMode::DenyNone,
-                        Disposition::OpenExisting));
+    EXPECT_FALSE(f.open(
+        dir.file("missing"), OpenAccess::Read, ShareMode::DenyNone, Disposition::OpenExisting));
     EXPECT_EQ(f.error(), FileError::NotFound);
-    EXPECT_FALSE(f.open(dir.path(), OpenAccess::Read, ShareMode::DenyNone,
-                        Disposition::OpenExisting));
+    EXPECT_FALSE(
+        f.open(dir.path(), OpenAccess::Read, ShareMode::DenyNone, Disposition::OpenExisting));
     EXPECT_EQ(f.error(), FileError::IsDirectory);
     testsupport::writeFileBytes(dir.file("plain"), "");
-    EXPECT_FALSE(f.open(dir.file("plain/below"), OpenAccess::Read, ShareMode::DenyNone,
-                        Disposition::OpenAlways));
+    EXPECT_FALSE(f.open(
+        dir.file("plain/below"), OpenAccess::Read, ShareMode::DenyNone, Disposition::OpenAlways));
     EXPECT_EQ(f.error(), FileError::PathNotFound);
 }
 
@@ -139,8 +166,8 @@ TEST(SharedFileTest, RemoveRefusesLockedAndReadOnlyFiles)
     testsupport::writeFileBytes(file, "x");
     {
         SharedFile held;
-        ASSERT_TRUE(held.open(file, OpenAccess::Read, ShareMode::DenyWrite,
-                              Disposition::OpenExisting));
+        ASSERT_TRUE(
+            held.open(file, OpenAccess::Read, ShareMode::DenyWrite, Disposition::OpenExisting));
         EXPECT_EQ(platform::removeFile(file), FileError::SharingViolation);
         EXPECT_EQ(platform::renameFile(file, dir.file("moved.txt"), false),
                   FileError::SharingViolation);
@@ -169,7 +196,9 @@ TEST(SharedFileTest, RenameWithoutReplaceKeepsAnExistingTarget)
 TEST(SharedFileTest, ListFolderGivesKindsAndWindows1252Names)
 {
     TempDir dir;
-    testsupport::writeFileBytes(dir.file("Gr\xC3\xB6\xC3\x9F" "e.txt"), "");
+    testsupport::writeFileBytes(dir.file("Gr\xC3\xB6\xC3\x9F"
+                                         "e.txt"),
+                                "");
     ASSERT_EQ(platform::makeFolder(dir.file("sub")), FileError::None);
     EXPECT_EQ(platform::makeFolder(dir.file("sub")), FileError::None);
     std::vector<platform::DirEntry> entries;
@@ -179,7 +208,9 @@ TEST(SharedFileTest, ListFolderGivesKindsAndWindows1252Names)
         if (e.directory) {
             EXPECT_EQ(e.name, "sub");
         } else {
-            EXPECT_EQ(e.name, "Gr\xF6\xDF" "e.txt");
+            EXPECT_EQ(e.name,
+                      "Gr\xF6\xDF"
+                      "e.txt");
         }
     }
     EXPECT_FALSE(platform::listFolder(dir.file("nothere"), entries));

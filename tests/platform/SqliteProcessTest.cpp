@@ -69,8 +69,9 @@ class Locker final
 public:
     Locker(const std::string &file, double seconds)
     {
-        m_p.start("python3", {QString(TARVO_TEST_DATA_DIR) + "table_lock.py", q(file),
-                              QString::number(seconds)});
+        m_p.start(
+            "python3",
+            {QString(TARVO_TEST_DATA_DIR) + "table_lock.py", q(file), QString::number(seconds)});
         m_locked = m_p.waitForReadyRead(10000) && m_p.readLine().trimmed() == "locked";
     }
     ~Locker() { m_p.waitForFinished(30000); }
@@ -102,11 +103,16 @@ TEST_F(SqliteProcessTest, TableWrittenByPythonIsReadAsTheFormatSays)
         const char *name;
         FieldKind kind;
         int size;
-    } expected[] = {{"ID", FieldKind::AutoInc, 0},  {"Name", FieldKind::String, 10},
-                    {"Menge", FieldKind::Integer, 0}, {"Preis", FieldKind::Currency, 0},
-                    {"Wert", FieldKind::Float, 0},  {"Aktiv", FieldKind::Boolean, 0},
-                    {"Datum", FieldKind::DateTime, 0}, {"Tag", FieldKind::Date, 0},
-                    {"Notiz", FieldKind::Memo, 0},  {"Bild", FieldKind::Blob, 0},
+    } expected[] = {{"ID", FieldKind::AutoInc, 0},
+                    {"Name", FieldKind::String, 10},
+                    {"Menge", FieldKind::Integer, 0},
+                    {"Preis", FieldKind::Currency, 0},
+                    {"Wert", FieldKind::Float, 0},
+                    {"Aktiv", FieldKind::Boolean, 0},
+                    {"Datum", FieldKind::DateTime, 0},
+                    {"Tag", FieldKind::Date, 0},
+                    {"Notiz", FieldKind::Memo, 0},
+                    {"Bild", FieldKind::Blob, 0},
                     {"PLZ", FieldKind::String, 5}};
     ASSERT_EQ(t.fieldCount(), 11);
     for (int i = 0; i < 11; ++i) {
@@ -124,14 +130,19 @@ TEST_F(SqliteProcessTest, TableWrittenByPythonIsReadAsTheFormatSays)
     EXPECT_TRUE(t.fieldByName("Aktiv").asBoolean());
     EXPECT_DOUBLE_EQ(t.fieldByName("Datum").asDateTime(), 46380.75);
     EXPECT_DOUBLE_EQ(t.fieldByName("Tag").asDateTime(), 46380.0); // stored as an integer
-    EXPECT_EQ(t.fieldByName("Notiz").asBytes(), std::string("\x00\x01\xFC" "ber\x80\x00", 8));
+    EXPECT_EQ(t.fieldByName("Notiz").asBytes(),
+              std::string("\x00\x01\xFC"
+                          "ber\x80\x00",
+                          8));
     EXPECT_EQ(t.fieldByName("Bild").asBytes(), std::string("\xFF\x00\xD8", 3));
     EXPECT_EQ(t.fieldByName("PLZ").asString(), "0042");
     t.next();
     EXPECT_EQ(t.fieldByName("Name").asString(), "\xC4rger");
     EXPECT_TRUE(t.fieldByName("Menge").isNull());
     EXPECT_FALSE(t.fieldByName("Aktiv").asBoolean());
-    EXPECT_EQ(t.fieldByName("Notiz").asString(), "Gr\xFC\xDF" "e \x80"); // a TEXT memo, from UTF-8
+    EXPECT_EQ(t.fieldByName("Notiz").asString(),
+              "Gr\xFC\xDF"
+              "e \x80"); // a TEXT memo, from UTF-8
     // Its indexes are there by name.
     EXPECT_TRUE(t.seek("M\xFCller"));
     t.setIndexName("ID");
@@ -145,12 +156,29 @@ TEST_F(SqliteProcessTest, TableWrittenByTheProgramIsReadByPythonAndItsPostIsSeen
     for (int i = 0; i < 256; ++i)
         bytes += static_cast<char>(i);
     SuiteTable("Auftraege")
-        .autoInc("ID").integer("ID_ORDER").boolean("Ok").floating("F").currency("OPEN_")
-        .dateTime("DATE").date("Day").text("Caption", 8).memo("Notes").blob("Endtext")
-        .index("ID_ORDER", "ID_ORDER").index("ID", "ID", platform::IndexPrimary)
-        .row({{"ID_ORDER", 1000}, {"Ok", true}, {"F", 12.5}, {"OPEN_", "0,5"},
-              {"DATE", 46380.75}, {"Day", "24.12.2026"}, {"Caption", "\xC4pfel und Birnen"},
-              {"Notes", Cell::bytes(std::string("Gr\xFC\xDF" "e\x00\x80", 7))},
+        .autoInc("ID")
+        .integer("ID_ORDER")
+        .boolean("Ok")
+        .floating("F")
+        .currency("OPEN_")
+        .dateTime("DATE")
+        .date("Day")
+        .text("Caption", 8)
+        .memo("Notes")
+        .blob("Endtext")
+        .index("ID_ORDER", "ID_ORDER")
+        .index("ID", "ID", platform::IndexPrimary)
+        .row({{"ID_ORDER", 1000},
+              {"Ok", true},
+              {"F", 12.5},
+              {"OPEN_", "0,5"},
+              {"DATE", 46380.75},
+              {"Day", "24.12.2026"},
+              {"Caption", "\xC4pfel und Birnen"},
+              {"Notes",
+               Cell::bytes(std::string("Gr\xFC\xDF"
+                                       "e\x00\x80",
+                                       7))},
               {"Endtext", Cell::bytes(bytes)}})
         .row({})
         .create(dir.path());
@@ -210,8 +238,8 @@ TEST_F(SqliteProcessTest, PostsAreSeenAcrossProcessesWithoutReopening)
 
 TEST_F(SqliteProcessTest, ABusyDatabaseIsWaitedForNotReportedAsBroken)
 {
-    const std::string file = SuiteTable("SPOOL").autoInc("ID").integer("PRIO").row({{"PRIO", 2}})
-                                 .create(dir.path());
+    const std::string file
+        = SuiteTable("SPOOL").autoInc("ID").integer("PRIO").row({{"PRIO", 2}}).create(dir.path());
     SqliteConnection conn(dir.path());
     conn.connect();
     SqliteTable t(&conn, "SPOOL");
@@ -226,8 +254,8 @@ TEST_F(SqliteProcessTest, ABusyDatabaseIsWaitedForNotReportedAsBroken)
 
 TEST_F(SqliteProcessTest, ADatabaseLockedTooLongGivesAClearErrorAndLosesNothing)
 {
-    const std::string file = SuiteTable("SPOOL").autoInc("ID").integer("PRIO").row({{"PRIO", 2}})
-                                 .create(dir.path());
+    const std::string file
+        = SuiteTable("SPOOL").autoInc("ID").integer("PRIO").row({{"PRIO", 2}}).create(dir.path());
     SqliteConnection conn(dir.path());
     conn.setBusyTimeout(200);
     conn.connect();
@@ -285,7 +313,8 @@ TEST_F(SqliteProcessTest, BadFilesGiveClearErrorsAndStayUntouched)
             t.open();
             ADD_FAILURE() << c.table << " opened";
         } catch (const DatabaseError &e) {
-            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what() << " " << e.code();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+                << e.what() << " " << e.code();
         }
         EXPECT_FALSE(t.active());
     }

@@ -1,7 +1,7 @@
+#include "platform/SqliteTable.h"
 #include "platform/DataSetBlobStream.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
 
@@ -34,8 +34,11 @@ std::string zlibBytes(const std::string &plain)
 {
     uLongf size = compressBound(static_cast<uLong>(plain.size()));
     std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-              reinterpret_cast<const Bytef *>(plain.data()), static_cast<uLong>(plain.size()), 1);
+    compress2(reinterpret_cast<Bytef *>(out.data()),
+              &size,
+              reinterpret_cast<const Bytef *>(plain.data()),
+              static_cast<uLong>(plain.size()),
+              1);
     out.resize(size);
     return out;
 }
@@ -71,7 +74,11 @@ TEST_F(SqliteTableTest, AutoIncGetsItsValueOnFirstPostAndTheTableIsFoundInAnyCas
 
 TEST_F(SqliteTableTest, APostIsSeenByASecondConnectionWithoutReopening)
 {
-    SuiteTable("Adressen").autoInc("ID").text("NName", 35).row({{"NName", "Alt"}}).create(dir.path());
+    SuiteTable("Adressen")
+        .autoInc("ID")
+        .text("NName", 35)
+        .row({{"NName", "Alt"}})
+        .create(dir.path());
     SqliteConnection a(dir.path()), b(dir.path());
     a.connect();
     b.connect();
@@ -105,9 +112,16 @@ TEST_F(SqliteTableTest, MemoWithCompressedBytesComesBackByteForByteAlsoThroughTh
     const std::string packed = zlibBytes(plain);
     ASSERT_NE(packed.find('\0'), std::string::npos);
 
-    SuiteTable("setup").autoInc("ID").integer("Ident").text("StringItem", 100).memo("MemoItem")
-        .date("Day").blob("Logo")
-        .row({{"Ident", 1512}, {"StringItem", "abc"}, {"MemoItem", Cell::bytes(packed)},
+    SuiteTable("setup")
+        .autoInc("ID")
+        .integer("Ident")
+        .text("StringItem", 100)
+        .memo("MemoItem")
+        .date("Day")
+        .blob("Logo")
+        .row({{"Ident", 1512},
+              {"StringItem", "abc"},
+              {"MemoItem", Cell::bytes(packed)},
               {"Day", "24.12.2026"}})
         .create(dir.path());
     SqliteConnection conn(dir.path());
@@ -134,7 +148,10 @@ TEST_F(SqliteTableTest, MemoWithCompressedBytesComesBackByteForByteAlsoThroughTh
 
 TEST_F(SqliteTableTest, ExactAndSoftSeekOfATextKeyOnAnIntegerIndex)
 {
-    SuiteTable("Auftraege").autoInc("ID").integer("ID_ORDER").text("Caption", 20)
+    SuiteTable("Auftraege")
+        .autoInc("ID")
+        .integer("ID_ORDER")
+        .text("Caption", 20)
         .index("ID_ORDER", "ID_ORDER")
         .row({{"ID_ORDER", 30}, {"Caption", "c"}})
         .row({{"ID_ORDER", 10}, {"Caption", "a"}})
@@ -175,12 +192,17 @@ struct FilterCase
 };
 
 class SqliteFilterTest : public ::testing::TestWithParam<FilterCase>
-{};
+{
+};
 
 TEST_P(SqliteFilterTest, FilterTextSelectsTheRecords)
 {
     testsupport::TempDir dir;
-    SuiteTable("SPOOL").autoInc("ID").boolean("ISMAIL").integer("PRIO").integer("ADRESSIDF")
+    SuiteTable("SPOOL")
+        .autoInc("ID")
+        .boolean("ISMAIL")
+        .integer("PRIO")
+        .integer("ADRESSIDF")
         .text("Name", 30)
         .row({{"ISMAIL", true}, {"PRIO", 0}, {"ADRESSIDF", 17}, {"Name", "O'Brien"}})
         .row({{"ISMAIL", false}, {"PRIO", 2}, {"ADRESSIDF", 17}, {"Name", "a"}})
@@ -199,19 +221,26 @@ TEST_P(SqliteFilterTest, FilterTextSelectsTheRecords)
     EXPECT_EQ(t.recordCount(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SqliteFilterTest,
-    ::testing::Values(FilterCase{"ISMAIL=1", {"1"}}, FilterCase{"ISMAIL=0 AND PRIO>0", {"2", "4"}},
-                      FilterCase{"PRIO=0", {"1", "3"}}, FilterCase{"ADRESSIDF=17", {"1", "2"}},
-                      FilterCase{"ADRESSIDF<>17", {"3"}},
-                      FilterCase{"Name='O''Brien'", {"1"}},
-                      FilterCase{"Name='x''); DROP TABLE SPOOL; --'", {"4"}},
-                      FilterCase{"NOT (PRIO=0) OR ID>-1 AND ISMAIL=True", {"1", "2", "4"}},
-                      FilterCase{"ID>-1", {"1", "2", "3", "4"}}));
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         SqliteFilterTest,
+                         ::testing::Values(FilterCase{"ISMAIL=1", {"1"}},
+                                           FilterCase{"ISMAIL=0 AND PRIO>0", {"2", "4"}},
+                                           FilterCase{"PRIO=0", {"1", "3"}},
+                                           FilterCase{"ADRESSIDF=17", {"1", "2"}},
+                                           FilterCase{"ADRESSIDF<>17", {"3"}},
+                                           FilterCase{"Name='O''Brien'", {"1"}},
+                                           FilterCase{"Name='x''); DROP TABLE SPOOL; --'", {"4"}},
+                                           FilterCase{"NOT (PRIO=0) OR ID>-1 AND ISMAIL=True",
+                                                      {"1", "2", "4"}},
+                                           FilterCase{"ID>-1", {"1", "2", "3", "4"}}));
 
 TEST_F(SqliteTableTest, BadFilterTextRaisesAndKeepsTheOldFilter)
 {
-    SuiteTable("SPOOL").autoInc("ID").integer("PRIO").row({{"PRIO", 1}}).row({{"PRIO", 0}})
+    SuiteTable("SPOOL")
+        .autoInc("ID")
+        .integer("PRIO")
+        .row({{"PRIO", 1}})
+        .row({{"PRIO", 0}})
         .create(dir.path());
     SqliteConnection conn(dir.path());
     conn.connect();
@@ -236,9 +265,8 @@ TEST_F(SqliteTableTest, FilterRecordHandlerDropsRowsAcrossWindows)
     conn.connect();
     SqliteTable t(&conn, "DET");
     t.open();
-    t.setOnFilterRecord([](platform::DataSet &ds) {
-        return ds.fieldByName("idmain").asInteger() % 300 == 299;
-    });
+    t.setOnFilterRecord(
+        [](platform::DataSet &ds) { return ds.fieldByName("idmain").asInteger() % 300 == 299; });
     t.setFiltered(true);
     EXPECT_EQ(column(t, "idmain"), (std::vector<std::string>{"299", "599"}));
     EXPECT_EQ(t.recordCount(), 2);
@@ -313,11 +341,20 @@ TEST_F(SqliteTableTest, TablesWithMemosAreWalkedCompletelyInSmallerWindows)
 
 TEST_F(SqliteTableTest, MasterDetailFollowsTheMaster)
 {
-    SuiteTable("SPOOL").autoInc("ID").text("Name", 10)
-        .row({{"Name", "a"}}).row({{"Name", "b"}}).row({{"Name", "c"}})
+    SuiteTable("SPOOL")
+        .autoInc("ID")
+        .text("Name", 10)
+        .row({{"Name", "a"}})
+        .row({{"Name", "b"}})
+        .row({{"Name", "c"}})
         .create(dir.path());
-    SuiteTable("DET").autoInc("id").integer("idmain").text("d1", 10).index("IDMAIN", "idmain")
-        .row({{"idmain", 1}, {"d1", "a1"}}).row({{"idmain", 2}, {"d1", "b1"}})
+    SuiteTable("DET")
+        .autoInc("id")
+        .integer("idmain")
+        .text("d1", 10)
+        .index("IDMAIN", "idmain")
+        .row({{"idmain", 1}, {"d1", "a1"}})
+        .row({{"idmain", 2}, {"d1", "b1"}})
         .row({{"idmain", 1}, {"d1", "a2"}})
         .create(dir.path());
     SqliteConnection conn(dir.path());
@@ -377,8 +414,15 @@ TEST_F(SqliteTableTest, BlobStreamsRoundTripBinaryBytes)
 
 TEST_F(SqliteTableTest, TextIsCutToItsSizeAndDatesKeepTheirFraction)
 {
-    SuiteTable("Auftraege").autoInc("ID").text("Caption", 5).dateTime("DATE").date("DAY")
-        .floating("F").currency("OPEN_").boolean("B").create(dir.path());
+    SuiteTable("Auftraege")
+        .autoInc("ID")
+        .text("Caption", 5)
+        .dateTime("DATE")
+        .date("DAY")
+        .floating("F")
+        .currency("OPEN_")
+        .boolean("B")
+        .create(dir.path());
     SqliteConnection conn(dir.path());
     conn.connect();
     SqliteTable t(&conn, "Auftraege");
@@ -421,7 +465,10 @@ TEST_F(SqliteTableTest, MissingFieldRaisesAndFindFieldGivesNone)
 
 TEST_F(SqliteTableTest, LocateBookmarksAndRecNo)
 {
-    SuiteTable("Adressen").autoInc("ID").text("NName", 35).integer("KNR")
+    SuiteTable("Adressen")
+        .autoInc("ID")
+        .text("NName", 35)
+        .integer("KNR")
         .row({{"NName", "M\xFCller"}, {"KNR", 5}})
         .row({{"NName", "Meier"}, {"KNR", 7}})
         .row({{"NName", "\xE4rger"}, {"KNR", 9}})

@@ -65,9 +65,8 @@ TEST(AccountStack, AddAndFind)
 TEST(AccountStack, LinesOfTheSettingRenameAccounts)
 {
     TDIKontoStack s;
-    s.LoadFromLines({"100;Neuer Name;1;84001;0;x;7;1;6",
-                     "999;Unbekannt;1;1;1;1;1;1;1",
-                     "201;Kurz"});
+    s.LoadFromLines(
+        {"100;Neuer Name;1;84001;0;x;7;1;6", "999;Unbekannt;1;1;1;1;1;1;1", "201;Kurz"});
     int i = -1;
     ASSERT_TRUE(s.Find(100, i, akIncome, false));
     const TKontoStack &k = s.Items(i);

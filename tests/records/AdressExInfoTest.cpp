@@ -10,29 +10,31 @@ using testfixture::bytes;
 
 namespace {
 
-const std::string kDelivery = "Firma \xAC GmbH\r\nHerr\r\n\r\nAnna\r\nMeier\r\nHauptstr. 1\r\nWien\r\n"
-                              "1010\r\nA\r\n\r\n1\r\n";
+const std::string kDelivery
+    = "Firma \xAC GmbH\r\nHerr\r\n\r\nAnna\r\nMeier\r\nHauptstr. 1\r\nWien\r\n"
+      "1010\r\nA\r\n\r\n1\r\n";
 const std::string kWarning(300, 'w');
 
 // Three items as the suite writes them: the delivery address (a short text, code 1 as 8 bits),
 // a warning of 300 characters (a long text, code 140 as 16 bits) and a layout name (code 271).
-const std::string kStream = bytes({"TPF0",
-                                   25, "TAdressExInfoDatasWrapper", 0,
-                                   17, "AdressExInfoDatas", 0x0E,
-                                   0x01,
-                                   10, "SimpleData", 0x06, static_cast<int>(kDelivery.size())})
-                            + kDelivery
-                            + bytes({8, "DataType", 0x02, 0x01, 0,
-                                     0x01,
-                                     10, "SimpleData", 0x0C, 0x2C, 0x01, 0x00, 0x00})
-                            + kWarning
-                            + bytes({8, "DataType", 0x03, 0x8C, 0x00, 0,
-                                     0x01,
-                                     10, "SimpleData", 0x06, 8, "Layout A",
-                                     8, "DataType", 0x03, 0x0F, 0x01, 0,
-                                     0,
-                                     0,
-                                     0});
+const std::string kStream
+    = bytes({"TPF0",
+             25,
+             "TAdressExInfoDatasWrapper",
+             0,
+             17,
+             "AdressExInfoDatas",
+             0x0E,
+             0x01,
+             10,
+             "SimpleData",
+             0x06,
+             static_cast<int>(kDelivery.size())})
+      + kDelivery
+      + bytes({8, "DataType", 0x02, 0x01, 0, 0x01, 10, "SimpleData", 0x0C, 0x2C, 0x01, 0x00, 0x00})
+      + kWarning + bytes({8,    "DataType",   0x03, 0x8C, 0x00,       0, 0x01,
+                          10,   "SimpleData", 0x06, 8,    "Layout A", 8, "DataType",
+                          0x03, 0x0F,         0x01, 0,    0,          0, 0});
 
 } // namespace
 
@@ -65,24 +67,85 @@ TEST(AdressExInfo, WriterGivesTheSameBytes)
 
 TEST(AdressExInfo, PropertiesInAnyOrderAndEveryIntegerWidth)
 {
-    const std::string stream = bytes({"TPF0", 25, "TAdressExInfoDatasWrapper", 0,
-                                      17, "AdressExInfoDatas", 0x0E,
+    const std::string stream = bytes({"TPF0",
+                                      25,
+                                      "TAdressExInfoDatasWrapper",
+                                      0,
+                                      17,
+                                      "AdressExInfoDatas",
+                                      0x0E,
                                       // DataType before SimpleData, the code in 32 bits
-                                      0x01, 8, "DataType", 0x04, 0x04, 0, 0, 0,
-                                      10, "SimpleData", 0x06, 2, "14", 0,
-                                      0x01, 8, "DataType", 0x02, 0x02,
-                                      10, "SimpleData", 0x06, 3, "2,5", 0,
+                                      0x01,
+                                      8,
+                                      "DataType",
+                                      0x04,
+                                      0x04,
+                                      0,
+                                      0,
+                                      0,
+                                      10,
+                                      "SimpleData",
+                                      0x06,
+                                      2,
+                                      "14",
+                                      0,
+                                      0x01,
+                                      8,
+                                      "DataType",
+                                      0x02,
+                                      0x02,
+                                      10,
+                                      "SimpleData",
+                                      0x06,
+                                      3,
+                                      "2,5",
+                                      0,
                                       // no SimpleData: an empty text
-                                      0x01, 8, "DataType", 0x02, 24, 0,
+                                      0x01,
+                                      8,
+                                      "DataType",
+                                      0x02,
+                                      24,
+                                      0,
                                       // unknown codes are skipped
-                                      0x01, 10, "SimpleData", 0x06, 1, "x", 8, "DataType", 0x03,
-                                      0xE7, 0x03, 0,
+                                      0x01,
+                                      10,
+                                      "SimpleData",
+                                      0x06,
+                                      1,
+                                      "x",
+                                      8,
+                                      "DataType",
+                                      0x03,
+                                      0xE7,
+                                      0x03,
+                                      0,
                                       // the later of two items with one code wins
-                                      0x01, 10, "SimpleData", 0x06, 1, "7", 8, "DataType", 0x02,
-                                      3, 0,
-                                      0x01, 10, "SimpleData", 0x06, 1, "9", 8, "DataType", 0x02,
-                                      3, 0,
-                                      0, 0, 0});
+                                      0x01,
+                                      10,
+                                      "SimpleData",
+                                      0x06,
+                                      1,
+                                      "7",
+                                      8,
+                                      "DataType",
+                                      0x02,
+                                      3,
+                                      0,
+                                      0x01,
+                                      10,
+                                      "SimpleData",
+                                      0x06,
+                                      1,
+                                      "9",
+                                      8,
+                                      "DataType",
+                                      0x02,
+                                      3,
+                                      0,
+                                      0,
+                                      0,
+                                      0});
     TAdressExInfo info;
     info.LoadFromStream(stream);
     EXPECT_EQ(info.SkontoDay, 14);
@@ -94,12 +157,37 @@ TEST(AdressExInfo, PropertiesInAnyOrderAndEveryIntegerWidth)
 
 TEST(AdressExInfo, UnknownPropertyRejectsTheWholeBlob)
 {
-    const std::string stream = bytes({"TPF0", 25, "TAdressExInfoDatasWrapper", 0,
-                                      17, "AdressExInfoDatas", 0x0E,
-                                      0x01, 10, "SimpleData", 0x06, 2, "14", 8, "DataType", 0x02,
-                                      4, 0,
-                                      0x01, 5, "Extra", 0x02, 1, 8, "DataType", 0x02, 3, 0,
-                                      0, 0, 0});
+    const std::string stream = bytes({"TPF0",
+                                      25,
+                                      "TAdressExInfoDatasWrapper",
+                                      0,
+                                      17,
+                                      "AdressExInfoDatas",
+                                      0x0E,
+                                      0x01,
+                                      10,
+                                      "SimpleData",
+                                      0x06,
+                                      2,
+                                      "14",
+                                      8,
+                                      "DataType",
+                                      0x02,
+                                      4,
+                                      0,
+                                      0x01,
+                                      5,
+                                      "Extra",
+                                      0x02,
+                                      1,
+                                      8,
+                                      "DataType",
+                                      0x02,
+                                      3,
+                                      0,
+                                      0,
+                                      0,
+                                      0});
     TAdressExInfo info;
     info.SkontoDay = 99;
     info.Lieferanschrift.Abt = "alt";
@@ -111,14 +199,30 @@ TEST(AdressExInfo, UnknownPropertyRejectsTheWholeBlob)
     // The same for an unknown property of the wrapper and a value of the wrong kind.
     std::vector<TAdressExInfoData> items;
     EXPECT_FALSE(ReadAdressExInfoItems(bytes({"TPF0", 1, "T", 0, 3, "Foo", 0x02, 1, 0, 0}), items));
-    EXPECT_FALSE(ReadAdressExInfoItems(bytes({"TPF0", 1, "T", 0, 17, "AdressExInfoDatas", 0x0E,
-                                              0x01, 8, "DataType", 0x06, 1, "1", 0, 0, 0, 0}),
+    EXPECT_FALSE(ReadAdressExInfoItems(bytes({"TPF0",
+                                              1,
+                                              "T",
+                                              0,
+                                              17,
+                                              "AdressExInfoDatas",
+                                              0x0E,
+                                              0x01,
+                                              8,
+                                              "DataType",
+                                              0x06,
+                                              1,
+                                              "1",
+                                              0,
+                                              0,
+                                              0,
+                                              0}),
                                        items));
 }
 
 TEST(AdressExInfo, EmptyOrDamagedStreamGivesTheClearedValues)
 {
-    for (const std::string &stream : {std::string(), std::string("garbage"), kStream.substr(0, 60)}) {
+    for (const std::string &stream :
+         {std::string(), std::string("garbage"), kStream.substr(0, 60)}) {
         TAdressExInfo info;
         info.Vertreter = "x";
         info.Vertreter_Print = false;
@@ -154,10 +258,14 @@ TEST(AdressExInfo, ItemReadingRules)
         {2, "x", [](const TAdressExInfo &i) { return i.SkontoProz == 0; }},
         {12, "x", [](const TAdressExInfo &i) { return i.VertreterID == 0; }},
         {19, "42", [](const TAdressExInfo &i) { return i.AdressExInfoCareOfAdress.ID == 42; }},
-        {8, "a\r\nb\r\n", [](const TAdressExInfo &i) {
+        {8,
+         "a\r\nb\r\n",
+         [](const TAdressExInfo &i) {
              return i.ArtikelRabatt == std::vector<std::string>{"a", "b"};
          }},
-        {28, "  x \r\ny\r\nz", [](const TAdressExInfo &i) {
+        {28,
+         "  x \r\ny\r\nz",
+         [](const TAdressExInfo &i) {
              return i.Expression.Source == "  x " && i.Expression.Dest == "y"
                     && i.Expression.DestFormatA == "z" && i.Expression.DestFormatB.empty();
          }},

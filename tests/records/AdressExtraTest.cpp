@@ -42,10 +42,11 @@ TEST(AdressExObject, MarkerAndValues)
 TEST(AdressExObject, NoExactMarkerNoValues)
 {
     TAdressExObject o;
-    for (const std::string &memo : {std::string("Freier Text\r\nzweite Zeile\r\n"),
-                                    std::string(" ") + std::string(TAdressExObject::kMarker) + "\r\nx\r\n",
-                                    std::string("@@@tadressexobject@@@##||//$75176\r\nx\r\n"),
-                                    std::string()}) {
+    for (const std::string &memo :
+         {std::string("Freier Text\r\nzweite Zeile\r\n"),
+          std::string(" ") + std::string(TAdressExObject::kMarker) + "\r\nx\r\n",
+          std::string("@@@tadressexobject@@@##||//$75176\r\nx\r\n"),
+          std::string()}) {
         o.SetValue(0, "alt");
         o.LoadFromMemo(memo);
         for (int i = 0; i < TAdressExObject::kValueCount; ++i)
@@ -120,9 +121,8 @@ TEST(AdressExtraSetup, OlderCaptionList)
 
 TEST(AdressExtraSetup, DefaultColumns)
 {
-    for (const auto &[memo, text] : {std::pair<std::string, std::string>{"", ""},
-                                     {"a,b\r\n", "0<br><br>1"},
-                                     {"", "1"}}) {
+    for (const auto &[memo, text] :
+         {std::pair<std::string, std::string>{"", ""}, {"a,b\r\n", "0<br><br>1"}, {"", "1"}}) {
         TAdressExtraSetup s;
         s.LoadFromSetup(memo, text);
         ASSERT_EQ(s.Count(), 5) << memo;

@@ -53,7 +53,9 @@ TEST(Countries, CountryCodeWithShortNames)
         {"\xD6STERREICH", "AT"},
         {"\xF6sterreich", "\xF6sterreich"}, // a small umlaut is not folded: no name, text stays
         {"F", "AF"},
-        {"Gro\xDF" "britannien", "UK"},
+        {"Gro\xDF"
+         "britannien",
+         "UK"},
         {"Samoa", "AS"},
         {"Jugoslawien", "YU "},
         {"USA", "VI"},

@@ -1,8 +1,8 @@
 #include "records/AccountStack.h"
 #include "records/AddInfoLines.h"
+#include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
 #include "records/AdressExtraSetup.h"
-#include "records/AdressExInfo.h"
 #include "records/Html.h"
 
 #include "FixtureBytes.h"
@@ -65,11 +65,27 @@ TEST(HostileInput, ExtendedAddressData)
 TEST(HostileInput, InfoLinesInBothForms)
 {
     TAddInfoLines lines;
-    const std::string component = bytes({"TPF0", 20, "TAddInfoLinesWrapper", 0,
-                                         5, "Info1", 0x06, 1, "x",
-                                         12, "AddInfoLines", 0x0E,
-                                         0x01, 6, "ORG_ID", 0x02, 5, 0,
-                                         0, 0, 0});
+    const std::string component = bytes({"TPF0",
+                                         20,
+                                         "TAddInfoLinesWrapper",
+                                         0,
+                                         5,
+                                         "Info1",
+                                         0x06,
+                                         1,
+                                         "x",
+                                         12,
+                                         "AddInfoLines",
+                                         0x0E,
+                                         0x01,
+                                         6,
+                                         "ORG_ID",
+                                         0x02,
+                                         5,
+                                         0,
+                                         0,
+                                         0,
+                                         0});
     lines.LoadFromStream(component);
     ASSERT_EQ(lines.Count(), 1);
     feed(component, [&lines](const std::string &s) { lines.LoadFromStream(s); });
@@ -80,10 +96,9 @@ TEST(HostileInput, InfoLinesInBothForms)
 TEST(HostileInput, AutomaticActions)
 {
     TAutoActionItems items;
-    const std::string stream = bytes({"TPF0", 1, "T", 0,
-                                      15, "AutoActionItems", 0x0E,
-                                      0x01, 3, "BCC", 0x06, 1, "x", 7, "SLayout", 0x09, 0,
-                                      0, 0, 0});
+    const std::string stream = bytes({"TPF0", 1,    "T", 0,   15, "AutoActionItems", 0x0E, 0x01, 3,
+                                      "BCC",  0x06, 1,   "x", 7,  "SLayout",         0x09, 0,    0,
+                                      0,      0});
     items.LoadFromStream(stream);
     ASSERT_EQ(items.Count(), 1);
     feed(stream, [&items](const std::string &s) { items.LoadFromStream(s); });

@@ -37,22 +37,69 @@ TEST(AutoActionItems, ReadsTheStoredCollection)
 {
     // Two items: the first with every property, enumerations as identifiers; the second
     // with only a blind copy.
-    const std::string stream = bytes({"TPF0", 23, "TAutoActionItemsWrapper", 0,
-                                      15, "AutoActionItems", 0x0E,
-                                      0x01,
-                                      17, "PDFFileAfterClose", 0x07, 7, "aa_auto",
-                                      16, "PDFFileAfterSave", 0x07, 9, "aa_manual",
-                                      12, "WVLAfterSave", 0x07, 7, "aa_none",
-                                      13, "WVLAfterClose", 0x07, 7, "aa_auto",
-                                      19, "PrintAfterSendClose", 0x07, 9, "aa_manual",
-                                      19, "SendAfterPrintClose", 0x09,
-                                      15, "DefaultMailType", 0x07, 6, "aa_pdf",
-                                      3, "BCC", 0x06, 11, "a@x.de\r\nb@y",
-                                      7, "SLayout", 0x09,
-                                      14, "NextDocByClose", 0x08,
+    const std::string stream = bytes({"TPF0",
+                                      23,
+                                      "TAutoActionItemsWrapper",
                                       0,
-                                      0x01, 3, "BCC", 0x06, 1, "c", 0,
-                                      0, 0, 0});
+                                      15,
+                                      "AutoActionItems",
+                                      0x0E,
+                                      0x01,
+                                      17,
+                                      "PDFFileAfterClose",
+                                      0x07,
+                                      7,
+                                      "aa_auto",
+                                      16,
+                                      "PDFFileAfterSave",
+                                      0x07,
+                                      9,
+                                      "aa_manual",
+                                      12,
+                                      "WVLAfterSave",
+                                      0x07,
+                                      7,
+                                      "aa_none",
+                                      13,
+                                      "WVLAfterClose",
+                                      0x07,
+                                      7,
+                                      "aa_auto",
+                                      19,
+                                      "PrintAfterSendClose",
+                                      0x07,
+                                      9,
+                                      "aa_manual",
+                                      19,
+                                      "SendAfterPrintClose",
+                                      0x09,
+                                      15,
+                                      "DefaultMailType",
+                                      0x07,
+                                      6,
+                                      "aa_pdf",
+                                      3,
+                                      "BCC",
+                                      0x06,
+                                      11,
+                                      "a@x.de\r\nb@y",
+                                      7,
+                                      "SLayout",
+                                      0x09,
+                                      14,
+                                      "NextDocByClose",
+                                      0x08,
+                                      0,
+                                      0x01,
+                                      3,
+                                      "BCC",
+                                      0x06,
+                                      1,
+                                      "c",
+                                      0,
+                                      0,
+                                      0,
+                                      0});
     TAutoActionItems items;
     items.LoadFromStream(stream);
     ASSERT_EQ(items.Count(), 2);
@@ -75,12 +122,27 @@ TEST(AutoActionItems, ReadsTheStoredCollection)
 
 TEST(AutoActionItems, BadStreamsLeaveNoItems)
 {
-    const std::string unknownIdent = bytes({"TPF0", 1, "T", 0, 15, "AutoActionItems", 0x0E,
-                                            0x01, 12, "WVLAfterSave", 0x07, 7, "aa_soon", 0,
-                                            0, 0, 0});
-    const std::string unknownProperty = bytes({"TPF0", 1, "T", 0, 15, "AutoActionItems", 0x0E,
-                                               0x01, 4, "Mode", 0x02, 1, 0, 0, 0, 0});
-    for (const std::string &s : {std::string(), std::string("TPF0"), unknownIdent, unknownProperty}) {
+    const std::string unknownIdent = bytes({"TPF0",
+                                            1,
+                                            "T",
+                                            0,
+                                            15,
+                                            "AutoActionItems",
+                                            0x0E,
+                                            0x01,
+                                            12,
+                                            "WVLAfterSave",
+                                            0x07,
+                                            7,
+                                            "aa_soon",
+                                            0,
+                                            0,
+                                            0,
+                                            0});
+    const std::string unknownProperty = bytes(
+        {"TPF0", 1, "T", 0, 15, "AutoActionItems", 0x0E, 0x01, 4, "Mode", 0x02, 1, 0, 0, 0, 0});
+    for (const std::string &s :
+         {std::string(), std::string("TPF0"), unknownIdent, unknownProperty}) {
         TAutoActionItems items;
         items.Add();
         items.LoadFromStream(s);

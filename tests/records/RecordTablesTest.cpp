@@ -44,12 +44,22 @@ std::string deflated(const std::string &data, int windowBits)
     return out;
 }
 
-const std::string kDelivery = "\r\n\r\n\r\nAnna\r\nMeier\r\nRing 2\r\nGraz\r\n8010\r\n\r\nAT\r\n1\r\n";
+const std::string kDelivery
+    = "\r\n\r\n\r\nAnna\r\nMeier\r\nRing 2\r\nGraz\r\n8010\r\n\r\nAT\r\n1\r\n";
 
 // The extended address data of a customer with a delivery address in use, written by hand.
-const std::string kExtb = bytes({"TPF0", 25, "TAdressExInfoDatasWrapper", 0,
-                                 17, "AdressExInfoDatas", 0x0E,
-                                 0x01, 10, "SimpleData", 0x06, static_cast<int>(kDelivery.size())})
+const std::string kExtb = bytes({"TPF0",
+                                 25,
+                                 "TAdressExInfoDatasWrapper",
+                                 0,
+                                 17,
+                                 "AdressExInfoDatas",
+                                 0x0E,
+                                 0x01,
+                                 10,
+                                 "SimpleData",
+                                 0x06,
+                                 static_cast<int>(kDelivery.size())})
                           + kDelivery + bytes({8, "DataType", 0x02, 0x01, 0, 0, 0, 0});
 
 const std::string kMemo = "@@@TAdressExObject@@@##||//$75176\r\n0711 123\r\nanna@example.de\r\n";
@@ -97,7 +107,8 @@ protected:
 };
 
 std::unique_ptr<platform::SqliteTable> openTable(platform::SqliteConnection &conn,
-                                                 const std::string &folder, const SuiteTable &def,
+                                                 const std::string &folder,
+                                                 const SuiteTable &def,
                                                  const std::string &name)
 {
     def.create(folder);
@@ -154,7 +165,8 @@ TEST_F(RecordTables, ExtraValuesAndTimeStampOfTheAddress)
     o.LoadFromDataSet(*t); // compressed memo
     EXPECT_EQ(o.GetValue(0), "0711 123");
     EXPECT_EQ(o.GetValue(1), "anna@example.de");
-    EXPECT_EQ(o.TimeStamp, platform::EncodeDate(2024, 3, 15) + *platform::TryEncodeTime(10, 11, 12, 123));
+    EXPECT_EQ(o.TimeStamp,
+              platform::EncodeDate(2024, 3, 15) + *platform::TryEncodeTime(10, 11, 12, 123));
     EXPECT_EQ(o.GetMemoText(*t), "@@@TAdressExObject@@@##||//$751760711 123anna@example.de");
 
     t->next();
@@ -248,7 +260,8 @@ TEST_F(RecordTables, SettingsTableReaders)
 
 TEST_F(RecordTables, SettingsIndexThatCannotBeSetIsReported)
 {
-    auto t = openTable(*conn, dir.path(),
+    auto t = openTable(*conn,
+                       dir.path(),
                        SuiteTable("setup").autoInc("ID").integer("Ident").text("stringItem", 100),
                        "setup");
     testsupport::RecordingUi ui;
@@ -259,7 +272,8 @@ TEST_F(RecordTables, SettingsIndexThatCannotBeSetIsReported)
     EXPECT_EQ(ui.messages[0].rfind("<B>Einstellungen Zugriffsfehler.</B><BR>", 0), 0u);
 
     // Without the index a reader still finds the record by its number.
-    platform::MemTable m({{"Ident", platform::FieldKind::Integer}, {"stringItem", platform::FieldKind::String, 100}});
+    platform::MemTable m({{"Ident", platform::FieldKind::Integer},
+                          {"stringItem", platform::FieldKind::String, 100}});
     m.open();
     m.append();
     m.fieldByName("Ident").setAsInteger(12);
@@ -307,10 +321,11 @@ TEST_F(RecordTables, HtmlTextAndOptionsFromTheSettings)
 
 TEST_F(RecordTables, HtmlPartsOfASpoolJob)
 {
-    auto t = openTable(*conn, dir.path(),
-                       SuiteTable("SPOOL").autoInc("ID").memo("HTML_TextPart").memo("HTML_OtherPart")
-                           .row({}),
-                       "SPOOL");
+    auto t = openTable(
+        *conn,
+        dir.path(),
+        SuiteTable("SPOOL").autoInc("ID").memo("HTML_TextPart").memo("HTML_OtherPart").row({}),
+        "SPOOL");
     t->first();
     t->edit();
     THTML h;
@@ -343,9 +358,14 @@ TEST_F(RecordTables, PartGroupsFromTheSettings)
     EXPECT_EQ(g.Items(1).ItemLines, std::vector<std::string>{"VKEK"});
     EXPECT_EQ(g.Items(1).Index, 1);
 
-    auto empty = openTable(*conn, dir.path(),
-                           SuiteTable("leer").autoInc("ID").integer("Ident").text("stringItem", 100)
-                               .memo("MemoItem").index("IDENT", "Ident"),
+    auto empty = openTable(*conn,
+                           dir.path(),
+                           SuiteTable("leer")
+                               .autoInc("ID")
+                               .integer("Ident")
+                               .text("stringItem", 100)
+                               .memo("MemoItem")
+                               .index("IDENT", "Ident"),
                            "leer");
     core::SelectSetupIndex(*empty);
     g.LoadFromSetup(*empty);
@@ -361,9 +381,13 @@ TEST_F(RecordTables, GzsLines)
         sixteen += "z" + std::to_string(i) + "\r\n";
     for (int i = 0; i < 15; ++i)
         fifteen += "z" + std::to_string(i) + "\r\n";
-    auto t = openTable(*conn, dir.path(),
-                       SuiteTable("Auftraege").autoInc("ID").memo("GZS")
-                           .row({{"GZS", sixteen}}).row({{"GZS", fifteen}}),
+    auto t = openTable(*conn,
+                       dir.path(),
+                       SuiteTable("Auftraege")
+                           .autoInc("ID")
+                           .memo("GZS")
+                           .row({{"GZS", sixteen}})
+                           .row({{"GZS", fifteen}}),
                        "Auftraege");
     std::string a = "x", b = "x";
     t->first();

@@ -18,10 +18,7 @@ public:
         const std::string docs = m_docs.path();
         core::setSpecialFolderSourceForTests([docs](int) { return docs; });
     }
-    ~WorkstationEnv()
-    {
-        core::setSpecialFolderSourceForTests(nullptr);
-    }
+    ~WorkstationEnv() { core::setSpecialFolderSourceForTests(nullptr); }
     WorkstationEnv(const WorkstationEnv &) = delete;
     WorkstationEnv &operator=(const WorkstationEnv &) = delete;
 

@@ -1,5 +1,6 @@
 #include "shipping/CsvExport.h"
 
+#include "DialogDriver.h"
 #include "core/CurrencyFormats.h"
 #include "core/ShellJobs.h"
 #include "platform/AtomicFile.h"
@@ -8,7 +9,6 @@
 #include "support/RecordingUi.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
-#include "DialogDriver.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -31,15 +31,34 @@ using testsupport::Cell;
 std::unique_ptr<platform::MemTable> shippingRows()
 {
     testsupport::SuiteTable table("KM");
-    table.text("NAME", 60).text("ORT", 40).text("KURZ", 20).text("HIDDEN", 10).floating("WW_NETTO")
-        .memo("INFO3").memo("NOTE").integer("status").boolean("DataGrid_DM");
-    table.row({{"NAME", "Laden \"Zur Post\""}, {"ORT", "M\xFCnchen"}, {"KURZ", "a/b"},
-               {"HIDDEN", "x"}, {"WW_NETTO", 1234.5}, {"status", 2},
+    table.text("NAME", 60)
+        .text("ORT", 40)
+        .text("KURZ", 20)
+        .text("HIDDEN", 10)
+        .floating("WW_NETTO")
+        .memo("INFO3")
+        .memo("NOTE")
+        .integer("status")
+        .boolean("DataGrid_DM");
+    table.row({{"NAME", "Laden \"Zur Post\""},
+               {"ORT", "M\xFCnchen"},
+               {"KURZ", "a/b"},
+               {"HIDDEN", "x"},
+               {"WW_NETTO", 1234.5},
+               {"status", 2},
                {"INFO3", Cell::bytes("Tor 1\r\nRampe")},
                {"NOTE", Cell::bytes("Geb\xFChr \x80 5\r\nNACH EUROPA")}});
-    table.row({{"NAME", "M\xFCller & S\xF6hne"}, {"ORT", "Stra\xDF" "e 5"}, {"WW_NETTO", 0.0},
-               {"status", 2}, {"NOTE", Cell::bytes("F\xE4hre 12,50 \x80 Zuschlag")}});
-    table.row({{"NAME", "\xD6tzi;Co"}, {"WW_NETTO", 99.0}, {"DataGrid_DM", true}, {"status", 2},
+    table.row({{"NAME", "M\xFCller & S\xF6hne"},
+               {"ORT",
+                "Stra\xDF"
+                "e 5"},
+               {"WW_NETTO", 0.0},
+               {"status", 2},
+               {"NOTE", Cell::bytes("F\xE4hre 12,50 \x80 Zuschlag")}});
+    table.row({{"NAME", "\xD6tzi;Co"},
+               {"WW_NETTO", 99.0},
+               {"DataGrid_DM", true},
+               {"status", 2},
                {"NOTE", Cell::bytes("x\ny")}});
     auto mem = table.memTable();
     mem->first();
@@ -86,15 +105,17 @@ protected:
 
     std::string expected() const
     {
-        return testsupport::readFileBytes(std::string(TARVO_TEST_DATA_DIR) + "csv_export_expected.csv");
+        return testsupport::readFileBytes(std::string(TARVO_TEST_DATA_DIR)
+                                          + "csv_export_expected.csv");
     }
 
-    std::string exportTo(const std::string &fileName, platform::MemTable &rows,
+    std::string exportTo(const std::string &fileName,
+                         platform::MemTable &rows,
                          const shipping::TOutputProgress &progress = {})
     {
         shipping::TSimpleGridTextLayoutMethode provider(&rows, shipping::GridKindOrders);
-        shipping::TExportCSVTableClassA exportRun(rows, shippingColumns(), &provider,
-                                                  {weightColumns}, false, progress, fileName);
+        shipping::TExportCSVTableClassA exportRun(
+            rows, shippingColumns(), &provider, {weightColumns}, false, progress, fileName);
         return exportRun.WrittenFile();
     }
 
@@ -139,8 +160,8 @@ TEST_F(CsvExport, EmptyDataSetGivesTheTitleLineOnly)
     table.text("NAME", 20);
     auto rows = table.memTable();
     const std::string file = dir.file("leer.csv");
-    shipping::TExportCSVTableClassA exportRun(*rows, {{"NAME", nullptr, "/bName+", 50, 0, 0}},
-                                              nullptr, {}, false, {}, file);
+    shipping::TExportCSVTableClassA exportRun(
+        *rows, {{"NAME", nullptr, "/bName+", 50, 0, 0}}, nullptr, {}, false, {}, file);
     EXPECT_EQ(testsupport::readFileBytes(file), "\"Name\"\r\n");
 }
 
@@ -198,8 +219,8 @@ TEST_F(CsvExport, OpensTheFileAfterwardsWithItsProgram)
     auto rows = shippingRows();
     const std::string file = dir.file("liste.csv");
     shipping::TSimpleGridTextLayoutMethode provider(rows.get(), shipping::GridKindOrders);
-    shipping::TExportCSVTableClassA exportRun(*rows, shippingColumns(), &provider,
-                                              {weightColumns}, true, {}, file);
+    shipping::TExportCSVTableClassA exportRun(
+        *rows, shippingColumns(), &provider, {weightColumns}, true, {}, file);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     // cp may still be writing when the copy appears: wait for the whole contents.
     auto copied = [&] {
@@ -236,7 +257,8 @@ TEST_P(CsvCellCleaning, RemovesCurrencyOnlyBehindAmounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signs, CsvCellCleaning,
+    Signs,
+    CsvCellCleaning,
     ::testing::Values(CellCleaning{" \x80", "12,50 \x80", "12,50"},
                       CellCleaning{" \x80", "1.234,50 \x80 / 1.468,86 \x80", "1.234,50 / 1.468,86"},
                       CellCleaning{" EUR", "12,50 EUR", "12,50"},
@@ -244,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCleaning{" EUR", "NACH EUROPA", "NACH EUROPA"},
                       CellCleaning{" EUR", "Fahrt 12 EUROPA", "Fahrt 12 EUROPA"},
                       CellCleaning{" \x80", "5,00 2.W.", "5,00"},
-                      CellCleaning{" \x80", "Zeile 1\r\nZeile 2\rZeile 3", "Zeile 1 Zeile 2\rZeile 3"}));
+                      CellCleaning{
+                          " \x80", "Zeile 1\r\nZeile 2\rZeile 3", "Zeile 1 Zeile 2\rZeile 3"}));
 
 TEST(CsvExportText, TitleRules)
 {

@@ -31,18 +31,20 @@ void whenShown(std::function<void(T &)> act, QObject *context = qApp)
 // an empty answer cancels the dialog.
 inline void answerFileDialog(const std::string &answer, QObject *context = qApp)
 {
-    whenShown<QFileDialog>([answer, context](QFileDialog &dialog) {
-        if (answer.empty()) {
-            dialog.reject();
-            return;
-        }
-        if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->setText(QString::fromStdString(answer));
-        static_cast<QDialog &>(dialog).accept();
-        // The dialog may still be reading its folder: answer again until it has closed.
-        if (dialog.isVisible())
-            answerFileDialog(answer, context);
-    }, context);
+    whenShown<QFileDialog>(
+        [answer, context](QFileDialog &dialog) {
+            if (answer.empty()) {
+                dialog.reject();
+                return;
+            }
+            if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(QString::fromStdString(answer));
+            static_cast<QDialog &>(dialog).accept();
+            // The dialog may still be reading its folder: answer again until it has closed.
+            if (dialog.isVisible())
+                answerFileDialog(answer, context);
+        },
+        context);
 }
 
 } // namespace shippingtest

@@ -46,42 +46,97 @@ void writeSuiteFolder(const std::string &folder)
         .row({{"Ident", 1510}, {"MemoItem", Cell::bytes(captions)}})
         .create(folder);
     shippingtest::AddressesTable()
-        .row({{"Abt", "Brauerei Huber GmbH"}, {"Strasse", "Hauptstr. 12"}, {"VName", "Anna"},
-              {"NName", "Huber"}, {"ADR_42_", "80331"}, {"Ort", "M\xFCnchen"}, {"ADR_43_", "D"},
+        .row({{"Abt", "Brauerei Huber GmbH"},
+              {"Strasse", "Hauptstr. 12"},
+              {"VName", "Anna"},
+              {"NName", "Huber"},
+              {"ADR_42_", "80331"},
+              {"Ort", "M\xFCnchen"},
+              {"ADR_43_", "D"},
               {"KNR", "10001"},
               {"MEMO", Cell::bytes(ExtraMemo({"089 1234560", "", "", "versand@huber.example"}))}})
-        .row({{"Abt", "Tischlerei Gruber"}, {"Strasse", "Lindengasse 5"}, {"VName", "Josef"},
-              {"NName", "Gruber"}, {"ADR_42_", "1070"}, {"Ort", "Wien"}, {"ADR_43_", "A"},
+        .row({{"Abt", "Tischlerei Gruber"},
+              {"Strasse", "Lindengasse 5"},
+              {"VName", "Josef"},
+              {"NName", "Gruber"},
+              {"ADR_42_", "1070"},
+              {"Ort", "Wien"},
+              {"ADR_43_", "A"},
               {"KNR", "10002"},
-              {"EXTB", Cell::bytes(DeliveryExtb(Delivery("Gruber Lager\xACHalle 3", "Josef",
-                                                        "Gruber", "Industriestr. 8", "2351",
-                                                        "Wiener Neudorf", "\xD6STERREICH")))},
+              {"EXTB",
+               Cell::bytes(DeliveryExtb(Delivery("Gruber Lager\xACHalle 3",
+                                                 "Josef",
+                                                 "Gruber",
+                                                 "Industriestr. 8",
+                                                 "2351",
+                                                 "Wiener Neudorf",
+                                                 "\xD6STERREICH")))},
               {"MEMO", Cell::bytes(ExtraMemo({"+43 1 5236655", "", "", "office@gruber.example"}))}})
-        .row({{"Strasse", "Am Markt 7"}, {"VName", "Petra"}, {"NName", "Schmidt"},
-              {"ADR_42_", "20095"}, {"Ort", "Hamburg"}, {"ADR_44_", "Schweiz"}, {"KNR", "10003"}})
+        .row({{"Strasse", "Am Markt 7"},
+              {"VName", "Petra"},
+              {"NName", "Schmidt"},
+              {"ADR_42_", "20095"},
+              {"Ort", "Hamburg"},
+              {"ADR_44_", "Schweiz"},
+              {"KNR", "10003"}})
         .create(folder);
     shippingtest::OrdersTable()
         // 1: the delivery note of invoice 1002, sent to a site of its own
-        .row({{"ID_ORDER", 5002}, {"POT", 6}, {"STATUS", 1}, {"AdressID", 2},
-              {"DATE", "09.11.2026 10:00"}, {"Caption", "4,5 4,25"}, {"INFO1", "Lieferung"},
-              {"EXTB", Cell::bytes(DeliveryExtb(Delivery("Baustelle Nord", "", "Gruber",
-                                                        "Feldweg 9", "8001", "Z\xFCrich",
-                                                        "Schweiz")))}})
-        .row({{"ID_ORDER", 1000}, {"POT", 1}, {"STATUS", 2}, {"AdressID", 1},
-              {"DATE", "02.11.2026 09:30"}, {"OPEN_", 119.0}, {"Caption", "12,5 11,8"},
-              {"INFO1", "Bestellung 4711"}, {"INFO10", "Rampe 3"}})
-        .row({{"ID_ORDER", 1001}, {"POT", 1}, {"STATUS", 4}, {"AdressID", 2},
-              {"DATE", "05.11.2026"}, {"OPEN_", 50.0}, {"Caption", "3,2"}})
-        .row({{"ID_ORDER", 1002}, {"POT", 1}, {"STATUS", 2}, {"AdressID", 2},
-              {"DATE", "10.11.2026"}, {"OPEN_", 0.5}, {"Caption", "1"},
+        .row({{"ID_ORDER", 5002},
+              {"POT", 6},
+              {"STATUS", 1},
+              {"AdressID", 2},
+              {"DATE", "09.11.2026 10:00"},
+              {"Caption", "4,5 4,25"},
+              {"INFO1", "Lieferung"},
+              {"EXTB",
+               Cell::bytes(DeliveryExtb(Delivery(
+                   "Baustelle Nord", "", "Gruber", "Feldweg 9", "8001", "Z\xFCrich", "Schweiz")))}})
+        .row({{"ID_ORDER", 1000},
+              {"POT", 1},
+              {"STATUS", 2},
+              {"AdressID", 1},
+              {"DATE", "02.11.2026 09:30"},
+              {"OPEN_", 119.0},
+              {"Caption", "12,5 11,8"},
+              {"INFO1", "Bestellung 4711"},
+              {"INFO10", "Rampe 3"}})
+        .row({{"ID_ORDER", 1001},
+              {"POT", 1},
+              {"STATUS", 4},
+              {"AdressID", 2},
+              {"DATE", "05.11.2026"},
+              {"OPEN_", 50.0},
+              {"Caption", "3,2"}})
+        .row({{"ID_ORDER", 1002},
+              {"POT", 1},
+              {"STATUS", 2},
+              {"AdressID", 2},
+              {"DATE", "10.11.2026"},
+              {"OPEN_", 0.5},
+              {"Caption", "1"},
               {"Endtext", Cell::bytes(shippingtest::EndTextComponent({1}))}})
-        .row({{"ID_ORDER", 1003}, {"POT", 1}, {"STATUS", 3}, {"AdressID", 1},
+        .row({{"ID_ORDER", 1003},
+              {"POT", 1},
+              {"STATUS", 3},
+              {"AdressID", 1},
               {"DATE", "11.11.2026"}})
-        .row({{"ID_ORDER", 1004}, {"POT", 1}, {"STATUS", 2}, {"AdressID", 3},
-              {"DATE", "30.11.2026 23:59"}, {"OPEN_", 1234.5}})
-        .row({{"ID_ORDER", 1005}, {"POT", 1}, {"STATUS", 2}, {"AdressID", 1},
-              {"DATE", "01.12.2026"}, {"OPEN_", 10.0}})
-        .row({{"ID_ORDER", 1006}, {"POT", 1}, {"STATUS", 2}, {"AdressID", 99},
+        .row({{"ID_ORDER", 1004},
+              {"POT", 1},
+              {"STATUS", 2},
+              {"AdressID", 3},
+              {"DATE", "30.11.2026 23:59"},
+              {"OPEN_", 1234.5}})
+        .row({{"ID_ORDER", 1005},
+              {"POT", 1},
+              {"STATUS", 2},
+              {"AdressID", 1},
+              {"DATE", "01.12.2026"},
+              {"OPEN_", 10.0}})
+        .row({{"ID_ORDER", 1006},
+              {"POT", 1},
+              {"STATUS", 2},
+              {"AdressID", 99},
               {"DATE", "12.11.2026"}})
         .create(folder);
     core::UserModeWriteInteger("LPK.AdressExObjectIDs_mail", 3, folder);
@@ -95,8 +150,8 @@ struct SearchRun
     std::vector<Row> rows;
 };
 
-SearchRun runSearch(const std::string &folder, const std::string &programDir,
-                    const std::string &bounds)
+SearchRun
+runSearch(const std::string &folder, const std::string &programDir, const std::string &bounds)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -107,8 +162,12 @@ SearchRun runSearch(const std::string &folder, const std::string &programDir,
     env.remove(QStringLiteral("TARVO_CLOSE_AFTER_START"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVO_APP_PATH),
-                  {QString::fromStdString(folder), QStringLiteral("1"), QStringLiteral("12413"),
-                   QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+                  {QString::fromStdString(folder),
+                   QStringLiteral("1"),
+                   QStringLiteral("12413"),
+                   QStringLiteral("0"),
+                   QStringLiteral("0"),
+                   QStringLiteral("0")});
     SearchRun run;
     if (!process.waitForStarted(10000))
         return run;
@@ -152,43 +211,76 @@ Row row(std::initializer_list<std::pair<const std::string, std::string>> fields)
     return r;
 }
 
-const Row Invoice1000 = row({{"ID", "2"}, {"ADRESSID", "1"},
+const Row Invoice1000 = row({{"ID", "2"},
+                             {"ADRESSID", "1"},
                              {"ADRESSFIRMA", "Brauerei Huber GmbH"},
-                             {"ADRESSSTRASSE", "Hauptstr. 12"}, {"ADRESSVNAME", "Anna"},
-                             {"ADRESSNNAME", "Huber"}, {"ADRESSSPLZ", "80331"},
-                             {"ADRESSORT", "M\xC3\xBCnchen"}, {"ADRESSLAND", "DE"},
-                             {"UPSGEWICHT", "11,800"}, {"BETRAG", "119,00"},
+                             {"ADRESSSTRASSE", "Hauptstr. 12"},
+                             {"ADRESSVNAME", "Anna"},
+                             {"ADRESSNNAME", "Huber"},
+                             {"ADRESSSPLZ", "80331"},
+                             {"ADRESSORT", "M\xC3\xBCnchen"},
+                             {"ADRESSLAND", "DE"},
+                             {"UPSGEWICHT", "11,800"},
+                             {"BETRAG", "119,00"},
                              {"OUTLAND_KONTAKTNAME", "Huber Anna"},
-                             {"OUTLAND_TELEFON", "089 1234560"}, {"ID_ORDER", "1000"},
-                             {"DATE", "02.11.2026"}, {"ADRESSEMAIL", "versand@huber.example"},
-                             {"ADRESSKNR", "10001"}, {"INFO1", "Bestellung 4711"},
+                             {"OUTLAND_TELEFON", "089 1234560"},
+                             {"ID_ORDER", "1000"},
+                             {"DATE", "02.11.2026"},
+                             {"ADRESSEMAIL", "versand@huber.example"},
+                             {"ADRESSKNR", "10001"},
+                             {"INFO1", "Bestellung 4711"},
                              {"INFO10", "Rampe 3"}});
-const Row Invoice1001 = row({{"ID", "3"}, {"ADRESSID", "2"},
+const Row Invoice1001 = row({{"ID", "3"},
+                             {"ADRESSID", "2"},
                              {"ADRESSFIRMA", "Gruber Lager Halle 3"},
-                             {"ADRESSSTRASSE", "Industriestr. 8"}, {"ADRESSVNAME", "Josef"},
-                             {"ADRESSNNAME", "Gruber"}, {"ADRESSSPLZ", "2351"},
-                             {"ADRESSORT", "Wiener Neudorf"}, {"ADRESSLAND", "AT"},
-                             {"UPSGEWICHT", "3,200"}, {"BETRAG", ""},
+                             {"ADRESSSTRASSE", "Industriestr. 8"},
+                             {"ADRESSVNAME", "Josef"},
+                             {"ADRESSNNAME", "Gruber"},
+                             {"ADRESSSPLZ", "2351"},
+                             {"ADRESSORT", "Wiener Neudorf"},
+                             {"ADRESSLAND", "AT"},
+                             {"UPSGEWICHT", "3,200"},
+                             {"BETRAG", ""},
                              {"OUTLAND_KONTAKTNAME", "Gruber Josef"},
-                             {"OUTLAND_TELEFON", "+43 1 5236655"}, {"ID_ORDER", "1001"},
-                             {"DATE", "05.11.2026"}, {"ADRESSEMAIL", "office@gruber.example"},
+                             {"OUTLAND_TELEFON", "+43 1 5236655"},
+                             {"ID_ORDER", "1001"},
+                             {"DATE", "05.11.2026"},
+                             {"ADRESSEMAIL", "office@gruber.example"},
                              {"ADRESSKNR", "10002"}});
-const Row Invoice1002 = row({{"ID", "1"}, {"ADRESSID", "2"}, {"ADRESSFIRMA", "Baustelle Nord"},
-                             {"ADRESSSTRASSE", "Feldweg 9"}, {"ADRESSVNAME", ""},
-                             {"ADRESSNNAME", "Gruber"}, {"ADRESSSPLZ", "8001"},
-                             {"ADRESSORT", "Z\xC3\xBCrich"}, {"ADRESSLAND", "CH"},
-                             {"UPSGEWICHT", "4,250"}, {"BETRAG", ",50"},
+const Row Invoice1002 = row({{"ID", "1"},
+                             {"ADRESSID", "2"},
+                             {"ADRESSFIRMA", "Baustelle Nord"},
+                             {"ADRESSSTRASSE", "Feldweg 9"},
+                             {"ADRESSVNAME", ""},
+                             {"ADRESSNNAME", "Gruber"},
+                             {"ADRESSSPLZ", "8001"},
+                             {"ADRESSORT", "Z\xC3\xBCrich"},
+                             {"ADRESSLAND", "CH"},
+                             {"UPSGEWICHT", "4,250"},
+                             {"BETRAG", ",50"},
                              {"OUTLAND_KONTAKTNAME", "Gruber "},
-                             {"OUTLAND_TELEFON", "+43 1 5236655"}, {"ID_ORDER", "5002 1002"},
-                             {"DATE", "09.11.2026"}, {"ADRESSEMAIL", "office@gruber.example"},
-                             {"ADRESSKNR", "10002"}, {"INFO1", "Lieferung"}});
-const Row Invoice1004 = row({{"ID", "6"}, {"ADRESSID", "3"}, {"ADRESSFIRMA", ""},
-                             {"ADRESSSTRASSE", "Am Markt 7"}, {"ADRESSVNAME", "Petra"},
-                             {"ADRESSNNAME", "Schmidt"}, {"ADRESSSPLZ", "20095"},
-                             {"ADRESSORT", "Hamburg"}, {"ADRESSLAND", "CH"},
-                             {"UPSGEWICHT", "0,000"}, {"BETRAG", "1234,50"},
-                             {"OUTLAND_KONTAKTNAME", "Schmidt Petra"}, {"OUTLAND_TELEFON", ""},
-                             {"ID_ORDER", "1004"}, {"DATE", "30.11.2026"}, {"ADRESSEMAIL", ""},
+                             {"OUTLAND_TELEFON", "+43 1 5236655"},
+                             {"ID_ORDER", "5002 1002"},
+                             {"DATE", "09.11.2026"},
+                             {"ADRESSEMAIL", "office@gruber.example"},
+                             {"ADRESSKNR", "10002"},
+                             {"INFO1", "Lieferung"}});
+const Row Invoice1004 = row({{"ID", "6"},
+                             {"ADRESSID", "3"},
+                             {"ADRESSFIRMA", ""},
+                             {"ADRESSSTRASSE", "Am Markt 7"},
+                             {"ADRESSVNAME", "Petra"},
+                             {"ADRESSNNAME", "Schmidt"},
+                             {"ADRESSSPLZ", "20095"},
+                             {"ADRESSORT", "Hamburg"},
+                             {"ADRESSLAND", "CH"},
+                             {"UPSGEWICHT", "0,000"},
+                             {"BETRAG", "1234,50"},
+                             {"OUTLAND_KONTAKTNAME", "Schmidt Petra"},
+                             {"OUTLAND_TELEFON", ""},
+                             {"ID_ORDER", "1004"},
+                             {"DATE", "30.11.2026"},
+                             {"ADRESSEMAIL", ""},
                              {"ADRESSKNR", "10003"}});
 
 class EndToEnd : public ::testing::Test

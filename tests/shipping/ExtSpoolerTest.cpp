@@ -1,9 +1,9 @@
 #include "shipping/ExtSpooler.h"
 
+#include "SpoolFixture.h"
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_DBGrid.h"
 #include "core/BlobCompression.h"
-#include "settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
@@ -12,15 +12,15 @@
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
 #include "platform/Stream.h"
+#include "settings/Settings.h"
 #include "shipping/GridTextLayout.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
 #include "shipping/PrinterSource.h"
 #include "shipping/StationIdentity.h"
+#include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
-#include "SpoolFixture.h"
-#include "support/SuiteTable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,11 +46,21 @@ std::string layoutLines()
     std::string text;
     for (int i = 0; i < 22; ++i) {
         switch (i) {
-        case 6: text += "Verdana"; break;
-        case 19: text += "12"; break;
-        case 20: text += "clRed"; break;
-        case 21: text += "[fsbold,fsitalic]"; break;
-        default: text += "Zeile " + std::to_string(i); break;
+        case 6:
+            text += "Verdana";
+            break;
+        case 19:
+            text += "12";
+            break;
+        case 20:
+            text += "clRed";
+            break;
+        case 21:
+            text += "[fsbold,fsitalic]";
+            break;
+        default:
+            text += "Zeile " + std::to_string(i);
+            break;
         }
         text += "\r\n";
     }
@@ -99,7 +109,10 @@ protected:
         platform::MemoryStream packed;
         core::CompressStream(plain, packed);
         testsupport::SuiteTable("setup")
-            .integer("Ident").text("stringItem", 100).memo("MemoItem").blob("logo")
+            .integer("Ident")
+            .text("stringItem", 100)
+            .memo("MemoItem")
+            .blob("logo")
             .index("IDENT", "Ident")
             .row({{"Ident", 31}, {"logo", Cell::bytes(packed.bytes())}})
             .row({{"Ident", 32}, {"logo", Cell::bytes(layoutLines())}})
@@ -110,8 +123,14 @@ protected:
         spooler->AttachDatabase(module.get());
 
         testsupport::SuiteTable table("KM");
-        table.text("ID_ORDER", 10).text("NAME", 40).memo("INFO3").text("LEER", 10).text("VERSTECKT", 10);
-        table.row({{"ID_ORDER", "1001"}, {"NAME", "M\xFCller"}, {"INFO3", Cell::bytes("Tor 1\r\nRampe")}});
+        table.text("ID_ORDER", 10)
+            .text("NAME", 40)
+            .memo("INFO3")
+            .text("LEER", 10)
+            .text("VERSTECKT", 10);
+        table.row({{"ID_ORDER", "1001"},
+                   {"NAME", "M\xFCller"},
+                   {"INFO3", Cell::bytes("Tor 1\r\nRampe")}});
         table.row({{"ID_ORDER", "1002"}, {"NAME", "Schulz"}, {"VERSTECKT", "x"}});
         table.row({{"ID_ORDER", "1003"}, {"NAME", "Zander"}, {"INFO3", Cell::bytes("Hof")}});
         rows = table.memTable();
@@ -136,8 +155,11 @@ protected:
         SpoolFixture::TearDown();
     }
 
-    widgets::TColumn *addColumn(const char *field, const char *title, int width,
-                                widgets::TAlignment alignment, widgets::TAlignment titleAlignment)
+    widgets::TColumn *addColumn(const char *field,
+                                const char *title,
+                                int width,
+                                widgets::TAlignment alignment,
+                                widgets::TAlignment titleAlignment)
     {
         widgets::TColumn *column = grid.Columns().Add();
         column->setFieldName(field);
@@ -148,14 +170,30 @@ protected:
         return column;
     }
 
-    shipping::TStandardTableSpoolResult spool(int kind, int &pdfMode, const std::string &printName = {},
+    shipping::TStandardTableSpoolResult spool(int kind,
+                                              int &pdfMode,
+                                              const std::string &printName = {},
                                               const shipping::TOutputProgress &progress = {},
                                               const shipping::TGridExtraCallback &secondLine = {})
     {
         shipping::TSimpleGridTextLayoutMethode provider(rows.get(), shipping::GridKindOrders);
         shipping::TStandardTableSpoolResult result;
-        spooler->SpoolDataGrid(grid, 2, result, &provider, printName, -1, false, kind, false, pdfMode,
-                               progress, {}, true, {}, secondLine, 4);
+        spooler->SpoolDataGrid(grid,
+                               2,
+                               result,
+                               &provider,
+                               printName,
+                               -1,
+                               false,
+                               kind,
+                               false,
+                               pdfMode,
+                               progress,
+                               {},
+                               true,
+                               {},
+                               secondLine,
+                               4);
         return result;
     }
 
@@ -205,7 +243,10 @@ TEST_F(ExtSpoolerTest, PdfJobCarriesEveryListFieldAndTheRowsInReverse)
     platform::Clock::setFixed(platform::EncodeDate(2026, 11, 20) + 0.5);
     spooler->SetListCaption("Paketlisten");
     int pdfMode = shipping::PdfModeAutoOpen;
-    const auto result = spool(shipping::JobKindListPdf, pdfMode, "Paketlisten-20.11.2026 12:00:00-", {},
+    const auto result = spool(shipping::JobKindListPdf,
+                              pdfMode,
+                              "Paketlisten-20.11.2026 12:00:00-",
+                              {},
                               [](platform::DataSet *ds, int, std::string &text) {
                                   text = "zweite Zeile " + ds->fieldByName("ID_ORDER").asString();
                               });
@@ -225,7 +266,8 @@ TEST_F(ExtSpoolerTest, PdfJobCarriesEveryListFieldAndTheRowsInReverse)
     EXPECT_TRUE(job.b("LANDSCAPE"));
     EXPECT_EQ(job.i("SECONDPAGE"), 0);
     EXPECT_TRUE(job.b("DataGrid"));
-    for (const char *off : {"Title", "DocHeader", "Summe", "InfoSumme", "Endt", "ZZ", "USESK", "Header", "Footer"})
+    for (const char *off :
+         {"Title", "DocHeader", "Summe", "InfoSumme", "Endt", "ZZ", "USESK", "Header", "Footer"})
         EXPECT_FALSE(job.b(off)) << off;
     EXPECT_EQ(job.i("RightEndSecond"), 4);
     EXPECT_EQ(job.i("LeftStartSecond"), 2);
@@ -238,8 +280,11 @@ TEST_F(ExtSpoolerTest, PdfJobCarriesEveryListFieldAndTheRowsInReverse)
     EXPECT_EQ(job.s("DEST"), ""); // no destination choice for a PDF
 
     // Column heads of the visible columns, "/b" gone, with widths and alignments.
-    const std::vector<std::tuple<std::string, int, int, int>> heads = {
-        {"Nummer", 64, 2, 1}, {"Firma", 120, 0, 0}, {"Info", 90, 1, 0}, {"Leer", 40, 0, 2}, {"Ohne Feld", 40, 0, 0}};
+    const std::vector<std::tuple<std::string, int, int, int>> heads = {{"Nummer", 64, 2, 1},
+                                                                       {"Firma", 120, 0, 0},
+                                                                       {"Info", 90, 1, 0},
+                                                                       {"Leer", 40, 0, 2},
+                                                                       {"Ohne Feld", 40, 0, 0}};
     for (std::size_t n = 1; n <= heads.size(); ++n) {
         const auto &[caption, width, titleAlign, align] = heads[n - 1];
         const std::string k = std::to_string(n);
@@ -266,10 +311,11 @@ TEST_F(ExtSpoolerTest, PdfJobCarriesEveryListFieldAndTheRowsInReverse)
 
     // Last grid row first; empty cells a lone CR; info lines joined by the provider.
     using Line = std::vector<std::string>;
-    EXPECT_EQ(job.lines(6), (std::vector<Line>{
-                                {"1003", "Zander", "Hof", "\r", "\r", "", "zweite Zeile 1003"},
-                                {"1002", "Schulz", "\r", "\r", "\r", "", "zweite Zeile 1002"},
-                                {"1001", "M\xFCller", "Tor 1 Rampe", "\r", "\r", "", "zweite Zeile 1001"}}));
+    EXPECT_EQ(job.lines(6),
+              (std::vector<Line>{
+                  {"1003", "Zander", "Hof", "\r", "\r", "", "zweite Zeile 1003"},
+                  {"1002", "Schulz", "\r", "\r", "\r", "", "zweite Zeile 1002"},
+                  {"1001", "M\xFCller", "Tor 1 Rampe", "\r", "\r", "", "zweite Zeile 1001"}}));
     EXPECT_EQ(rows->recNo(), 1); // the grid's row comes back
     EXPECT_FALSE(rows->controlsDisabled());
 }
@@ -294,7 +340,8 @@ TEST_F(ExtSpoolerTest, PrintJobTakesTheWorkstationsDestination)
     EXPECT_EQ(job.s("BinSecondPrinterPage2_Name"), "\"Unten\"");
     EXPECT_EQ(job.s("Caption"), "Original");
     EXPECT_EQ(job.s("RTPID"), "1");
-    EXPECT_EQ(job.files.spool.fieldByName("DESTADRESS").asBytes(), "to=\r\ncc=\r\nbcc=\r\nac=\r\nautobcc=\r\n");
+    EXPECT_EQ(job.files.spool.fieldByName("DESTADRESS").asBytes(),
+              "to=\r\ncc=\r\nbcc=\r\nac=\r\nautobcc=\r\n");
     EXPECT_EQ(job.s("Faxnumber"), "");
     EXPECT_FALSE(job.b("AFTERMSG"));
     EXPECT_EQ(job.i("COPIES"), 3);
@@ -308,7 +355,8 @@ TEST_F(ExtSpoolerTest, PrinterSelectionChoosesOrCancels)
     spooler->setPrinterListForTests(&printers);
     const auto answer = [](std::function<void(shipping::TFPrinterselect &)> act) {
         QTimer::singleShot(0, [act] {
-            auto *dialog = qobject_cast<shipping::TFPrinterselect *>(QApplication::activeModalWidget());
+            auto *dialog
+                = qobject_cast<shipping::TFPrinterselect *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             QCoreApplication::sendPostedEvents(dialog, platform::MessageEvent::eventType());
             act(*dialog);
@@ -352,11 +400,27 @@ TEST_F(ExtSpoolerTest, OnlyFifteenColumnsReachTheJob)
     auto table = wide.memTable();
     std::vector<shipping::TOutputColumn> columns;
     for (int c = 1; c <= 20; ++c)
-        columns.push_back({"F" + std::to_string(c), nullptr, "T" + std::to_string(c), c == 3 ? 0 : 30, 0, 0});
+        columns.push_back(
+            {"F" + std::to_string(c), nullptr, "T" + std::to_string(c), c == 3 ? 0 : 30, 0, 0});
     shipping::TStandardTableSpoolResult result;
     int pdfMode = shipping::PdfModeFile;
-    spooler->SpoolDataGrid(*table, columns, 0, result, nullptr, "Liste", 1, false, shipping::JobKindListPdf,
-                           false, pdfMode, {}, {}, true, {}, {}, 0);
+    spooler->SpoolDataGrid(*table,
+                           columns,
+                           0,
+                           result,
+                           nullptr,
+                           "Liste",
+                           1,
+                           false,
+                           shipping::JobKindListPdf,
+                           false,
+                           pdfMode,
+                           {},
+                           {},
+                           true,
+                           {},
+                           {},
+                           0);
     ReadBack job(spoolFolder());
     EXPECT_EQ(job.s("h1"), "T1");
     EXPECT_EQ(job.s("h3"), "T4"); // the hidden third column takes no place
@@ -371,7 +435,8 @@ TEST_F(ExtSpoolerTest, CancelAfterSomeRowsCompletesTheJobWithThem)
 {
     int calls = 0;
     int pdfMode = shipping::PdfModeFile;
-    const auto result = spool(shipping::JobKindListPdf, pdfMode, "Liste", [&](bool &cancel) { cancel = ++calls == 2; });
+    const auto result = spool(
+        shipping::JobKindListPdf, pdfMode, "Liste", [&](bool &cancel) { cancel = ++calls == 2; });
     EXPECT_EQ(result.Code, 3);
     ReadBack job(spoolFolder());
     EXPECT_EQ(job.i("PRIO"), 560);
@@ -385,7 +450,10 @@ TEST_F(ExtSpoolerTest, CancelAfterSomeRowsCompletesTheJobWithThem)
 TEST_F(ExtSpoolerTest, FailedJobLeavesNothingAndTheNextOneWorks)
 {
     int pdfMode = shipping::PdfModeFile;
-    const auto failed = spool(shipping::JobKindListPdf, pdfMode, "Liste", {},
+    const auto failed = spool(shipping::JobKindListPdf,
+                              pdfMode,
+                              "Liste",
+                              {},
                               [](platform::DataSet *ds, int, std::string &) {
                                   if (ds->fieldByName("ID_ORDER").asString() == "1002")
                                       throw std::runtime_error("kaputt");
@@ -428,15 +496,31 @@ TEST_F(ExtSpoolerTest, ObserverNeverSeesAnUnfinishedJob)
     // The spool database exists before the observer opens it.
     ASSERT_TRUE(spooler->OpenSpoolDatabase(false));
     const std::string log = dir.file("observer.log");
-    const int pid = platform::spawnProcess({testsupport::testProgramDir() + "spool_observer", spoolFolder(), log, "20000"});
+    const int pid = platform::spawnProcess(
+        {testsupport::testProgramDir() + "spool_observer", spoolFolder(), log, "20000"});
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(log); }));
 
     shipping::TStandardTableSpoolResult result;
     int pdfMode = shipping::PdfModeFile;
-    spooler->SpoolDataGrid(*table, {{"ID_ORDER", nullptr, "Nr", 40, 0, 0}}, 0, result, nullptr, "Liste", 1,
-                           false, shipping::JobKindListPdf, false, pdfMode,
-                           [](bool &) { std::this_thread::sleep_for(2ms); }, {}, true, {}, {}, 0);
+    spooler->SpoolDataGrid(
+        *table,
+        {{"ID_ORDER", nullptr, "Nr", 40, 0, 0}},
+        0,
+        result,
+        nullptr,
+        "Liste",
+        1,
+        false,
+        shipping::JobKindListPdf,
+        false,
+        pdfMode,
+        [](bool &) { std::this_thread::sleep_for(2ms); },
+        {},
+        true,
+        {},
+        {},
+        0);
     ASSERT_EQ(result.Code, 1);
     platform::waitProcessExit(pid);
 

@@ -1,21 +1,21 @@
 #include "shipping/GridPrinter.h"
 
+#include "DialogDriver.h"
+#include "SpoolFixture.h"
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/TI_DBGrid.h"
 #include "core/UserMode.h"
-#include "settings/Settings.h"
 #include "platform/MemTable.h"
 #include "platform/Stream.h"
+#include "settings/Settings.h"
 #include "shipping/GridTextLayout.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
 #include "shipping/PrinterSource.h"
 #include "shipping/RtfWriter.h"
+#include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
-#include "DialogDriver.h"
-#include "SpoolFixture.h"
-#include "support/SuiteTable.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -55,7 +55,9 @@ protected:
         widgets::RegisterColSelectFrm();
         testsupport::SuiteTable table("KM");
         table.text("ID_ORDER", 10).text("NAME", 40).memo("INFO3");
-        table.row({{"ID_ORDER", "1001"}, {"NAME", "M\xFCller"}, {"INFO3", Cell::bytes("Tor 1\r\nRampe")}});
+        table.row({{"ID_ORDER", "1001"},
+                   {"NAME", "M\xFCller"},
+                   {"INFO3", Cell::bytes("Tor 1\r\nRampe")}});
         table.row({{"ID_ORDER", "1002"}, {"NAME", "Schulz"}});
         table.row({{"ID_ORDER", "1003"}, {"NAME", "Zander"}});
         rows = table.memTable();
@@ -64,14 +66,16 @@ protected:
         grid.setObjectName(QStringLiteral("UPSGRID"));
         grid.LayoutName = "Liste";
         grid.setDataSource(&source);
-        for (auto [field, title, width] : {std::tuple{"ID_ORDER", "Nummer", 60}, {"NAME", "/bFirma", 120},
+        for (auto [field, title, width] : {std::tuple{"ID_ORDER", "Nummer", 60},
+                                           {"NAME", "/bFirma", 120},
                                            {"INFO3", "Info", 90}}) {
             widgets::TColumn *column = grid.Columns().Add();
             column->setFieldName(field);
             column->Title().setCaption(title);
             column->SetWidth(width);
         }
-        provider = std::make_unique<shipping::TSimpleGridTextLayoutMethode>(rows.get(), shipping::GridKindOrders);
+        provider = std::make_unique<shipping::TSimpleGridTextLayoutMethode>(
+            rows.get(), shipping::GridKindOrders);
         shipping::ExtSpooler().setPrinterListForTests(&printers);
     }
     void TearDown() override
@@ -86,18 +90,40 @@ protected:
     shipping::TReportGridResult show(std::uint16_t flags, const std::string &csv = {})
     {
         shipping::TReportGridResult result;
-        shipping::ShowGridPrinter("Paketlisten", "Paketlisten, erstellt\r\nVon:1 Bis:9", "",
-                                  "Paketlisten-", rows.get(), &grid, provider.get(), {}, {}, flags, 0,
-                                  csv.empty() ? std::string("LPK001.INI") : csv, result);
+        shipping::ShowGridPrinter("Paketlisten",
+                                  "Paketlisten, erstellt\r\nVon:1 Bis:9",
+                                  "",
+                                  "Paketlisten-",
+                                  rows.get(),
+                                  &grid,
+                                  provider.get(),
+                                  {},
+                                  {},
+                                  flags,
+                                  0,
+                                  csv.empty() ? std::string("LPK001.INI") : csv,
+                                  result);
         return result;
     }
 
     // A dialog over the grid as the caller sets it up, shown (not modal).
-    std::unique_ptr<shipping::TFGridPrinterClass> openForm(std::uint16_t flags = shipping::gpShowDialog)
+    std::unique_ptr<shipping::TFGridPrinterClass> openForm(std::uint16_t flags
+                                                           = shipping::gpShowDialog)
     {
         auto form = std::make_unique<shipping::TFGridPrinterClass>();
-        form->Setup("Paketlisten", "Kopf", "", "Paketlisten-", rows.get(), &grid, provider.get(), {}, {}, flags,
-                    0, "LPK001.INI", shipping::TReportGridResult{});
+        form->Setup("Paketlisten",
+                    "Kopf",
+                    "",
+                    "Paketlisten-",
+                    rows.get(),
+                    &grid,
+                    provider.get(),
+                    {},
+                    {},
+                    flags,
+                    0,
+                    "LPK001.INI",
+                    shipping::TReportGridResult{});
         form->show();
         return form;
     }
@@ -138,9 +164,11 @@ TEST_F(GridPrinterTest, TextToRtfWritesTheTextFont)
     std::string rtf;
     platform::MemoryStream stream("alt und lang");
     shipping::TextToRTF("Paketlisten\r\nVon: M\xFCller {A}\\B", &stream, rtf);
-    EXPECT_EQ(rtf, "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 TAHOMA;}}\r\n"
-                   "{\\colortbl ;\\red0\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\b\\f0\\fs20 "
-                   "Paketlisten\\par\r\nVon: M\\'fcller \\{A\\}\\\\B\r\n}\r\n");
+    EXPECT_EQ(rtf,
+              "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 "
+              "TAHOMA;}}\r\n"
+              "{\\colortbl ;\\red0\\green0\\blue0;}\r\n\\viewkind4\\uc1\\pard\\cf1\\b\\f0\\fs20 "
+              "Paketlisten\\par\r\nVon: M\\'fcller \\{A\\}\\\\B\r\n}\r\n");
     EXPECT_EQ(stream.bytes(), rtf);
     EXPECT_EQ(stream.position(), 0);
     // The key is written back with its default.
@@ -165,10 +193,11 @@ TEST_F(GridPrinterTest, FontKeyIsReadAsFarAsItGoes)
         platform::TColor color;
         bool bold;
     };
-    for (const Case &c : {Case{"Verdana,12,clRed,bold italic", "Verdana", 12, platform::clRed, true},
-                          Case{"Arial,x,255", "Arial", 10, 255, false},
-                          Case{"Arial,9,clNirgends,bold", "Arial", 9, platform::Font().Color(), false},
-                          Case{"Arial,9,,Bold", "Arial", 9, platform::Font().Color(), false}}) {
+    for (const Case &c :
+         {Case{"Verdana,12,clRed,bold italic", "Verdana", 12, platform::clRed, true},
+          Case{"Arial,x,255", "Arial", 10, 255, false},
+          Case{"Arial,9,clNirgends,bold", "Arial", 9, platform::Font().Color(), false},
+          Case{"Arial,9,,Bold", "Arial", 9, platform::Font().Color(), false}}) {
         core::UserModeWriteString(shipping::GridPrinterFontKey, c.key);
         const platform::Font font = shipping::GridPrinterTextFont();
         EXPECT_EQ(font.Name(), c.name) << c.key;
@@ -241,8 +270,8 @@ TEST_F(GridPrinterTest, FlagsAreComposedFromTheBoxes)
         form->checkPDFOpen->setChecked(c.pdfOpen);
         form->checkCSV->setChecked(c.csv);
         form->checkCSVOpen->setChecked(c.csvOpen);
-        EXPECT_EQ(form->ComposeFlags(), c.expected) << std::hex << c.caller << " " << c.print << c.pdf
-                                                    << c.pdfOpen << c.csv << c.csvOpen;
+        EXPECT_EQ(form->ComposeFlags(), c.expected)
+            << std::hex << c.caller << " " << c.print << c.pdf << c.pdfOpen << c.csv << c.csvOpen;
         form->close();
     }
 }
@@ -288,7 +317,8 @@ TEST_F(GridPrinterTest, JobsOfTheFlagsRunWithoutTheDialog)
     EXPECT_TRUE(shipping::IsRtfText(header));
     EXPECT_NE(header.find("Paketlisten, erstellt\\par\r\nVon:1 Bis:9"), std::string::npos);
     EXPECT_TRUE(shipping::IsRtfText(files.spool.fieldByName("FTEXT").asBytes()));
-    EXPECT_EQ(testsupport::readFileBytes(csv).rfind("\"Nummer\";\"Firma\";\"Info\"\r\n\"1001\";", 0), 0u);
+    EXPECT_EQ(
+        testsupport::readFileBytes(csv).rfind("\"Nummer\";\"Firma\";\"Info\"\r\n\"1001\";", 0), 0u);
 }
 
 TEST_F(GridPrinterTest, AbbrechenEndsTheRunAfterTheCurrentJob)
@@ -306,16 +336,29 @@ TEST_F(GridPrinterTest, AbbrechenEndsTheRunAfterTheCurrentJob)
     });
     shipping::TReportGridResult result;
     // After the first printed row the user presses "&Abbrechen".
-    shipping::TSpoolRowCallback rowCallback = [](platform::DataSet *, int step, platform::Stream *) {
-        if (step != 1)
-            return;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *form = qobject_cast<shipping::TFGridPrinterClass *>(w); form && form->InProgress())
-                form->FlatButton2->Click();
-        }
-    };
-    shipping::ShowGridPrinter("Paketlisten", "Kopf", "", "Paketlisten-", rows.get(), &grid, provider.get(), {},
-                              rowCallback, shipping::gpShowDialog, 0, csv, result);
+    shipping::TSpoolRowCallback rowCallback
+        = [](platform::DataSet *, int step, platform::Stream *) {
+              if (step != 1)
+                  return;
+              for (QWidget *w : QApplication::topLevelWidgets()) {
+                  if (auto *form = qobject_cast<shipping::TFGridPrinterClass *>(w);
+                      form && form->InProgress())
+                      form->FlatButton2->Click();
+              }
+          };
+    shipping::ShowGridPrinter("Paketlisten",
+                              "Kopf",
+                              "",
+                              "Paketlisten-",
+                              rows.get(),
+                              &grid,
+                              provider.get(),
+                              {},
+                              rowCallback,
+                              shipping::gpShowDialog,
+                              0,
+                              csv,
+                              result);
     EXPECT_EQ(result.Code, 1);
     EXPECT_EQ(result.FileName, "");
     EXPECT_FALSE(settings::Settings().UserPrinterDef.UsePrinterDialog); // switched back
@@ -330,9 +373,8 @@ TEST_F(GridPrinterTest, AbbrechenEndsTheRunAfterTheCurrentJob)
 
 TEST_F(GridPrinterTest, LayoutsAreSavedMovedRenamedDeletedAndReloaded)
 {
-    const auto closeSelector = [] {
-        whenShown<widgets::TFColSelectFrm>([](auto &selector) { selector.done(1); });
-    };
+    const auto closeSelector
+        = [] { whenShown<widgets::TFColSelectFrm>([](auto &selector) { selector.done(1); }); };
     const std::vector<std::string> opening = columnOrder();
     {
         auto form = openForm();
@@ -385,7 +427,19 @@ TEST_F(GridPrinterTest, LayoutsAreSavedMovedRenamedDeletedAndReloaded)
         other.setObjectName(QStringLiteral("ANDERES"));
         other.setDataSource(&source);
         shipping::TFGridPrinterClass form;
-        form.Setup("x", "", "", "", rows.get(), &other, nullptr, {}, {}, shipping::gpShowDialog, 0, "", {});
+        form.Setup("x",
+                   "",
+                   "",
+                   "",
+                   rows.get(),
+                   &other,
+                   nullptr,
+                   {},
+                   {},
+                   shipping::gpShowDialog,
+                   0,
+                   "",
+                   {});
         form.show();
         EXPECT_TRUE(layoutNames(form).empty());
         form.close();

@@ -1,9 +1,9 @@
 #include "shipping/GridTextLayout.h"
 
-#include "settings/Settings.h"
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
+#include "settings/Settings.h"
 #include "support/SuiteTable.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +23,34 @@ const double Today = platform::EncodeDate(2026, 11, 20);
 std::unique_ptr<platform::MemTable> rowTable(const Cells &cells)
 {
     testsupport::SuiteTable table("KM");
-    table.integer("POT").integer("status").memo("info3").text("NAME", 40).floating("OPEN_")
-        .floating("WW_NETTO").floating("WW_BRUTTO").boolean("DataGrid_DM")
-        .date("ZZD").date("MD").integer("MS").integer("LEVEL").memo("GZS").text("STATUSTEXT", 40)
-        .dateTime("DT").text("ADRESS", 10).integer("PRIO").text("ID_ORDER", 10).floating("EU_")
-        .floating("STEUER").date("OK00001").text("FLAGSTR", 20).integer("WIN").integer("ZA")
-        .floating("STK").boolean("DM").text("CAPTION", 40).floating("VKEU");
+    table.integer("POT")
+        .integer("status")
+        .memo("info3")
+        .text("NAME", 40)
+        .floating("OPEN_")
+        .floating("WW_NETTO")
+        .floating("WW_BRUTTO")
+        .boolean("DataGrid_DM")
+        .date("ZZD")
+        .date("MD")
+        .integer("MS")
+        .integer("LEVEL")
+        .memo("GZS")
+        .text("STATUSTEXT", 40)
+        .dateTime("DT")
+        .text("ADRESS", 10)
+        .integer("PRIO")
+        .text("ID_ORDER", 10)
+        .floating("EU_")
+        .floating("STEUER")
+        .date("OK00001")
+        .text("FLAGSTR", 20)
+        .integer("WIN")
+        .integer("ZA")
+        .floating("STK")
+        .boolean("DM")
+        .text("CAPTION", 40)
+        .floating("VKEU");
     table.row(cells);
     auto mem = table.memTable();
     mem->first();
@@ -74,24 +96,48 @@ TEST_P(GridCellText, GivesTheOutputText)
 const double Due = platform::EncodeDate(2026, 12, 24);
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, GridCellText,
+    Kinds,
+    GridCellText,
     ::testing::Values(
-        CellCase{"info field lines joined", 2, {{"info3", Cell::bytes("Haus A\r\nTor 3\nRampe\rOst")}},
-                 "info3", "", "Haus A Tor 3 Rampe Ost"},
-        CellCase{"other column keeps its breaks", 2, {{"NAME", "M\xFCller"}}, "NAME",
-                 "M\xFCller\r\nGmbH", "M\xFCller\r\nGmbH"},
+        CellCase{"info field lines joined",
+                 2,
+                 {{"info3", Cell::bytes("Haus A\r\nTor 3\nRampe\rOst")}},
+                 "info3",
+                 "",
+                 "Haus A Tor 3 Rampe Ost"},
+        CellCase{"other column keeps its breaks",
+                 2,
+                 {{"NAME", "M\xFCller"}},
+                 "NAME",
+                 "M\xFCller\r\nGmbH",
+                 "M\xFCller\r\nGmbH"},
         CellCase{"unbound column is no info field", 2, {}, nullptr, "a\r\nb", "a\r\nb"},
-        CellCase{"kinds without rules", 3, {{"info3", Cell::bytes("a\r\nb")}}, "info3", "", "a\r\nb"},
-        CellCase{"open amount of a paid invoice", 2, {{"status", 4}, {"OPEN_", 12.5}}, "OPEN_", "", ""},
+        CellCase{
+            "kinds without rules", 3, {{"info3", Cell::bytes("a\r\nb")}}, "info3", "", "a\r\nb"},
+        CellCase{
+            "open amount of a paid invoice", 2, {{"status", 4}, {"OPEN_", 12.5}}, "OPEN_", "", ""},
         CellCase{"open amount zero of a paid invoice", 2, {{"status", 4}}, "OPEN_", "0", ""},
-        CellCase{"status shows the open amount", 2, {{"status", 4}, {"OPEN_", 1234.5}},
-                 "STATUS", "", "1.234,50 \x80"},
-        CellCase{"status with nothing open", 2, {{"status", 4}, {"OPEN_", 0.01}},
-                 "STATUS", "", "-"},
+        CellCase{"status shows the open amount",
+                 2,
+                 {{"status", 4}, {"OPEN_", 1234.5}},
+                 "STATUS",
+                 "",
+                 "1.234,50 \x80"},
+        CellCase{
+            "status with nothing open", 2, {{"status", 4}, {"OPEN_", 0.01}}, "STATUS", "", "-"},
         CellCase{"status of an unpaid invoice", 2, {{"status", 2}}, "STATUS", "", "-"},
-        CellCase{"net amount", 2, {{"status", 2}, {"WW_NETTO", 1234.5}}, "WW_NETTO", "", "1.234,50 \x80"},
-        CellCase{"net amount in the second currency", 2,
-                 {{"status", 2}, {"WW_NETTO", 99.0}, {"DataGrid_DM", true}}, "WW_NETTO", "", "99,00 2.W."},
+        CellCase{"net amount",
+                 2,
+                 {{"status", 2}, {"WW_NETTO", 1234.5}},
+                 "WW_NETTO",
+                 "",
+                 "1.234,50 \x80"},
+        CellCase{"net amount in the second currency",
+                 2,
+                 {{"status", 2}, {"WW_NETTO", 99.0}, {"DataGrid_DM", true}},
+                 "WW_NETTO",
+                 "",
+                 "99,00 2.W."},
         CellCase{"tiny amount", 2, {{"status", 2}, {"WW_BRUTTO", 0.004}}, "WW_BRUTTO", "", "-"},
         CellCase{"zero amount", 2, {{"status", 2}}, "WW_BRUTTO", "0", "-"},
         CellCase{"cancelled document", 2, {{"status", 7}, {"WW_NETTO", 50.0}}, "WW_NETTO", "", "-"},
@@ -100,17 +146,31 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"due date of a delivery note", 2, {{"POT", 6}, {"ZZD", Due}}, "ZZD", "", "-"},
         CellCase{"dunning level", 2, {{"MS", 3}}, "MS", "", "Stufe3"},
         CellCase{"dunning level off the table", 2, {{"LEVEL", 12}}, "LEVEL", "", "???"},
-        CellCase{"no reminder yet, open invoice", 2, {{"POT", 1}, {"status", 2}}, "MD", "", "Noch nicht"},
+        CellCase{"no reminder yet, open invoice",
+                 2,
+                 {{"POT", 1}, {"status", 2}},
+                 "MD",
+                 "",
+                 "Noch nicht"},
         CellCase{"no reminder yet, paid invoice", 2, {{"POT", 1}, {"status", 4}}, "MD", "", "--"},
         CellCase{"no reminder yet, credit note", 2, {{"POT", 5}, {"status", 2}}, "MD", "", ""},
         CellCase{"reminder date kept", 2, {{"POT", 1}, {"MD", Due}}, "MD", "", "24.12.2026"},
-        CellCase{"first note line", 2, {{"GZS", Cell::bytes("erste\r\nzweite\r\n")}}, "GZS", "", "erste"},
+        CellCase{"first note line",
+                 2,
+                 {{"GZS", Cell::bytes("erste\r\nzweite\r\n")}},
+                 "GZS",
+                 "",
+                 "erste"},
         CellCase{"no notes", 2, {}, "GZS", "", "Keine"},
         CellCase{"weight caption", 2, {{"CAPTION", "12,5 3"}}, "CAPTION", "", "3,000 kg"},
         CellCase{"note type", 1, {{"POT", 2}}, "STATUSTEXT", "x", "Notiz"},
         CellCase{"printed note", 1, {{"POT", 3}, {"status", 1}}, "STATUSTEXT", "x", "Gedruckt"},
         CellCase{"incoming note", 1, {{"POT", 3}}, "STATUSTEXT", "x", "Eingang"},
-        CellCase{"net and gross of a line", 4, {{"EU_", 10.0}, {"STEUER", 1.9}}, "EU_", "",
+        CellCase{"net and gross of a line",
+                 4,
+                 {{"EU_", 10.0}, {"STEUER", 1.9}},
+                 "EU_",
+                 "",
                  "10,00 \x80 / 11,90 \x80"},
         CellCase{"booking direction", 4, {{"WIN", 1}}, "WIN", "", "Ausgang"},
         CellCase{"settlement", 4, {{"WIN", 2}, {"ZA", 6}}, "WIN", "", "Verrechnung"},
@@ -121,9 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"reminder without due date", 5, {}, "ZZD", "", "Kein"},
         CellCase{"reminder level off the table", 5, {{"MS", 10}}, "MS", "", "?"},
         CellCase{"reminder amount", 5, {{"OPEN_", 5.0}}, "OPEN_", "", "5,00 \x80"},
-        CellCase{"task marked", 8, {{"ADRESS", "TTY"}, {"ID_ORDER", "17"}}, "ID_ORDER", "",
+        CellCase{"task marked",
+                 8,
+                 {{"ADRESS", "TTY"}, {"ID_ORDER", "17"}},
+                 "ID_ORDER",
+                 "",
                  "- Kontakt Erledigt"},
-        CellCase{"task contact", 8, {{"ADRESS", "NT"}, {"ID_ORDER", "17"}}, "ID_ORDER", "", "17 Kontakt"},
+        CellCase{"task contact",
+                 8,
+                 {{"ADRESS", "NT"}, {"ID_ORDER", "17"}},
+                 "ID_ORDER",
+                 "",
+                 "17 Kontakt"},
         CellCase{"priority name", 8, {{"PRIO", 1}}, "PRIO", "", "normal"},
         CellCase{"priority off the list", 8, {{"PRIO", 7}}, "PRIO", "", "hoch"},
         CellCase{"today at midnight", 8, {{"DT", Today}}, "DT", "", "Heute"},
@@ -131,18 +200,28 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"tomorrow", 8, {{"DT", Today + 1}}, "DT", "", "Morgen"},
         CellCase{"another day with time", 8, {{"DT", Due + 0.5}}, "DT", "", "24.12.26 12:00"},
         CellCase{"no date", 8, {}, "DT", "", "Leer"},
-        CellCase{"booking sum without field", 9, {{"EU_", 100.0}, {"STEUER", 19.0}}, nullptr, "",
+        CellCase{"booking sum without field",
+                 9,
+                 {{"EU_", 100.0}, {"STEUER", 19.0}},
+                 nullptr,
+                 "",
                  "119,00 \x80"},
         CellCase{"booking amount", 9, {{"EU_", 2.5}}, "EU_", "", "2,50 \x80"},
         CellCase{"booking not cleared", 9, {{"FLAGSTR", "offen"}}, "OK00001", "", "Nein offen"},
-        CellCase{"booking cleared", 9, {{"OK00001", Due}, {"FLAGSTR", "ok"}}, "OK00001", "",
+        CellCase{"booking cleared",
+                 9,
+                 {{"OK00001", Due}, {"FLAGSTR", "ok"}},
+                 "OK00001",
+                 "",
                  "24.12.2026 ok"}));
 
 TEST(GridTextLayout, RuleWithoutItsFieldsKeepsTheText)
 {
     // A list without "POT" and "status": the status rule cannot read them.
     testsupport::SuiteTable table("KM");
-    table.text("STATUSTEXT", 20).floating("WW_NETTO").row({{"STATUSTEXT", "bezahlt"}, {"WW_NETTO", 5.0}});
+    table.text("STATUSTEXT", 20)
+        .floating("WW_NETTO")
+        .row({{"STATUSTEXT", "bezahlt"}, {"WW_NETTO", 5.0}});
     auto mem = table.memTable();
     mem->first();
     shipping::TSimpleGridTextLayoutMethode provider(mem.get(), 2);

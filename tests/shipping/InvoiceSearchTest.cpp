@@ -164,8 +164,8 @@ protected:
     }
 
     std::vector<std::string> search(const std::string &first,
-                                     const std::string &last,
-                                     const shipping::SearchHooks &hooks = {})
+                                    const std::string &last,
+                                    const shipping::SearchHooks &hooks = {})
     {
         EXPECT_TRUE(m_search.Run(first, last, tables(), {}, hooks));
         return numbers();
@@ -231,18 +231,18 @@ TEST_F(Search, ListsTheInvoicesOfTheRangeInNumberOrder)
 TEST_F(Search, TheFirstLinkedDeliveryNoteIsTheSource)
 {
     // Records 1..3 are linked documents; the invoices link them in their end texts.
-    write({{300, "01.11.2026", 0, 2, {}},          // 1: an offer
-           {5012, "02.11.2026", 0, 6, {}},         // 2: a delivery note
-           {5013, "03.11.2026", 0, 6, {}},         // 3: a delivery note
+    write({{300, "01.11.2026", 0, 2, {}},  // 1: an offer
+           {5012, "02.11.2026", 0, 6, {}}, // 2: a delivery note
+           {5013, "03.11.2026", 0, 6, {}}, // 3: a delivery note
            {7001, "04.11.2026", 2, 1, EndTextCsv({1, 2})},
            {7002, "04.11.2026", 2, 1, EndTextCsv({3, 2})},
            {7003, "04.11.2026", 2, 1, EndTextComponent({99, 3})},
            {7004, "04.11.2026", 2, 1, EndTextCsv({1, 99})},
            {7005, "04.11.2026", 2, 1, std::string("TPF0\x14garbage", 12)},
            {7006, "04.11.2026", 2, 1, {}}});
-    EXPECT_EQ(search("7000", ""),
-              (std::vector<std::string>{"5012 7001", "5012 7002", "5013 7003", "7004", "7005",
-                                        "7006"}));
+    EXPECT_EQ(
+        search("7000", ""),
+        (std::vector<std::string>{"5012 7001", "5012 7002", "5013 7003", "7004", "7005", "7006"}));
 }
 
 TEST_F(Search, EmptiesEarlierRowsAndEndsOnTheFirstRow)
@@ -283,8 +283,7 @@ TEST_F(Search, ANestedRequestIsDroppedAndNoInvoiceIsListedTwice)
         EXPECT_TRUE(m_search.running());
         nestedRan = m_search.Run("", "", tables(), {});
     };
-    EXPECT_EQ(search("1000", "1005", hooks),
-              (std::vector<std::string>{"1000", "1001", "1004"}));
+    EXPECT_EQ(search("1000", "1005", hooks), (std::vector<std::string>{"1000", "1001", "1004"}));
     EXPECT_EQ(nested, 1);
     EXPECT_FALSE(nestedRan);
     EXPECT_FALSE(m_search.running());

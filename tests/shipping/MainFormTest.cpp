@@ -8,13 +8,13 @@
 #include "SpoolFixture.h"
 
 #include "controls/dbgrid/ColumnLayoutFiles.h"
-#include "controls/edits/ChoiceEdit.h"
 #include "controls/dbgrid/TI_DBGrid.h"
+#include "controls/edits/ChoiceEdit.h"
 #include "core/UserMode.h"
-#include "settings/Settings.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "settings/Settings.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/GridPrinter.h"
 #include "shipping/MainForm.h"
@@ -50,8 +50,8 @@ namespace {
 using shipping::TFMain001;
 using shippingtest::CommandLineScope;
 using shippingtest::ExtraMemo;
-using testsupport::ProgramDirScope;
 using testsupport::Cell;
+using testsupport::ProgramDirScope;
 using testsupport::readFileBytes;
 using testsupport::TempDir;
 using testsupport::writeFileBytes;
@@ -94,13 +94,27 @@ void writeOrderTables(const std::string &folder)
         .create(folder);
     shippingtest::OrdersTable()
         .row({{"ID_ORDER", 5012}, {"POT", 6}, {"AdressID", 1}, {"DATE", "02.11.2026"}})
-        .row({{"ID_ORDER", 1000}, {"POT", 1}, {"STATUS", 2}, {"OPEN_", 12.5},
-              {"AdressID", 1}, {"DATE", "03.11.2026"}})
-        .row({{"ID_ORDER", 1001}, {"POT", 1}, {"STATUS", 4}, {"AdressID", 1},
-              {"DATE", "04.11.2026"}, {"Endtext", Cell::bytes(shippingtest::EndTextCsv({1}))}})
-        .row({{"ID_ORDER", 1002}, {"POT", 1}, {"STATUS", 3}, {"AdressID", 1},
+        .row({{"ID_ORDER", 1000},
+              {"POT", 1},
+              {"STATUS", 2},
+              {"OPEN_", 12.5},
+              {"AdressID", 1},
+              {"DATE", "03.11.2026"}})
+        .row({{"ID_ORDER", 1001},
+              {"POT", 1},
+              {"STATUS", 4},
+              {"AdressID", 1},
+              {"DATE", "04.11.2026"},
+              {"Endtext", Cell::bytes(shippingtest::EndTextCsv({1}))}})
+        .row({{"ID_ORDER", 1002},
+              {"POT", 1},
+              {"STATUS", 3},
+              {"AdressID", 1},
               {"DATE", "05.11.2026"}})
-        .row({{"ID_ORDER", 1005}, {"POT", 1}, {"STATUS", 2}, {"AdressID", 1},
+        .row({{"ID_ORDER", 1005},
+              {"POT", 1},
+              {"STATUS", 2},
+              {"AdressID", 1},
               {"DATE", "06.11.2026"}})
         .create(folder);
 }
@@ -178,9 +192,8 @@ protected:
         args = std::make_unique<CommandLineScope>(std::vector<std::string>{db.path(), "1", build});
         form = shipping::CreateModuleForm<TFMain001>();
         bool handled = false;
-        QObject::connect(form.get(), &TFMain001::startHandled, form.get(), [&handled] {
-            handled = true;
-        });
+        QObject::connect(
+            form.get(), &TFMain001::startHandled, form.get(), [&handled] { handled = true; });
         form->show();
         ASSERT_TRUE(waitFor([&handled] { return handled; }));
         QCoreApplication::processEvents();
@@ -192,9 +205,8 @@ protected:
         form->dcfirstnum->setText(platform::Cp1252::toQString(first));
         form->dclastnum->setText(platform::Cp1252::toQString(last));
         int done = 0;
-        const auto c = QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&done] {
-            ++done;
-        });
+        const auto c
+            = QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&done] { ++done; });
         form->fgo->Click();
         ASSERT_TRUE(waitFor([&done] { return done > 0; }));
         QObject::disconnect(c);
@@ -242,9 +254,14 @@ TEST_F(MainForm, StartWritesBackEveryKeyAndFillsTheChoices)
 
     ASSERT_EQ(form->dTel->count(), 20);
     ASSERT_EQ(form->dMail->count(), 20);
-    const std::vector<std::pair<int, const char *>> entries = {
-        {0, "Telefon"}, {1, "Linkes Feld 1"}, {2, "Mobil"}, {3, "eMail"}, {5, "Linkes Feld 5"},
-        {10, "Web"}, {13, "Rechtes Feld 13"}, {19, "Rechtes Feld 19"}};
+    const std::vector<std::pair<int, const char *>> entries = {{0, "Telefon"},
+                                                               {1, "Linkes Feld 1"},
+                                                               {2, "Mobil"},
+                                                               {3, "eMail"},
+                                                               {5, "Linkes Feld 5"},
+                                                               {10, "Web"},
+                                                               {13, "Rechtes Feld 13"},
+                                                               {19, "Rechtes Feld 19"}};
     for (const auto &[index, caption] : entries) {
         EXPECT_EQ(platform::Cp1252::fromQString(form->dTel->itemText(index)), caption) << index;
         EXPECT_EQ(form->dMail->itemText(index), form->dTel->itemText(index)) << index;
@@ -258,7 +275,9 @@ TEST_F(MainForm, SourceIndexesOutsideTheExtraValuesAreCorrected)
         const char *stored;
         int tel, telShown, mail;
     };
-    for (const Case &c : {Case{"30", 10, 10, 11}, Case{"-1", 10, 10, 11}, Case{"20", 20, -1, 20},
+    for (const Case &c : {Case{"30", 10, 10, 11},
+                          Case{"-1", 10, 10, 11},
+                          Case{"20", 20, -1, 20},
                           Case{"5", 5, 5, 5}}) {
         writeFileBytes(db.file("UserMode.INI"),
                        std::string("[MODE]\r\nLPK.AdressExObjectIDs_tel=") + c.stored
@@ -296,14 +315,16 @@ TEST_F(MainForm, ComboWithoutSelectionKeepsTheSource)
 TEST_F(MainForm, FailedStartLeavesTheKeysAlone)
 {
     const std::string saved = "[MODE]\r\nLPK.FirstOrderID=\"7000\"\r\nLPK.SmartCountrys=0\r\n"
-                              "LPK.ABESCHREIBUNG=\"B\xFC" "cher\"\r\n";
+                              "LPK.ABESCHREIBUNG=\"B\xFC"
+                              "cher\"\r\n";
     struct Case
     {
         const char *name;
         bool orders;
         const char *build;
     };
-    for (const Case &c : {Case{"no order table", false, "12413"}, Case{"old suite", true, "12000"}}) {
+    for (const Case &c :
+         {Case{"no order table", false, "12413"}, Case{"old suite", true, "12000"}}) {
         TempDir folder;
         writeSettingsTable(folder.path());
         if (c.orders)
@@ -401,10 +422,18 @@ TEST_F(MainForm, SettingsPageTakesEffectAtTheNextSearch)
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     QWidget *box = form->sCheckSmartCountrys;
     const QPointF at(box->width() / 2.0, box->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress,
+                      at,
+                      box->mapToGlobal(at),
+                      Qt::LeftButton,
+                      Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease,
+                        at,
+                        box->mapToGlobal(at),
+                        Qt::LeftButton,
+                        Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(box, &press);
     QCoreApplication::sendEvent(box, &release);
     EXPECT_FALSE(form->SmartCountrys());
@@ -549,14 +578,16 @@ TEST_F(MainFormOutput, PrintPdfAndCsvOfTheFoundRows)
             select.FlatButton_change_faxnumber->Click();
         },
         &watch);
-    shippingtest::whenShown<shipping::TFGridPrinterClass>([](auto &dialog) {
-        dialog.checkprint->setChecked(true);
-        dialog.checkPDF->setChecked(true);
-        dialog.checkPDFOpen->setChecked(true);
-        dialog.checkCSV->setChecked(true);
-        dialog.checkCSVOpen->setChecked(false);
-        dialog.Fgo->Click();
-    }, &watch);
+    shippingtest::whenShown<shipping::TFGridPrinterClass>(
+        [](auto &dialog) {
+            dialog.checkprint->setChecked(true);
+            dialog.checkPDF->setChecked(true);
+            dialog.checkPDFOpen->setChecked(true);
+            dialog.checkCSV->setChecked(true);
+            dialog.checkCSVOpen->setChecked(false);
+            dialog.Fgo->Click();
+        },
+        &watch);
     // "LPK001.INI" names no folder: the export asks where the file goes.
     shippingtest::answerFileDialog(csv, &watch);
     form->fprint->Click();
@@ -595,8 +626,9 @@ TEST_F(MainFormOutput, PrintPdfAndCsvOfTheFoundRows)
               "\"Nummer\";\"Datum\";\"Firma\";\"Strasse\";\"Vorname\";\"Nachname\";\"PLZ\";\"Ort\";"
               "\"Land\";\"Betrag\";\"Kontakt\";\"Email\";\"Telefon\";\"KNR\";\"INFO1\";\"INFO2\";"
               "\"INFO3\";\"INFO4\";\"INFO5\";\"INFO6\";\"INFO7\";\"INFO8\";\"INFO9\";\"INFO10\"\r\n"
-              "\"1000\";\"03.11.2026\";" + address + "\"12,50\";" + contact
-              + "\"5012 1001\";\"02.11.2026\";" + address + "\"\";" + contact);
+              "\"1000\";\"03.11.2026\";"
+                  + address + "\"12,50\";" + contact + "\"5012 1001\";\"02.11.2026\";" + address
+                  + "\"\";" + contact);
 }
 
 TEST_F(MainForm, TheSavedColumnLayoutReplacesTheColumnsAtTheFirstShow)

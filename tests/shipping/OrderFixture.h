@@ -11,9 +11,9 @@
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
 #include "platform/Stream.h"
-#include "shipping/ShippingRows.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
+#include "shipping/ShippingRows.h"
 #include "support/SuiteTable.h"
 
 #include <memory>
@@ -107,7 +107,8 @@ inline std::string EndTextComponent(const std::vector<int> &orgIds)
         items.push_back(std::move(item));
     }
     c.properties.push_back({"Info1", platform::ComponentValue::text("")});
-    c.properties.push_back({"AddInfoLines", platform::ComponentValue::collection(std::move(items))});
+    c.properties.push_back(
+        {"AddInfoLines", platform::ComponentValue::collection(std::move(items))});
     return platform::ComponentStream::write(c);
 }
 

@@ -149,8 +149,8 @@ TEST_F(OutputProgramsTest, StopLeavesAnotherUsersProgramRunning)
     // The other user must be able to run the stub from the temporary folder.
     ::chmod(dir.path().c_str(), 0755);
     const std::string zapr1 = installStub("ZAPR1.EXE");
-    const int pid = platform::spawnProcess(
-        {testsupport::testProgramDir() + "run_as_user", "65534", zapr1});
+    const int pid
+        = platform::spawnProcess({testsupport::testProgramDir() + "run_as_user", "65534", zapr1});
     ASSERT_TRUE(eventually([&] { return running(zapr1); }));
     EXPECT_EQ(shipping::TerminateProcessById(pid, 100), EPERM);
     EXPECT_FALSE(shipping::TerminateProcessByName("ZAPR1.EXE"));

@@ -23,15 +23,17 @@ shipping::SetupLogoSource records(std::map<int, std::string> logos)
     };
 }
 
-void writePair(const TempDir &dir, const std::string &name, const std::string &report,
+void writePair(const TempDir &dir,
+               const std::string &name,
+               const std::string &report,
                const std::string &lines)
 {
     testsupport::writeFileBytes(dir.file(name + "_SUPERLAYOUT.DA1"), report);
     testsupport::writeFileBytes(dir.file(name + "_SUPERLAYOUT.DA2"), lines);
 }
 
-const std::map<int, std::string> Settings = {{31, std::string("RPT\0bytes", 9)},
-                                             {32, "Zeile 0\r\nZeile 1\r\n"}};
+const std::map<int, std::string> Settings
+    = {{31, std::string("RPT\0bytes", 9)}, {32, "Zeile 0\r\nZeile 1\r\n"}};
 
 TEST(PageLayouts, PairExistsOnlyWithBothFiles)
 {
@@ -62,12 +64,14 @@ TEST(PageLayouts, LoadFallsBackToBriefOnlyWhenAsked)
 TEST(PageLayouts, ListJobTakesTheListFileElseRecord32)
 {
     TempDir dir;
-    PageLayout layout = shipping::LoadPageLayout(shipping::PageLayoutList, dir.path(), {}, records(Settings));
+    PageLayout layout
+        = shipping::LoadPageLayout(shipping::PageLayoutList, dir.path(), {}, records(Settings));
     EXPECT_EQ(layout.report, Settings.at(31));
     EXPECT_EQ(layout.lines, (std::vector<std::string>{"Zeile 0", "Zeile 1"}));
 
     testsupport::writeFileBytes(dir.file("lst_slayb.da"), "Liste 0\r\nListe 1\r\nListe 2\r\n");
-    layout = shipping::LoadPageLayout(shipping::PageLayoutList, dir.path(), "Egal", records(Settings));
+    layout
+        = shipping::LoadPageLayout(shipping::PageLayoutList, dir.path(), "Egal", records(Settings));
     EXPECT_EQ(layout.report, Settings.at(31));
     EXPECT_EQ(layout.lines, (std::vector<std::string>{"Liste 0", "Liste 1", "Liste 2"}));
 
@@ -106,7 +110,8 @@ TEST(PageLayouts, DocumentKindsChooseTheirSources)
         logos[31] = "RPT";
         if (c.record332)
             logos[332] = "SECOND";
-        const PageLayout layout = shipping::LoadPageLayout(c.kind, dir.path(), c.name, records(logos));
+        const PageLayout layout
+            = shipping::LoadPageLayout(c.kind, dir.path(), c.name, records(logos));
         EXPECT_EQ(layout.report, c.report) << c.what;
         ASSERT_EQ(layout.lines.size(), 29u) << c.what;
         EXPECT_EQ(layout.lines[0], c.line0) << c.what;

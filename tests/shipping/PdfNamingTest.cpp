@@ -46,8 +46,8 @@ TEST(PdfNamingTest, MacroFileNames)
 {
     const NameCase cases[] = {
         {"Rechnung Nr. 12: M\xFCller/K", "Rechnung-Nr.-12-M\xFCllerK"},
-        {"a    b", "a-b"},                // four blanks: three to one, then two to one
-        {"a     b", "a--b"},              // five: each replacement runs once over the text
+        {"a    b", "a-b"},   // four blanks: three to one, then two to one
+        {"a     b", "a--b"}, // five: each replacement runs once over the text
         {"\x01Zeile\r\neins\t", "Zeileeins"},
         {"\\?|><:/*\"", ""},
         {std::string(120, 'x'), std::string(100, 'x')},
@@ -152,7 +152,11 @@ TEST_F(PdfFolderTest, OrderNumberMacroAndNestedCaptions)
     };
     const Case cases[] = {
         {"", "", true, "", backup + "/DB/Rechnung12.PDF"},
-        {"Kunden\\2026:Q1", "", true, "Kunden/2026Q1/", backup + "/DB/Kunden/2026Q1/Rechnung12.PDF"},
+        {"Kunden\\2026:Q1",
+         "",
+         true,
+         "Kunden/2026Q1/",
+         backup + "/DB/Kunden/2026Q1/Rechnung12.PDF"},
         {"..\\..\\raus", "", true, "raus/", backup + "/DB/raus/Rechnung12.PDF"},
         {"", "Re  12 / M\xFCller", true, "", backup + "/DB/Re-12--M\xFCller.PDF"},
         // Without the field the macro is not used.
@@ -179,7 +183,8 @@ TEST_F(PdfFolderTest, WaitEndsWhenTheCopyAppearsAndDeletesIt)
     shipping::TFPDFWait wait(target);
     EXPECT_EQ(wait.windowTitle(), QString("Warten auf PDF.."));
     // The output program reports the file a moment after the wait began.
-    QTimer::singleShot(150, [&] { testsupport::writeFileBytes(spoolFolder() + "Liste.PDF", "%PDF"); });
+    QTimer::singleShot(150,
+                       [&] { testsupport::writeFileBytes(spoolFolder() + "Liste.PDF", "%PDF"); });
     EXPECT_EQ(wait.exec(), 1);
     EXPECT_FALSE(std::filesystem::exists(spoolFolder() + "Liste.PDF"));
 }
@@ -250,9 +255,12 @@ TEST_F(PdfFolderTest, ResultMessageAndClipboard)
     EXPECT_EQ(ui.messages[0],
               "<B>Eine PDF-Datei wird unter folgenden Namen erzeugt:<BR></B>" + folder
                   + "<BR>Liste 1.PDF<BR><BR><A href=\"file://" + folder
-                  + "\">Klicken Sie hier</A>, um den entsprechenden <B>Ordner</B> zu \xF6" "ffnen."
-                    "<BR><BR><A href=\"file://" + folder
-                  + "Liste 1.PDF\">Klicken Sie hier</A>, um die <B>Datei</B> zu \xF6" "ffnen.");
+                  + "\">Klicken Sie hier</A>, um den entsprechenden <B>Ordner</B> zu \xF6"
+                    "ffnen."
+                    "<BR><BR><A href=\"file://"
+                  + folder
+                  + "Liste 1.PDF\">Klicken Sie hier</A>, um die <B>Datei</B> zu \xF6"
+                    "ffnen.");
     EXPECT_EQ(ui.busyDepth, 0);
 }
 

@@ -1,8 +1,8 @@
 #include "shipping/PrinterSelect.h"
 
 #include "core/UiServices.h"
-#include "settings/WorkstationSettings.h"
 #include "platform/Cp1252.h"
+#include "settings/WorkstationSettings.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSource.h"
 #include "support/RecordingUi.h"
@@ -97,8 +97,13 @@ public:
     {
         return false;
     }
-    void ShowInputBox(const std::string &, const std::string &, const std::string &, bool, int,
-                      const std::vector<std::string> &, std::string &) override
+    void ShowInputBox(const std::string &,
+                      const std::string &,
+                      const std::string &,
+                      bool,
+                      int,
+                      const std::vector<std::string> &,
+                      std::string &) override
     {}
     void BusyCursorOn() override { ++depth; }
     void BusyCursorOff() override { depth = 0; }
@@ -121,7 +126,9 @@ public:
 };
 
 const Printers ThreePrinters = {
-    {"Laser B\xFC" "ro", {"Automatisch", "Fach 1", "Fach 2"}},
+    {"Laser B\xFC"
+     "ro",
+     {"Automatisch", "Fach 1", "Fach 2"}},
     {"Etiketten", {"Rolle"}},
     {"PDF", {}},
 };
@@ -150,11 +157,19 @@ std::vector<std::string> listItems(const QListWidget *list)
 void clickCheckBox(widgets::TsCheckBox *box)
 {
     const QPointF pos(box->width() / 2.0, box->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, pos, box->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress,
+                      pos,
+                      box->mapToGlobal(pos),
+                      Qt::LeftButton,
+                      Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(box, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, box->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease,
+                        pos,
+                        box->mapToGlobal(pos),
+                        Qt::LeftButton,
+                        Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(box, &release);
 }
 
@@ -194,18 +209,35 @@ TEST_F(PrinterSelectTest, ListsThePrintersAndSelectsPresets)
     };
     const Case cases[] = {
         {"Etiketten", "Rolle", "Etiketten", "Rolle"},
-        {"Laser B\xFC" "ro", "Fach 2", "Laser B\xFC" "ro", "Fach 2"},
+        {"Laser B\xFC"
+         "ro",
+         "Fach 2",
+         "Laser B\xFC"
+         "ro",
+         "Fach 2"},
         // A preset printer that is not installed: the first one.
-        {"Nicht installiert", "Fach 1", "Laser B\xFC" "ro", "Fach 1"},
+        {"Nicht installiert",
+         "Fach 1",
+         "Laser B\xFC"
+         "ro",
+         "Fach 1"},
         // A tray the printer lacks: its first tray.
-        {"Laser B\xFC" "ro", "Rolle 7", "Laser B\xFC" "ro", "Automatisch"},
+        {"Laser B\xFC"
+         "ro",
+         "Rolle 7",
+         "Laser B\xFC"
+         "ro",
+         "Automatisch"},
         // A printer without trays.
         {"PDF", "Fach 1", "PDF", ""},
     };
     for (const Case &c : cases) {
         shipping::TFPrinterselect dialog(nullptr, &printers);
         EXPECT_EQ(comboItems(dialog.cbxPrinterNames),
-                  (std::vector<std::string>{"Laser B\xFC" "ro", "Etiketten", "PDF"}));
+                  (std::vector<std::string>{"Laser B\xFC"
+                                            "ro",
+                                            "Etiketten",
+                                            "PDF"}));
         dialog.SetPresetPrinterName(c.presetPrinter);
         dialog.SetPresetBinName(c.presetBin);
         showAndSettle(dialog);
@@ -245,14 +277,18 @@ TEST_F(PrinterSelectTest, ResultsOfTheButtonsAndKeys)
         {"Enter in the tray list", [](auto &d) { sendKey(d.lbxBinNames, Qt::Key_Return); }, 1},
         {"Esc in the copies", [](auto &d) { sendKey(d.edtCopies, Qt::Key_Escape); }, 2},
         {"close button", [](auto &d) { d.close(); }, 2},
-        {"additional PDF", [](auto &d) {
+        {"additional PDF",
+         [](auto &d) {
              clickCheckBox(d.scaddpdffile);
              d.FlatButton_change_faxnumber->Click();
-         }, 1},
-        {"Nur PDF", [](auto &d) {
+         },
+         1},
+        {"Nur PDF",
+         [](auto &d) {
              clickCheckBox(d.scaddpdffileonly);
              d.FlatButton_change_faxnumber->Click();
-         }, 6},
+         },
+         6},
     };
     for (const Case &c : cases) {
         shipping::TFPrinterselect dialog(nullptr, &printers);
@@ -315,7 +351,9 @@ TEST_F(PrinterSelectTest, TheChoiceIsPresetAndReadBack)
         dialog->FlatButton_change_faxnumber->Click();
     });
     EXPECT_EQ(shipping::ShowPrinterSelect(choice, nullptr, &printers), 1);
-    EXPECT_EQ(choice.PrinterName, "Laser B\xFC" "ro");
+    EXPECT_EQ(choice.PrinterName,
+              "Laser B\xFC"
+              "ro");
     EXPECT_EQ(choice.BinName, "Fach 2");
     EXPECT_EQ(choice.Copies, 5);
     EXPECT_EQ(choice.Duplex, 1);
@@ -424,7 +462,9 @@ TEST(PrinterListTest, FailuresEndTheEnumerationWithWhatWasFound)
     ASSERT_EQ(partial.Count(), 1);
     shipping::TXPrinter first;
     partial.Get(0, first);
-    EXPECT_EQ(first.PrinterName, "Laser B\xFC" "ro");
+    EXPECT_EQ(first.PrinterName,
+              "Laser B\xFC"
+              "ro");
     EXPECT_EQ(first.BinNames.size(), 3u);
     EXPECT_THROW(partial.Get(1, first), std::out_of_range);
 
@@ -460,8 +500,14 @@ TEST_F(PrinterSelectTest, WheelOverTheFocusedCopiesCountsDownwardsUp)
     dialog.edtCopies->setValue(5);
     auto wheel = [&](int delta, QPoint local) {
         const QPointF global = dialog.edtCopies->mapToGlobal(QPointF(local));
-        QWheelEvent e(QPointF(local), global, QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(local),
+                      global,
+                      QPoint(),
+                      QPoint(0, delta),
+                      Qt::NoButton,
+                      Qt::NoModifier,
+                      Qt::NoScrollPhase,
+                      false);
         QApplication::sendEvent(dialog.edtCopies, &e);
     };
     ASSERT_TRUE(dialog.edtCopies->hasFocus());

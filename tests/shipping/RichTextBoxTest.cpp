@@ -56,21 +56,24 @@ protected:
         g_log = BoxLog{};
         core::RegisterChannelClasses();
     }
-    void TearDown() override { platform::ClassRegistry::unregisterClass(shipping::RichTextBoxClass); }
+    void TearDown() override
+    {
+        platform::ClassRegistry::unregisterClass(shipping::RichTextBoxClass);
+    }
     void registerBox()
     {
-        platform::ClassRegistry::registerClass(shipping::RichTextBoxClass,
-                                               core::TFTarvoChannel::staticMetaObject, [] {
-                                                   return std::unique_ptr<QObject>(
-                                                       std::make_unique<TestTextBox>());
-                                               });
+        platform::ClassRegistry::registerClass(
+            shipping::RichTextBoxClass, core::TFTarvoChannel::staticMetaObject, [] {
+                return std::unique_ptr<QObject>(std::make_unique<TestTextBox>());
+            });
     }
 };
 
 TEST_F(RichTextBoxTest, WithoutTheFormNothingHappens)
 {
     std::string text = "{\\rtf1 Kopf}";
-    EXPECT_EQ(shipping::ShowRichTextBox(text, "Kopftext", "TFGridPrinterClass.Default", "", 20000), 0);
+    EXPECT_EQ(shipping::ShowRichTextBox(text, "Kopftext", "TFGridPrinterClass.Default", "", 20000),
+              0);
     EXPECT_EQ(text, "{\\rtf1 Kopf}");
 }
 
@@ -79,7 +82,9 @@ TEST_F(RichTextBoxTest, TheFormGetsTheTextAndItsResultIsTakenOnOk)
     registerBox();
     g_log.edited = "{\\rtf1 Neuer Kopf \\'fc}";
     std::string text = "{\\rtf1 Kopf}";
-    EXPECT_EQ(shipping::ShowRichTextBox(text, "Kopftext \xFC", "TFGridPrinterClass.Default", "Hinweis", 20000), 1);
+    EXPECT_EQ(shipping::ShowRichTextBox(
+                  text, "Kopftext \xFC", "TFGridPrinterClass.Default", "Hinweis", 20000),
+              1);
     EXPECT_EQ(g_log.text, "{\\rtf1 Kopf}");
     EXPECT_EQ(g_log.caption, "Kopftext \xFC");
     EXPECT_EQ(g_log.key, "TFGridPrinterClass.Default");

@@ -68,8 +68,9 @@ struct Built
     Row row;
 };
 
-std::vector<std::pair<std::string, Cell>> merged(std::vector<std::pair<std::string, Cell>> base,
-                                                 const std::vector<std::pair<std::string, Cell>> &over)
+std::vector<std::pair<std::string, Cell>>
+merged(std::vector<std::pair<std::string, Cell>> base,
+       const std::vector<std::pair<std::string, Cell>> &over)
 {
     for (const auto &[name, cell] : over) {
         bool replaced = false;
@@ -138,7 +139,8 @@ TEST(ShippingRow, FillsEveryFieldFromInvoiceAndCustomer)
     c.options.telIndex = 1;
     c.options.mailIndex = 2;
     c.options.parcelCount = "3";
-    c.options.description = "B\xFC" "cher";
+    c.options.description = "B\xFC"
+                            "cher";
     const Built b = build(c);
     ASSERT_TRUE(b.added);
     ASSERT_EQ(b.rows, 1);
@@ -155,7 +157,9 @@ TEST(ShippingRow, FillsEveryFieldFromInvoiceAndCustomer)
         {"UPSANZAHL", "3"},
         {"UPSGEWICHT", "3,750"},
         {"BETRAG", "12,50"},
-        {"OUTLAND_BESCHREIBUNG", "B\xFC" "cher"},
+        {"OUTLAND_BESCHREIBUNG",
+         "B\xFC"
+         "cher"},
         {"OUTLAND_KONTAKTNAME", "Muster Max"},
         {"OUTLAND_TELEFON", "089 2"},
         {"ID_ORDER", "7003"},
@@ -224,7 +228,8 @@ void PrintTo(const DeliveryCase &c, std::ostream *os)
 }
 
 class DeliveryAddress : public ::testing::TestWithParam<DeliveryCase>
-{};
+{
+};
 
 TEST_P(DeliveryAddress, TakesFlagAndValuesFromOneRecord)
 {
@@ -250,8 +255,14 @@ TEST_P(DeliveryAddress, TakesFlagAndValuesFromOneRecord)
 
 const std::string CustomerShipTo = DeliveryExtb(
     Delivery("Lager\xAC Nord", "Eva", "Lang", "Ring 2", "1010", "Wien", "\xD6STERREICH"));
-const std::string OrderShipTo = DeliveryExtb(
-    Delivery("Baustelle\xB6" "West", "", "Kurz", "Feldweg 9", "8001", "Z\xFCrich", "Schweiz"));
+const std::string OrderShipTo = DeliveryExtb(Delivery("Baustelle\xB6"
+                                                      "West",
+                                                      "",
+                                                      "Kurz",
+                                                      "Feldweg 9",
+                                                      "8001",
+                                                      "Z\xFCrich",
+                                                      "Schweiz"));
 const std::string OrderNotInUse
     = DeliveryExtb(Delivery("Alt", "A", "B", "C", "1", "D", "Italien", false));
 // The same stream not compressed: the suite's tables hold EXTB as zlib only.
@@ -261,94 +272,92 @@ const std::string PlainStream = [] {
     return info.SaveToStream();
 }();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases,
-    DeliveryAddress,
-    ::testing::Values(
-        DeliveryCase{"neither",
-                     "",
-                     "",
-                     "Muster GmbH",
-                     "Hauptstr. 1",
-                     "Max",
-                     "Muster",
-                     "80331",
-                     "M\xFCnchen",
-                     "DE",
-                     "Muster Max"},
-        DeliveryCase{"customer only",
-                     CustomerShipTo,
-                     "",
-                     "Lager  Nord",
-                     "Ring 2",
-                     "Eva",
-                     "Lang",
-                     "1010",
-                     "Wien",
-                     "AT",
-                     "Lang Eva"},
-        DeliveryCase{"document only",
-                     "",
-                     OrderShipTo,
-                     "Baustelle West",
-                     "Feldweg 9",
-                     "",
-                     "Kurz",
-                     "8001",
-                     "Z\xFCrich",
-                     "CH",
-                     "Kurz "},
-        DeliveryCase{"document overrides customer",
-                     CustomerShipTo,
-                     OrderShipTo,
-                     "Baustelle West",
-                     "Feldweg 9",
-                     "",
-                     "Kurz",
-                     "8001",
-                     "Z\xFCrich",
-                     "CH",
-                     "Kurz "},
-        DeliveryCase{"document switched it off",
-                     CustomerShipTo,
-                     OrderNotInUse,
-                     "Muster GmbH",
-                     "Hauptstr. 1",
-                     "Max",
-                     "Muster",
-                     "80331",
-                     "M\xFCnchen",
-                     "DE",
-                     "Muster Max"},
-        DeliveryCase{"uncompressed document data is none",
-                     CustomerShipTo,
-                     PlainStream,
-                     "Lager  Nord",
-                     "Ring 2",
-                     "Eva",
-                     "Lang",
-                     "1010",
-                     "Wien",
-                     "AT",
-                     "Lang Eva"},
-        DeliveryCase{"damaged document data is none",
-                     CustomerShipTo,
-                     OrderShipTo.substr(0, 12),
-                     "Lager  Nord",
-                     "Ring 2",
-                     "Eva",
-                     "Lang",
-                     "1010",
-                     "Wien",
-                     "AT",
-                     "Lang Eva"}),
-    [](const ::testing::TestParamInfo<DeliveryCase> &info) {
-        std::string name = info.param.name;
-        for (char &ch : name)
-            if (ch == ' ')
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         DeliveryAddress,
+                         ::testing::Values(DeliveryCase{"neither",
+                                                        "",
+                                                        "",
+                                                        "Muster GmbH",
+                                                        "Hauptstr. 1",
+                                                        "Max",
+                                                        "Muster",
+                                                        "80331",
+                                                        "M\xFCnchen",
+                                                        "DE",
+                                                        "Muster Max"},
+                                           DeliveryCase{"customer only",
+                                                        CustomerShipTo,
+                                                        "",
+                                                        "Lager  Nord",
+                                                        "Ring 2",
+                                                        "Eva",
+                                                        "Lang",
+                                                        "1010",
+                                                        "Wien",
+                                                        "AT",
+                                                        "Lang Eva"},
+                                           DeliveryCase{"document only",
+                                                        "",
+                                                        OrderShipTo,
+                                                        "Baustelle West",
+                                                        "Feldweg 9",
+                                                        "",
+                                                        "Kurz",
+                                                        "8001",
+                                                        "Z\xFCrich",
+                                                        "CH",
+                                                        "Kurz "},
+                                           DeliveryCase{"document overrides customer",
+                                                        CustomerShipTo,
+                                                        OrderShipTo,
+                                                        "Baustelle West",
+                                                        "Feldweg 9",
+                                                        "",
+                                                        "Kurz",
+                                                        "8001",
+                                                        "Z\xFCrich",
+                                                        "CH",
+                                                        "Kurz "},
+                                           DeliveryCase{"document switched it off",
+                                                        CustomerShipTo,
+                                                        OrderNotInUse,
+                                                        "Muster GmbH",
+                                                        "Hauptstr. 1",
+                                                        "Max",
+                                                        "Muster",
+                                                        "80331",
+                                                        "M\xFCnchen",
+                                                        "DE",
+                                                        "Muster Max"},
+                                           DeliveryCase{"uncompressed document data is none",
+                                                        CustomerShipTo,
+                                                        PlainStream,
+                                                        "Lager  Nord",
+                                                        "Ring 2",
+                                                        "Eva",
+                                                        "Lang",
+                                                        "1010",
+                                                        "Wien",
+                                                        "AT",
+                                                        "Lang Eva"},
+                                           DeliveryCase{"damaged document data is none",
+                                                        CustomerShipTo,
+                                                        OrderShipTo.substr(0, 12),
+                                                        "Lager  Nord",
+                                                        "Ring 2",
+                                                        "Eva",
+                                                        "Lang",
+                                                        "1010",
+                                                        "Wien",
+                                                        "AT",
+                                                        "Lang Eva"}),
+                         [](const ::testing::TestParamInfo<DeliveryCase> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name;
+                         });
 
 // The country of a customer without delivery address: key, then name, then code.
 struct CountryCase
@@ -361,11 +370,13 @@ struct CountryCase
 
 void PrintTo(const CountryCase &c, std::ostream *os)
 {
-    *os << "key '" << ascii(c.key) << "' name '" << ascii(c.name) << "'" << (c.shortNames ? " short" : "");
+    *os << "key '" << ascii(c.key) << "' name '" << ascii(c.name) << "'"
+        << (c.shortNames ? " short" : "");
 }
 
 class CountryChain : public ::testing::TestWithParam<CountryCase>
-{};
+{
+};
 
 TEST_P(CountryChain, GivesTheRowsCountry)
 {
@@ -390,7 +401,11 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                            CountryCase{"", "Deutschland", true, "DE"},
                                            CountryCase{"", "\xD6STERREICH", true, "AT"},
                                            CountryCase{"", "\xF6sterreich", true, "\xF6sterreich"},
-                                           CountryCase{"", "Gro\xDF" "britannien", true, "UK"},
+                                           CountryCase{"",
+                                                       "Gro\xDF"
+                                                       "britannien",
+                                                       true,
+                                                       "UK"},
                                            CountryCase{"", "Samoa", true, "AS"},
                                            CountryCase{"", "Jugoslawien", true, "YU "},
                                            CountryCase{"", "USA", true, "VI"},
@@ -412,7 +427,8 @@ void PrintTo(const AmountCase &c, std::ostream *os)
 }
 
 class OpenAmount : public ::testing::TestWithParam<AmountCase>
-{};
+{
+};
 
 TEST_P(OpenAmount, FollowsStatusAndMask)
 {
@@ -447,7 +463,8 @@ void PrintTo(const WeightCase &c, std::ostream *os)
 }
 
 class Weight : public ::testing::TestWithParam<WeightCase>
-{};
+{
+};
 
 TEST_P(Weight, ComesFromTheCaption)
 {

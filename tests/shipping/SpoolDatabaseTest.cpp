@@ -18,8 +18,10 @@ using spooltest::SpoolFixture;
 using namespace std::chrono_literals;
 
 const std::string RebuildMessage = "<B>Die Ausgabemodule m\xFCssen neu initalisiert werden.<BR></b>"
-                                   "Ein Neustart aller ge\xF6" "ffneten Module wird den Vorgang "
-                                   "erfolgreich abschlie\xDF" "en.";
+                                   "Ein Neustart aller ge\xF6"
+                                   "ffneten Module wird den Vorgang "
+                                   "erfolgreich abschlie\xDF"
+                                   "en.";
 
 class SpoolDatabaseTest : public SpoolFixture
 {
@@ -27,10 +29,13 @@ protected:
     // Starts the test peer that writes the spool database; returns once it holds its lock.
     int startWriter(int holdMs, const char *mode)
     {
-        const int pid = platform::spawnProcess(
-            {testsupport::testProgramDir() + "spool_writer", spoolFolder(), std::to_string(holdMs), mode});
+        const int pid = platform::spawnProcess({testsupport::testProgramDir() + "spool_writer",
+                                                spoolFolder(),
+                                                std::to_string(holdMs),
+                                                mode});
         EXPECT_GT(pid, 0);
-        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(spoolFolder() + "writer.held"); }));
+        EXPECT_TRUE(
+            eventually([&] { return std::filesystem::exists(spoolFolder() + "writer.held"); }));
         return pid;
     }
 };
@@ -61,8 +66,10 @@ TEST(SpoolFileHelpers, MeasuringStopsAtTheFirstFileAtTheLimit)
     };
     for (const Case &c : cases) {
         testsupport::TempDir dir;
-        const std::pair<const char *, std::int64_t> files[] = {
-            {"SPOOL.ADT", c.spoolAdt}, {"SPOOL.ADM", c.spoolAdm}, {"DET.ADT", c.detAdt}, {"det.adm", c.detAdm}};
+        const std::pair<const char *, std::int64_t> files[] = {{"SPOOL.ADT", c.spoolAdt},
+                                                               {"SPOOL.ADM", c.spoolAdm},
+                                                               {"DET.ADT", c.detAdt},
+                                                               {"det.adm", c.detAdm}};
         for (const auto &[name, size] : files) {
             if (size >= 0) {
                 testsupport::writeFileBytes(dir.file(name), "");
@@ -76,8 +83,13 @@ TEST(SpoolFileHelpers, MeasuringStopsAtTheFirstFileAtTheLimit)
 TEST(SpoolFileHelpers, DeleteSpoolFilesRemovesTablesAndJournalsInAnyCase)
 {
     testsupport::TempDir dir;
-    for (const char *name : {"det.adt", "DET.ADM", "DET.ADT-journal", "Spool.Adt", "SPOOL.ADI",
-                             "SPOOL.ADT-journal", "KEEP.ADT"})
+    for (const char *name : {"det.adt",
+                             "DET.ADM",
+                             "DET.ADT-journal",
+                             "Spool.Adt",
+                             "SPOOL.ADI",
+                             "SPOOL.ADT-journal",
+                             "KEEP.ADT"})
         testsupport::writeFileBytes(dir.file(name), "x");
     EXPECT_TRUE(shipping::DeleteSpoolFiles(dir.path(), false));
     std::vector<std::string> left;
@@ -90,8 +102,10 @@ TEST(SpoolFileHelpers, DeleteSpoolFilesRemovesTablesAndJournalsInAnyCase)
     testsupport::writeFileBytes(dir.file("DET.ADT"), "x");
     testsupport::writeFileBytes(dir.file("SPOOL.ADT"), "x");
     platform::SharedFile held;
-    ASSERT_TRUE(held.open(dir.file("SPOOL.ADT"), platform::OpenAccess::ReadWrite,
-                          platform::ShareMode::Exclusive, platform::Disposition::OpenExisting));
+    ASSERT_TRUE(held.open(dir.file("SPOOL.ADT"),
+                          platform::OpenAccess::ReadWrite,
+                          platform::ShareMode::Exclusive,
+                          platform::Disposition::OpenExisting));
     EXPECT_FALSE(shipping::DeleteSpoolFiles(dir.path(), true));
     EXPECT_FALSE(std::filesystem::exists(dir.file("DET.ADT")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("SPOOL.ADT")));
@@ -119,8 +133,11 @@ TEST_F(SpoolDatabaseTest, GarbageOrBrokenTablesAreRebuilt)
     };
     const Case cases[] = {
         {"SPOOL.ADT is no database",
-         [](const std::string &f) { testsupport::writeFileBytes(f + "SPOOL.ADT", std::string(5000, 'x')); }},
-        {"SPOOL.ADT deleted", [](const std::string &f) { std::filesystem::remove(f + "SPOOL.ADT"); }},
+         [](const std::string &f) {
+             testsupport::writeFileBytes(f + "SPOOL.ADT", std::string(5000, 'x'));
+         }},
+        {"SPOOL.ADT deleted",
+         [](const std::string &f) { std::filesystem::remove(f + "SPOOL.ADT"); }},
         {"DET.ADT lost its index",
          [](const std::string &f) {
              std::filesystem::remove(f + "DET.ADT");
@@ -210,8 +227,9 @@ TEST_F(SpoolDatabaseTest, SizeGuard)
         std::vector<int> copies;
         for (int i = 0; i < c.copies; ++i)
             copies.push_back(platform::spawnProcess({program}));
-        ASSERT_TRUE(eventually([&] { return shipping::CountProcessesOfProgram(program) == c.copies; }))
-            << c.what;
+        ASSERT_TRUE(eventually([&] {
+            return shipping::CountProcessesOfProgram(program) == c.copies;
+        })) << c.what;
 
         shipping::SpoolDatabase db(pool);
         EXPECT_TRUE(db.OpenSpoolDatabase(false)) << c.what;
@@ -222,10 +240,12 @@ TEST_F(SpoolDatabaseTest, SizeGuard)
         const int jobs = 1 + (c.waitingPrio > 0 ? 1 : 0);
         EXPECT_EQ(files.spool.recordCount(), c.rebuilt ? 0 : jobs) << c.what;
         const auto grown = [&](const char *name) {
-            return (c.file && std::string(c.file) == name) || (c.file2 && std::string(c.file2) == name);
+            return (c.file && std::string(c.file) == name)
+                   || (c.file2 && std::string(c.file2) == name);
         };
         // The rebuild deletes the memo file too.
-        EXPECT_EQ(shipping::FileSizeOf(spoolFolder() + "DET.ADM") == -1, c.rebuilt || !grown("DET.ADM"))
+        EXPECT_EQ(shipping::FileSizeOf(spoolFolder() + "DET.ADM") == -1,
+                  c.rebuilt || !grown("DET.ADM"))
             << c.what;
         EXPECT_TRUE(ui.messages.empty()) << c.what;
     }

@@ -56,7 +56,8 @@ protected:
     std::string installStub(const std::string &name)
     {
         const std::string target = dir.file(name);
-        std::filesystem::copy_file(testsupport::testProgramDir() + "output_stub", target,
+        std::filesystem::copy_file(testsupport::testProgramDir() + "output_stub",
+                                   target,
                                    std::filesystem::copy_options::overwrite_existing);
         return target;
     }

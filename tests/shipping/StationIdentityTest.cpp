@@ -41,8 +41,8 @@ TEST(StationIdentity, ThisProcessIsTheUserAndTheHost)
 
 TEST(StationIdentity, WrittenIntoTheComputerFieldWhenThereIsOne)
 {
-    platform::MemTable job({{"PRIO", platform::FieldKind::Integer, 0},
-                            {"computer", platform::FieldKind::String, 50}});
+    platform::MemTable job(
+        {{"PRIO", platform::FieldKind::Integer, 0}, {"computer", platform::FieldKind::String, 50}});
     job.open();
     job.append();
     shipping::WriteStationIdentity(job);

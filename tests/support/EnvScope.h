@@ -39,8 +39,7 @@ class ProgramDirScope final : public EnvScope
 public:
     explicit ProgramDirScope(const std::string &folder)
         : EnvScope("TARVO_PROGRAM_DIR", folder)
-    {
-    }
+    {}
 };
 
 } // namespace testsupport

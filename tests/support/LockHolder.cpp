@@ -15,11 +15,11 @@ LockHolder::LockHolder(const std::string &file, Kind kind, int holdMs)
 {
     const std::string marker = file + ".held";
     ::unlink(marker.c_str());
-    m_process.start(QString::fromStdString(testProgramDir() + "lock_holder"),
-                    {QString::fromStdString(file),
-                     kind == Kind::Exclusive ? QStringLiteral("exclusive")
-                                             : QStringLiteral("denywrite"),
-                     QString::number(holdMs)});
+    m_process.start(
+        QString::fromStdString(testProgramDir() + "lock_holder"),
+        {QString::fromStdString(file),
+         kind == Kind::Exclusive ? QStringLiteral("exclusive") : QStringLiteral("denywrite"),
+         QString::number(holdMs)});
     if (!m_process.waitForStarted(5000))
         throw std::runtime_error("lock_holder does not start");
     QElapsedTimer timer;

@@ -44,7 +44,9 @@ public:
     };
 
     RecordingCanvas() = default;
-    explicit RecordingCanvas(QPainter *painter) : platform::Canvas(painter) {}
+    explicit RecordingCanvas(QPainter *painter)
+        : platform::Canvas(painter)
+    {}
 
     std::vector<Text> texts;
     std::vector<Fill> fills;
@@ -102,8 +104,13 @@ protected:
 private:
     Text record(std::string_view text, const platform::Rect &rect, unsigned format)
     {
-        return Text{std::string(text), rect,           format,        font().Name(),
-                    font().Size(),     font().Style(), font().Color()};
+        return Text{std::string(text),
+                    rect,
+                    format,
+                    font().Name(),
+                    font().Size(),
+                    font().Style(),
+                    font().Color()};
     }
 };
 

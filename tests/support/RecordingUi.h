@@ -14,27 +14,35 @@ class RecordingUi final : public core::UiServices
 public:
     std::vector<std::string> messages; // info and question texts, in order
     std::vector<std::string> captions;
-    bool answer = false;                // what every question box answers
-    std::string inputAnswer;            // what every input box returns
+    bool answer = false;     // what every question box answers
+    std::string inputAnswer; // what every input box returns
     int busyDepth = 0;
     int busyOnCalls = 0;
     int dimDepth = 0;
     int preferredMonitor = -1;
     std::vector<std::string> progress;
 
-    void ShowInfoBox(const std::string &msg, const std::string &, const std::string &caption) override
+    void
+    ShowInfoBox(const std::string &msg, const std::string &, const std::string &caption) override
     {
         messages.push_back(msg);
         captions.push_back(caption);
     }
-    bool ShowQuestionBox(const std::string &msg, const std::string &, const std::string &caption) override
+    bool ShowQuestionBox(const std::string &msg,
+                         const std::string &,
+                         const std::string &caption) override
     {
         messages.push_back(msg);
         captions.push_back(caption);
         return answer;
     }
-    void ShowInputBox(const std::string &, const std::string &msg, const std::string &, bool, int,
-                      const std::vector<std::string> &, std::string &result) override
+    void ShowInputBox(const std::string &,
+                      const std::string &msg,
+                      const std::string &,
+                      bool,
+                      int,
+                      const std::vector<std::string> &,
+                      std::string &result) override
     {
         messages.push_back(msg);
         result = inputAnswer;

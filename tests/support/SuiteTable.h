@@ -69,14 +69,35 @@ public:
     explicit SuiteTable(std::string name);
 
     SuiteTable &field(std::string name, platform::FieldKind kind, int size = 0);
-    SuiteTable &autoInc(std::string name) { return field(std::move(name), platform::FieldKind::AutoInc); }
-    SuiteTable &integer(std::string name) { return field(std::move(name), platform::FieldKind::Integer); }
-    SuiteTable &boolean(std::string name) { return field(std::move(name), platform::FieldKind::Boolean); }
-    SuiteTable &floating(std::string name) { return field(std::move(name), platform::FieldKind::Float); }
-    SuiteTable &currency(std::string name) { return field(std::move(name), platform::FieldKind::Currency); }
-    SuiteTable &dateTime(std::string name) { return field(std::move(name), platform::FieldKind::DateTime); }
+    SuiteTable &autoInc(std::string name)
+    {
+        return field(std::move(name), platform::FieldKind::AutoInc);
+    }
+    SuiteTable &integer(std::string name)
+    {
+        return field(std::move(name), platform::FieldKind::Integer);
+    }
+    SuiteTable &boolean(std::string name)
+    {
+        return field(std::move(name), platform::FieldKind::Boolean);
+    }
+    SuiteTable &floating(std::string name)
+    {
+        return field(std::move(name), platform::FieldKind::Float);
+    }
+    SuiteTable &currency(std::string name)
+    {
+        return field(std::move(name), platform::FieldKind::Currency);
+    }
+    SuiteTable &dateTime(std::string name)
+    {
+        return field(std::move(name), platform::FieldKind::DateTime);
+    }
     SuiteTable &date(std::string name) { return field(std::move(name), platform::FieldKind::Date); }
-    SuiteTable &text(std::string name, int size) { return field(std::move(name), platform::FieldKind::String, size); }
+    SuiteTable &text(std::string name, int size)
+    {
+        return field(std::move(name), platform::FieldKind::String, size);
+    }
     SuiteTable &memo(std::string name) { return field(std::move(name), platform::FieldKind::Memo); }
     SuiteTable &blob(std::string name) { return field(std::move(name), platform::FieldKind::Blob); }
     // options: platform::IndexUnique, platform::IndexPrimary

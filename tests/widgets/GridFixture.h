@@ -23,10 +23,13 @@ inline std::unique_ptr<platform::MemTable> makeResultTable(int rows)
     });
     table->open();
     // Loaded as one stream, which builds large tables quicker than posting row by row.
-    std::string csv = "\"@@FILE VERSION@@\",\"3.10\",\r\n\"ID_ORDER\",\"ADRESSFIRMA\",\"BETRAG\",\"ADRESSORT\",\r\n";
+    std::string csv
+        = "\"@@FILE "
+          "VERSION@@\",\"3.10\",\r\n\"ID_ORDER\",\"ADRESSFIRMA\",\"BETRAG\",\"ADRESSORT\",\r\n";
     for (int i = 1; i <= rows; ++i) {
         const std::string n = platform::IntToStr(i);
-        csv += "\"" + platform::IntToStr(1000 + i) + "\",\"Firma " + n + "\",\"0\",\"Ort " + n + "\",\r\n";
+        csv += "\"" + platform::IntToStr(1000 + i) + "\",\"Firma " + n + "\",\"0\",\"Ort " + n
+               + "\",\r\n";
     }
     table->loadFromCsv(csv, platform::MemTableCsvFormat{});
     table->first();
@@ -42,7 +45,9 @@ inline void addResultColumns(widgets::TI_CustomDBGrid &grid)
         const char *title;
         int width;
     };
-    const Def defs[] = {{"ID_ORDER", "Nummer", 64}, {"ADRESSFIRMA", "Firma", 90}, {"BETRAG", "Betrag", 60},
+    const Def defs[] = {{"ID_ORDER", "Nummer", 64},
+                        {"ADRESSFIRMA", "Firma", 90},
+                        {"BETRAG", "Betrag", 60},
                         {"ADRESSORT", "Ort", 70}};
     grid.Columns().BeginUpdate();
     for (const Def &d : defs) {
@@ -60,10 +65,9 @@ inline void addResultColumns(widgets::TI_CustomDBGrid &grid)
 }
 
 // The result list's options: titles, lines, row select, flat look, complete lines.
-constexpr widgets::TDBGridOptions kListOptions = widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines
-                                                 | widgets::dgRowLines | widgets::dgRowSelect
-                                                 | widgets::dgAlwaysShowSelection | widgets::dgConfirmDelete
-                                                 | widgets::dgCancelOnExit | widgets::dgFlatButtons
-                                                 | widgets::dgCompleteLines;
+constexpr widgets::TDBGridOptions kListOptions
+    = widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines | widgets::dgRowLines
+      | widgets::dgRowSelect | widgets::dgAlwaysShowSelection | widgets::dgConfirmDelete
+      | widgets::dgCancelOnExit | widgets::dgFlatButtons | widgets::dgCompleteLines;
 
 } // namespace gridtest

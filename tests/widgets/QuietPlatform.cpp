@@ -1,7 +1,7 @@
 // The offscreen platform warns for every window-manager request it cannot carry out (raising,
 // size hints, opacity); those warnings say nothing about the widgets under test.
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 
 namespace {
 

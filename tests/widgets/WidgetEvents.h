@@ -33,12 +33,17 @@ inline void keyClick(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
     releaseKey(key, mods);
 }
 
-inline void mouseEvent(QWidget *w, QEvent::Type type, QPoint pos,
-                       Qt::MouseButton button = Qt::LeftButton)
+inline void
+mouseEvent(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)),
-                  type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
+    const Qt::MouseButtons buttons
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type,
+                  QPointF(pos),
+                  QPointF(w->mapToGlobal(pos)),
+                  type == QEvent::MouseMove ? Qt::NoButton : button,
+                  buttons,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 

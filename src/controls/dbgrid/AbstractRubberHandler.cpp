@@ -5,7 +5,8 @@
 namespace widgets {
 
 TAbstractRubberHandler::TAbstractRubberHandler(QObject *owner, TI_CustomDBGrid &grid, int)
-    : QObject(owner), m_grid(&grid)
+    : QObject(owner)
+    , m_grid(&grid)
 {
     grid.setRubberHandler(this);
 }

@@ -32,16 +32,22 @@ public:
     // Called by the grid.
     virtual void FocusChanged() = 0;
     virtual void MouseMove(TI_CustomDBGrid &grid, Qt::KeyboardModifiers shift, int x, int y) = 0;
-    virtual void MouseUp(TI_CustomDBGrid &grid, Qt::MouseButton button, Qt::KeyboardModifiers shift) = 0;
-    virtual void MouseDown(TI_CustomDBGrid &grid, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                           int y)
+    virtual void MouseUp(TI_CustomDBGrid &grid, Qt::MouseButton button, Qt::KeyboardModifiers shift)
+        = 0;
+    virtual void MouseDown(
+        TI_CustomDBGrid &grid, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
         = 0;
     virtual void KeyDown(TI_CustomDBGrid &grid, int &key, Qt::KeyboardModifiers shift) = 0;
-    virtual void PrepareCellColors(TI_CustomDBGrid &grid, TColumn &column, bool focused, bool selected,
-                                   platform::DataSet &dataSet, platform::Canvas &canvas)
+    virtual void PrepareCellColors(TI_CustomDBGrid &grid,
+                                   TColumn &column,
+                                   bool focused,
+                                   bool selected,
+                                   platform::DataSet &dataSet,
+                                   platform::Canvas &canvas)
         = 0;
     // Used by the handler's owner, never by the grid.
-    virtual void WalkRecords(int recNo, const std::function<void(platform::DataSet &, void *)> &callback,
+    virtual void WalkRecords(int recNo,
+                             const std::function<void(platform::DataSet &, void *)> &callback,
                              void *data)
         = 0;
     virtual void SelectAll() = 0;

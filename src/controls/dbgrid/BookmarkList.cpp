@@ -5,7 +5,9 @@
 
 namespace widgets {
 
-TBookmarkList::TBookmarkList(TI_CustomDBGrid &grid) : m_grid(grid) {}
+TBookmarkList::TBookmarkList(TI_CustomDBGrid &grid)
+    : m_grid(grid)
+{}
 
 TBookmarkList::~TBookmarkList()
 {

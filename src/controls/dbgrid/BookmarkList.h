@@ -20,8 +20,14 @@ public:
     TBookmarkList &operator=(const TBookmarkList &) = delete;
 
     int Count() const { return static_cast<int>(m_bookmarks.size()); }
-    const platform::Bookmark &Items(int index) const { return m_bookmarks.at(static_cast<std::size_t>(index)); }
-    const std::string &Texts(int index) const { return m_texts.at(static_cast<std::size_t>(index)); }
+    const platform::Bookmark &Items(int index) const
+    {
+        return m_bookmarks.at(static_cast<std::size_t>(index));
+    }
+    const std::string &Texts(int index) const
+    {
+        return m_texts.at(static_cast<std::size_t>(index));
+    }
 
     // The current record's bookmark; raises EInvalidGridOperation on a closed data set.
     platform::Bookmark CurrentRow() const;

@@ -46,7 +46,8 @@ QString qs(const char *cp1252)
 
 } // namespace
 
-TFColSelectFrm::TFColSelectFrm(QWidget *parent) : TColSelectBase(parent)
+TFColSelectFrm::TFColSelectFrm(QWidget *parent)
+    : TColSelectBase(parent)
 {
     setObjectName("FColSelectFrm");
     setWindowTitle(qs("Spalten ausw\xE4hlen"));
@@ -129,18 +130,24 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent) : TColSelectBase(parent)
     bottomPanel = make(new QFrame(this), "bottom");
     auto *bottom = new QHBoxLayout(bottomPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
-    FlatSpeedButton1 = make(new QPushButton(qs("Layout &sichern"), bottomPanel), "FlatSpeedButton1");
+    FlatSpeedButton1
+        = make(new QPushButton(qs("Layout &sichern"), bottomPanel), "FlatSpeedButton1");
     FlatSpeedButton2 = make(new QPushButton(qs("Layout &laden"), bottomPanel), "FlatSpeedButton2");
-    B_OK = make(new QPushButton(qs("Schl&ie\xDF" "en"), bottomPanel), "B_OK");
+    B_OK = make(new QPushButton(qs("Schl&ie\xDF"
+                                   "en"),
+                                bottomPanel),
+                "B_OK");
     for (QPushButton *b : {FlatSpeedButton1, FlatSpeedButton2, B_OK}) {
         b->setAutoDefault(false);
         bottom->addWidget(b);
     }
     root->addWidget(bottomPanel);
 
-    connect(Lb, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) { ItemChanged(item); });
-    connect(Lb, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { SelectItem(Lb->row(item)); });
+    connect(
+        Lb, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) { ItemChanged(item); });
+    connect(Lb, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        SelectItem(Lb->row(item));
+    });
     connect(Lb, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_filling)
             SelectItem(row);
@@ -274,7 +281,8 @@ void TFColSelectFrm::SetupWidthBar(TColumn *selected)
         else
             ++after;
     }
-    const int maximum = (Grid->Options() & dgAutoSize) ? std::max(20, sum - left - after * 20) : 300;
+    const int maximum
+        = (Grid->Options() & dgAutoSize) ? std::max(20, sum - left - after * 20) : 300;
     const bool was = m_updatingControls;
     m_updatingControls = true;
     wc->setMaximum(maximum);
@@ -395,7 +403,8 @@ void TFColSelectFrm::MoveSelected(int direction)
             const int index = Lb->item(i)->data(IndexRole).toInt();
             if (Lb->item(i) == a)
                 continue;
-            if ((from < to && index > from && index <= to) || (from > to && index >= to && index < from))
+            if ((from < to && index > from && index <= to)
+                || (from > to && index >= to && index < from))
                 Lb->item(i)->setData(IndexRole, index + step);
         }
         a->setData(IndexRole, to);
@@ -420,8 +429,10 @@ void TFColSelectFrm::SaveLayout()
         const std::string file = ColumnsFileName(*Grid, false);
         Grid->Columns().SaveToFile(file);
         platform::DataSetField *field = Grid->SelectedField();
-        WriteColumnSettingsFile(ColumnsSettingsFileName(file), Grid->Options() & dgColLines,
-                                Grid->Options() & dgRowLines, field ? field->fieldName() : std::string(),
+        WriteColumnSettingsFile(ColumnsSettingsFileName(file),
+                                Grid->Options() & dgColLines,
+                                Grid->Options() & dgRowLines,
+                                field ? field->fieldName() : std::string(),
                                 Grid->Options() & dgAutoSize);
     } catch (...) {
         // a layout that cannot be written leaves the old files
@@ -468,7 +479,8 @@ void TFColSelectFrm::done(int result)
     TColSelectBase::done(result);
 }
 
-void ShowColumnSelector(TI_CustomDBGrid &grid, const std::string &layoutName,
+void ShowColumnSelector(TI_CustomDBGrid &grid,
+                        const std::string &layoutName,
                         bool hideLayoutButtons)
 {
     auto registered = platform::ClassRegistry::find("TFColSelectFrm");

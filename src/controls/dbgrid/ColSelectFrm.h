@@ -24,7 +24,9 @@ class TColSelectBase : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TColSelectBase(QWidget *parent = nullptr) : QDialog(parent) {}
+    explicit TColSelectBase(QWidget *parent = nullptr)
+        : QDialog(parent)
+    {}
     TI_CustomDBGrid *Grid = nullptr;
     std::string LayoutName;
     virtual void HideLayoutButtons() {}
@@ -97,7 +99,8 @@ private:
 
 // Opens the selector registered as "TFColSelectFrm" for the grid, or reports that it is
 // missing.
-void ShowColumnSelector(TI_CustomDBGrid &grid, const std::string &layoutName,
+void ShowColumnSelector(TI_CustomDBGrid &grid,
+                        const std::string &layoutName,
                         bool hideLayoutButtons);
 // Registers the selector under its class name (done once at program start).
 void RegisterColSelectFrm();

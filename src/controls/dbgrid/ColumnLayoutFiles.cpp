@@ -35,7 +35,9 @@ std::string &userFolder()
 
 bool regularFile(const std::string &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(platform::osPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -44,9 +46,14 @@ bool sameFile(std::string_view a, std::string_view b)
 {
     if (a == b)
         return true;
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(platform::osPath(a).c_str(), &sa) != 0 || ::stat(platform::osPath(b).c_str(), &sb) != 0)
+    struct stat sa
+    {
+    };
+    struct stat sb
+    {
+    };
+    if (::stat(platform::osPath(a).c_str(), &sa) != 0
+        || ::stat(platform::osPath(b).c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -76,7 +83,8 @@ const std::string &ColumnsUserFolder()
 std::string UserColumnsFolder()
 {
     const std::string &root = rootFolder();
-    return (root.empty() ? core::ProgramFolder() : core::AddTrailingBackslash(root)) + "USERDEFCOLUMNS/";
+    return (root.empty() ? core::ProgramFolder() : core::AddTrailingBackslash(root))
+           + "USERDEFCOLUMNS/";
 }
 
 std::string UserColumnsSubFolder()
@@ -162,8 +170,10 @@ bool MoveFileReplacing(std::string_view source, std::string_view target, bool re
     if (errno != EXDEV)
         return false;
     std::error_code ec;
-    std::filesystem::copy_file(platform::osPath(source), platform::osPath(target),
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(platform::osPath(source),
+                               platform::osPath(target),
+                               std::filesystem::copy_options::overwrite_existing,
+                               ec);
     if (ec)
         return false;
     return ::unlink(platform::osPath(source).c_str()) == 0;
@@ -175,13 +185,18 @@ bool CopyFileOverwriting(std::string_view source, std::string_view target)
     if (sameFile(source, target))
         return false;
     std::error_code ec;
-    std::filesystem::copy_file(platform::osPath(source), platform::osPath(target),
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(platform::osPath(source),
+                               platform::osPath(target),
+                               std::filesystem::copy_options::overwrite_existing,
+                               ec);
     return !ec;
 }
 
-void WriteColumnSettingsFile(std::string_view fileName, bool vertLines, bool horzLines,
-                             std::string_view currentFieldName, bool autoSize)
+void WriteColumnSettingsFile(std::string_view fileName,
+                             bool vertLines,
+                             bool horzLines,
+                             std::string_view currentFieldName,
+                             bool autoSize)
 {
     std::string text;
     text += vertLines ? "1\r\n" : "0\r\n";

@@ -50,7 +50,10 @@ bool CopyFileOverwriting(std::string_view source, std::string_view target);
 // The four lines of a ".COX" file: vertical lines, horizontal lines, the current column's
 // field name, automatic sizing. Written through a temporary file, so a failed write keeps the
 // old settings; raises core::EFCreateError when the file cannot be written.
-void WriteColumnSettingsFile(std::string_view fileName, bool vertLines, bool horzLines,
-                             std::string_view currentFieldName, bool autoSize);
+void WriteColumnSettingsFile(std::string_view fileName,
+                             bool vertLines,
+                             bool horzLines,
+                             std::string_view currentFieldName,
+                             bool autoSize);
 
 } // namespace widgets

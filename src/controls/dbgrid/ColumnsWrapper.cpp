@@ -25,28 +25,47 @@ namespace {
 constexpr std::array<const char *, 3> kAlignments = {"taLeftJustify", "taRightJustify", "taCenter"};
 constexpr std::array<const char *, 3> kButtonStyles = {"cbsAuto", "cbsEllipsis", "cbsNone"};
 constexpr std::array<const char *, 3> kIndexStyles = {"idxNone", "idxAscending", "idxDescending"};
-constexpr std::array<const char *, 12> kImeModes = {"imDisable", "imClose",   "imOpen", "imDontCare",
-                                                    "imSAlpha",  "imAlpha",   "imHira", "imSKata",
-                                                    "imKata",    "imChinese", "imSHanguel", "imHanguel"};
-constexpr std::array<const char *, 4> kFontStyles = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+constexpr std::array<const char *, 12> kImeModes = {"imDisable",
+                                                    "imClose",
+                                                    "imOpen",
+                                                    "imDontCare",
+                                                    "imSAlpha",
+                                                    "imAlpha",
+                                                    "imHira",
+                                                    "imSKata",
+                                                    "imKata",
+                                                    "imChinese",
+                                                    "imSHanguel",
+                                                    "imHanguel"};
+constexpr std::array<const char *, 4> kFontStyles
+    = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
 struct Charset
 {
     int value;
     const char *name;
 };
-constexpr std::array<Charset, 19> kCharsets = {{{0, "ANSI_CHARSET"},       {1, "DEFAULT_CHARSET"},
-                                                {2, "SYMBOL_CHARSET"},     {77, "MAC_CHARSET"},
-                                                {128, "SHIFTJIS_CHARSET"}, {129, "HANGEUL_CHARSET"},
-                                                {130, "JOHAB_CHARSET"},    {134, "GB2312_CHARSET"},
-                                                {136, "CHINESEBIG5_CHARSET"}, {161, "GREEK_CHARSET"},
-                                                {162, "TURKISH_CHARSET"},  {163, "VIETNAMESE_CHARSET"},
-                                                {177, "HEBREW_CHARSET"},   {178, "ARABIC_CHARSET"},
-                                                {186, "BALTIC_CHARSET"},   {204, "RUSSIAN_CHARSET"},
-                                                {222, "THAI_CHARSET"},     {238, "EASTEUROPE_CHARSET"},
+constexpr std::array<Charset, 19> kCharsets = {{{0, "ANSI_CHARSET"},
+                                                {1, "DEFAULT_CHARSET"},
+                                                {2, "SYMBOL_CHARSET"},
+                                                {77, "MAC_CHARSET"},
+                                                {128, "SHIFTJIS_CHARSET"},
+                                                {129, "HANGEUL_CHARSET"},
+                                                {130, "JOHAB_CHARSET"},
+                                                {134, "GB2312_CHARSET"},
+                                                {136, "CHINESEBIG5_CHARSET"},
+                                                {161, "GREEK_CHARSET"},
+                                                {162, "TURKISH_CHARSET"},
+                                                {163, "VIETNAMESE_CHARSET"},
+                                                {177, "HEBREW_CHARSET"},
+                                                {178, "ARABIC_CHARSET"},
+                                                {186, "BALTIC_CHARSET"},
+                                                {204, "RUSSIAN_CHARSET"},
+                                                {222, "THAI_CHARSET"},
+                                                {238, "EASTEUROPE_CHARSET"},
                                                 {255, "OEM_CHARSET"}}};
 
-template <std::size_t N>
+template<std::size_t N>
 ComponentValue ident(const std::array<const char *, N> &table, int value)
 {
     const auto index = static_cast<std::size_t>(value);
@@ -65,7 +84,9 @@ void add(std::vector<ComponentProperty> &props, std::string name, ComponentValue
     props.push_back(ComponentProperty{std::move(name), std::move(value)});
 }
 
-void writeFont(std::vector<ComponentProperty> &props, const std::string &prefix, const platform::Font &font)
+void writeFont(std::vector<ComponentProperty> &props,
+               const std::string &prefix,
+               const platform::Font &font)
 {
     std::string charset = "DEFAULT_CHARSET";
     for (const Charset &c : kCharsets)
@@ -121,7 +142,7 @@ std::string textOf(const ComponentProperty &prop)
     return *value;
 }
 
-template <std::size_t N>
+template<std::size_t N>
 int identOf(const ComponentProperty &prop, const std::array<const char *, N> &table)
 {
     const auto name = prop.value.toIdentifier();
@@ -186,7 +207,8 @@ bool readFont(platform::Font &font, std::string_view name, const ComponentProper
 void readProperty(TColumn &column, const ComponentProperty &prop)
 {
     const std::string &name = prop.name;
-    auto startsWith = [&](std::string_view prefix) { return name.compare(0, prefix.size(), prefix) == 0; };
+    auto startsWith
+        = [&](std::string_view prefix) { return name.compare(0, prefix.size(), prefix) == 0; };
     if (startsWith("Title.Font.")) {
         platform::Font font = column.Title().Font();
         if (readFont(font, std::string_view(name).substr(11), prop))
@@ -290,8 +312,10 @@ platform::Component TColumnsWrapper_::Write(TDBGridColumns &columns)
             add(props, "PickList.Strings", ComponentValue::list(std::move(lines)));
         }
         if (column.PopupMenu() && !column.PopupMenu()->objectName().isEmpty())
-            add(props, "PopupMenu",
-                ComponentValue::identifier(platform::Cp1252::fromQString(column.PopupMenu()->objectName())));
+            add(props,
+                "PopupMenu",
+                ComponentValue::identifier(
+                    platform::Cp1252::fromQString(column.PopupMenu()->objectName())));
         if ((assigned & apReadOnly) && column.ReadOnly() != column.DefaultReadOnly())
             add(props, "ReadOnly", ComponentValue::boolean(column.ReadOnly()));
         TColumnTitle &title = column.Title();
@@ -331,11 +355,13 @@ platform::Component TColumnsWrapper_::Write(TDBGridColumns &columns)
     }
     platform::Component component;
     component.className = ClassName;
-    component.properties.push_back(ComponentProperty{"Columns", ComponentValue::collection(std::move(items))});
+    component.properties.push_back(
+        ComponentProperty{"Columns", ComponentValue::collection(std::move(items))});
     return component;
 }
 
-void TColumnsWrapper_::Read(const platform::Component &component, TDBGridColumns &columns,
+void TColumnsWrapper_::Read(const platform::Component &component,
+                            TDBGridColumns &columns,
                             std::vector<std::string> *fieldNames)
 {
     const ComponentProperty *stored = component.find("Columns");

@@ -27,7 +27,8 @@ public:
     // column bound to a field takes the field's spelling). Raises
     // platform::ComponentStreamError for a component without a column collection or a known
     // property of the wrong kind.
-    static void Read(const platform::Component &component, TDBGridColumns &columns,
+    static void Read(const platform::Component &component,
+                     TDBGridColumns &columns,
                      std::vector<std::string> *fieldNames = nullptr);
 };
 

@@ -1,9 +1,9 @@
 #include "controls/dbgrid/DBGridColumn.h"
 
 #include "controls/dbgrid/DBGridColumns.h"
-#include "controls/paint/FormattedText.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
+#include "controls/paint/FormattedText.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
 
@@ -13,7 +13,8 @@ using platform::Rect;
 
 // ---- TColumnTitle ----------------------------------------------------------------------
 
-TColumnTitle::TColumnTitle(TColumn &column) : m_column(column)
+TColumnTitle::TColumnTitle(TColumn &column)
+    : m_column(column)
 {
     m_font.Assign(DefaultFont());
     m_color = DefaultColor();
@@ -136,7 +137,8 @@ void TColumnTitle::Assign(const TColumnTitle &source)
 void TColumnTitle::RestoreDefaults()
 {
     const bool hadFont = m_column.m_assigned & apTitleFont;
-    m_column.m_assigned &= static_cast<TColumnValues>(~(apTitleColor | apTitleCaption | apTitleAlignment | apTitleFont));
+    m_column.m_assigned &= static_cast<TColumnValues>(
+        ~(apTitleColor | apTitleCaption | apTitleAlignment | apTitleFont));
     m_caption.clear();
     Font();
     m_column.Changed(hadFont);
@@ -144,7 +146,8 @@ void TColumnTitle::RestoreDefaults()
 
 // ---- TColumn ---------------------------------------------------------------------------
 
-TColumn::TColumn(TDBGridColumns *collection) : m_collection(collection)
+TColumn::TColumn(TDBGridColumns *collection)
+    : m_collection(collection)
 {
     TI_CustomDBGrid *grid = Grid();
     if (grid)
@@ -379,7 +382,10 @@ int TColumn::DefaultWidth()
     int width = canvas.TextWidth("0") * std::max(0, field->displayWidth()) + 4;
     if (grid->Options() & dgTitles) {
         canvas.font().Assign(m_title->Font());
-        const QPoint extent = DrawFormattedText(canvas, m_title->Caption(), Rect(0, 0, 500, 0), false,
+        const QPoint extent = DrawFormattedText(canvas,
+                                                m_title->Caption(),
+                                                Rect(0, 0, 500, 0),
+                                                false,
                                                 platform::DT_NOPREFIX | platform::DT_WORDBREAK);
         int title = extent.x() + 8;
         if ((grid->Options() & dgTitleClicked) && m_indexed)

@@ -9,7 +9,8 @@
 namespace widgets {
 
 TDBGridColumns::TDBGridColumns(TI_CustomDBGrid *grid, ColumnFactory factory)
-    : m_grid(grid), m_factory(std::move(factory))
+    : m_grid(grid)
+    , m_factory(std::move(factory))
 {
     if (!m_factory)
         m_factory = [](TDBGridColumns *owner) { return std::make_unique<TColumn>(owner); };

@@ -24,7 +24,9 @@ namespace {
 
 bool regularFile(const std::string &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(platform::osPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -51,7 +53,9 @@ bool lineIsOne(const std::string &line)
 class RedrawOff final
 {
 public:
-    explicit RedrawOff(QWidget &widget) : m_widget(widget), m_was(widget.updatesEnabled())
+    explicit RedrawOff(QWidget &widget)
+        : m_widget(widget)
+        , m_was(widget.updatesEnabled())
     {
         m_widget.setUpdatesEnabled(false);
     }
@@ -164,7 +168,8 @@ bool TDBGridColumns::LoadFromStream(platform::Stream &stream)
         try {
             // Field names match exactly as stored, also where the data set would bind another case.
             std::vector<std::string> names;
-            TColumnsWrapper_::Read(platform::ComponentStream::read(readRest(stream)), *stored, &names);
+            TColumnsWrapper_::Read(
+                platform::ComponentStream::read(readRest(stream)), *stored, &names);
             for (int i = 0; i < stored->Count(); ++i) {
                 TColumn &from = *stored->Items(i);
                 const int count = Count();

@@ -27,16 +27,19 @@ constexpr int kItemHeight = 11;
 
 bool startsWithText(const std::string &line, const std::string &prefix)
 {
-    return line.size() >= prefix.size() && platform::Cp1252::sameText(line.substr(0, prefix.size()), prefix);
+    return line.size() >= prefix.size()
+           && platform::Cp1252::sameText(line.substr(0, prefix.size()), prefix);
 }
 
 } // namespace
 
 // ---- TPopupListbox -------------------------------------------------------------------------
 
-TPopupListbox::TPopupListbox(QWidget *owner) : QListWidget(owner)
+TPopupListbox::TPopupListbox(QWidget *owner)
+    : QListWidget(owner)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                   | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::Box);
@@ -69,7 +72,8 @@ void TPopupListbox::keyPressEvent(QKeyEvent *event)
         return;
     }
     const std::string text = platform::Cp1252::fromQString(event->text());
-    if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32 && !(event->modifiers() & Qt::ControlModifier)) {
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32
+        && !(event->modifiers() & Qt::ControlModifier)) {
         TypeChar(text[0]);
         return;
     }
@@ -86,15 +90,16 @@ void TPopupListbox::mouseReleaseEvent(QMouseEvent *event)
 // ---- TDBGridInplaceEdit --------------------------------------------------------------------
 
 TDBGridInplaceEdit::TDBGridInplaceEdit(TI_CustomDBGrid &grid)
-    : QLineEdit(grid.viewport()),
-      m_grid(grid),
-      m_buttonWidth(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent))
+    : QLineEdit(grid.viewport())
+    , m_grid(grid)
+    , m_buttonWidth(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent))
 {
     setFrame(false);
     setObjectName("InplaceEdit");
     hide();
-    connect(this, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_grid.SetEditText(m_grid.Col(), m_grid.Row(), platform::Cp1252::fromQString(text)); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_grid.SetEditText(m_grid.Col(), m_grid.Row(), platform::Cp1252::fromQString(text));
+    });
 }
 
 TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
@@ -260,7 +265,8 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
     const bool alt = mods & Qt::AltModifier;
     const bool listStyle = m_editStyle == edPickList;
     if (listStyle && m_listVisible) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || (alt && (key == Qt::Key_Up || key == Qt::Key_Down))) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter
+            || (alt && (key == Qt::Key_Up || key == Qt::Key_Down))) {
             CloseUp(true);
             return;
         }
@@ -326,7 +332,8 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent *event)
     // A change of the text needs the grid's leave to modify the record first.
     const std::string typed = platform::Cp1252::fromQString(event->text());
     const bool changes = (!typed.empty() && static_cast<unsigned char>(typed[0]) >= 32)
-                         || key == Qt::Key_Backspace || key == Qt::Key_Delete || event->matches(QKeySequence::Paste)
+                         || key == Qt::Key_Backspace || key == Qt::Key_Delete
+                         || event->matches(QKeySequence::Paste)
                          || event->matches(QKeySequence::Cut);
     if (changes && (isReadOnly() || !m_grid.EditorMayModify()))
         return;

@@ -8,7 +8,11 @@ namespace widgets {
 class DBGridUpdateScope final
 {
 public:
-    explicit DBGridUpdateScope(TI_CustomDBGrid &grid) : m_grid(grid) { m_grid.BeginUpdate(); }
+    explicit DBGridUpdateScope(TI_CustomDBGrid &grid)
+        : m_grid(grid)
+    {
+        m_grid.BeginUpdate();
+    }
     ~DBGridUpdateScope() { m_grid.EndUpdate(); }
     DBGridUpdateScope(const DBGridUpdateScope &) = delete;
     DBGridUpdateScope &operator=(const DBGridUpdateScope &) = delete;

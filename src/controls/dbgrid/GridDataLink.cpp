@@ -13,7 +13,8 @@ constexpr std::size_t kMaxMapEntries = 268435455;
 
 } // namespace
 
-TGridDataLink::TGridDataLink(TI_CustomDBGrid &grid) : m_grid(grid)
+TGridDataLink::TGridDataLink(TI_CustomDBGrid &grid)
+    : m_grid(grid)
 {
     m_sourceLink.dataSetChanged = [this] {
         detach();
@@ -175,7 +176,9 @@ void TGridDataLink::Reset()
     m_modified = false;
 }
 
-void TGridDataLink::dataSetEvent(platform::DataSetEvent event, const platform::DataSetField *field, long)
+void TGridDataLink::dataSetEvent(platform::DataSetEvent event,
+                                 const platform::DataSetField *field,
+                                 long)
 {
     switch (event) {
     case platform::DataSetEvent::ActiveChanged: {

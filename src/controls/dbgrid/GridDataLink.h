@@ -54,7 +54,9 @@ public:
     void Modified() { m_modified = true; }
     void Reset();
 
-    void dataSetEvent(platform::DataSetEvent event, const platform::DataSetField *field, long info) override;
+    void dataSetEvent(platform::DataSetEvent event,
+                      const platform::DataSetField *field,
+                      long info) override;
 
 private:
     void attach();

@@ -31,7 +31,8 @@ bool onScrollOrSize(QObject *object)
 
 } // namespace
 
-TFCustomGridFinder::TFCustomGridFinder(QWidget *parent) : QDialog(parent)
+TFCustomGridFinder::TFCustomGridFinder(QWidget *parent)
+    : QDialog(parent)
 {
     WorkArea = GetDesktopWorkArea();
     Key = 0;
@@ -109,7 +110,8 @@ bool TFCustomGridFinder::eventFilter(QObject *watched, QEvent *event)
     if (!close)
         return false;
     g_finder = nullptr;
-    QMetaObject::invokeMethod(this, [this] { this->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { this->close(); }, Qt::QueuedConnection);
     return event->type() == QEvent::MouseButtonPress;
 }
 

@@ -40,7 +40,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void FormShow();
-    virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift) { (void)key; (void)shift; }
+    virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+    {
+        (void)key;
+        (void)shift;
+    }
     void keyPressEvent(QKeyEvent *event) override;
 };
 

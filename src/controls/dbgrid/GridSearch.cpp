@@ -1,12 +1,12 @@
 #include "controls/dbgrid/GridSearch.h"
 
 #include "controls/dbgrid/BookmarkList.h"
-#include "controls/popups/ClipPopup.h"
 #include "controls/dbgrid/ColSelectFrm.h"
-#include "controls/edits/EditTools.h"
 #include "controls/dbgrid/GridFinder.h"
-#include "controls/popups/MessageWindow.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
+#include "controls/edits/EditTools.h"
+#include "controls/popups/ClipPopup.h"
+#include "controls/popups/MessageWindow.h"
 #include "core/TextUtils.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
@@ -47,11 +47,11 @@ TDBGridSearch &TDBGridSearch::Of(TI_CustomDBGrid &grid)
     return *new TDBGridSearch(grid);
 }
 
-TDBGridSearch::TDBGridSearch(TI_CustomDBGrid &grid) : QObject(&grid), m_grid(grid)
+TDBGridSearch::TDBGridSearch(TI_CustomDBGrid &grid)
+    : QObject(&grid)
+    , m_grid(grid)
 {
-    grid.OnAutoSearchKey = [this](char key, Qt::KeyboardModifiers shift) {
-        KeyTyped(key, shift);
-    };
+    grid.OnAutoSearchKey = [this](char key, Qt::KeyboardModifiers shift) { KeyTyped(key, shift); };
     grid.OnRightClickSearch = [this] { RightClickSearch(); };
     grid.OnCloseSearchWindow = [this] { CloseSearch(); };
     grid.OnCustomize = [this] { ShowCustomizeDialog(); };
@@ -140,7 +140,8 @@ void TDBGridSearch::timerEvent(QTimerEvent *event)
         SearchTimeout();
 }
 
-bool TDBGridSearch::ConvertValue(const platform::DataSetField &field, const std::string &text,
+bool TDBGridSearch::ConvertValue(const platform::DataSetField &field,
+                                 const std::string &text,
                                  std::string &value) const
 {
     using platform::FieldKind;
@@ -185,8 +186,8 @@ bool TDBGridSearch::ConvertValue(const platform::DataSetField &field, const std:
 void TDBGridSearch::ShowBubble(const std::string &text)
 {
     const platform::Rect cell = m_grid.CellRect(m_grid.Col(), m_grid.Row());
-    const QPoint middle = m_grid.viewport()->mapToGlobal(
-        QPoint((cell.Left + cell.Right) / 2, cell.Top + 17));
+    const QPoint middle
+        = m_grid.viewport()->mapToGlobal(QPoint((cell.Left + cell.Right) / 2, cell.Top + 17));
     if (!m_bubble) {
         auto *bubble = new TI_MessageWindow(&m_grid);
         bubble->ClosePopup();
@@ -207,7 +208,9 @@ void TDBGridSearch::ShowBubble(const std::string &text)
     m_bubble->Popup();
 }
 
-bool TDBGridSearch::RunFinder(char &key, std::string &result, std::string &caption,
+bool TDBGridSearch::RunFinder(char &key,
+                              std::string &result,
+                              std::string &caption,
                               std::string &keyField)
 {
     platform::DataSet *ds = m_grid.DataSet();
@@ -315,7 +318,11 @@ void TDBGridSearch::AutoSearchKey(char key, const std::string &text)
             try {
                 bool handled = false;
                 if (OnLocate)
-                    OnLocate(*m_grid.DataSet(), field->fieldName(), value, {true, true}, handled,
+                    OnLocate(*m_grid.DataSet(),
+                             field->fieldName(),
+                             value,
+                             {true, true},
+                             handled,
                              search);
                 if (!handled)
                     m_grid.DataSet()->locate(field->fieldName(), value, {true, true});

@@ -59,10 +59,16 @@ public:
     // The column selector for this grid, then scroll bars, repaint and OnAfterCustomizeDialog.
     void ShowCustomizeDialog();
 
-    std::function<void(platform::DataSet &, const std::string &keyFields, const std::string &value,
-                       platform::LocateOptions, bool &handled, std::string &searchCaption)>
+    std::function<void(platform::DataSet &,
+                       const std::string &keyFields,
+                       const std::string &value,
+                       platform::LocateOptions,
+                       bool &handled,
+                       std::string &searchCaption)>
         OnLocate;
-    std::function<void(platform::DataSet &, std::string &showValues, std::string &keyValues,
+    std::function<void(platform::DataSet &,
+                       std::string &showValues,
+                       std::string &keyValues,
                        platform::DataSetField *selectedField)>
         OnEditorGetConvert;
     std::function<void(TI_CustomDBGrid &)> OnAfterCustomizeDialog;
@@ -76,7 +82,8 @@ private:
     void StopTimer();
     void ShowBubble(const std::string &text);
     // The search text as a value of the field's kind; false when the text is none.
-    bool ConvertValue(const platform::DataSetField &field, const std::string &text,
+    bool ConvertValue(const platform::DataSetField &field,
+                      const std::string &text,
                       std::string &value) const;
     bool RunFinder(char &key, std::string &result, std::string &caption, std::string &keyField);
 

@@ -16,7 +16,9 @@ class TDataSource final
 {
 public:
     TDataSource() = default;
-    explicit TDataSource(platform::DataSet *dataSet) : m_dataSet(dataSet) {}
+    explicit TDataSource(platform::DataSet *dataSet)
+        : m_dataSet(dataSet)
+    {}
     ~TDataSource()
     {
         // Controls drop their reference before the source goes away.
@@ -47,7 +49,10 @@ public:
         std::function<void()> freed;
     };
     void addLink(const Link *link) { m_links.push_back(link); }
-    void removeLink(const Link *link) { m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end()); }
+    void removeLink(const Link *link)
+    {
+        m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+    }
 
 private:
     platform::DataSet *m_dataSet = nullptr;

@@ -15,11 +15,21 @@ namespace widgets {
 
 using platform::Rect;
 
-TI_CustomDBGrid::TI_CustomDBGrid(QWidget *parent) : TI_CustomGrid(parent), m_glyphs(10, 10)
+TI_CustomDBGrid::TI_CustomDBGrid(QWidget *parent)
+    : TI_CustomGrid(parent)
+    , m_glyphs(10, 10)
 {
     VclGridWidget::setDefaultDrawing(false); // the grid draws itself
-    for (const char *name : {"I_DBGARROW", "I_DBEDIT", "I_DBINSERT", "I_DBMULTIDOT", "I_DBMULTIARROW",
-                             "I_DBCHECK", "I_DBMAIN", "I_DBINDEXASC", "I_DBINDEXDESC", "I_DBINDEXNONE",
+    for (const char *name : {"I_DBGARROW",
+                             "I_DBEDIT",
+                             "I_DBINSERT",
+                             "I_DBMULTIDOT",
+                             "I_DBMULTIARROW",
+                             "I_DBCHECK",
+                             "I_DBMAIN",
+                             "I_DBINDEXASC",
+                             "I_DBINDEXDESC",
+                             "I_DBINDEXNONE",
                              "I_HDCHECK"})
         m_glyphs.AddResource(name, platform::clWhite);
     m_titleFont.Assign(Font());
@@ -149,9 +159,10 @@ void TI_CustomDBGrid::setOptions(TDBGridOptions value)
     SetGridOptions(0);
     if (value & dgAutoSize)
         SetGridOptions(1);
-    const TDBGridOptions layoutOptions = dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColLines
-                                         | dgRowLines | dgRowSelect | dgAlwaysShowSelection | dgMarker
-                                         | dgTitleClicked | dgHighlightRow | dgCompleteLines;
+    const TDBGridOptions layoutOptions = dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator
+                                         | dgColLines | dgRowLines | dgRowSelect
+                                         | dgAlwaysShowSelection | dgMarker | dgTitleClicked
+                                         | dgHighlightRow | dgCompleteLines;
     if ((old ^ value) & layoutOptions)
         LayoutChanged();
     if ((old ^ value) & (dgFlatButtons | dgAutoSize)) {

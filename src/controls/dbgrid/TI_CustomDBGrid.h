@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/dbgrid/DBGridColumns.h"
-#include "controls/paint/ImageList.h"
 #include "controls/grid/TI_CustomGrid.h"
+#include "controls/paint/ImageList.h"
 #include "platform/DataSet.h"
 
 #include <QImage>
@@ -51,14 +51,16 @@ enum TDBGridOption : unsigned {
 };
 using TDBGridOptions = unsigned;
 constexpr TDBGridOptions kDefaultDBGridOptions = dgEditing | dgTitles | dgIndicator | dgColumnResize
-                                                 | dgColLines | dgRowLines | dgTabs | dgConfirmDelete
-                                                 | dgCancelOnExit;
+                                                 | dgColLines | dgRowLines | dgTabs
+                                                 | dgConfirmDelete | dgCancelOnExit;
 
 // A grid failure (German text), as the suite raises them.
 class EInvalidGridOperation final : public std::runtime_error
 {
 public:
-    explicit EInvalidGridOperation(const std::string &message) : std::runtime_error(message) {}
+    explicit EInvalidGridOperation(const std::string &message)
+        : std::runtime_error(message)
+    {}
 };
 
 // The data-aware grid: shows the records of a data set as rows (the visible rows are a window
@@ -136,19 +138,34 @@ public:
     // ---- drawing
     virtual bool IsCellHighlighted(int col, int row, GridDrawState state, const std::string &text);
     std::string CellText(TColumn &column);
-    void WriteText(platform::Canvas &canvas, const platform::Rect &rect, int dx, int dy,
-                   std::string_view text, TAlignment alignment, bool rightToLeft, bool wordBreak);
+    void WriteText(platform::Canvas &canvas,
+                   const platform::Rect &rect,
+                   int dx,
+                   int dy,
+                   std::string_view text,
+                   TAlignment alignment,
+                   bool rightToLeft,
+                   bool wordBreak);
     static constexpr const char *EmptyText = "Keine Daten";
     // The hint of the cell at a client point: its field's text when the cell cuts it off.
     std::optional<std::string> CellHintText(QPoint pt);
 
     // ---- list look and font scaling
-    using TDrawSlideTextEvent
-        = std::function<void(TI_CustomDBGrid &, platform::Canvas &, platform::DataSetField *, const platform::Rect &,
-                             const std::string &, GridDrawState, bool isTopText, const platform::Rect &orgRect)>;
-    static void ApplyReadOnlyGridStyle(TI_CustomDBGrid &grid, bool showTitles, const std::string &adjustGrid,
-                                       TDrawSlideTextEvent onDrawSlideText, int firstColWidth,
-                                       const std::string &mainField, const std::vector<std::string> *slideFields);
+    using TDrawSlideTextEvent = std::function<void(TI_CustomDBGrid &,
+                                                   platform::Canvas &,
+                                                   platform::DataSetField *,
+                                                   const platform::Rect &,
+                                                   const std::string &,
+                                                   GridDrawState,
+                                                   bool isTopText,
+                                                   const platform::Rect &orgRect)>;
+    static void ApplyReadOnlyGridStyle(TI_CustomDBGrid &grid,
+                                       bool showTitles,
+                                       const std::string &adjustGrid,
+                                       TDrawSlideTextEvent onDrawSlideText,
+                                       int firstColWidth,
+                                       const std::string &mainField,
+                                       const std::vector<std::string> *slideFields);
     void setAdjustGrid(const std::string &text);
     const std::string &AdjustGridText() const { return m_adjustGrid; }
     void setGlobalFontName(const std::string &name);
@@ -245,19 +262,28 @@ public:
 
     // ---- events (all optional)
     std::function<void(platform::DataSet &, platform::Canvas &, TColumn &)> OnDrawColumn;
-    std::function<void(platform::DataSet &, platform::Canvas &, TColumn &, const platform::Rect &, GridDrawState)>
+    std::function<void(
+        platform::DataSet &, platform::Canvas &, TColumn &, const platform::Rect &, GridDrawState)>
         OnDrawColumn2;
     std::function<void(platform::DataSetField *, std::string &)> OnDrawTextFormat;
-    std::function<void(platform::Canvas &, platform::DataSetField *, const platform::Rect &, std::string &, bool &,
+    std::function<void(platform::Canvas &,
+                       platform::DataSetField *,
+                       const platform::Rect &,
+                       std::string &,
+                       bool &,
                        GridDrawState)>
         OnDrawRichText;
     TDrawSlideTextEvent OnDrawSlideText;
-    std::function<void(TI_CustomDBGrid &, const platform::Rect &, platform::DataSetField *, GridDrawState)>
+    std::function<void(
+        TI_CustomDBGrid &, const platform::Rect &, platform::DataSetField *, GridDrawState)>
         OnDrawDataCell;
-    std::function<void(TI_CustomDBGrid &, const platform::Rect &, int, TColumn &, GridDrawState)> OnDrawColumnCell;
-    std::function<void(TI_CustomDBGrid &, platform::Canvas &, const platform::Rect &, bool, int, bool &)>
+    std::function<void(TI_CustomDBGrid &, const platform::Rect &, int, TColumn &, GridDrawState)>
+        OnDrawColumnCell;
+    std::function<void(
+        TI_CustomDBGrid &, platform::Canvas &, const platform::Rect &, bool, int, bool &)>
         OnDrawCompleteLine;
-    std::function<void(TI_CustomDBGrid &, platform::Canvas &, const platform::Rect &, const std::string &)>
+    std::function<void(
+        TI_CustomDBGrid &, platform::Canvas &, const platform::Rect &, const std::string &)>
         OnPaintEmptyMessage;
     std::function<void(platform::DataSetField *, std::string &)> OnBeforeHint;
     std::function<void(TI_CustomDBGrid &)> OnAfterEndLayout;
@@ -306,10 +332,19 @@ protected:
     virtual std::unique_ptr<TDBGridColumns> CreateColumns();
 
     // Drawing (TI_CustomDBGridDraw.cpp).
-    void DrawCell(platform::Canvas &canvas, int col, int row, const platform::Rect &rect,
+    void DrawCell(platform::Canvas &canvas,
+                  int col,
+                  int row,
+                  const platform::Rect &rect,
                   GridDrawState state) override;
-    void DrawTitleCell(platform::Canvas &canvas, int dataColumn, QPoint &extent, bool draw, bool fill,
-                       bool pressed, const platform::Rect &rect, int row) override;
+    void DrawTitleCell(platform::Canvas &canvas,
+                       int dataColumn,
+                       QPoint &extent,
+                       bool draw,
+                       bool fill,
+                       bool pressed,
+                       const platform::Rect &rect,
+                       int row) override;
     TControlStyle TitleEdgeStyle() override;
     bool IsFlat() override { return (m_options & dgFlatButtons) != 0; }
     void Paint(platform::Canvas &canvas, const platform::Rect &update) override;
@@ -317,10 +352,14 @@ protected:
     platform::TColor FixedLineColor() const override;
     void PaintEmptyGrid(platform::Canvas &canvas, const platform::Rect &client);
     void PaintCompleteLines(platform::Canvas &canvas);
-    void DrawIndicatorCell(platform::Canvas &canvas, int row, const platform::Rect &rect, int inset);
+    void
+    DrawIndicatorCell(platform::Canvas &canvas, int row, const platform::Rect &rect, int inset);
     void DrawRecordNumber(platform::Canvas &canvas, int row, const platform::Rect &rect);
-    bool DrawSlideText(platform::Canvas &canvas, TColumn &column, const platform::Rect &rect,
-                       const std::string &text, GridDrawState state);
+    bool DrawSlideText(platform::Canvas &canvas,
+                       TColumn &column,
+                       const platform::Rect &rect,
+                       const std::string &text,
+                       GridDrawState state);
     bool ShowsSelection() const;
     bool GridFocused() const;
 
@@ -344,7 +383,8 @@ protected:
 
     // Input: nothing without data; the data area moves the data set.
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
-    void GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt) override;
+    void
+    GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     void GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     bool GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     bool event(QEvent *event) override;

@@ -3,16 +3,16 @@
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
 #include "controls/dbgrid/AbstractRubberHandler.h"
+#include "controls/dbgrid/GridDataLink.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
-#include "controls/dbgrid/GridDataLink.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <optional>
 
@@ -73,21 +73,25 @@ std::string TI_CustomDBGrid::CellText(TColumn &column)
         return field->displayText();
     // A format with one argument: numbers as numbers, everything else as text.
     try {
-        if (field->kind() == platform::FieldKind::Float || field->kind() == platform::FieldKind::Currency) {
+        if (field->kind() == platform::FieldKind::Float
+            || field->kind() == platform::FieldKind::Currency) {
             const std::size_t at = format.find('%');
             if (at != std::string::npos && format.find('%', at + 1) == std::string::npos) {
                 std::size_t end = at + 1;
                 int decimals = -1;
-                while (end < format.size() && (std::isdigit(static_cast<unsigned char>(format[end])) || format[end] == '.')) {
+                while (end < format.size()
+                       && (std::isdigit(static_cast<unsigned char>(format[end]))
+                           || format[end] == '.')) {
                     if (format[end] == '.')
                         decimals = 0;
                     else if (decimals >= 0)
                         decimals = decimals * 10 + (format[end] - '0');
                     ++end;
                 }
-                if (end < format.size() && (format[end] == 'f' || format[end] == 'n' || format[end] == 'm')) {
-                    const std::string number = platform::FloatToStrF(field->asFloat(), decimals < 0 ? 2 : decimals,
-                                                                     format[end] != 'f');
+                if (end < format.size()
+                    && (format[end] == 'f' || format[end] == 'n' || format[end] == 'm')) {
+                    const std::string number = platform::FloatToStrF(
+                        field->asFloat(), decimals < 0 ? 2 : decimals, format[end] != 'f');
                     return format.substr(0, at) + number + format.substr(end + 1);
                 }
             }
@@ -101,8 +105,14 @@ std::string TI_CustomDBGrid::CellText(TColumn &column)
     return field->displayText();
 }
 
-void TI_CustomDBGrid::WriteText(platform::Canvas &canvas, const Rect &rect, int dx, int dy, std::string_view text,
-                                TAlignment alignment, bool rightToLeft, bool)
+void TI_CustomDBGrid::WriteText(platform::Canvas &canvas,
+                                const Rect &rect,
+                                int dx,
+                                int dy,
+                                std::string_view text,
+                                TAlignment alignment,
+                                bool rightToLeft,
+                                bool)
 {
     canvas.FillRect(rect);
     unsigned flags = platform::DT_NOPREFIX | platform::DT_EXPANDTABS | platform::DT_WORDBREAK
@@ -119,8 +129,14 @@ void TI_CustomDBGrid::WriteText(platform::Canvas &canvas, const Rect &rect, int 
     canvas.DrawText(text, box, flags);
 }
 
-void TI_CustomDBGrid::DrawTitleCell(platform::Canvas &canvas, int dataColumn, QPoint &extent, bool draw, bool fill,
-                                    bool pressed, const Rect &rect, int)
+void TI_CustomDBGrid::DrawTitleCell(platform::Canvas &canvas,
+                                    int dataColumn,
+                                    QPoint &extent,
+                                    bool draw,
+                                    bool fill,
+                                    bool pressed,
+                                    const Rect &rect,
+                                    int)
 {
     if (rect.IsEmpty())
         return;
@@ -152,8 +168,8 @@ void TI_CustomDBGrid::DrawTitleCell(platform::Canvas &canvas, int dataColumn, QP
     if (left < rect.Right) {
         const Rect box(left, top, rect.Right - 2, rect.Bottom);
         if (column->Title().Alignment() == taLeftJustify) {
-            const QPoint end = DrawFormattedText(canvas, caption, box, draw,
-                                                 platform::DT_NOPREFIX | platform::DT_END_ELLIPSIS);
+            const QPoint end = DrawFormattedText(
+                canvas, caption, box, draw, platform::DT_NOPREFIX | platform::DT_END_ELLIPSIS);
             caps = QPoint(end.x() - box.Left, end.y());
         } else {
             DrawTitleLines(canvas, box, caption, column->Title().Alignment(), draw, true, caps);
@@ -164,7 +180,10 @@ void TI_CustomDBGrid::DrawTitleCell(platform::Canvas &canvas, int dataColumn, QP
     if (column->Indexed() && ((column->IndexStyle() != idxNone && caps.x() + 11 < room) || !draw)) {
         if (draw && column->IndexStyle() != idxNone) {
             const int glyph = column->IndexStyle() == idxAscending ? 7 : 8;
-            m_glyphs.Draw(canvas, left + caps.x() + 1, rect.Top + (rect.Height() - m_glyphs.Height()) / 2, glyph);
+            m_glyphs.Draw(canvas,
+                          left + caps.x() + 1,
+                          rect.Top + (rect.Height() - m_glyphs.Height()) / 2,
+                          glyph);
         }
         extent.setX(extent.x() + 11);
     } else {
@@ -172,7 +191,10 @@ void TI_CustomDBGrid::DrawTitleCell(platform::Canvas &canvas, int dataColumn, QP
     }
 }
 
-void TI_CustomDBGrid::DrawIndicatorCell(platform::Canvas &canvas, int row, const Rect &rect, int inset)
+void TI_CustomDBGrid::DrawIndicatorCell(platform::Canvas &canvas,
+                                        int row,
+                                        const Rect &rect,
+                                        int inset)
 {
     TGridDataLink &link = *m_dataLink;
     const int bufferRow = row - m_titleOffset;
@@ -221,16 +243,23 @@ void TI_CustomDBGrid::DrawRecordNumber(platform::Canvas &canvas, int row, const 
         text = number;
     }
     Rect box(rect.Left + 1, rect.Top + 1, rect.Right, rect.Bottom);
-    canvas.DrawText(text, box, platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS | platform::DT_EDITCONTROL);
+    canvas.DrawText(
+        text, box, platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS | platform::DT_EDITCONTROL);
 }
 
-bool TI_CustomDBGrid::DrawSlideText(platform::Canvas &canvas, TColumn &column, const Rect &rect,
-                                    const std::string &text, GridDrawState state)
+bool TI_CustomDBGrid::DrawSlideText(platform::Canvas &canvas,
+                                    TColumn &column,
+                                    const Rect &rect,
+                                    const std::string &text,
+                                    GridDrawState state)
 {
     if (!OnDrawSlideText || m_slideFontIncrease <= 0 || m_slideRowHeight <= 0)
         return false;
     canvas.FillRect(rect);
-    Rect bottom(rect.Left + m_slideMargin, rect.Bottom - m_slideRowHeight, rect.Right - m_slideMargin, rect.Bottom);
+    Rect bottom(rect.Left + m_slideMargin,
+                rect.Bottom - m_slideRowHeight,
+                rect.Right - m_slideMargin,
+                rect.Bottom);
     OnDrawSlideText(*this, canvas, column.Field(), bottom, text, state, false, rect);
     int left = (m_options & dgIndicator) ? 12 : 0;
     left += (m_options & dgMarker) ? 14 : 0;
@@ -239,7 +268,8 @@ bool TI_CustomDBGrid::DrawSlideText(platform::Canvas &canvas, TColumn &column, c
     left += 1 + m_slideMargin;
     if (m_firstColumnWidth > 0)
         left += std::max(0, ColWidths(m_indicatorOffset));
-    const int right = viewport()->width() + frameWidth() * 2 - TI_CustomGrid::scrollArrowSize() - m_slideMargin;
+    const int right
+        = viewport()->width() + frameWidth() * 2 - TI_CustomGrid::scrollArrowSize() - m_slideMargin;
     Rect top(left, rect.Top + m_slideMargin, right, bottom.Top - m_slideMargin);
     const platform::Font saved = canvas.font();
     const int maxHeight = static_cast<int>(std::lround(top.Height() * 0.8));
@@ -265,7 +295,8 @@ bool TI_CustomDBGrid::DrawSlideText(platform::Canvas &canvas, TColumn &column, c
     return true;
 }
 
-void TI_CustomDBGrid::DrawCell(platform::Canvas &canvas, int col, int row, const Rect &rect, GridDrawState state)
+void TI_CustomDBGrid::DrawCell(
+    platform::Canvas &canvas, int col, int row, const Rect &rect, GridDrawState state)
 {
     try {
         canvas.brush().Style = platform::BrushStyle::Solid;
@@ -302,13 +333,17 @@ void TI_CustomDBGrid::DrawCell(platform::Canvas &canvas, int col, int row, const
             } else if (indicator) {
                 if (m_headerGlyph) {
                     const int shift = (m_clipPopupOpen && bothLines) ? 1 : 0;
-                    m_glyphs.Draw(canvas, inner.Left + (inner.Width() - m_glyphs.Width()) / 2 + shift,
-                                  inner.Top + (inner.Height() - m_glyphs.Height()) / 2 + shift, 6);
+                    m_glyphs.Draw(canvas,
+                                  inner.Left + (inner.Width() - m_glyphs.Width()) / 2 + shift,
+                                  inner.Top + (inner.Height() - m_glyphs.Height()) / 2 + shift,
+                                  6);
                 }
                 frame(m_clipPopupOpen);
             } else if (bufferRow < 0) {
-                m_glyphs.Draw(canvas, inner.Left + (inner.Width() - m_glyphs.Width()) / 2,
-                              inner.Top + (inner.Height() - m_glyphs.Height()) / 2 - 1, 10);
+                m_glyphs.Draw(canvas,
+                              inner.Left + (inner.Width() - m_glyphs.Width()) / 2,
+                              inner.Top + (inner.Height() - m_glyphs.Height()) / 2 - 1,
+                              10);
                 frame(false);
             } else {
                 // The marker cell of a record row: a check mark for a marked record.
@@ -317,7 +352,9 @@ void TI_CustomDBGrid::DrawCell(platform::Canvas &canvas, int col, int row, const
                     if (bufferRow != link.ActiveRecord())
                         shown.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
                     if (recordMarked())
-                        m_glyphs.Draw(canvas, inner.Right - 11, inner.Top + (inner.Height() - m_glyphs.Height()) / 2,
+                        m_glyphs.Draw(canvas,
+                                      inner.Right - 11,
+                                      inner.Top + (inner.Height() - m_glyphs.Height()) / 2,
                                       5);
                 }
                 frame(pressed);
@@ -380,8 +417,9 @@ void TI_CustomDBGrid::DrawCell(platform::Canvas &canvas, int col, int row, const
             }
             if (highlight && (m_options & dgMultiSelect)) {
                 canvas.brush().Color = kMarkedCurrentRow;
-                canvas.font().setColor((focused || !(m_options & dgAlwaysShowSelection)) ? platform::clRed
-                                                                                         : platform::clGreen);
+                canvas.font().setColor((focused || !(m_options & dgAlwaysShowSelection))
+                                           ? platform::clRed
+                                           : platform::clGreen);
                 focused = true;
             }
         } else if (highlight) {
@@ -416,7 +454,13 @@ void TI_CustomDBGrid::DrawCell(platform::Canvas &canvas, int col, int row, const
             if (!drawn && OnDrawRichText)
                 OnDrawRichText(canvas, column->Field(), rect, text, drawn, cellState);
             if (!drawn)
-                WriteText(canvas, rect, 2, 2, text, column->Alignment(), layoutDirection() == Qt::RightToLeft,
+                WriteText(canvas,
+                          rect,
+                          2,
+                          2,
+                          text,
+                          column->Alignment(),
+                          layoutDirection() == Qt::RightToLeft,
                           column->WordBreak());
         }
         if (!column->IsStored() && OnDrawDataCell)
@@ -424,8 +468,9 @@ void TI_CustomDBGrid::DrawCell(platform::Canvas &canvas, int col, int row, const
         if (OnDrawColumnCell)
             OnDrawColumnCell(*this, rect, dataCol, *column, cellState);
         shown.reset();
-        if (m_cellDefaultDrawing && selected && ShowsSelection() && !(m_options & dgRowSelect) && !m_baseRowSelect
-            && m_updateLock == 0 && !(m_options & dgHighlightRow) && focused && GridFocused())
+        if (m_cellDefaultDrawing && selected && ShowsSelection() && !(m_options & dgRowSelect)
+            && !m_baseRowSelect && m_updateLock == 0 && !(m_options & dgHighlightRow) && focused
+            && GridFocused())
             canvas.DrawFocusRect(rect);
     } catch (...) {
         // A cell that cannot be drawn stays as it is; the rest of the grid is drawn.
@@ -458,21 +503,26 @@ void TI_CustomDBGrid::PaintCompleteLines(platform::Canvas &canvas)
             if (style != fsNone)
                 DrawEditFrame(canvas, area, style, 0, FixedColor());
             if (rowLines) {
-                canvas.brush().Color = (m_options & dgFlatButtons) ? FixedColor() : platform::clBlack;
+                canvas.brush().Color
+                    = (m_options & dgFlatButtons) ? FixedColor() : platform::clBlack;
                 canvas.FillRect(Rect(area.Left, area.Bottom, area.Right, area.Bottom + lw));
             }
         } else {
-            const bool current = row - m_titleOffset == m_dataLink->ActiveRecord() && m_dataLink->Active();
-            const bool showsRow = ((m_options & dgRowSelect) || m_baseRowSelect || (m_options & dgHighlightRow))
-                                  && ShowsSelection();
+            const bool current
+                = row - m_titleOffset == m_dataLink->ActiveRecord() && m_dataLink->Active();
+            const bool showsRow
+                = ((m_options & dgRowSelect) || m_baseRowSelect || (m_options & dgHighlightRow))
+                  && ShowsSelection();
             canvas.brush().Color = Color();
             if (current && showsRow)
-                canvas.brush().Color = (GridFocused() || !(m_options & dgAlwaysShowSelection))
-                                           ? (m_listLook ? kListLookHighlight : platform::clHighlight)
-                                           : kUnfocusedSelection;
+                canvas.brush().Color
+                    = (GridFocused() || !(m_options & dgAlwaysShowSelection))
+                          ? (m_listLook ? kListLookHighlight : platform::clHighlight)
+                          : kUnfocusedSelection;
             bool defaultDrawing = true;
             if (OnDrawCompleteLine)
-                OnDrawCompleteLine(*this, canvas, area, GridFocused(), row - m_titleOffset, defaultDrawing);
+                OnDrawCompleteLine(
+                    *this, canvas, area, GridFocused(), row - m_titleOffset, defaultDrawing);
             if (defaultDrawing)
                 canvas.FillRect(area);
             if (rowLines) {
@@ -501,7 +551,10 @@ void TI_CustomDBGrid::PaintEmptyGrid(platform::Canvas &canvas, const Rect &clien
         return;
     }
     canvas.FillRect(client);
-    DrawFormattedText(canvas, EmptyText, client.Inflated(-5, -5), true,
+    DrawFormattedText(canvas,
+                      EmptyText,
+                      client.Inflated(-5, -5),
+                      true,
                       platform::DT_CENTER | platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS);
 }
 

@@ -27,7 +27,8 @@ bool TI_CustomDBGrid::EditorAcceptsKey(char key)
         return std::isdigit(c) || key == '+' || key == '-';
     case platform::FieldKind::Float:
     case platform::FieldKind::Currency:
-        return std::isdigit(c) || key == '+' || key == '-' || key == ',' || key == '.' || key == 'E' || key == 'e';
+        return std::isdigit(c) || key == '+' || key == '-' || key == ',' || key == '.' || key == 'E'
+               || key == 'e';
     case platform::FieldKind::Blob:
         return false;
     default:
@@ -45,7 +46,8 @@ bool TI_CustomDBGrid::EditorMayModify()
     // Memos and blobs have no text of their own to edit in a cell.
     if (!field || field->readOnly() || field->isBlob())
         return false;
-    if (ds->state() != platform::DataSetState::Edit && ds->state() != platform::DataSetState::Insert)
+    if (ds->state() != platform::DataSetState::Edit
+        && ds->state() != platform::DataSetState::Insert)
         ds->edit();
     const bool editing = m_dataLink->Editing();
     if (editing)
@@ -194,8 +196,8 @@ void TI_CustomDBGrid::leaveGrid()
 {
     try {
         platform::DataSet *ds = DataSet();
-        if ((m_options & dgCancelOnExit) && ds && ds->state() == platform::DataSetState::Insert && !ds->modified()
-            && !m_dataLink->IsModified())
+        if ((m_options & dgCancelOnExit) && ds && ds->state() == platform::DataSetState::Insert
+            && !ds->modified() && !m_dataLink->IsModified())
             ds->cancel();
         else
             UpdateData();

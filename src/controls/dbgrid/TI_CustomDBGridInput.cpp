@@ -6,9 +6,9 @@
 #include "controls/dbgrid/AbstractRubberHandler.h"
 #include "controls/dbgrid/BookmarkList.h"
 #include "controls/dbgrid/DBGridUpdateScope.h"
-#include "controls/paint/FormattedText.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/GridSearch.h"
+#include "controls/paint/FormattedText.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
@@ -53,7 +53,9 @@ void TI_CustomDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
     TI_CustomGrid::mouseDoubleClickEvent(event);
 }
 
-void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt)
+void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button,
+                                    Qt::KeyboardModifiers modifiers,
+                                    QPoint pt)
 {
     if (!HasData())
         return;
@@ -74,19 +76,22 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
     const bool left = button == Qt::LeftButton;
     if (left)
         setMouseDownPoint(pt);
-    const GridCoord cell = (pt.x() < 1 || pt.y() < 1) ? GridCoord{0, -1} : MouseCoord(pt.x(), pt.y());
+    const GridCoord cell
+        = (pt.x() < 1 || pt.y() < 1) ? GridCoord{0, -1} : MouseCoord(pt.x(), pt.y());
     m_lastMouseDown = pt;
     const SizingHit hit = core().SizingAt(pt.x(), pt.y());
     const bool sizing = (hit.kind == SizingHit::Column && (GridOptionsOfLibrary() & goColSizing)
                          && CanSizeColumn(hit.index))
                         || (hit.kind == SizingHit::Row && (GridOptionsOfLibrary() & goRowSizing));
     const bool onTitles = cell.Y >= 0 && cell.Y < m_titleOffset;
-    if ((m_options & dgTitleClicked) && left && !sizing && onTitles && link.Active() && cell.X >= m_indicatorOffset) {
+    if ((m_options & dgTitleClicked) && left && !sizing && onTitles && link.Active()
+        && cell.X >= m_indicatorOffset) {
         setPressedTitle(cell.X);
         m_hoverTitle = cell.X;
         InvalidateCell(cell.X, cell.Y);
     }
-    if ((m_options & dgMarker) && m_headerGlyph && left && cell.X == 0 && cell.Y == 0 && m_titleOffset > 0) {
+    if ((m_options & dgMarker) && m_headerGlyph && left && cell.X == 0 && cell.Y == 0
+        && m_titleOffset > 0) {
         if (OnMarkerTitleClick)
             OnMarkerTitleClick();
         return;
@@ -156,17 +161,21 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
         OnRightClickSearch();
 }
 
-void TI_CustomDBGrid::GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt)
+void TI_CustomDBGrid::GridMouseMove(Qt::MouseButtons buttons,
+                                    Qt::KeyboardModifiers modifiers,
+                                    QPoint pt)
 {
     if (!HasData()) {
         viewport()->setCursor(Qt::ArrowCursor);
         return;
     }
     const int pressed = PressedTitle();
-    if (pressed >= 0 && m_state == GridState::Normal && DragState() == 0 && (buttons & Qt::LeftButton)) {
+    if (pressed >= 0 && m_state == GridState::Normal && DragState() == 0
+        && (buttons & Qt::LeftButton)) {
         const GridCoord over = MouseCoord(pt.x(), m_titleOffset > 0 ? 1 : pt.y());
-        if (over.X == pressed && (std::abs(pt.x() - m_lastMouseDown.x()) > kTitleDragDistance
-                                  || std::abs(pt.y() - m_lastMouseDown.y()) > kTitleDragDistance)) {
+        if (over.X == pressed
+            && (std::abs(pt.x() - m_lastMouseDown.x()) > kTitleDragDistance
+                || std::abs(pt.y() - m_lastMouseDown.y()) > kTitleDragDistance)) {
             if (GridOptionsOfLibrary() & goColMoving)
                 StartColumnDrag(pressed, m_lastMouseDown);
         }
@@ -197,7 +206,9 @@ void TI_CustomDBGrid::ColumnComment(int mode, TColumn *column)
         OnColumnComment(*this, mode, column);
 }
 
-void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt)
+void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button,
+                                  Qt::KeyboardModifiers modifiers,
+                                  QPoint pt)
 {
     if (!HasData())
         return;
@@ -216,7 +227,8 @@ void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers 
     if (wasSizing)
         return;
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
-    if (button == Qt::LeftButton && !wasMoving && !wasSelecting && cell.X >= m_indicatorOffset && cell.Y >= 0) {
+    if (button == Qt::LeftButton && !wasMoving && !wasSelecting && cell.X >= m_indicatorOffset
+        && cell.Y >= 0) {
         if (cell.Y < m_titleOffset) {
             if (pressed >= 0 && cell.X == pressed)
                 GroupItemClick(modifiers, GridToDataColumn(cell.X));
@@ -280,7 +292,8 @@ std::optional<std::string> TI_CustomDBGrid::CellHintText(QPoint pt)
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
     const int bufferRow = cell.Y - m_titleOffset;
     TColumn *column = m_columns->Items(GridToDataColumn(cell.X));
-    if (cell.X < 0 || bufferRow < 0 || bufferRow >= m_dataLink->RecordCount() || !column || !column->Field())
+    if (cell.X < 0 || bufferRow < 0 || bufferRow >= m_dataLink->RecordCount() || !column
+        || !column->Field())
         return std::nullopt;
     std::string text;
     try {
@@ -297,7 +310,8 @@ std::optional<std::string> TI_CustomDBGrid::CellHintText(QPoint pt)
     platform::Canvas canvas;
     canvas.font().Assign(column->Font());
     Rect needed(0, 0, 100000, 0);
-    canvas.DrawText(text, needed, platform::DT_CALCRECT | platform::DT_NOPREFIX | platform::DT_SINGLELINE);
+    canvas.DrawText(
+        text, needed, platform::DT_CALCRECT | platform::DT_NOPREFIX | platform::DT_SINGLELINE);
     // Only a text that the cell cuts off is worth a hint (the cell text starts 2 pixels in).
     if (needed.Width() <= rect.Width() - 3 && needed.Height() <= rect.Height() - 3)
         return std::nullopt;
@@ -311,7 +325,9 @@ bool TI_CustomDBGrid::showCellHint(QPoint pt)
         return false;
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
     const Rect rect = CellRect(cell.X, cell.Y);
-    QToolTip::showText(viewport()->mapToGlobal(rect.TopLeft()), platform::Cp1252::toQString(*text), viewport(),
+    QToolTip::showText(viewport()->mapToGlobal(rect.TopLeft()),
+                       platform::Cp1252::toQString(*text),
+                       viewport(),
                        rect.toQRect());
     return true;
 }

@@ -4,9 +4,9 @@
 #include "controls/dbgrid/BookmarkList.h"
 #include "controls/dbgrid/DBGridInplaceEdit.h"
 #include "controls/dbgrid/DBGridUpdateScope.h"
-#include "controls/grid/FlagScope.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
+#include "controls/grid/FlagScope.h"
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
@@ -116,7 +116,8 @@ void TI_CustomDBGrid::tab(bool forward)
         }
         if (col == original)
             return;
-        if (col < static_cast<int>(m_tabStops.size()) && m_tabStops[static_cast<std::size_t>(col)]) {
+        if (col < static_cast<int>(m_tabStops.size())
+            && m_tabStops[static_cast<std::size_t>(col)]) {
             MoveCol(col, 0);
             return;
         }
@@ -130,7 +131,8 @@ void TI_CustomDBGrid::DeleteRecords()
         return;
     const int marks = m_bookmarks->Count();
     if (m_options & dgConfirmDelete) {
-        const std::string question = marks < 2 ? "Datensatz l\xF6schen?" : "Alle markierten Datens\xE4tze l\xF6schen?";
+        const std::string question
+            = marks < 2 ? "Datensatz l\xF6schen?" : "Alle markierten Datens\xE4tze l\xF6schen?";
         if (!core::ShowQuestionBox(question))
             return;
     }
@@ -301,8 +303,8 @@ void TI_CustomDBGrid::GridKeyPress(char key)
             ShowEditor();
         return;
     }
-    if (static_cast<unsigned char>(key) >= 32 && (GridOptionsOfLibrary() & goEditing) && !EditorMode()
-        && EditorAcceptsKey(key) && EditorMayShow()) {
+    if (static_cast<unsigned char>(key) >= 32 && (GridOptionsOfLibrary() & goEditing)
+        && !EditorMode() && EditorAcceptsKey(key) && EditorMayShow()) {
         showEditorChar(key);
         return;
     }
@@ -324,7 +326,8 @@ void TI_CustomDBGrid::keyPressEvent(QKeyEvent *event)
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
         if (ctrl && event->key() == Qt::Key_C)
             return;
-        if (AutoSearch && ctrl && OnAutoSearchKey && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        if (AutoSearch && ctrl && OnAutoSearchKey && event->key() >= Qt::Key_A
+            && event->key() <= Qt::Key_Z) {
             OnAutoSearchKey(static_cast<char>(event->key()), event->modifiers());
             return;
         }

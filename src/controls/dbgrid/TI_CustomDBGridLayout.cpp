@@ -2,10 +2,10 @@
 // rows, and the row window of the data link.
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
-#include "controls/grid/FlagScope.h"
-#include "controls/paint/FormattedText.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TDataSource.h"
+#include "controls/grid/FlagScope.h"
+#include "controls/paint/FormattedText.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
 
@@ -160,7 +160,10 @@ void TI_CustomDBGrid::MeasureTitleHeights()
         const std::string caption = column->Title().Caption();
         int h = 0;
         if (!caption.empty())
-            h = DrawFormattedText(canvas, caption, Rect(0, 0, 500, 0), false,
+            h = DrawFormattedText(canvas,
+                                  caption,
+                                  Rect(0, 0, 500, 0),
+                                  false,
                                   platform::DT_NOPREFIX | platform::DT_WORDBREAK)
                     .y()
                 + 4;
@@ -204,8 +207,9 @@ void TI_CustomDBGrid::ApplyColumnAttributes()
         const int cell = DataToGridColumn(i);
         if (cell >= ColCount())
             break;
-        m_tabStops[static_cast<std::size_t>(cell)] = column->Showing() && !column->ReadOnly() && active
-                                                     && column->Field() && !column->Field()->readOnly();
+        m_tabStops[static_cast<std::size_t>(cell)] = column->Showing() && !column->ReadOnly()
+                                                     && active && column->Field()
+                                                     && !column->Field()->readOnly();
         core().setColWidth(cell, column->Width());
     }
     if (m_options & dgIndicator)

@@ -82,17 +82,22 @@ int TI_CustomDBGrid::RowHeightFor(const platform::Font &font, int size)
     return static_cast<int>(std::ceil(1.6 * canvas.TextHeight("Wg")));
 }
 
-void TI_CustomDBGrid::ApplyReadOnlyGridStyle(TI_CustomDBGrid &grid, bool showTitles, const std::string &adjustGrid,
-                                             TDrawSlideTextEvent onDrawSlideText, int firstColWidth,
-                                             const std::string &mainField, const std::vector<std::string> *slideFields)
+void TI_CustomDBGrid::ApplyReadOnlyGridStyle(TI_CustomDBGrid &grid,
+                                             bool showTitles,
+                                             const std::string &adjustGrid,
+                                             TDrawSlideTextEvent onDrawSlideText,
+                                             int firstColWidth,
+                                             const std::string &mainField,
+                                             const std::vector<std::string> *slideFields)
 {
     grid.DataDraggingEnabled = false;
     grid.UseCustomizeDialog = true;
     grid.FirstCharUpperAdress = false;
     grid.AutoSearch = false;
     grid.setFont(listFont("Verdana"));
-    grid.setOptions((showTitles ? dgTitles : 0u) | dgColumnResize | dgRowSelect | dgAlwaysShowSelection
-                    | dgConfirmDelete | dgCancelOnExit | dgFlatButtons | dgCompleteLines | dgAutoSize);
+    grid.setOptions((showTitles ? dgTitles : 0u) | dgColumnResize | dgRowSelect
+                    | dgAlwaysShowSelection | dgConfirmDelete | dgCancelOnExit | dgFlatButtons
+                    | dgCompleteLines | dgAutoSize);
     grid.SetHeaderGlyph(false);
     grid.setReadOnly(true);
     grid.setTitleFont(listFont("Tahoma"));

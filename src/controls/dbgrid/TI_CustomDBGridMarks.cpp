@@ -1,11 +1,11 @@
 // Marked records, the saved view position and the drag picture of the data-aware grid.
 #include "controls/dbgrid/AbstractRubberHandler.h"
 #include "controls/dbgrid/BookmarkList.h"
+#include "controls/dbgrid/GridDataLink.h"
+#include "controls/dbgrid/TI_CustomDBGrid.h"
 #include "controls/grid/DragImageList.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
-#include "controls/dbgrid/GridDataLink.h"
-#include "controls/dbgrid/TI_CustomDBGrid.h"
 
 #include <QPainter>
 
@@ -23,7 +23,8 @@ void TI_CustomDBGrid::ClearSelection()
 
 bool TI_CustomDBGrid::recordMarked()
 {
-    if (!(m_options & (dgMultiSelect | dgMarker)) || m_bookmarks->Count() == 0 || !m_dataLink->Active())
+    if (!(m_options & (dgMultiSelect | dgMarker)) || m_bookmarks->Count() == 0
+        || !m_dataLink->Active())
         return false;
     return m_bookmarks->CurrentRowMarked();
 }
@@ -133,7 +134,8 @@ bool TI_CustomDBGrid::CreateDragImage(int col, int row, DragImageList &images)
         QPainter painter(&probe);
         platform::Canvas canvas(&painter);
         canvas.font().Assign(font);
-        const QPoint size = DrawFormattedText(canvas, text, Rect(0, 0, 10000, 0), false, platform::DT_NOPREFIX);
+        const QPoint size
+            = DrawFormattedText(canvas, text, Rect(0, 0, 10000, 0), false, platform::DT_NOPREFIX);
         width = std::min(size.x() + 27, 200);
         height = std::max(size.y(), 22);
     }
@@ -146,7 +148,10 @@ bool TI_CustomDBGrid::CreateDragImage(int col, int row, DragImageList &images)
         Rect edge(0, 0, width, height);
         canvas.DrawEdge(edge, platform::BDR_RAISEDINNER, platform::BF_RECT);
         canvas.font().Assign(font);
-        DrawFormattedText(canvas, text, Rect(5, 0, width - 5, height), true,
+        DrawFormattedText(canvas,
+                          text,
+                          Rect(5, 0, width - 5, height),
+                          true,
                           platform::DT_NOPREFIX | platform::DT_VCENTER | platform::DT_SINGLELINE
                               | platform::DT_END_ELLIPSIS);
     }

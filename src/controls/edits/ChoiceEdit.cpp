@@ -15,7 +15,8 @@ namespace widgets {
 using platform::Canvas;
 using platform::Rect;
 
-TI_CustomChoiceEdit::TI_CustomChoiceEdit(QWidget *parent) : TI_ParentEdit(parent)
+TI_CustomChoiceEdit::TI_CustomChoiceEdit(QWidget *parent)
+    : TI_ParentEdit(parent)
 {
     setFrame(false);
     setMouseTracking(true);
@@ -35,9 +36,12 @@ TI_CustomChoiceEdit::~TI_CustomChoiceEdit()
 int TI_CustomChoiceEdit::BorderWidth() const
 {
     switch (m_drawStyle) {
-    case fsNone: return 0;
-    case fsSingle: return 3; // a border around the client edge
-    default: return 2;
+    case fsNone:
+        return 0;
+    case fsSingle:
+        return 3; // a border around the client edge
+    default:
+        return 2;
     }
 }
 
@@ -167,8 +171,10 @@ void TI_CustomChoiceEdit::UpdateEditRect()
     m_editRect = Rect(l + s, t, width() - r, height() + 1);
     const int border = BorderWidth();
     // the rectangle is in client coordinates; Qt's margins count from the widget's edge
-    setTextMargins(std::max(0, border + m_editRect.Left), std::max(0, border + t),
-                   std::max(0, width() - (border + m_editRect.Right)), 0);
+    setTextMargins(std::max(0, border + m_editRect.Left),
+                   std::max(0, border + t),
+                   std::max(0, width() - (border + m_editRect.Right)),
+                   0);
     m_textLeft = l;
     UpdateButton();
 }

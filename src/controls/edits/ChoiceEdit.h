@@ -39,7 +39,11 @@ public:
     virtual void ShowPopup() {}
     virtual void ChoiceButtonClick(TI_EditButton *sender);
     // A derived edit that wants Enter or Escape itself (an open list) answers true.
-    virtual bool WantsSpecialKey(int key) const { (void)key; return false; }
+    virtual bool WantsSpecialKey(int key) const
+    {
+        (void)key;
+        return false;
+    }
 
     bool CanModify() const override;
     void UpdateEditRect() override;
@@ -133,7 +137,9 @@ class TI_ChoiceEdit : public TI_CustomChoiceEdit
 {
     Q_OBJECT
 public:
-    explicit TI_ChoiceEdit(QWidget *parent = nullptr) : TI_CustomChoiceEdit(parent) {}
+    explicit TI_ChoiceEdit(QWidget *parent = nullptr)
+        : TI_CustomChoiceEdit(parent)
+    {}
 };
 
 } // namespace widgets

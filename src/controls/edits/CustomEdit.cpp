@@ -91,7 +91,8 @@ std::string LoadStr(int)
     return std::string();
 }
 
-TI_CustomEdit::TI_CustomEdit(QWidget *parent) : QLineEdit(parent)
+TI_CustomEdit::TI_CustomEdit(QWidget *parent)
+    : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { DoChange(); });
 }
@@ -173,11 +174,21 @@ void TI_CustomEdit::DoChange()
 void TI_CustomEdit::GetErrorHint()
 {
     switch (ErrorCode) {
-    case ecEmptyText: ErrorHint = LoadStr(59996); break;
-    case ecInvalidInteger: ErrorHint = LoadStr(59995); break;
-    case ecInvalidCurrency: ErrorHint = LoadStr(59993); break;
-    case ecInvalidNumber: ErrorHint = LoadStr(59994); break;
-    default: ErrorHint.clear(); break;
+    case ecEmptyText:
+        ErrorHint = LoadStr(59996);
+        break;
+    case ecInvalidInteger:
+        ErrorHint = LoadStr(59995);
+        break;
+    case ecInvalidCurrency:
+        ErrorHint = LoadStr(59993);
+        break;
+    case ecInvalidNumber:
+        ErrorHint = LoadStr(59994);
+        break;
+    default:
+        ErrorHint.clear();
+        break;
     }
     if (OnGetErrorHint)
         OnGetErrorHint(this, ErrorCode, ErrorHint);
@@ -213,11 +224,11 @@ void TI_CustomEdit::ValidateEdit(bool &error)
         OnKillFocus(this, error);
     if (error && parentWidget()) {
         // the form, then the parent, may accept what the edit refuses
-        const qintptr formAnswer = platform::sendMessage(window(), WM_EDITERRORQUERY,
-                                                         reinterpret_cast<qintptr>(this));
+        const qintptr formAnswer
+            = platform::sendMessage(window(), WM_EDITERRORQUERY, reinterpret_cast<qintptr>(this));
         if ((formAnswer & 0xFF) == 0) {
-            if (platform::sendMessage(parentWidget(), WM_EDITERRORQUERY,
-                                      reinterpret_cast<qintptr>(this))
+            if (platform::sendMessage(
+                    parentWidget(), WM_EDITERRORQUERY, reinterpret_cast<qintptr>(this))
                 != 0)
                 error = false;
         } else {

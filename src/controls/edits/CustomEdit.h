@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/edits/EditMask.h"
-#include "controls/edits/EditTools.h"
 #include "controls/edits/EditMessages.h"
+#include "controls/edits/EditTools.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -13,7 +13,6 @@
 namespace widgets {
 
 class TI_MessageWindow;
-
 
 // Error codes of the edit family's validation.
 constexpr int ecEmptyText = 60673;
@@ -146,7 +145,9 @@ class TI_ParentEdit : public TI_CustomMaskEdit
 {
     Q_OBJECT
 public:
-    explicit TI_ParentEdit(QWidget *parent = nullptr) : TI_CustomMaskEdit(parent) {}
+    explicit TI_ParentEdit(QWidget *parent = nullptr)
+        : TI_CustomMaskEdit(parent)
+    {}
 };
 
 } // namespace widgets

@@ -11,7 +11,8 @@
 
 namespace widgets {
 
-TI_CustomMaskEdit::TI_CustomMaskEdit(QWidget *parent) : TI_CustomEdit(parent)
+TI_CustomMaskEdit::TI_CustomMaskEdit(QWidget *parent)
+    : TI_CustomEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (t.isEmpty())
@@ -227,8 +228,8 @@ void TI_CustomMaskEdit::ValidateEdit(bool &error)
     if (!error && IsMasked()) {
         std::string text = Text();
         // the leading literals alone are what an emptied masked edit shows
-        const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos
-                           || text == LeadingLiterals();
+        const bool blank
+            = text.find_first_not_of(" \t\r\n") == std::string::npos || text == LeadingLiterals();
         if (!CanEmpty && blank) {
             error = true;
             ErrorCode = ecEmptyText;

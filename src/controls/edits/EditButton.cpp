@@ -58,7 +58,8 @@ void FillCheckPattern(Canvas &canvas, const Rect &rect, TColor a, TColor b)
     canvas.painter()->fillRect(rect.toQRect(), QBrush(tile));
 }
 
-TI_EditButton::TI_EditButton(QWidget *control) : m_control(control)
+TI_EditButton::TI_EditButton(QWidget *control)
+    : m_control(control)
 {
     m_glyph = LoadEditGlyph("I_BTNPOPUP");
     m_font.setHeight(-11);
@@ -212,8 +213,12 @@ QPoint TI_EditButton::MeasureCaption()
     Canvas canvas;
     canvas.font().Assign(m_font);
     if (FormattedCaption) {
-        return DrawFormattedText(canvas, m_caption, Rect(0, 0, INT_MAX, INT_MAX), false,
-                                 platform::DT_END_ELLIPSIS, m_images);
+        return DrawFormattedText(canvas,
+                                 m_caption,
+                                 Rect(0, 0, INT_MAX, INT_MAX),
+                                 false,
+                                 platform::DT_END_ELLIPSIS,
+                                 m_images);
     }
     Rect r(0, 0, INT_MAX, INT_MAX);
     canvas.DrawText(m_caption, r, platform::DT_END_ELLIPSIS | platform::DT_CALCRECT);
@@ -382,9 +387,8 @@ bool TI_EditButton::MouseEvent(int x, int y, bool isMove, bool buttonDown)
         if (release)
             Pressing = false;
     }
-    const bool changed = m_state != old
-                         && (old == 1 || m_state == 1
-                             || (m_style != 0 && !m_controlActive));
+    const bool changed
+        = m_state != old && (old == 1 || m_state == 1 || (m_style != 0 && !m_controlActive));
     if (click && Toggle)
         Click();
     if (changed)
@@ -496,10 +500,10 @@ void TI_EditButton::PaintTo(Canvas &canvas, const Rect &rect)
 void TI_EditButton::PaintGlyph(Canvas &canvas, const Rect &rect)
 {
     const QPoint shift = GlyphShift();
-    const Rect g = GlyphRect(rect.Width(), rect.Height()).Offset(rect.Left + shift.x(),
-                                                                 rect.Top + shift.y());
-    const bool fromList = m_images && m_glyph.isNull() && m_imageIndex >= 0
-                          && m_imageIndex < m_images->Count();
+    const Rect g = GlyphRect(rect.Width(), rect.Height())
+                       .Offset(rect.Left + shift.x(), rect.Top + shift.y());
+    const bool fromList
+        = m_images && m_glyph.isNull() && m_imageIndex >= 0 && m_imageIndex < m_images->Count();
     const QImage picture = fromList ? m_images->Image(m_imageIndex) : m_glyph;
     if (picture.isNull() || g.IsEmpty())
         return;
@@ -556,8 +560,8 @@ void TI_EditButton::PaintCaption(Canvas &canvas, const Rect &rect)
     if (m_caption.empty() || !ShowCaption)
         return;
     const QPoint shift = CaptionShift();
-    Rect r = CaptionRect(rect.Width(), rect.Height()).Offset(rect.Left + shift.x(),
-                                                             rect.Top + shift.y());
+    Rect r = CaptionRect(rect.Width(), rect.Height())
+                 .Offset(rect.Left + shift.x(), rect.Top + shift.y());
     r.Right = std::min(r.Right, rect.Right);
     unsigned format = platform::DT_END_ELLIPSIS;
     if (m_layout >= 2)
@@ -588,9 +592,8 @@ void TI_EditButton::PaintFrame(Canvas &canvas, const Rect &rect)
     using namespace platform;
     const int state = m_enabled ? m_state : 0;
     Rect r = rect;
-    auto edge = [&canvas](Rect at, unsigned kind, unsigned flags) {
-        canvas.DrawEdge(at, kind, flags);
-    };
+    auto edge
+        = [&canvas](Rect at, unsigned kind, unsigned flags) { canvas.DrawEdge(at, kind, flags); };
     auto frame = [&canvas](const Rect &at, TColor color) {
         canvas.brush().Color = color;
         canvas.FrameRect(at);

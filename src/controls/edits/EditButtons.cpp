@@ -10,7 +10,10 @@
 
 namespace widgets {
 
-TI_EditButtons::TI_EditButtons(QWidget *control) : QObject(control), m_control(control) {}
+TI_EditButtons::TI_EditButtons(QWidget *control)
+    : QObject(control)
+    , m_control(control)
+{}
 
 TI_EditButtons::~TI_EditButtons()
 {
@@ -84,8 +87,10 @@ platform::Rect TI_EditButtons::ButtonsRect() const
             r = br;
             any = true;
         } else {
-            r = platform::Rect(std::min(r.Left, br.Left), std::min(r.Top, br.Top),
-                               std::max(r.Right, br.Right), std::max(r.Bottom, br.Bottom));
+            r = platform::Rect(std::min(r.Left, br.Left),
+                               std::min(r.Top, br.Top),
+                               std::max(r.Right, br.Right),
+                               std::max(r.Bottom, br.Bottom));
         }
     }
     return r;
@@ -163,17 +168,43 @@ void TI_EditButtons::MoveButtons(int dx, int dy)
         int width = b->Width();
         int height = b->Height();
         switch (b->Anchor) {
-        case 1: left += dx; break;
-        case 2: top += dy; break;
-        case 3: left += dx; top += dy; break;
-        case 4: width += dx; break;
-        case 5: top += dy; width += dx; break;
-        case 6: height += dy; break;
-        case 7: left += dx; height += dy; break;
-        case 8: width += dx; height += dy; break;
-        case 9: left += dx / 2; break;
-        case 10: left += dx; top += dy / 2; break;
-        default: break;
+        case 1:
+            left += dx;
+            break;
+        case 2:
+            top += dy;
+            break;
+        case 3:
+            left += dx;
+            top += dy;
+            break;
+        case 4:
+            width += dx;
+            break;
+        case 5:
+            top += dy;
+            width += dx;
+            break;
+        case 6:
+            height += dy;
+            break;
+        case 7:
+            left += dx;
+            height += dy;
+            break;
+        case 8:
+            width += dx;
+            height += dy;
+            break;
+        case 9:
+            left += dx / 2;
+            break;
+        case 10:
+            left += dx;
+            top += dy / 2;
+            break;
+        default:
+            break;
         }
         // the move itself paints nothing; the host repaints everything below
         b->m_left = left;

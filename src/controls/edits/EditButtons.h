@@ -137,7 +137,8 @@ public:
 
 protected:
     // The brush colour of the background, or false when a check pattern of (a, b) is wanted.
-    bool BackgroundColor(platform::TColor &color, platform::TColor &patternA,
+    bool BackgroundColor(platform::TColor &color,
+                         platform::TColor &patternA,
                          platform::TColor &patternB) const;
     void PaintGlyph(platform::Canvas &canvas, const platform::Rect &rect);
     void PaintCaption(platform::Canvas &canvas, const platform::Rect &rect);
@@ -173,7 +174,9 @@ private:
 };
 
 // Fills a rectangle with the two-colour check pattern of pressed light buttons.
-void FillCheckPattern(platform::Canvas &canvas, const platform::Rect &rect, platform::TColor a,
+void FillCheckPattern(platform::Canvas &canvas,
+                      const platform::Rect &rect,
+                      platform::TColor a,
                       platform::TColor b);
 
 // The buttons of one host: paints them after the host, routes the host's mouse to them, moves

@@ -20,7 +20,9 @@ constexpr std::size_t RecordSize = 30;
 class Reader
 {
 public:
-    explicit Reader(std::string_view data) : m_data(data) {}
+    explicit Reader(std::string_view data)
+        : m_data(data)
+    {}
     bool take(std::size_t count, std::string_view &out)
     {
         if (count > m_data.size() - m_pos)

@@ -68,15 +68,27 @@ void addLiteral(TCompiledMask &compiled, char c)
 bool isClassLetter(char c)
 {
     switch (c) {
-    case 'L': case 'l': case 'A': case 'a': case 'C': case 'c': case '0': case '9':
+    case 'L':
+    case 'l':
+    case 'A':
+    case 'a':
+    case 'C':
+    case 'c':
+    case '0':
+    case '9':
         return true;
     default:
         return false;
     }
 }
 
-int match(std::string &text, const TCompiledMask &mask, bool skipLiterals, int &literalCount,
-          bool requireComplete, int &position, int start)
+int match(std::string &text,
+          const TCompiledMask &mask,
+          bool skipLiterals,
+          int &literalCount,
+          bool requireComplete,
+          int &position,
+          int start)
 {
     const int count = mask.Count();
     auto requiredAt = [&](int i) { return i >= 0 && i < count && mask.Items[i].isRequired(); };
@@ -101,8 +113,8 @@ int match(std::string &text, const TCompiledMask &mask, bool skipLiterals, int &
         } else if (item.isRequired()) {
             if (requiredAt(start))
                 return -1;
-            return match(text, mask, skipLiterals, literalCount, requireComplete, position,
-                         start + 1);
+            return match(
+                text, mask, skipLiterals, literalCount, requireComplete, position, start + 1);
         } else {
             ++i;
             if (start == 0)
@@ -118,8 +130,8 @@ int match(std::string &text, const TCompiledMask &mask, bool skipLiterals, int &
         if (i < count) {
             if (requiredAt(start))
                 return -1;
-            return match(text, mask, skipLiterals, literalCount, requireComplete, position,
-                         start + 1);
+            return match(
+                text, mask, skipLiterals, literalCount, requireComplete, position, start + 1);
         }
     }
     text = result;
@@ -285,8 +297,12 @@ char MaskItemConvert(const TMaskItem &item, char ch)
     return ch;
 }
 
-int MatchEditMask(std::string &text, const TCompiledMask &compiled, bool skipLiterals,
-                  int &literalCount, bool requireComplete, int &position)
+int MatchEditMask(std::string &text,
+                  const TCompiledMask &compiled,
+                  bool skipLiterals,
+                  int &literalCount,
+                  bool requireComplete,
+                  int &position)
 {
     position = 0;
     return match(text, compiled, skipLiterals, literalCount, requireComplete, position, 0);
@@ -331,8 +347,11 @@ int DeleteMaskedText(std::string &text, const TCompiledMask &compiled, int selSt
     return position;
 }
 
-void InsertMaskedText(std::string &text, std::string_view insertion, const TCompiledMask &compiled,
-                      int &selStart, int &selEnd)
+void InsertMaskedText(std::string &text,
+                      std::string_view insertion,
+                      const TCompiledMask &compiled,
+                      int &selStart,
+                      int &selEnd)
 {
     if (insertion.empty())
         return;
@@ -359,8 +378,8 @@ void InsertMaskedText(std::string &text, std::string_view insertion, const TComp
     // nothing fits: the text and the selection stay as they were
 }
 
-void AppendMaskLiterals(std::string &text, const TCompiledMask &compiled, int position, int &a,
-                        int &b)
+void AppendMaskLiterals(
+    std::string &text, const TCompiledMask &compiled, int position, int &a, int &b)
 {
     while (position >= 0 && position < compiled.Count()
            && compiled.Items[position].Kind == mkLiteral) {

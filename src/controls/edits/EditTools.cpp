@@ -89,8 +89,8 @@ TNumberState ScanNumber(std::string_view text, int &decimals, int &length)
     case nsInteger: {
         if (intDigits == 0)
             return nsInvalid;
-        const auto value = platform::TryStrToInt(
-            std::string(parts[0].sign == '-' ? "-" : "") + parts[0].digits);
+        const auto value
+            = platform::TryStrToInt(std::string(parts[0].sign == '-' ? "-" : "") + parts[0].digits);
         if (!value || *value < INT_MIN || *value > INT_MAX)
             return nsInvalid;
         length = intDigits;
@@ -100,7 +100,7 @@ TNumberState ScanNumber(std::string_view text, int &decimals, int &length)
         length = intDigits + fracDigits + 1;
         decimals = fracDigits;
         return fracDigits <= platform::formatSettings().currencyDecimals ? nsCurrencyDecimal
-                                                                           : nsDecimal;
+                                                                         : nsDecimal;
     case nsExponent:
         if (expDigits == 0)
             return nsInvalid;
@@ -210,8 +210,8 @@ bool SplitDateNumbers(std::string_view text, std::array<int, 6> &values)
     int runs = 0;
     std::string run;
     auto takeRun = [&]() {
-        values[static_cast<std::size_t>(runs)] = static_cast<int>(
-            std::clamp<std::int64_t>(platform::StrToIntDef(run, 0), 0, INT_MAX));
+        values[static_cast<std::size_t>(runs)]
+            = static_cast<int>(std::clamp<std::int64_t>(platform::StrToIntDef(run, 0), 0, INT_MAX));
         ++runs;
         run.clear();
     };

@@ -19,8 +19,14 @@ enum TChoiceBtnStyle : std::uint8_t { btsForm = 0, btsCombo = 1, btsEllipsis = 2
 enum TEditDataType_ : std::uint8_t { deInteger = 0, deFloat = 1, deCurrency = 2 };
 enum TAlignment : std::uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
-inline int MinInt(int a, int b) { return a < b ? a : b; }
-inline int MaxInteger(int a, int b) { return a > b ? a : b; }
+inline int MinInt(int a, int b)
+{
+    return a < b ? a : b;
+}
+inline int MaxInteger(int a, int b)
+{
+    return a > b ? a : b;
+}
 
 // Classification of a number text by ScanNumber.
 enum TNumberState : std::uint8_t {

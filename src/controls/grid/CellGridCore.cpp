@@ -7,7 +7,8 @@ namespace widgets {
 using platform::Rect;
 
 CellGridCore::CellGridCore()
-    : m_colWidths(5, 64), m_rowHeights(5, 24)
+    : m_colWidths(5, 64)
+    , m_rowHeights(5, 24)
 {}
 
 void CellGridCore::setColCount(int count)
@@ -307,37 +308,38 @@ GridCoord CellGridCore::MouseCoord(int x, int y) const
 
 SizingHit CellGridCore::SizingAt(int x, int y) const
 {
-    auto axisState = [this](const GridAxisInfo &axis, bool horizontal, int pos, SizingHit::Kind kind) {
-        SizingHit hit;
-        int line = axis.FixedBoundary;
-        int range = axis.EffectiveLineWidth;
-        int back = 0;
-        if (range < 7) {
-            range = 7;
-            back = (range - axis.EffectiveLineWidth) >> 1;
-        }
-        for (int i = axis.FirstGridCell; i < axis.GridCellCount; ++i) {
-            line += horizontal ? extentCol(i) : extentRow(i);
-            if (line > axis.GridBoundary)
-                break;
-            if (pos >= line - back && pos <= line - back + range) {
-                hit.kind = kind;
-                hit.pos = line;
-                hit.offset = line - pos;
-                hit.index = i;
-                return hit;
-            }
-            line += axis.EffectiveLineWidth;
-        }
-        if (axis.GridBoundary == axis.GridExtent && pos >= axis.GridExtent - back
-            && pos <= axis.GridExtent) {
-            hit.kind = kind;
-            hit.pos = axis.GridExtent;
-            hit.offset = axis.GridExtent - pos;
-            hit.index = axis.LastFullVisibleCell + 1;
-        }
-        return hit;
-    };
+    auto axisState
+        = [this](const GridAxisInfo &axis, bool horizontal, int pos, SizingHit::Kind kind) {
+              SizingHit hit;
+              int line = axis.FixedBoundary;
+              int range = axis.EffectiveLineWidth;
+              int back = 0;
+              if (range < 7) {
+                  range = 7;
+                  back = (range - axis.EffectiveLineWidth) >> 1;
+              }
+              for (int i = axis.FirstGridCell; i < axis.GridCellCount; ++i) {
+                  line += horizontal ? extentCol(i) : extentRow(i);
+                  if (line > axis.GridBoundary)
+                      break;
+                  if (pos >= line - back && pos <= line - back + range) {
+                      hit.kind = kind;
+                      hit.pos = line;
+                      hit.offset = line - pos;
+                      hit.index = i;
+                      return hit;
+                  }
+                  line += axis.EffectiveLineWidth;
+              }
+              if (axis.GridBoundary == axis.GridExtent && pos >= axis.GridExtent - back
+                  && pos <= axis.GridExtent) {
+                  hit.kind = kind;
+                  hit.pos = axis.GridExtent;
+                  hit.offset = axis.GridExtent - pos;
+                  hit.index = axis.LastFullVisibleCell + 1;
+              }
+              return hit;
+          };
     const GridAxisInfo h = HorzInfo();
     const GridAxisInfo v = VertInfo();
     if (hasOption(goColSizing) && y >= 0 && y < v.FixedBoundary && x >= h.FixedBoundary) {

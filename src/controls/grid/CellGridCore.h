@@ -43,7 +43,7 @@ struct GridAxisInfo
     int LastFullVisibleCell = 0; // last cell shown whole
     int FullVisBoundary = 0;     // end of that cell
     int FixedCellCount = 0;
-    int FirstGridCell = 0;       // first scrollable cell shown (left column or top row)
+    int FirstGridCell = 0; // first scrollable cell shown (left column or top row)
     int GridCellCount = 0;
 };
 
@@ -148,8 +148,8 @@ private:
     int m_defaultColWidth = 64;
     int m_defaultRowHeight = 24;
     int m_gridLineWidth = 1;
-    unsigned m_options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine
-                         | goRangeSelect;
+    unsigned m_options
+        = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     int m_leftCol = 1;

@@ -16,8 +16,12 @@ int mulDiv(int a, int b, int c)
 
 } // namespace
 
-ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input, const std::vector<bool> &resizable,
-                                       int clientWidth, int lineWidth, int resizedCol, bool rightSide)
+ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
+                                       const std::vector<bool> &resizable,
+                                       int clientWidth,
+                                       int lineWidth,
+                                       int resizedCol,
+                                       bool rightSide)
 {
     const int count = static_cast<int>(input.size());
     const int r = (resizedCol >= 0 && resizedCol < count) ? resizedCol : -1;
@@ -120,7 +124,8 @@ ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input, const std:
         int widest = -1;
         for (int i = count - 1; i >= 0; --i) {
             const auto u = static_cast<std::size_t>(i);
-            if ((flexible[u] || !keep[u]) && (widest == -1 || w[u] > w[static_cast<std::size_t>(widest)]))
+            if ((flexible[u] || !keep[u])
+                && (widest == -1 || w[u] > w[static_cast<std::size_t>(widest)]))
                 widest = i;
         }
         if (widest != -1 && w[static_cast<std::size_t>(widest)] + over > MinWidth)

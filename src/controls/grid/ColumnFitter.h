@@ -16,12 +16,16 @@ public:
 
     struct Result
     {
-        std::vector<int> widths;  // every column's width after the pass
+        std::vector<int> widths;   // every column's width after the pass
         std::vector<bool> applied; // the widths the grid must set (changed or flexible)
     };
 
-    static Result Fit(const std::vector<int> &widths, const std::vector<bool> &resizable,
-                      int clientWidth, int lineWidth, int resizedCol, bool rightSide);
+    static Result Fit(const std::vector<int> &widths,
+                      const std::vector<bool> &resizable,
+                      int clientWidth,
+                      int lineWidth,
+                      int resizedCol,
+                      bool rightSide);
 };
 
 } // namespace widgets

@@ -27,8 +27,8 @@ QPolygon arrowShape(std::uint8_t direction)
 } // namespace
 
 TArrowWindow::TArrowWindow(QWidget *owner, std::uint8_t direction)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      m_direction(direction)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    , m_direction(direction)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -59,7 +59,8 @@ void ShowDragArrows(TDragArrowInfo &info)
         const QPoint origin = info.Control->mapToGlobal(QPoint(0, 0));
         r = r.Offset(origin.x(), origin.y());
     }
-    const bool after = (info.SourceIndex < info.TargetIndex && info.SourceIndex > 0) || info.AfterTarget;
+    const bool after
+        = (info.SourceIndex < info.TargetIndex && info.SourceIndex > 0) || info.AfterTarget;
     platform::Rect area;
     if (info.Kind == 2) {
         const int x = after ? r.Right : r.Left;

@@ -9,9 +9,10 @@ class DragImageList::Window final : public QWidget
 {
 public:
     explicit Window(const QImage &image)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
-                               | Qt::WindowTransparentForInput),
-          m_image(image)
+        : QWidget(nullptr,
+                  Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                      | Qt::WindowTransparentForInput)
+        , m_image(image)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -7,7 +7,12 @@ namespace widgets {
 class FlagScope final
 {
 public:
-    explicit FlagScope(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    explicit FlagScope(bool &flag)
+        : m_flag(flag)
+        , m_old(flag)
+    {
+        m_flag = true;
+    }
     ~FlagScope() { m_flag = m_old; }
     FlagScope(const FlagScope &) = delete;
     FlagScope &operator=(const FlagScope &) = delete;

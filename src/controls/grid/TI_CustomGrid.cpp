@@ -33,7 +33,8 @@ std::vector<std::string> splitTitleLines(std::string_view text)
             current.clear();
             ++i;
         } else if (c == '\r' || c == '\n') {
-            if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != c)
+            if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n')
+                && text[i + 1] != c)
                 ++i;
             lines.push_back(current);
             current.clear();
@@ -47,7 +48,9 @@ std::vector<std::string> splitTitleLines(std::string_view text)
 
 } // namespace
 
-TI_CustomGrid::TI_CustomGrid(QWidget *parent) : VclGridWidget(parent) {}
+TI_CustomGrid::TI_CustomGrid(QWidget *parent)
+    : VclGridWidget(parent)
+{}
 
 TI_CustomGrid::~TI_CustomGrid()
 {
@@ -104,8 +107,8 @@ void TI_CustomGrid::AutoFitColumns(int resizedCol, bool rightSide)
         resizable.push_back(IsColumnResizable(i));
     }
     const int lineWidth = core().hasOption(goVertLine) ? GridLineWidth() : 0;
-    const ColumnFitter::Result fit = ColumnFitter::Fit(widths, resizable, viewport()->width(), lineWidth,
-                                                       resizedCol, rightSide);
+    const ColumnFitter::Result fit = ColumnFitter::Fit(
+        widths, resizable, viewport()->width(), lineWidth, resizedCol, rightSide);
     for (int i = 0; i < ColCount(); ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (fit.applied[u] && fit.widths[u] != GetColumnWidth(i))
@@ -143,8 +146,13 @@ void TI_CustomGrid::ColWidthsChanged()
         applyMinimumWidth();
 }
 
-void TI_CustomGrid::DrawTitleLines(platform::Canvas &canvas, const Rect &rect, std::string_view text,
-                                   TAlignment alignment, bool draw, bool ellipsis, QPoint &extent)
+void TI_CustomGrid::DrawTitleLines(platform::Canvas &canvas,
+                                   const Rect &rect,
+                                   std::string_view text,
+                                   TAlignment alignment,
+                                   bool draw,
+                                   bool ellipsis,
+                                   QPoint &extent)
 {
     extent = QPoint(0, 0);
     const unsigned flags = platform::DT_NOPREFIX | (ellipsis ? platform::DT_END_ELLIPSIS : 0u);
@@ -155,7 +163,8 @@ void TI_CustomGrid::DrawTitleLines(platform::Canvas &canvas, const Rect &rect, s
         const int height = size.y();
         extent.setX(std::max(extent.x(), width));
         extent.setY(extent.y() + height);
-        int left = alignment == taCenter ? (rect.Left + rect.Right - width) / 2 : rect.Right - width;
+        int left
+            = alignment == taCenter ? (rect.Left + rect.Right - width) / 2 : rect.Right - width;
         left = std::max(left, rect.Left);
         if (draw)
             DrawFormattedText(canvas, line, Rect(left, top, rect.Right, rect.Bottom), true, flags);
@@ -168,7 +177,8 @@ bool TI_CustomGrid::CanDropColumnAt(int)
     return true;
 }
 
-void TI_CustomGrid::DrawTitleCell(platform::Canvas &, int, QPoint &extent, bool, bool, bool, const Rect &, int)
+void TI_CustomGrid::DrawTitleCell(
+    platform::Canvas &, int, QPoint &extent, bool, bool, bool, const Rect &, int)
 {
     extent = QPoint(0, 0);
 }
@@ -275,8 +285,8 @@ void TI_CustomGrid::updateColumnTarget(QPoint pt)
             cell = GridCoord{FixedCols(), 0};
         }
     }
-    const bool offTitles = (cell.X >= 0 && cell.X < FixedCols() && LeftCol() == FixedCols()) || cell.Y != 0
-                           || pt.y() <= kTitleAreaTop;
+    const bool offTitles = (cell.X >= 0 && cell.X < FixedCols() && LeftCol() == FixedCols())
+                           || cell.Y != 0 || pt.y() <= kTitleAreaTop;
     if (offTitles) {
         if (m_arrowsShown)
             toggleArrows(true);
@@ -361,7 +371,9 @@ void TI_CustomGrid::CancelModeDrag()
     m_dataAccept = false;
 }
 
-void TI_CustomGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt)
+void TI_CustomGrid::GridMouseDown(Qt::MouseButton button,
+                                  Qt::KeyboardModifiers modifiers,
+                                  QPoint pt)
 {
     if (button == Qt::LeftButton) {
         m_mouseDownPoint = pt;
@@ -370,7 +382,9 @@ void TI_CustomGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers 
     VclGridWidget::GridMouseDown(button, modifiers, pt);
 }
 
-void TI_CustomGrid::GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt)
+void TI_CustomGrid::GridMouseMove(Qt::MouseButtons buttons,
+                                  Qt::KeyboardModifiers modifiers,
+                                  QPoint pt)
 {
     const QPoint screen = viewport()->mapToGlobal(pt);
     if (m_dragState == 2) {
@@ -403,7 +417,8 @@ void TI_CustomGrid::GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifier
     }
     if (m_dragState == 0 && !m_dataDragStarted && m_state == GridState::Normal
         && !(modifiers & Qt::ControlModifier) && (buttons & Qt::LeftButton)
-        && (std::abs(pt.x() - m_mouseDownPoint.x()) > 3 || std::abs(pt.y() - m_mouseDownPoint.y()) > 3)
+        && (std::abs(pt.x() - m_mouseDownPoint.x()) > 3
+            || std::abs(pt.y() - m_mouseDownPoint.y()) > 3)
         && DataDraggingEnabled) {
         m_dataDragStarted = true;
         const GridCoord cell = MouseCoord(pt.x(), pt.y());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/grid/DragArrows.h"
 #include "controls/edits/EditTools.h"
+#include "controls/grid/DragArrows.h"
 #include "controls/grid/VclGridWidget.h"
 
 #include <QPoint>
@@ -17,7 +17,8 @@ class DragImageList;
 
 // Asked while data is dragged over the screen: Accept, the target control and the data may be
 // changed by the handler.
-using TDragOverEvent = std::function<void(bool &accept, QWidget *&control, std::string &data, QPoint screenPoint)>;
+using TDragOverEvent
+    = std::function<void(bool &accept, QWidget *&control, std::string &data, QPoint screenPoint)>;
 // Tells that a control is no longer the drop target.
 using TDragOverCancelEvent = std::function<void(QWidget *&control)>;
 
@@ -49,8 +50,13 @@ public:
     int AutoFitMinimumWidth() const;
 
     // Draws (or measures) a caption of several lines ("#/", CR and LF break it).
-    void DrawTitleLines(platform::Canvas &canvas, const platform::Rect &rect, std::string_view text,
-                        TAlignment alignment, bool draw, bool ellipsis, QPoint &extent);
+    void DrawTitleLines(platform::Canvas &canvas,
+                        const platform::Rect &rect,
+                        std::string_view text,
+                        TAlignment alignment,
+                        bool draw,
+                        bool ellipsis,
+                        QPoint &extent);
 
     // Drags.
     std::uint8_t DragState() const { return m_dragState; }
@@ -79,8 +85,14 @@ public:
 protected:
     // The slots of the suite's grid, in the order of the class.
     virtual bool CanDropColumnAt(int index);
-    virtual void DrawTitleCell(platform::Canvas &canvas, int dataColumn, QPoint &extent, bool draw,
-                               bool fill, bool pressed, const platform::Rect &rect, int row);
+    virtual void DrawTitleCell(platform::Canvas &canvas,
+                               int dataColumn,
+                               QPoint &extent,
+                               bool draw,
+                               bool fill,
+                               bool pressed,
+                               const platform::Rect &rect,
+                               int row);
     virtual TControlStyle TitleEdgeStyle();
     virtual int GridToDataColumn(int index) const = 0;
     virtual int GroupBoxHeight() { return 0; }
@@ -97,7 +109,8 @@ protected:
 
     bool BeginColumnDrag(int &origin, int &destination, QPoint mousePt) override;
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
-    void GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt) override;
+    void
+    GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     void GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

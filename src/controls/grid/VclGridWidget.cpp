@@ -13,7 +13,8 @@ namespace widgets {
 
 using platform::Rect;
 
-VclGridWidget::VclGridWidget(QWidget *parent) : QAbstractScrollArea(parent)
+VclGridWidget::VclGridWidget(QWidget *parent)
+    : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -252,7 +253,8 @@ void VclGridWidget::InvalidateGrid()
     viewport()->update();
 }
 
-void VclGridWidget::DrawCell(platform::Canvas &canvas, int, int, const Rect &rect, GridDrawState state)
+void VclGridWidget::DrawCell(
+    platform::Canvas &canvas, int, int, const Rect &rect, GridDrawState state)
 {
     canvas.brush().Color = (state & gdFixed) ? m_fixedColor : m_color;
     canvas.brush().Style = platform::BrushStyle::Solid;
@@ -311,7 +313,8 @@ void VclGridWidget::UpdateHorizontalScrollBar()
 {
     const bool want = m_scrollBars == ScrollStyle::Horizontal || m_scrollBars == ScrollStyle::Both;
     const int range = std::max(0, m_core.MaxTopLeft().X - FixedCols());
-    setHorizontalScrollBarPolicy(want && range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(want && range > 0 ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setRange(0, range);
     horizontalScrollBar()->setPageStep(std::max(1, VisibleColCount()));
     horizontalScrollBar()->setValue(LeftCol() - FixedCols());
@@ -404,8 +407,13 @@ void VclGridWidget::resizeEvent(QResizeEvent *event)
     GridResized();
 }
 
-void VclGridWidget::DrawLines(platform::Canvas &canvas, bool horzLines, bool vertLines, int firstCol,
-                              int firstRow, const Rect &area, platform::TColor lineColor)
+void VclGridWidget::DrawLines(platform::Canvas &canvas,
+                              bool horzLines,
+                              bool vertLines,
+                              int firstCol,
+                              int firstRow,
+                              const Rect &area,
+                              platform::TColor lineColor)
 {
     const int lw = m_core.GridLineWidth();
     if (lw <= 0 || (!horzLines && !vertLines))
@@ -431,8 +439,12 @@ void VclGridWidget::DrawLines(platform::Canvas &canvas, bool horzLines, bool ver
     }
 }
 
-void VclGridWidget::DrawCells(platform::Canvas &canvas, int firstCol, int firstRow, const Rect &area,
-                              const Rect &update, bool fixed)
+void VclGridWidget::DrawCells(platform::Canvas &canvas,
+                              int firstCol,
+                              int firstRow,
+                              const Rect &area,
+                              const Rect &update,
+                              bool fixed)
 {
     const GridAxisInfo h = m_core.HorzInfo();
     const GridAxisInfo v = m_core.VertInfo();
@@ -471,19 +483,54 @@ void VclGridWidget::Paint(platform::Canvas &canvas, const Rect &update)
     const bool fixedH = o & goFixedHorzLine;
     const bool fixedV = o & goFixedVertLine;
     // Lines first (cells cover the rest), then the four blocks of cells.
-    DrawLines(canvas, fixedH, fixedV, 0, 0, Rect(0, 0, h.FixedBoundary, v.FixedBoundary), FixedLineColor());
-    DrawLines(canvas, fixedH, fixedV, LeftCol(), 0, Rect(h.FixedBoundary, 0, h.GridBoundary, v.FixedBoundary),
+    DrawLines(canvas,
+              fixedH,
+              fixedV,
+              0,
+              0,
+              Rect(0, 0, h.FixedBoundary, v.FixedBoundary),
               FixedLineColor());
-    DrawLines(canvas, fixedH, fixedV, 0, TopRow(), Rect(0, v.FixedBoundary, h.FixedBoundary, v.GridBoundary),
+    DrawLines(canvas,
+              fixedH,
+              fixedV,
+              LeftCol(),
+              0,
+              Rect(h.FixedBoundary, 0, h.GridBoundary, v.FixedBoundary),
               FixedLineColor());
-    DrawLines(canvas, o & goHorzLine, o & goVertLine, LeftCol(), TopRow(),
-              Rect(h.FixedBoundary, v.FixedBoundary, h.GridBoundary, v.GridBoundary), GridLineColor());
+    DrawLines(canvas,
+              fixedH,
+              fixedV,
+              0,
+              TopRow(),
+              Rect(0, v.FixedBoundary, h.FixedBoundary, v.GridBoundary),
+              FixedLineColor());
+    DrawLines(canvas,
+              o & goHorzLine,
+              o & goVertLine,
+              LeftCol(),
+              TopRow(),
+              Rect(h.FixedBoundary, v.FixedBoundary, h.GridBoundary, v.GridBoundary),
+              GridLineColor());
 
     DrawCells(canvas, 0, 0, Rect(0, 0, h.FixedBoundary, v.FixedBoundary), update, true);
-    DrawCells(canvas, LeftCol(), 0, Rect(h.FixedBoundary, 0, h.GridBoundary, v.FixedBoundary), update, true);
-    DrawCells(canvas, 0, TopRow(), Rect(0, v.FixedBoundary, h.FixedBoundary, v.GridBoundary), update, true);
-    DrawCells(canvas, LeftCol(), TopRow(), Rect(h.FixedBoundary, v.FixedBoundary, h.GridBoundary, v.GridBoundary),
-              update, false);
+    DrawCells(canvas,
+              LeftCol(),
+              0,
+              Rect(h.FixedBoundary, 0, h.GridBoundary, v.FixedBoundary),
+              update,
+              true);
+    DrawCells(canvas,
+              0,
+              TopRow(),
+              Rect(0, v.FixedBoundary, h.FixedBoundary, v.GridBoundary),
+              update,
+              true);
+    DrawCells(canvas,
+              LeftCol(),
+              TopRow(),
+              Rect(h.FixedBoundary, v.FixedBoundary, h.GridBoundary, v.GridBoundary),
+              update,
+              false);
 
     if (m_defaultDrawing && hasFocus() && !m_core.hasOption(goRowSelect))
         canvas.DrawFocusRect(CellRect(Col(), Row()));

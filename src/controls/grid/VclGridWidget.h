@@ -102,7 +102,10 @@ public:
 
 protected:
     // What the suite's grids override.
-    virtual void DrawCell(platform::Canvas &canvas, int col, int row, const platform::Rect &rect,
+    virtual void DrawCell(platform::Canvas &canvas,
+                          int col,
+                          int row,
+                          const platform::Rect &rect,
                           GridDrawState state);
     // The whole paint: lines and cells of the update rectangle, then the rest of the client
     // area in the grid colour.
@@ -138,7 +141,8 @@ protected:
 
     // Mouse and key handling of the library grid (the suite's grids wrap them).
     virtual void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt);
-    virtual void GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt);
+    virtual void
+    GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt);
     virtual void GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt);
     virtual void GridKeyDown(int key, Qt::KeyboardModifiers modifiers);
     virtual bool GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint pt);
@@ -147,10 +151,19 @@ protected:
     virtual platform::TColor FixedLineColor() const { return platform::clBlack; }
     virtual platform::TColor GridLineColor() const { return platform::clSilver; }
     // Draws the grid lines of one block of cells.
-    void DrawLines(platform::Canvas &canvas, bool horzLines, bool vertLines, int firstCol,
-                   int firstRow, const platform::Rect &area, platform::TColor lineColor);
-    void DrawCells(platform::Canvas &canvas, int firstCol, int firstRow, const platform::Rect &area,
-                   const platform::Rect &update, bool fixed);
+    void DrawLines(platform::Canvas &canvas,
+                   bool horzLines,
+                   bool vertLines,
+                   int firstCol,
+                   int firstRow,
+                   const platform::Rect &area,
+                   platform::TColor lineColor);
+    void DrawCells(platform::Canvas &canvas,
+                   int firstCol,
+                   int firstRow,
+                   const platform::Rect &area,
+                   const platform::Rect &update,
+                   bool fixed);
     void syncCoreSize();
     void layoutChangedGeometry();
 

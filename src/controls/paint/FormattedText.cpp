@@ -25,7 +25,10 @@ constexpr int kUnbounded = 0x3FFFFFFF;
 class FontRestorer final
 {
 public:
-    explicit FontRestorer(platform::Canvas &canvas) : m_canvas(canvas), m_kept(canvas.font()) {}
+    explicit FontRestorer(platform::Canvas &canvas)
+        : m_canvas(canvas)
+        , m_kept(canvas.font())
+    {}
     ~FontRestorer() { m_canvas.font().Assign(m_kept); }
     FontRestorer(const FontRestorer &) = delete;
     FontRestorer &operator=(const FontRestorer &) = delete;
@@ -39,10 +42,20 @@ private:
 class FormattedTextRun final
 {
 public:
-    FormattedTextRun(platform::Canvas &canvas, std::string_view text, const Rect &rect, bool draw,
-                     unsigned format, const ImageList *images)
-        : m_canvas(canvas), m_text(text), m_rect(rect), m_draw(draw), m_format(format),
-          m_images(images), m_restorer(canvas), m_pos(rect)
+    FormattedTextRun(platform::Canvas &canvas,
+                     std::string_view text,
+                     const Rect &rect,
+                     bool draw,
+                     unsigned format,
+                     const ImageList *images)
+        : m_canvas(canvas)
+        , m_text(text)
+        , m_rect(rect)
+        , m_draw(draw)
+        , m_format(format)
+        , m_images(images)
+        , m_restorer(canvas)
+        , m_pos(rect)
     {}
 
     QPoint run();
@@ -150,7 +163,9 @@ void FormattedTextRun::newLine()
     m_lineStart = true;
     m_totalHeight += m_lineHeight;
     m_maxWidth = std::max(m_maxWidth, m_lineWidth);
-    m_pos = Rect(m_rect.Left, m_rect.Top + m_totalHeight, m_draw ? m_rect.Right : kUnbounded,
+    m_pos = Rect(m_rect.Left,
+                 m_rect.Top + m_totalHeight,
+                 m_draw ? m_rect.Right : kUnbounded,
                  m_draw ? m_rect.Bottom : kUnbounded);
     m_lineHeight = 0;
     m_lineWidth = 0;
@@ -340,8 +355,11 @@ std::size_t FormattedTextRun::picture(char kind, std::size_t at)
         m_lineStart = false;
     }
     if (m_draw && m_pos.Left < m_pos.Right && w > 0)
-        DrawBitmapAt(m_canvas, glyph, Rect(m_pos.Left, m_pos.Top, m_pos.Left + w, m_pos.Top + glyph.height()),
-                     false, true);
+        DrawBitmapAt(m_canvas,
+                     glyph,
+                     Rect(m_pos.Left, m_pos.Top, m_pos.Left + w, m_pos.Top + glyph.height()),
+                     false,
+                     true);
     m_pos.Left += w;
     m_lineWidth += w;
     return after;
@@ -349,8 +367,12 @@ std::size_t FormattedTextRun::picture(char kind, std::size_t at)
 
 } // namespace
 
-QPoint DrawFormattedText(platform::Canvas &canvas, std::string_view text, const Rect &rect,
-                         bool draw, unsigned format, const ImageList *images)
+QPoint DrawFormattedText(platform::Canvas &canvas,
+                         std::string_view text,
+                         const Rect &rect,
+                         bool draw,
+                         unsigned format,
+                         const ImageList *images)
 {
     if (text.empty())
         return QPoint(rect.Left, 0);
@@ -358,8 +380,12 @@ QPoint DrawFormattedText(platform::Canvas &canvas, std::string_view text, const 
     return run.run();
 }
 
-QPoint DrawFormattedText(platform::Canvas &canvas, const char *text, const Rect &rect, bool draw,
-                         unsigned format, const ImageList *images)
+QPoint DrawFormattedText(platform::Canvas &canvas,
+                         const char *text,
+                         const Rect &rect,
+                         bool draw,
+                         unsigned format,
+                         const ImageList *images)
 {
     if (!text)
         return QPoint(0, 0);

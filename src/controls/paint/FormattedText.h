@@ -17,12 +17,19 @@ class ImageList;
 // canvas's DrawText with Format; measuring only honours DT_WORDBREAK. Returns the extent:
 // X = Rect.Left + the widest line, Y = the sum of the line heights. The canvas font is the
 // same afterwards (also when drawing fails); a pen colour set by "/l" stays.
-QPoint DrawFormattedText(platform::Canvas &canvas, std::string_view text,
-                         const platform::Rect &rect, bool draw, unsigned format,
+QPoint DrawFormattedText(platform::Canvas &canvas,
+                         std::string_view text,
+                         const platform::Rect &rect,
+                         bool draw,
+                         unsigned format,
                          const ImageList *images = nullptr);
 // A null text draws nothing and returns (0, 0).
-QPoint DrawFormattedText(platform::Canvas &canvas, const char *text, const platform::Rect &rect,
-                         bool draw, unsigned format, const ImageList *images = nullptr);
+QPoint DrawFormattedText(platform::Canvas &canvas,
+                         const char *text,
+                         const platform::Rect &rect,
+                         bool draw,
+                         unsigned format,
+                         const ImageList *images = nullptr);
 
 // The shared work picture of inline pictures; its contents do not survive between calls.
 QImage &GlyphBitmap();

@@ -12,8 +12,12 @@ namespace widgets {
 using platform::Rect;
 using platform::TColor;
 
-void DrawGradient(platform::Canvas &canvas, TColor startColor, TColor endColor, int steps,
-                  const Rect &rect, bool horizontal)
+void DrawGradient(platform::Canvas &canvas,
+                  TColor startColor,
+                  TColor endColor,
+                  int steps,
+                  const Rect &rect,
+                  bool horizontal)
 {
     if (steps <= 0)
         steps = 1;
@@ -33,30 +37,31 @@ void DrawGradient(platform::Canvas &canvas, TColor startColor, TColor endColor, 
     canvas.pen().Mode = platform::PenMode::Copy;
     canvas.brush().Style = platform::BrushStyle::Solid;
     for (int i = 0; i < steps; ++i) {
-        const TColor c = platform::RGBColor(sr + static_cast<int>(std::lround(i * dr / double(steps))),
-                                            sg + static_cast<int>(std::lround(i * dg / double(steps))),
-                                            sb + static_cast<int>(std::lround(i * db / double(steps))));
+        const TColor c
+            = platform::RGBColor(sr + static_cast<int>(std::lround(i * dr / double(steps))),
+                                 sg + static_cast<int>(std::lround(i * dg / double(steps))),
+                                 sb + static_cast<int>(std::lround(i * db / double(steps))));
         canvas.pen().Color = c;
         canvas.brush().Color = c;
         const int from = static_cast<int>(std::lround(i * step));
         const int to = from + static_cast<int>(std::lround(step)) + 1;
         if (horizontal) {
-            canvas.FillRect(Rect(rect.Left + from, rect.Top, std::min(rect.Left + to, rect.Right),
-                                 rect.Bottom));
+            canvas.FillRect(Rect(
+                rect.Left + from, rect.Top, std::min(rect.Left + to, rect.Right), rect.Bottom));
         } else if (rect.Width() <= 1) {
             canvas.MoveTo(rect.Left, rect.Top + from);
             canvas.LineTo(rect.Left, std::min(rect.Top + to, rect.Bottom));
         } else {
-            canvas.FillRect(Rect(rect.Left, rect.Top + from, rect.Right,
-                                 std::min(rect.Top + to, rect.Bottom)));
+            canvas.FillRect(
+                Rect(rect.Left, rect.Top + from, rect.Right, std::min(rect.Top + to, rect.Bottom)));
         }
     }
     canvas.pen() = savedPen;
     canvas.brush() = savedBrush;
 }
 
-void DrawEditFrame(platform::Canvas &canvas, const Rect &rect, TControlStyle style, int down,
-                   TColor color)
+void DrawEditFrame(
+    platform::Canvas &canvas, const Rect &rect, TControlStyle style, int down, TColor color)
 {
     Rect r = rect;
     switch (style) {
@@ -73,7 +78,8 @@ void DrawEditFrame(platform::Canvas &canvas, const Rect &rect, TControlStyle sty
         r = rect.Inflated(-1, -1);
         [[fallthrough]];
     case fsFlat:
-        canvas.DrawEdge(r, down == 0 ? platform::BDR_RAISEDINNER : platform::BDR_SUNKENOUTER,
+        canvas.DrawEdge(r,
+                        down == 0 ? platform::BDR_RAISEDINNER : platform::BDR_SUNKENOUTER,
                         platform::BF_RECT);
         break;
     case fsNone: {
@@ -121,8 +127,8 @@ void ApplyGlyphEffect(QImage &dest, const QImage &source, TGlyphEffect effect, T
                 o[x] = qRgb(255 - r, 255 - g, 255 - b);
                 break;
             case TGlyphEffect::Hatched: {
-                const bool keep = r == qRed(key) || g == qGreen(key) || b == qBlue(key)
-                                  || ((x + y) % 2) == 1;
+                const bool keep
+                    = r == qRed(key) || g == qGreen(key) || b == qBlue(key) || ((x + y) % 2) == 1;
                 o[x] = keep ? in[x] : qRgb(8, 36, 107);
                 break;
             }
@@ -151,21 +157,27 @@ void BlendBitmap(const QImage &source, QImage &dest, TColor color, int percent)
     dest = out;
 }
 
-void DrawBitmapAt(platform::Canvas &canvas, const QImage &bitmap, const Rect &rect, bool stretch,
+void DrawBitmapAt(platform::Canvas &canvas,
+                  const QImage &bitmap,
+                  const Rect &rect,
+                  bool stretch,
                   bool transparent)
 {
     if (bitmap.isNull())
         return;
-    const QImage picture = transparent ? maskedImage(bitmap, bitmap.pixel(0, bitmap.height() - 1))
-                                       : bitmap;
+    const QImage picture
+        = transparent ? maskedImage(bitmap, bitmap.pixel(0, bitmap.height() - 1)) : bitmap;
     if (stretch)
         canvas.StretchDraw(rect, picture);
     else
         canvas.Draw(rect.Left, rect.Top, picture);
 }
 
-void DrawTransparentBitmap(platform::Canvas &canvas, const QImage &bitmap, const Rect &rect,
-                           TColor transparentColor, bool stretch)
+void DrawTransparentBitmap(platform::Canvas &canvas,
+                           const QImage &bitmap,
+                           const Rect &rect,
+                           TColor transparentColor,
+                           bool stretch)
 {
     if (bitmap.isNull())
         return;

@@ -14,7 +14,10 @@ class ImageList final
 {
 public:
     ImageList() = default;
-    ImageList(int width, int height) : m_width(width), m_height(height) {}
+    ImageList(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {}
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

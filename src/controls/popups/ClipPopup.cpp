@@ -13,7 +13,8 @@ using platform::Canvas;
 using platform::Rect;
 
 TI_ClipPopup::TI_ClipPopup(QWidget *owner)
-    : TI_PopupWindow(owner), m_buttons(std::make_unique<TI_EditButtons>(this))
+    : TI_PopupWindow(owner)
+    , m_buttons(std::make_unique<TI_EditButtons>(this))
 {
     m_buttons->SetColor(platform::clBtnFace);
     m_buttons->DefaultNonClient = true;
@@ -118,14 +119,15 @@ void TI_ClipPopup::PaintCaption(Canvas &canvas)
     const Rect band(m_frameWidth, m_frameWidth, width() - m_frameWidth, m_frameWidth + 13);
     canvas.brush().Color = platform::clBtnFace;
     canvas.FillRect(band);
-    DrawGradient(canvas, platform::clActiveCaption, platform::clGradientActiveCaption, 20, band,
-                 true);
+    DrawGradient(
+        canvas, platform::clActiveCaption, platform::clGradientActiveCaption, 20, band, true);
     canvas.font().Assign(m_font);
     canvas.font().setColor(platform::clCaptionText);
     canvas.font().setStyle(platform::fsBold);
     canvas.brush().Style = platform::BrushStyle::Clear;
     Rect text = band.Inflated(-2, 0);
-    canvas.DrawText(platform::Cp1252::fromQString(windowTitle()), text,
+    canvas.DrawText(platform::Cp1252::fromQString(windowTitle()),
+                    text,
                     platform::DT_SINGLELINE | platform::DT_VCENTER | platform::DT_END_ELLIPSIS);
     canvas.brush().Style = platform::BrushStyle::Solid;
 }
@@ -170,11 +172,20 @@ bool TI_ClipPopup::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         return false;
     QPoint delta;
     switch (key) {
-    case Qt::Key_Left: delta = QPoint(-10, 0); break;
-    case Qt::Key_Right: delta = QPoint(10, 0); break;
-    case Qt::Key_Up: delta = QPoint(0, -10); break;
-    case Qt::Key_Down: delta = QPoint(0, 10); break;
-    default: return false;
+    case Qt::Key_Left:
+        delta = QPoint(-10, 0);
+        break;
+    case Qt::Key_Right:
+        delta = QPoint(10, 0);
+        break;
+    case Qt::Key_Up:
+        delta = QPoint(0, -10);
+        break;
+    case Qt::Key_Down:
+        delta = QPoint(0, 10);
+        break;
+    default:
+        return false;
     }
     move(pos() + delta);
     return true;
@@ -186,7 +197,8 @@ void TI_ClipPopup::keyPressEvent(QKeyEvent *event)
         TI_PopupWindow::keyPressEvent(event);
 }
 
-TI_AssistButton::TI_AssistButton(QWidget *control) : TI_EditButton(control)
+TI_AssistButton::TI_AssistButton(QWidget *control)
+    : TI_EditButton(control)
 {
     SetStyle(1);
 }
@@ -225,7 +237,8 @@ void TI_AssistButton::PaintFrame(Canvas &canvas, const Rect &rect)
     canvas.FrameRect(rect.Inflated(-1, -1));
 }
 
-TDBClipPopup::TDBClipPopup(QWidget *grid) : TI_ClipPopup(grid)
+TDBClipPopup::TDBClipPopup(QWidget *grid)
+    : TI_ClipPopup(grid)
 {
     SetAlignment(paClient);
     Color = platform::clBtnFace;
@@ -237,7 +250,9 @@ TDBClipPopup::TDBClipPopup(QWidget *grid) : TI_ClipPopup(grid)
 
 TI_AssistButton *TDBClipPopup::AddButton(const std::string &name,
                                          const std::string &glyphResource,
-                                         const std::string &hint, int row, int col)
+                                         const std::string &hint,
+                                         int row,
+                                         int col)
 {
     auto owned = std::make_unique<TI_AssistButton>(this);
     TI_AssistButton *b = owned.get();
@@ -253,9 +268,8 @@ TI_AssistButton *TDBClipPopup::AddButton(const std::string &name,
     b->SetLayout(2);
     b->SetFont(Font());
     b->SetHint(hint);
-    b->OnHotChange = [this](TI_EditButton *button, bool leaving) {
-        ShowButtonHint(button, leaving);
-    };
+    b->OnHotChange
+        = [this](TI_EditButton *button, bool leaving) { ShowButtonHint(button, leaving); };
     b->OnClick = [this](TI_EditButton *button) { ButtonClick(button); };
     m_maxRow = std::max(m_maxRow, row);
     m_maxCol = std::max(m_maxCol, col);
@@ -282,8 +296,8 @@ void TDBClipPopup::Fill(const std::vector<std::string> &items, int high)
     }
     AddButton("#goto", "I_DBQUERY", "L\xF6schen", 0, 0);
     for (int i = 0; i <= high && i < static_cast<int>(items.size()); ++i)
-        AddButton("#Goto" + std::to_string(i), "I_DBFIND", items[static_cast<std::size_t>(i)],
-                  0, i + 1);
+        AddButton(
+            "#Goto" + std::to_string(i), "I_DBFIND", items[static_cast<std::size_t>(i)], 0, i + 1);
 }
 
 Rect TDBClipPopup::FooterRect() const
@@ -321,7 +335,8 @@ void TDBClipPopup::PaintFrame(Canvas &canvas)
         canvas.font().setColor(platform::RGBColor(213, 213, 213));
     canvas.brush().Style = platform::BrushStyle::Clear;
     Rect text = footer;
-    canvas.DrawText(m_footerText, text,
+    canvas.DrawText(m_footerText,
+                    text,
                     platform::DT_CENTER | platform::DT_SINGLELINE | platform::DT_VCENTER
                         | platform::DT_END_ELLIPSIS);
     canvas.brush().Style = platform::BrushStyle::Solid;

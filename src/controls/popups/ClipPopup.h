@@ -94,8 +94,11 @@ class TDBClipPopup : public TI_ClipPopup
 public:
     explicit TDBClipPopup(QWidget *grid);
 
-    TI_AssistButton *AddButton(const std::string &name, const std::string &glyphResource,
-                               const std::string &hint, int row, int col);
+    TI_AssistButton *AddButton(const std::string &name,
+                               const std::string &glyphResource,
+                               const std::string &hint,
+                               int row,
+                               int col);
     void ClearButtons();
     // High -1: only the "Leer" button; else the clear button and one per item 0..High.
     virtual void Fill(const std::vector<std::string> &items, int high);

@@ -13,7 +13,8 @@
 
 namespace widgets {
 
-TI_MessageWindow::TI_MessageWindow(QWidget *owner) : TI_PopupWindow(owner, true)
+TI_MessageWindow::TI_MessageWindow(QWidget *owner)
+    : TI_PopupWindow(owner, true)
 {
     m_font.setSize(8);
     m_font.setColor(platform::clInfoText);
@@ -94,8 +95,11 @@ void TI_MessageWindow::UpdateSize()
 {
     platform::Canvas canvas;
     canvas.font().Assign(m_font);
-    const QPoint extent = DrawFormattedText(canvas, m_text, platform::Rect(0, 0, INT_MAX / 2, INT_MAX / 2),
-                                            false, platform::DT_END_ELLIPSIS);
+    const QPoint extent = DrawFormattedText(canvas,
+                                            m_text,
+                                            platform::Rect(0, 0, INT_MAX / 2, INT_MAX / 2),
+                                            false,
+                                            platform::DT_END_ELLIPSIS);
     const int w = extent.x() + 2;
     const int h = extent.y();
     if (m_kind == 0) {
@@ -208,8 +212,8 @@ void TI_MessageWindow::paintEvent(QPaintEvent *)
         canvas.font().Assign(m_font);
         canvas.brush().Style = platform::BrushStyle::Clear;
         const platform::Rect textRect(origin.x(), origin.y(), width(), height());
-        DrawFormattedText(canvas, m_text, textRect, true,
-                          platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS);
+        DrawFormattedText(
+            canvas, m_text, textRect, true, platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS);
     }
     QPainter window(this);
     window.drawImage(0, 0, buffer);

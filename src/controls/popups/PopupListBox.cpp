@@ -19,7 +19,10 @@ namespace {
 class RowDelegate final : public QStyledItemDelegate
 {
 public:
-    explicit RowDelegate(TI_PopupListBox *list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit RowDelegate(TI_PopupListBox *list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {}
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
@@ -33,7 +36,9 @@ private:
 
 } // namespace
 
-TI_PopupListBox::TI_PopupListBox(QWidget *owner) : QListWidget(owner), m_popupControl(owner)
+TI_PopupListBox::TI_PopupListBox(QWidget *owner)
+    : QListWidget(owner)
+    , m_popupControl(owner)
 {
     MakePopupWindow(this);
     setItemDelegate(new RowDelegate(this));
@@ -42,8 +47,10 @@ TI_PopupListBox::TI_PopupListBox(QWidget *owner) : QListWidget(owner), m_popupCo
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+    pal.setColor(
+        QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive,
+                 QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
     SetFrameType(0);

@@ -28,8 +28,8 @@ void MakePopupWindow(QWidget *window, bool transparentForInput)
     window->setFocusPolicy(Qt::NoFocus);
 }
 
-int PlacePopup(QWidget *window, int alignment, const platform::Rect &rect, QWidget *control,
-               bool fitScreen)
+int PlacePopup(
+    QWidget *window, int alignment, const platform::Rect &rect, QWidget *control, bool fitScreen)
 {
     const int w = rect.Width();
     const int h = rect.Height();
@@ -81,7 +81,8 @@ int PlacePopup(QWidget *window, int alignment, const platform::Rect &rect, QWidg
 }
 
 TI_PopupWindow::TI_PopupWindow(QWidget *owner, bool transparentForInput)
-    : QWidget(owner), m_popupControl(owner)
+    : QWidget(owner)
+    , m_popupControl(owner)
 {
     MakePopupWindow(this, transparentForInput);
     setAttribute(Qt::WA_TranslucentBackground, false);
@@ -168,7 +169,9 @@ class SizeMoveLoop final : public QObject
 {
 public:
     SizeMoveLoop(QWidget *window, QPoint start)
-        : m_window(window), m_last(start), m_rect(window->geometry())
+        : m_window(window)
+        , m_last(start)
+        , m_rect(window->geometry())
     {
         m_band = std::make_unique<QRubberBand>(QRubberBand::Rectangle);
         MakePopupWindow(m_band.get(), true);
@@ -244,8 +247,8 @@ private:
     {
         m_indicator->SetText(platform::IntToStr(m_rect.left()) + ", "
                              + platform::IntToStr(m_rect.top()));
-        m_indicator->SetPopupRect(m_rect.left() + 4, m_rect.top() + 4, m_indicator->width(),
-                                  m_indicator->height());
+        m_indicator->SetPopupRect(
+            m_rect.left() + 4, m_rect.top() + 4, m_indicator->width(), m_indicator->height());
         m_indicator->Popup();
     }
 

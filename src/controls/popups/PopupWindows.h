@@ -9,11 +9,11 @@ namespace widgets {
 
 // Where a popup goes relative to its control (the Alignment of the popups).
 enum TPopupAlignment : std::uint8_t {
-    paScreen = 0,       // PopupRect's top-left corner in screen coordinates
-    paBelowLeft = 1,    // below the control, left edges aligned
-    paBelowRight = 2,   // below the control, right edges aligned
-    paClient = 3,       // PopupRect's top-left corner in the control's coordinates
-    paRight = 4,        // right of the control, level with its top edge
+    paScreen = 0,     // PopupRect's top-left corner in screen coordinates
+    paBelowLeft = 1,  // below the control, left edges aligned
+    paBelowRight = 2, // below the control, right edges aligned
+    paClient = 3,     // PopupRect's top-left corner in the control's coordinates
+    paRight = 4,      // right of the control, level with its top edge
 };
 
 // Window flags and attributes of every popup: a frameless tool window above the forms that is
@@ -23,8 +23,8 @@ void MakePopupWindow(QWidget *window, bool transparentForInput = false);
 // Moves Window to its place for Alignment next to Control (or at Rect without a control),
 // fitted to the desktop when FitScreen: flips above the control (flag 1) or to its left
 // (flag 2) where it does not fit; -1 for screen placement. Shows it without activation.
-int PlacePopup(QWidget *window, int alignment, const platform::Rect &rect, QWidget *control,
-               bool fitScreen);
+int PlacePopup(
+    QWidget *window, int alignment, const platform::Rect &rect, QWidget *control, bool fitScreen);
 
 // A borderless top-level window placed next to a control, shown and hidden without taking the
 // focus; the user may move it with the mouse (SizeMove).

@@ -30,7 +30,8 @@ inline int AnswerMappedTable(const std::string &mapName, const std::string &kind
         office::NamedMappingView view(mapName);
         platform::MemTable table(office::CalcTableFields());
         table.open();
-        office::LoadCalcTable(table, std::string_view(view.data(), static_cast<std::size_t>(view.size())));
+        office::LoadCalcTable(table,
+                              std::string_view(view.data(), static_cast<std::size_t>(view.size())));
         const std::string question = office::CalcTableValue(table, "Question");
         const std::string reply = office::CalcTableValue(table, "Reply");
         if (reply == "GARBAGE") {

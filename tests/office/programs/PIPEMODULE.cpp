@@ -27,8 +27,13 @@ int main(int argc, char **argv)
     const std::int32_t window = static_cast<std::int32_t>(std::strtol(argv[1], nullptr, 10));
     std::string mapName;
     std::uint8_t named = 0;
-    const auto onExchange = [&](std::int32_t n1, std::int32_t, std::int32_t, std::int32_t,
-                                const std::string &text, std::int32_t n5, std::int32_t) {
+    const auto onExchange = [&](std::int32_t n1,
+                                std::int32_t,
+                                std::int32_t,
+                                std::int32_t,
+                                const std::string &text,
+                                std::int32_t n5,
+                                std::int32_t) {
         if (n1 == 6066 && n5 == window) {
             const std::vector<std::string> lines = office::TextToList(text);
             mapName = lines.empty() ? std::string() : lines.front();

@@ -40,6 +40,7 @@ int main(int argc, char **argv)
     if (command == "SILENT")
         return 0;
     std::ofstream answer(base + ".jsonresult");
-    answer << "STATUS=done\r\n" << (command == "FAIL" ? "RESULT=FAILED" : "RESULT=Success") << "\r\n";
+    answer << "STATUS=done\r\n"
+           << (command == "FAIL" ? "RESULT=FAILED" : "RESULT=Success") << "\r\n";
     return 0;
 }

@@ -150,7 +150,8 @@ int main(int argc, char **argv)
         }
         if (!clients.empty()) {
             idleSince = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(IdleLimitMs)) {
+        } else if (std::chrono::steady_clock::now() - idleSince
+                   > std::chrono::milliseconds(IdleLimitMs)) {
             ::unlink(path.c_str());
             return 0;
         }

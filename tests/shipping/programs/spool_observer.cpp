@@ -32,20 +32,25 @@ int main(int argc, char **argv)
         return 2;
     const std::string folder = argv[1];
     const std::string result = argv[2];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[3]));
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[3]));
 
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2((folder + "SPOOL.ADT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2((folder + "SPOOL.ADT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK)
         return 3;
     sqlite3_busy_timeout(db, 5000);
     const std::string attach = "ATTACH DATABASE '" + folder + "DET.ADT' AS det";
     if (sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return 4;
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT ID, PRIO, (SELECT count(*) FROM det.DET WHERE idmain = SPOOL.ID) "
-                           "FROM SPOOL",
-                           -1, &st, nullptr)
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT ID, PRIO, (SELECT count(*) FROM det.DET WHERE idmain = SPOOL.ID) "
+            "FROM SPOOL",
+            -1,
+            &st,
+            nullptr)
         != SQLITE_OK)
         return 5;
 
@@ -55,12 +60,14 @@ int main(int argc, char **argv)
     while (!done && std::chrono::steady_clock::now() < deadline) {
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto state = std::make_tuple(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1),
+            const auto state = std::make_tuple(sqlite3_column_int64(st, 0),
+                                               sqlite3_column_int64(st, 1),
                                                sqlite3_column_int64(st, 2));
             if (seen.insert(state).second)
-                append(result, "seen " + std::to_string(std::get<0>(state)) + " "
-                                   + std::to_string(std::get<1>(state)) + " "
-                                   + std::to_string(std::get<2>(state)));
+                append(result,
+                       "seen " + std::to_string(std::get<0>(state)) + " "
+                           + std::to_string(std::get<1>(state)) + " "
+                           + std::to_string(std::get<2>(state)));
             if (std::get<1>(state) > 0)
                 done = true;
         }

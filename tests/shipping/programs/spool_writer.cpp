@@ -41,7 +41,8 @@ int main(int argc, char **argv)
         spool.open();
         det.open();
         if (std::strcmp(argv[3], "exclusive") == 0) {
-            if (sqlite3_exec(connection.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            if (sqlite3_exec(connection.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr)
+                != SQLITE_OK)
                 return 3;
             signalHeld(folder);
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));

@@ -1,7 +1,7 @@
 #include "ui/CheckBox.h"
 
-#include "ui/SystemColors.h"
 #include "WidgetEvents.h"
+#include "ui/SystemColors.h"
 
 #include <QPainter>
 
@@ -93,8 +93,8 @@ TEST(CheckBox, AllowGrayedCyclesThroughTheGreyState)
     auto *box = new TsCheckBox(&form);
     box->setAllowGrayed(true);
     ASSERT_TRUE(showActive(&form));
-    const TsBWCCControl::TCheckBoxState expected[] = {
-        TsBWCCControl::cbGrayed, TsBWCCControl::cbChecked, TsBWCCControl::cbUnchecked};
+    const TsBWCCControl::TCheckBoxState expected[]
+        = {TsBWCCControl::cbGrayed, TsBWCCControl::cbChecked, TsBWCCControl::cbUnchecked};
     for (auto state : expected) {
         mouseClick(box, QPoint(5, 10));
         EXPECT_EQ(box->State(), state);
@@ -121,8 +121,8 @@ TEST(CheckBox, BoxPixelsForEachState)
 
     // Checked: the tick, one pixel higher than the box.
     box->setChecked(true);
-    for (QPoint tick : {QPoint(3, 10), QPoint(3, 13), QPoint(4, 9), QPoint(3, 14), QPoint(10, 7),
-                        QPoint(11, 7)})
+    for (QPoint tick :
+         {QPoint(3, 10), QPoint(3, 13), QPoint(4, 9), QPoint(3, 14), QPoint(10, 7), QPoint(11, 7)})
         EXPECT_EQ(pixelOf(box, tick.x(), tick.y()), rgb(Qt::red)) << tick.x() << "," << tick.y();
     EXPECT_EQ(pixelOf(box, 9, 13), rgb(kFace));
     EXPECT_EQ(pixelOf(box, 1, 4), rgb(clBtnHighlight()));
@@ -187,8 +187,8 @@ TEST(CheckBox, AutoSizeWithTheBoxOnTheRightKeepsTheRightEdge)
     const int right = box->geometry().right();
     box->setCaption("Ein deutlich l\xE4ngerer Text");
     EXPECT_EQ(box->geometry().right(), right);
-    const int textWidth = box->fontMetrics().horizontalAdvance(
-        QStringLiteral("Ein deutlich l\u00E4ngerer Text"));
+    const int textWidth
+        = box->fontMetrics().horizontalAdvance(QStringLiteral("Ein deutlich l\u00E4ngerer Text"));
     EXPECT_EQ(box->width(), 1 + textWidth + 18 + 1 + 1 + 3);
     box->setCaption("Kurz");
     EXPECT_EQ(box->geometry().right(), right);

@@ -1,7 +1,7 @@
 #include "ui/FlatButton.h"
 
-#include "ui/ModalResult.h"
 #include "WidgetEvents.h"
+#include "ui/ModalResult.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // The form-setup hook on real forms shown offscreen, on a fake desktop of two monitors.
-#include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
+#include "ui/FlatButton.h"
 #include "ui/Monitors.h"
 
 #include "core/ColorScheme.h"
@@ -113,7 +113,8 @@ TEST_F(FormSetupTest, SchemeFileIsNamedAfterTheProgram)
 
 TEST_F(FormSetupTest, ShownDialogGetsPlacementAndSchemeFromTheHookAlone)
 {
-    writeScheme("Form_Color=$00FFFFFF\r\nTFlatButton_Color=clBlue\r\nFTestDialog.fok|Color=$000000FF\r\n");
+    writeScheme(
+        "Form_Color=$00FFFFFF\r\nTFlatButton_Color=clBlue\r\nFTestDialog.fok|Color=$000000FF\r\n");
     widgets::SetPreferredMonitor(1);
 
     TFTestDialog dialog;
@@ -216,7 +217,8 @@ TEST_F(FormSetupTest, RegisteredLookAndFeelClassTakesTheSetupOver)
 {
     writeScheme("TFlatButton_Color=clRed\n");
     widgets::SetPreferredMonitor(1);
-    platform::ClassRegistry::registerClass<formsetuptest::TLookAndFeelWrapper>("TLookAndFeelWrapper");
+    platform::ClassRegistry::registerClass<formsetuptest::TLookAndFeelWrapper>(
+        "TLookAndFeelWrapper");
     TFTestDialog dialog;
     EXPECT_EQ(formsetuptest::TLookAndFeelWrapper::lastForm, &dialog);
     EXPECT_EQ(dialog.pos(), QPoint(10, 20));

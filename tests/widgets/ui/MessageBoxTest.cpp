@@ -1,8 +1,8 @@
 #include "ui/MessageBox.h"
 
+#include "WidgetEvents.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBoxForm.h"
-#include "WidgetEvents.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -123,7 +123,8 @@ TEST(MessageBox, InfoBoxClosesOnAnyUnmodifiedKey)
         int key;
         QString text;
     };
-    for (const Case &c : {Case{Qt::Key_Space, QStringLiteral(" ")}, Case{Qt::Key_A, QStringLiteral("a")},
+    for (const Case &c : {Case{Qt::Key_Space, QStringLiteral(" ")},
+                          Case{Qt::Key_A, QStringLiteral("a")},
                           Case{Qt::Key_F5, QString()}}) {
         bool stillOpenAfterShiftA = false;
         whenBoxShows([&](TFSB_BOX *box) {
@@ -183,7 +184,10 @@ TEST(MessageBox, QuestionBoxAnswers)
          },
          true},
         {"close button", [](TFSB_BOX *b) { b->close(); }, false},
-        {"link", [](TFSB_BOX *b) { emit b->messageLabel->linkActivated(QStringLiteral("file:///tmp/x.pdf")); },
+        {"link",
+         [](TFSB_BOX *b) {
+             emit b->messageLabel->linkActivated(QStringLiteral("file:///tmp/x.pdf"));
+         },
          false},
     };
     for (const Case &c : cases) {

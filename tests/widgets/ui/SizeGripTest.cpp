@@ -1,7 +1,7 @@
 #include "ui/SizeGrip.h"
 
-#include "ui/SystemColors.h"
 #include "WidgetEvents.h"
+#include "ui/SystemColors.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -30,7 +30,8 @@ QRgb pixelOf(QWidget *w, int x, int y)
 QRgb middleColour()
 {
     const QColor dark = clBtnShadow();
-    return QColor((kPanel.red() + dark.red()) / 2, (kPanel.green() + dark.green()) / 2,
+    return QColor((kPanel.red() + dark.red()) / 2,
+                  (kPanel.green() + dark.green()) / 2,
                   (kPanel.blue() + dark.blue()) / 2)
         .rgb();
 }
@@ -103,8 +104,7 @@ TEST(SizeGrip, MaximisedFormGivesTheNormalAnswer)
     auto panel = makePanel();
     auto *grip = new TSizeGripXP(panel.get());
     panel->showMaximized();
-    EXPECT_EQ(grip->HitTest(panel->mapToGlobal(grip->GripRect().center())),
-              TSizeGrip::htNowhere);
+    EXPECT_EQ(grip->HitTest(panel->mapToGlobal(grip->GripRect().center())), TSizeGrip::htNowhere);
 }
 
 TEST(SizeGrip, RightToLeftPutsTheGripBottomLeft)

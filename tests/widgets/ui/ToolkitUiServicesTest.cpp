@@ -1,9 +1,9 @@
 #include "ui/ToolkitUiServices.h"
 
+#include "WidgetEvents.h"
 #include "ui/BusyCursor.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBoxForm.h"
-#include "WidgetEvents.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -14,9 +14,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -149,12 +149,14 @@ TEST_F(ColumnSelector, WidthsOrderAndOptionsActAtOnce)
     EXPECT_EQ(grid.Columns().Items(1)->Width(), 121);
 
     form.ftop->click();
-    EXPECT_EQ(gridOrder(), std::vector<std::string>({"ADRESSFIRMA", "ID_ORDER", "BETRAG", "ADRESSORT"}));
+    EXPECT_EQ(gridOrder(),
+              std::vector<std::string>({"ADRESSFIRMA", "ID_ORDER", "BETRAG", "ADRESSORT"}));
     EXPECT_EQ(listed(form), std::vector<std::string>({"Firma", "Nummer", "Betrag", "Ort"}));
     EXPECT_EQ(form.Lb->currentRow(), 0);
     form.fbottom->click();
     form.fbottom->click();
-    EXPECT_EQ(gridOrder(), std::vector<std::string>({"ID_ORDER", "BETRAG", "ADRESSFIRMA", "ADRESSORT"}));
+    EXPECT_EQ(gridOrder(),
+              std::vector<std::string>({"ID_ORDER", "BETRAG", "ADRESSFIRMA", "ADRESSORT"}));
     EXPECT_EQ(form.ItemColumn(2)->FieldName(), "ADRESSFIRMA");
     EXPECT_EQ(form.ItemColumn(1)->FieldName(), "BETRAG");
 

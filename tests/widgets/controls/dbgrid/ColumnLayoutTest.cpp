@@ -1,3 +1,4 @@
+#include "GridFixture.h"
 #include "controls/dbgrid/ColumnLayoutFiles.h"
 #include "controls/dbgrid/ColumnsWrapper.h"
 #include "core/FileAccess.h"
@@ -5,7 +6,6 @@
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
 #include "platform/Stream.h"
-#include "GridFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,9 @@ std::string programFileName()
 
 bool exists(const std::string &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -196,7 +198,8 @@ TEST_F(ColumnLayout, SavedLayoutComesBackInANewGrid)
             visible.push_back(c.Visible());
             titles.push_back(c.Title().Caption());
         }
-        ASSERT_EQ(order, (std::vector<std::string>{"ADRESSORT", "ID_ORDER", "ADRESSFIRMA", "BETRAG"}));
+        ASSERT_EQ(order,
+                  (std::vector<std::string>{"ADRESSORT", "ID_ORDER", "ADRESSFIRMA", "BETRAG"}));
     }
     const std::string bytes = readFileBytes(layoutFolder() + stem() + ".COL");
     ASSERT_EQ(bytes.substr(0, 4), "TPF0");
@@ -243,7 +246,8 @@ TEST_F(ColumnLayout, StoredOrderComesFirstAndUnnamedColumnsFollow)
                                                 {text("FieldName", "ID_ORDER")},
                                                 {text("FieldName", "ADRESSFIRMA")}}));
     ASSERT_TRUE(g.grid.Columns().LoadFromStream(stream));
-    EXPECT_EQ(g.order(), (std::vector<std::string>{"BETRAG", "ID_ORDER", "ADRESSFIRMA", "ADRESSORT"}));
+    EXPECT_EQ(g.order(),
+              (std::vector<std::string>{"BETRAG", "ID_ORDER", "ADRESSFIRMA", "ADRESSORT"}));
     EXPECT_EQ(g.column("BETRAG").Width(), 77);
     EXPECT_EQ(g.column("BETRAG").Title().Caption(), "Betrag");
 }
@@ -252,12 +256,15 @@ TEST_F(ColumnLayout, FieldNamesMatchOnlyWithTheSameCase)
 {
     ResultGrid g;
     const int before = g.column("ADRESSFIRMA").Width();
-    platform::MemoryStream stream(columnStream({{text("FieldName", "adressfirma"), number("Width", 150),
-                                                 {"Visible", platform::ComponentValue::boolean(false)}}}));
+    platform::MemoryStream stream(
+        columnStream({{text("FieldName", "adressfirma"),
+                       number("Width", 150),
+                       {"Visible", platform::ComponentValue::boolean(false)}}}));
     ASSERT_TRUE(g.grid.Columns().LoadFromStream(stream));
     EXPECT_EQ(g.column("ADRESSFIRMA").Width(), before);
     EXPECT_TRUE(g.column("ADRESSFIRMA").Visible());
-    EXPECT_EQ(g.order(), (std::vector<std::string>{"ID_ORDER", "ADRESSFIRMA", "BETRAG", "ADRESSORT"}));
+    EXPECT_EQ(g.order(),
+              (std::vector<std::string>{"ID_ORDER", "ADRESSFIRMA", "BETRAG", "ADRESSORT"}));
 }
 
 TEST_F(ColumnLayout, HandAssembledStreamWithSmallIntegersIdentsAndWideStrings)
@@ -268,15 +275,16 @@ TEST_F(ColumnLayout, HandAssembledStreamWithSmallIntegersIdentsAndWideStrings)
         wide += ch;
         wide += '\0';
     }
-    std::string bytes = "TPF0" + shortString("TColumnsWrapper_") + shortString("") + shortString("Columns") + "\x0E";
-    bytes += "\x01";                                                         // item
-    bytes += shortString("Alignment") + "\x07" + shortString("taCenter");    // ident
+    std::string bytes = "TPF0" + shortString("TColumnsWrapper_") + shortString("")
+                        + shortString("Columns") + "\x0E";
+    bytes += "\x01";                                                                  // item
+    bytes += shortString("Alignment") + "\x07" + shortString("taCenter");             // ident
     bytes += shortString("FieldName") + "\x12" + std::string("\x09\0\0\0", 4) + wide; // wide string
     bytes += shortString("Title.Color") + "\x07" + shortString("clRed");
-    bytes += shortString("SomethingNew") + "\x09";                           // unknown: skipped
-    bytes += shortString("Width") + "\x02" + "\x64";                         // Int8 100
-    bytes += std::string("\0", 1);                                           // end of item
-    bytes += std::string("\0\0\0", 3);                                       // end of collection, properties, children
+    bytes += shortString("SomethingNew") + "\x09";   // unknown: skipped
+    bytes += shortString("Width") + "\x02" + "\x64"; // Int8 100
+    bytes += std::string("\0", 1);                   // end of item
+    bytes += std::string("\0\0\0", 3);               // end of collection, properties, children
     platform::MemoryStream stream(bytes);
     ASSERT_TRUE(g.grid.Columns().LoadFromStream(stream));
     EXPECT_EQ(g.order().front(), "ADRESSORT");
@@ -288,7 +296,10 @@ TEST_F(ColumnLayout, GarbageLayoutIsDeletedAndTheColumnsStay)
 {
     const std::vector<std::string> damaged = {
         "this is no layout",
-        std::string("TPF0\x10TColumnsWrapper_\x00\x07" "Columns\x0E\x01\x09" "FieldName\x06\xFF", 40),
+        std::string("TPF0\x10TColumnsWrapper_\x00\x07"
+                    "Columns\x0E\x01\x09"
+                    "FieldName\x06\xFF",
+                    40),
         columnStream({{{"Width", platform::ComponentValue::text("wide")}}}),
     };
     for (const std::string &bytes : damaged) {
@@ -323,8 +334,13 @@ TEST_F(ColumnLayout, SettingsFileSwitchesLinesAutoSizeAndTheCurrentColumn)
     for (const Case &c : cases) {
         ResultGrid g;
         if (c.slide)
-            g.grid.OnDrawSlideText = [](TI_CustomDBGrid &, platform::Canvas &, platform::DataSetField *,
-                                        const platform::Rect &, const std::string &, GridDrawState, bool,
+            g.grid.OnDrawSlideText = [](TI_CustomDBGrid &,
+                                        platform::Canvas &,
+                                        platform::DataSetField *,
+                                        const platform::Rect &,
+                                        const std::string &,
+                                        GridDrawState,
+                                        bool,
                                         const platform::Rect &) {};
         writeFileBytes(ColumnsSettingsFileName(ColumnsFileName(g.grid, false)), c.text);
         g.grid.Columns().LoadUserLayout(true);
@@ -361,7 +377,7 @@ TEST_F(ColumnLayout, AFailedSaveKeepsTheOldLayoutAndIsReported)
     const std::string name = ColumnsFileName(g.grid, false);
     writeFileBytes(name, "old");
     // Files may not grow beyond 8 bytes: every write of a real layout fails.
-    rlimit old {};
+    rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;

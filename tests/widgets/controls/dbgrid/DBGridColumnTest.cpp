@@ -160,15 +160,16 @@ TEST(DBGridColumn, DefaultColumnTitleCaptionGoesToTheField)
 TEST(DBGridColumn, RebuildColumnsAsksTheCallback)
 {
     Bound b;
-    b.grid.Columns().OnRebuildColumn = [](platform::DataSetField &field, TCallBackRebuildColRC &rc) {
-        if (field.fieldName() == "ID_ORDER")
-            return; // no caption yet: no column
-        rc.Caption = "T:" + field.fieldName();
-        if (field.fieldName() == "BETRAG")
-            rc.WidthText = "hide";
-        else if (field.fieldName() == "ADRESSORT")
-            rc.WidthText = "-55";
-    };
+    b.grid.Columns().OnRebuildColumn
+        = [](platform::DataSetField &field, TCallBackRebuildColRC &rc) {
+              if (field.fieldName() == "ID_ORDER")
+                  return; // no caption yet: no column
+              rc.Caption = "T:" + field.fieldName();
+              if (field.fieldName() == "BETRAG")
+                  rc.WidthText = "hide";
+              else if (field.fieldName() == "ADRESSORT")
+                  rc.WidthText = "-55";
+          };
     b.grid.Columns().RebuildColumns();
     ASSERT_EQ(b.grid.Columns().Count(), 2);
     EXPECT_EQ(b.grid.Columns()[0]->FieldName(), "ADRESSFIRMA");

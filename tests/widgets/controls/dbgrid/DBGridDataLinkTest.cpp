@@ -1,5 +1,5 @@
-#include "controls/dbgrid/GridDataLink.h"
 #include "GridFixture.h"
+#include "controls/dbgrid/GridDataLink.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,7 +18,8 @@ struct BoundGrid
     TDataSource source;
     TI_DBGrid grid;
 
-    explicit BoundGrid(int rows) : table(gridtest::makeResultTable(rows))
+    explicit BoundGrid(int rows)
+        : table(gridtest::makeResultTable(rows))
     {
         source.setDataSet(table.get());
         grid.resize(500, 300);
@@ -79,8 +80,12 @@ TEST(DBGridDataLink, ClickAndKeysMoveTheDataSet)
     BoundGrid g(40);
     const platform::Rect third = g.grid.CellRect(2, 3);
     QPoint at(third.Left + 3, third.Top + 3);
-    QMouseEvent press(QEvent::MouseButtonPress, at, g.grid.viewport()->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress,
+                      at,
+                      g.grid.viewport()->mapToGlobal(at),
+                      Qt::LeftButton,
+                      Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(g.grid.viewport(), &press);
     EXPECT_EQ(g.table->recNo(), 3);
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);

@@ -105,15 +105,25 @@ TEST_F(DBGridLook, ReadOnlyListLook)
     Bound b;
     std::vector<std::string> topTexts;
     TI_CustomDBGrid::ApplyReadOnlyGridStyle(
-        b.grid, false, "9 1",
-        [&](TI_CustomDBGrid &, platform::Canvas &canvas, platform::DataSetField *, const platform::Rect &,
-            const std::string &, GridDrawState, bool isTop, const platform::Rect &) {
+        b.grid,
+        false,
+        "9 1",
+        [&](TI_CustomDBGrid &,
+            platform::Canvas &canvas,
+            platform::DataSetField *,
+            const platform::Rect &,
+            const std::string &,
+            GridDrawState,
+            bool isTop,
+            const platform::Rect &) {
             if (isTop) {
                 EXPECT_TRUE(canvas.font().hasStyle(platform::fsBold));
                 topTexts.push_back(canvas.font().Name());
             }
         },
-        0, "", nullptr);
+        0,
+        "",
+        nullptr);
     EXPECT_FALSE(b.grid.Options() & dgTitles);
     EXPECT_TRUE(b.grid.Options() & dgIndicator);
     EXPECT_TRUE(b.grid.RecordNumbersShown());

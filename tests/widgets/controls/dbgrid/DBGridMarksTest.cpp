@@ -1,10 +1,10 @@
-#include "controls/dbgrid/AbstractRubberHandler.h"
-#include "controls/dbgrid/BookmarkList.h"
-#include "controls/grid/DragImageList.h"
-#include "controls/dbgrid/GridDataLink.h"
-#include "support/RecordingUi.h"
 #include "GridFixture.h"
 #include "WidgetEvents.h"
+#include "controls/dbgrid/AbstractRubberHandler.h"
+#include "controls/dbgrid/BookmarkList.h"
+#include "controls/dbgrid/GridDataLink.h"
+#include "controls/grid/DragImageList.h"
+#include "support/RecordingUi.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,7 +27,8 @@ struct MarkGrid
     TI_DBGrid grid;
     testsupport::RecordingUi ui;
 
-    MarkGrid(int rows, TDBGridOptions options) : table(gridtest::makeResultTable(rows))
+    MarkGrid(int rows, TDBGridOptions options)
+        : table(gridtest::makeResultTable(rows))
     {
         core::registerUiServices(&ui);
         source.setDataSet(table.get());
@@ -50,11 +51,19 @@ struct MarkGrid
     {
         const platform::Rect r = grid.CellRect(col, row);
         const QPoint pt((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, pt, grid.viewport()->mapToGlobal(pt), Qt::LeftButton,
-                          Qt::LeftButton, mods);
+        QMouseEvent press(QEvent::MouseButtonPress,
+                          pt,
+                          grid.viewport()->mapToGlobal(pt),
+                          Qt::LeftButton,
+                          Qt::LeftButton,
+                          mods);
         QApplication::sendEvent(grid.viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, pt, grid.viewport()->mapToGlobal(pt), Qt::LeftButton,
-                            Qt::NoButton, mods);
+        QMouseEvent release(QEvent::MouseButtonRelease,
+                            pt,
+                            grid.viewport()->mapToGlobal(pt),
+                            Qt::LeftButton,
+                            Qt::NoButton,
+                            mods);
         QApplication::sendEvent(grid.viewport(), &release);
     }
     std::vector<std::string> markedOrders()
@@ -77,34 +86,51 @@ struct MarkGrid
     }
 };
 
-constexpr TDBGridOptions kMultiSelect = dgTitles | dgIndicator | dgColLines | dgRowLines | dgMultiSelect
-                                        | dgConfirmDelete | dgAlwaysShowSelection;
-constexpr TDBGridOptions kMarker = dgTitles | dgIndicator | dgColLines | dgRowLines | dgMarker | dgConfirmDelete;
+constexpr TDBGridOptions kMultiSelect = dgTitles | dgIndicator | dgColLines | dgRowLines
+                                        | dgMultiSelect | dgConfirmDelete | dgAlwaysShowSelection;
+constexpr TDBGridOptions kMarker
+    = dgTitles | dgIndicator | dgColLines | dgRowLines | dgMarker | dgConfirmDelete;
 
 // Records what the grid forwards.
 class RecordingRubber final : public TAbstractRubberHandler
 {
 public:
-    RecordingRubber(TI_CustomDBGrid &grid) : TAbstractRubberHandler(nullptr, grid, 1) {}
+    RecordingRubber(TI_CustomDBGrid &grid)
+        : TAbstractRubberHandler(nullptr, grid, 1)
+    {}
     std::vector<std::string> calls;
     int cells = 0;
 
     void FocusChanged() override { calls.push_back("focus"); }
-    void MouseMove(TI_CustomDBGrid &, Qt::KeyboardModifiers, int, int) override { calls.push_back("move"); }
-    void MouseUp(TI_CustomDBGrid &, Qt::MouseButton, Qt::KeyboardModifiers) override { calls.push_back("up"); }
+    void MouseMove(TI_CustomDBGrid &, Qt::KeyboardModifiers, int, int) override
+    {
+        calls.push_back("move");
+    }
+    void MouseUp(TI_CustomDBGrid &, Qt::MouseButton, Qt::KeyboardModifiers) override
+    {
+        calls.push_back("up");
+    }
     void MouseDown(TI_CustomDBGrid &, Qt::MouseButton, Qt::KeyboardModifiers, int, int) override
     {
         calls.push_back("down");
     }
-    void KeyDown(TI_CustomDBGrid &, int &, Qt::KeyboardModifiers) override { calls.push_back("key"); }
-    void PrepareCellColors(TI_CustomDBGrid &, TColumn &, bool, bool, platform::DataSet &ds,
+    void KeyDown(TI_CustomDBGrid &, int &, Qt::KeyboardModifiers) override
+    {
+        calls.push_back("key");
+    }
+    void PrepareCellColors(TI_CustomDBGrid &,
+                           TColumn &,
+                           bool,
+                           bool,
+                           platform::DataSet &ds,
                            platform::Canvas &canvas) override
     {
         ++cells;
         if (ds.recNo() == 2)
             canvas.brush().Color = platform::clLime;
     }
-    void WalkRecords(int, const std::function<void(platform::DataSet &, void *)> &, void *) override {}
+    void WalkRecords(int, const std::function<void(platform::DataSet &, void *)> &, void *) override
+    {}
     void SelectAll() override {}
     void ClearSelection(bool) override {}
     bool CanStartDrag(int, int, int) override { return false; }
@@ -116,9 +142,8 @@ public:
 TEST(DBGridMarks, CtrlClicksMarkInOrderWithPairedTexts)
 {
     MarkGrid g(20, kMultiSelect);
-    g.grid.OnGetBookMarkString = [&](std::string &text) {
-        text = "Beleg " + g.table->fieldByName("ID_ORDER").asString();
-    };
+    g.grid.OnGetBookMarkString
+        = [&](std::string &text) { text = "Beleg " + g.table->fieldByName("ID_ORDER").asString(); };
     g.clickRow(5, 2);
     g.clickRow(2, 2, Qt::ControlModifier);
     g.clickRow(7, 2, Qt::ControlModifier);
@@ -209,7 +234,8 @@ TEST(DBGridMarks, CtrlDeleteRemovesAllMarkedRecordsAfterAsking)
     std::vector<std::string> left;
     for (g.table->first(); !g.table->eof(); g.table->next())
         left.push_back(g.table->fieldByName("ID_ORDER").asString());
-    EXPECT_EQ(left, (std::vector<std::string>{"1001", "1003", "1005", "1007", "1008", "1009", "1010"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"1001", "1003", "1005", "1007", "1008", "1009", "1010"}));
 }
 
 TEST(DBGridMarks, ClosedDataSetHasNoCurrentRow)
@@ -224,8 +250,8 @@ TEST(DBGridMarks, ViewPositionComesBackAfterTheDataSetIsReopened)
     MarkGrid g(100, gridtest::kListOptions);
     const int visible = g.grid.DataLink().BufferCount();
     ASSERT_GT(visible, 4);
-    g.table->setRecNo(50);              // shown on the last row
-    g.table->moveBy(-(visible - 3));    // now on row 3, the window unchanged
+    g.table->setRecNo(50);           // shown on the last row
+    g.table->moveBy(-(visible - 3)); // now on row 3, the window unchanged
     ASSERT_EQ(g.grid.Row(), 3);
     const int recNo = g.table->recNo();
     g.grid.SaveViewPosition();

@@ -1,9 +1,9 @@
+#include "NavGrid.h"
+#include "WidgetEvents.h"
 #include "controls/dbgrid/DBGridInplaceEdit.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "platform/Clock.h"
 #include "support/RecordingUi.h"
-#include "NavGrid.h"
-#include "WidgetEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -45,15 +45,39 @@ TEST(DBGridNavigation, KeysMoveRecordsAndColumns)
         // The current record is the last shown row after a jump to 30: Ctrl+Up goes to the top row.
         {"Ctrl+Up", 30, 1, Qt::Key_Up, Qt::ControlModifier, [](int v) { return 30 - v + 1; }, 1},
         {"Ctrl+PageDown", 1, 1, Qt::Key_PageDown, Qt::ControlModifier, [](int v) { return v; }, 1},
-        {"Home goes to the first column", 7, 3, Qt::Key_Home, Qt::NoModifier, [](int) { return 7; }, 1},
-        {"End goes to the last column", 7, 1, Qt::Key_End, Qt::NoModifier, [](int) { return 7; }, 4},
+        {"Home goes to the first column",
+         7,
+         3,
+         Qt::Key_Home,
+         Qt::NoModifier,
+         [](int) { return 7; },
+         1},
+        {"End goes to the last column",
+         7,
+         1,
+         Qt::Key_End,
+         Qt::NoModifier,
+         [](int) { return 7; },
+         4},
         {"Right", 7, 2, Qt::Key_Right, Qt::NoModifier, [](int) { return 7; }, 3},
         {"Left", 7, 2, Qt::Key_Left, Qt::NoModifier, [](int) { return 7; }, 1},
         {"Ctrl+Right", 7, 1, Qt::Key_Right, Qt::ControlModifier, [](int) { return 7; }, 4},
         {"Ctrl+Left", 7, 4, Qt::Key_Left, Qt::ControlModifier, [](int) { return 7; }, 1},
         {"Tab", 7, 2, Qt::Key_Tab, Qt::NoModifier, [](int) { return 7; }, 3},
-        {"Tab wraps to the next record", 7, 4, Qt::Key_Tab, Qt::NoModifier, [](int) { return 8; }, 1},
-        {"Shift+Tab wraps to the previous record", 7, 1, Qt::Key_Backtab, Qt::ShiftModifier, [](int) { return 6; }, 4},
+        {"Tab wraps to the next record",
+         7,
+         4,
+         Qt::Key_Tab,
+         Qt::NoModifier,
+         [](int) { return 8; },
+         1},
+        {"Shift+Tab wraps to the previous record",
+         7,
+         1,
+         Qt::Key_Backtab,
+         Qt::ShiftModifier,
+         [](int) { return 6; },
+         4},
     };
     for (const Case &c : cases) {
         NavGrid g(60);
@@ -184,7 +208,8 @@ TEST(DBGridNavigation, TitleClickVersusTitleDrag)
     EXPECT_EQ(titles.size(), 1u);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0], std::make_pair(1, 3));
-    EXPECT_EQ(g.order(), (std::vector<std::string>{"ID_ORDER", "BETRAG", "ADRESSORT", "ADRESSFIRMA"}));
+    EXPECT_EQ(g.order(),
+              (std::vector<std::string>{"ID_ORDER", "BETRAG", "ADRESSORT", "ADRESSFIRMA"}));
 }
 
 TEST(DBGridNavigation, ColumnWithoutResizeCannotBeSized)
@@ -327,12 +352,20 @@ TEST(DBGridNavigation, EllipsisButtonCallsTheHandler)
     g.key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(clicks, 1);
     const QPoint button(editor->width() - editor->ButtonWidth() / 2, editor->height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, button, editor->mapToGlobal(button), Qt::LeftButton, Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress,
+                      button,
+                      editor->mapToGlobal(button),
+                      Qt::LeftButton,
+                      Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(editor, &press);
     EXPECT_TRUE(editor->Pressed());
-    QMouseEvent release(QEvent::MouseButtonRelease, button, editor->mapToGlobal(button), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease,
+                        button,
+                        editor->mapToGlobal(button),
+                        Qt::LeftButton,
+                        Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(editor, &release);
     EXPECT_EQ(clicks, 2);
 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace widgets;
 using platform::Rect;
 
@@ -20,7 +19,8 @@ struct ListGrid
     TDataSource source;
     TI_DBGrid grid;
 
-    ListGrid() : table(gridtest::makeResultTable(12))
+    ListGrid()
+        : table(gridtest::makeResultTable(12))
     {
         table->setRecNo(3);
         table->edit();
@@ -47,7 +47,8 @@ struct ListGrid
     }
 
     // The recorded texts drawn in one record row.
-    std::vector<testsupport::RecordingCanvas::Text> rowTexts(const testsupport::RecordingCanvas &canvas, int row)
+    std::vector<testsupport::RecordingCanvas::Text>
+    rowTexts(const testsupport::RecordingCanvas &canvas, int row)
     {
         const Rect box = grid.BoxRect(0, row, grid.ColCount() - 1, row);
         std::vector<testsupport::RecordingCanvas::Text> out;
@@ -92,8 +93,11 @@ TEST(DBGridRender, TitlesUseTheirFontsAndColours)
     const QColor back = image.pixelColor(title.Right - 4, title.Top + title.Height() / 2);
     EXPECT_EQ(back, QColor(0x80, 0x80, 0xFF));
     // White caption pixels on it.
-    EXPECT_GT(countPixels(image, title.toQRect(), [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }),
-              10);
+    EXPECT_GT(
+        countPixels(image,
+                    title.toQRect(),
+                    [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }),
+        10);
 }
 
 TEST(DBGridRender, DrawColumnHandlerMakesRowsBoldAndRed)
@@ -121,8 +125,11 @@ TEST(DBGridRender, DrawColumnHandlerMakesRowsBoldAndRed)
         EXPECT_EQ(platform::ColorToRGB(t.color), 0x0000FFu);
     }
     const Rect redCell = g.grid.CellRect(1, 5);
-    EXPECT_GT(countPixels(image, redCell.toQRect(), [](QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }),
-              5);
+    EXPECT_GT(
+        countPixels(image,
+                    redCell.toQRect(),
+                    [](QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }),
+        5);
 
     const auto plainRow = g.rowTexts(canvas, 7);
     ASSERT_EQ(plainRow.size(), 4u);
@@ -176,7 +183,10 @@ TEST(DBGridRender, EmptyGridShowsKeineDaten)
     const int left = canvas.paintedAt[0].x();
     const int width = canvas.TextWidth("Keine Daten");
     EXPECT_NEAR(left - 5, (image.width() - 5) - (left + width), 2);
-    EXPECT_GT(countPixels(image, image.rect(), [](QColor c) { return c.red() < 200 && c == QColor(c.red(), c.red(), c.red()); }),
+    EXPECT_GT(countPixels(
+                  image,
+                  image.rect(),
+                  [](QColor c) { return c.red() < 200 && c == QColor(c.red(), c.red(), c.red()); }),
               20);
 }
 

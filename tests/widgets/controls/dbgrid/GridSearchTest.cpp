@@ -1,11 +1,12 @@
+#include "controls/dbgrid/GridSearch.h"
+#include "WidgetEvents.h"
 #include "controls/dbgrid/BookmarkList.h"
-#include "controls/popups/ClipPopup.h"
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/GridFinder.h"
-#include "controls/dbgrid/GridSearch.h"
-#include "controls/popups/MessageWindow.h"
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_DBGrid.h"
+#include "controls/popups/ClipPopup.h"
+#include "controls/popups/MessageWindow.h"
 #include "core/UiServices.h"
 #include "platform/ClassRegistry.h"
 #include "platform/DataSetField.h"
@@ -13,7 +14,6 @@
 #include "platform/MemTableCsv.h"
 #include "support/RecordingUi.h"
 #include "ui/ModalResult.h"
-#include "WidgetEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -82,8 +82,8 @@ TEST(GridSearch, TypingSearchesTheColumnByPrefix)
     EXPECT_TRUE(g.search->SearchTimerRunning());
     // the bubble sits at the middle of the current cell, 17 pixels below its top
     const platform::Rect cell = g.grid.CellRect(g.grid.Col(), g.grid.Row());
-    const QPoint anchor = g.grid.viewport()->mapToGlobal(
-        QPoint((cell.Left + cell.Right) / 2, cell.Top + 17));
+    const QPoint anchor
+        = g.grid.viewport()->mapToGlobal(QPoint((cell.Left + cell.Right) / 2, cell.Top + 17));
     EXPECT_EQ(g.search->SearchBubble()->PopupRect().TopLeft(), anchor);
     g.type("R");
     EXPECT_EQ(g.current(), "Mertens") << "case-insensitive";
@@ -123,8 +123,12 @@ TEST(GridSearch, IntegerColumnLocatesOnlyNumbers)
     SearchGrid g;
     g.grid.setSelectedField(&g.table->fieldByName("NUMMER"));
     std::vector<std::string> located;
-    g.search->OnLocate = [&](platform::DataSet &, const std::string &field, const std::string &value,
-                             platform::LocateOptions options, bool &handled, std::string &) {
+    g.search->OnLocate = [&](platform::DataSet &,
+                             const std::string &field,
+                             const std::string &value,
+                             platform::LocateOptions options,
+                             bool &handled,
+                             std::string &) {
         EXPECT_EQ(field, "NUMMER");
         EXPECT_TRUE(options.caseInsensitive);
         EXPECT_TRUE(options.partialKey);
@@ -146,8 +150,12 @@ TEST(GridSearch, FirstCharUpperForAddresses)
     SearchGrid g;
     g.grid.FirstCharUpperAdress = true;
     std::string value;
-    g.search->OnLocate = [&](platform::DataSet &, const std::string &, const std::string &v,
-                             platform::LocateOptions, bool &handled, std::string &) {
+    g.search->OnLocate = [&](platform::DataSet &,
+                             const std::string &,
+                             const std::string &v,
+                             platform::LocateOptions,
+                             bool &handled,
+                             std::string &) {
         value = v;
         handled = true; // the form finds the record itself
     };
@@ -183,7 +191,8 @@ protected:
         lastLines = LinesText;
         lastKey = Key;
         Result1 = "Mertens";
-        QMetaObject::invokeMethod(this, [this] { done(mrOk); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { done(mrOk); }, Qt::QueuedConnection);
     }
 };
 
@@ -193,7 +202,9 @@ TEST(GridSearch, RegisteredFinderAnswersTheSearch)
 {
     SearchGrid g;
     platform::ClassRegistry::registerClass<QuickFinder>("TQuickFinder");
-    g.search->OnEditorGetConvert = [](platform::DataSet &, std::string &show, std::string &keys,
+    g.search->OnEditorGetConvert = [](platform::DataSet &,
+                                      std::string &show,
+                                      std::string &keys,
                                       platform::DataSetField *field) {
         EXPECT_EQ(field->fieldName(), "FIRMA");
         show = "TQuickFinder\r\nZeile 1\r\nZeile 2";
@@ -207,8 +218,10 @@ TEST(GridSearch, RegisteredFinderAnswersTheSearch)
 
     // an unregistered finder leaves the ordinary search
     g.search->CloseSearch();
-    g.search->OnEditorGetConvert = [](platform::DataSet &, std::string &show, std::string &,
-                                      platform::DataSetField *) { show = "TNobody"; };
+    g.search->OnEditorGetConvert
+        = [](platform::DataSet &, std::string &show, std::string &, platform::DataSetField *) {
+              show = "TNobody";
+          };
     g.type("S");
     EXPECT_EQ(g.current(), "Schulz");
     platform::ClassRegistry::unregisterClass("TQuickFinder");
@@ -220,11 +233,11 @@ TEST(GridSearch, RightClickAsksTheConverterForAFinder)
     platform::ClassRegistry::registerClass<QuickFinder>("TQuickFinder");
     int asked = 0;
     std::string lists;
-    g.search->OnEditorGetConvert = [&](platform::DataSet &, std::string &show, std::string &,
-                                       platform::DataSetField *) {
-        ++asked;
-        show = lists;
-    };
+    g.search->OnEditorGetConvert
+        = [&](platform::DataSet &, std::string &show, std::string &, platform::DataSetField *) {
+              ++asked;
+              show = lists;
+          };
     // the record rows follow the title row: row 2 is Meier
     const platform::Rect meier = g.grid.CellRect(g.grid.Col(), 2);
     const QPoint pt((meier.Left + meier.Right) / 2, (meier.Top + meier.Bottom) / 2);
@@ -273,11 +286,19 @@ TEST(GridSearch, IndexedTitleClickedTwiceStaysDescending)
     const platform::Rect title = g.grid.CellRect(g.grid.DataToGridColumn(0), 0);
     const QPoint at((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2);
     for (int i = 0; i < 2; ++i) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, g.grid.viewport()->mapToGlobal(at),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress,
+                          at,
+                          g.grid.viewport()->mapToGlobal(at),
+                          Qt::LeftButton,
+                          Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(g.grid.viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, g.grid.viewport()->mapToGlobal(at),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease,
+                            at,
+                            g.grid.viewport()->mapToGlobal(at),
+                            Qt::LeftButton,
+                            Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(g.grid.viewport(), &release);
     }
     EXPECT_EQ(titleClicks, 2);
@@ -296,11 +317,19 @@ TEST(GridSearch, RightClickOnATitleOpensTheSelectorOnlyWhenAsked)
     const platform::Rect title = g.grid.CellRect(g.grid.DataToGridColumn(0), 0);
     const QPoint at(title.Left + 5, title.Top + 3);
     auto rightClick = [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, at, g.grid.viewport()->mapToGlobal(at),
-                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress,
+                          at,
+                          g.grid.viewport()->mapToGlobal(at),
+                          Qt::RightButton,
+                          Qt::RightButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(g.grid.viewport(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, g.grid.viewport()->mapToGlobal(at),
-                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease,
+                            at,
+                            g.grid.viewport()->mapToGlobal(at),
+                            Qt::RightButton,
+                            Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(g.grid.viewport(), &release);
     };
     rightClick();

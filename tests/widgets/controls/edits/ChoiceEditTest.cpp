@@ -254,10 +254,10 @@ TEST(ChoiceEdit, EnterAndEscapeOnlyDismissABubbleWithButtons)
         SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
         ChoiceForm form;
         form.edit->CanEmpty = false;
-        form.edit->OnGetErrorHint = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
-        form.edit->OnShowError = [](TI_MessageWindow *bubble) {
-            bubble->Buttons().Add()->SetCaption("&OK");
-        };
+        form.edit->OnGetErrorHint
+            = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
+        form.edit->OnShowError
+            = [](TI_MessageWindow *bubble) { bubble->Buttons().Add()->SetCaption("&OK"); };
         testsupport::keyClick(Qt::Key_Tab);
         QApplication::processEvents();
         ASSERT_TRUE(form.edit->ErrorShown);

@@ -290,7 +290,8 @@ TEST(CustomEdit, BubbleButtonsAnswerTheirAcceleratorAndTakeEnter)
     int okClicks = 0;
     QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
     form.edit->CanEmpty = false;
-    form.edit->OnGetErrorHint = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
+    form.edit->OnGetErrorHint
+        = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
     int ignored = 0;
     bool withButton = true;
     form.edit->OnShowError = [&](TI_MessageWindow *bubble) {
@@ -344,7 +345,8 @@ TEST(CustomEdit, ClickOnABubbleButtonKeepsTheBubble)
 {
     EditForm form;
     form.edit->CanEmpty = false;
-    form.edit->OnGetErrorHint = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
+    form.edit->OnGetErrorHint
+        = [](TI_CustomEdit *, int, std::string &hint) { hint = "Pflichtfeld"; };
     int clicks = 0;
     form.edit->OnShowError = [&](TI_MessageWindow *bubble) {
         TI_EditButton *b = bubble->Buttons().Add();
@@ -358,7 +360,8 @@ TEST(CustomEdit, ClickOnABubbleButtonKeepsTheBubble)
     testsupport::mouseClick(bubble, QPoint(10, 10));
     QApplication::processEvents();
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(TI_CustomEdit::ErrorBubble(), bubble) << "a press on the bubble is no click elsewhere";
+    EXPECT_EQ(TI_CustomEdit::ErrorBubble(), bubble)
+        << "a press on the bubble is no click elsewhere";
     EXPECT_EQ(QApplication::focusWidget(), form.edit);
     // a press anywhere else hides it
     testsupport::mouseClick(form.next, QPoint(3, 3));

@@ -74,10 +74,10 @@ TEST(EditButton, DropDownButtonCyclesOnEachPress)
     ButtonFixture f;
     f.button->SetEventStyle(esDropDown);
     run(f,
-        {{In, false, true, 1, 1},   // opens
-         {In, false, false, 1, 1},  // release keeps it down
-         {Out, true, false, 1, 1},  // leaving keeps it down
-         {In, false, true, 2, 2},   // closes
+        {{In, false, true, 1, 1},  // opens
+         {In, false, false, 1, 1}, // release keeps it down
+         {Out, true, false, 1, 1}, // leaving keeps it down
+         {In, false, true, 2, 2},  // closes
          {Out, true, false, 0, 2}},
         "drop-down");
 }
@@ -101,8 +101,11 @@ TEST(EditButton, DisabledButtonBecomesHotButNeverClicks)
 {
     ButtonFixture f;
     f.button->SetEnabled(false);
-    run(f, {{In, true, false, 2, 0}, {In, false, true, 2, 0}, {In, false, false, 2, 0},
-            {Out, true, false, 0, 0}},
+    run(f,
+        {{In, true, false, 2, 0},
+         {In, false, true, 2, 0},
+         {In, false, false, 2, 0},
+         {Out, true, false, 0, 0}},
         "disabled");
     EXPECT_FALSE(f.button->HitTest(In, 5));
 }
@@ -368,7 +371,8 @@ TEST(EditButtonsData, HostileDataIsRefusedAndChangesNothing)
     std::vector<std::pair<const char *, std::string>> cases;
     cases.emplace_back("empty", std::string());
     cases.emplace_back("cut count", good.substr(0, 3));
-    for (std::size_t cut : {std::size_t(6), std::size_t(11), std::size_t(20), std::size_t(45), good.size() - 1})
+    for (std::size_t cut :
+         {std::size_t(6), std::size_t(11), std::size_t(20), std::size_t(45), good.size() - 1})
         cases.emplace_back("cut data", good.substr(0, cut));
     std::string longRecord = good;
     longRecord[4] = 31; // a record longer than 30 bytes

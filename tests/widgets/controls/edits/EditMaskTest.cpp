@@ -16,7 +16,8 @@ struct MatchCase
 };
 
 class MaskMatchCases : public ::testing::TestWithParam<MatchCase>
-{};
+{
+};
 
 } // namespace
 
@@ -37,35 +38,49 @@ TEST_P(MaskMatchCases, FitsAndConvertsTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Masks, MaskMatchCases,
-    ::testing::Values(
-        MatchCase{"9{3}", "", true, true, ""}, MatchCase{"9{3}", "1", true, true, "1"},
-        MatchCase{"9{3}", "12", true, true, "12"}, MatchCase{"9{3}", "123", true, true, "123"},
-        MatchCase{"9{3}", "1234", true, false, ""}, MatchCase{"9{3}", "a", true, false, ""},
-        MatchCase{"<u>L{3}", "abc", true, true, "ABC"},
-        MatchCase{"<u>L</u>L{2}", "abc", true, true, "Abc"},
-        MatchCase{"<l>L{2}", "Xy", true, true, "xy"},
-        MatchCase{"!(.,,),", ".", true, true, ","}, MatchCase{"!(.,,),", ",", true, true, ","},
-        MatchCase{"!(.,,),", ";", true, false, ""}, MatchCase{"!#!", "!", true, true, "!"},
-        MatchCase{"!#!0", "!0", true, true, "!0"}, MatchCase{"!#!0", "!1", true, false, ""},
-        MatchCase{"C(x)", "y", true, true, "y"}, MatchCase{"C(x)", "x", true, false, ""},
-        MatchCase{"C[xy]", "y", true, true, "y"}, MatchCase{"C[xy]", "z", true, false, ""},
-        MatchCase{"C", "%", true, true, "%"}, MatchCase{"0[ ]", " ", true, true, " "},
-        MatchCase{"0[ ]", "7", true, true, "7"}, MatchCase{"0[ ]", "x", true, false, ""},
-        MatchCase{"Z0", "5", true, true, "5"}, MatchCase{"Z0", "Z", true, false, ""},
-        MatchCase{"L(aeiou)", "b", true, true, "b"}, MatchCase{"L(aeiou)", "a", true, false, ""},
-        MatchCase{"l", "\xE4", true, true, "\xE4"}, MatchCase{"a", "_", true, false, ""},
-        MatchCase{"![ab#]]0", "ab]1", true, true, "ab]1"},
-        MatchCase{"!]0", "]1", true, true, "]1"},
-        MatchCase{"0{2}!.0{2}!.0{4}", "01.02.2024", true, true, "01.02.2024"},
-        MatchCase{"0{2}!.0{2}!.0{4}", "01.02.20", true, false, ""},
-        MatchCase{"0{2}!.0{2}!.0{4}", "01.02.20", false, true, "01.02.20"},
-        MatchCase{"9{5}!(.,,),9{2}", "123.45", true, true, "123,45"},
-        MatchCase{"9{5}!(.,,),9{2}", "12345,678", true, false, ""},
-        MatchCase{"0{2}!-0{2}", "12-3", false, true, "12-3"},
-        MatchCase{"0{2}!-0{2}", "12-3", true, false, ""},
-        MatchCase{"0{3", "1", true, false, ""}, MatchCase{"0{0}9", "1", true, true, "1"},
-        MatchCase{"!(ab)", "a", true, false, ""}));
+    Masks,
+    MaskMatchCases,
+    ::testing::Values(MatchCase{"9{3}", "", true, true, ""},
+                      MatchCase{"9{3}", "1", true, true, "1"},
+                      MatchCase{"9{3}", "12", true, true, "12"},
+                      MatchCase{"9{3}", "123", true, true, "123"},
+                      MatchCase{"9{3}", "1234", true, false, ""},
+                      MatchCase{"9{3}", "a", true, false, ""},
+                      MatchCase{"<u>L{3}", "abc", true, true, "ABC"},
+                      MatchCase{"<u>L</u>L{2}", "abc", true, true, "Abc"},
+                      MatchCase{"<l>L{2}", "Xy", true, true, "xy"},
+                      MatchCase{"!(.,,),", ".", true, true, ","},
+                      MatchCase{"!(.,,),", ",", true, true, ","},
+                      MatchCase{"!(.,,),", ";", true, false, ""},
+                      MatchCase{"!#!", "!", true, true, "!"},
+                      MatchCase{"!#!0", "!0", true, true, "!0"},
+                      MatchCase{"!#!0", "!1", true, false, ""},
+                      MatchCase{"C(x)", "y", true, true, "y"},
+                      MatchCase{"C(x)", "x", true, false, ""},
+                      MatchCase{"C[xy]", "y", true, true, "y"},
+                      MatchCase{"C[xy]", "z", true, false, ""},
+                      MatchCase{"C", "%", true, true, "%"},
+                      MatchCase{"0[ ]", " ", true, true, " "},
+                      MatchCase{"0[ ]", "7", true, true, "7"},
+                      MatchCase{"0[ ]", "x", true, false, ""},
+                      MatchCase{"Z0", "5", true, true, "5"},
+                      MatchCase{"Z0", "Z", true, false, ""},
+                      MatchCase{"L(aeiou)", "b", true, true, "b"},
+                      MatchCase{"L(aeiou)", "a", true, false, ""},
+                      MatchCase{"l", "\xE4", true, true, "\xE4"},
+                      MatchCase{"a", "_", true, false, ""},
+                      MatchCase{"![ab#]]0", "ab]1", true, true, "ab]1"},
+                      MatchCase{"!]0", "]1", true, true, "]1"},
+                      MatchCase{"0{2}!.0{2}!.0{4}", "01.02.2024", true, true, "01.02.2024"},
+                      MatchCase{"0{2}!.0{2}!.0{4}", "01.02.20", true, false, ""},
+                      MatchCase{"0{2}!.0{2}!.0{4}", "01.02.20", false, true, "01.02.20"},
+                      MatchCase{"9{5}!(.,,),9{2}", "123.45", true, true, "123,45"},
+                      MatchCase{"9{5}!(.,,),9{2}", "12345,678", true, false, ""},
+                      MatchCase{"0{2}!-0{2}", "12-3", false, true, "12-3"},
+                      MatchCase{"0{2}!-0{2}", "12-3", true, false, ""},
+                      MatchCase{"0{3", "1", true, false, ""},
+                      MatchCase{"0{0}9", "1", true, true, "1"},
+                      MatchCase{"!(ab)", "a", true, false, ""}));
 
 TEST(EditMask, EmptyMaskHasNoItems)
 {
@@ -92,8 +107,10 @@ TEST(EditMask, LiteralTextForms)
 
     CompileEditMask("![a[b#]]", mask);
     ASSERT_EQ(mask.Count(), 4);
-    EXPECT_EQ(std::string({char(mask.Items[0].CharOrFlags), char(mask.Items[1].CharOrFlags),
-                           char(mask.Items[2].CharOrFlags), char(mask.Items[3].CharOrFlags)}),
+    EXPECT_EQ(std::string({char(mask.Items[0].CharOrFlags),
+                           char(mask.Items[1].CharOrFlags),
+                           char(mask.Items[2].CharOrFlags),
+                           char(mask.Items[3].CharOrFlags)}),
               "a[b]");
 
     CompileEditMask("!(.,,),", mask);

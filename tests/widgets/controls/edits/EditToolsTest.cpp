@@ -13,7 +13,8 @@ struct ScanCase
 };
 
 class ScanNumberCases : public ::testing::TestWithParam<ScanCase>
-{};
+{
+};
 
 TEST_P(ScanNumberCases, ClassifiesNumberTexts)
 {
@@ -27,17 +28,26 @@ TEST_P(ScanNumberCases, ClassifiesNumberTexts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ScanNumberCases,
-    ::testing::Values(ScanCase{"-12", nsInteger, 2, 0}, ScanCase{"+7", nsInteger, 1, 0},
-                      ScanCase{"1,5", nsCurrencyDecimal, 3, 1}, ScanCase{"1,555", nsDecimal, 5, 3},
-                      ScanCase{"-0,25", nsCurrencyDecimal, 4, 2}, ScanCase{"1e", nsInvalid, 0, 0},
-                      ScanCase{"--1", nsInvalid, 0, 0}, ScanCase{"12345678901", nsInvalid, 0, 0},
-                      ScanCase{"2147483647", nsInteger, 10, 0}, ScanCase{"", nsInvalid, 0, 0},
-                      ScanCase{"-", nsInvalid, 0, 0}, ScanCase{"1.5", nsInvalid, 0, 0},
-                      ScanCase{"1,5,", nsInvalid, 0, 0}, ScanCase{"1,-5", nsInvalid, 0, 0},
-                      ScanCase{"1,25E3", nsExponent, 5, 1}, ScanCase{"1,25E-3", nsExponent, 5, 3},
-                      ScanCase{"12E+10", nsExponent, 4, 0}, ScanCase{"E5", nsInvalid, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         ScanNumberCases,
+                         ::testing::Values(ScanCase{"-12", nsInteger, 2, 0},
+                                           ScanCase{"+7", nsInteger, 1, 0},
+                                           ScanCase{"1,5", nsCurrencyDecimal, 3, 1},
+                                           ScanCase{"1,555", nsDecimal, 5, 3},
+                                           ScanCase{"-0,25", nsCurrencyDecimal, 4, 2},
+                                           ScanCase{"1e", nsInvalid, 0, 0},
+                                           ScanCase{"--1", nsInvalid, 0, 0},
+                                           ScanCase{"12345678901", nsInvalid, 0, 0},
+                                           ScanCase{"2147483647", nsInteger, 10, 0},
+                                           ScanCase{"", nsInvalid, 0, 0},
+                                           ScanCase{"-", nsInvalid, 0, 0},
+                                           ScanCase{"1.5", nsInvalid, 0, 0},
+                                           ScanCase{"1,5,", nsInvalid, 0, 0},
+                                           ScanCase{"1,-5", nsInvalid, 0, 0},
+                                           ScanCase{"1,25E3", nsExponent, 5, 1},
+                                           ScanCase{"1,25E-3", nsExponent, 5, 3},
+                                           ScanCase{"12E+10", nsExponent, 4, 0},
+                                           ScanCase{"E5", nsInvalid, 0, 0}));
 
 TEST(EditTools, NumberPredicates)
 {
@@ -63,7 +73,8 @@ struct CompleteCase
 };
 
 class CompleteDecimalsCases : public ::testing::TestWithParam<CompleteCase>
-{};
+{
+};
 
 TEST_P(CompleteDecimalsCases, PadsOrCuts)
 {
@@ -72,13 +83,16 @@ TEST_P(CompleteDecimalsCases, PadsOrCuts)
     EXPECT_EQ(s, GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CompleteDecimalsCases,
-    ::testing::Values(CompleteCase{"1,2345", 2, -1, true, "1,23"},
-                      CompleteCase{"-1,2345", 2, -1, true, "-1,23"}, CompleteCase{"7", 2, -1, true, "7,00"},
-                      CompleteCase{"7,5", 3, -1, true, "7,500"}, CompleteCase{"7", 0, -1, true, "7"},
-                      CompleteCase{"12345", 2, 4, false, "12345"}, CompleteCase{"x", 2, -1, false, "x"},
-                      CompleteCase{"1,555", 0, -1, true, "1"}));
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         CompleteDecimalsCases,
+                         ::testing::Values(CompleteCase{"1,2345", 2, -1, true, "1,23"},
+                                           CompleteCase{"-1,2345", 2, -1, true, "-1,23"},
+                                           CompleteCase{"7", 2, -1, true, "7,00"},
+                                           CompleteCase{"7,5", 3, -1, true, "7,500"},
+                                           CompleteCase{"7", 0, -1, true, "7"},
+                                           CompleteCase{"12345", 2, 4, false, "12345"},
+                                           CompleteCase{"x", 2, -1, false, "x"},
+                                           CompleteCase{"1,555", 0, -1, true, "1"}));
 
 TEST(EditTools, CompleteCurrencyDecimals)
 {
@@ -104,7 +118,8 @@ struct DateCase
 };
 
 class NormalizeDateCases : public ::testing::TestWithParam<DateCase>
-{};
+{
+};
 
 TEST_P(NormalizeDateCases, CompletesOrRefuses)
 {
@@ -114,18 +129,19 @@ TEST_P(NormalizeDateCases, CompletesOrRefuses)
     EXPECT_EQ(result, GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, NormalizeDateCases,
-    ::testing::Values(DateCase{"1.2.49", false, true, "01.02.2049"},
-                      DateCase{"1.2.50", false, true, "01.02.1950"},
-                      DateCase{"31/12/123", false, true, "31.12.2123"},
-                      DateCase{"29.2.2000", false, true, "29.02.2000"},
-                      DateCase{"3.4.2021 7:5:9", true, true, "03.04.2021 07:05:09"},
-                      DateCase{"29.2.1900", false, false, "unchanged"},
-                      DateCase{"31.4.2020", false, false, "unchanged"},
-                      DateCase{"1.2", false, false, "unchanged"},
-                      DateCase{"1.13.2020", false, false, "unchanged"},
-                      DateCase{"1.1.1 1:1:1:1", false, false, "unchanged"}));
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         NormalizeDateCases,
+                         ::testing::Values(DateCase{"1.2.49", false, true, "01.02.2049"},
+                                           DateCase{"1.2.50", false, true, "01.02.1950"},
+                                           DateCase{"31/12/123", false, true, "31.12.2123"},
+                                           DateCase{"29.2.2000", false, true, "29.02.2000"},
+                                           DateCase{
+                                               "3.4.2021 7:5:9", true, true, "03.04.2021 07:05:09"},
+                                           DateCase{"29.2.1900", false, false, "unchanged"},
+                                           DateCase{"31.4.2020", false, false, "unchanged"},
+                                           DateCase{"1.2", false, false, "unchanged"},
+                                           DateCase{"1.13.2020", false, false, "unchanged"},
+                                           DateCase{"1.1.1 1:1:1:1", false, false, "unchanged"}));
 
 TEST(EditTools, DaysOfMonth)
 {

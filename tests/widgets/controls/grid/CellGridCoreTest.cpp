@@ -48,9 +48,14 @@ TEST(CellGridCore, HitTestsMapPointsToCells)
         GridCoord cell;
     };
     const Case cases[] = {
-        {0, 0, {0, 0}},   {49, 19, {0, 0}},  {50, 20, {0, 0}}, // the line belongs to the cell before
-        {51, 21, {1, 1}}, {299, 199, {5, 9}}, {300, 10, {}},
-        {-1, 10, {}},     {10, 200, {}},
+        {0, 0, {0, 0}},
+        {49, 19, {0, 0}},
+        {50, 20, {0, 0}}, // the line belongs to the cell before
+        {51, 21, {1, 1}},
+        {299, 199, {5, 9}},
+        {300, 10, {}},
+        {-1, 10, {}},
+        {10, 200, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(g.MouseCoord(c.x, c.y), c.cell) << c.x << "," << c.y;

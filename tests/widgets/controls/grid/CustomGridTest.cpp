@@ -34,7 +34,10 @@ public:
     int refused = -1;
     bool pictureOffered = false;
 
-    void send(QEvent::Type type, QPoint pt, Qt::MouseButtons buttons, Qt::MouseButton button = Qt::NoButton)
+    void send(QEvent::Type type,
+              QPoint pt,
+              Qt::MouseButtons buttons,
+              Qt::MouseButton button = Qt::NoButton)
     {
         QMouseEvent e(type, pt, viewport()->mapToGlobal(pt), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(viewport(), &e);
@@ -200,8 +203,13 @@ TEST(CustomGrid, MultiLineTitlesMeasureEveryLine)
     TestGrid g;
     platform::Canvas canvas;
     QPoint extent;
-    g.DrawTitleLines(canvas, platform::Rect(0, 0, 200, 100), "Erste#/Zweite Zeile\r\nDritte", taCenter, false,
-                     true, extent);
+    g.DrawTitleLines(canvas,
+                     platform::Rect(0, 0, 200, 100),
+                     "Erste#/Zweite Zeile\r\nDritte",
+                     taCenter,
+                     false,
+                     true,
+                     extent);
     EXPECT_EQ(extent.y(), 3 * canvas.TextHeight("Wg"));
     EXPECT_EQ(extent.x(), canvas.TextWidth("Zweite Zeile"));
 }

@@ -27,7 +27,8 @@ TEST(DrawFormattedText, BoldCodesSplitPiecesAndMeasuringEqualsDrawing)
     RecordingCanvas canvas;
     setUp(canvas);
     const std::string text = "Summe: /bBetrag/b0 netto";
-    const QPoint drawn = widgets::DrawFormattedText(canvas, text, Rect(10, 5, 1000, 100), true, kFormat);
+    const QPoint drawn
+        = widgets::DrawFormattedText(canvas, text, Rect(10, 5, 1000, 100), true, kFormat);
     ASSERT_EQ(canvas.texts.size(), 3u);
     EXPECT_EQ(canvas.texts[0].text, "Summe: ");
     EXPECT_FALSE(canvas.texts[0].bold());
@@ -42,7 +43,8 @@ TEST(DrawFormattedText, BoldCodesSplitPiecesAndMeasuringEqualsDrawing)
 
     RecordingCanvas measure;
     setUp(measure);
-    const QPoint measured = widgets::DrawFormattedText(measure, text, Rect(10, 5, 1000, 100), false, kFormat);
+    const QPoint measured
+        = widgets::DrawFormattedText(measure, text, Rect(10, 5, 1000, 100), false, kFormat);
     EXPECT_TRUE(measure.texts.empty());
     EXPECT_EQ(measured, drawn);
     // The bold word makes the text wider than the same text without codes.
@@ -60,7 +62,8 @@ struct LiteralCase
 };
 
 class FormattedLiterals : public ::testing::TestWithParam<LiteralCase>
-{};
+{
+};
 
 TEST_P(FormattedLiterals, PrintsCodesThatAreNoCodes)
 {
@@ -72,8 +75,10 @@ TEST_P(FormattedLiterals, PrintsCodesThatAreNoCodes)
         EXPECT_FALSE(piece.bold()) << piece.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, FormattedLiterals,
-                         ::testing::Values(LiteralCase{"/{/b/}", "/b"}, LiteralCase{"a/xb", "a/xb"},
+INSTANTIATE_TEST_SUITE_P(Codes,
+                         FormattedLiterals,
+                         ::testing::Values(LiteralCase{"/{/b/}", "/b"},
+                                           LiteralCase{"a/xb", "a/xb"},
                                            LiteralCase{"abc/", "abc/"},
                                            LiteralCase{"/oxy", "/oxy"},
                                            LiteralCase{"/c{clRed,x}", ",x}"}));
@@ -83,25 +88,28 @@ TEST(DrawFormattedText, EmptyLinesAddNoHeightAndNullTextGivesZero)
     RecordingCanvas canvas;
     setUp(canvas);
     const int line = canvas.TextHeight("Wg");
-    const QPoint extent = widgets::DrawFormattedText(canvas, "Eins\r\n\r\nZwei", Rect(3, 0, 500, 500),
-                                                     false, kFormat);
+    const QPoint extent = widgets::DrawFormattedText(
+        canvas, "Eins\r\n\r\nZwei", Rect(3, 0, 500, 500), false, kFormat);
     EXPECT_EQ(extent.y(), 2 * line);
-    EXPECT_EQ(widgets::DrawFormattedText(canvas, "A/#B/#C", Rect(0, 0, 500, 500), false, kFormat).y(),
-              3 * line);
-    EXPECT_EQ(widgets::DrawFormattedText(canvas, static_cast<const char *>(nullptr), Rect(3, 0, 9, 9),
-                                         true, kFormat),
+    EXPECT_EQ(
+        widgets::DrawFormattedText(canvas, "A/#B/#C", Rect(0, 0, 500, 500), false, kFormat).y(),
+        3 * line);
+    EXPECT_EQ(widgets::DrawFormattedText(
+                  canvas, static_cast<const char *>(nullptr), Rect(3, 0, 9, 9), true, kFormat),
               QPoint(0, 0));
-    EXPECT_EQ(widgets::DrawFormattedText(canvas, "", Rect(3, 0, 9, 9), true, kFormat), QPoint(3, 0));
+    EXPECT_EQ(widgets::DrawFormattedText(canvas, "", Rect(3, 0, 9, 9), true, kFormat),
+              QPoint(3, 0));
 }
 
 TEST(DrawFormattedText, OffsetsMoveByNumberOrByTextWidth)
 {
     RecordingCanvas canvas;
     setUp(canvas);
-    const QPoint plain = widgets::DrawFormattedText(canvas, "Text", Rect(0, 0, 1000, 50), true, kFormat);
+    const QPoint plain
+        = widgets::DrawFormattedText(canvas, "Text", Rect(0, 0, 1000, 50), true, kFormat);
     canvas.texts.clear();
-    const QPoint moved = widgets::DrawFormattedText(canvas, "/ow{50}Text", Rect(0, 0, 1000, 50), true,
-                                                    kFormat);
+    const QPoint moved
+        = widgets::DrawFormattedText(canvas, "/ow{50}Text", Rect(0, 0, 1000, 50), true, kFormat);
     ASSERT_EQ(canvas.texts.size(), 1u);
     EXPECT_EQ(canvas.texts[0].rect.Left, 50);
     EXPECT_EQ(moved.x(), plain.x() + 50);
@@ -117,8 +125,8 @@ TEST(DrawFormattedText, SizeCodesAddAndRestore)
 {
     RecordingCanvas canvas;
     setUp(canvas);
-    widgets::DrawFormattedText(canvas, "a/s{+2}b/s{+2}c/s{0}d/s{7}e/s0f/sg", Rect(0, 0, 2000, 50), true,
-                               kFormat);
+    widgets::DrawFormattedText(
+        canvas, "a/s{+2}b/s{+2}c/s{0}d/s{7}e/s0f/sg", Rect(0, 0, 2000, 50), true, kFormat);
     ASSERT_EQ(canvas.texts.size(), 7u);
     EXPECT_EQ(canvas.texts[0].fontSize, 10);
     EXPECT_EQ(canvas.texts[1].fontSize, 12);
@@ -135,8 +143,11 @@ TEST(DrawFormattedText, ColourNameAndFontCodes)
     RecordingCanvas canvas;
     setUp(canvas);
     canvas.font().setColor(platform::clBlack);
-    widgets::DrawFormattedText(canvas, "/c{clRed}a/c{Unsinn}b/c{$FF6633}c/f{Arial}d/f0e/iF/i0/uG",
-                               Rect(0, 0, 2000, 50), true, kFormat);
+    widgets::DrawFormattedText(canvas,
+                               "/c{clRed}a/c{Unsinn}b/c{$FF6633}c/f{Arial}d/f0e/iF/i0/uG",
+                               Rect(0, 0, 2000, 50),
+                               true,
+                               kFormat);
     ASSERT_EQ(canvas.texts.size(), 7u);
     EXPECT_EQ(canvas.texts[0].color, platform::clRed);
     EXPECT_EQ(canvas.texts[1].color, platform::clRed);
@@ -154,8 +165,8 @@ TEST(DrawFormattedText, PiecesPastTheRightEdgeAreNeitherDrawnNorCounted)
     RecordingCanvas canvas;
     setUp(canvas);
     const int right = canvas.TextWidth("Eins");
-    const QPoint extent = widgets::DrawFormattedText(canvas, "Eins/bZwei/b0Drei", Rect(0, 0, right, 50), true,
-                                                     kFormat);
+    const QPoint extent = widgets::DrawFormattedText(
+        canvas, "Eins/bZwei/b0Drei", Rect(0, 0, right, 50), true, kFormat);
     ASSERT_EQ(canvas.texts.size(), 1u);
     EXPECT_EQ(canvas.texts[0].text, "Eins");
     EXPECT_EQ(extent.x(), right);
@@ -171,8 +182,8 @@ TEST(DrawFormattedText, PicturesAdvanceAndDimByLevel)
     RecordingCanvas canvas;
     setUp(canvas);
     canvas.brush().Color = platform::clWhite;
-    const QPoint extent = widgets::DrawFormattedText(canvas, "/im{TEST_PICTURE}x", Rect(0, 0, 500, 50),
-                                                     true, kFormat);
+    const QPoint extent = widgets::DrawFormattedText(
+        canvas, "/im{TEST_PICTURE}x", Rect(0, 0, 500, 50), true, kFormat);
     ASSERT_EQ(canvas.pictures.size(), 1u);
     EXPECT_EQ(canvas.pictures[0].size, QSize(6, 4));
     ASSERT_EQ(canvas.texts.size(), 1u);
@@ -191,8 +202,8 @@ TEST(DrawFormattedText, PicturesAdvanceAndDimByLevel)
     EXPECT_TRUE(canvas.texts[0].style & platform::fsItalic);
 
     // A picture that cannot be loaded keeps the last size as a block of the brush colour.
-    const QPoint missing = widgets::DrawFormattedText(canvas, "/im{NO_SUCH_PICTURE}", Rect(0, 0, 500, 50),
-                                                      false, kFormat);
+    const QPoint missing = widgets::DrawFormattedText(
+        canvas, "/im{NO_SUCH_PICTURE}", Rect(0, 0, 500, 50), false, kFormat);
     EXPECT_EQ(missing.x(), 6);
 }
 

@@ -1,9 +1,9 @@
-#include "controls/popups/ClipPopup.h"
+#include "controls/popups/PopupWindows.h"
 #include "controls/edits/EditMessages.h"
 #include "controls/edits/EditTools.h"
+#include "controls/popups/ClipPopup.h"
 #include "controls/popups/MessageWindow.h"
 #include "controls/popups/PopupListBox.h"
-#include "controls/popups/PopupWindows.h"
 
 #include "WidgetEvents.h"
 
@@ -279,16 +279,22 @@ TEST(PopupWindows, MovingAClipPopupCanBeCancelled)
 
     auto drag = [&](QEvent::Type endType, int endKey) {
         QTimer::singleShot(0, [&clip, endType, endKey] {
-            QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), QPointF(250, 230), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove,
+                             QPointF(30, 30),
+                             QPointF(250, 230),
+                             Qt::NoButton,
+                             Qt::LeftButton,
+                             Qt::NoModifier);
             QApplication::sendEvent(&clip, &move);
             if (endType == QEvent::KeyPress) {
                 QKeyEvent key(QEvent::KeyPress, endKey, Qt::NoModifier);
                 QApplication::sendEvent(&clip, &key);
             } else {
-                QMouseEvent end(endType, QPointF(30, 30), QPointF(250, 230), Qt::LeftButton,
-                                endType == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                    : Qt::NoButton,
+                QMouseEvent end(endType,
+                                QPointF(30, 30),
+                                QPointF(250, 230),
+                                Qt::LeftButton,
+                                endType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                                 Qt::NoModifier);
                 QApplication::sendEvent(&clip, &end);
             }
