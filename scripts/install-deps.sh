@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config python3
+  build-essential cmake ninja-build ccache pkg-config python3 clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libsqlite3-dev zlib1g-dev libjpeg-dev libhunspell-dev hunspell-de-de libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
