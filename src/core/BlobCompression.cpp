@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace core {
 
@@ -110,7 +111,8 @@ std::size_t gzipDataStart(const unsigned char *p, std::size_t n)
 }
 
 // Inflates raw deflate data up to its final block into target; false when it does not get
-// there (target may then hold partial output).
+// there or would produce more than MaxInflatedSize bytes (target may then hold partial output,
+// never more than the cap).
 bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &target)
 {
     z_stream z{};
@@ -119,11 +121,15 @@ bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &t
     ZStreamGuard guard(z, inflateEnd);
     WorkBuffer out;
     std::size_t offset = 0;
+    std::size_t total = 0;
     for (;;) {
         feedInput(z, data, size, offset);
         offerOutput(z, out);
         const int rc = inflate(&z, Z_NO_FLUSH);
-        const std::size_t produced = writeOutput(z, out, target);
+        const std::size_t produced = out.size() - z.avail_out;
+        if (produced > MaxInflatedSize - total)
+            return false; // log: a decompression bomb, taken as damaged data
+        total += writeOutput(z, out, target);
         if (rc == Z_STREAM_END)
             return true;
         if (rc != Z_OK && rc != Z_BUF_ERROR)
@@ -133,6 +139,20 @@ bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &t
         if (produced == 0 && z.avail_in == 0 && offset >= size)
             return false;
     }
+}
+
+// Gives `buffer` `newSize` bytes, keeping its first `keep`. Its block grows geometrically as
+// std::string's would, but never past `limit` bytes (std::string's own growth may double past
+// any bound), so a bounded inflation never holds more than its bound.
+void growBounded(std::string &buffer, std::size_t keep, std::size_t newSize, std::size_t limit)
+{
+    if (newSize > buffer.capacity()) {
+        std::string next;
+        next.reserve(std::min(std::max(newSize, 2 * buffer.capacity()), limit));
+        next.assign(buffer.data(), keep);
+        buffer.swap(next);
+    }
+    buffer.resize(newSize);
 }
 
 // The whole contents of a stream in one piece: memory streams lend their block, others are
@@ -235,32 +255,45 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target)
 
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate)
 {
-    std::string buffer;
-    const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
-    z_stream z{};
-    if (inflateInit2(&z, kWindowBits) != Z_OK)
+    // One byte past the cap tells a stream that would unpack to more than it.
+    constexpr std::size_t limit = MaxInflatedSize + 1;
+    try {
+        std::string buffer;
+        const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
+        z_stream z{};
+        if (inflateInit2(&z, kWindowBits) != Z_OK)
+            return buffer;
+        ZStreamGuard guard(z, inflateEnd);
+        const std::size_t first = outEstimate != 0 ? outEstimate : (step != 0 ? step : 256);
+        growBounded(buffer, 0, std::min(first, limit), limit);
+        std::size_t produced = 0;
+        const auto *in = static_cast<const unsigned char *>(data);
+        std::size_t offset = 0;
+        for (;;) {
+            feedInput(z, in, size, offset);
+            if (produced == buffer.size()) {
+                if (produced >= limit)
+                    return {}; // log: past the cap: damaged data, and nothing of it is kept
+                growBounded(buffer, produced, std::min(buffer.size() + step, limit), limit);
+            }
+            const std::size_t room = std::min(buffer.size() - produced, kMaxPiece);
+            z.next_out = reinterpret_cast<unsigned char *>(buffer.data() + produced);
+            z.avail_out = static_cast<uInt>(room);
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            produced += room - z.avail_out;
+            if (produced > MaxInflatedSize)
+                return {};
+            if (rc != Z_OK)
+                break; // the end, an error, a dictionary asked for, or no progress possible
+            if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
+                break; // the input ended early
+        }
+        buffer.resize(produced);
         return buffer;
-    ZStreamGuard guard(z, inflateEnd);
-    buffer.resize(outEstimate != 0 ? outEstimate : (step != 0 ? step : 256));
-    std::size_t produced = 0;
-    const auto *in = static_cast<const unsigned char *>(data);
-    std::size_t offset = 0;
-    for (;;) {
-        feedInput(z, in, size, offset);
-        if (produced == buffer.size())
-            buffer.resize(buffer.size() + step); // libstdc++ grows the block geometrically
-        const std::size_t room = std::min(buffer.size() - produced, kMaxPiece);
-        z.next_out = reinterpret_cast<unsigned char *>(buffer.data() + produced);
-        z.avail_out = static_cast<uInt>(room);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        produced += room - z.avail_out;
-        if (rc != Z_OK)
-            break; // the end, an error, a dictionary asked for, or no progress possible
-        if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
-            break; // the input ended early
+    } catch (const std::bad_alloc &) {
+        // log: no memory for the inflated blob
+        return {}; // even the capped buffer could not be had: no data, as for damage
     }
-    buffer.resize(produced);
-    return buffer;
 }
 
 void InflateToStream(const void *data, std::size_t size, platform::Stream &stream)
