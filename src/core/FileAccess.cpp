@@ -3,6 +3,7 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
+#include "platform/AtomicFile.h"
 #include "platform/PaintPump.h"
 #include "platform/PathNames.h"
 #include "platform/SharedFile.h"
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace core {
 
@@ -34,16 +37,34 @@ void pauseMs(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// Called inside a handler: true when the failure in flight will not go away by waiting
+// (permissions, a read-only file system, a missing folder, a bad name).
+bool failureLasts()
+{
+    try {
+        throw;
+    } catch (const platform::FileOpenError &e) {
+        return !platform::isRetryableFileError(e.osError());
+    } catch (const EFCreateError &e) {
+        return e.OsError != 0 && !platform::isRetryableFileError(e.OsError);
+    } catch (const EInOutError &) {
+        return true; // a folder that cannot be named or made
+    } catch (...) {
+        return false;
+    }
+}
+
 // Attempts `attempt` up to FileRetryCount times; an attempt that raises is followed by the
-// pause, and the failure of the last one reaches the caller unchanged.
+// pause, and the failure of the last one, or one that lasts, reaches the caller unchanged.
+// `untilLast`: every failure is tried again (for attempts that change what they try).
 template<typename F>
-auto withRetries(F &&attempt) -> decltype(attempt())
+auto withRetries(F &&attempt, bool untilLast = false) -> decltype(attempt())
 {
     for (int k = 1;; ++k) {
         try {
             return attempt();
         } catch (...) {
-            if (k >= FileRetryCount)
+            if (k >= FileRetryCount || (!untilLast && failureLasts()))
                 throw;
         }
         pauseMs(FileRetryPauseMs);
@@ -88,6 +109,9 @@ bool copyWithTargetRetries(platform::Stream &source, std::string_view target)
             auto out = createTarget(target);
             blockCopy(source, *out);
             return true;
+        } catch (const platform::FileOpenError &e) {
+            if (!platform::isRetryableFileError(e.osError()))
+                return false; // log: no waiting makes this target writable
         } catch (const std::exception &) {
             // The target stays busy: wait longer each time, also after the last attempt.
         }
@@ -171,6 +195,11 @@ bool DirectoryExistsEx(std::string_view path, bool followLinks)
     return resolves ? target.directory : true;
 }
 
+bool DirectoryReadable(std::string_view path)
+{
+    return IsDirectory(path) && ::access(platform::osPath(path).c_str(), R_OK | X_OK) == 0;
+}
+
 bool ForceFolder(std::string_view path)
 {
     if (path.empty())
@@ -225,7 +254,8 @@ TBetterFileStream::TBetterFileStream(std::string_view fileName,
                      platform::ShareMode::DenyNone,
                      disposition)) {
         restoreAttributes();
-        throw EFCreateError("Datei " + m_fileName + " kann nicht erstellt werden");
+        throw EFCreateError("Datei " + m_fileName + " kann nicht erstellt werden",
+                            m_file.osError());
     }
 }
 
@@ -279,7 +309,15 @@ bool loadFileBytes(std::string_view fileName, std::string &bytes)
 {
     if (!FileExistsShared(fileName))
         return false;
-    platform::FileStream in(fileName, platform::FileMode::openRead(platform::ShareMode::DenyWrite));
+    std::optional<platform::FileStream> opened;
+    try {
+        opened.emplace(fileName, platform::FileMode::openRead(platform::ShareMode::DenyWrite));
+    } catch (const platform::FileOpenError &e) {
+        if (e.error() == FileError::NotFound)
+            return false; // deleted since the test: a missing file, not a failure
+        throw;
+    }
+    platform::FileStream &in = *opened;
     std::string data(static_cast<std::size_t>(in.size()), '\0');
     in.setPosition(0);
     in.readBuffer(data.data(), std::int64_t(data.size()));
@@ -318,16 +356,19 @@ void SaveResourceToFileRetry(std::string_view bytes,
 {
     int counter = 0;
     std::string current(fileName);
-    withRetries([&] {
-        try {
-            EnsureFileFolder(current);
-            SaveMemoryStreamToFile(bytes, current);
-            writtenName = current;
-        } catch (...) {
-            NumberedFileName(counter, fileName, current);
-            throw;
-        }
-    });
+    // Each attempt goes to a new name, so a name that cannot be written is no lasting failure.
+    withRetries(
+        [&] {
+            try {
+                EnsureFileFolder(current);
+                SaveMemoryStreamToFile(bytes, current);
+                writtenName = current;
+            } catch (...) {
+                NumberedFileName(counter, fileName, current);
+                throw;
+            }
+        },
+        true);
 }
 
 int OpenFileStreamRetry(std::string_view fileName,
