@@ -86,6 +86,12 @@ void TFastIniFile::Flush()
 {
     if (!m_modified)
         return;
+    // The lines stop at a NUL of the file; what stood behind it (the user's values, other
+    // programs' sections) would be lost with the rewrite, so such a file is never written.
+    if (m_items.cutAtNul())
+        throw EFileStreamError("Datei " + m_fileName
+                               + " enth\xE4lt ein NUL-Zeichen und wird nicht \xFC"
+                                 "berschrieben");
     m_items.saveToFile(m_fileName);
     m_modified = false;
 }

@@ -65,7 +65,8 @@ public:
     static int CompareLists(const std::vector<std::string> &list1,
                             const std::vector<std::string> &list2);
     // Writes the file when modified (temporary file renamed over it). Raises
-    // EFileStreamError on failure and then stays modified.
+    // EFileStreamError on failure and then stays modified; a file whose reading stopped at a
+    // NUL byte is never written (its rest would be lost) and raises the same way.
     void Flush();
     // Reads the file, or starts empty when it is missing. Raises EFileStreamError when it
     // cannot be opened within the retry time and then stays not loaded.
