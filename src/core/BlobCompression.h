@@ -63,7 +63,8 @@ void LoadCompressedBlob(platform::DataSet &dataSet,
 std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view fieldName);
 // ReadAdsFieldRaw then InflateToStream into the cleared stream, left at position 0: only the
 // zlib form inflates; gzip, raw deflate and plain contents give an empty stream, damaged or cut
-// data the part inflated before the damage. Read failures raise as ReadAdsFieldRaw does.
+// data the part inflated before the damage, data past MaxInflatedSize an empty stream. Read
+// failures raise as ReadAdsFieldRaw does.
 void ReadCompressedAdsField(platform::SqliteTable &table,
                             std::string_view fieldName,
                             platform::Stream &stream);

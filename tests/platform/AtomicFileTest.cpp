@@ -122,6 +122,7 @@ TEST(AtomicFile, KilledWritersLeaveOldOrNewAndTheNextSaveClearsTheirLitter)
     // A fresh leftover may belong to a writer at work: it stays. Old ones go, and only those
     // of this file.
     const std::vector<std::string> litter = namesStartingWith(dir.path(), "KORVA.INI.tmp-");
+    ASSERT_FALSE(litter.empty()); // 50 kills while writing leave some
     for (const std::string &name : litter)
         age(dir.file(name), 2 * platform::StaleTempFileAgeSeconds);
     testsupport::writeFileBytes(dir.file("KORVA.INI.tmp-young1"), "in flight");
