@@ -1,6 +1,8 @@
 #include "core/BlobCompression.h"
 
 #include "core/FastMemoryStream.h"
+#include "core/Logging.h"
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetBlobStream.h"
 #include "platform/SqliteTable.h"
@@ -110,6 +112,12 @@ std::size_t gzipDataStart(const unsigned char *p, std::size_t n)
     return pos <= n ? pos : std::string::npos;
 }
 
+void warnPastTheCap()
+{
+    qCWarning(lcCore) << "A blob would unpack to more than" << MaxInflatedSize
+                      << "bytes; it is taken as damaged data";
+}
+
 // Inflates raw deflate data up to its final block into target; false when it does not get
 // there or would produce more than MaxInflatedSize bytes (target may then hold partial output,
 // never more than the cap).
@@ -127,8 +135,10 @@ bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &t
         offerOutput(z, out);
         const int rc = inflate(&z, Z_NO_FLUSH);
         const std::size_t produced = out.size() - z.avail_out;
-        if (produced > MaxInflatedSize - total)
-            return false; // log: a decompression bomb, taken as damaged data
+        if (produced > MaxInflatedSize - total) {
+            warnPastTheCap();
+            return false;
+        }
         total += writeOutput(z, out, target);
         if (rc == Z_STREAM_END)
             return true;
@@ -201,7 +211,8 @@ bool compressInto(platform::Stream &source, platform::Stream &target)
             writeOutput(z, out, target);
         } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
         return rc == Z_STREAM_END;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Compressing a stream failed:" << platform::exceptionText(e);
         return false;
     }
 }
@@ -245,7 +256,8 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target)
             }
             target.writeBuffer(contents.data(), static_cast<std::int64_t>(size));
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Decompressing a stream failed:" << platform::exceptionText(e);
         ok = false;
     }
     source.setPosition(0);
@@ -272,8 +284,11 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
         for (;;) {
             feedInput(z, in, size, offset);
             if (produced == buffer.size()) {
-                if (produced >= limit)
-                    return {}; // log: past the cap: damaged data, and nothing of it is kept
+                if (produced >= limit) {
+                    // Damaged data: nothing of it is kept.
+                    warnPastTheCap();
+                    return {};
+                }
                 growBounded(buffer, produced, std::min(buffer.size() + step, limit), limit);
             }
             const std::size_t room = std::min(buffer.size() - produced, kMaxPiece);
@@ -281,8 +296,10 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
             z.avail_out = static_cast<uInt>(room);
             const int rc = inflate(&z, Z_NO_FLUSH);
             produced += room - z.avail_out;
-            if (produced > MaxInflatedSize)
+            if (produced > MaxInflatedSize) {
+                warnPastTheCap();
                 return {};
+            }
             if (rc != Z_OK)
                 break; // the end, an error, a dictionary asked for, or no progress possible
             if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
@@ -291,7 +308,7 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
         buffer.resize(produced);
         return buffer;
     } catch (const std::bad_alloc &) {
-        // log: no memory for the inflated blob
+        qCWarning(lcCore) << "No memory to unpack a blob of" << size << "bytes";
         return {}; // even the capped buffer could not be had: no data, as for damage
     }
 }
@@ -335,8 +352,11 @@ void LoadCompressedBlob(platform::DataSet &dataSet,
         stream.setSize(0);
         stream.setPosition(0);
         DecompressStream(*blob, stream);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // never raises: the stream keeps what it got
+        qCWarning(lcCore) << "Loading compressed blob field"
+                          << platform::Cp1252::toQString(fieldName)
+                          << "failed:" << platform::exceptionText(e);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/FileAccess.h"
 #include "core/FileStreamEx.h"
+#include "core/Logging.h"
+#include "platform/Cp1252.h"
 
 #include "core/TextUtils.h"
 #include "platform/FormatSettings.h"
@@ -32,10 +34,16 @@ TFastIniFile::TFastIniFile(std::string fileName)
 
 TFastIniFile::~TFastIniFile()
 {
+    // The caller's UpdateFile already failed and was told: trying the same write again would
+    // only repeat the wait and the report.
+    if (m_flushFailed)
+        return;
     try {
         Flush();
     } catch (...) {
         // A destructor must not throw; callers that care call UpdateFile first.
+        qCWarning(lcCore) << "Writing INI file" << platform::Cp1252::toQString(m_fileName)
+                          << "failed, its changes are lost:" << platform::currentExceptionText();
     }
 }
 
@@ -88,11 +96,18 @@ void TFastIniFile::Flush()
         return;
     // The lines stop at a NUL of the file; what stood behind it (the user's values, other
     // programs' sections) would be lost with the rewrite, so such a file is never written.
-    if (m_items.cutAtNul())
+    if (m_items.cutAtNul()) {
+        m_flushFailed = true;
         throw EFileStreamError("Datei " + m_fileName
                                + " enth\xE4lt ein NUL-Zeichen und wird nicht \xFC"
                                  "berschrieben");
-    m_items.saveToFile(m_fileName);
+    }
+    try {
+        m_items.saveToFile(m_fileName);
+    } catch (...) {
+        m_flushFailed = true;
+        throw;
+    }
     m_modified = false;
 }
 
@@ -162,6 +177,7 @@ void TFastIniFile::WriteString(std::string_view section,
     }
     m_items.setValue(line, std::move(stored));
     m_modified = true;
+    m_flushFailed = false; // a new change deserves its own attempt
 }
 
 std::int32_t TFastIniFile::ReadInteger(std::string_view section,
@@ -285,6 +301,7 @@ void TFastIniFile::EraseSection(std::string_view section)
     m_items.eraseSection(section);
     // Also without such a section, so the next update rewrites the file.
     m_modified = true;
+    m_flushFailed = false; // a new change deserves its own attempt
 }
 
 void TFastIniFile::DeleteKey(std::string_view section, std::string_view ident)
@@ -298,6 +315,7 @@ void TFastIniFile::DeleteKey(std::string_view section, std::string_view ident)
         return;
     m_items.deleteLine(*s, static_cast<std::size_t>(line));
     m_modified = true;
+    m_flushFailed = false; // a new change deserves its own attempt
 }
 
 int TFastIniFile::CompareLists(const std::vector<std::string> &list1,

@@ -18,7 +18,7 @@ public:
     // No file access yet.
     explicit TFastIniFile(std::string fileName);
     // Writes a modified store back; a failure of that write is swallowed (call UpdateFile
-    // first to see it).
+    // first to see it). After a failed UpdateFile with no change since, it does not try again.
     ~TFastIniFile();
     TFastIniFile(const TFastIniFile &) = delete;
     TFastIniFile &operator=(const TFastIniFile &) = delete;
@@ -93,6 +93,7 @@ private:
     bool m_stripComments = true;
     bool m_loaded = false;
     bool m_modified = false;
+    bool m_flushFailed = false; // the last write failed and nothing changed since
     bool m_ansiLookup = true;
     bool m_stripQuotes = false;
     bool m_caseSensitive = false;

@@ -1,9 +1,11 @@
 #include "core/FileAccess.h"
 
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
 #include "platform/PaintPump.h"
 #include "platform/PathNames.h"
 #include "platform/SharedFile.h"
@@ -54,11 +56,13 @@ bool failureLasts()
     }
 }
 
-// Attempts `attempt` up to FileRetryCount times; an attempt that raises is followed by the
-// pause, and the failure of the last one, or one that lasts, reaches the caller unchanged.
-// `untilLast`: every failure is tried again (for attempts that change what they try).
+// Attempts `attempt` on the file up to FileRetryCount times; an attempt that raises is
+// followed by the pause, and the failure of the last one, or one that lasts, reaches the caller
+// unchanged. The first failure is logged once, so a file that is busy for a while leaves one
+// line. `untilLast`: every failure is tried again (for attempts that change what they try).
 template<typename F>
-auto withRetries(F &&attempt, bool untilLast = false) -> decltype(attempt())
+auto withRetries(std::string_view fileName, F &&attempt, bool untilLast = false)
+    -> decltype(attempt())
 {
     for (int k = 1;; ++k) {
         try {
@@ -66,6 +70,10 @@ auto withRetries(F &&attempt, bool untilLast = false) -> decltype(attempt())
         } catch (...) {
             if (k >= FileRetryCount || (!untilLast && failureLasts()))
                 throw;
+            if (k == 1)
+                qCWarning(lcCore) << "Access to file" << platform::Cp1252::toQString(fileName)
+                                  << "failed, trying up to" << FileRetryCount
+                                  << "times:" << platform::currentExceptionText();
         }
         pauseMs(FileRetryPauseMs);
     }
@@ -109,11 +117,17 @@ bool copyWithTargetRetries(platform::Stream &source, std::string_view target)
             auto out = createTarget(target);
             blockCopy(source, *out);
             return true;
-        } catch (const platform::FileOpenError &e) {
-            if (!platform::isRetryableFileError(e.osError()))
-                return false; // log: no waiting makes this target writable
-        } catch (const std::exception &) {
-            // The target stays busy: wait longer each time, also after the last attempt.
+        } catch (const std::exception &e) {
+            const auto *open = dynamic_cast<const platform::FileOpenError *>(&e);
+            const bool lasting = open && !platform::isRetryableFileError(open->osError());
+            // A busy target: wait longer each time, also after the last attempt. The first and
+            // the last failure are logged, and one that no waiting mends ends the copy.
+            if (n == 1 || n == CopyTargetRetryCount || lasting)
+                qCWarning(lcCore) << "Attempt" << n << "of" << CopyTargetRetryCount << "to copy to"
+                                  << platform::Cp1252::toQString(target)
+                                  << "failed:" << platform::exceptionText(e);
+            if (lasting)
+                return false;
         }
         pauseMs(n * CopyTargetPauseStepMs);
     }
@@ -287,7 +301,7 @@ void SaveMemoryStreamToFile(std::string_view bytes, std::string_view fileName)
 void SaveStringsToFileRetry(const std::vector<std::string> &list, std::string_view fileName)
 {
     const std::string text = linesText(list);
-    withRetries([&] {
+    withRetries(fileName, [&] {
         EnsureFileFolder(fileName);
         SaveMemoryStreamToFile(text, fileName);
     });
@@ -295,7 +309,7 @@ void SaveStringsToFileRetry(const std::vector<std::string> &list, std::string_vi
 
 bool SaveStreamToFileRetry(std::string_view bytes, std::string_view fileName)
 {
-    return withRetries([&] {
+    return withRetries(fileName, [&] {
         EnsureFileFolder(fileName);
         SaveMemoryStreamToFile(bytes, fileName);
         return true;
@@ -329,7 +343,7 @@ bool loadFileBytes(std::string_view fileName, std::string &bytes)
 
 void LoadStringsFromFileRetry(std::vector<std::string> &list, std::string_view fileName)
 {
-    withRetries([&] {
+    withRetries(fileName, [&] {
         std::string bytes;
         if (loadFileBytes(fileName, bytes))
             list = TextToLines(bytes);
@@ -338,12 +352,12 @@ void LoadStringsFromFileRetry(std::vector<std::string> &list, std::string_view f
 
 void LoadStreamFromFileRetry(std::string &bytes, std::string_view fileName)
 {
-    withRetries([&] { loadFileBytes(fileName, bytes); });
+    withRetries(fileName, [&] { loadFileBytes(fileName, bytes); });
 }
 
 void LoadStreamFromFileRetry(platform::MemoryStream &stream, std::string_view fileName)
 {
-    withRetries([&] {
+    withRetries(fileName, [&] {
         std::string bytes;
         if (loadFileBytes(fileName, bytes))
             stream.setBytes(std::move(bytes));
@@ -358,6 +372,7 @@ void SaveResourceToFileRetry(std::string_view bytes,
     std::string current(fileName);
     // Each attempt goes to a new name, so a name that cannot be written is no lasting failure.
     withRetries(
+        fileName,
         [&] {
             try {
                 EnsureFileFolder(current);
@@ -376,7 +391,7 @@ int OpenFileStreamRetry(std::string_view fileName,
                         platform::FileMode mode)
 {
     stream.reset();
-    return withRetries([&] {
+    return withRetries(fileName, [&] {
         if (mode.disposition == platform::Disposition::CreateAlways)
             EnsureFileFolder(fileName);
         stream = std::make_unique<platform::FileStream>(fileName, mode);

@@ -232,9 +232,8 @@ TEST(UserMode, ReadOnlyFolderIsNotRetried)
         UserModeWriteString(key, "x", folder);
     }
     EXPECT_EQ(UserModeReadInteger("LPK.AANZAHL", 1, folder, true), 3);
-    // Each failed write is one attempt, and one more when the file object goes.
-    EXPECT_GE(readOnly.failed(), 2 * keys);
-    EXPECT_LE(readOnly.failed(), 4 * keys);
+    // Each failed write is one attempt, not repeated when its file object goes.
+    EXPECT_EQ(readOnly.failed(), 2 * keys);
     EXPECT_EQ(readFileBytes(path), stored);
 }
 

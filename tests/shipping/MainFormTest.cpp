@@ -360,10 +360,9 @@ TEST_F(MainForm, ReadOnlyDatabaseFolderCostsOneAttemptPerKey)
     find("1000", "1005");
     EXPECT_EQ(column("ID_ORDER"), (std::vector<std::string>{"1000", "5012 1001"}));
     form->close();
-    // Eight keys written back at the start and eight at the close, each tried once (and once
-    // more when its file object goes).
-    EXPECT_GE(readOnly.opens(), 16);
-    EXPECT_LE(readOnly.opens(), 32);
+    // The keys written back at the start and the eight written at the close, each tried once.
+    EXPECT_GE(readOnly.opens(), 8);
+    EXPECT_LE(readOnly.opens(), 16);
     EXPECT_EQ(readFileBytes(db.file("UserMode.INI")), saved);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/SharedFile.h"
 #include "platform/Stream.h"
+#include "ui/Logging.h"
 
 #include <optional>
 #include <string>
@@ -130,6 +131,9 @@ void TDBGridColumns::LoadUserLayout(bool force)
                 applySettings(*grid, settings);
             } catch (...) {
                 // Unreadable settings are ignored; what was applied before stays.
+                qCWarning(lcWidgets)
+                    << "Reading the column settings" << platform::Cp1252::toQString(settings)
+                    << "failed:" << platform::currentExceptionText();
             }
         }
         if (regularFile(name)) {
@@ -142,7 +146,9 @@ void TDBGridColumns::LoadUserLayout(bool force)
                 bytes.emplace();
                 bytes->setBytes(readRest(file));
             } catch (...) {
-                // log: the column layout could not be read; it is kept for the next load
+                qCWarning(lcWidgets)
+                    << "Reading the column layout" << platform::Cp1252::toQString(name)
+                    << "failed, it is kept for the next load:" << platform::currentExceptionText();
                 bytes.reset();
             }
             if (bytes && !LoadFromStream(*bytes))
@@ -205,6 +211,8 @@ bool TDBGridColumns::LoadFromStream(platform::Stream &stream)
             grid->ApplyFirstColumnWidth();
             result = true;
         } catch (...) {
+            qCWarning(lcWidgets) << "Reading a column layout for grid" << grid->objectName()
+                                 << "failed:" << platform::currentExceptionText();
             result = false;
         }
     }
