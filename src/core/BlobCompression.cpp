@@ -118,39 +118,6 @@ void warnPastTheCap()
                       << "bytes; it is taken as damaged data";
 }
 
-// Inflates raw deflate data up to its final block into target; false when it does not get
-// there or would produce more than MaxInflatedSize bytes (target may then hold partial output,
-// never more than the cap).
-bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &target)
-{
-    z_stream z{};
-    if (inflateInit2(&z, -kWindowBits) != Z_OK)
-        return false;
-    ZStreamGuard guard(z, inflateEnd);
-    WorkBuffer out;
-    std::size_t offset = 0;
-    std::size_t total = 0;
-    for (;;) {
-        feedInput(z, data, size, offset);
-        offerOutput(z, out);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        const std::size_t produced = out.size() - z.avail_out;
-        if (produced > MaxInflatedSize - total) {
-            warnPastTheCap();
-            return false;
-        }
-        total += writeOutput(z, out, target);
-        if (rc == Z_STREAM_END)
-            return true;
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
-            return false;
-        if (rc == Z_BUF_ERROR && z.avail_in == 0 && offset >= size)
-            return false; // the data ends before the final block
-        if (produced == 0 && z.avail_in == 0 && offset >= size)
-            return false;
-    }
-}
-
 // Gives `buffer` `newSize` bytes, keeping its first `keep`. Its block grows geometrically as
 // std::string's would, but never past `limit` bytes (std::string's own growth may double past
 // any bound), so a bounded inflation never holds more than its bound.
@@ -163,6 +130,47 @@ void growBounded(std::string &buffer, std::size_t keep, std::size_t newSize, std
         buffer.swap(next);
     }
     buffer.resize(newSize);
+}
+
+// Inflates raw deflate data up to its final block and writes it to target in one piece; false
+// when it does not get there or would produce more than MaxInflatedSize bytes, and target is
+// then untouched. (Collecting first spares a growing stream a copy per block, and a failure
+// writes nothing the caller has to take back.)
+bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &target)
+{
+    z_stream z{};
+    if (inflateInit2(&z, -kWindowBits) != Z_OK)
+        return false;
+    ZStreamGuard guard(z, inflateEnd);
+    WorkBuffer out;
+    std::string collected;
+    std::size_t offset = 0;
+    std::size_t total = 0;
+    for (;;) {
+        feedInput(z, data, size, offset);
+        offerOutput(z, out);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t produced = out.size() - z.avail_out;
+        if (produced > MaxInflatedSize - total) {
+            warnPastTheCap();
+            return false;
+        }
+        if (produced > 0) {
+            growBounded(collected, total, total + produced, MaxInflatedSize);
+            std::memcpy(collected.data() + total, out.data(), produced);
+            total += produced;
+        }
+        if (rc == Z_STREAM_END) {
+            target.writeBuffer(collected);
+            return true;
+        }
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            return false;
+        if (rc == Z_BUF_ERROR && z.avail_in == 0 && offset >= size)
+            return false; // the data ends before the final block
+        if (produced == 0 && z.avail_in == 0 && offset >= size)
+            return false;
+    }
 }
 
 // The whole contents of a stream in one piece: memory streams lend their block, others are
