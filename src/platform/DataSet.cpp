@@ -619,6 +619,28 @@ void DataSet::notify(DataSetEvent event, const DataSetField *field, long info)
 
 // ---------------------------------------------------------------- display record
 
+DataSet::DisabledControls::DisabledControls(DataSet &dataSet, Position position)
+    : m_ds(dataSet)
+    , m_back(position == BackToStart ? dataSet.bookmark() : Bookmark{})
+{
+    m_ds.disableControls();
+}
+
+DataSet::DisabledControls::~DisabledControls()
+{
+    // A destructor must not throw: a control failing to follow, or a start record that is
+    // gone, leaves the data set where it is.
+    try {
+        m_ds.enableControls();
+    } catch (...) {
+    }
+    try {
+        if (m_back.valid())
+            m_ds.gotoBookmark(m_back);
+    } catch (...) {
+    }
+}
+
 DataSet::DisplayRecord::DisplayRecord(DataSet &dataSet, int recNo)
     : m_ds(dataSet)
 {

@@ -64,33 +64,6 @@ private:
     bool m_on = false;
 };
 
-// The data set's position and controls come back however the row loop ends.
-class RowWalk final
-{
-public:
-    explicit RowWalk(platform::DataSet &dataSet)
-        : m_ds(dataSet)
-        , m_back(dataSet.bookmark())
-    {
-        m_ds.disableControls();
-    }
-    ~RowWalk()
-    {
-        m_ds.enableControls();
-        try {
-            if (m_back.valid())
-                m_ds.gotoBookmark(m_back);
-        } catch (const std::exception &) {
-        }
-    }
-    RowWalk(const RowWalk &) = delete;
-    RowWalk &operator=(const RowWalk &) = delete;
-
-private:
-    platform::DataSet &m_ds;
-    platform::Bookmark m_back;
-};
-
 std::string numbered(const char *prefix, int n)
 {
     return prefix + std::to_string(n);
@@ -468,7 +441,8 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
 
     if (rowCallback)
         rowCallback(&dataSet, 0, nullptr);
-    RowWalk walk(dataSet);
+    platform::DataSet::DisabledControls walk(dataSet,
+                                             platform::DataSet::DisabledControls::BackToStart);
     if (!currentRowOnly)
         dataSet.last();
     while (!dataSet.isEmpty()) {

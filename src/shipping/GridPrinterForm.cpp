@@ -541,7 +541,7 @@ void TFGridPrinterClass::fupClick(widgets::TFlatButton *sender)
 
 void TFGridPrinterClass::SaveLayouts()
 {
-    KM.disableControls();
+    platform::DataSet::DisabledControls quiet(KM);
     IG->setEnabled(false);
     const std::int64_t id = KM.isEmpty() ? -1 : KM.fieldByName("ID").asInteger();
     KM.setFiltered(false);
@@ -554,7 +554,6 @@ void TFGridPrinterClass::SaveLayouts()
     IG->setEnabled(true);
     if (id >= 0)
         KM.locate("ID", std::to_string(id));
-    KM.enableControls();
 }
 
 } // namespace shipping
