@@ -214,45 +214,33 @@ void TFGridPrinterClass::FormCreate()
     m_restoreLayoutOnClose = false;
 }
 
-void TFGridPrinterClass::Setup(const std::string &caption,
-                               const std::string &headerText,
-                               const std::string &footerText,
-                               const std::string &printName,
-                               platform::DataSet *dataSet,
-                               widgets::TI_DBGrid *grid,
-                               TGridTextLayoutMethode *textLayout,
-                               const std::vector<TGridExtraCallback> &extraCallbacks,
-                               const TSpoolRowCallback &rowCallback,
-                               std::uint16_t flags,
-                               std::uint8_t currentRowOnly,
-                               const std::string &csvFileName,
-                               const TReportGridResult &result)
+void TFGridPrinterClass::Setup(const TGridPrinterRequest &request, const TReportGridResult &result)
 {
-    m_caption = caption;
-    m_headerText = headerText;
-    m_footerText = footerText;
-    m_printName = printName;
-    m_dataSet = dataSet;
-    m_grid = grid;
-    m_textLayout = textLayout;
-    m_extraCallbacks = extraCallbacks;
+    m_caption = request.caption;
+    m_headerText = request.headerText;
+    m_footerText = request.footerText;
+    m_printName = request.printName;
+    m_dataSet = request.dataSet;
+    m_grid = request.grid;
+    m_textLayout = request.textLayout;
+    m_extraCallbacks = request.extraCallbacks;
     if (m_extraCallbacks.empty())
         m_extraCallbacks.emplace_back();
-    m_rowCallback = rowCallback;
-    m_flags = flags;
-    m_currentRowOnly = currentRowOnly;
-    m_csvFileName = csvFileName;
+    m_rowCallback = request.rowCallback;
+    m_flags = request.flags;
+    m_currentRowOnly = request.currentRowOnly;
+    m_csvFileName = request.csvFileName;
     m_result = result;
     ShowProgressPanel(false);
 
-    IG->setVisible(!(flags & gpHideLayouts));
-    PX->setVisible(!(flags & gpHideLayouts));
-    checkprint->setVisible(!(flags & gpHidePrint));
-    checkPDF->setVisible(!(flags & gpHidePdf));
-    checkPDFOpen->setVisible(!(flags & gpHidePdf));
-    checkCSV->setVisible(!(flags & gpHideCsv));
-    checkCSVOpen->setVisible(!(flags & gpHideCsv));
-    ftext->setVisible(!(flags & gpHideText));
+    IG->setVisible(!(m_flags & gpHideLayouts));
+    PX->setVisible(!(m_flags & gpHideLayouts));
+    checkprint->setVisible(!(m_flags & gpHidePrint));
+    checkPDF->setVisible(!(m_flags & gpHidePdf));
+    checkPDFOpen->setVisible(!(m_flags & gpHidePdf));
+    checkCSV->setVisible(!(m_flags & gpHideCsv));
+    checkCSVOpen->setVisible(!(m_flags & gpHideCsv));
+    ftext->setVisible(!(m_flags & gpHideText));
 }
 
 void TFGridPrinterClass::showEvent(QShowEvent *event)

@@ -505,20 +505,17 @@ void TFMain001::fprintClick()
     TextToRTF(OutputHeaderText(), nullptr, header);
     TSimpleGridTextLayoutMethode layout(&m_km, GridKindOrders);
     // With no rows the dialog does not open: nothing to tell the user either.
+    TGridPrinterRequest request;
+    request.caption = "Paketlisten";
+    request.headerText = header;
+    request.printName = OutputPrintName();
+    request.dataSet = &m_km;
+    request.grid = UPSGRID;
+    request.textLayout = &layout;
+    request.flags = gpShowDialog;
+    request.csvFileName = "LPK001.INI";
     TReportGridResult result;
-    ShowGridPrinter("Paketlisten",
-                    header,
-                    std::string(),
-                    OutputPrintName(),
-                    &m_km,
-                    UPSGRID,
-                    &layout,
-                    {},
-                    {},
-                    gpShowDialog,
-                    0,
-                    "LPK001.INI",
-                    result);
+    ShowGridPrinter(request, result);
 }
 
 void TFMain001::fcancelClick()
