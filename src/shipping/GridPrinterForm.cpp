@@ -27,11 +27,6 @@ namespace shipping {
 
 namespace {
 
-QString qs(const std::string &cp1252)
-{
-    return platform::Cp1252::toQString(cp1252);
-}
-
 constexpr const char *OptionKeys[5] = {"TFGridPrinterClass1",
                                        "TFGridPrinterClass2",
                                        "TFGridPrinterClass3",
@@ -75,7 +70,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     , DS(&KM)
 {
     setObjectName(QStringLiteral("FGridPrinterClass"));
-    setWindowTitle(qs("Liste drucken/exportieren"));
+    setWindowTitle(platform::Cp1252::toQString("Liste drucken/exportieren"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(350, 177);
     QFont formFont(QStringLiteral("Tahoma"));
@@ -93,7 +88,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
         auto *b = new widgets::TsCheckBox(P1);
         b->setObjectName(QString::fromLatin1(name));
         b->setCaption(caption);
-        b->setToolTip(qs(hint));
+        b->setToolTip(platform::Cp1252::toQString(hint));
         b->setGeometry(8, y, 170, 17);
         return b;
     };
@@ -136,12 +131,12 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     PX = new QWidget(P1);
     PX->setObjectName(QStringLiteral("PX"));
     PX->setGeometry(184, 4, 158, 22);
-    auto *layoutLabel = new QLabel(qs("Layout:"), PX);
+    auto *layoutLabel = new QLabel(platform::Cp1252::toQString("Layout:"), PX);
     layoutLabel->setGeometry(0, 3, 40, 16);
     const auto speed = [this](const char *name, const char *hint, int x) {
         auto *b = new widgets::TFlatButton(PX);
         b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(qs(hint));
+        b->setToolTip(platform::Cp1252::toQString(hint));
         b->setGeometry(x, 0, 22, 22);
         return b;
     };
@@ -174,7 +169,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     FlatButton_cancel->OnClick = [this](widgets::TFlatButton *) { FlatButton_cancelClick(); };
     Fgo->OnClick = [this](widgets::TFlatButton *) { FgoClick(); };
 
-    Label2 = new QLabel(qs("Transportieren..    ( [ESC] bricht ab)"), P2);
+    Label2 = new QLabel(platform::Cp1252::toQString("Transportieren..    ( [ESC] bricht ab)"), P2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(16, 40, 320, 16);
     PG = new QProgressBar(P2);

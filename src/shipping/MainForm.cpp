@@ -54,16 +54,6 @@ QFont tahoma(int pixelHeight)
     return font;
 }
 
-QString qs(const std::string &text)
-{
-    return Cp1252::toQString(text);
-}
-
-std::string cp(const QString &text)
-{
-    return Cp1252::fromQString(text);
-}
-
 // An index read from the keys: outside the extra values it becomes the fallback.
 int sourceIndex(std::int32_t value, int fallback)
 {
@@ -146,8 +136,8 @@ void TFMain001::CreateBottomPanel()
 
     FlatGroupBox1 = new QGroupBox(FPbottom);
     FlatGroupBox1->setObjectName(QStringLiteral("FlatGroupBox1"));
-    FlatGroupBox1->setTitle(
-        qs("Ab Nummer oder Datum:  Bis Nummer oder Datum:                            "));
+    FlatGroupBox1->setTitle(Cp1252::toQString(
+        "Ab Nummer oder Datum:  Bis Nummer oder Datum:                            "));
     auto *group = new QVBoxLayout(FlatGroupBox1);
     group->setContentsMargins(6, 4, 6, 4);
     auto *row = new QHBoxLayout;
@@ -187,8 +177,8 @@ void TFMain001::CreateBottomPanel()
     HTMLabel1 = new QLabel(Panel1);
     HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
     HTMLabel1->setTextFormat(Qt::RichText);
-    HTMLabel1->setText(
-        qs("*Passen Sie im <B>Augabe-Dialog</B><br>die Spalten Ihren W\xFCnschen an."));
+    HTMLabel1->setText(Cp1252::toQString(
+        "*Passen Sie im <B>Augabe-Dialog</B><br>die Spalten Ihren W\xFCnschen an."));
     panel->addWidget(HTMLabel1);
     auto *buttons = new QHBoxLayout;
     fprint = new widgets::TFlatButton(Panel1);
@@ -199,8 +189,8 @@ void TFMain001::CreateBottomPanel()
     fcancel->setObjectName(QStringLiteral("fcancel"));
     fcancel->setCaption("Schlie\xDF"
                         "en");
-    fcancel->setToolTip(qs("schlie\xDF"
-                           "en"));
+    fcancel->setToolTip(Cp1252::toQString("schlie\xDF"
+                                          "en"));
     fcancel->OnClick = [this](widgets::TFlatButton *) { fcancelClick(); };
     for (widgets::TFlatButton *button : {fprint, fcancel}) {
         button->setFixedSize(88, 24);
@@ -360,7 +350,7 @@ void TFMain001::InitModule()
         settings.SetFirstRecordText(AdsTableSettings.fieldByName("stringItem").asString());
     raise();
     activateWindow();
-    setWindowTitle(qs(ConnectPath()));
+    setWindowTitle(Cp1252::toQString(ConnectPath()));
     settings.SetDatabasePath(ConnectPath());
 
     // The output dialog's jobs go through the spooler; it reports its own failures and a
@@ -376,7 +366,7 @@ void TFMain001::InitModule()
 
     QStringList choices;
     for (const std::string &choice : SourceFieldChoices(settings.AdressFieldCaptions))
-        choices << qs(choice);
+        choices << Cp1252::toQString(choice);
     for (QComboBox *combo : {dTel, dMail}) {
         combo->clear();
         combo->addItems(choices);
@@ -397,8 +387,10 @@ void TFMain001::ReadModuleKeys()
     // Extra value 20 has no entry: the combo then shows none and the index stays.
     dTel->setCurrentIndex(tel < dTel->count() ? tel : -1);
     dMail->setCurrentIndex(mail < dMail->count() ? mail : -1);
-    dcfirstnum->setText(qs(core::UserModeReadString("LPK.FirstOrderID", "", folder, true)));
-    dclastnum->setText(qs(core::UserModeReadString("LPK.LastOrderID", "", folder, true)));
+    dcfirstnum->setText(
+        Cp1252::toQString(core::UserModeReadString("LPK.FirstOrderID", "", folder, true)));
+    dclastnum->setText(
+        Cp1252::toQString(core::UserModeReadString("LPK.LastOrderID", "", folder, true)));
     m_parcelCount = core::UserModeReadString("LPK.AANZAHL", "1", folder, true);
     m_weightDefault = core::UserModeReadString("LPK.AGEWICHT", "", folder, true);
     m_description = core::UserModeReadString("LPK.ABESCHREIBUNG", "Warensendung", folder, true);
@@ -409,8 +401,8 @@ void TFMain001::ReadModuleKeys()
 void TFMain001::WriteModuleKeys()
 {
     const std::string folder = KeyFolder();
-    core::UserModeWriteString("LPK.FirstOrderID", cp(dcfirstnum->text()), folder);
-    core::UserModeWriteString("LPK.LastOrderID", cp(dclastnum->text()), folder);
+    core::UserModeWriteString("LPK.FirstOrderID", Cp1252::fromQString(dcfirstnum->text()), folder);
+    core::UserModeWriteString("LPK.LastOrderID", Cp1252::fromQString(dclastnum->text()), folder);
     core::UserModeWriteInteger("LPK.AdressExObjectIDs_tel", m_telIndex, folder);
     core::UserModeWriteInteger("LPK.AdressExObjectIDs_mail", m_mailIndex, folder);
     core::UserModeWriteString("LPK.AANZAHL", m_parcelCount, folder);
@@ -457,8 +449,8 @@ void TFMain001::FindOrders()
         QCoreApplication::processEvents();
     };
     hooks.showBounds = [this](const BoundTexts &texts) {
-        dcfirstnum->setText(qs(texts.first));
-        dclastnum->setText(qs(texts.last));
+        dcfirstnum->setText(Cp1252::toQString(texts.first));
+        dclastnum->setText(Cp1252::toQString(texts.last));
     };
     hooks.progressStart = [this](int maximum) {
         PG->setRange(0, maximum);
@@ -471,8 +463,8 @@ void TFMain001::FindOrders()
     };
     hooks.progressEnd = [this] { PG->hide(); };
     try {
-        m_search.Run(cp(dcfirstnum->text()),
-                     cp(dclastnum->text()),
+        m_search.Run(Cp1252::fromQString(dcfirstnum->text()),
+                     Cp1252::fromQString(dclastnum->text()),
                      {Table_ORDERS, Table_ORDERSLINK, Table_ADR, m_km},
                      RowOptions(),
                      hooks);
@@ -490,7 +482,8 @@ std::string TFMain001::OutputHeaderText() const
 {
     const double now = platform::Clock::now();
     return "Paketlisten, erstellt " + platform::DateToStr(now) + " " + platform::TimeToStr(now)
-           + "\r\nVon:" + cp(dcfirstnum->text()) + " Bis:" + cp(dclastnum->text());
+           + "\r\nVon:" + Cp1252::fromQString(dcfirstnum->text())
+           + " Bis:" + Cp1252::fromQString(dclastnum->text());
 }
 
 std::string TFMain001::OutputPrintName() const

@@ -29,14 +29,9 @@ constexpr int WM_BRINGTOFRONT = platform::WM_USER + 25;
 constexpr int MaxDropDownRows = 15;
 const QColor DisabledTextColor(0x80, 0x80, 0x80); // 8421504
 
-QString q(const std::string &text)
-{
-    return platform::Cp1252::toQString(text);
-}
-
 QLabel *makeLabel(QWidget *parent, const char *name, const std::string &text, QRect geometry)
 {
-    auto *label = new QLabel(q(text), parent);
+    auto *label = new QLabel(platform::Cp1252::toQString(text), parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
     return label;
@@ -58,7 +53,7 @@ TFPrinterselect::TFPrinterselect(QWidget *parent, TXPrinters *printers)
     , m_printers(printers != nullptr ? *printers : XPrinters())
 {
     setObjectName("FPrinterselect");
-    setWindowTitle(q("Druckerauswahl:"));
+    setWindowTitle(platform::Cp1252::toQString("Druckerauswahl:"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(437, 210);
@@ -148,7 +143,7 @@ void TFPrinterselect::FormCreate()
     TXPrinter printer;
     for (int i = 0; i < m_printers.Count(); ++i) {
         m_printers.Get(i, printer);
-        cbxPrinterNames->addItem(q(printer.PrinterName));
+        cbxPrinterNames->addItem(platform::Cp1252::toQString(printer.PrinterName));
     }
     cbxPrinterNames->setCurrentIndex(-1);
     cbxPrinterNames->setMaxVisibleItems(std::max(1, std::min(MaxDropDownRows, m_printers.Count())));
@@ -183,7 +178,8 @@ bool TFPrinterselect::event(QEvent *e)
 void TFPrinterselect::WMSelectPreset(platform::Message &)
 {
     m_fillingPrinters = true;
-    const int preset = cbxPrinterNames->findText(q(m_presetPrinterName), Qt::MatchExactly);
+    const int preset = cbxPrinterNames->findText(platform::Cp1252::toQString(m_presetPrinterName),
+                                                 Qt::MatchExactly);
     if (preset >= 0)
         cbxPrinterNames->setCurrentIndex(preset);
     else if (cbxPrinterNames->count() > 0)
@@ -214,9 +210,9 @@ void TFPrinterselect::FillTrays()
     TXPrinter printer;
     m_printers.Get(index, printer);
     for (const std::string &bin : printer.BinNames)
-        lbxBinNames->addItem(q(bin));
+        lbxBinNames->addItem(platform::Cp1252::toQString(bin));
     const QList<QListWidgetItem *> preset
-        = lbxBinNames->findItems(q(m_presetBinName), Qt::MatchExactly);
+        = lbxBinNames->findItems(platform::Cp1252::toQString(m_presetBinName), Qt::MatchExactly);
     if (!preset.isEmpty())
         lbxBinNames->setCurrentItem(preset.first());
     else if (lbxBinNames->count() > 0)

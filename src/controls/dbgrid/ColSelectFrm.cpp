@@ -39,18 +39,13 @@ std::string withoutBold(std::string caption)
     return caption;
 }
 
-QString qs(const char *cp1252)
-{
-    return platform::Cp1252::toQString(cp1252);
-}
-
 } // namespace
 
 TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     : TColSelectBase(parent)
 {
     setObjectName("FColSelectFrm");
-    setWindowTitle(qs("Spalten ausw\xE4hlen"));
+    setWindowTitle(platform::Cp1252::toQString("Spalten ausw\xE4hlen"));
     setWindowFlag(Qt::Tool, true);
     QFont f = font();
     f.setFamily(QString::fromStdString(platform::substituteFontFamily("Tahoma")));
@@ -73,7 +68,7 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
         widget->setObjectName(name);
         return widget;
     };
-    Label3 = make(new QLabel(qs("Tauschen:"), this), "Label3");
+    Label3 = make(new QLabel(platform::Cp1252::toQString("Tauschen:"), this), "Label3");
     ftop = make(new QToolButton(this), "ftop");
     ftop->setArrowType(Qt::UpArrow);
     fbottom = make(new QToolButton(this), "fbottom");
@@ -83,26 +78,28 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     swap->addWidget(ftop);
     swap->addWidget(fbottom);
     side->addLayout(swap);
-    const QStringList alignments = {qs("links"), qs("rechts"), qs("zentriert")};
-    Label1 = make(new QLabel(qs("Ausrichtung Titel:"), this), "Label1");
+    const QStringList alignments = {platform::Cp1252::toQString("links"),
+                                    platform::Cp1252::toQString("rechts"),
+                                    platform::Cp1252::toQString("zentriert")};
+    Label1 = make(new QLabel(platform::Cp1252::toQString("Ausrichtung Titel:"), this), "Label1");
     alt = make(new QComboBox(this), "alt");
     alt->addItems(alignments);
-    alt->setToolTip(qs("Ausrichtung des Spaltentitels"));
-    Label2 = make(new QLabel(qs("Ausrichtung Daten:"), this), "Label2");
+    alt->setToolTip(platform::Cp1252::toQString("Ausrichtung des Spaltentitels"));
+    Label2 = make(new QLabel(platform::Cp1252::toQString("Ausrichtung Daten:"), this), "Label2");
     ald = make(new QComboBox(this), "ald");
     ald->addItems(alignments);
-    ald->setToolTip(qs("Ausrichtung der Daten"));
+    ald->setToolTip(platform::Cp1252::toQString("Ausrichtung der Daten"));
     side->addWidget(Label1);
     side->addWidget(alt);
     side->addWidget(Label2);
     side->addWidget(ald);
-    lbpixel = make(new QLabel(qs("Breite:"), this), "lbpixel");
+    lbpixel = make(new QLabel(platform::Cp1252::toQString("Breite:"), this), "lbpixel");
     fdec = make(new QToolButton(this), "fdec");
     fdec->setText("<");
-    fdec->setToolTip(qs("punktweise \xE4ndern"));
+    fdec->setToolTip(platform::Cp1252::toQString("punktweise \xE4ndern"));
     finc = make(new QToolButton(this), "finc");
     finc->setText(">");
-    finc->setToolTip(qs("punktweise \xE4ndern"));
+    finc->setToolTip(platform::Cp1252::toQString("punktweise \xE4ndern"));
     auto *widthRow = new QHBoxLayout;
     widthRow->addWidget(lbpixel, 1);
     widthRow->addWidget(fdec);
@@ -116,10 +113,13 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     fpx = make(new QFrame(this), "fpx");
     auto *px = new QVBoxLayout(fpx);
     px->setContentsMargins(0, 0, 0, 0);
-    chcolsl = make(new QCheckBox(qs("senkrechte Linien"), fpx), "chcolsl");
-    scrowsl = make(new QCheckBox(qs("waagerechte Linien"), fpx), "scrowsl");
-    scautosize = make(new QCheckBox(qs("AutoSize"), fpx), "scautosize");
-    FlatSpeedButton3 = make(new QPushButton(qs("Alle Spalten gleich"), fpx), "FlatSpeedButton3");
+    chcolsl = make(new QCheckBox(platform::Cp1252::toQString("senkrechte Linien"), fpx), "chcolsl");
+    scrowsl
+        = make(new QCheckBox(platform::Cp1252::toQString("waagerechte Linien"), fpx), "scrowsl");
+    scautosize = make(new QCheckBox(platform::Cp1252::toQString("AutoSize"), fpx), "scautosize");
+    FlatSpeedButton3
+        = make(new QPushButton(platform::Cp1252::toQString("Alle Spalten gleich"), fpx),
+               "FlatSpeedButton3");
     px->addWidget(chcolsl);
     px->addWidget(scrowsl);
     px->addWidget(scautosize);
@@ -131,10 +131,13 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     auto *bottom = new QHBoxLayout(bottomPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
     FlatSpeedButton1
-        = make(new QPushButton(qs("Layout &sichern"), bottomPanel), "FlatSpeedButton1");
-    FlatSpeedButton2 = make(new QPushButton(qs("Layout &laden"), bottomPanel), "FlatSpeedButton2");
-    B_OK = make(new QPushButton(qs("Schl&ie\xDF"
-                                   "en"),
+        = make(new QPushButton(platform::Cp1252::toQString("Layout &sichern"), bottomPanel),
+               "FlatSpeedButton1");
+    FlatSpeedButton2
+        = make(new QPushButton(platform::Cp1252::toQString("Layout &laden"), bottomPanel),
+               "FlatSpeedButton2");
+    B_OK = make(new QPushButton(platform::Cp1252::toQString("Schl&ie\xDF"
+                                                            "en"),
                                 bottomPanel),
                 "B_OK");
     for (QPushButton *b : {FlatSpeedButton1, FlatSpeedButton2, B_OK}) {
@@ -306,12 +309,13 @@ void TFColSelectFrm::SelectItem(int row)
         TColumn *column = ItemColumn(row);
         SetupWidthBar(column);
         if (column) {
-            lbpixel->setText(QString::number(column->Width()) + qs(" Punkte"));
+            lbpixel->setText(QString::number(column->Width())
+                             + platform::Cp1252::toQString(" Punkte"));
             alt->setCurrentIndex(column->Title().Alignment());
             ald->setCurrentIndex(column->Alignment());
         }
     } else {
-        lbpixel->setText(qs("Versteckt"));
+        lbpixel->setText(platform::Cp1252::toQString("Versteckt"));
         m_selected = nullptr;
     }
     m_updatingControls = false;
@@ -365,7 +369,7 @@ void TFColSelectFrm::WidthChanged(int position)
     TColumn *column = ItemColumn(Lb->row(m_selected));
     if (!column)
         return;
-    lbpixel->setText(QString::number(position) + qs(" Punkte"));
+    lbpixel->setText(QString::number(position) + platform::Cp1252::toQString(" Punkte"));
     column->SetWidth(position);
     Grid->LayoutChanged();
     // automatic widths may have given the column another width
