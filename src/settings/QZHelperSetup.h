@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/CanvasColors.h"
 
 #include <array>
@@ -43,7 +44,7 @@ struct TQZHelperWorkstation
     std::string BinFirstPrinterPage2_Name;
     std::string BinSecondPrinterPage2_Name;
     std::int32_t ListCopies = 1;
-    std::string DefaultFontName = "Tahoma";
+    std::string DefaultFontName = platform::DefaultFontName;
     std::int32_t DefaultFontSize = 9;
     platform::TColor DefaultFontColor = 0;
     std::int32_t DefaultFontStyle = 0; // TDefaultFont style bits

@@ -6,6 +6,7 @@
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "platform/AtomicFile.h"
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/MemTableCsv.h"
 #include "platform/Stream.h"
@@ -73,7 +74,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     setWindowTitle(platform::Cp1252::toQString("Liste drucken/exportieren"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(350, 177);
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPointSize(8);
     setFont(formFont);
 

@@ -47,9 +47,9 @@ constexpr int MailFallback = 11;
 // The suite's colour of grid titles.
 constexpr platform::TColor TitleColor = 16744576;
 
-QFont tahoma(int pixelHeight)
+QFont formFont(int pixelHeight)
 {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(QString::fromLatin1(platform::DefaultFontName));
     font.setPixelSize(pixelHeight);
     return font;
 }
@@ -87,7 +87,7 @@ TFMain001::TFMain001(QWidget *parent)
     setWindowTitle(QStringLiteral("Paketlisten"));
     resize(921, 492);
     setMinimumSize(596, 385);
-    setFont(tahoma(11));
+    setFont(formFont(11));
 
     m_km.setFieldDefinitions(ShippingRowFields());
     m_km.open();
@@ -144,7 +144,7 @@ void TFMain001::CreateBottomPanel()
     for (widgets::TI_ChoiceEdit **edit : {&dcfirstnum, &dclastnum}) {
         *edit = new widgets::TI_ChoiceEdit(FlatGroupBox1);
         (*edit)->SetButtonExist(false);
-        (*edit)->setFont(tahoma(13));
+        (*edit)->setFont(formFont(13));
         (*edit)->setPlaceholderText(QStringLiteral("Kann frei bleiben"));
         (*edit)->setFixedWidth(140);
         row->addWidget(*edit);
@@ -309,7 +309,7 @@ void TFMain001::CreateGridColumns()
             column->Title().setCaption(d.title);
         column->Title().setColor(TitleColor);
         platform::Font font = column->Title().Font();
-        font.setName("Tahoma");
+        font.setName(platform::DefaultFontName);
         font.setColor(platform::clWhite);
         column->Title().setFont(font);
         column->SetWidth(d.width);

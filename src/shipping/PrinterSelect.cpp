@@ -1,6 +1,7 @@
 #include "shipping/PrinterSelect.h"
 
 #include "core/UiServices.h"
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "settings/WorkstationSettings.h"
 #include "shipping/PrinterList.h"
@@ -57,7 +58,7 @@ TFPrinterselect::TFPrinterselect(QWidget *parent, TXPrinters *printers)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(437, 210);
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPointSize(9);
     setFont(formFont);
 

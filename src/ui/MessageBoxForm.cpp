@@ -1,5 +1,6 @@
 #include "ui/MessageBoxForm.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBox.h"
@@ -164,7 +165,7 @@ TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
         if (const QScreen *s = QGuiApplication::primaryScreen())
             m_screen = s->geometry().size();
     }
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPixelSize(11);
     setFont(formFont);
     setAutoFillBackground(true);

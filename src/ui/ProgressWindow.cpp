@@ -1,5 +1,6 @@
 #include "ui/ProgressWindow.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "ui/SystemColors.h"
 
@@ -25,7 +26,7 @@ TFPercenter::TFPercenter(QWidget *parent)
 {
     setObjectName(QStringLiteral("FPercenter"));
     setWindowTitle(QStringLiteral("Fortschritt.."));
-    QFont f(QStringLiteral("Tahoma"));
+    QFont f(QString::fromLatin1(platform::DefaultFontName));
     f.setPixelSize(11);
     setFont(f);
     // The 3-pixel border in $FF8080 around a white panel.

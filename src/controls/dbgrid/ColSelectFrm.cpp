@@ -5,6 +5,7 @@
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 #include "core/FormPlacement.h"
 #include "core/UiServices.h"
+#include "platform/Canvas.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
@@ -48,7 +49,7 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     setWindowTitle(platform::Cp1252::toQString("Spalten ausw\xE4hlen"));
     setWindowFlag(Qt::Tool, true);
     QFont f = font();
-    f.setFamily(QString::fromStdString(platform::substituteFontFamily("Tahoma")));
+    f.setFamily(QString::fromStdString(platform::substituteFontFamily(platform::DefaultFontName)));
     setFont(f);
     setMinimumSize(264, 278);
     setMaximumSize(272, 288);
