@@ -1,5 +1,6 @@
 #include "shipping/PrinterSelect.h"
 
+#include "controls/grid/FlagScope.h"
 #include "core/UiServices.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
@@ -134,7 +135,7 @@ void TFPrinterselect::FormCreate()
 {
     widgets::SetupForm(this);
     dcduplex->setCurrentIndex(0);
-    m_fillingPrinters = true;
+    widgets::FlagScope filling(m_fillingPrinters);
     if (m_printers.Count() == 0)
         m_printers.StartEnumeration();
     core::ui().SetCursorAjax04();
@@ -150,7 +151,6 @@ void TFPrinterselect::FormCreate()
     cbxPrinterNames->setMaxVisibleItems(std::max(1, std::min(MaxDropDownRows, m_printers.Count())));
     cbxPrinterNames->view()->setMinimumWidth(
         static_cast<int>(std::lround(1.5 * cbxPrinterNames->width())));
-    m_fillingPrinters = false;
 }
 
 void TFPrinterselect::showEvent(QShowEvent *e)
@@ -178,14 +178,15 @@ bool TFPrinterselect::event(QEvent *e)
 
 void TFPrinterselect::WMSelectPreset(platform::Message &)
 {
-    m_fillingPrinters = true;
-    const int preset = cbxPrinterNames->findText(platform::Cp1252::toQString(m_presetPrinterName),
-                                                 Qt::MatchExactly);
-    if (preset >= 0)
-        cbxPrinterNames->setCurrentIndex(preset);
-    else if (cbxPrinterNames->count() > 0)
-        cbxPrinterNames->setCurrentIndex(0);
-    m_fillingPrinters = false;
+    {
+        widgets::FlagScope filling(m_fillingPrinters);
+        const int preset = cbxPrinterNames->findText(
+            platform::Cp1252::toQString(m_presetPrinterName), Qt::MatchExactly);
+        if (preset >= 0)
+            cbxPrinterNames->setCurrentIndex(preset);
+        else if (cbxPrinterNames->count() > 0)
+            cbxPrinterNames->setCurrentIndex(0);
+    }
     FillTrays();
     platform::postMessage(this, WM_BRINGTOFRONT);
 }

@@ -3,6 +3,7 @@
 #include "controls/dbgrid/ColumnLayoutFiles.h"
 #include "controls/dbgrid/DBGridColumn.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
+#include "controls/grid/FlagScope.h"
 #include "core/FormPlacement.h"
 #include "core/UiServices.h"
 #include "platform/Canvas.h"
@@ -223,10 +224,9 @@ void TFColSelectFrm::showEvent(QShowEvent *event)
     move(QCursor::pos() + QPoint(10, 30));
     core::PlaceBorderedForm(this);
     BringFormToFront(this);
-    m_filling = true;
+    FlagScope filling(m_filling);
     g_accepting = true;
     Fill();
-    m_filling = false;
 }
 
 void TFColSelectFrm::Fill()
@@ -287,20 +287,18 @@ void TFColSelectFrm::SetupWidthBar(TColumn *selected)
     }
     const int maximum
         = (Grid->Options() & dgAutoSize) ? std::max(20, sum - left - after * 20) : 300;
-    const bool was = m_updatingControls;
-    m_updatingControls = true;
+    FlagScope updating(m_updatingControls);
     wc->setMaximum(maximum);
     wc->setValue(selected->Width());
     wc->setTickInterval(std::max(1, maximum / 10));
     wc->setPageStep(std::max(1, maximum / 5));
-    m_updatingControls = was;
 }
 
 void TFColSelectFrm::SelectItem(int row)
 {
     if (row < 0 || row >= Lb->count())
         return;
-    m_updatingControls = true;
+    FlagScope updating(m_updatingControls);
     QListWidgetItem *item = Lb->item(row);
     const bool checked = item->checkState() == Qt::Checked;
     for (QWidget *w : std::initializer_list<QWidget *>{wc, alt, ald, fdec, finc})
@@ -319,7 +317,6 @@ void TFColSelectFrm::SelectItem(int row)
         lbpixel->setText(platform::Cp1252::toQString("Versteckt"));
         m_selected = nullptr;
     }
-    m_updatingControls = false;
 }
 
 bool TFColSelectFrm::ApplyVisibility()
@@ -355,9 +352,10 @@ void TFColSelectFrm::ItemChanged(QListWidgetItem *item)
         return;
     if (!ApplyVisibility()) {
         // at least two listed columns stay visible
-        m_updatingControls = true;
-        item->setCheckState(Qt::Checked);
-        m_updatingControls = false;
+        {
+            FlagScope updating(m_updatingControls);
+            item->setCheckState(Qt::Checked);
+        }
         ApplyVisibility();
     }
     SelectItem(Lb->row(item));
@@ -374,9 +372,8 @@ void TFColSelectFrm::WidthChanged(int position)
     column->SetWidth(position);
     Grid->LayoutChanged();
     // automatic widths may have given the column another width
-    m_updatingControls = true;
+    FlagScope updating(m_updatingControls);
     wc->setValue(column->Width());
-    m_updatingControls = false;
 }
 
 void TFColSelectFrm::SwitchOption(unsigned option, bool on)
