@@ -224,10 +224,10 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     DefaultFont.Color = readColor(ini, "DefaultFontRTF_color", "clBlack");
     DefaultArtikelFontcolor = readColor(ini, "DefaultArtikelFontcolor", "clBlack");
     if (DefaultArtikelFontcolor == 0)
-        DefaultArtikelFontcolor = 128;
+        DefaultArtikelFontcolor = ArtikelFontcolorDefault;
     DefaultArtikelLagercolor = readColor(ini, "DefaultArtikelLagercolor", "clBlack");
     if (DefaultArtikelLagercolor == 0)
-        DefaultArtikelLagercolor = 0xFFFAEA;
+        DefaultArtikelLagercolor = ArtikelLagercolorDefault;
     UseDefaultFontByTextBlock = ini.ReadBool(kEf, "UseDefaultFontByTextBlock", false);
     UseAutoInsertBriefanrede = ini.ReadBool(kEf, "UseAutoInsertBriefanrede", false);
     UseAutoFormatBriefanrede = ini.ReadBool(kEf, "UseAutoFormatBriefanrede", true);

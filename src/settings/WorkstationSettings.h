@@ -29,6 +29,9 @@ struct TUserPrinterValues
     static constexpr char SoftReturnNot = '\xAC';     // "¬"
     static constexpr char SoftReturnPilcrow = '\xB6'; // "¶"
     static constexpr double NineOClock = 9.0 / 24.0;
+    // The article colours, also in place of a stored black.
+    static constexpr platform::TColor ArtikelFontcolorDefault = platform::clMaroon;
+    static constexpr platform::TColor ArtikelLagercolorDefault = 0xFFFAEA;
 
     // MAIL
     bool mailMAPI = false;
@@ -106,8 +109,8 @@ struct TUserPrinterValues
     std::string BinSecondPrinterPage2_Name;
     // EF: the default document font and the article colours
     core::TDefaultFont DefaultFont;
-    platform::TColor DefaultArtikelFontcolor = 128;
-    platform::TColor DefaultArtikelLagercolor = 0xFFFAEA;
+    platform::TColor DefaultArtikelFontcolor = ArtikelFontcolorDefault;
+    platform::TColor DefaultArtikelLagercolor = ArtikelLagercolorDefault;
     bool UseDefaultFontByTextBlock = false;
     bool UseAutoInsertBriefanrede = false;
     bool UseAutoFormatBriefanrede = true;

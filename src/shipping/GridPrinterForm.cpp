@@ -122,7 +122,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     widgets::TColumn *user = IG->Columns().Add();
     user->setFieldName("User");
     user->Title().setCaption("/bLayout-Name");
-    user->Title().setColor(16744576);
+    user->Title().setColor(widgets::kTitleBlue);
     platform::Font titleFont = user->Title().Font();
     titleFont.setColor(platform::clWhite);
     user->Title().setFont(titleFont);

@@ -44,9 +44,6 @@ constexpr int LastExtraValue = 20;
 constexpr int TelFallback = 10;
 constexpr int MailFallback = 11;
 
-// The suite's colour of grid titles.
-constexpr platform::TColor TitleColor = 16744576;
-
 QFont formFont(int pixelHeight)
 {
     QFont font(QString::fromLatin1(platform::DefaultFontName));
@@ -307,7 +304,7 @@ void TFMain001::CreateGridColumns()
         column->setFieldName(d.field);
         if (d.title)
             column->Title().setCaption(d.title);
-        column->Title().setColor(TitleColor);
+        column->Title().setColor(widgets::kTitleBlue);
         platform::Font font = column->Title().Font();
         font.setName(platform::DefaultFontName);
         font.setColor(platform::clWhite);

@@ -26,6 +26,9 @@ namespace widgets {
 
 namespace {
 
+// The light yellow of every odd item of a drop-down list.
+constexpr platform::TColor kAlternateRowColor = 12383742; // $BCF5FE, BGR
+
 constexpr int kClientWidth = 406;
 constexpr int kBorder = 2;
 constexpr int kInnerWidth = kClientWidth - 2 * kBorder;
@@ -89,7 +92,7 @@ public:
             back = clHighlight();
             fore = clHighlightText();
         } else if (index.row() % 2 == 1) {
-            back = platform::toQColor(12383742);
+            back = platform::toQColor(kAlternateRowColor);
         }
         p->fillRect(option.rect, back);
         QRect r = option.rect.adjusted(5, 1, -1, 0);

@@ -17,6 +17,9 @@ namespace widgets {
 
 namespace {
 
+// The filled part of the bar.
+constexpr platform::TColor kBarColor = 13303807; // $CAFFFF, BGR
+
 std::unique_ptr<TFPercenter> g_percenter;
 
 } // namespace
@@ -52,7 +55,7 @@ TFPercenter::TFPercenter(QWidget *parent)
     FlatProgressBar->setRange(0, 100);
     FlatProgressBar->setTextVisible(false);
     QPalette bar = FlatProgressBar->palette();
-    bar.setColor(QPalette::Highlight, platform::toQColor(13303807));
+    bar.setColor(QPalette::Highlight, platform::toQColor(kBarColor));
     FlatProgressBar->setPalette(bar);
     // Centred on the screen; it never takes the focus from the working form.
     setAttribute(Qt::WA_ShowWithoutActivating);
