@@ -90,7 +90,7 @@ QColor edgeColor(TColor c)
 
 std::string substituteFontFamily(std::string_view family)
 {
-    if (Cp1252::sameText(family, "Tahoma") || Cp1252::sameText(family, "Verdana")
+    if (Cp1252::sameText(family, DefaultFontName) || Cp1252::sameText(family, "Verdana")
         || Cp1252::sameText(family, "MS Sans Serif"))
         return "DejaVu Sans";
     if (Cp1252::sameText(family, "Arial"))
@@ -104,7 +104,7 @@ void installFontSubstitutions()
     if (done)
         return;
     done = true;
-    for (const char *name : {"Tahoma", "Verdana", "MS Sans Serif", "Arial"})
+    for (const char *name : {DefaultFontName, "Verdana", "MS Sans Serif", "Arial"})
         QFont::insertSubstitution(QString::fromLatin1(name),
                                   QString::fromStdString(substituteFontFamily(name)));
 }

@@ -65,6 +65,9 @@ constexpr unsigned fsItalic = 0x2;
 constexpr unsigned fsUnderline = 0x4;
 constexpr unsigned fsStrikeOut = 0x8;
 
+// The suite's default font: the canvas, the forms and the grid titles start with it.
+inline constexpr const char *DefaultFontName = "Tahoma";
+
 // The family that stands in for a Windows font on this system: Tahoma and Verdana are drawn
 // with DejaVu Sans, Arial with Liberation Sans; other names stay. The one place of the mapping.
 std::string substituteFontFamily(std::string_view family);
@@ -112,7 +115,7 @@ public:
 private:
     void changed();
 
-    std::string m_name = "Tahoma";
+    std::string m_name = DefaultFontName;
     int m_height = -11;
     int m_pixelsPerInch = 96;
     unsigned m_style = 0;

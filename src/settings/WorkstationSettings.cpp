@@ -28,7 +28,6 @@ constexpr const char *kValue = "Value";
 constexpr const char *kEf = "EF";
 constexpr const char *kCrLf = "\r\n";
 constexpr const char *kQuoteBreak = "$$%%$$";
-const double kNineOClock = 9.0 / 24.0;
 
 std::int32_t clamp(std::int32_t value, std::int32_t low, std::int32_t high)
 {
@@ -100,77 +99,7 @@ std::string SystemLanguageName()
 
 void TUserPrinterDef::ResetDefaults()
 {
-    mailMAPI = false;
-    mailMAPI_Index.clear();
-    mailMAPI_Kind = 0;
-    mailMAPI_Profil.clear();
-    mailMAPI_ProfilePassword.clear();
-    DuplexType = 0;
-    CopiesDokument = 1;
-    for (std::string &caption : Copies_Caption_op)
-        caption.clear();
-    Copies_Count_op.fill(1);
-    DefaultPrinter.clear();
-    FaxPrinter.clear();
-    ScriptPrinter.clear();
-    ListCopies = 1;
-    QuoteAnswercontact.clear();
-    QuoteAutoAnswercontact = false;
-    QuoteAnswercontactVS.clear();
-    QuoteAutoAnswercontactVS = false;
-    CanChangeCloseOrder = 100;
-    InCludeNumbernSelector = true;
-    InCludePartsNoSelector = false;
-    InCludeAdressGroupSelector = true;
-    AdressSecondGray = false;
-    LayoutDataGridCanChange = true;
-    DataGridGoNextColOrder = "Bezeichnung1";
-    DataGridGoNextColPurchase = "Bezeichnung1";
-    DatagridHighWidth = 1;
-    LayoutZZSKAfterSumme = true;
-    DefaultExPage = false;
-    NoneTaxUser = false;
-    QuoteCharCount = 80;
-    ForceNewOrderAdressChanger = 0;
-    SoftReturn_MaxLines = 10;
-    Default_SoftReturn_Char = SoftReturnNot;
-    CashGrayText = "Rechnung wurde bezahlt.";
-    CashGrayTextPart = "Noch offener Betrag: [OPEN] , gezahlt: [IN]";
-    CashRechnungIdent = "BAR";
-    SchedulerDayTime = kNineOClock;
-    SchedulerWakeup = true;
-    TimeColorsCount = 99;
-    InternMemoMaxCount = 20;
-    UseOnlySoundex = true;
-    Sharpness = 70;
-    DoublecheckAdress_Sharpness = 66;
-    SoundexLevels = 7;
-    UserFontSizeDatagrid = 1;
-    UserFirstFocusControlOrder = 5;
-    UserFirstFocusControlOrder_brief = 4;
-    DatagridSecondHeigth = 60;
-    DatagridHeigth = 600;
-    RTFHeigth = 100;
-    PayInAutoIntern = 0;
-    ClickSound = false;
-    AutoHis = false;
-    NewArtlager = true;
-    ContactMailSubject = "INFO";
-    InsertDateByHTMLMail = true;
-    AttachFolder.clear();
-    PdfBackupDir.clear();
-    DBIN.clear();
-    UsePrinterDialog = false;
-    defaultprinterBinName2.clear();
-    BinFirstPrinterPage2_Name.clear();
-    BinSecondPrinterPage2_Name.clear();
-    DefaultFont.Reset();
-    DefaultArtikelFontcolor = 128;
-    DefaultArtikelLagercolor = 0xFFFAEA;
-    UseDefaultFontByTextBlock = false;
-    UseAutoInsertBriefanrede = false;
-    UseAutoFormatBriefanrede = true;
-    MessageAfterPrint = false;
+    static_cast<TUserPrinterValues &>(*this) = TUserPrinterValues{};
 }
 
 void TUserPrinterDef::Load(const std::string &fileName)
@@ -241,7 +170,7 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     CashGrayTextPart
         = ini.ReadString("CashGrayTextPart", kValue, "Noch offener Betrag: [OPEN] , gezahlt: [IN]");
     CashRechnungIdent = ini.ReadString("CashRechnungIdent", kValue, "BAR");
-    SchedulerDayTime = ini.ReadTime("SchedulerDayTime", kValue, kNineOClock);
+    SchedulerDayTime = ini.ReadTime("SchedulerDayTime", kValue, NineOClock);
     SchedulerWakeup = ini.ReadBool("SchedulerWakeup", kValue, true);
     TimeColorsCount = clamp(ini.ReadInteger("TimeColorsCount", kValue, 99), 5, 99);
     InternMemoMaxCount = clamp(ini.ReadInteger("InternMemoMaxCount", kValue, 20), 20, 100);
@@ -302,10 +231,10 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     DefaultFont.Color = readColor(ini, "DefaultFontRTF_color", "clBlack");
     DefaultArtikelFontcolor = readColor(ini, "DefaultArtikelFontcolor", "clBlack");
     if (DefaultArtikelFontcolor == 0)
-        DefaultArtikelFontcolor = 128;
+        DefaultArtikelFontcolor = ArtikelFontcolorDefault;
     DefaultArtikelLagercolor = readColor(ini, "DefaultArtikelLagercolor", "clBlack");
     if (DefaultArtikelLagercolor == 0)
-        DefaultArtikelLagercolor = 0xFFFAEA;
+        DefaultArtikelLagercolor = ArtikelLagercolorDefault;
     UseDefaultFontByTextBlock = ini.ReadBool(kEf, "UseDefaultFontByTextBlock", false);
     UseAutoInsertBriefanrede = ini.ReadBool(kEf, "UseAutoInsertBriefanrede", false);
     UseAutoFormatBriefanrede = ini.ReadBool(kEf, "UseAutoFormatBriefanrede", true);
@@ -488,24 +417,7 @@ void TUserPrinterDef::SyncHelperSetup(bool reset)
 {
     TQZHelperSetup &setup = QZHelperSetup();
     if (reset) {
-        setup.AttachFolder.clear();
-        setup.PdfBackupDir.clear();
-        setup.DefaultPrinter.clear();
-        setup.DbinPrinter.clear();
-        setup.DuplexType = 0;
-        for (std::string &caption : setup.CopyCaptions)
-            caption.clear();
-        setup.CopyCounts.fill(1);
-        setup.FaxPrinter.clear();
-        setup.UsePrinterDialog = true;
-        setup.defaultprinterBinName2.clear();
-        setup.BinFirstPrinterPage2_Name.clear();
-        setup.BinSecondPrinterPage2_Name.clear();
-        setup.ListCopies = 1;
-        setup.DefaultFontName = "Tahoma";
-        setup.DefaultFontSize = 9;
-        setup.DefaultFontColor = 0;
-        setup.DefaultFontStyle = 0;
+        static_cast<TQZHelperWorkstation &>(setup) = TQZHelperWorkstation{};
         return;
     }
     setup.PdfBackupDir = GetPdfBackupFolder();

@@ -1,5 +1,6 @@
 #include "ui/FlatButton.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "ui/GdiPaint.h"
 #include "ui/SystemColors.h"
@@ -968,7 +969,7 @@ void TFlatButton::paintEvent(QPaintEvent *)
 
     if (!m_vkKey.empty()) {
         const QFont saved = p.font();
-        QFont f(QStringLiteral("Tahoma"));
+        QFont f(QString::fromLatin1(platform::DefaultFontName));
         f.setPixelSize(11);
         p.setFont(f);
         p.setPen(m_state == bsDisabled ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));

@@ -1,5 +1,6 @@
 #include "ui/MessageBoxForm.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBox.h"
@@ -24,6 +25,9 @@
 namespace widgets {
 
 namespace {
+
+// The light yellow of every odd item of a drop-down list.
+constexpr platform::TColor kAlternateRowColor = 12383742; // $BCF5FE, BGR
 
 constexpr int kClientWidth = 406;
 constexpr int kBorder = 2;
@@ -88,7 +92,7 @@ public:
             back = clHighlight();
             fore = clHighlightText();
         } else if (index.row() % 2 == 1) {
-            back = platform::toQColor(12383742);
+            back = platform::toQColor(kAlternateRowColor);
         }
         p->fillRect(option.rect, back);
         QRect r = option.rect.adjusted(5, 1, -1, 0);
@@ -164,7 +168,7 @@ TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
         if (const QScreen *s = QGuiApplication::primaryScreen())
             m_screen = s->geometry().size();
     }
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPixelSize(11);
     setFont(formFont);
     setAutoFillBackground(true);

@@ -1,5 +1,6 @@
 #include "ui/ProgressWindow.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "ui/SystemColors.h"
 
@@ -16,6 +17,9 @@ namespace widgets {
 
 namespace {
 
+// The filled part of the bar.
+constexpr platform::TColor kBarColor = 13303807; // $CAFFFF, BGR
+
 std::unique_ptr<TFPercenter> g_percenter;
 
 } // namespace
@@ -25,7 +29,7 @@ TFPercenter::TFPercenter(QWidget *parent)
 {
     setObjectName(QStringLiteral("FPercenter"));
     setWindowTitle(QStringLiteral("Fortschritt.."));
-    QFont f(QStringLiteral("Tahoma"));
+    QFont f(QString::fromLatin1(platform::DefaultFontName));
     f.setPixelSize(11);
     setFont(f);
     // The 3-pixel border in $FF8080 around a white panel.
@@ -51,7 +55,7 @@ TFPercenter::TFPercenter(QWidget *parent)
     FlatProgressBar->setRange(0, 100);
     FlatProgressBar->setTextVisible(false);
     QPalette bar = FlatProgressBar->palette();
-    bar.setColor(QPalette::Highlight, platform::toQColor(13303807));
+    bar.setColor(QPalette::Highlight, platform::toQColor(kBarColor));
     FlatProgressBar->setPalette(bar);
     // Centred on the screen; it never takes the focus from the working form.
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -125,6 +125,76 @@ TEST(DataSetTest, DisabledControlsHearOnceWhenEnabledAgain)
     EXPECT_TRUE(log.events.empty());
 }
 
+TEST(DataSetTest, DisabledControlsScopeGivesTheControlsBackHoweverTheWorkEnds)
+{
+    using Scope = platform::DataSet::DisabledControls;
+    struct Case
+    {
+        Scope::Position position;
+        bool workThrows;
+        int recNoAfter;
+    };
+    const Case cases[] = {{Scope::StayWhereLeft, false, 4},
+                          {Scope::StayWhereLeft, true, 4},
+                          {Scope::BackToStart, false, 2},
+                          {Scope::BackToStart, true, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "position " << c.position << ", throws " << c.workThrows);
+        auto t = rows(5);
+        t->setRecNo(2);
+        EventLog log(*t);
+        bool thrown = false;
+        try {
+            Scope scope(*t, c.position);
+            EXPECT_TRUE(t->controlsDisabled());
+            t->next();
+            t->next();
+            EXPECT_TRUE(log.events.empty());
+            if (c.workThrows)
+                throw DataSetError("kaputt");
+        } catch (const DataSetError &) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.workThrows);
+        EXPECT_FALSE(t->controlsDisabled());
+        EXPECT_EQ(t->recNo(), c.recNoAfter);
+        // The controls hear of the walk once, when they follow again.
+        EXPECT_FALSE(log.take().empty());
+    }
+}
+
+TEST(DataSetTest, DisabledControlsScopeNestsAndNeverThrowsFromItsEnd)
+{
+    auto t = rows(3);
+    t->disableControls();
+    {
+        platform::DataSet::DisabledControls scope(*t);
+        t->last();
+    }
+    EXPECT_TRUE(t->controlsDisabled()); // the outer disable still holds
+    t->enableControls();
+
+    // A control that fails to follow must not turn the end of the scope into a crash.
+    class Failing final : public platform::DataSetObserver
+    {
+    public:
+        void dataSetEvent(DataSetEvent, const platform::DataSetField *, long) override
+        {
+            throw DataSetError("Anzeige kaputt");
+        }
+    } failing;
+    t->addObserver(&failing);
+    {
+        platform::DataSet::DisabledControls scope(*t,
+                                                  platform::DataSet::DisabledControls::BackToStart);
+        t->first();
+    }
+    t->removeObserver(&failing);
+    EXPECT_FALSE(t->controlsDisabled());
+    EXPECT_EQ(t->recNo(), 3);
+}
+
 TEST(DataSetTest, DisplayRecordPositionsSilentlyAndGoesBack)
 {
     auto t = rows(4);

@@ -6,6 +6,7 @@
 #include "core/FastIniFile.h"
 #include "core/FileAccess.h"
 #include "core/FileStreamEx.h"
+#include "platform/Canvas.h"
 #include "records/Macros.h"
 #include "support/LockHolder.h"
 #include "support/OpenFaultScope.h"
@@ -371,7 +372,7 @@ TEST_F(WorkstationSettings, HelperRecordFollowsLoadAndReset)
     EXPECT_EQ(setup.DefaultPrinter, "");
     EXPECT_EQ(setup.CopyCounts[1], 1);
     EXPECT_EQ(setup.ListCopies, 1);
-    EXPECT_EQ(setup.DefaultFontName, "Tahoma");
+    EXPECT_EQ(setup.DefaultFontName, platform::DefaultFontName);
     EXPECT_EQ(setup.DefaultFontSize, 9);
 }
 

@@ -1,6 +1,7 @@
 // The read-only list look of the data-aware grid and its font scaling.
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "ui/Logging.h"
@@ -102,7 +103,7 @@ void TI_CustomDBGrid::ApplyReadOnlyGridStyle(TI_CustomDBGrid &grid,
                     | dgCompleteLines | dgAutoSize);
     grid.SetHeaderGlyph(false);
     grid.setReadOnly(true);
-    grid.setTitleFont(listFont("Tahoma"));
+    grid.setTitleFont(listFont(platform::DefaultFontName));
     grid.OnDrawSlideText = std::move(onDrawSlideText);
     grid.ShowRecordNumbers(true);
     grid.m_slideMargin = 5;

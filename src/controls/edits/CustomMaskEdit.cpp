@@ -1,5 +1,6 @@
 #include "controls/edits/CustomEdit.h"
 
+#include "controls/grid/FlagScope.h"
 #include "platform/Cp1252.h"
 
 #include <QAction>
@@ -38,10 +39,9 @@ void TI_CustomMaskEdit::FillLeadingLiterals()
     const std::string literals = LeadingLiterals();
     if (literals.empty())
         return;
-    m_filling = true;
+    FlagScope filling(m_filling);
     SetText(literals);
     setCursorPosition(static_cast<int>(literals.size()));
-    m_filling = false;
 }
 
 void TI_CustomMaskEdit::Clear()

@@ -1,5 +1,7 @@
 #include "controls/grid/VclGridWidget.h"
 
+#include "controls/grid/FlagScope.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -301,12 +303,10 @@ void VclGridWidget::UpdateScrollRange()
     // Showing or hiding a bar resizes the client area, which comes back here.
     if (m_inScrollRangeUpdate)
         return;
-    m_inScrollRangeUpdate = true;
-    m_updatingScrollBars = true;
+    FlagScope inUpdate(m_inScrollRangeUpdate);
+    FlagScope updating(m_updatingScrollBars);
     UpdateHorizontalScrollBar();
     UpdateVerticalScrollBar();
-    m_updatingScrollBars = false;
-    m_inScrollRangeUpdate = false;
 }
 
 void VclGridWidget::UpdateHorizontalScrollBar()
