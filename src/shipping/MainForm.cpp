@@ -14,6 +14,7 @@
 #include "shipping/ExtSpooler.h"
 #include "shipping/GridPrinter.h"
 #include "shipping/GridTextLayout.h"
+#include "shipping/Logging.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace shipping {
 
@@ -465,8 +467,11 @@ void TFMain001::FindOrders()
         PG->setValue(1);
         PG->show();
     };
-    hooks.progressStep = [this](int position) {
-        PG->setValue(position);
+    // The bar follows every record but is drawn between chunks only.
+    auto position = std::make_shared<int>(1);
+    hooks.progressStep = [position](int value) { *position = value; };
+    hooks.pump = [this, position] {
+        PG->setValue(*position);
         platform::processPaintEvents();
     };
     hooks.progressEnd = [this] { PG->hide(); };
@@ -477,6 +482,8 @@ void TFMain001::FindOrders()
                      RowOptions(),
                      hooks);
     } catch (const std::exception &error) {
+        qCWarning(lcShipping) << "The invoice search from" << dcfirstnum->text() << "to"
+                              << dclastnum->text() << "failed:" << platform::exceptionText(error);
         core::ShowInfoBox(error.what());
     }
     emit searchDone();
