@@ -7,6 +7,7 @@
 #include "sending/NamedMappingView.h"
 #include "sending/PipeExChange.h"
 #include "sending/TarvoPipeClientConnect.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "rechner.dll",
                    "library"},
         ModuleKind{"PipeProgram", "PIPEMODULE", "PIPECALC", "PIPECALC", "pipe"}),
-    [](const ::testing::TestParamInfo<ModuleKind> &info) { return std::string(info.param.name); });
+    testsupport::namedBy(&ModuleKind::name));
 
 TEST_F(CalcModuleTest, AnswerInActionGivesTheResultCode)
 {

@@ -4,6 +4,7 @@
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
+#include "support/CaseNames.h"
 #include "support/SuiteTable.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,7 @@ TEST(DataSetTest, EditOnAnEmptySetAppendsAndMasterDetailWorksInMemory)
 
 struct ConversionCase
 {
+    const char *name;
     FieldKind kind;
     const char *text;
     const char *shown;
@@ -272,18 +274,22 @@ TEST_P(FieldConversionTest, TextRoundTrip)
 INSTANTIATE_TEST_SUITE_P(
     Kinds,
     FieldConversionTest,
-    ::testing::Values(ConversionCase{FieldKind::Integer, "-42", "-42"},
-                      ConversionCase{FieldKind::Integer, "", ""},
-                      ConversionCase{FieldKind::Float, " 1234,5 ", "1234,5"},
-                      ConversionCase{FieldKind::Float, "0,1", "0,1"},
-                      ConversionCase{FieldKind::Currency, "12,5", "12,50"},
-                      ConversionCase{FieldKind::Boolean, "true", "True"},
-                      ConversionCase{FieldKind::Boolean, "0", "False"},
-                      ConversionCase{FieldKind::Date, "1.2.2026", "01.02.2026"},
+    ::testing::Values(ConversionCase{"NegativeInteger", FieldKind::Integer, "-42", "-42"},
+                      ConversionCase{"EmptyInteger", FieldKind::Integer, "", ""},
+                      ConversionCase{"FloatWithBlanks", FieldKind::Float, " 1234,5 ", "1234,5"},
+                      ConversionCase{"FloatFraction", FieldKind::Float, "0,1", "0,1"},
+                      ConversionCase{"CurrencyTwoDecimals", FieldKind::Currency, "12,5", "12,50"},
+                      ConversionCase{"BooleanWord", FieldKind::Boolean, "true", "True"},
+                      ConversionCase{"BooleanZero", FieldKind::Boolean, "0", "False"},
+                      ConversionCase{"ShortDate", FieldKind::Date, "1.2.2026", "01.02.2026"},
+                      ConversionCase{"DateTimeWithoutSeconds",
+                                     FieldKind::DateTime,
+                                     "01.02.2026 13:45",
+                                     "01.02.2026 13:45:00"},
                       ConversionCase{
-                          FieldKind::DateTime, "01.02.2026 13:45", "01.02.2026 13:45:00"},
-                      ConversionCase{FieldKind::DateTime, "01.02.2026", "01.02.2026"},
-                      ConversionCase{FieldKind::String, "0042", "0042"}));
+                          "DateTimeAtMidnight", FieldKind::DateTime, "01.02.2026", "01.02.2026"},
+                      ConversionCase{"StringKeepsZeros", FieldKind::String, "0042", "0042"}),
+    testsupport::namedBy(&ConversionCase::name));
 
 TEST(DataSetTest, ConversionErrorsRaiseAndKeepTheValue)
 {

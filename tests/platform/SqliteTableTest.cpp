@@ -2,6 +2,7 @@
 #include "platform/DataSetBlobStream.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteConnection.h"
+#include "support/CaseNames.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
 
@@ -218,6 +219,7 @@ TEST_F(SqliteTableTest, ExactAndSoftSeekOfATextKeyOnAnIntegerIndex)
 
 struct FilterCase
 {
+    const char *name;
     const char *filter;
     std::vector<std::string> ids;
 };
@@ -252,18 +254,20 @@ TEST_P(SqliteFilterTest, FilterTextSelectsTheRecords)
     EXPECT_EQ(t.recordCount(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts,
-                         SqliteFilterTest,
-                         ::testing::Values(FilterCase{"ISMAIL=1", {"1"}},
-                                           FilterCase{"ISMAIL=0 AND PRIO>0", {"2", "4"}},
-                                           FilterCase{"PRIO=0", {"1", "3"}},
-                                           FilterCase{"ADRESSIDF=17", {"1", "2"}},
-                                           FilterCase{"ADRESSIDF<>17", {"3"}},
-                                           FilterCase{"Name='O''Brien'", {"1"}},
-                                           FilterCase{"Name='x''); DROP TABLE SPOOL; --'", {"4"}},
-                                           FilterCase{"NOT (PRIO=0) OR ID>-1 AND ISMAIL=True",
-                                                      {"1", "2", "4"}},
-                                           FilterCase{"ID>-1", {"1", "2", "3", "4"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts,
+    SqliteFilterTest,
+    ::testing::Values(
+        FilterCase{"IsMail", "ISMAIL=1", {"1"}},
+        FilterCase{"NoMailWithPriority", "ISMAIL=0 AND PRIO>0", {"2", "4"}},
+        FilterCase{"NoPriority", "PRIO=0", {"1", "3"}},
+        FilterCase{"AddressEquals", "ADRESSIDF=17", {"1", "2"}},
+        FilterCase{"AddressDiffersSkipsEmpty", "ADRESSIDF<>17", {"3"}},
+        FilterCase{"QuotedApostrophe", "Name='O''Brien'", {"1"}},
+        FilterCase{"QuotedStatementIsText", "Name='x''); DROP TABLE SPOOL; --'", {"4"}},
+        FilterCase{"NotOrAndOrder", "NOT (PRIO=0) OR ID>-1 AND ISMAIL=True", {"1", "2", "4"}},
+        FilterCase{"NegativeNumber", "ID>-1", {"1", "2", "3", "4"}}),
+    testsupport::namedBy(&FilterCase::name));
 
 TEST_F(SqliteTableTest, BadFilterTextRaisesAndKeepsTheOldFilter)
 {
