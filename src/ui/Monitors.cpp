@@ -193,9 +193,14 @@ int MonitorRelativePos(const QWidget *form, int value, bool horizontal)
         return value;
     const QRect bounds = FormBounds(form);
     const std::vector<platform::Monitor> all = monitors();
+    // Relative to the work area's edge: restoring moves the value into that work area by
+    // adding this very edge, so a dock or task bar on the left does not push the form further
+    // on every save and restore.
     for (std::size_t i = 1; i < all.size(); ++i)
-        if (RectMostlyInside(all[i].bounds, bounds))
-            return value - (horizontal ? all[i].bounds.x() : all[i].bounds.y());
+        if (RectMostlyInside(all[i].bounds, bounds)) {
+            const QRect edge = all[i].workArea.isValid() ? all[i].workArea : all[i].bounds;
+            return value - (horizontal ? edge.x() : edge.y());
+        }
     return value;
 }
 
