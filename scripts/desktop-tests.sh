@@ -12,21 +12,31 @@ for tool in Xvfb openbox xdotool; do
   fi
 done
 
+# The first display from :57 on that Xvfb can take; another session may take one between the
+# check and the start, so a start that fails tries the next.
 display=""
+xvfb=""
 for n in $(seq 57 99); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+  # One wide screen; the tests divide it into two monitors.
+  Xvfb ":$n" -screen 0 2560x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 50); do
+    [[ -e /tmp/.X11-unix/X$n ]] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$xvfb" 2>/dev/null && [[ -e /tmp/.X11-unix/X$n ]]; then
     display=":$n"
     break
   fi
+  kill "$xvfb" 2>/dev/null
+  xvfb=""
 done
 if [[ -z $display ]]; then
-  echo "desktop tests skipped: no free X display between :57 and :99"
+  echo "desktop tests skipped: no X display between :57 and :99 could be started"
   exit 77
 fi
-
-# One wide screen; the tests divide it into two monitors.
-Xvfb "$display" -screen 0 2560x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 wm=""
 cleanup() {
   [[ -n $wm ]] && kill "$wm" 2>/dev/null

@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Logging.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -108,8 +109,8 @@ bool registerTahomaFiles(const std::string &folder)
     for (const QString &file : files) {
         const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
         if (id < 0) {
-            // log: a font file that Qt cannot read is skipped
-            qWarning("Font file %s could not be registered", qPrintable(dir.filePath(file)));
+            qCWarning(lcPlatform) << "Font file could not be registered, skipped:"
+                                  << dir.filePath(file);
             continue;
         }
         if (QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Tahoma"),

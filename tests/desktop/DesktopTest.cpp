@@ -191,7 +191,7 @@ TEST(Desktop, PositionSavedBesideADockComesBackUnchanged)
             core::RestoreFormPlacement(&form, dir.path(), "TFMain001", core::smTopLeft, -1);
         form.show();
         ASSERT_TRUE(waitFor([&] { return form.isVisible() && form.windowHandle()->isExposed(); }));
-        settle(200);
+        settle(400); // the window manager has framed and placed it
         if (round == 0)
             first = form.pos();
         EXPECT_EQ(form.pos(), first) << "round " << round;

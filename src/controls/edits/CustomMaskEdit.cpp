@@ -1,6 +1,7 @@
 #include "controls/edits/CustomEdit.h"
 
 #include "platform/Cp1252.h"
+#include "ui/Logging.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,10 +58,10 @@ void TI_CustomMaskEdit::Clear()
 void TI_CustomMaskEdit::SetEditMask(const std::string &mask)
 {
     m_editMask = mask;
-    if (!CompileEditMask(mask, m_mask)) {
-        // log: a damaged mask leaves the edit unmasked
-        qWarning("Edit mask refused, more than %d positions: %s", kMaxMaskItems, mask.c_str());
-    }
+    // A damaged mask leaves the edit unmasked.
+    if (!CompileEditMask(mask, m_mask))
+        qCWarning(lcWidgets) << "Edit mask refused, more than" << kMaxMaskItems
+                             << "positions:" << platform::Cp1252::toQString(mask);
     Clear();
 }
 
