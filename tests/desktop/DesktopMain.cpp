@@ -1,5 +1,5 @@
-// Main of the desktop tests. Started with "--other-program" it is the other program instead:
-// one plain window whose X window id it prints, open until it is killed.
+// Main of the desktop tests. Started with "--other-program" [x y] it is the other program
+// instead: one plain window (at x, y) whose X window id it prints, open until it is killed.
 #include "platform/Canvas.h"
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char **argv)
@@ -16,7 +17,9 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], "--other-program") == 0) {
         QWidget window;
         window.setWindowTitle(QStringLiteral("Anderes Programm"));
-        window.setGeometry(100, 100, 300, 200);
+        const int x = argc > 3 ? std::atoi(argv[2]) : 100;
+        const int y = argc > 3 ? std::atoi(argv[3]) : 100;
+        window.setGeometry(x, y, 300, 200);
         window.show();
         std::printf("%llu\n", static_cast<unsigned long long>(window.winId()));
         std::fflush(stdout);

@@ -118,7 +118,7 @@ TEST(Desktop, SpaceOnFindenRunsTheSearchOnceWhenTheBoxClosesOnThePress)
         ++searches;
         // The user reads "nothing found" and presses Space: the box closes on the press.
         whenBoxIsActive([](TFSB_BOX *) {
-            xdotool({QStringLiteral("key"), QStringLiteral("space")});
+            xdotool({QStringLiteral("keydown"), QStringLiteral("space")});
         });
         ShowInfoBox("Keine Rechnungen gefunden.");
     };
@@ -127,7 +127,10 @@ TEST(Desktop, SpaceOnFindenRunsTheSearchOnceWhenTheBoxClosesOnThePress)
     find->setFocus();
     xdotool({QStringLiteral("key"), QStringLiteral("space")});
     ASSERT_TRUE(waitFor([&] { return searches >= 1 && !QApplication::activeModalWidget(); }));
-    settle(500); // the release of the second Space has arrived by now
+    // The key comes up once the form has the focus back, as a finger leaves it a moment later.
+    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow() && find->hasFocus(); }));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("space")});
+    settle(500);
     EXPECT_EQ(searches, 1);
 }
 
@@ -173,6 +176,30 @@ TEST(Desktop, OpenBoxLeavesTheFocusWithAnotherProgram)
     EXPECT_EQ(xdotool({QStringLiteral("getactivewindow")}), otherWindow);
     other.kill();
     other.waitForFinished(5000);
+}
+
+TEST(Desktop, MonitorOfAnotherProgramsWindowComesFromTheXServer)
+{
+    testsupport::FakeMonitors desktop(twoMonitors());
+    struct Case
+    {
+        QPoint at;
+        int monitor;
+    } cases[] = {{QPoint(1600, 300), 1}, {QPoint(200, 300), 0}};
+    for (const Case &c : cases) {
+        QProcess host;
+        host.start(QApplication::applicationFilePath(),
+                   {QStringLiteral("--other-program"),
+                    QString::number(c.at.x()),
+                    QString::number(c.at.y())});
+        ASSERT_TRUE(host.waitForReadyRead(10000));
+        const WId window = QString::fromLocal8Bit(host.readLine()).trimmed().toULongLong();
+        settle(500); // mapped and placed by the window manager
+        EXPECT_EQ(MonitorOfWindow(window), c.monitor) << c.at.x();
+        host.kill();
+        host.waitForFinished(5000);
+    }
+    EXPECT_EQ(MonitorOfWindow(WId(0x7FFFFFF)), -1) << "a window that does not exist";
 }
 
 TEST(Desktop, PositionSavedBesideADockComesBackUnchanged)
