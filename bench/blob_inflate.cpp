@@ -1,5 +1,8 @@
 // Inflating a compressed blob of about 1 MB through the blob loader, against zlib's own
-// uncompress() on the same bytes into a buffer of the known size (the goal: within 1.5x).
+// uncompress() on the same bytes into a freshly allocated buffer of the known size (allocation
+// inside the timer, as the loader's is). The goal: within 1.2x.
+#include "BenchSupport.h"
+
 #include "core/BlobCompression.h"
 #include "core/FastMemoryStream.h"
 
@@ -7,8 +10,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,32 +70,6 @@ const Blob &blob()
     return b;
 }
 
-double loaderOnce()
-{
-    core::TFastMemoryStream source;
-    source.loadFromBytes(blob().packed);
-    core::TFastMemoryStream target;
-    const auto t0 = std::chrono::steady_clock::now();
-    core::DecompressStream(source, target);
-    const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(target.memory());
-    return std::chrono::duration<double>(t1 - t0).count();
-}
-
-double uncompressOnce()
-{
-    std::vector<unsigned char> out(blob().plain.size());
-    uLongf outLen = out.size();
-    const auto t0 = std::chrono::steady_clock::now();
-    uncompress(out.data(),
-               &outLen,
-               reinterpret_cast<const Bytef *>(blob().packed.data()),
-               blob().packed.size());
-    const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(out.data());
-    return std::chrono::duration<double>(t1 - t0).count();
-}
-
 void BM_LoaderDecompressStream(benchmark::State &state)
 {
     core::TFastMemoryStream source;
@@ -105,7 +82,7 @@ void BM_LoaderDecompressStream(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_LoaderDecompressStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderDecompressStream)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ZlibOnlyReader(benchmark::State &state)
 {
@@ -117,44 +94,32 @@ void BM_ZlibOnlyReader(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_ZlibOnlyReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibOnlyReader)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ZlibUncompress(benchmark::State &state)
 {
-    std::vector<unsigned char> out(blob().plain.size());
     for (auto _ : state) {
-        uLongf outLen = out.size();
-        benchmark::DoNotOptimize(uncompress(out.data(),
+        // A fresh, uninitialised buffer each time, as the loader gets a fresh stream.
+        auto out = std::make_unique_for_overwrite<unsigned char[]>(blob().plain.size());
+        uLongf outLen = blob().plain.size();
+        benchmark::DoNotOptimize(uncompress(out.get(),
                                             &outLen,
                                             reinterpret_cast<const Bytef *>(blob().packed.data()),
                                             blob().packed.size()));
+        benchmark::DoNotOptimize(out.get());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    // The goal as one number: the best of 15 runs each.
-    double loader = 1e9;
-    double zlib = 1e9;
-    for (int i = 0; i < 15; ++i) {
-        loader = std::min(loader, loaderOnce());
-        zlib = std::min(zlib, uncompressOnce());
-    }
-    std::printf(
-        "blob: %zu bytes compressed, %zu plain\n", blob().packed.size(), blob().plain.size());
-    std::printf("loader %.2f ms, uncompress %.2f ms, ratio %.2f (goal <= 1.5)\n",
-                loader * 1e3,
-                zlib * 1e3,
-                loader / zlib);
-    return 0;
+    benchsupport::RatiosReporter reporter({
+        {"DecompressStream / uncompress", "BM_ZlibUncompress", "BM_LoaderDecompressStream", 1.2},
+        {"InflateToStream / uncompress", "BM_ZlibUncompress", "BM_ZlibOnlyReader", 1.2},
+    });
+    return benchsupport::runWithRatio(
+        argc, argv, [] { blob(); }, reporter);
 }

@@ -221,6 +221,16 @@ std::string SqliteConnection::attach(const std::string &filePath, bool create)
         }
         throw;
     }
+    // Walks read every page of a table: a memory map serves them without a read() each and
+    // a larger cache keeps index pages between windows. SQLite keeps the map consistent with
+    // other processes' writes through the rollback journal.
+    sqlite3_exec(m_db,
+                 ("PRAGMA " + schema + ".mmap_size=" + std::to_string(kMmapBytes) + "; PRAGMA "
+                  + schema + ".cache_size=-" + std::to_string(kCacheKiB))
+                     .c_str(),
+                 nullptr,
+                 nullptr,
+                 nullptr);
     m_attached[filePath] = Attachment{schema, 1};
     return schema;
 }

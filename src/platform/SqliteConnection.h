@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ public:
     const std::string &connectPath() const { return m_path; }
     void setServerType(ServerType type) { m_serverType = type; }
     ServerType serverType() const { return m_serverType; }
+    // Every attached table file is mapped up to this size and gets a page cache of this many
+    // KiB, so walks are served from memory (the benchmarks use the same figures).
+    static constexpr std::int64_t kMmapBytes = std::int64_t(1) << 30;
+    static constexpr int kCacheKiB = 16384;
+
     // How long a statement waits for another process's lock before it fails (ms).
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
