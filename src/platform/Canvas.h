@@ -68,11 +68,18 @@ constexpr unsigned fsStrikeOut = 0x8;
 // The suite's default font: the canvas, the forms and the grid titles start with it.
 inline constexpr const char *DefaultFontName = "Tahoma";
 
-// The family that stands in for a Windows font on this system: Tahoma and Verdana are drawn
-// with DejaVu Sans, Arial with Liberation Sans; other names stay. The one place of the mapping.
+// Where Debian's fonts-wine keeps its Tahoma, outside fontconfig's folders.
+inline constexpr const char *kWineFontFolder = "/usr/share/wine/fonts/";
+
+// The family that stands in for a Windows font on this system: Tahoma and MS Sans Serif are
+// drawn with the registered Tahoma of fonts-wine (DejaVu Sans without it), Verdana with DejaVu
+// Sans, Arial with Liberation Sans; other names stay. The one place of the mapping.
 std::string substituteFontFamily(std::string_view family);
-// Registers the same mapping with Qt, so QFonts made elsewhere with these names agree.
+// Registers the fonts of fonts-wine and the same mapping with Qt, so QFonts made elsewhere with
+// these names agree. Once per process, after the QApplication exists.
 void installFontSubstitutions();
+// Registers the Tahoma files of a folder with Qt; true when one of them holds a Tahoma.
+bool registerTahomaFiles(const std::string &folder);
 
 // A font description as the suite's drawing code handles it: a name, a height in pixels
 // (negative: character height, as the suite stores it), a style set and a colour; a change

@@ -18,6 +18,7 @@
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
+#include "ui/Panels.h"
 #include "ui/SizeGrip.h"
 
 #include <QComboBox>
@@ -127,13 +128,13 @@ void TFMain001::CreateComponents()
 
 void TFMain001::CreateBottomPanel()
 {
-    FPbottom = new QWidget(this);
+    FPbottom = new widgets::TFlatPanel(this);
     FPbottom->setObjectName(QStringLiteral("FPbottom"));
     FPbottom->setFixedHeight(74);
     auto *bottom = new QHBoxLayout(FPbottom);
     bottom->setContentsMargins(4, 2, 0, 2);
 
-    FlatGroupBox1 = new QGroupBox(FPbottom);
+    FlatGroupBox1 = new widgets::TFlatGroupBox(FPbottom);
     FlatGroupBox1->setObjectName(QStringLiteral("FlatGroupBox1"));
     FlatGroupBox1->setTitle(Cp1252::toQString(
         "Ab Nummer oder Datum:  Bis Nummer oder Datum:                            "));
@@ -167,7 +168,7 @@ void TFMain001::CreateBottomPanel()
     group->addWidget(PG);
     bottom->addWidget(FlatGroupBox1, 1);
 
-    Panel1 = new QWidget(FPbottom);
+    Panel1 = new widgets::TPanel(FPbottom);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(204);
     auto *panel = new QVBoxLayout(Panel1);

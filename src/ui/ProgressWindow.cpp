@@ -2,13 +2,13 @@
 
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
+#include "ui/Monitors.h"
 #include "ui/SystemColors.h"
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 
 #include <algorithm>
 #include <memory>
@@ -57,12 +57,10 @@ TFPercenter::TFPercenter(QWidget *parent)
     QPalette bar = FlatProgressBar->palette();
     bar.setColor(QPalette::Highlight, platform::toQColor(kBarColor));
     FlatProgressBar->setPalette(bar);
-    // Centred on the screen; it never takes the focus from the working form.
+    // Centred on the monitor the user works on; it never takes the focus from the working form.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    if (const QScreen *s = QGuiApplication::primaryScreen()) {
-        const QRect area = s->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    SetFormPosition(this, FormPosition::ScreenCenter);
+    PlaceForm(this, true);
 }
 
 void ShowProgress(const std::string &msg, int min, int max, int position)

@@ -13,9 +13,11 @@
 #include "shipping/PrinterSelect.h"
 #include "shipping/PrinterSource.h"
 #include "shipping/RtfWriter.h"
+#include "support/CutLabels.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -491,3 +493,20 @@ TEST_F(GridPrinterTest, LayoutWithoutColumnsGivesTheOpeningLayoutBack)
 }
 
 } // namespace
+
+TEST_F(GridPrinterTest, PrintDialogAndColumnSelectorShowEveryLabelWhole)
+{
+    widgets::StartLookAndFeel();
+    {
+        auto form = openForm();
+        form->show();
+        for (const std::string &cut : testsupport::cutLabels(form.get()))
+            ADD_FAILURE() << "print dialog, cut: " << cut;
+        widgets::TFColSelectFrm selector;
+        selector.show();
+        QApplication::processEvents();
+        for (const std::string &cut : testsupport::cutLabels(&selector))
+            ADD_FAILURE() << "column selector, cut: " << cut;
+    }
+    widgets::StopLookAndFeel();
+}

@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace widgets {
 
 namespace {
@@ -193,6 +195,12 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     connect(FlatSpeedButton2, &QPushButton::clicked, this, [this] { LoadLayout(); });
     connect(B_OK, &QPushButton::clicked, this, [this] { done(mrOk); });
     Lb->installEventFilter(this);
+
+    // The designed limits, widened to what the contents need in the font at hand.
+    const QSize need = root->sizeHint();
+    setMinimumSize(std::max(264, need.width()), std::max(278, need.height()));
+    setMaximumSize(std::max(272, need.width()), std::max(288, need.height()));
+    resize(minimumSize());
 
     SetupForm(this, true);
     FixModalWndParent(this);

@@ -407,6 +407,16 @@ void VclGridWidget::resizeEvent(QResizeEvent *event)
     GridResized();
 }
 
+bool VclGridWidget::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize
+        && QSize(m_core.ClientWidth(), m_core.ClientHeight()) != viewport()->size()) {
+        syncCoreSize();
+        GridResized();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 void VclGridWidget::DrawLines(platform::Canvas &canvas,
                               bool horzLines,
                               bool vertLines,
