@@ -205,8 +205,8 @@ std::uint8_t RunCalcModule(bool Compressed,
                 core::BusyCursorScope busy;
                 std::string bytes(static_cast<std::size_t>(mapping.Size()), '\0');
                 mapping.seek(0, platform::SeekOrigin::Begin);
-                const std::int64_t got = mapping.read(bytes.data(), mapping.Size());
-                bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+                // A module that cut the file shorter left a damaged answer: the read raises.
+                mapping.readBuffer(bytes.data(), mapping.Size());
                 LoadCalcTable(table, bytes);
             }
             const std::string action = CalcTableValue(table, "ACTION");

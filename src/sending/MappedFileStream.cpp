@@ -191,8 +191,21 @@ std::int64_t TMemoryMappedFileStream::read(char *buffer, std::int64_t count)
 {
     if (m_position < 0 || count < 0 || m_position >= m_size)
         return 0;
-    const std::int64_t n = std::min(count, m_size - m_position);
-    std::memcpy(buffer, m_view + m_position, static_cast<std::size_t>(n));
+    // Read through the file, not the view: another program may have cut the file shorter,
+    // and touching a mapped page beyond its end kills the process with SIGBUS.
+    const std::int64_t wanted = std::min(count, m_size - m_position);
+    std::int64_t n = 0;
+    while (n < wanted) {
+        const ssize_t got = ::pread(m_fd,
+                                    buffer + n,
+                                    static_cast<std::size_t>(wanted - n),
+                                    static_cast<off_t>(m_position + n));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        n += got;
+    }
     m_position += n;
     return n;
 }

@@ -320,6 +320,17 @@ TEST_F(CalcModuleTest, UnreadableAnswerIsReportedAndTheFilesStillGo)
     expectMappingGone(env.programFolder());
 }
 
+TEST_F(CalcModuleTest, ModuleThatCutsTheMappedFileGivesADamagedAnswerNotACrash)
+{
+    // Reading the mapping's million bytes through the view would hit SIGBUS past the new end.
+    install("calcmodule_prog", "calcmod");
+    EXPECT_EQ(run("calcmod", "SHRINK"), 1);
+    EXPECT_EQ(phases, std::vector<int>{1});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "<B>M\xF6glicher Fehler:</B><BR>Stream-Lesefehler");
+    expectMappingGone(env.programFolder());
+}
+
 TEST_F(CalcModuleTest, TableAboveTheMappingSizeIsRefusedBeforeTheModuleRuns)
 {
     const std::string module = install("calcmodule_prog", "calcmod");
