@@ -195,8 +195,15 @@ std::uint8_t RunCalcModule(bool Compressed,
             mapping.seek(0, platform::SeekOrigin::Begin);
             mapping.writeBuffer(std::string_view(bytes).substr(0, CalcMappingSize));
         }
-        core::SaveStringsToFileRetry({mapName, std::string(ModulePath)},
-                                     core::TempFolder() + "DEBUGCALCMODULE.TXT");
+        // Only a help for finding the last call: a file that cannot be written (in use,
+        // blocked) must neither stop nor delay the module.
+        try {
+            core::SaveStringsToFile({mapName, std::string(ModulePath)},
+                                    core::TempFolder() + "DEBUGCALCMODULE.TXT");
+        } catch (const std::exception &e) {
+            // log: qCWarning: DEBUGCALCMODULE.TXT not written, e.what()
+            (void)e;
+        }
 
         if (RunModuleProgram(ModulePath, mapName, text)) {
             result = 1;

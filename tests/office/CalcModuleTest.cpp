@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -232,6 +234,19 @@ TEST_F(CalcModuleTest, AnswerInActionGivesTheResultCode)
         expectMappingGone(env.programFolder());
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CalcModuleTest, DebugFileThatCannotBeWrittenDoesNotStopTheModule)
+{
+    install("calcmodule_test.so", "calc.so");
+    // A folder in the debug file's place: no write can succeed.
+    ASSERT_TRUE(core::ForceFolder(core::TempFolder() + "DEBUGCALCMODULE.TXT"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run("calc.so", "WRITE"), 2);
+    EXPECT_EQ(answer, "library:" + question);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(ui.messages.empty());
+    expectMappingGone(env.programFolder());
 }
 
 TEST_F(CalcModuleTest, CallerRowsComeFirstAndActionLast)
