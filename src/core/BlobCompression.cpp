@@ -1,6 +1,8 @@
 #include "core/BlobCompression.h"
 
 #include "core/FastMemoryStream.h"
+#include "core/Logging.h"
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetBlobStream.h"
 #include "platform/SqliteTable.h"
@@ -181,7 +183,8 @@ bool compressInto(platform::Stream &source, platform::Stream &target)
             writeOutput(z, out, target);
         } while (rc == Z_OK || (rc == Z_BUF_ERROR && z.avail_out == 0));
         return rc == Z_STREAM_END;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Compressing a stream failed:" << platform::exceptionText(e);
         return false;
     }
 }
@@ -225,7 +228,8 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target)
             }
             target.writeBuffer(contents.data(), static_cast<std::int64_t>(size));
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Decompressing a stream failed:" << platform::exceptionText(e);
         ok = false;
     }
     source.setPosition(0);
@@ -302,8 +306,11 @@ void LoadCompressedBlob(platform::DataSet &dataSet,
         stream.setSize(0);
         stream.setPosition(0);
         DecompressStream(*blob, stream);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // never raises: the stream keeps what it got
+        qCWarning(lcCore) << "Loading compressed blob field"
+                          << platform::Cp1252::toQString(fieldName)
+                          << "failed:" << platform::exceptionText(e);
     }
 }
 

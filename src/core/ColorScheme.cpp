@@ -1,5 +1,6 @@
 #include "core/ColorScheme.h"
 
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -393,6 +395,8 @@ void walk(QObject *owner,
         }
     } catch (...) {
         // A failing component ends the walk of its level; the form keeps what it got so far.
+        qCWarning(lcCore) << "Applying the colour scheme below" << owner->objectName()
+                          << "stopped:" << platform::currentExceptionText();
     }
 }
 
@@ -405,9 +409,18 @@ void writeDump(const std::string &componentName,
         text += name + "\r\n";
     std::error_code error;
     std::filesystem::create_directories(platform::osPath(folder), error);
-    if (error)
+    if (error) {
+        qCWarning(lcCore) << "Creating the colour-scheme dump folder"
+                          << platform::Cp1252::toQString(folder)
+                          << "failed:" << qt_error_string(error.value());
         return;
-    platform::writeFileAtomic(folder + componentName + "-DEBUG.DAT", text);
+    }
+    const std::string file = folder + componentName + "-DEBUG.DAT";
+    if (!platform::writeFileAtomic(file, text)) {
+        const int code = errno;
+        qCWarning(lcCore) << "Writing the colour-scheme dump" << platform::Cp1252::toQString(file)
+                          << "failed:" << qt_error_string(code);
+    }
 }
 
 } // namespace
@@ -473,12 +486,16 @@ void ApplyColorScheme(QObject *component, const ColorScheme &scheme, const std::
             applyToOne(component, prefix, scheme);
         } catch (...) {
             // The form keeps its designed look; its components still get theirs.
+            qCWarning(lcCore) << "Applying the colour scheme to" << component->objectName()
+                              << "failed:" << platform::currentExceptionText();
         }
         walk(component, prefix, scheme, names);
         if (scheme.debugOutput())
             writeDump(name, names, debugFolder);
     } catch (...) {
         // Nothing of the scheme ever reaches the form as an error.
+        qCWarning(lcCore) << "Applying the colour scheme below" << component->objectName()
+                          << "failed:" << platform::currentExceptionText();
     }
 }
 
@@ -495,6 +512,10 @@ void TColorWrapper::SetProperties(QObject *component)
                          ProgramFolder() + "DEBUGSKIN/");
     } catch (...) {
         // The form keeps its designed look.
+        qCWarning(lcCore) << "Applying the colour-scheme file"
+                          << platform::Cp1252::toQString(ColorSchemeFileName()) << "to"
+                          << (component ? component->objectName() : QString())
+                          << "failed:" << platform::currentExceptionText();
     }
 }
 

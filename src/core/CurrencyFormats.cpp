@@ -1,7 +1,9 @@
 #include "core/CurrencyFormats.h"
 
 #include "core/FastIniFile.h"
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
+#include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 
 #include <cmath>
@@ -74,8 +76,11 @@ void ReadCurrencySign(const std::string &folder)
         } else {
             takeSign();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // an unreadable file leaves what was reached
+        qCWarning(lcCore) << "Reading the currency signs from"
+                          << platform::Cp1252::toQString(iniPath(folder))
+                          << "failed:" << platform::exceptionText(e);
     }
     ensureLeadingBlank(currencyString);
     ensureLeadingBlank(g.CurrencyMaskSign);
@@ -94,8 +99,11 @@ void ReadCountrySetup(const std::string &folder)
         CurrencySetup().SingleAmountFiveRappen = ini.ReadBool("COUNTRY", "EINZELNOT5RAPPEN", false);
         const int mode = ini.ReadInteger("COUNTRY", "NACHKOMMA3", 0);
         g.AmountDecimalsMode = mode == 1 || mode == 4 ? mode : 0;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // an unreadable file leaves what was reached
+        qCWarning(lcCore) << "Reading the country set-up from"
+                          << platform::Cp1252::toQString(iniPath(folder))
+                          << "failed:" << platform::exceptionText(e);
     }
 }
 

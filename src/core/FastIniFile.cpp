@@ -2,6 +2,8 @@
 
 #include "core/FileAccess.h"
 #include "core/FileStreamEx.h"
+#include "core/Logging.h"
+#include "platform/Cp1252.h"
 
 #include "core/TextUtils.h"
 #include "platform/FormatSettings.h"
@@ -36,6 +38,8 @@ TFastIniFile::~TFastIniFile()
         Flush();
     } catch (...) {
         // A destructor must not throw; callers that care call UpdateFile first.
+        qCWarning(lcCore) << "Writing INI file" << platform::Cp1252::toQString(m_fileName)
+                          << "failed, its changes are lost:" << platform::currentExceptionText();
     }
 }
 

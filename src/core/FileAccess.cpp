@@ -1,8 +1,10 @@
 #include "core/FileAccess.h"
 
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
+#include "platform/Cp1252.h"
 #include "platform/PaintPump.h"
 #include "platform/PathNames.h"
 #include "platform/SharedFile.h"
@@ -34,10 +36,11 @@ void pauseMs(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// Attempts `attempt` up to FileRetryCount times; an attempt that raises is followed by the
-// pause, and the failure of the last one reaches the caller unchanged.
+// Attempts `attempt` on the file up to FileRetryCount times; an attempt that raises is
+// followed by the pause, and the failure of the last one reaches the caller unchanged. The
+// first failure is logged once, so a file that is busy for a while leaves one line.
 template<typename F>
-auto withRetries(F &&attempt) -> decltype(attempt())
+auto withRetries(std::string_view fileName, F &&attempt) -> decltype(attempt())
 {
     for (int k = 1;; ++k) {
         try {
@@ -45,6 +48,10 @@ auto withRetries(F &&attempt) -> decltype(attempt())
         } catch (...) {
             if (k >= FileRetryCount)
                 throw;
+            if (k == 1)
+                qCWarning(lcCore) << "Access to file" << platform::Cp1252::toQString(fileName)
+                                  << "failed, trying up to" << FileRetryCount
+                                  << "times:" << platform::currentExceptionText();
         }
         pauseMs(FileRetryPauseMs);
     }
@@ -88,8 +95,13 @@ bool copyWithTargetRetries(platform::Stream &source, std::string_view target)
             auto out = createTarget(target);
             blockCopy(source, *out);
             return true;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // The target stays busy: wait longer each time, also after the last attempt.
+            // The first and the last failure are logged.
+            if (n == 1 || n == CopyTargetRetryCount)
+                qCWarning(lcCore) << "Attempt" << n << "of" << CopyTargetRetryCount << "to copy to"
+                                  << platform::Cp1252::toQString(target)
+                                  << "failed:" << platform::exceptionText(e);
         }
         pauseMs(n * CopyTargetPauseStepMs);
     }
@@ -257,7 +269,7 @@ void SaveMemoryStreamToFile(std::string_view bytes, std::string_view fileName)
 void SaveStringsToFileRetry(const std::vector<std::string> &list, std::string_view fileName)
 {
     const std::string text = linesText(list);
-    withRetries([&] {
+    withRetries(fileName, [&] {
         EnsureFileFolder(fileName);
         SaveMemoryStreamToFile(text, fileName);
     });
@@ -265,7 +277,7 @@ void SaveStringsToFileRetry(const std::vector<std::string> &list, std::string_vi
 
 bool SaveStreamToFileRetry(std::string_view bytes, std::string_view fileName)
 {
-    return withRetries([&] {
+    return withRetries(fileName, [&] {
         EnsureFileFolder(fileName);
         SaveMemoryStreamToFile(bytes, fileName);
         return true;
@@ -291,7 +303,7 @@ bool loadFileBytes(std::string_view fileName, std::string &bytes)
 
 void LoadStringsFromFileRetry(std::vector<std::string> &list, std::string_view fileName)
 {
-    withRetries([&] {
+    withRetries(fileName, [&] {
         std::string bytes;
         if (loadFileBytes(fileName, bytes))
             list = TextToLines(bytes);
@@ -300,12 +312,12 @@ void LoadStringsFromFileRetry(std::vector<std::string> &list, std::string_view f
 
 void LoadStreamFromFileRetry(std::string &bytes, std::string_view fileName)
 {
-    withRetries([&] { loadFileBytes(fileName, bytes); });
+    withRetries(fileName, [&] { loadFileBytes(fileName, bytes); });
 }
 
 void LoadStreamFromFileRetry(platform::MemoryStream &stream, std::string_view fileName)
 {
-    withRetries([&] {
+    withRetries(fileName, [&] {
         std::string bytes;
         if (loadFileBytes(fileName, bytes))
             stream.setBytes(std::move(bytes));
@@ -318,7 +330,7 @@ void SaveResourceToFileRetry(std::string_view bytes,
 {
     int counter = 0;
     std::string current(fileName);
-    withRetries([&] {
+    withRetries(fileName, [&] {
         try {
             EnsureFileFolder(current);
             SaveMemoryStreamToFile(bytes, current);
@@ -335,7 +347,7 @@ int OpenFileStreamRetry(std::string_view fileName,
                         platform::FileMode mode)
 {
     stream.reset();
-    return withRetries([&] {
+    return withRetries(fileName, [&] {
         if (mode.disposition == platform::Disposition::CreateAlways)
             EnsureFileFolder(fileName);
         stream = std::make_unique<platform::FileStream>(fileName, mode);

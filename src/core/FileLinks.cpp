@@ -1,6 +1,7 @@
 #include "core/FileLinks.h"
 
 #include "core/FileAccess.h"
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellJobs.h"
 #include "core/TextUtils.h"
@@ -10,6 +11,7 @@
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 
+#include <cerrno>
 #include <mutex>
 
 namespace core {
@@ -124,6 +126,9 @@ std::string InternalRootsSetupFileName()
             DeleteFileRetry(old);
     } catch (...) {
         // The file is then created in its place below.
+        qCWarning(lcCore) << "Moving the roots file" << platform::Cp1252::toQString(name) << "into"
+                          << platform::Cp1252::toQString(folder)
+                          << "failed:" << platform::currentExceptionText();
     }
     return folder + name;
 }
@@ -140,6 +145,8 @@ void TInternalRootClass::Load()
         if (existed)
             LoadStringsFromFileRetry(lines, fileName);
     } catch (...) {
+        qCWarning(lcCore) << "Reading the roots file" << platform::Cp1252::toQString(fileName)
+                          << "failed:" << platform::currentExceptionText();
         lines.clear();
     }
     for (std::size_t i = 0; i < Roots.size() && i < lines.size(); ++i)
@@ -152,11 +159,18 @@ void TInternalRootClass::Load()
 
 void TInternalRootClass::Save() const
 {
+    std::string fileName;
     try {
-        const std::string fileName = InternalRootsSetupFileName();
-        platform::writeFileAtomic(fileName, LinesToText({Roots[0], Roots[1]}));
+        fileName = InternalRootsSetupFileName();
+        if (!platform::writeFileAtomic(fileName, LinesToText({Roots[0], Roots[1]}))) {
+            const int code = errno;
+            qCWarning(lcCore) << "Writing the roots file" << platform::Cp1252::toQString(fileName)
+                              << "failed:" << qt_error_string(code);
+        }
     } catch (...) {
         // A workstation without a writable client root still resolves with empty roots.
+        qCWarning(lcCore) << "Writing the roots file" << platform::Cp1252::toQString(fileName)
+                          << "failed:" << platform::currentExceptionText();
     }
 }
 

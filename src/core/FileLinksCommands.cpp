@@ -3,6 +3,7 @@
 #include "core/FileAccess.h"
 #include "core/FileLinks.h"
 #include "core/FileLinksClipboard.h"
+#include "core/Logging.h"
 #include "core/ProcessStart.h"
 #include "core/ProgramFolders.h"
 #include "core/ShellJobs.h"
@@ -105,6 +106,9 @@ bool copyOneFileOut(const std::string &file)
         CopyFileBusy(file, *target);
         return true;
     } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Copying the linked file" << platform::Cp1252::toQString(file) << "to"
+                          << platform::Cp1252::toQString(*target)
+                          << "failed:" << platform::exceptionText(e);
         std::string text;
         ErrorMessagePrefix(text);
         ShowInfoBox(text + e.what());

@@ -1,5 +1,6 @@
 #include "core/InternalMessage.h"
 
+#include "core/Logging.h"
 #include "core/Variant2Stream.h"
 #include "platform/Stream.h"
 
@@ -86,8 +87,10 @@ void WriteInternalMessage(const TInternalMessage &Message, platform::Stream &Str
         TVariant2StreamConverter converter;
         converter.Stream = &Stream;
         converter.WriteVariantArray(RootName, Variant::ofArray(std::move(root)));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The suite's writer gives up quietly; the reader of a partial message reports it.
+        qCWarning(lcCore) << "Writing internal message" << Message.Code
+                          << "failed:" << platform::exceptionText(e);
     }
 }
 
@@ -100,6 +103,8 @@ TInternalMessage ReadInternalMessage(platform::Stream &Stream)
         converter.Stream = &Stream;
         converter.ReadVariantArray(RootName, root);
     } catch (const std::exception &error) {
+        qCWarning(lcCore) << "Reading an internal message failed:"
+                          << platform::exceptionText(error);
         message.Code = UnreadableMessageCode;
         message.Int1 = 0;
         message.Values = emptyValues();
@@ -126,8 +131,10 @@ TInternalMessage ReadInternalMessage(platform::Stream &Stream)
             message.Str4 = e[6].toText();
             message.Values.assign(e.begin() + RootHeaderCount, e.end());
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The message keeps what was converted so far.
+        qCWarning(lcCore) << "Converting the values of internal message" << message.Code
+                          << "failed:" << platform::exceptionText(e);
     }
     return message;
 }

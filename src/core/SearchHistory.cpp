@@ -2,6 +2,7 @@
 
 #include "core/FastIniFile.h"
 #include "core/FileAccess.h"
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
 
 #include "platform/AtomicFile.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QVariant>
 
+#include <cerrno>
 #include <vector>
 
 namespace core {
@@ -48,6 +50,9 @@ void SetSearchAutoHistory(std::string_view name, bool value)
         ini.UpdateFile();
     } catch (...) {
         // The switch is a convenience; it is simply not remembered.
+        qCWarning(lcCore) << "Storing the automatic history of" << platform::Cp1252::toQString(name)
+                          << "in" << platform::Cp1252::toQString(autoHistoryIni())
+                          << "failed:" << platform::currentExceptionText();
     }
 }
 
@@ -57,6 +62,9 @@ bool GetSearchAutoHistory(std::string_view name)
         TFastIniFile ini(autoHistoryIni());
         return ini.ReadBool(AutoSection, name, true);
     } catch (...) {
+        qCWarning(lcCore) << "Reading the automatic history of" << platform::Cp1252::toQString(name)
+                          << "from" << platform::Cp1252::toQString(autoHistoryIni())
+                          << "failed:" << platform::currentExceptionText();
         return true;
     }
 }
@@ -107,9 +115,17 @@ void AddSearchHistory(QComboBox &combo, std::string_view fileName, bool skip)
         std::string bytes;
         for (int i = 0; i < combo.count(); ++i)
             bytes += platform::Cp1252::fromQString(combo.itemText(i)) + "\r\n";
-        platform::writeFileAtomic(ProgramFolder() + std::string(fileName), bytes);
+        const std::string file = ProgramFolder() + std::string(fileName);
+        if (!platform::writeFileAtomic(file, bytes)) {
+            const int code = errno;
+            qCWarning(lcCore) << "Storing the search history" << platform::Cp1252::toQString(file)
+                              << "failed:" << qt_error_string(code);
+        }
     } catch (...) {
         // A history that cannot be kept costs the user nothing but the history.
+        qCWarning(lcCore) << "Storing the search history"
+                          << platform::Cp1252::toQString(ProgramFolder() + std::string(fileName))
+                          << "failed:" << platform::currentExceptionText();
     }
 }
 
@@ -129,6 +145,9 @@ void LoadSearchHistory(QComboBox &combo, std::string_view fileName, std::string_
         combo.setCurrentText(shown);
     } catch (...) {
         // Without its file the combo simply starts without history.
+        qCWarning(lcCore) << "Loading the search history"
+                          << platform::Cp1252::toQString(ProgramFolder() + std::string(fileName))
+                          << "failed:" << platform::currentExceptionText();
     }
 }
 

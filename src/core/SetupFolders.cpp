@@ -1,7 +1,9 @@
 #include "core/SetupFolders.h"
 
 #include "core/FileAccess.h"
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
+#include "platform/Cp1252.h"
 
 #include "platform/FormatSettings.h"
 
@@ -26,6 +28,8 @@ TServertype::TServertype(std::string_view programFolder)
         }
     } catch (...) {
         // An unreadable file must not stop the start: the local server is the safe guess.
+        qCWarning(lcCore) << "Reading the server type from" << platform::Cp1252::toQString(path)
+                          << "failed, taking the local server:" << platform::currentExceptionText();
         ServerType = 1;
     }
 }
@@ -46,6 +50,8 @@ std::string CommonFolderPath(int csidl, std::string_view subFolder)
         ForceFolder(path);
     } catch (...) {
         // The folder shows its absence at the first write into it.
+        qCWarning(lcCore) << "Creating the common folder" << platform::Cp1252::toQString(path)
+                          << "failed:" << platform::currentExceptionText();
     }
     return path;
 }
@@ -62,6 +68,8 @@ std::string SpoolerFolder()
         ForceFolder(folder);
     } catch (...) {
         // Shows at the first write into it.
+        qCWarning(lcCore) << "Creating the spooler folder" << platform::Cp1252::toQString(folder)
+                          << "failed:" << platform::currentExceptionText();
     }
     return folder;
 }

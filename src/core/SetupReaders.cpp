@@ -1,6 +1,7 @@
 #include "core/SetupReaders.h"
 
 #include "core/BlobCompression.h"
+#include "core/Logging.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
@@ -32,6 +33,8 @@ bool SelectSetupIndex(platform::DataSet &table)
         }
         return true;
     } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Selecting the index" << kIdentIndex
+                          << "of the settings table failed:" << platform::exceptionText(e);
         ShowInfoBox(std::string("<B>Einstellungen Zugriffsfehler.</B><BR>") + e.what());
         return false;
     }
@@ -108,7 +111,9 @@ bool LoadLogo(platform::DataSet &table, int ident, QImage &picture)
             return false;
         picture = image;
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcCore) << "Loading the logo of setting" << ident
+                          << "failed:" << platform::exceptionText(e);
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "core/ShellJobs.h"
 
 #include "core/FileAccess.h"
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 
 #include <array>
+#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -56,6 +58,8 @@ std::vector<std::string> loadOpenWithList()
     try {
         LoadStringsFromFileRetry(lines, file);
     } catch (...) {
+        qCWarning(lcCore) << "Reading the program list" << platform::Cp1252::toQString(file)
+                          << "failed:" << platform::currentExceptionText();
         lines.clear(); // an unreadable list is passed over
     }
     return lines;
@@ -137,9 +141,18 @@ std::optional<std::string> FindProgramForTarget(std::string_view target, bool as
     std::vector<std::string> lines = loadOpenWithList();
     setListValue(lines, ext, *chosen);
     try {
-        platform::writeFileAtomic(OpenWithListFile(), LinesToText(lines));
+        const std::string file = OpenWithListFile();
+        if (!platform::writeFileAtomic(file, LinesToText(lines))) {
+            const int code = errno;
+            qCWarning(lcCore) << "Storing the program for" << platform::Cp1252::toQString(ext)
+                              << "in" << platform::Cp1252::toQString(file)
+                              << "failed:" << qt_error_string(code);
+        }
     } catch (...) {
         // The choice still applies to this call.
+        qCWarning(lcCore) << "Storing the program for" << platform::Cp1252::toQString(ext) << "in"
+                          << platform::Cp1252::toQString(OpenWithListFile())
+                          << "failed:" << platform::currentExceptionText();
     }
     return *chosen;
 }
@@ -175,6 +188,8 @@ std::string OpenWithListFile()
         ForceFolder(folder);
     } catch (...) {
         // Shows when the list is written.
+        qCWarning(lcCore) << "Creating the folder" << platform::Cp1252::toQString(folder)
+                          << "failed:" << platform::currentExceptionText();
     }
     return folder + "OpenFileEx.txt";
 }

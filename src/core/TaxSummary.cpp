@@ -1,5 +1,7 @@
 #include "core/TaxSummary.h"
 
+#include "core/Logging.h"
+
 namespace core {
 
 platform::MemTableCsvFormat AttachLocalCsvFormat()
@@ -29,7 +31,9 @@ void TVSOBJ::LoadFromTable(platform::DataSet &settingsTable)
         const std::string bytes = memo->asBytes();
         if (!bytes.empty())
             m_table.loadFromCsv(bytes, m_format);
-    } catch (const platform::DataSetError &) {
+    } catch (const platform::DataSetError &e) {
+        qCWarning(lcCore) << "The tax summary memo MemoItem is damaged, the summary stays empty:"
+                          << platform::exceptionText(e);
         m_table.emptyTable(); // a damaged memo gives an empty summary, as a missing one does
     }
 }

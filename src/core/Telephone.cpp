@@ -1,7 +1,9 @@
 #include "core/Telephone.h"
 
 #include "core/FastIniFile.h"
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
+#include "platform/Cp1252.h"
 
 #include "platform/FormatSettings.h"
 
@@ -54,11 +56,15 @@ void TCanonical::ReadWrite(bool save)
 const TCanonical &Canonical()
 {
     static const TCanonical settings = [] {
-        TCanonical s(ProgramFolder() + "KORVA.INI");
+        const std::string file = ProgramFolder() + "KORVA.INI";
+        TCanonical s(file);
         try {
             s.Load();
         } catch (...) {
             // Without the workstation's prefixes numbers keep just their digits.
+            qCWarning(lcCore) << "Reading the telephone prefixes from"
+                              << platform::Cp1252::toQString(file)
+                              << "failed:" << platform::currentExceptionText();
         }
         return s;
     }();

@@ -1,6 +1,8 @@
 #include "core/UserMode.h"
 
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
+#include "platform/Cp1252.h"
 
 #include "platform/FormatSettings.h"
 
@@ -20,6 +22,26 @@ std::string quoted(std::string_view value)
     return text;
 }
 
+// The user-mode file of `folder` (the program folder when it is empty), as OpenUserModeIni
+// opens it.
+std::string userModeIniPath(std::string_view folder)
+{
+    std::string base(folder);
+    if (base.empty())
+        base = UserModeFolder();
+    if (base.empty())
+        base = ProgramFolder();
+    return AddTrailingBackslash(base) + UserModeIniName;
+}
+
+// A failed read or write of `key` in the user-mode file of `folder`; only inside a catch.
+void warnUserMode(const char *action, std::string_view key, std::string_view folder)
+{
+    qCWarning(lcCore) << action << "user-mode key" << platform::Cp1252::toQString(key) << "in"
+                      << platform::Cp1252::toQString(userModeIniPath(folder))
+                      << "failed:" << platform::currentExceptionText();
+}
+
 void writeValue(std::string_view key, const std::string &text, std::string_view folder)
 {
     if (key.empty())
@@ -30,6 +52,7 @@ void writeValue(std::string_view key, const std::string &text, std::string_view 
         ini->UpdateFile();
     } catch (...) {
         // A user-mode key that cannot be stored is not worth an error for the user.
+        warnUserMode("Writing", key, folder);
     }
 }
 
@@ -42,12 +65,7 @@ std::string UserModeFolder()
 
 std::unique_ptr<TFastIniFile> OpenUserModeIni(std::string_view folder)
 {
-    std::string base(folder);
-    if (base.empty())
-        base = UserModeFolder();
-    if (base.empty())
-        base = ProgramFolder();
-    return std::make_unique<TFastIniFile>(AddTrailingBackslash(base) + UserModeIniName);
+    return std::make_unique<TFastIniFile>(userModeIniPath(folder));
 }
 
 std::string UnquoteUserModeValue(std::string_view text)
@@ -82,6 +100,7 @@ std::string UserModeReadString(std::string_view key,
         value = ini->ReadString(UserModeSection, key, defaultValue);
         read = true;
     } catch (...) {
+        warnUserMode("Reading", key, folder);
         value = std::string(defaultValue);
     }
     if (!value.empty() && value.front() == '"')
@@ -105,6 +124,7 @@ std::int32_t UserModeReadInteger(std::string_view key,
         result = OpenUserModeIni(folder)->ReadInteger(UserModeSection, key, defaultValue);
         read = true;
     } catch (...) {
+        warnUserMode("Reading", key, folder);
         result = defaultValue;
     }
     if (read && writeBack)
@@ -125,6 +145,7 @@ bool UserModeReadBool(std::string_view key,
         result = OpenUserModeIni(folder)->ReadBool(UserModeSection, key, defaultValue);
         read = true;
     } catch (...) {
+        warnUserMode("Reading", key, folder);
         result = defaultValue;
     }
     if (read && writeBack)

@@ -1,5 +1,6 @@
 #include "core/Variant.h"
 
+#include "core/Logging.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 
@@ -298,7 +299,9 @@ std::string Variant::toTextOrEmpty() const
         return {};
     try {
         return toText();
-    } catch (const EVariantError &) {
+    } catch (const EVariantError &e) {
+        qCWarning(lcCore) << "A value of variant type" << m_type
+                          << "has no text:" << platform::exceptionText(e);
         return {};
     }
 }

@@ -1,5 +1,9 @@
 #include "core/WorkerThreadPool.h"
 
+#include "core/Logging.h"
+
+#include <typeinfo>
+
 namespace core {
 
 namespace {
@@ -70,6 +74,8 @@ void TclWorkerThread::Execute()
                     job->Execute();
                 } catch (...) {
                     // A job's failure is its own; the worker goes on.
+                    qCWarning(lcCore) << "Worker job" << typeid(*job).name()
+                                      << "failed:" << platform::currentExceptionText();
                 }
                 job.reset();
                 m_pool.JobFinished();
@@ -78,6 +84,8 @@ void TclWorkerThread::Execute()
         }
     } catch (...) {
         // A failure outside a job ends the thread.
+        qCWarning(lcCore) << "A worker thread ended on a failure outside its jobs:"
+                          << platform::currentExceptionText();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DataSetBlobStream.h"
 #include "platform/FilterExpression.h"
+#include "platform/Logging.h"
 
 #include <algorithm>
 
@@ -646,6 +647,8 @@ DataSet::DisplayRecord::~DisplayRecord()
             m_ds.doGotoBookmark(m_back);
     } catch (...) {
         // Drawing must not fail; the position stays where the drawing left it.
+        qCWarning(lcPlatform) << "Returning to the record shown before drawing failed:"
+                              << currentExceptionText();
     }
     m_ds.m_eof = m_eof;
     m_ds.m_bof = m_bof;

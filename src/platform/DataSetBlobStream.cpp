@@ -1,6 +1,8 @@
 #include "platform/DataSetBlobStream.h"
 
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
+#include "platform/Logging.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +25,8 @@ DataSetBlobStream::~DataSetBlobStream()
         flush();
     } catch (...) {
         // The state was checked when the stream was created; nothing sensible is left to do.
+        qCWarning(lcPlatform) << "Storing blob field" << Cp1252::toQString(m_field.fieldName())
+                              << "failed, its new contents are lost:" << currentExceptionText();
     }
 }
 

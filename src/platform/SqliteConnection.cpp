@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
+#include "platform/Logging.h"
 #include "platform/PathNames.h"
 #include "platform/SqliteStatement.h"
 #include "platform/SqliteTable.h"
@@ -69,7 +70,9 @@ SqliteConnection::~SqliteConnection()
     try {
         disconnect();
     } catch (...) {
-        // Closing never fails in a way a destructor could report.
+        // A destructor cannot report it to the caller; the connection goes anyway.
+        qCWarning(lcPlatform) << "Disconnecting from" << Cp1252::toQString(m_path)
+                              << "failed:" << currentExceptionText();
     }
     for (SqliteTable *t : m_tables)
         t->m_connection = nullptr;
@@ -295,6 +298,9 @@ SqliteTransaction::~SqliteTransaction()
         m_connection.rollback();
     } catch (...) {
         // A failed rollback leaves SQLite to roll back from the journal on the next open.
+        qCWarning(lcPlatform) << "Rolling back the transaction on"
+                              << Cp1252::toQString(m_connection.connectPath())
+                              << "failed:" << currentExceptionText();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FilterExpression.h"
 #include "platform/FormatSettings.h"
+#include "platform/Logging.h"
 #include "platform/SqliteConnection.h"
 
 #include <algorithm>
@@ -97,7 +98,9 @@ SqliteTable::~SqliteTable()
     try {
         close();
     } catch (...) {
-        // Closing only releases; nothing to report from a destructor.
+        // Closing only releases; the table goes anyway.
+        qCWarning(lcPlatform) << "Closing table" << Cp1252::toQString(m_tableName)
+                              << "failed:" << currentExceptionText();
     }
     if (m_connection)
         m_connection->unregisterTable(this);

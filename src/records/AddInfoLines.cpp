@@ -5,6 +5,7 @@
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "records/Logging.h"
 #include "records/TrimText.h"
 
 #include <algorithm>
@@ -130,7 +131,9 @@ bool TAddInfoLines::loadComponent(std::string_view stream)
             }
         }
         return true;
-    } catch (const platform::ComponentStreamError &) {
+    } catch (const platform::ComponentStreamError &e) {
+        qCWarning(lcRecords) << "The component stream of the info lines is damaged:"
+                             << platform::exceptionText(e);
         return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/SqliteTable.h"
 #include "platform/Stream.h"
 #include "records/Countries.h"
+#include "records/Logging.h"
 #include "records/TrimText.h"
 
 #include <algorithm>
@@ -128,7 +129,9 @@ bool ReadAdressExInfoItems(std::string_view stream, std::vector<TAdressExInfoDat
         }
         items = std::move(read);
         return true;
-    } catch (const platform::ComponentStreamError &) {
+    } catch (const platform::ComponentStreamError &e) {
+        qCWarning(lcRecords) << "The component stream of the extended address data is damaged:"
+                             << platform::exceptionText(e);
         return false;
     }
 }
@@ -165,8 +168,10 @@ void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info)
             core::LoadCompressedBlob(dataSet, "EXTB", stream);
         }
         info.LoadFromStream(stream.bytes());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // Whatever was read stays; at worst the cleared values.
+        qCWarning(lcRecords) << "Loading the extended address data from field EXTB failed:"
+                             << platform::exceptionText(e);
     }
 }
 
@@ -396,7 +401,9 @@ std::string TAdressExInfo::SaveToStream(bool clearFirst)
     appendItems();
     try {
         return WriteAdressExInfoItems(m_items);
-    } catch (const platform::ComponentStreamError &) {
+    } catch (const platform::ComponentStreamError &e) {
+        qCWarning(lcRecords) << "Writing the extended address data failed, it is stored empty:"
+                             << platform::exceptionText(e);
         return {};
     }
 }

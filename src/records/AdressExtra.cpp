@@ -4,6 +4,7 @@
 #include "core/TextUtils.h"
 #include "platform/DataSet.h"
 #include "platform/Stream.h"
+#include "records/Logging.h"
 
 namespace records {
 
@@ -19,12 +20,16 @@ void TAdressExObject::LoadFromDataSet(platform::DataSet &dataSet)
         platform::MemoryStream memo;
         core::LoadCompressedBlob(dataSet, "MEMO", memo);
         LoadFromMemo(memo.bytes());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Loading the extra address values from field MEMO failed:"
+                             << platform::exceptionText(e);
         m_values.fill(std::string());
     }
     try {
         TimeStamp = core::DecodeStampDateTime(dataSet.fieldByName("adr_47_").asString());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Reading the time stamp from field adr_47_ failed:"
+                             << platform::exceptionText(e);
         TimeStamp = 0;
     }
 }
@@ -38,7 +43,9 @@ std::string TAdressExObject::GetMemoText(platform::DataSet &dataSet)
         for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p))
             text.erase(p, 2);
         return text;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Reading the memo text from field MEMO failed:"
+                             << platform::exceptionText(e);
         return {};
     }
 }

@@ -4,6 +4,7 @@
 #include "core/TextEscapes.h"
 #include "core/TextUtils.h"
 #include "platform/FormatSettings.h"
+#include "records/Logging.h"
 #include "records/TrimText.h"
 
 #include <algorithm>
@@ -60,8 +61,10 @@ void TAdressExtraSetup::LoadFromSetup(std::string_view memo, std::string_view te
             readCaptionLines(memoLines);
         else
             readColumns(memo);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // What was read stays; the defaults below fill an empty set-up.
+        qCWarning(lcRecords) << "Reading the extra address columns set-up failed:"
+                             << platform::exceptionText(e);
     }
     AddDefaultColumns();
 }

@@ -7,6 +7,7 @@
 #include "platform/FormatSettings.h"
 #include "records/AddInfoLines.h"
 #include "records/AdressExInfo.h"
+#include "records/Logging.h"
 #include "records/TrimText.h"
 
 #include <fstream>
@@ -144,7 +145,9 @@ void ReadGzsLines(platform::DataSet &dataSet, std::string &line14, std::string &
             return;
         line14 = lines[14];
         line15 = lines[15];
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Reading lines 14 and 15 of field GZS failed:"
+                             << platform::exceptionText(e);
         line14.clear();
         line15.clear();
     }

@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
+#include "records/Logging.h"
 
 #include <array>
 #include <optional>
@@ -144,7 +145,9 @@ void THTML::LoadFromTable(platform::DataSet &table, int textIdent, int partsIden
             if (platform::DataSetField *f = table.findField("HTML_TextPart"))
                 Text = f->asBytes();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Loading the HTML text of setting" << textIdent
+                             << "failed:" << platform::exceptionText(e);
     }
     ResetOptions();
     try {
@@ -156,7 +159,9 @@ void THTML::LoadFromTable(platform::DataSet &table, int textIdent, int partsIden
         } else if (partsIdent > 0 && core::ReadSetupLines(table, partsIdent, lines, true)) {
             LoadOptions(lines);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Loading the HTML options of setting" << partsIdent
+                             << "failed:" << platform::exceptionText(e);
     }
 }
 
@@ -186,7 +191,10 @@ void THTML::SaveToTable(platform::DataSet &table, int textIdent, int partsIdent)
         } else if (platform::DataSetField *f = table.findField("HTML_OtherPart")) {
             f->setAsBytes(core::LinesToText(OptionLines()));
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Saving the HTML text and options to settings" << textIdent << "and"
+                             << partsIdent
+                             << "failed, the changes are lost:" << platform::exceptionText(e);
         if (table.state() == platform::DataSetState::Edit
             || table.state() == platform::DataSetState::Insert)
             table.cancel();
@@ -236,7 +244,9 @@ void TAutoActionItems::LoadFromStream(std::string_view stream)
             }
         }
         m_items = std::move(read);
-    } catch (const platform::ComponentStreamError &) {
+    } catch (const platform::ComponentStreamError &e) {
+        qCWarning(lcRecords) << "The component stream of the automatic actions is damaged:"
+                             << platform::exceptionText(e);
         m_items.clear();
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
+#include "records/Logging.h"
 #include "records/TrimText.h"
 
 #include <algorithm>
@@ -118,8 +119,10 @@ void TPartsGroup::LoadFromSetup(platform::DataSet &table)
             g.SetItemLines(
                 withDecimalSeparator(NormalizeGroupFormula(withDecimalSeparator(formulas[i]), 0)));
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The groups read so far stay; the default below fills an empty list.
+        qCWarning(lcRecords) << "Reading the part groups from the settings failed:"
+                             << platform::exceptionText(e);
     }
     EnsureDefault();
     for (TPartGroup &g : m_groups)

@@ -13,6 +13,7 @@
 #include "platform/PathNames.h"
 #include "platform/Process.h"
 #include "sending/FormRestore.h"
+#include "sending/Logging.h"
 #include "sending/MappedFileStream.h"
 #include "sending/PipeExChange.h"
 #include "ui/Monitors.h"
@@ -49,6 +50,8 @@ bool runLibraryModule(const std::string &path, const std::string &mapName)
         try {
             run(mapName.c_str());
         } catch (...) { // whatever the module lets escape stays in the module's call
+            qCWarning(lcOffice) << "Calculation module" << platform::Cp1252::toQString(path)
+                                << "let a failure escape:" << platform::currentExceptionText();
         }
     }
     ::dlclose(library);
@@ -129,7 +132,9 @@ bool RunModuleProgram(std::string_view ModulePath,
                 platform::ChangeFileExt(platform::ToSlashes(ModulePath), ".so"));
         try {
             return runLibraryModule(path, mapName);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qCWarning(lcOffice) << "Running calculation module" << platform::Cp1252::toQString(path)
+                                << "failed:" << platform::exceptionText(e);
             return false;
         }
     }
@@ -242,6 +247,10 @@ std::uint8_t RunCalcModule(bool Compressed,
             }
         }
     } catch (const std::exception &e) {
+        qCWarning(lcOffice) << "Calling calculation module"
+                            << platform::Cp1252::toQString(ModulePath) << "through mapping"
+                            << platform::Cp1252::toQString(mapName)
+                            << "failed:" << platform::exceptionText(e);
         core::ErrorMessagePrefix(error);
         error += e.what();
     }

@@ -9,6 +9,7 @@
 #include "platform/PostedMessage.h"
 #include "platform/Process.h"
 #include "sending/FormRestore.h"
+#include "sending/Logging.h"
 
 #include <QCoreApplication>
 
@@ -220,7 +221,11 @@ void TSendQuerySyncThread::Execute()
             std::vector<std::string> lines;
             try {
                 core::LoadStringsFromFileRetry(lines, answerFile);
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                qCWarning(lcOffice)
+                    << "Reading the answer file" << platform::Cp1252::toQString(answerFile) << "of"
+                    << platform::Cp1252::toQString(m_programPath)
+                    << "failed:" << platform::exceptionText(e);
                 lines.clear();
             }
             result

@@ -1,6 +1,8 @@
 #include "sending/MappedFileStream.h"
 
+#include "platform/Cp1252.h"
 #include "platform/PathNames.h"
+#include "sending/Logging.h"
 #include "sending/NamedMappingView.h"
 #include "sending/RuntimeFolder.h"
 
@@ -168,6 +170,9 @@ void TMemoryMappedFileStream::closeQuietly()
             closeAll(false);
             return;
         } catch (...) {
+            qCWarning(lcOffice) << "Closing mapping" << platform::Cp1252::toQString(m_mapName)
+                                << "of file" << platform::Cp1252::toQString(m_fileName)
+                                << "failed, trying again:" << platform::currentExceptionText();
             if (m_view) {
                 ::munmap(m_view, static_cast<std::size_t>(m_viewLength));
                 m_view = nullptr;

@@ -1,6 +1,7 @@
 #include "sending/PipeClient.h"
 
 #include "platform/LittleEndian.h"
+#include "sending/Logging.h"
 #include "sending/PipeClientThread.h"
 #include "sending/RuntimeFolder.h"
 
@@ -402,8 +403,10 @@ bool TPipeClient::event(QEvent *event)
     try {
         if (m_messages.dispatch(event))
             return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // A failing handler must not unwind through the event loop; the pipe goes on.
+        qCWarning(lcOffice) << "The pipe client's handler of event" << event->type()
+                            << "failed:" << platform::exceptionText(e);
         return true;
     }
     return QObject::event(event);

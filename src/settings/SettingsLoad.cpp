@@ -1,6 +1,7 @@
 // Loading the settings object from the settings table, setting by setting.
 #include "settings/Settings.h"
 
+#include "settings/Logging.h"
 #include "settings/PartsDrawingSetup.h"
 #include "settings/QZHelperSetup.h"
 #include "settings/SettingsText.h"
@@ -44,18 +45,27 @@ public:
     template<typename F>
     void guarded(F read)
     {
+        m_ident = 0;
         try {
             read();
         } catch (const platform::DatabaseError &) {
             throw;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // The log names the setting the read looked up last (0: none through this loader).
+            qCWarning(lcSettings) << "Reading setting" << m_ident
+                                  << "failed, it keeps its preset:" << platform::exceptionText(e);
         }
     }
 
-    bool exists(int ident) { return core::FindSetupRecord(m_table, ident); }
+    bool exists(int ident)
+    {
+        m_ident = ident;
+        return core::FindSetupRecord(m_table, ident);
+    }
 
     std::optional<std::string> text(int ident)
     {
+        m_ident = ident;
         std::string value;
         if (!core::ReadSetupString(m_table, ident, value, {}))
             return std::nullopt;
@@ -102,6 +112,7 @@ public:
 
     std::optional<Lines> lines(int ident)
     {
+        m_ident = ident;
         Lines value;
         if (!core::ReadSetupLines(m_table, ident, value, false))
             return std::nullopt;
@@ -125,6 +136,7 @@ public:
 
     std::optional<std::string> memo(int ident)
     {
+        m_ident = ident;
         std::string bytes;
         if (!core::ReadSetupMemo(m_table, ident, bytes))
             return std::nullopt;
@@ -152,6 +164,7 @@ public:
 
 private:
     platform::DataSet &m_table;
+    int m_ident = 0; // the setting looked up last, for the log
 };
 
 // The value after "name=" in the first line of that name (without regard to case).
@@ -252,6 +265,8 @@ void TSettings::LoadFromTable(platform::DataSet &table)
     try {
         readSettings(table);
     } catch (const std::exception &e) {
+        qCWarning(lcSettings) << "Loading the settings stopped, the rest keeps its presets:"
+                              << platform::exceptionText(e);
         core::ShowInfoBox(std::string("<B>M\xF6glicher Fehler in der Datenbank:<BR></B>") + e.what()
                           + "<BR>F\xFChren Sie das Datenbankdienstprogramm aus.");
     }

@@ -1,5 +1,6 @@
 #include "settings/WorkstationSettings.h"
 
+#include "settings/Logging.h"
 #include "settings/PartsDrawingSetup.h"
 #include "settings/QZHelperSetup.h"
 #include "settings/Settings.h"
@@ -183,6 +184,10 @@ void TUserPrinterDef::Load(const std::string &fileName)
         readValues(ini);
     } catch (...) {
         // The workstation file only refines the defaults: what could not be read keeps them.
+        qCWarning(lcSettings) << "Reading the workstation file"
+                              << platform::Cp1252::toQString(fileName)
+                              << "failed, the rest keeps its defaults:"
+                              << platform::currentExceptionText();
     }
     SyncHelperSetup(false);
 }
@@ -438,6 +443,9 @@ bool TUserPrinterDef::establishPdfBackupFolder()
             core::ForceFolder(folder);
         } catch (...) {
             // Tested right after.
+            qCWarning(lcSettings) << "Creating the PDF backup folder"
+                                  << platform::Cp1252::toQString(folder)
+                                  << "failed:" << platform::currentExceptionText();
         }
     };
     if (!PdfBackupDir.empty())
@@ -459,6 +467,10 @@ std::string TUserPrinterDef::GetPdfBackupFolder()
     try {
         Save(m_fileName.empty() ? WorkstationIniFileName() : m_fileName, wsFolders);
     } catch (...) {
+        qCWarning(lcSettings) << "Storing the PDF backup folder in the workstation file"
+                              << platform::Cp1252::toQString(
+                                     m_fileName.empty() ? WorkstationIniFileName() : m_fileName)
+                              << "failed:" << platform::currentExceptionText();
     }
     m_establishing = false;
     return PdfBackupDir;

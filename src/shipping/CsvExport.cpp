@@ -10,6 +10,7 @@
 #include "records/TrimText.h"
 #include "settings/Settings.h"
 #include "shipping/GridTextLayout.h"
+#include "shipping/Logging.h"
 
 #include <QFileDialog>
 
@@ -159,7 +160,9 @@ public:
         try {
             if (m_back.valid())
                 m_ds.gotoBookmark(m_back);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qCWarning(lcShipping) << "Returning to the record shown before the export failed:"
+                                  << platform::exceptionText(e);
         }
     }
     WalkScope(const WalkScope &) = delete;
@@ -268,8 +271,11 @@ std::string CsvExportText(platform::DataSet &dataSet,
                     cell = OutputCellText(dataSet, shown[c], textLayout);
                     cleanCell(cell, sign, secondCaption);
                 }
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
                 // The cell stays an empty field, so the columns never shift.
+                qCWarning(lcShipping) << "The exported cell of column"
+                                      << platform::Cp1252::toQString(shown[c].FieldName)
+                                      << "is left empty:" << platform::exceptionText(e);
                 cell.clear();
             }
             separate();
@@ -286,7 +292,10 @@ std::string CsvExportText(platform::DataSet &dataSet,
                 std::string valueText;
                 extra(&dataSet, 0, valueText);
                 values = CommaTextItems(valueText);
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                qCWarning(lcShipping)
+                    << "The extra export columns" << platform::Cp1252::toQString(titleText)
+                    << "are left empty:" << platform::exceptionText(e);
                 values.clear();
             }
             if (values.size() < titles.size())
@@ -382,6 +391,8 @@ void TExportCSVTableClassA::run(platform::DataSet &dataSet,
         if (openAfterwards)
             core::OpenDocumentLink(fileName);
     } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "The CSV export to" << platform::Cp1252::toQString(fileName)
+                              << "failed:" << platform::exceptionText(e);
         core::ShowInfoBox(e.what());
     }
 }

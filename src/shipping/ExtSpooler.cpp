@@ -7,6 +7,7 @@
 #include "core/TextUtilsUi.h"
 #include "core/UiServices.h"
 #include "platform/CanvasColors.h"
+#include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteConnection.h"
 #include "platform/Stream.h"
@@ -14,6 +15,7 @@
 #include "sending/SendProviders.h"
 #include "settings/Settings.h"
 #include "shipping/GridTextLayout.h"
+#include "shipping/Logging.h"
 #include "shipping/OutputPrograms.h"
 #include "shipping/PageLayouts.h"
 #include "shipping/PdfNaming.h"
@@ -80,7 +82,9 @@ public:
         try {
             if (m_back.valid())
                 m_ds.gotoBookmark(m_back);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qCWarning(lcShipping) << "Returning to the record shown before the spooled rows failed:"
+                                  << platform::exceptionText(e);
         }
     }
     RowWalk(const RowWalk &) = delete;
@@ -112,6 +116,8 @@ TExtSpooler::~TExtSpooler()
         m_database.Det().close();
         m_database.Connection().disconnect();
     } catch (...) {
+        qCWarning(lcShipping) << "Closing the spooler's tables failed:"
+                              << platform::currentExceptionText();
     }
     m_pool.TerminateAll();
 }
@@ -127,7 +133,10 @@ void TExtSpooler::AttachDatabase(platform::SqliteConnection *connection)
             m_setup.setIndexName("IDENT");
             m_setup.open();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "Opening the settings table of"
+                              << platform::Cp1252::toQString(m_modulePath)
+                              << "for the spooler failed:" << platform::exceptionText(e);
     }
 }
 
@@ -139,7 +148,9 @@ std::optional<std::string> TExtSpooler::setupLogo(int ident)
         platform::MemoryStream blob;
         core::LoadCompressedBlob(m_setup, "logo", blob);
         return blob.bytes();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "Reading the layout of setting" << ident
+                              << "failed:" << platform::exceptionText(e);
         return std::nullopt;
     }
 }
@@ -188,7 +199,9 @@ void TExtSpooler::WritePageLayout(int kind)
         if (styles.find("fsitalic") != std::string::npos)
             style |= platform::fsItalic;
         m_jobFont.setStyle(style);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "Reading the job font from the layout lines failed:"
+                              << platform::exceptionText(e);
     }
 }
 
@@ -261,7 +274,9 @@ int TExtSpooler::ChooseDestination(
             .setAsString(core::EncloseInQuotes(workstation.BinFirstPrinterPage2_Name));
         spool.fieldByName("BinSecondPrinterPage2_Name")
             .setAsString(core::EncloseInQuotes(workstation.BinSecondPrinterPage2_Name));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "Writing the second-page printer bins into the spool job failed:"
+                              << platform::exceptionText(e);
     }
     spool.fieldByName("Caption").setAsString(m_documentCaption);
     spool.fieldByName("RTPID").setAsString(platform::IntToStr(m_duplex));
@@ -435,13 +450,17 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
 
         StartOutputPrograms(m_pool, pdfMode != PdfModeNone);
         result.Code = copies;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The transaction has gone back: no part of the job stays.
+        qCWarning(lcShipping) << "Spooling the list job failed, it was rolled back:"
+                              << platform::exceptionText(e);
         CancelJob();
         try {
             spool.refresh();
             m_database.Det().refresh();
-        } catch (const std::exception &) {
+        } catch (const std::exception &refreshError) {
+            qCWarning(lcShipping) << "Re-reading the spool tables after the failed job failed:"
+                                  << platform::exceptionText(refreshError);
         }
     }
 }
@@ -482,8 +501,11 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
                     text = "\r";
                 if (!noDetails && i < cellFields.size())
                     cellFields[i]->setAsString(text);
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
                 // A failing cell leaves its field as it is; the row goes on.
+                qCWarning(lcShipping) << "The spooled cell of column"
+                                      << platform::Cp1252::toQString(shown[i].FieldName)
+                                      << "failed:" << platform::exceptionText(e);
             }
         }
         if (!noDetails) {
@@ -518,7 +540,10 @@ void TExtSpooler::CancelJob()
             if (table->state() == platform::DataSetState::Insert
                 || table->state() == platform::DataSetState::Edit)
                 table->cancel();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            qCWarning(lcShipping) << "Cancelling the unfinished record of"
+                                  << platform::Cp1252::toQString(table->tableName())
+                                  << "failed:" << platform::exceptionText(e);
         }
     }
 }

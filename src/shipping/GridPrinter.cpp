@@ -5,12 +5,14 @@
 #include "core/TextUtils.h"
 #include "core/UserMode.h"
 #include "platform/CanvasColors.h"
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
 #include "records/TrimText.h"
 #include "settings/Settings.h"
 #include "shipping/CsvExport.h"
+#include "shipping/Logging.h"
 #include "shipping/PdfWait.h"
 #include "shipping/RtfWriter.h"
 #include "ui/CheckBox.h"
@@ -136,7 +138,9 @@ void TextToRTF(const std::string &text, platform::Stream *stream, std::string &r
             stream->writeBuffer(rtf);
             stream->setPosition(0);
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "Turning a header or footer text into RTF failed:"
+                              << platform::exceptionText(e);
     }
 }
 
@@ -250,12 +254,17 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
                                                 (m_flags & gpCsvOpen) != 0,
                                                 progress,
                                                 m_csvFileName);
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                qCWarning(lcShipping)
+                    << "The CSV export to" << platform::Cp1252::toQString(m_csvFileName)
+                    << "failed:" << platform::exceptionText(e);
             }
             jobEnded();
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // A failing job ends the run; the jobs report their own failures.
+        qCWarning(lcShipping) << "The print and export run of grid" << m_grid->objectName()
+                              << "ended on a failure:" << platform::exceptionText(e);
     }
     finish();
 }

@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/MemTableCsv.h"
 #include "platform/Stream.h"
+#include "shipping/Logging.h"
 #include "shipping/RichTextBox.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
@@ -276,8 +277,11 @@ void TFGridPrinterClass::FormShow()
         m_savedLayoutName = m_grid->LayoutName;
         try {
             m_grid->Columns().SaveToFile(TempLayoutPath() + ".COL");
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // Without the copy the opening layout cannot come back; the dialog still works.
+            qCWarning(lcShipping) << "Saving the opening column layout to"
+                                  << platform::Cp1252::toQString(TempLayoutPath() + ".COL")
+                                  << "failed:" << platform::exceptionText(e);
         }
         m_layoutGridKey = platform::Cp1252::fromQString(m_grid->objectName()) + m_savedLayoutName;
         m_restoreLayoutOnClose = !(m_flags & gpKeepLayout);
@@ -297,8 +301,11 @@ void TFGridPrinterClass::FormShow()
     if (std::filesystem::exists(platform::osPath(file))) {
         try {
             KM.loadFromFile(file, platform::MemTableCsvFormat{});
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // An unreadable list is an empty one.
+            qCWarning(lcShipping) << "Reading the output layouts file"
+                                  << platform::Cp1252::toQString(file)
+                                  << "failed:" << platform::exceptionText(e);
         }
     }
     m_layoutsReady = true;
@@ -440,7 +447,9 @@ void TFGridPrinterClass::ApplyLayoutRow()
     try {
         if (!KM.isEmpty())
             columns = KM.fieldByName("Colums").asBytes();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "Reading the columns of the chosen output layout failed:"
+                              << platform::exceptionText(e);
         columns.clear();
     }
     if (!columns.empty()) {
@@ -476,6 +485,9 @@ void TFGridPrinterClass::EditLayout(bool isNew)
             KM.post();
             SaveLayouts();
         } catch (const std::exception &e) {
+            qCWarning(lcShipping) << "Storing the output layout"
+                                  << platform::Cp1252::toQString(answer)
+                                  << "failed:" << platform::exceptionText(e);
             if (KM.state() != platform::DataSetState::Browse)
                 KM.cancel();
             core::ShowInfoBox(e.what());
@@ -547,8 +559,12 @@ void TFGridPrinterClass::SaveLayouts()
     KM.setFiltered(false);
     try {
         KM.saveToFile(layoutFile(), platform::MemTableCsvFormat{});
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // The list keeps its records in memory.
+        qCWarning(lcShipping) << "Writing the output layouts file"
+                              << platform::Cp1252::toQString(layoutFile())
+                              << "failed, the layouts live only until the dialog closes:"
+                              << platform::exceptionText(e);
     }
     KM.setFiltered(true);
     IG->setEnabled(true);

@@ -13,6 +13,7 @@
 #include "records/TrimText.h"
 #include "records/Weights.h"
 #include "settings/Settings.h"
+#include "shipping/Logging.h"
 
 #include <algorithm>
 #include <cmath>
@@ -488,7 +489,10 @@ void formatCellText(platform::DataSet *dataSet,
         default:
             break;
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "The cell text of field" << platform::Cp1252::toQString(name)
+                              << "in a grid of kind" << kind
+                              << "stays as far as it got:" << platform::exceptionText(e);
     }
 }
 

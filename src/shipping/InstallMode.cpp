@@ -1,6 +1,7 @@
 #include "shipping/InstallMode.h"
 
 #include "shipping/CommandLine.h"
+#include "shipping/Logging.h"
 
 #include "core/FastIniFile.h"
 #include "core/FileAccess.h"
@@ -131,6 +132,9 @@ int ReadActiveColorScheme(const std::vector<std::string> &list, std::string_view
         }
     } catch (...) {
         // An unreadable "SHEMA.INI" names no scheme.
+        qCWarning(lcShipping) << "Reading SHEMA.INI in"
+                              << platform::Cp1252::toQString(folderOrProgramFolder(folder))
+                              << "failed:" << platform::currentExceptionText();
     }
     return 0;
 }
@@ -151,6 +155,9 @@ void CopyColorScheme(std::string_view schemeFolder, std::string_view targetFolde
             core::CopyFileBusy(schemeFile, target + ProgramFileName() + ".SKM");
     } catch (...) {
         // The module keeps the scheme file it has.
+        qCWarning(lcShipping) << "Copying the active colour scheme from"
+                              << platform::Cp1252::toQString(folderOrProgramFolder(schemeFolder))
+                              << "failed:" << platform::currentExceptionText();
     }
 }
 
@@ -180,6 +187,8 @@ bool RunModuleInstaller(const std::string &name,
             return true;
         } catch (...) {
             // The registration is given up; the start check tells the user what to do.
+            qCWarning(lcShipping) << "Registering" << platform::Cp1252::toQString(name)
+                                  << "in the menu file failed:" << platform::currentExceptionText();
         }
     }
     startCheck(name, form, minRelease);

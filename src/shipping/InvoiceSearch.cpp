@@ -7,6 +7,7 @@
 #include "platform/SqliteTable.h"
 #include "records/AddInfoLines.h"
 #include "records/DocumentTypes.h"
+#include "shipping/Logging.h"
 
 #include <limits>
 #include <optional>
@@ -69,6 +70,8 @@ public:
                 m_km.first();
         } catch (...) {
             // The result table is in memory; nothing here can stop the clean-up.
+            qCWarning(lcShipping) << "Returning to the first search result failed:"
+                                  << platform::currentExceptionText();
         }
         if (m_hooks.progressEnd)
             m_hooks.progressEnd();
@@ -195,15 +198,19 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
 
         const double dateValue = date.isNull() ? 0.0 : date.asDateTime();
         const std::int64_t statusValue = integerOrZero(status);
-        if (InRange(bounds, integerOrZero(number), dateValue)
+        const std::int64_t invoiceNumber = integerOrZero(number);
+        if (InRange(bounds, invoiceNumber, dateValue)
             && (statusValue == StatusUnpaid || statusValue == StatusPaid)
             && integerOrZero(type) == records::dtRechnung
             && listed.insert(orders.bookmark().id).second) {
             ++m_invoices;
             try {
                 lines.LoadFromStream(endText.asBytes());
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
                 // An unreadable end text links nothing: the invoice itself is the source.
+                qCWarning(lcShipping)
+                    << "The end text of invoice" << invoiceNumber
+                    << "is unreadable, it links no delivery note:" << platform::exceptionText(e);
             }
             platform::DataSet *source = &orders;
             for (int i = 0; i < lines.Count(); ++i) {

@@ -14,6 +14,7 @@
 #include "shipping/ExtSpooler.h"
 #include "shipping/GridPrinter.h"
 #include "shipping/GridTextLayout.h"
+#include "shipping/Logging.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
@@ -477,6 +478,8 @@ void TFMain001::FindOrders()
                      RowOptions(),
                      hooks);
     } catch (const std::exception &error) {
+        qCWarning(lcShipping) << "The invoice search from" << dcfirstnum->text() << "to"
+                              << dclastnum->text() << "failed:" << platform::exceptionText(error);
         core::ShowInfoBox(error.what());
     }
     emit searchDone();

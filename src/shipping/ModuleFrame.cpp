@@ -2,6 +2,7 @@
 
 #include "shipping/CommandLine.h"
 #include "shipping/InstallMode.h"
+#include "shipping/Logging.h"
 
 #include "core/UiServices.h"
 #include "platform/AtomicFile.h"
@@ -83,6 +84,9 @@ void TZModuleCustomFrm::Start(bool connect)
         InitModule();
         m_startWorkDone = true;
     } catch (...) {
+        qCWarning(lcShipping) << "Starting the module on"
+                              << platform::Cp1252::toQString(m_connectPath)
+                              << "failed, it closes:" << platform::currentExceptionText();
         platform::postMessage(this, platform::WM_CLOSE);
     }
 }
@@ -159,9 +163,13 @@ void TZModuleCustomFrm::RunInstallMode()
         else
             platform::postMessage(this, platform::WM_CLOSE);
     } catch (const std::exception &error) {
+        qCWarning(lcShipping) << "Installing" << platform::Cp1252::toQString(name)
+                              << "failed:" << platform::exceptionText(error);
         core::ShowInfoBox(name + ": Installation fehlgeschlagen: Fehler: " + error.what());
         platform::postMessage(this, platform::WM_CLOSE);
     } catch (...) {
+        qCWarning(lcShipping) << "Installing" << platform::Cp1252::toQString(name)
+                              << "failed:" << platform::currentExceptionText();
         core::ShowInfoBox(name + ": Installation fehlgeschlagen: Fehler: ");
         platform::postMessage(this, platform::WM_CLOSE);
     }
@@ -201,6 +209,9 @@ void TZModuleBaseFrm::Start(bool connect)
         }
         TZModuleCustomFrm::Start(true);
     } catch (...) {
+        qCWarning(lcShipping) << "Connecting the module to"
+                              << platform::Cp1252::toQString(ParamStr(1))
+                              << "failed, it closes:" << platform::currentExceptionText();
         platform::postMessage(this, platform::WM_CLOSE);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 #include "platform/Process.h"
+#include "shipping/Logging.h"
 
 #include <cerrno>
 #include <chrono>
@@ -138,6 +139,8 @@ bool IsProcessRunning(std::string_view name, bool fullPath)
         }
     } catch (...) {
         // Any failure counts as not running.
+        qCWarning(lcShipping) << "Looking for the running program" << Cp1252::toQString(name)
+                              << "failed:" << platform::currentExceptionText();
     }
     return false;
 }
@@ -152,6 +155,8 @@ bool TerminateProcessByName(std::string_view name)
         }
     } catch (...) {
         // A process list that cannot be read ends nothing.
+        qCWarning(lcShipping) << "Ending the program" << Cp1252::toQString(name)
+                              << "failed:" << platform::currentExceptionText();
     }
     return false;
 }

@@ -3,6 +3,8 @@
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
+#include "platform/Cp1252.h"
+#include "shipping/Logging.h"
 
 namespace shipping {
 
@@ -83,6 +85,9 @@ bool LoadSuperLayout(std::string_view folder,
             return true;
         return fallback && loadPair(folder, FallbackLayoutName, stream, lines);
     } catch (...) {
+        qCWarning(lcShipping) << "Loading the page layout" << platform::Cp1252::toQString(name)
+                              << "from" << platform::Cp1252::toQString(folder)
+                              << "failed:" << platform::currentExceptionText();
         return false;
     }
 }
@@ -107,6 +112,9 @@ PageLayout LoadPageLayout(int kind,
                 core::LoadStringsFromFileRetry(layout.lines, file);
                 read = true;
             } catch (...) {
+                qCWarning(lcShipping)
+                    << "Reading the list layout" << platform::Cp1252::toQString(file)
+                    << "failed, the settings' layout is used:" << platform::currentExceptionText();
                 layout.lines.clear();
             }
         }

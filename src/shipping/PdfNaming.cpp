@@ -5,9 +5,11 @@
 #include "core/SanitizeFileName.h"
 #include "core/SetupFolders.h"
 #include "core/TextUtils.h"
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/PathNames.h"
+#include "shipping/Logging.h"
 
 namespace shipping {
 
@@ -64,6 +66,9 @@ std::string PDFSpoolFolder()
         core::ForceFolder(folder);
     } catch (...) {
         // The wait then never sees the copy and ends by its time limit.
+        qCWarning(lcShipping) << "Creating the PDF spool folder"
+                              << platform::Cp1252::toQString(folder)
+                              << "failed:" << platform::currentExceptionText();
     }
     return folder;
 }
@@ -146,6 +151,8 @@ std::string GetPDFFileName(platform::DataSet &job,
         core::ForceFolder(folder);
     } catch (...) {
         // The output program reports a folder it cannot write to.
+        qCWarning(lcShipping) << "Creating the PDF folder" << platform::Cp1252::toQString(folder)
+                              << "failed:" << platform::currentExceptionText();
     }
     const std::string fileName = folder + name;
     listCaption.clear();

@@ -1,5 +1,6 @@
 #include "shipping/PrinterList.h"
 
+#include "shipping/Logging.h"
 #include "shipping/PrinterSource.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,8 @@ void TPrinterEnumJob::Execute()
         }
     } catch (...) {
         // The printers found so far stay; the end message still follows.
+        qCWarning(lcShipping) << "Collecting the printers failed:"
+                              << platform::currentExceptionText();
     }
     platform::postMessage(m_window, WM_PRINTERRECORD, 0, 1);
     m_mailbox->Signal();

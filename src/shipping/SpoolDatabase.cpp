@@ -6,6 +6,7 @@
 #include "core/UiServices.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "shipping/Logging.h"
 #include "shipping/OutputPrograms.h"
 #include "shipping/SpoolSchema.h"
 
@@ -50,6 +51,8 @@ bool deleteFile(const std::string &path, bool retry)
     try {
         return retry ? core::DeleteFileRetry(path) : core::DeleteFileIfExists(path);
     } catch (...) {
+        qCWarning(lcShipping) << "Deleting" << Cp1252::toQString(path)
+                              << "failed:" << platform::currentExceptionText();
         return false;
     }
 }
@@ -143,7 +146,10 @@ SpoolDatabase::~SpoolDatabase()
         m_det.close();
         m_connection.disconnect();
     } catch (...) {
-        // Nothing to report at the end.
+        // Nothing to report to the caller at the end.
+        qCWarning(lcShipping) << "Closing the spool database"
+                              << Cp1252::toQString(m_connection.connectPath())
+                              << "failed:" << platform::currentExceptionText();
     }
 }
 
@@ -162,6 +168,9 @@ bool SpoolDatabase::OpenSpoolDatabase(bool startPDFProgram)
                 m_connection.disconnect();
                 result = openTables();
             } catch (...) {
+                qCWarning(lcShipping) << "Rebuilding the spool database in"
+                                      << Cp1252::toQString(core::SpoolerFolder())
+                                      << "failed:" << platform::currentExceptionText();
                 result = OpenResult::Broken;
             }
         }
@@ -169,6 +178,8 @@ bool SpoolDatabase::OpenSpoolDatabase(bool startPDFProgram)
             try {
                 m_connection.disconnect();
             } catch (...) {
+                qCWarning(lcShipping) << "Disconnecting from the spool database failed:"
+                                      << platform::currentExceptionText();
             }
             if (result == OpenResult::Busy) {
                 std::string text;
@@ -188,13 +199,30 @@ bool SpoolDatabase::OpenSpoolDatabase(bool startPDFProgram)
 
 SpoolDatabase::OpenResult SpoolDatabase::openTables()
 {
+    // The first step of the opening that is not done, the one that failed; for the log.
+    const auto failedStep = [this] {
+        if (!m_connection.connected())
+            return "failed at the connection:";
+        if (!m_spool.active())
+            return "failed at table SPOOL:";
+        if (!m_det.active())
+            return "failed at table DET:";
+        return "failed after the tables:";
+    };
     try {
         openSteps();
         return OpenResult::Open;
     } catch (const platform::DatabaseError &e) {
         // Another process holding the files past the busy timeout is no reason to rebuild.
+        qCWarning(lcShipping) << (isBusy(e) ? "Opening the busy spool database"
+                                            : "Opening the spool database")
+                              << Cp1252::toQString(m_connection.connectPath()) << failedStep()
+                              << platform::exceptionText(e);
         return isBusy(e) ? OpenResult::Busy : OpenResult::Broken;
     } catch (...) {
+        qCWarning(lcShipping) << "Opening the spool database"
+                              << Cp1252::toQString(m_connection.connectPath()) << failedStep()
+                              << platform::currentExceptionText();
         return OpenResult::Broken;
     }
 }
@@ -251,6 +279,9 @@ void SpoolDatabase::applySizeGuard(const std::string &folder)
         CreateSpoolTables(folder, true);
     } catch (...) {
         // The opening that follows finds out whether the tables are usable.
+        qCWarning(lcShipping) << "Recreating the oversized spool tables in"
+                              << Cp1252::toQString(folder)
+                              << "failed:" << platform::currentExceptionText();
     }
 }
 
@@ -273,11 +304,15 @@ void SpoolDatabase::DeleteFinishedJobs()
         transaction.commit();
     } catch (...) {
         // Left for the next clean-up.
+        qCWarning(lcShipping) << "Deleting the finished spool jobs failed:"
+                              << platform::currentExceptionText();
     }
     try {
         m_spool.setFiltered(false);
         m_spool.setFilter({});
     } catch (...) {
+        qCWarning(lcShipping) << "Clearing the filter of the spool table failed:"
+                              << platform::currentExceptionText();
     }
 }
 
@@ -301,7 +336,9 @@ void SpoolDatabase::Cleanup(bool reset)
             OpenSpoolDatabase(true);
         }
     } catch (...) {
-        // The clean-up reports nothing.
+        // The clean-up reports nothing to the user.
+        qCWarning(lcShipping) << "Cleaning up the spool database failed:"
+                              << platform::currentExceptionText();
     }
 }
 

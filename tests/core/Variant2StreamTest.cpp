@@ -4,6 +4,8 @@
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -417,6 +419,8 @@ TEST(Variant2StreamTest, GetMessageValueOutsideTheArrayIsNull)
 // a crash, an exception or an allocation beyond the input.
 TEST(Variant2StreamTest, RandomAndMutatedBytesNeverCrashTheReader)
 {
+    // Every unreadable input is logged; twenty thousand of them would bury a failure's output.
+    const testsupport::LogRulesScope quiet(QStringLiteral("tarvo.core.warning=false"));
     std::mt19937 rng(130599);
     const std::string seeds[] = {written(core::NewInternalMessage()), richFixture().bytes};
     const std::int32_t interesting[]

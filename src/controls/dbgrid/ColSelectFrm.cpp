@@ -10,6 +10,7 @@
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
 #include "ui/FormSetup.h"
+#include "ui/Logging.h"
 #include "ui/ModalResult.h"
 #include "ui/Monitors.h"
 
@@ -244,6 +245,8 @@ void TFColSelectFrm::Fill()
             }
         } catch (...) {
             // the list shows what could be read
+            qCWarning(lcWidgets) << "Listing the columns of grid" << Grid->objectName()
+                                 << "failed:" << platform::currentExceptionText();
         }
     }
     Lb->setEnabled(true);
@@ -339,6 +342,9 @@ bool TFColSelectFrm::ApplyVisibility()
         if (Grid)
             Grid->LayoutChanged();
     } catch (...) {
+        qCWarning(lcWidgets) << "Applying the chosen columns to grid"
+                             << (Grid ? Grid->objectName() : QString())
+                             << "failed:" << platform::currentExceptionText();
         applied = false;
     }
     return applied;
@@ -417,6 +423,8 @@ void TFColSelectFrm::MoveSelected(int direction)
         m_selected = taken;
     } catch (...) {
         // a refused move leaves the order as it was
+        qCWarning(lcWidgets) << "Moving a column of grid" << Grid->objectName()
+                             << "failed:" << platform::currentExceptionText();
         m_filling = false;
     }
 }
@@ -425,8 +433,9 @@ void TFColSelectFrm::SaveLayout()
 {
     if (!ApplyVisibility() || !Grid)
         return;
+    std::string file;
     try {
-        const std::string file = ColumnsFileName(*Grid, false);
+        file = ColumnsFileName(*Grid, false);
         Grid->Columns().SaveToFile(file);
         platform::DataSetField *field = Grid->SelectedField();
         WriteColumnSettingsFile(ColumnsSettingsFileName(file),
@@ -436,6 +445,9 @@ void TFColSelectFrm::SaveLayout()
                                 Grid->Options() & dgAutoSize);
     } catch (...) {
         // a layout that cannot be written leaves the old files
+        qCWarning(lcWidgets) << "Saving the column layout" << platform::Cp1252::toQString(file)
+                             << "of grid" << Grid->objectName()
+                             << "failed:" << platform::currentExceptionText();
     }
     done(mrCancel);
 }
@@ -446,6 +458,8 @@ void TFColSelectFrm::LoadLayout()
         try {
             Grid->Columns().LoadUserLayout(true);
         } catch (...) {
+            qCWarning(lcWidgets) << "Loading the column layout of grid" << Grid->objectName()
+                                 << "failed:" << platform::currentExceptionText();
         }
     }
     done(mrCancel);

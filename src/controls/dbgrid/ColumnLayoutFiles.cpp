@@ -7,6 +7,7 @@
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 #include "platform/Process.h"
+#include "ui/Logging.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -138,6 +139,9 @@ std::string UserColumnsFileName(std::string_view path, bool fallBack)
         }
     } catch (...) {
         // The names are given all the same; a layout that could not move is simply not found.
+        qCWarning(lcWidgets) << "Moving the column layout" << platform::Cp1252::toQString(path)
+                             << "into" << platform::Cp1252::toQString(user)
+                             << "failed:" << platform::currentExceptionText();
     }
     if (fallBack && !regularFile(result))
         result = layoutName;

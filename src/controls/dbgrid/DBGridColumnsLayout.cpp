@@ -11,6 +11,7 @@
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
+#include "ui/Logging.h"
 
 #include <string>
 #include <vector>
@@ -128,6 +129,9 @@ void TDBGridColumns::LoadUserLayout(bool force)
                 applySettings(*grid, settings);
             } catch (...) {
                 // Unreadable settings are ignored; what was applied before stays.
+                qCWarning(lcWidgets)
+                    << "Reading the column settings" << platform::Cp1252::toQString(settings)
+                    << "failed:" << platform::currentExceptionText();
             }
         }
         if (regularFile(name)) {
@@ -136,6 +140,9 @@ void TDBGridColumns::LoadUserLayout(bool force)
                 platform::FileStream file(name, platform::FileMode::openRead());
                 loaded = LoadFromStream(file);
             } catch (...) {
+                qCWarning(lcWidgets)
+                    << "Reading the column layout" << platform::Cp1252::toQString(name)
+                    << "failed, it is dropped:" << platform::currentExceptionText();
                 loaded = false;
             }
             // A damaged layout is dropped; the grid keeps its columns.
@@ -199,6 +206,8 @@ bool TDBGridColumns::LoadFromStream(platform::Stream &stream)
             grid->ApplyFirstColumnWidth();
             result = true;
         } catch (...) {
+            qCWarning(lcWidgets) << "Reading a column layout for grid" << grid->objectName()
+                                 << "failed:" << platform::currentExceptionText();
             result = false;
         }
     }

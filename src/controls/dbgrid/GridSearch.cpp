@@ -12,6 +12,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
+#include "ui/Logging.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -254,6 +255,9 @@ bool TDBGridSearch::RunFinder(char &key,
         caption = finder->Result2;
     } catch (...) {
         // a failing finder leaves the ordinary search
+        qCWarning(lcWidgets) << "The finder" << platform::Cp1252::toQString(className) << "of grid"
+                             << m_grid.objectName()
+                             << "failed:" << platform::currentExceptionText();
     }
     return true;
 }
@@ -328,6 +332,10 @@ void TDBGridSearch::AutoSearchKey(char key, const std::string &text)
                     m_grid.DataSet()->locate(field->fieldName(), value, {true, true});
             } catch (...) {
                 // a failed locate keeps the text the bubble showed
+                qCWarning(lcWidgets)
+                    << "Locating" << platform::Cp1252::toQString(value) << "in field"
+                    << platform::Cp1252::toQString(field->fieldName())
+                    << "failed:" << platform::currentExceptionText();
                 if (m_bubble)
                     search = m_bubble->Text();
             }
@@ -412,6 +420,9 @@ void TDBGridSearch::ClipButtonClick(TI_EditButton *button)
         }
     } catch (...) {
         // a mark whose record went away is not visited
+        qCWarning(lcWidgets) << "Visiting marked row" << (button ? button->Index : -1) << "of grid"
+                             << m_grid.objectName()
+                             << "failed:" << platform::currentExceptionText();
     }
 }
 

@@ -6,9 +6,11 @@
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
+#include "ui/Logging.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -101,6 +103,9 @@ std::string TI_CustomDBGrid::CellText(TColumn &column)
             return format.substr(0, at) + field->displayText() + format.substr(at + 2);
     } catch (...) {
         // An unusable format shows the plain text.
+        qCWarning(lcWidgets) << "Display format" << platform::Cp1252::toQString(format)
+                             << "of field" << platform::Cp1252::toQString(field->fieldName())
+                             << "failed:" << platform::currentExceptionText();
     }
     return field->displayText();
 }
@@ -474,6 +479,8 @@ void TI_CustomDBGrid::DrawCell(
             canvas.DrawFocusRect(rect);
     } catch (...) {
         // A cell that cannot be drawn stays as it is; the rest of the grid is drawn.
+        qCWarning(lcWidgets) << "Drawing cell" << col << row << "of grid" << objectName()
+                             << "failed:" << platform::currentExceptionText();
     }
 }
 

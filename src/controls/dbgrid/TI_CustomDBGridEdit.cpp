@@ -7,6 +7,7 @@
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
+#include "ui/Logging.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -149,6 +150,9 @@ bool TI_CustomDBGrid::UpdateData()
         if (field->asString() != m_editText)
             field->setAsString(m_editText);
     } catch (const std::exception &e) {
+        qCWarning(lcWidgets) << "Storing the edited text in field"
+                             << platform::Cp1252::toQString(field->fieldName()) << "of grid"
+                             << objectName() << "failed:" << platform::exceptionText(e);
         core::ShowInfoBox(e.what());
         return false;
     }
@@ -202,6 +206,8 @@ void TI_CustomDBGrid::leaveGrid()
         else
             UpdateData();
     } catch (const std::exception &e) {
+        qCWarning(lcWidgets) << "Leaving grid" << objectName()
+                             << "failed, it takes the focus back:" << platform::exceptionText(e);
         setFocus(Qt::OtherFocusReason);
         core::ShowInfoBox(e.what());
     }

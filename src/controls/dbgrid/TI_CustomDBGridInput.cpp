@@ -12,6 +12,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
+#include "ui/Logging.h"
 
 #include <QHelpEvent>
 #include <QMenu>
@@ -304,6 +305,10 @@ std::optional<std::string> TI_CustomDBGrid::CellHintText(QPoint pt)
         if (OnBeforeHint)
             OnBeforeHint(column->Field(), text);
     } catch (...) {
+        qCWarning(lcWidgets) << "The hint of field"
+                             << platform::Cp1252::toQString(column->FieldName()) << "in grid"
+                             << objectName() << "failed, it shows the current record:"
+                             << platform::currentExceptionText();
         text = column->Field()->displayText();
     }
     const Rect rect = CellRect(cell.X, cell.Y);

@@ -10,6 +10,7 @@
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
+#include "ui/Logging.h"
 
 #include <QKeyEvent>
 
@@ -338,6 +339,8 @@ void TI_CustomDBGrid::keyPressEvent(QKeyEvent *event)
             GridKeyPress(text[0]);
     } catch (const std::exception &e) {
         // A refused value or a failed move is reported; the grid stays usable.
+        qCWarning(lcWidgets) << "Key" << event->key() << "in grid" << objectName()
+                             << "failed:" << platform::exceptionText(e);
         core::ShowInfoBox(e.what());
     }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "ui/Logging.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -207,6 +208,9 @@ void TI_CustomDBGrid::setAdjustGrid(const std::string &text)
         ApplyFirstColumnWidth();
     } catch (...) {
         // A text that cannot be applied is kept without effect.
+        qCWarning(lcWidgets) << "Applying the size text" << platform::Cp1252::toQString(text)
+                             << "to grid" << objectName()
+                             << "failed:" << platform::currentExceptionText();
     }
 }
 

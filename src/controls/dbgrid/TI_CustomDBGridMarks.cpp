@@ -6,6 +6,7 @@
 #include "controls/grid/DragImageList.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
+#include "ui/Logging.h"
 
 #include <QPainter>
 
@@ -68,6 +69,8 @@ bool TI_CustomDBGrid::savedPositionValid(const platform::Bookmark &bookmark)
     try {
         return bookmark.valid() && !(ds->eof() && ds->bof()) && ds->bookmarkValid(bookmark);
     } catch (...) {
+        qCWarning(lcWidgets) << "Checking the saved position of grid" << objectName()
+                             << "failed:" << platform::currentExceptionText();
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "controls/paint/GlyphEffects.h"
 #include "controls/popups/MessageWindow.h"
 #include "controls/popups/PopupWindows.h"
+#include "ui/Logging.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -348,6 +349,8 @@ void TI_CustomChoiceEdit::CloseUp(bool, bool immediate)
             m_button->ResetState();
     } catch (...) {
         // closing a popup never fails the focus change that caused it
+        qCWarning(lcWidgets) << "Closing the popup of" << objectName()
+                             << "failed:" << platform::currentExceptionText();
     }
 }
 

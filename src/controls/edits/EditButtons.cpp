@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "ui/Logging.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -329,6 +330,8 @@ bool TI_EditButtons::eventFilter(QObject *watched, QEvent *event)
         }
     } catch (...) {
         // a failing button never blocks the host's events
+        qCWarning(lcWidgets) << "The edit buttons of" << watched->objectName() << "failed at"
+                             << event->type() << "-" << platform::currentExceptionText();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
 #include "platform/PaintPump.h"
+#include "ui/Logging.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -337,6 +338,8 @@ void TI_CustomGrid::EndColumnDrag(bool drop)
             ColumnMoved(from, to);
         } catch (...) {
             // A column that cannot move stays where it is; the drag is over all the same.
+            qCWarning(lcWidgets) << "Moving column" << from << "to" << to << "of" << objectName()
+                                 << "failed:" << platform::currentExceptionText();
         }
         viewport()->update();
     } else if (!drop) {

@@ -1,0 +1,7 @@
+#include "core/Logging.h"
+
+namespace core {
+
+Q_LOGGING_CATEGORY(lcCore, "tarvo.core")
+
+} // namespace core

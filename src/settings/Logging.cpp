@@ -1,0 +1,7 @@
+#include "settings/Logging.h"
+
+namespace settings {
+
+Q_LOGGING_CATEGORY(lcSettings, "tarvo.settings")
+
+} // namespace settings
