@@ -1,6 +1,7 @@
 #include "core/ProgramFolders.h"
 
 #include "core/FileAccess.h"
+#include "core/Logging.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "platform/AtomicFile.h"
@@ -223,7 +224,8 @@ std::string TempFolder(std::string_view sub)
     // have made it first, and our files there would be theirs to read or block.
     std::string folder = TempPath() + "QZTempDir-" + TempUserName() + "/";
     if (!makePrivateFolder(folder)) {
-        // log: qCWarning: the temporary folder belongs to someone else; the cache folder is used
+        qCWarning(lcCore) << "Temporary folder" << Cp1252::toQString(folder)
+                          << "is not this user's own; the cache folder is used instead";
         std::string cache = envPath("XDG_CACHE_HOME");
         if (cache.empty())
             cache = AddTrailingBackslash(envPath("HOME").empty() ? TempPath() : envPath("HOME"))

@@ -206,8 +206,8 @@ std::uint8_t RunCalcModule(bool Compressed,
             core::SaveStringsToFile({mapName, std::string(ModulePath)},
                                     core::TempFolder() + "DEBUGCALCMODULE.TXT");
         } catch (const std::exception &e) {
-            // log: qCWarning: DEBUGCALCMODULE.TXT not written, e.what()
-            (void)e;
+            qCWarning(lcOffice) << "DEBUGCALCMODULE.TXT not written, the module runs anyway:"
+                                << platform::Cp1252::toQString(e.what());
         }
 
         if (RunModuleProgram(ModulePath, mapName, text)) {

@@ -73,7 +73,8 @@ bool peerIsThisUser(int fd)
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
         return false;
     if (peer.uid != ::geteuid()) {
-        // log: qCWarning: pipe server of user peer.uid refused
+        qCWarning(lcOffice) << "Pipe server of user" << peer.uid << "refused; this is user"
+                            << ::geteuid();
         return false;
     }
     return true;
@@ -295,8 +296,7 @@ bool TPipeClient::Connect()
     try {
         path = platform::osPath(SocketPath());
     } catch (const ERuntimeFolderError &error) {
-        // log: qCWarning: the pipe is not opened, error.what()
-        (void)error;
+        qCWarning(lcOffice) << "Pipe not opened:" << platform::Cp1252::toQString(error.what());
         return false;
     }
     sockaddr_un address{};
