@@ -115,6 +115,17 @@ TEST_F(FallbackFolderTest, FolderThatIsNotOursAloneIsRefusedAndTheClientSendsNot
                     && ::chmod(folder.c_str(), 0700) == 0; // even without access for others
          },
          "er geh\xF6rt einem anderen Benutzer."},
+        {"made first by another user, open to everyone",
+         [](const std::string &folder) {
+             return runAsNobody([&] {
+                        return ::mkdir(folder.c_str(), 0777) == 0
+                                       && ::chmod(folder.c_str(), 0777) == 0
+                                   ? 0
+                                   : 1;
+                    })
+                    == 0;
+         },
+         "er geh\xF6rt einem anderen Benutzer."},
         {"ours, open to everyone",
          [](const std::string &folder) {
              return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), 0777) == 0;
