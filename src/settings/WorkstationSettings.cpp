@@ -178,6 +178,7 @@ void TUserPrinterDef::Load(const std::string &fileName)
     ResetDefaults();
     SyncHelperSetup(true);
     m_fileName = fileName;
+    m_foldersRead = false;
     try {
         core::TFastIniFile ini(fileName);
         LanguageName = SystemLanguageName();
@@ -282,6 +283,7 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     InsertDateByHTMLMail = ini.ReadBool("InsertDateByHTMLMail", "USE", true);
     AttachFolder = ini.ReadString("V41", "AttachFolder", "");
     PdfBackupDir = core::AddTrailingBackslash(ini.ReadString("PDF", "BackupDir", ""));
+    m_foldersRead = true;
     DBIN = core::UnquoteIniValue(ini.ReadString("V4", "DBIN", ""));
     UsePrinterDialog = ini.ReadBool("V4", "UsePrinterDialog", false);
     defaultprinterBinName2
@@ -318,6 +320,8 @@ void TUserPrinterDef::Save(const std::string &fileName, unsigned sections)
         writeValues(ini, sections);
         ini.UpdateFile();
     }
+    if (sections & wsFolders)
+        m_foldersRead = true; // the file holds this object's folders now
     SyncHelperSetup(false);
 }
 
@@ -460,6 +464,10 @@ bool TUserPrinterDef::establishPdfBackupFolder()
 std::string TUserPrinterDef::GetPdfBackupFolder()
 {
     if (m_establishing || !establishPdfBackupFolder())
+        return PdfBackupDir;
+    // Storing it writes the whole folders group: never over folders the load could not read,
+    // or the user's attachment folder and PDF folder would be replaced by the defaults.
+    if (!m_foldersRead)
         return PdfBackupDir;
     // The folder is usable now; storing it in the file is a convenience for the next start,
     // so a file that cannot be written does not stop the caller's PDF output.

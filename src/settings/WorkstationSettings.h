@@ -37,7 +37,8 @@ public:
     void ResetDefaults();
     // Defaults, then the file's values in their order; a file that cannot be read or a value
     // that cannot be converted ends the reading there and leaves the rest at their defaults.
-    // Never raises. Afterwards the helper record is synchronised.
+    // Never raises, and writes nothing back of what it did not read. Afterwards the helper
+    // record is synchronised.
     void Load(const std::string &fileName);
     // Writes the keys of the selected groups (TWorkstationSections) into the file and
     // synchronises the helper record; a write failure raises core::EFileStreamError.
@@ -45,7 +46,8 @@ public:
 
     // The PDF backup folder, established on demand: a stored folder that is gone is created;
     // one that cannot be created, or none, becomes the shared "PDF-Dateien" folder, which is
-    // then stored in the file. With a trailing "/".
+    // then stored in the file, but only when the last load read the folders group (a file that
+    // could not be read is never overwritten with defaults). With a trailing "/".
     std::string GetPdfBackupFolder();
 
     // With `reset`: the helper record's printer values cleared, copies and the printer
@@ -144,6 +146,9 @@ private:
 
     std::string m_fileName;
     bool m_establishing = false;
+    // The folders group came from the file (or was saved to it): only then may establishing
+    // the PDF backup folder write the group back.
+    bool m_foldersRead = false;
 };
 
 // The language name of the system's default locale, at most 128 characters.

@@ -2,6 +2,7 @@
 
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/TI_DBGrid.h"
+#include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
@@ -21,7 +22,6 @@
 #include <QProgressBar>
 
 #include <exception>
-#include <filesystem>
 #include <unistd.h>
 
 namespace shipping {
@@ -298,7 +298,7 @@ void TFGridPrinterClass::FormShow()
     KM.setOnFilterRecord([this](platform::DataSet &dataSet) { return KMFilterRecord(dataSet); });
     KM.setFiltered(true);
     const std::string file = layoutFile();
-    if (std::filesystem::exists(platform::osPath(file))) {
+    if (core::FileExists(file)) {
         try {
             KM.loadFromFile(file, platform::MemTableCsvFormat{});
         } catch (const std::exception &e) {

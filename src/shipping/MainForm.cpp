@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace shipping {
 
@@ -466,8 +467,11 @@ void TFMain001::FindOrders()
         PG->setValue(1);
         PG->show();
     };
-    hooks.progressStep = [this](int position) {
-        PG->setValue(position);
+    // The bar follows every record but is drawn between chunks only.
+    auto position = std::make_shared<int>(1);
+    hooks.progressStep = [position](int value) { *position = value; };
+    hooks.pump = [this, position] {
+        PG->setValue(*position);
         platform::processPaintEvents();
     };
     hooks.progressEnd = [this] { PG->hide(); };

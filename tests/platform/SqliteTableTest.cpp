@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,36 @@ TEST_F(SqliteTableTest, AutoIncGetsItsValueOnFirstPostAndTheTableIsFoundInAnyCas
     EXPECT_EQ(t.fieldByName("ID").asInteger(), 2);
     EXPECT_EQ(t.recordCount(), 2);
     EXPECT_EQ(column(t, "ID_ORDER"), (std::vector<std::string>{"1000", "1001"}));
+}
+
+// A table exists when its file exists: creating it raises, whatever the file holds, and the
+// file stays as it was (it was once given the new table beside its own).
+TEST_F(SqliteTableTest, CreatingATableOverAnExistingFileRaisesAndLeavesTheFile)
+{
+    SuiteTable("Adressen")
+        .autoInc("ID")
+        .text("NAME", 40)
+        .row({{"NAME", "Anna"}})
+        .create(dir.path());
+    ASSERT_EQ(::rename(dir.file("Adressen.ADT").c_str(), dir.file("KUNDEN.adt").c_str()), 0);
+    testsupport::writeFileBytes(dir.file("Leer.ADT"), "");
+    const std::string foreign = testsupport::readFileBytes(dir.file("KUNDEN.adt"));
+
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    for (const char *name : {"Kunden", "kunden.ADT", "Leer"}) {
+        SCOPED_TRACE(name);
+        SqliteTable t(&conn, name);
+        EXPECT_THROW(t.createTable({{"ID", FieldKind::AutoInc, 0}, {"ORT", FieldKind::String, 30}}),
+                     platform::DatabaseError);
+    }
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("KUNDEN.adt")), foreign);
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("Leer.ADT")), "");
+
+    // A new name still gets its file.
+    SqliteTable fresh(&conn, "Orte");
+    fresh.createTable({{"ORT", FieldKind::String, 30}});
+    EXPECT_TRUE(conn.tableExists("Orte"));
 }
 
 TEST_F(SqliteTableTest, APostIsSeenByASecondConnectionWithoutReopening)

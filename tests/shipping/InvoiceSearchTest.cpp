@@ -255,20 +255,33 @@ TEST_F(Search, EmptiesEarlierRowsAndEndsOnTheFirstRow)
     EXPECT_FALSE(m_search.running());
 }
 
-TEST_F(Search, ShowsProgressPerOrderRecord)
+TEST_F(Search, ShowsProgressPerOrderRecordOfTheWalk)
 {
     write(RangeOrders);
-    int maximum = -1;
-    std::vector<int> steps;
-    int ends = 0;
-    shipping::SearchHooks hooks;
-    hooks.progressStart = [&](int max) { maximum = max; };
-    hooks.progressStep = [&](int pos) { steps.push_back(pos); };
-    hooks.progressEnd = [&] { ++ends; };
-    search("1000", "1001", hooks);
-    EXPECT_EQ(maximum, static_cast<int>(RangeOrders.size()));
-    EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_EQ(ends, 1);
+    struct ProgressCase
+    {
+        const char *first, *last;
+        int maximum;
+        std::vector<int> steps;
+    };
+    // A number range walks only its own records; a date range walks the whole table.
+    const std::vector<ProgressCase> cases = {
+        {"1000", "1002", 2, {2, 3}},
+        {"01.11.2026", "02.11.2026", 9, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const ProgressCase &c : cases) {
+        int maximum = -1;
+        std::vector<int> steps;
+        int ends = 0;
+        shipping::SearchHooks hooks;
+        hooks.progressStart = [&](int max) { maximum = max; };
+        hooks.progressStep = [&](int pos) { steps.push_back(pos); };
+        hooks.progressEnd = [&] { ++ends; };
+        search(c.first, c.last, hooks);
+        EXPECT_EQ(maximum, c.maximum) << c.first;
+        EXPECT_EQ(steps, c.steps) << c.first;
+        EXPECT_EQ(ends, 1);
+    }
 }
 
 TEST_F(Search, ANestedRequestIsDroppedAndNoInvoiceIsListedTwice)

@@ -4,6 +4,7 @@
 
 #include "shipping/ShippingRows.h"
 #include "support/TempDir.h"
+#include "support/ZlibBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,8 @@ const std::string OrderShipTo = DeliveryExtb(Delivery("Baustelle\xB6"
                                                       "Schweiz"));
 const std::string OrderNotInUse
     = DeliveryExtb(Delivery("Alt", "A", "B", "C", "1", "D", "Italien", false));
+// A 1 MB blob that unpacks to 1 GiB: damaged data past the cap, so no delivery data.
+const std::string Bomb = testsupport::ZeroBomb(1024);
 // The same stream not compressed: the suite's tables hold EXTB as zlib only.
 const std::string PlainStream = [] {
     records::TAdressExInfo info;
@@ -318,6 +321,17 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                                         "Z\xFCrich",
                                                         "CH",
                                                         "Kurz "},
+                                           DeliveryCase{"a customer blob that unpacks past the cap",
+                                                        Bomb,
+                                                        "",
+                                                        "Muster GmbH",
+                                                        "Hauptstr. 1",
+                                                        "Max",
+                                                        "Muster",
+                                                        "80331",
+                                                        "M\xFCnchen",
+                                                        "DE",
+                                                        "Muster Max"},
                                            DeliveryCase{"document switched it off",
                                                         CustomerShipTo,
                                                         OrderNotInUse,

@@ -41,7 +41,8 @@ std::optional<double> readFactor(std::string text)
             c = '.';
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()
+        || !std::isfinite(value)) // "nan" and "inf" are no factor
         return std::nullopt;
     return value;
 }
