@@ -247,7 +247,7 @@ std::string CsvExportText(platform::DataSet &dataSet,
     }
     file += "\r\n";
 
-    const std::string sign = core::CurrencySignText();
+    const std::string &sign = core::CurrencySignText();
     const std::string secondCaption = secondCurrencyCaption();
     WalkScope scope(dataSet);
     dataSet.first();

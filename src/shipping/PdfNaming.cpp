@@ -59,7 +59,7 @@ std::string captionToSubPath(std::string_view caption)
 
 std::string PDFSpoolFolder()
 {
-    const std::string folder = core::SpoolerFolder() + "PDFX/";
+    std::string folder = core::SpoolerFolder() + "PDFX/";
     try {
         core::ForceFolder(folder);
     } catch (...) {
@@ -147,7 +147,7 @@ std::string GetPDFFileName(platform::DataSet &job,
     } catch (...) {
         // The output program reports a folder it cannot write to.
     }
-    const std::string fileName = folder + name;
+    std::string fileName = folder + name;
     listCaption.clear();
     core::DeleteFileRetry(PDFSpoolFolder() + platform::ExtractFileName(fileName));
     return fileName;
