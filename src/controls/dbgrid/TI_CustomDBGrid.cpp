@@ -219,6 +219,7 @@ void TI_CustomDBGrid::setColor(platform::TColor color)
 void TI_CustomDBGrid::setImages(ImageList *images)
 {
     m_images = images;
+    m_imagesAlive = images ? images->Alive() : std::weak_ptr<const ImageList *>();
     LayoutChanged();
 }
 
@@ -230,7 +231,7 @@ int TI_CustomDBGrid::FrozenCols() const
 void TI_CustomDBGrid::setFrozenCols(int count)
 {
     m_frozenCols = std::max(count, 0);
-    if (m_dataLink->Active() && ColCount() - m_indicatorOffset > 1) {
+    if (m_dataLink->Active() && !Loading() && ColCount() - m_indicatorOffset > 1) {
         const int fixed = std::min(m_frozenCols + m_indicatorOffset, ColCount() - 1);
         setFixedCols(fixed);
         for (int i = 1; i < fixed && i < static_cast<int>(m_tabStops.size()); ++i)
@@ -276,6 +277,21 @@ void TI_CustomDBGrid::LayoutChanged()
     }
 }
 
+void TI_CustomDBGrid::Loaded()
+{
+    TI_CustomGrid::Loaded();
+    if (m_columns->Count() > 0)
+        setColCount(m_columns->Count() + m_indicatorOffset);
+    LayoutChanged();
+    if (m_columns->Count() >= 2) {
+        // Through the column's own notification, so that the cell takes the model's width.
+        TColumn *first = m_columns->Items(0);
+        const int width = first->Width();
+        first->SetWidth(DefaultColumnWidth() - 1);
+        first->SetWidth(width);
+    }
+}
+
 void TI_CustomDBGrid::BeginUpdate()
 {
     ++m_updateLock;
@@ -294,7 +310,7 @@ bool TI_CustomDBGrid::HasData()
 
 void TI_CustomDBGrid::columnsUpdate(TColumn *column)
 {
-    if (!m_constructed)
+    if (!m_constructed || Loading())
         return;
     if (!column) {
         LayoutChanged();
@@ -474,6 +490,9 @@ void TI_CustomDBGrid::InvalidateTitles()
 void TI_CustomDBGrid::GridResized()
 {
     AutoFitColumns(-1, true);
+    // The pass over all columns took every earlier width change into account.
+    if (m_options & dgAutoSize)
+        m_lastChangedColumn = -1;
     TI_CustomGrid::GridResized();
     if (m_updateLock == 0)
         SyncRowCount();
@@ -488,6 +507,13 @@ bool TI_CustomDBGrid::IsColumnResizable(int index)
         return false;
     TColumn *column = m_columns->Items(GridToDataColumn(index));
     return column && column->Visible() && column->Resize();
+}
+
+int TI_CustomDBGrid::FitBaseWidth(int index)
+{
+    TColumn *column
+        = index >= m_indicatorOffset ? m_columns->Items(GridToDataColumn(index)) : nullptr;
+    return column ? column->FitBaseWidth() : GetColumnWidth(index);
 }
 
 bool TI_CustomDBGrid::CanDropColumnAt(int index)

@@ -6,7 +6,10 @@
 #include "platform/DataSet.h"
 
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 
+class QKeyEvent;
 class QMenu;
 
 #include <cstdint>
@@ -103,7 +106,7 @@ public:
     // Changing the grid font reaches every column without an assigned font.
     void setFont(const platform::Font &font);
     void setColor(platform::TColor color);
-    ImageList *Images() const { return m_images; }
+    ImageList *Images() const { return m_imagesAlive.expired() ? nullptr : m_images; }
     void setImages(ImageList *images);
     const ImageList &Glyphs() const { return m_glyphs; }
     int FrozenCols() const;
@@ -113,11 +116,15 @@ public:
     int DefaultColumnWidth() const { return 64; }
     bool UpdateFields() const { return true; }
     bool LayoutFromDataset() const { return m_layoutFromDataset; }
+    // Auto-fit writes its widths into the columns: they do not become the widths it scales from.
+    bool StoringFittedWidths() const { return m_storingFittedWidths; }
 
     // ---- layout (locks nest; the last EndLayout lays out)
     void BeginLayout();
     void EndLayout();
     virtual void LayoutChanged();
+    // The form finished building the grid: one layout with all columns.
+    void Loaded() override;
     void BeginUpdate();
     void EndUpdate();
     bool layoutLocked() const { return m_layoutLock > 0 || m_updateLock > 0; }
@@ -223,6 +230,8 @@ public:
     // The key-down and character handling (the in-place editor passes keys on here).
     void GridKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void GridKeyPress(char key);
+    // Tab and Shift+Tab that move between the columns rather than to the next control.
+    bool TabKeyForGrid(const QKeyEvent &event) const;
     virtual void ColEnter();
     virtual void ColExit();
     virtual void CellClick(TColumn &column);
@@ -305,7 +314,7 @@ public:
     std::function<void(std::string &text)> OnGetBookMarkString;
     std::function<void(std::string &text)> OnGetDragText;
     // The popup menu of titles of data columns (none: the grid's own).
-    QMenu *PopupTitle = nullptr;
+    QPointer<QMenu> PopupTitle;
 
     // Hooks of the grid's search, clip popup and customize dialog (set by their code).
     std::function<void()> OnCloseSearchWindow;
@@ -365,6 +374,7 @@ protected:
 
     // Base slots.
     bool IsColumnResizable(int index) override;
+    int FitBaseWidth(int index) override;
     bool CanDropColumnAt(int index) override;
     bool CanShowGroupBox() override { return false; }
     void ColumnMoved(int from, int to) override;
@@ -438,10 +448,12 @@ private:
     int m_selectedIndicatorRow = -1;
     ImageList m_glyphs;
     ImageList *m_images = nullptr;
+    std::weak_ptr<const ImageList *> m_imagesAlive; // a freed list is forgotten
     bool m_headerPressed = false;
     bool m_clipPopupOpen = false;
     bool m_inColWidthsChanged = false;
     bool m_inRunLayout = false;
+    bool m_storingFittedWidths = false;
     bool m_cellDefaultDrawing = true;
     std::vector<bool> m_tabStops;
 

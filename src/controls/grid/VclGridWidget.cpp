@@ -11,6 +11,12 @@
 
 namespace widgets {
 
+namespace {
+
+constexpr int kWheelNotch = 120;
+
+} // namespace
+
 using platform::Rect;
 
 VclGridWidget::VclGridWidget(QWidget *parent)
@@ -776,7 +782,21 @@ void VclGridWidget::keyPressEvent(QKeyEvent *event)
 void VclGridWidget::wheelEvent(QWheelEvent *event)
 {
     const int delta = event->angleDelta().y();
-    if (delta != 0 && GridMouseWheel(delta, event->modifiers(), event->position().toPoint()))
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    // One step per notch of 120, as the platform's wheel; a turn back starts afresh.
+    if ((delta < 0) != (m_wheelRemainder < 0))
+        m_wheelRemainder = 0;
+    m_wheelRemainder += delta;
+    bool handled = true;
+    while (std::abs(m_wheelRemainder) >= kWheelNotch) {
+        const int notch = m_wheelRemainder < 0 ? -kWheelNotch : kWheelNotch;
+        m_wheelRemainder -= notch;
+        handled = GridMouseWheel(notch, event->modifiers(), event->position().toPoint());
+    }
+    if (handled)
         event->accept();
     else
         event->ignore();

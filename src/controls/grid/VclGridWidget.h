@@ -193,6 +193,8 @@ private:
     CellGridCore m_core;
     QTimer *m_scrollTimer = nullptr;
     bool m_timedScroll = false;
+    // Wheel angle not yet worth a notch (high-resolution wheels and touchpads send parts).
+    int m_wheelRemainder = 0;
     QPoint m_lastMousePoint;
     platform::TColor m_color = platform::clWindow;
     platform::TColor m_fixedColor = platform::clBtnFace;
