@@ -356,16 +356,44 @@ void TI_CustomDBGrid::DataChanged()
 
 void TI_CustomDBGrid::Scroll(int distance)
 {
-    InvalidateRow(Row());
+    const int oldRow = Row();
+    if (distance == 0)
+        InvalidateRow(oldRow);
     if (m_dataLink->ActiveRecord() >= RowCount() - m_titleOffset)
         SyncRowCount();
     SyncScrollBar();
     SyncActiveRecord();
-    InvalidateRow(Row());
     if (distance != 0) {
-        // The rows show other records now: the data area (and record numbers) are drawn anew.
-        InvalidateGrid();
+        HideEditor();
+        if (m_recordNumbers || std::abs(distance) >= VisibleRowCount()) {
+            InvalidateGrid();
+        } else {
+            // The rows that stay visible move by pixels; only the rows that come into view,
+            // the row that was current (now elsewhere) and the indicator and marker cells
+            // are drawn anew.
+            const int step = DefaultRowHeight() + ((m_options & dgRowLines) ? GridLineWidth() : 0);
+            const platform::Rect first = CellRect(0, TopRow());
+            QRect area(0, first.Top, viewport()->width(), viewport()->height() - first.Top);
+            const int dy = -distance * step;
+            scrollKeptPicture(area, dy);
+            viewport()->scroll(0, dy, area);
+            const QRect uncovered = dy < 0 ? QRect(0, area.bottom() + 1 + dy, area.width(), -dy)
+                                           : QRect(0, area.top(), area.width(), dy);
+            viewport()->update(uncovered);
+            const int movedOld = oldRow - distance;
+            if (movedOld >= TopRow() && movedOld < RowCount())
+                InvalidateRow(movedOld);
+            for (int col = 0; col < m_indicatorOffset; ++col) {
+                InvalidateCell(col, oldRow);
+                InvalidateCell(col, movedOld);
+            }
+        }
+        if (m_options & dgAlwaysShowEditor)
+            ShowEditor();
     }
+    InvalidateRow(Row());
+    for (int col = 0; col < m_indicatorOffset; ++col)
+        InvalidateCell(col, Row());
     invalidateEditor();
 }
 

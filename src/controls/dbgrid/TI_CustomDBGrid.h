@@ -360,6 +360,8 @@ protected:
     void paintViewport(const QRect &update) override;
     platform::TColor FixedLineColor() const override;
     void PaintEmptyGrid(platform::Canvas &canvas, const platform::Rect &client);
+    // Moves the rows of the kept picture as the screen's were moved.
+    void scrollKeptPicture(const QRect &area, int dy);
     void PaintCompleteLines(platform::Canvas &canvas);
     void
     DrawIndicatorCell(platform::Canvas &canvas, int row, const platform::Rect &rect, int inset);
@@ -370,6 +372,9 @@ protected:
                        const std::string &text,
                        GridDrawState state);
     bool ShowsSelection() const;
+    // Puts the data set on the record of a buffer row for drawing: through the paint's row
+    // window, else for this one cell (single); false when the record is gone.
+    bool ShowRecordOfRow(int bufferRow, std::optional<platform::DataSet::DisplayRecord> &single);
     bool GridFocused() const;
 
     // Base slots.
@@ -477,6 +482,7 @@ private:
     platform::Bookmark m_savedAboveBookmark;
     bool m_constructed = false;
     QImage m_lastPicture;
+    platform::DataSet::DisplayWindow *m_rowWindow = nullptr; // while a paint runs
 
     // List look.
     bool m_listLook = false;

@@ -357,8 +357,7 @@ void TI_CustomDBGrid::DrawCell(
             if (indicator && bufferRow >= 0) {
                 if (link.Active() && bufferRow < link.RecordCount()) {
                     std::optional<platform::DataSet::DisplayRecord> shown;
-                    if (bufferRow != link.ActiveRecord())
-                        shown.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
+                    ShowRecordOfRow(bufferRow, shown);
                     DrawIndicatorCell(canvas, row, inner, inset);
                 }
                 frame(false);
@@ -381,9 +380,7 @@ void TI_CustomDBGrid::DrawCell(
                 // The marker cell of a record row: a check mark for a marked record.
                 if (link.Active() && bufferRow < link.RecordCount()) {
                     std::optional<platform::DataSet::DisplayRecord> shown;
-                    if (bufferRow != link.ActiveRecord())
-                        shown.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
-                    if (recordMarked())
+                    if (ShowRecordOfRow(bufferRow, shown) && recordMarked())
                         m_glyphs.Draw(canvas,
                                       inner.Right - 11,
                                       inner.Top + (inner.Height() - m_glyphs.Height()) / 2,
@@ -411,9 +408,7 @@ void TI_CustomDBGrid::DrawCell(
             return;
         }
         std::optional<platform::DataSet::DisplayRecord> shown;
-        if (bufferRow != link.ActiveRecord())
-            shown.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
-        if (shown && !shown->valid()) {
+        if (!ShowRecordOfRow(bufferRow, shown)) {
             canvas.brush().Color = Color();
             canvas.FillRect(rect);
             return;
@@ -592,12 +587,40 @@ void TI_CustomDBGrid::PaintEmptyGrid(platform::Canvas &canvas, const Rect &clien
                       platform::DT_CENTER | platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS);
 }
 
+bool TI_CustomDBGrid::ShowRecordOfRow(int bufferRow,
+                                      std::optional<platform::DataSet::DisplayRecord> &single)
+{
+    TGridDataLink &link = *m_dataLink;
+    if (m_rowWindow) {
+        if (bufferRow == link.ActiveRecord()) {
+            m_rowWindow->home();
+            return true;
+        }
+        return m_rowWindow->show(link.RecNoOfRow(bufferRow));
+    }
+    if (bufferRow == link.ActiveRecord())
+        return true;
+    single.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
+    return single->valid();
+}
+
 void TI_CustomDBGrid::Paint(platform::Canvas &canvas, const Rect &update)
 {
     if (!HasData()) {
         PaintEmptyGrid(canvas, Rect(0, 0, viewport()->width(), viewport()->height()));
         return;
     }
+    // One positioning per painted row: the cells of a row share it, and the data set goes
+    // back to its current record once, at the end.
+    std::optional<platform::DataSet::DisplayWindow> window;
+    if (m_dataLink->Active())
+        window.emplace(*DataSet());
+    struct WindowScope
+    {
+        platform::DataSet::DisplayWindow *&slot;
+        ~WindowScope() { slot = nullptr; }
+    } scope{m_rowWindow};
+    m_rowWindow = window ? &*window : nullptr;
     TI_CustomGrid::Paint(canvas, update);
     if ((m_options & dgCompleteLines) && !(m_options & dgAutoSize))
         PaintCompleteLines(canvas);
@@ -634,6 +657,19 @@ void TI_CustomDBGrid::paintViewport(const QRect &update)
         Paint(canvas, Rect::fromQRect(update));
     }
     target.drawImage(update, m_lastPicture, scaledRect(update, ratio));
+}
+
+void TI_CustomDBGrid::scrollKeptPicture(const QRect &area, int dy)
+{
+    if (m_lastPicture.isNull() || dy == 0)
+        return;
+    // The kept picture follows the screen, so that a paint from it shows the moved rows.
+    const qreal ratio = m_lastPicture.devicePixelRatio();
+    const QRect from = area.intersected(area.translated(0, -dy));
+    const QImage moved = m_lastPicture.copy(scaledRect(from, ratio).toRect());
+    QPainter painter(&m_lastPicture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(from.translated(0, dy).topLeft(), moved);
 }
 
 bool TI_CustomDBGrid::event(QEvent *e)

@@ -164,6 +164,17 @@ protected:
                    const platform::Rect &area,
                    const platform::Rect &update,
                    bool fixed);
+    // The cells of the rows below the fixed ones, row by row.
+    void
+    DrawRows(platform::Canvas &canvas, const platform::Rect &area, const platform::Rect &update);
+    void DrawRowCells(platform::Canvas &canvas,
+                      int row,
+                      int y,
+                      int firstCol,
+                      int left,
+                      int right,
+                      const platform::Rect &update,
+                      bool fixed);
     void syncCoreSize();
     void layoutChangedGeometry();
 
