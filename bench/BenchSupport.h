@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#include "platform/SqliteConnection.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -43,6 +47,19 @@ public:
 private:
     std::string m_path;
 };
+
+// A read-only handle on a table file with the map and cache the program gives its tables, so
+// a baseline and the program read the file the same way.
+inline sqlite3 *openLikeTheProgram(const std::string &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string pragmas
+        = "PRAGMA mmap_size=" + std::to_string(platform::SqliteConnection::kMmapBytes)
+          + "; PRAGMA cache_size=-" + std::to_string(platform::SqliteConnection::kCacheKiB);
+    sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
+    return db;
+}
 
 inline sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
 {
@@ -112,12 +129,75 @@ private:
     std::map<std::string, double> m_times;
 };
 
+// Collects the time of every repetition of every benchmark and prints, at the end, the ratio
+// measured / reference of each pair as minimum, median and maximum over the repetitions (the
+// i-th repetition of one against the i-th of the other), next to its goal.
+class RatiosReporter final : public benchmark::ConsoleReporter
+{
+public:
+    struct Pair
+    {
+        std::string label;
+        std::string reference; // benchmark names with their arguments, e.g. "BM_Walk/100000"
+        std::string measured;
+        double goal = 0; // 0: reported, no goal
+    };
+
+    explicit RatiosReporter(std::vector<Pair> pairs)
+        : m_pairs(std::move(pairs))
+    {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration)
+                continue;
+            std::string name = r.run_name.function_name;
+            if (!r.run_name.args.empty())
+                name += "/" + r.run_name.args;
+            m_times[name].push_back(r.GetAdjustedRealTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const Pair &p : m_pairs) {
+            const auto &ref = m_times[p.reference];
+            const auto &mea = m_times[p.measured];
+            std::vector<double> ratios;
+            for (std::size_t i = 0; i < std::min(ref.size(), mea.size()); ++i)
+                if (ref[i] > 0)
+                    ratios.push_back(mea[i] / ref[i]);
+            if (ratios.empty())
+                continue;
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("ratio %-44s min %6.2f  median %6.2f  max %6.2f",
+                        p.label.c_str(),
+                        ratios.front(),
+                        ratios[ratios.size() / 2],
+                        ratios.back());
+            if (p.goal > 0)
+                std::printf("  (goal: at most %.2f: %s)",
+                            p.goal,
+                            ratios[ratios.size() / 2] <= p.goal ? "met" : "NOT met");
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<Pair> m_pairs;
+    std::map<std::string, std::vector<double>> m_times;
+};
+
 // The main of a ratio benchmark: reads the benchmark options, builds the fixture before any
 // timing, runs the benchmarks through the reporter.
-inline int runWithRatio(int argc,
-                        char **argv,
-                        const std::function<void()> &buildFixture,
-                        RatioReporter &reporter)
+template<class Reporter>
+int runWithRatio(int argc,
+                 char **argv,
+                 const std::function<void()> &buildFixture,
+                 Reporter &reporter)
 {
     benchmark::Initialize(&argc, argv);
     buildFixture();

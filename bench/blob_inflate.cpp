@@ -1,14 +1,21 @@
 // Inflating a compressed blob of about 1 MB through the blob loader, against zlib's own
-// uncompress() on the same bytes into a buffer of the known size (the goal: within 1.5x).
+// uncompress() on the same bytes into a freshly allocated buffer of the known size (allocation
+// inside the timer, as the loader's is; the goal: within 1.2x); and a 1 MB blob that would unpack
+// to 1 GiB, which the readers stop at their cap, against zlib's inflate() filling a buffer of the
+// cap's size once.
+#include "BenchSupport.h"
+
 #include "core/BlobCompression.h"
 #include "core/FastMemoryStream.h"
+
+#include "../tests/support/ZlibBomb.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,32 +74,6 @@ const Blob &blob()
     return b;
 }
 
-double loaderOnce()
-{
-    core::TFastMemoryStream source;
-    source.loadFromBytes(blob().packed);
-    core::TFastMemoryStream target;
-    const auto t0 = std::chrono::steady_clock::now();
-    core::DecompressStream(source, target);
-    const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(target.memory());
-    return std::chrono::duration<double>(t1 - t0).count();
-}
-
-double uncompressOnce()
-{
-    std::vector<unsigned char> out(blob().plain.size());
-    uLongf outLen = out.size();
-    const auto t0 = std::chrono::steady_clock::now();
-    uncompress(out.data(),
-               &outLen,
-               reinterpret_cast<const Bytef *>(blob().packed.data()),
-               blob().packed.size());
-    const auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(out.data());
-    return std::chrono::duration<double>(t1 - t0).count();
-}
-
 void BM_LoaderDecompressStream(benchmark::State &state)
 {
     core::TFastMemoryStream source;
@@ -105,7 +86,7 @@ void BM_LoaderDecompressStream(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_LoaderDecompressStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderDecompressStream)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ZlibOnlyReader(benchmark::State &state)
 {
@@ -117,44 +98,81 @@ void BM_ZlibOnlyReader(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_ZlibOnlyReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibOnlyReader)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_ZlibUncompress(benchmark::State &state)
 {
-    std::vector<unsigned char> out(blob().plain.size());
     for (auto _ : state) {
-        uLongf outLen = out.size();
-        benchmark::DoNotOptimize(uncompress(out.data(),
+        // A fresh, uninitialised buffer each time, as the loader gets a fresh stream.
+        auto out = std::make_unique_for_overwrite<unsigned char[]>(blob().plain.size());
+        uLongf outLen = blob().plain.size();
+        benchmark::DoNotOptimize(uncompress(out.get(),
                                             &outLen,
                                             reinterpret_cast<const Bytef *>(blob().packed.data()),
                                             blob().packed.size()));
+        benchmark::DoNotOptimize(out.get());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+const std::string &bomb()
+{
+    static const std::string b = testsupport::ZeroBomb(1024);
+    return b;
+}
+
+void BM_BombZlibOnlyReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::string out = core::InflateToBuffer(bomb().data(), bomb().size(), 0);
+        if (!out.empty())
+            state.SkipWithError("the bomb inflated");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
+}
+BENCHMARK(BM_BombZlibOnlyReader)->Unit(benchmark::kMillisecond);
+
+void BM_BombLoaderDecompressStream(benchmark::State &state)
+{
+    core::TFastMemoryStream source;
+    source.loadFromBytes(bomb());
+    for (auto _ : state) {
+        core::TFastMemoryStream target;
+        if (core::DecompressStream(source, target))
+            state.SkipWithError("the bomb inflated");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
+}
+BENCHMARK(BM_BombLoaderDecompressStream)->Unit(benchmark::kMillisecond);
+
+// The least any reader must do: inflate the cap's worth into a buffer allocated in the timer.
+void BM_BombZlibInflateToTheCap(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::string out(core::MaxInflatedSize, '\0');
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bomb().data()));
+        z.avail_in = static_cast<uInt>(bomb().size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        benchmark::DoNotOptimize(inflate(&z, Z_NO_FLUSH));
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
+}
+BENCHMARK(BM_BombZlibInflateToTheCap)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    // The goal as one number: the best of 15 runs each.
-    double loader = 1e9;
-    double zlib = 1e9;
-    for (int i = 0; i < 15; ++i) {
-        loader = std::min(loader, loaderOnce());
-        zlib = std::min(zlib, uncompressOnce());
-    }
-    std::printf(
-        "blob: %zu bytes compressed, %zu plain\n", blob().packed.size(), blob().plain.size());
-    std::printf("loader %.2f ms, uncompress %.2f ms, ratio %.2f (goal <= 1.5)\n",
-                loader * 1e3,
-                zlib * 1e3,
-                loader / zlib);
-    return 0;
+    benchsupport::RatiosReporter reporter({
+        {"DecompressStream / uncompress", "BM_ZlibUncompress", "BM_LoaderDecompressStream", 1.2},
+        {"InflateToStream / uncompress", "BM_ZlibUncompress", "BM_ZlibOnlyReader", 1.2},
+    });
+    return benchsupport::runWithRatio(
+        argc, argv, [] { blob(); }, reporter);
 }

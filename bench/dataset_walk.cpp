@@ -1,6 +1,7 @@
-// Walks 1,000,000 orders through the table cursor (next + three field reads per record) and
-// through a bare sqlite3_step loop over the same columns, and reports the ratio of the two.
-// The cursor is meant to stay within twice the bare loop.
+// Walks 1,000,000 orders in "ID_ORDER" order through the table cursor (next + three field reads
+// per record, every column fetched as the cursor does) and through a bare sqlite3_step loop that
+// fetches the same columns with the program's map and cache; the walk of the covering index
+// alone is reported as the floor. The cursor is meant to stay within 1.3x of the bare loop.
 
 #include "BenchSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -72,18 +74,22 @@ OrderTable &orders()
 
 void BM_BareStep(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(orders().file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(
-        db, "SELECT ID_ORDER, DATE, STATUS FROM Auftraege ORDER BY ID_ORDER", -1, &st, nullptr);
+    sqlite3 *db = benchsupport::openLikeTheProgram(orders().file());
+    sqlite3_stmt *st = benchsupport::prepare(
+        db, "SELECT rowid, ID_ORDER, * FROM Auftraege ORDER BY ID_ORDER, rowid");
     for (auto _ : state) {
         long long sum = 0;
         double dates = 0;
+        std::size_t bytes = 0;
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 2);
-            dates += sqlite3_column_double(st, 1);
+            const int columns = sqlite3_column_count(st);
+            for (int c = 0; c < columns; ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_blob(st, c));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
+            }
+            sum += sqlite3_column_int64(st, 3) + sqlite3_column_int64(st, 5);
+            dates += sqlite3_column_double(st, 4);
             ++rows;
         }
         sqlite3_reset(st);
@@ -91,6 +97,30 @@ void BM_BareStep(benchmark::State &state)
             state.SkipWithError("bare loop missed rows");
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(dates);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kOrders);
+}
+
+// The floor: the index alone, no table row touched.
+void BM_CoveringIndex(benchmark::State &state)
+{
+    sqlite3 *db = benchsupport::openLikeTheProgram(orders().file());
+    sqlite3_stmt *st
+        = benchsupport::prepare(db, "SELECT ID_ORDER, rowid FROM Auftraege ORDER BY ID_ORDER");
+    for (auto _ : state) {
+        long long sum = 0;
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1);
+            ++rows;
+        }
+        sqlite3_reset(st);
+        if (rows != kOrders)
+            state.SkipWithError("index walk missed rows");
+        benchmark::DoNotOptimize(sum);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -104,6 +134,8 @@ void BM_CursorWalk(benchmark::State &state)
     platform::SqliteTable t(&conn, "Auftraege");
     t.setIndexName("ID_ORDER");
     t.open();
+    // As the search walks: large windows, since nothing waits for the user in between.
+    t.setWalkWindow(1024);
     platform::DataSetField &number = t.fieldByName("ID_ORDER");
     platform::DataSetField &date = t.fieldByName("DATE");
     platform::DataSetField &status = t.fieldByName("STATUS");
@@ -124,17 +156,19 @@ void BM_CursorWalk(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kOrders);
 }
 
-BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_CursorWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CoveringIndex)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_CursorWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchsupport::RatioReporter reporter(
-        "BM_BareStep", "BM_CursorWalk", [](double bare, double cursor) {
-            std::printf("cursor / bare sqlite3_step: %.2f (goal: at most 2.00)\n", cursor / bare);
-        });
+    benchsupport::RatiosReporter reporter({
+        {"cursor walk / bare sqlite3_step", "BM_BareStep", "BM_CursorWalk", 1.3},
+        {"cursor walk / covering index (floor)", "BM_CoveringIndex", "BM_CursorWalk", 0},
+        {"bare sqlite3_step / covering index", "BM_CoveringIndex", "BM_BareStep", 0},
+    });
     return benchsupport::runWithRatio(
         argc, argv, [] { orders(); }, reporter);
 }

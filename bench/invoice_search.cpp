@@ -1,11 +1,13 @@
-// Searches 100,000 orders of which 10,000 lie in the number range (every order with an EXTB
-// blob and an end text; half of the invoices in range link a delivery note) and fills the
-// result table, against a bare sqlite3_step walk over all columns of the same table in the
-// same order. Both report the time per order; the search is meant to stay within five times
-// the bare walk.
+// The search by number for the same 1,000 invoices in suites of 10,000, 100,000 and 1,000,000
+// orders, against one SQL range query that reads the same orders with their customers (the
+// floor); and the search by date over 100,000 orders, against a bare sqlite3_step walk of the
+// same columns in the same order. Every baseline reads with the program's map and cache. Goals:
+// the number search on 1,000,000 orders within 1.5x of 10,000 and within 3x of the range query;
+// the date search within 2x of the bare walk.
 
 #include "BenchSupport.h"
 
+#include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
@@ -20,14 +22,23 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
-constexpr int kOrders = 100000;
 constexpr int kCustomers = 2000;
-constexpr int kFirst = 45001; // the range: order numbers 45001 .. 55000
-constexpr int kLast = 55001;
+constexpr int kListed = 1000;
+// The listed invoices: numbers kFirst .. kFirst + 999, dated ten whole days.
+constexpr int kFirst = 5001;
+constexpr int kLast = kFirst + kListed;
+constexpr double kDay0 = 46000.0;
+double dateOf(int number)
+{
+    return kDay0 + (number - 1) / 100;
+}
+constexpr int kDateOrders = 100000;
 
 void bindBytes(sqlite3_stmt *st, int index, const std::string &bytes)
 {
@@ -39,7 +50,8 @@ void bindBytes(sqlite3_stmt *st, int index, const std::string &bytes)
 class SuiteData final
 {
 public:
-    SuiteData()
+    explicit SuiteData(int orders)
+        : m_orders(orders)
     {
         {
             platform::SqliteConnection conn(folder());
@@ -98,100 +110,61 @@ private:
 
     void fillOrders()
     {
-        records::TLieferAnschrift ship;
-        ship.Abt = "Baustelle";
-        ship.NName = "Bau";
-        ship.Strasse = "Feldweg 9";
-        ship.PLZ = "8001";
-        ship.Ort = "Z\xFCrich";
-        ship.Region = "Schweiz";
-        const std::string orderExtb = shipping::DemoDatabase::Extb(ship);
+        const int count = m_orders;
         benchsupport::insertRows(
             orderFile(),
             "INSERT INTO Auftraege (ID, ID_ORDER, DATE, STATUS, POT, AdressID, Caption, OPEN_, "
-            "Endtext, EXTB, INFO1, INFO2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            kOrders,
-            [&orderExtb](sqlite3_stmt *st, int i) {
+            "Endtext, INFO1, INFO2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            count,
+            [count](sqlite3_stmt *st, int i) {
                 const int id = i + 1;
                 // Order numbers not in insertion order, so the index decides the walk.
                 const int number
-                    = static_cast<int>((static_cast<long long>(id) * 7919) % kOrders) + 1;
-                const bool inRange = number >= kFirst && number < kLast;
-                // Outside the range every third order is a delivery note.
-                const int type = !inRange && id % 3 == 0 ? 6 : 1;
+                    = static_cast<int>((static_cast<long long>(id) * 7919) % count) + 1;
+                const bool listed = number >= kFirst && number < kLast;
+                // Outside the list every third order is a delivery note, every fifth cancelled.
+                const int type = !listed && id % 3 == 0 ? 6 : 1;
                 sqlite3_bind_int(st, 1, id);
                 sqlite3_bind_int(st, 2, number);
-                sqlite3_bind_double(st, 3, 46000.0 + id / 50.0);
-                sqlite3_bind_int(st, 4, id % 2 == 0 ? 2 : 4);
+                sqlite3_bind_double(st, 3, dateOf(number) + (id % 8) / 10.0);
+                sqlite3_bind_int(st, 4, !listed && id % 5 == 0 ? 3 : id % 2 == 0 ? 2 : 4);
                 sqlite3_bind_int(st, 5, type);
                 sqlite3_bind_int(st, 6, id % kCustomers + 1);
                 sqlite3_bind_text(st, 7, "2,5 3,75", -1, SQLITE_STATIC);
                 sqlite3_bind_double(st, 8, (id % 1000) * 1.25);
                 // Links an existing record: a delivery note for every third id.
-                const int linked = (id * 13) % kOrders + 1;
+                const int linked = (id * 13) % count + 1;
                 bindBytes(st, 9, shipping::DemoDatabase::EndText({linked}, id % 4 == 0));
-                bindBytes(st, 10, orderExtb);
-                sqlite3_bind_text(st, 11, "Bestellung", -1, SQLITE_STATIC);
-                sqlite3_bind_text(st, 12, "Kommission", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 10, "Bestellung", -1, SQLITE_STATIC);
+                sqlite3_bind_text(st, 11, "Kommission", -1, SQLITE_STATIC);
             });
     }
 
+    int m_orders;
     benchsupport::TempFolder m_folder;
 };
 
-SuiteData &data()
+SuiteData &data(int orders)
 {
-    static SuiteData suite;
-    return suite;
+    static std::map<int, std::unique_ptr<SuiteData>> suites;
+    auto &suite = suites[orders];
+    if (!suite)
+        suite = std::make_unique<SuiteData>(orders);
+    return *suite;
 }
 
-void BM_BareStepWalk(benchmark::State &state)
+// One search through the module's own code, from a fresh connection as the main form has one.
+void runSearch(benchmark::State &state,
+               int orders,
+               const std::string &first,
+               const std::string &last)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(data().orderFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *st = benchsupport::prepare(db, "SELECT * FROM Auftraege ORDER BY ID_ORDER");
-    for (auto _ : state) {
-        long long sum = 0;
-        std::size_t bytes = 0;
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(st);
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    sum += sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    sum += static_cast<long long>(sqlite3_column_double(st, c));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    benchmark::DoNotOptimize(sqlite3_column_blob(st, c));
-                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
-                }
-            }
-            ++rows;
-        }
-        sqlite3_reset(st);
-        if (rows != kOrders)
-            state.SkipWithError("bare walk missed rows");
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(bytes);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kOrders);
-}
-
-void BM_InvoiceSearch(benchmark::State &state)
-{
-    platform::SqliteConnection conn(data().folder());
+    platform::SqliteConnection conn(data(orders).folder());
     conn.connect();
-    platform::SqliteTable orders(&conn, "Auftraege");
+    platform::SqliteTable ordersTable(&conn, "Auftraege");
     platform::SqliteTable link(&conn, "Auftraege");
     platform::SqliteTable adr(&conn, "Adressen");
-    orders.open();
+    ordersTable.open();
     link.open();
     adr.open();
     platform::MemTable km(shipping::ShippingRowFields());
@@ -199,32 +172,148 @@ void BM_InvoiceSearch(benchmark::State &state)
     shipping::InvoiceSearch search;
     shipping::ShippingRowOptions options;
     options.mailIndex = 3;
-    const std::string first = std::to_string(kFirst);
-    const std::string last = std::to_string(kLast);
     for (auto _ : state) {
-        search.Run(first, last, {orders, link, adr, km}, options);
-        if (km.recordCount() != kLast - kFirst)
+        search.Run(first, last, {ordersTable, link, adr, km}, options);
+        if (km.recordCount() != kListed)
             state.SkipWithError("the search missed invoices");
     }
-    state.SetItemsProcessed(state.iterations() * kOrders);
+    state.SetItemsProcessed(state.iterations() * kListed);
 }
 
-BENCHMARK(BM_BareStepWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_InvoiceSearch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_NumberSearch(benchmark::State &state)
+{
+    runSearch(
+        state, static_cast<int>(state.range(0)), std::to_string(kFirst), std::to_string(kLast));
+}
+
+void BM_DateSearch(benchmark::State &state)
+{
+    runSearch(state,
+              kDateOrders,
+              platform::DateToStr(dateOf(kFirst)),
+              platform::DateToStr(dateOf(kLast)));
+}
+
+// The floor of the number search: the listed invoices with their customers in one query,
+// every column read.
+void BM_SqlRangeQuery(benchmark::State &state)
+{
+    const int orders = static_cast<int>(state.range(0));
+    sqlite3 *db = benchsupport::openLikeTheProgram(data(orders).orderFile());
+    const std::string attach = "ATTACH DATABASE '" + data(orders).folder() + "Adressen.ADT' AS a";
+    sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+    const std::string pragmas
+        = "PRAGMA a.mmap_size=" + std::to_string(platform::SqliteConnection::kMmapBytes)
+          + "; PRAGMA a.cache_size=-" + std::to_string(platform::SqliteConnection::kCacheKiB);
+    sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = benchsupport::prepare(
+        db,
+        "SELECT o.*, c.* FROM Auftraege o JOIN a.Adressen c ON c.ID = o.AdressID "
+        "WHERE o.ID_ORDER >= ? AND o.ID_ORDER < ? AND o.STATUS IN (2, 4) AND o.POT = 1 "
+        "ORDER BY o.ID_ORDER");
+    for (auto _ : state) {
+        sqlite3_bind_int(st, 1, kFirst);
+        sqlite3_bind_int(st, 2, kLast);
+        std::size_t bytes = 0;
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_blob(st, c));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
+            }
+            ++rows;
+        }
+        sqlite3_reset(st);
+        if (rows != kListed)
+            state.SkipWithError("the range query missed invoices");
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kListed);
+}
+
+// The floor of the date search: every order in index order, the same columns the cursor reads.
+void BM_BareDateWalk(benchmark::State &state)
+{
+    sqlite3 *db = benchsupport::openLikeTheProgram(data(kDateOrders).orderFile());
+    sqlite3_stmt *st
+        = benchsupport::prepare(db, "SELECT rowid, ID_ORDER, * FROM Auftraege ORDER BY ID_ORDER");
+    const double first = dateOf(kFirst);
+    const double last = dateOf(kLast);
+    for (auto _ : state) {
+        int rows = 0, listed = 0;
+        std::size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const int columns = sqlite3_column_count(st);
+            for (int c = 0; c < columns; ++c) {
+                benchmark::DoNotOptimize(sqlite3_column_blob(st, c));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
+            }
+            const double date = sqlite3_column_double(st, 4);
+            const int status = sqlite3_column_int(st, 5);
+            listed += date >= first && date < last && (status == 2 || status == 4)
+                      && sqlite3_column_int(st, 6) == 1;
+            ++rows;
+        }
+        sqlite3_reset(st);
+        if (rows != kDateOrders || listed != kListed)
+            state.SkipWithError("the bare walk missed rows");
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kDateOrders);
+}
+
+constexpr int kRepetitions = 5;
+
+BENCHMARK(BM_SqlRangeQuery)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.3)
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_NumberSearch)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_BareDateWalk)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_DateSearch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Times are in the benchmarks' unit, milliseconds per run over kOrders orders.
-    benchsupport::RatioReporter reporter(
-        "BM_BareStepWalk", "BM_InvoiceSearch", [](double bare, double search) {
-            std::printf("per order: search %.2f us, bare sqlite3_step %.2f us; ratio %.2f "
-                        "(goal: at most 5.00)\n",
-                        search * 1000.0 / kOrders,
-                        bare * 1000.0 / kOrders,
-                        search / bare);
-        });
+    benchsupport::RatiosReporter reporter({
+        {"number search 1,000,000 / 10,000 orders",
+         "BM_NumberSearch/10000",
+         "BM_NumberSearch/1000000",
+         1.5},
+        {"number search / range query, 10,000",
+         "BM_SqlRangeQuery/10000",
+         "BM_NumberSearch/10000",
+         3.0},
+        {"number search / range query, 100,000",
+         "BM_SqlRangeQuery/100000",
+         "BM_NumberSearch/100000",
+         3.0},
+        {"number search / range query, 1,000,000",
+         "BM_SqlRangeQuery/1000000",
+         "BM_NumberSearch/1000000",
+         3.0},
+        {"date search / bare walk, 100,000", "BM_BareDateWalk", "BM_DateSearch", 2.0},
+    });
     return benchsupport::runWithRatio(
-        argc, argv, [] { data(); }, reporter);
+        argc,
+        argv,
+        [] {
+            for (int orders : {10000, 100000, 1000000})
+                data(orders);
+        },
+        reporter);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace core {
 
@@ -94,10 +95,12 @@ void TFastMemoryStream::setCapacity(std::size_t requested)
         m_capacity = 0;
         return;
     }
-    auto block = std::make_unique_for_overwrite<char[]>(chosen);
-    if (m_size > 0)
-        std::memcpy(block.get(), m_memory.get(), std::min(m_size, chosen));
-    m_memory = std::move(block);
+    // realloc keeps the contents and, for large blocks, moves pages rather than bytes.
+    char *block = static_cast<char *>(std::realloc(m_memory.get(), chosen));
+    if (!block)
+        throw std::bad_alloc();
+    (void)m_memory.release();
+    m_memory.reset(block);
     m_capacity = chosen;
 }
 

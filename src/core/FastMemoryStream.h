@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,7 +46,12 @@ public:
 private:
     void setCapacity(std::size_t requested);
 
-    std::unique_ptr<char[]> m_memory;
+    struct FreeBlock
+    {
+        void operator()(char *p) const noexcept { std::free(p); }
+    };
+    // A malloc'ed block, so growing can extend it in place (realloc) instead of copying.
+    std::unique_ptr<char, FreeBlock> m_memory;
     std::size_t m_size = 0;
     std::size_t m_position = 0;
     std::size_t m_capacity = 0;

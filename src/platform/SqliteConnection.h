@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ public:
     const std::string &connectPath() const { return m_path; }
     void setServerType(ServerType type) { m_serverType = type; }
     ServerType serverType() const { return m_serverType; }
+    // Every attached table file is mapped up to this size and gets a page cache of this many
+    // KiB, so walks are served from memory (the benchmarks use the same figures).
+    static constexpr std::int64_t kMmapBytes = std::int64_t(1) << 30;
+    static constexpr int kCacheKiB = 16384;
+
     // How long a statement waits for another process's lock before it fails (ms).
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
@@ -80,10 +86,18 @@ private:
     int m_busyTimeout = 10000;
     sqlite3 *m_db = nullptr;
     std::string m_mainFile;
+    int m_mainFileFd = -1;                        // holds the main file's in-use lock
     std::map<std::string, Attachment> m_attached; // by file path
     int m_nextSchema = 1;
     std::vector<SqliteTable *> m_tables;
 };
+
+// Removes this user's private main database files ("tarvo-db-XXXXXX" in $TMPDIR) of processes
+// that ended without closing their connection (a crash, a kill): a live connection holds a
+// lock on its file, which goes with its process. Files younger than `minAgeSeconds` stay (their
+// connection may not have taken its lock yet). The number removed. The first connection of a
+// process runs it.
+int removeOrphanedMainFiles(int minAgeSeconds);
 
 // An explicit transaction that rolls back unless committed.
 class SqliteTransaction final

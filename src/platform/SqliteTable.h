@@ -62,14 +62,26 @@ public:
     const std::string &indexName() const { return m_indexName; }
     std::vector<IndexDef> indexes() const { return m_indexes; }
 
-    // Creates the table file with these fields (raises DatabaseError when the table already
-    // exists or the file cannot be written). The table stays closed.
+    // Creates the table file with these fields. Raises DatabaseError when the table already
+    // exists, that is when its file exists, whatever it holds, or when the file cannot be
+    // written. The table stays closed.
     void createTable(const std::vector<FieldDef> &fields);
     // On the open table: an SQL index with this name on one field.
     void addIndex(std::string_view name, std::string_view fieldName, unsigned options = IndexNone);
 
     // The current record's field as stored, read from the file itself.
     RawField readFieldRaw(std::string_view fieldName);
+
+    // How many records the current index holds from the key `from` (inclusive; without it,
+    // from the start, empty keys included) up to the key `before` (exclusive; without it, to
+    // the end): what a soft seek to `from` followed by a walk that stops at `before` visits.
+    int countKeyRange(const std::optional<FieldValue> &from,
+                      const std::optional<FieldValue> &before) const;
+
+    // Rows read at once by walks that do not wait for the user (0: the usual window). A walk
+    // that works through a whole range reads it in fewer, larger windows; each is still one
+    // read that is closed before the rows are used.
+    void setWalkWindow(std::size_t rows) { m_walkWindow = rows; }
 
     int recordCount() const override;
     int recNo() const override;
@@ -150,6 +162,7 @@ private:
                            std::size_t limit,
                            std::size_t offset = 0,
                            bool filters = true) const;
+    std::size_t windowRows() const { return m_walkWindow ? m_walkWindow : m_windowSize; }
     void setWindow(std::vector<Row> rows, bool reversed);
     void clearWindow();
     std::optional<Row> rowById(std::int64_t rowid, bool filters) const;
@@ -165,6 +178,7 @@ private:
     std::vector<Row> m_window; // ascending in the current order
     // Rows per read: fewer when memos and blobs make rows large.
     std::size_t m_windowSize = 256;
+    std::size_t m_walkWindow = 0;
     int m_pos = -1;
     Record m_editOriginal;
     mutable std::map<std::string, SqliteStatement> m_statements;

@@ -204,7 +204,7 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
 {
     checkActive();
     const bool handler = filters && usesHandler();
-    const std::size_t batch = handler ? std::max(limit, m_windowSize) : limit;
+    const std::size_t batch = handler ? std::max(limit, windowRows()) : limit;
     std::string order = forward ? " ORDER BY " : " ORDER BY ";
     if (m_indexField >= 0)
         order += orderKey() + (forward ? ", " : " DESC, ");
@@ -288,7 +288,7 @@ std::optional<SqliteTable::Row> SqliteTable::rowById(std::int64_t rowid, bool fi
 
 bool SqliteTable::doFirst()
 {
-    auto rows = fetch(true, Bound::None, nullptr, nullptr, m_windowSize);
+    auto rows = fetch(true, Bound::None, nullptr, nullptr, windowRows());
     if (rows.empty()) {
         clearWindow();
         return false;
@@ -299,7 +299,7 @@ bool SqliteTable::doFirst()
 
 bool SqliteTable::doLast()
 {
-    auto rows = fetch(false, Bound::None, nullptr, nullptr, m_windowSize);
+    auto rows = fetch(false, Bound::None, nullptr, nullptr, windowRows());
     if (rows.empty()) {
         clearWindow();
         return false;
@@ -318,7 +318,7 @@ bool SqliteTable::doNext()
         return true;
     }
     auto rows = fetch(
-        true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, m_windowSize);
+        true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, windowRows());
     if (rows.empty())
         return false;
     setWindow(std::move(rows), false);
@@ -334,7 +334,7 @@ bool SqliteTable::doPrior()
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, m_windowSize);
+    auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, windowRows());
     if (rows.empty())
         return false;
     setWindow(std::move(rows), true);
@@ -346,7 +346,7 @@ bool SqliteTable::doSetRecNo(int recNo)
     if (recNo < 1)
         return false;
     auto rows = fetch(
-        true, Bound::None, nullptr, nullptr, m_windowSize, static_cast<std::size_t>(recNo - 1));
+        true, Bound::None, nullptr, nullptr, windowRows(), static_cast<std::size_t>(recNo - 1));
     if (rows.empty())
         return false;
     setWindow(std::move(rows), false);
@@ -360,12 +360,12 @@ void SqliteTable::doRefresh()
         return;
     }
     const Row cur = m_window[static_cast<std::size_t>(m_pos)];
-    auto rows = fetch(true, Bound::AtOrAfter, &cur, nullptr, m_windowSize);
+    auto rows = fetch(true, Bound::AtOrAfter, &cur, nullptr, windowRows());
     if (!rows.empty()) {
         setWindow(std::move(rows), false);
         return;
     }
-    rows = fetch(false, Bound::Before, &cur, nullptr, m_windowSize);
+    rows = fetch(false, Bound::Before, &cur, nullptr, windowRows());
     if (rows.empty())
         clearWindow();
     else
@@ -377,22 +377,63 @@ int SqliteTable::countBefore(const Row *row) const
     if (usesHandler()) {
         // The handler decides row by row: count by walking.
         int n = 0;
-        std::vector<Row> rows = fetch(true, Bound::None, nullptr, nullptr, m_windowSize);
+        std::vector<Row> rows = fetch(true, Bound::None, nullptr, nullptr, windowRows());
         while (!rows.empty()) {
             for (const Row &r : rows) {
                 if (row && r.rowid == row->rowid)
                     return n;
                 ++n;
             }
-            if (rows.size() < m_windowSize)
+            if (rows.size() < windowRows())
                 break;
             const Row lastRow = rows.back();
-            rows = fetch(true, Bound::After, &lastRow, nullptr, m_windowSize);
+            rows = fetch(true, Bound::After, &lastRow, nullptr, windowRows());
         }
         return n;
     }
     const Condition b = row ? boundCondition(Bound::Before, *row) : Condition{};
     const Condition all = where(true, {&b});
+    SqliteStatement &st = statement("SELECT count(*) FROM " + m_sqlTable + all.sql);
+    SqliteStatement::Use use(st);
+    int n = 1;
+    for (const Param &p : all.params)
+        bind(st, n++, p);
+    st.step("Tabelle '" + m_tableName + "' kann nicht gez\xE4hlt werden");
+    return sqlite3_column_int(st.get(), 0);
+}
+
+int SqliteTable::countKeyRange(const std::optional<FieldValue> &from,
+                               const std::optional<FieldValue> &before) const
+{
+    if (!active())
+        return 0;
+    if (m_indexField < 0)
+        throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktiven Index zum Z\xE4hlen");
+    Condition c;
+    const std::string k = orderKey();
+    if (from) {
+        c.sql = k + " >= ?";
+        c.params.push_back(Param{m_indexField, *from, {}});
+    }
+    if (before) {
+        // Empty keys sort first: without a lower bound they belong to the range.
+        c.sql += c.sql.empty() ? "(" + k + " IS NULL OR " + k + " < ?)" : " AND " + k + " < ?";
+        c.params.push_back(Param{m_indexField, *before, {}});
+    }
+    if (usesHandler()) {
+        // The handler decides row by row: count by walking the range.
+        int n = 0;
+        std::vector<Row> rows = fetch(true, Bound::None, nullptr, &c, windowRows());
+        while (!rows.empty()) {
+            n += static_cast<int>(rows.size());
+            if (rows.size() < windowRows())
+                break;
+            const Row lastRow = rows.back();
+            rows = fetch(true, Bound::After, &lastRow, &c, windowRows());
+        }
+        return n;
+    }
+    const Condition all = where(true, {&c});
     SqliteStatement &st = statement("SELECT count(*) FROM " + m_sqlTable + all.sql);
     SqliteStatement::Use use(st);
     int n = 1;
@@ -483,7 +524,7 @@ bool SqliteTable::doSeek(std::string_view key, bool soft, bool &found)
     Condition c;
     c.sql = orderKey() + (soft ? " >= ?" : " = ?");
     c.params.push_back(Param{m_indexField, v, {}});
-    auto rows = fetch(true, Bound::None, nullptr, &c, soft ? m_windowSize : 1);
+    auto rows = fetch(true, Bound::None, nullptr, &c, soft ? windowRows() : 1);
     if (rows.empty())
         return false;
     found = FilterExpression::compare(rows.front().values[static_cast<std::size_t>(m_indexField)],
@@ -577,12 +618,12 @@ int SqliteTable::doDelete()
         st.bindInt(1, cur.rowid);
         st.step("Datensatz kann nicht aus Tabelle '" + m_tableName + "' gel\xF6scht werden");
     }
-    auto rows = fetch(true, Bound::After, &cur, nullptr, m_windowSize);
+    auto rows = fetch(true, Bound::After, &cur, nullptr, windowRows());
     if (!rows.empty()) {
         setWindow(std::move(rows), false);
         return 1;
     }
-    rows = fetch(false, Bound::Before, &cur, nullptr, m_windowSize);
+    rows = fetch(false, Bound::Before, &cur, nullptr, windowRows());
     if (!rows.empty()) {
         setWindow(std::move(rows), true);
         return -1;
@@ -605,6 +646,17 @@ RawField SqliteTable::readFieldRaw(std::string_view fieldName)
     const DataSetField &f = fieldByName(fieldName);
     if (m_pos < 0)
         throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktuellen Datensatz");
+    if (f.kind() == FieldKind::Blob) {
+        // The window holds a blob byte for byte as stored: no second read for it.
+        const FieldValue &v
+            = m_window[static_cast<std::size_t>(m_pos)].values[static_cast<std::size_t>(f.index())];
+        RawField raw;
+        raw.type = RawFieldType::Binary;
+        if (const auto *bytes = std::get_if<std::string>(&v))
+            raw.bytes = *bytes;
+        raw.length = raw.bytes.size();
+        return raw;
+    }
     SqliteStatement &st
         = statement("SELECT " + columnName(f.index()) + " FROM " + m_sqlTable + " WHERE rowid = ?");
     SqliteStatement::Use use(st);

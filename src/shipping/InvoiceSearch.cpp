@@ -9,6 +9,7 @@
 #include "records/DocumentTypes.h"
 #include "shipping/Logging.h"
 
+#include <chrono>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -43,6 +44,28 @@ bool inRange(T first, T last, T value)
         return value < last;
     return false;
 }
+
+// Work between two paint pumps: short enough that the bar moves smoothly.
+constexpr std::chrono::milliseconds kChunk{40};
+// Rows the order walk reads at once: a chunk's worth in a few reads.
+constexpr std::size_t kWalkWindow = 1024;
+
+// The order walk reads large windows while it runs; the table's own size comes back after.
+class WalkWindow final
+{
+public:
+    explicit WalkWindow(platform::SqliteTable &table)
+        : m_table(table)
+    {
+        m_table.setWalkWindow(kWalkWindow);
+    }
+    ~WalkWindow() { m_table.setWalkWindow(0); }
+    WalkWindow(const WalkWindow &) = delete;
+    WalkWindow &operator=(const WalkWindow &) = delete;
+
+private:
+    platform::SqliteTable &m_table;
+};
 
 std::int64_t integerOrZero(const platform::DataSetField &field)
 {
@@ -174,9 +197,27 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     platform::SqliteTable &link = tables.ordersLink;
     orders.setIndexName("ID_ORDER");
     link.setIndexName("ID");
+    WalkWindow window(orders);
+
+    // Records outside the number range fail the range test anyway: the walk goes straight to
+    // the range on the index and leaves it at its end. "DATE" has no index: the date test
+    // walks the whole table.
+    const bool seek = m_numberSeek && bounds.numberTest();
+    const std::int64_t first = bounds.firstNumber;
+    const std::int64_t last = bounds.lastNumber;
+    const bool nothing = seek && (first < 0 || last < 0);
+    std::optional<platform::FieldValue> from, before;
+    if (seek && first > 0)
+        from = platform::FieldValue(first);
+    if (seek && last > 0)
+        before = platform::FieldValue(last);
     int position = 1;
     if (hooks.progressStart)
-        hooks.progressStart(orders.recordCount());
+        hooks.progressStart(nothing ? 0
+                            : seek  ? orders.countKeyRange(from, before)
+                                    : orders.recordCount());
+    if (nothing)
+        return;
 
     const platform::DataSetField &number = orders.fieldByName("ID_ORDER");
     const platform::DataSetField &date = orders.fieldByName("DATE");
@@ -190,16 +231,28 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     // The walk re-reads the table in windows and sees other programs' changes: an invoice
     // renumbered while the search runs may come by twice, but is listed once.
     std::unordered_set<std::int64_t> listed;
-    orders.first();
+    if (from) {
+        // A soft seek that finds no key at or after the bound leaves the position as it was:
+        // the range is empty then.
+        orders.seek(platform::IntToStr(first), true);
+        if (orders.eof() || integerOrZero(number) < first)
+            return;
+    } else {
+        orders.first();
+    }
+    using Clock = std::chrono::steady_clock;
+    auto chunkEnd = Clock::now() + kChunk;
     while (!orders.eof()) {
+        const std::int64_t numberValue = integerOrZero(number);
+        if (before && numberValue >= last)
+            break;
         ++position;
         if (hooks.progressStep)
             hooks.progressStep(position);
 
         const double dateValue = date.isNull() ? 0.0 : date.asDateTime();
         const std::int64_t statusValue = integerOrZero(status);
-        const std::int64_t invoiceNumber = integerOrZero(number);
-        if (InRange(bounds, invoiceNumber, dateValue)
+        if (InRange(bounds, numberValue, dateValue)
             && (statusValue == StatusUnpaid || statusValue == StatusPaid)
             && integerOrZero(type) == records::dtRechnung
             && listed.insert(orders.bookmark().id).second) {
@@ -209,7 +262,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
             } catch (const std::exception &e) {
                 // An unreadable end text links nothing: the invoice itself is the source.
                 qCWarning(lcShipping)
-                    << "The end text of invoice" << invoiceNumber
+                    << "The end text of invoice" << numberValue
                     << "is unreadable, it links no delivery note:" << platform::exceptionText(e);
             }
             platform::DataSet *source = &orders;
@@ -224,6 +277,10 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
                 ++m_rows;
         }
         orders.next();
+        if (hooks.pump && Clock::now() >= chunkEnd) {
+            hooks.pump();
+            chunkEnd = Clock::now() + kChunk;
+        }
     }
 }
 

@@ -64,8 +64,11 @@ struct SearchHooks
     std::function<void(const BoundTexts &texts)> showBounds;
     // The progress bar appears with this maximum.
     std::function<void(int maximum)> progressStart;
-    // Once per order record, with the bar's new position; lets paint work through.
+    // Once per order record, with the bar's new position.
     std::function<void(int position)> progressStep;
+    // Between two chunks of work of at most about 50 ms: lets paint work through. No read of
+    // the tables is open while it runs, so other programs can commit meanwhile.
+    std::function<void()> pump;
     // The search is over (also after a failure): the bar goes.
     std::function<void()> progressEnd;
 };
@@ -86,6 +89,10 @@ public:
              const SearchHooks &hooks = {});
 
     bool running() const { return m_running; }
+    // When the number test decides, the walk starts at the first bound on "ID_ORDER" and stops
+    // at the last; off, it walks the whole table as the date test does (the results are the
+    // same, which the tests compare).
+    void SetNumberSeek(bool on) { m_numberSeek = on; }
     // Invoices looked at and rows added by the last run.
     int InvoicesFound() const { return m_invoices; }
     int RowsAdded() const { return m_rows; }
@@ -97,6 +104,7 @@ private:
               const SearchHooks &hooks);
 
     bool m_running = false;
+    bool m_numberSeek = true;
     int m_invoices = 0;
     int m_rows = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "shipping/InvoiceSearch.h"
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,7 @@ TEST(RangeTest, NumberTestWinsOverDates)
 
 struct BoundsCase
 {
+    const char *name;
     const char *first, *last;
     bool numberTest;
     const char *shownFirst, *shownLast;
@@ -113,14 +115,16 @@ TEST_P(Bounds, AreShownAsRead)
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     Bounds,
-    ::testing::Values(BoundsCase{"", "", false, "0", "0"},
-                      BoundsCase{"1000", "1005", true, "1000", "1005"},
-                      BoundsCase{"", "1005", true, "0", "1005"},
-                      BoundsCase{"01.11.2026", "01.12.2026", false, "01.11.2026", "01.12.2026"},
-                      BoundsCase{"5", "", true, "05.11.2026", ""},
-                      BoundsCase{"1000", "01.12.2026", true, "", "01.12.2026"},
-                      BoundsCase{"-3", "", true, "-3", "0"},
-                      BoundsCase{"abc", "24.12.", false, "", "24.12.2026"}));
+    ::testing::Values(BoundsCase{"NoBounds", "", "", false, "0", "0"},
+                      BoundsCase{"Numbers", "1000", "1005", true, "1000", "1005"},
+                      BoundsCase{"LastNumberOnly", "", "1005", true, "0", "1005"},
+                      BoundsCase{
+                          "Dates", "01.11.2026", "01.12.2026", false, "01.11.2026", "01.12.2026"},
+                      BoundsCase{"DayNumberShownAsDate", "5", "", true, "05.11.2026", ""},
+                      BoundsCase{"NumberAndDate", "1000", "01.12.2026", true, "", "01.12.2026"},
+                      BoundsCase{"NegativeNumber", "-3", "", true, "-3", "0"},
+                      BoundsCase{"TextAndDayMonth", "abc", "24.12.", false, "", "24.12.2026"}),
+    testsupport::namedBy(&BoundsCase::name));
 
 // --- searches over an order table
 
@@ -255,20 +259,33 @@ TEST_F(Search, EmptiesEarlierRowsAndEndsOnTheFirstRow)
     EXPECT_FALSE(m_search.running());
 }
 
-TEST_F(Search, ShowsProgressPerOrderRecord)
+TEST_F(Search, ShowsProgressPerOrderRecordOfTheWalk)
 {
     write(RangeOrders);
-    int maximum = -1;
-    std::vector<int> steps;
-    int ends = 0;
-    shipping::SearchHooks hooks;
-    hooks.progressStart = [&](int max) { maximum = max; };
-    hooks.progressStep = [&](int pos) { steps.push_back(pos); };
-    hooks.progressEnd = [&] { ++ends; };
-    search("1000", "1001", hooks);
-    EXPECT_EQ(maximum, static_cast<int>(RangeOrders.size()));
-    EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_EQ(ends, 1);
+    struct ProgressCase
+    {
+        const char *first, *last;
+        int maximum;
+        std::vector<int> steps;
+    };
+    // A number range walks only its own records; a date range walks the whole table.
+    const std::vector<ProgressCase> cases = {
+        {"1000", "1002", 2, {2, 3}},
+        {"01.11.2026", "02.11.2026", 9, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const ProgressCase &c : cases) {
+        int maximum = -1;
+        std::vector<int> steps;
+        int ends = 0;
+        shipping::SearchHooks hooks;
+        hooks.progressStart = [&](int max) { maximum = max; };
+        hooks.progressStep = [&](int pos) { steps.push_back(pos); };
+        hooks.progressEnd = [&] { ++ends; };
+        search(c.first, c.last, hooks);
+        EXPECT_EQ(maximum, c.maximum) << c.first;
+        EXPECT_EQ(steps, c.steps) << c.first;
+        EXPECT_EQ(ends, 1);
+    }
 }
 
 TEST_F(Search, ANestedRequestIsDroppedAndNoInvoiceIsListedTwice)
