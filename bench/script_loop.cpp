@@ -10,10 +10,14 @@ namespace {
 void BM_ScriptForLoop(benchmark::State &state)
 {
     constexpr std::int64_t Loop = 1'000'000;
+    // A loaded machine must not cut the measured run short.
+    const core::ScriptRunLimitsScope limits({INT64_MAX, std::chrono::hours(1)});
     for (auto _ : state) {
         core::Variant result;
-        core::EvaluateScript(
+        const auto outcome = core::EvaluateScriptChecked(
             "for I := 1 to 1000000 do S := S + 1; Result := S", {"I", "S"}, {}, -1, '\0', result);
+        if (outcome.Failed || !(result == core::Variant::ofInt(Loop)))
+            state.SkipWithError("the loop did not run clean");
         benchmark::DoNotOptimize(result);
     }
     // Two steps per round: the loop step and the assignment in the body.
