@@ -69,7 +69,7 @@ std::vector<std::string> SourceFieldChoices(const std::vector<std::string> &capt
     };
     std::vector<std::string> choices;
     for (int n = 0; n < 10; ++n) {
-        std::string caption = line(static_cast<std::size_t>(20 + n));
+        std::string caption = line(20 + static_cast<std::size_t>(n));
         choices.push_back(caption.empty() ? "Linkes Feld " + platform::IntToStr(n) : caption);
     }
     for (int n = 10; n < 20; ++n) {

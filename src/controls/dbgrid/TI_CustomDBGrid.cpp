@@ -308,7 +308,7 @@ void TI_CustomDBGrid::columnsUpdate(TColumn *column)
     if (!m_inRunLayout)
         m_lastChangedColumn = cell;
     core().setColWidth(cell, column->Width());
-    VclGridWidget::ColWidthsChanged();
+    RefreshColWidths();
 }
 
 // ---- reactions to the data link ----------------------------------------------------------
@@ -526,7 +526,7 @@ void TI_CustomDBGrid::ColWidthsChanged()
 
 void TI_CustomDBGrid::AutoFitWidthsChanged()
 {
-    VclGridWidget::ColWidthsChanged();
+    RefreshColWidths();
     if (m_inRunLayout)
         return;
     // The model keeps the fitted widths (printing and export read them).

@@ -235,7 +235,7 @@ void TI_CustomDBGrid::DrawRecordNumber(platform::Canvas &canvas, int row, const 
     std::string text = shortNumber;
     const int count = ds->recordCount();
     if (count != RowCount() - 1) {
-        auto shorten = [](std::string n) { return n.size() > 2 ? n.substr(1) : n; };
+        auto shorten = [](const std::string &n) { return n.size() > 2 ? n.substr(1) : n; };
         if (row == m_titleOffset && recNo != 1) {
             canvas.font().setColor(platform::clRed);
             text = "+\r\n" + shorten(number);

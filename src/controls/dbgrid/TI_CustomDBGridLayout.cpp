@@ -216,7 +216,7 @@ void TI_CustomDBGrid::ApplyColumnAttributes()
     if (m_options & dgMarker)
         core().setColWidth((m_options & dgIndicator) ? 1 : 0, 14);
     setFrozenCols(m_frozenCols);
-    VclGridWidget::ColWidthsChanged();
+    RefreshColWidths();
 }
 
 void TI_CustomDBGrid::SyncRowCount()

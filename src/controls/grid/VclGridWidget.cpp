@@ -272,6 +272,11 @@ void VclGridWidget::ColumnMoved(int, int) {}
 
 void VclGridWidget::ColWidthsChanged()
 {
+    RefreshColWidths();
+}
+
+void VclGridWidget::RefreshColWidths()
+{
     UpdateScrollRange();
     viewport()->update();
 }

@@ -113,6 +113,10 @@ protected:
     virtual bool SelectCell(int col, int row);
     virtual void ColumnMoved(int from, int to);
     virtual void ColWidthsChanged();
+    // This class's reaction to new widths alone (scroll range, repaint), for widths a subclass
+    // takes from a model of its own: its ColWidthsChanged would take them for the user's
+    // sizing and write them back.
+    void RefreshColWidths();
     virtual void RowHeightsChanged();
     virtual void TopLeftChanged();
     // The user starts dragging a title; false leaves the move to the caller.
