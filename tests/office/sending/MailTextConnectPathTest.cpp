@@ -3,7 +3,11 @@
 #include "support/EnvScope.h"
 #include "support/TempDir.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 #include <sys/stat.h>
 
@@ -100,11 +104,17 @@ TEST(MailTextConnectPath, TheSubjectDoesNotDependOnTheLocale)
     const TMailTextConnectPath texts = invoiceTexts(dir);
     std::string subjects[2];
     const char *languages[2] = {"C", "de_DE.UTF-8"};
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    const QLocale oldDefault;
     for (int i = 0; i < 2; ++i) {
         testsupport::EnvScope lang("LANG", languages[i]);
         testsupport::EnvScope all("LC_ALL", languages[i]);
+        std::setlocale(LC_ALL, ""); // the process takes the environment's locale, if installed
+        QLocale::setDefault(QLocale(QString::fromLatin1(languages[i])));
         subjects[i] = subjectFrom(texts, "[NUMMER] [DATE]");
     }
+    std::setlocale(LC_ALL, oldLocale.c_str());
+    QLocale::setDefault(oldDefault);
     EXPECT_EQ(subjects[0], "283712 01.01.2022");
     EXPECT_EQ(subjects[1], subjects[0]);
 }
