@@ -94,7 +94,7 @@ TEST(AtomicFile, KilledWritersLeaveOldOrNewAndTheNextSaveClearsTheirLitter)
 {
     TempDir dir;
     const std::string path = dir.file("KORVA.INI");
-    const std::size_t size = 200 * 1024;
+    const std::size_t size = std::size_t{200} * 1024;
     const std::string oldContents(size, 'o');
     const std::string newContents(size, 'n');
     testsupport::writeFileBytes(path, oldContents);
