@@ -260,3 +260,34 @@ TEST(CommaTextNames, SplitsAtCommasAndBlanksOutsideQuotes)
     for (const auto &c : cases)
         EXPECT_EQ(office::CommaTextNames(c.text), c.names) << c.text;
 }
+
+TEST(SortStrings, SortsOnlyTheGivenRangeInGermanOrder)
+{
+    const std::vector<std::string> texts = {"zuerst",
+                                            "Zander",
+                                            "\xC4pfel",
+                                            "apfel",
+                                            "Birne",
+                                            "\xD6l",
+                                            "Ofen",
+                                            "\xFC"
+                                            "ber",
+                                            "Abend",
+                                            "zuletzt"};
+    TAccountList list;
+    for (const std::string &text : texts)
+        list.push_back({text, nullptr});
+    TAccountsEx::SortStrings(list, 1, 8);
+    EXPECT_EQ(names(list),
+              (std::vector<std::string>{"zuerst",
+                                        "Abend",
+                                        "apfel",
+                                        "\xC4pfel",
+                                        "Birne",
+                                        "Ofen",
+                                        "\xD6l",
+                                        "\xFC"
+                                        "ber",
+                                        "Zander",
+                                        "zuletzt"}));
+}

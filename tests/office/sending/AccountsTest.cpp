@@ -3,6 +3,7 @@
 #include "core/TextEscapes.h"
 #include "platform/CanvasColors.h"
 #include "platform/Stream.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +237,33 @@ TEST(Accounts, SortByCaptionOrNameInByteOrder)
     EXPECT_EQ(accounts.FindAccount("zWEI"), nullptr);
     EXPECT_EQ(accounts.FindAccount("b"), &accounts.Items(0)); // without regard to case
     EXPECT_THROW(accounts.Items(3), std::out_of_range);
+}
+
+TEST(Accounts, AccountFilesTravelThroughTheSharedFolder)
+{
+    testsupport::TempDir shared;
+    testsupport::TempDir local;
+    testsupport::TempDir own;
+    testsupport::writeFileBytes(own.file("konto.dat"), "eigene Daten");
+    TAccounts accounts;
+    accounts.SharedPath = shared.file("all_accounts_qz.txt");
+    accounts.LocalFolder = local.path();
+    TACC &a = accounts.Add();
+    a.Name = "A";
+    a.AccountFile = own.file("konto.dat");
+    const std::string bytes = save(accounts);
+    EXPECT_EQ(testsupport::readFileBytes(shared.file("konto.dat")), "eigene Daten");
+    EXPECT_EQ(a.AccountFile, "konto.dat"); // the record keeps only the name
+    EXPECT_NE(bytes.find("\"konto.dat\""), std::string::npos);
+
+    TAccounts other;
+    other.SharedPath = accounts.SharedPath;
+    other.LocalFolder = local.path();
+    load(other,
+         line({{11, "C:\\Mail\\konto.dat"}, {18, "A"}}) + "\r\n"
+             + line({{11, "fehlt.dat"}, {18, "B"}}) + "\r\n");
+    ASSERT_EQ(other.Count(), 2);
+    EXPECT_EQ(other.Items(0).AccountFile, local.file("konto.dat"));
+    EXPECT_EQ(testsupport::readFileBytes(local.file("konto.dat")), "eigene Daten");
+    EXPECT_EQ(other.Items(1).AccountFile, "fehlt.dat"); // nothing shared under that name
 }
