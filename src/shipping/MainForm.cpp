@@ -215,6 +215,8 @@ void TFMain001::CreatePages()
     data->setContentsMargins(0, 0, 0, 0);
     UPSGRID = new widgets::TI_DBGrid(TabSheet1);
     UPSGRID->setObjectName(QStringLiteral("UPSGRID"));
+    // Built like a form resource: one layout once every column is there.
+    UPSGRID->BeginLoading();
     UPSGRID->setOptions(widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines
                         | widgets::dgRowLines | widgets::dgRowSelect
                         | widgets::dgAlwaysShowSelection | widgets::dgFlatButtons
@@ -229,6 +231,7 @@ void TFMain001::CreatePages()
               UPSGRIDDrawColumn(dataSet, canvas, column);
           };
     CreateGridColumns();
+    UPSGRID->Loaded();
     data->addWidget(UPSGRID);
 
     auto *settings = new QVBoxLayout(TabSheet2);
