@@ -6,6 +6,7 @@
 #include "platform/Logging.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace platform {
 
@@ -74,6 +75,8 @@ void DataSet::setFieldDefs(std::vector<FieldDef> defs)
     for (std::size_t i = 0; i < m_fieldDefs.size(); ++i)
         m_fields.push_back(
             std::make_unique<DataSetField>(*this, static_cast<int>(i), m_fieldDefs[i]));
+    m_fieldOrder.resize(m_fields.size());
+    std::iota(m_fieldOrder.begin(), m_fieldOrder.end(), 0);
     notify(DataSetEvent::LayoutChanged);
 }
 

@@ -113,6 +113,15 @@ public:
     DataSetField *findField(std::string_view name) const;
     const std::vector<FieldDef> &fieldDefs() const { return m_fieldDefs; }
 
+    // --- field order: the order bound controls show the fields in (a grid's default columns).
+    // Records keep their values by field index, so moving a field changes only this order;
+    // field(i) and DataSetField::index() stay the stored position. New field definitions start
+    // again in stored order.
+    DataSetField &fieldAtPosition(int position) const;
+    int fieldPosition(const DataSetField &field) const;
+    // Moves the field to `position` (clamped to the field list), the fields between shift by one.
+    void moveField(const DataSetField &field, int position);
+
     // --- positioning
     void first();
     void last();
@@ -317,6 +326,7 @@ private:
 
     std::vector<FieldDef> m_fieldDefs;
     std::vector<std::unique_ptr<DataSetField>> m_fields;
+    std::vector<int> m_fieldOrder; // position -> field index
     DataSetState m_state = DataSetState::Inactive;
     const Record *m_current = nullptr;
     const Record *m_browse = nullptr;

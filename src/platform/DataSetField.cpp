@@ -4,6 +4,7 @@
 #include "platform/FilterExpression.h"
 #include "platform/FormatSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -291,6 +292,36 @@ int DataSetField::displayWidth() const
 FieldAlignment DataSetField::alignment() const
 {
     return isNumeric() ? FieldAlignment::Right : FieldAlignment::Left;
+}
+
+// The field order of the data set lives here, beside the fields it orders.
+DataSetField &DataSet::fieldAtPosition(int position) const
+{
+    return field(m_fieldOrder.at(static_cast<std::size_t>(position)));
+}
+
+int DataSet::fieldPosition(const DataSetField &field) const
+{
+    const auto it = &field.dataSet() == this
+                        ? std::find(m_fieldOrder.begin(), m_fieldOrder.end(), field.index())
+                        : m_fieldOrder.end();
+    if (it == m_fieldOrder.end())
+        throw DataSetError("Feld '" + field.fieldName() + "' geh\xF6rt nicht zu dieser Datenmenge");
+    return static_cast<int>(it - m_fieldOrder.begin());
+}
+
+void DataSet::moveField(const DataSetField &field, int position)
+{
+    const int from = fieldPosition(field);
+    const int to = std::clamp(position, 0, fieldCount() - 1);
+    if (from == to)
+        return;
+    const auto first = m_fieldOrder.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+    notify(DataSetEvent::LayoutChanged);
 }
 
 } // namespace platform

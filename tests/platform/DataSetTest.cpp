@@ -4,8 +4,11 @@
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteTable.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -325,4 +328,58 @@ TEST(DataSetTest, ObserversHearTheSetGoEvenWithControlsDisabled)
     t.reset();
     EXPECT_EQ(log->take(), (std::vector<std::string>{"destroyed"}));
     log.reset(); // must not touch the freed set
+}
+
+// Moving a field changes the order controls show the fields in, never where a record keeps a
+// value: reads, posts and a reopen of either table see the same values under the same names.
+TEST(DataSetTest, AMovedFieldKeepsItsValuesInBothTables)
+{
+    testsupport::TempDir dir;
+    SuiteTable s("Kunden");
+    s.integer("ID").text("Firma", 20).text("Ort", 20).integer("PLZ");
+    s.row({{"ID", 1}, {"Firma", "Hansen"}, {"Ort", "Kiel"}, {"PLZ", 24103}});
+    s.create(dir.path());
+    platform::SqliteConnection conn(dir.path());
+    conn.connect();
+    platform::SqliteTable sqlite(&conn, "Kunden.ADT");
+    sqlite.open();
+    auto mem = s.memTable();
+
+    auto order = [](const platform::DataSet &t) {
+        std::string out;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            out += (i ? "," : "") + t.fieldAtPosition(i).fieldName();
+        return out;
+    };
+    for (platform::DataSet *t :
+         {static_cast<platform::DataSet *>(&sqlite), static_cast<platform::DataSet *>(mem.get())}) {
+        SCOPED_TRACE(t == mem.get() ? "in memory" : "sqlite");
+        EventLog log(*t);
+        t->moveField(t->fieldByName("Ort"), 0);
+        EXPECT_EQ(order(*t), "Ort,ID,Firma,PLZ");
+        EXPECT_EQ(log.take(), (std::vector<std::string>{"layout"}));
+        t->moveField(t->fieldByName("ID"), 99); // clamped to the end
+        EXPECT_EQ(order(*t), "Ort,Firma,PLZ,ID");
+        t->moveField(t->fieldByName("ID"), 3); // already there: nobody is told
+        EXPECT_EQ(log.take(), (std::vector<std::string>{"layout"}));
+        EXPECT_EQ(t->fieldPosition(t->fieldByName("PLZ")), 2);
+        EXPECT_EQ(t->field(2).fieldName(), "Ort"); // the stored position stays
+
+        t->first();
+        EXPECT_EQ(t->fieldAtPosition(0).asString(), "Kiel");
+        EXPECT_EQ(t->fieldAtPosition(3).asString(), "1");
+        t->edit();
+        t->fieldAtPosition(1).setAsString("Jensen");
+        t->fieldByName("PLZ").setAsInteger(24105);
+        t->post();
+        t->close();
+        t->open();
+        EXPECT_EQ(order(*t), "Ort,Firma,PLZ,ID") << "the same fields again keep their order";
+        EXPECT_EQ(t->fieldByName("Firma").asString(), "Jensen");
+        EXPECT_EQ(t->fieldByName("Ort").asString(), "Kiel");
+        EXPECT_EQ(t->fieldByName("PLZ").asInteger(), 24105);
+        EXPECT_EQ(t->fieldByName("ID").asInteger(), 1);
+    }
+    EXPECT_THROW(mem->moveField(sqlite.fieldByName("Ort"), 0), DataSetError);
+    EXPECT_THROW(static_cast<void>(mem->fieldAtPosition(4)), std::out_of_range);
 }

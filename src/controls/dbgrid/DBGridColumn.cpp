@@ -187,6 +187,16 @@ void TColumn::SetIndex(int value)
     TI_CustomDBGrid *grid = Grid();
     if (grid)
         grid->BeginLayout();
+    // A default column stands where its field stands in the data set, so the field moves
+    // first, to the place of the column that will stand at the new index; otherwise the next
+    // layout puts the column back.
+    TColumn *target
+        = value >= 0 && value < m_collection->Count() ? m_collection->Items(value) : nullptr;
+    if (grid && !IsStored() && grid->DataLink().Active() && m_field && target && target->m_field
+        && &target->m_field->dataSet() == &m_field->dataSet()) {
+        platform::DataSet &ds = m_field->dataSet();
+        ds.moveField(*m_field, ds.fieldPosition(*target->m_field));
+    }
     m_collection->Move(Index(), value);
     if (grid)
         grid->EndLayout();

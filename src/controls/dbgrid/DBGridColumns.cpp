@@ -123,7 +123,7 @@ void TDBGridColumns::RebuildColumns()
     m_items.clear();
     TCallBackRebuildColRC record;
     for (int i = 0; i < ds->fieldCount(); ++i) {
-        platform::DataSetField &field = ds->field(i);
+        platform::DataSetField &field = ds->fieldAtPosition(i);
         if (!OnRebuildColumn) {
             Add()->setFieldName(field.fieldName());
             continue;

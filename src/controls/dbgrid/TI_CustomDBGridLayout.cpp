@@ -25,8 +25,8 @@ void TI_CustomDBGrid::BuildFieldMap()
         link.setSparseMap(false);
         platform::DataSet *ds = DataSet();
         for (int i = 0; i < ds->fieldCount(); ++i)
-            if (ds->field(i).visible())
-                link.AddMapping(ds->field(i).fieldName());
+            if (ds->fieldAtPosition(i).visible())
+                link.AddMapping(ds->fieldAtPosition(i).fieldName());
     }
 }
 

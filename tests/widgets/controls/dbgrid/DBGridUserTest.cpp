@@ -1,5 +1,6 @@
 // The data-aware grid where a user meets it: the wheel per notch, Tab on a form, freed popup
-// menus, index arrows of centred and right titles, and sharp text at a device pixel ratio.
+// menus, moved default columns, index arrows of centred and right titles, and sharp text at a
+// device pixel ratio.
 #include "NavGrid.h"
 #include "controls/paint/ImageList.h"
 
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace widgets;
@@ -96,6 +100,57 @@ TEST(DBGridUser, TabMovesBetweenColumnsOnAFormWithOtherControls)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(grid, &press);
     EXPECT_TRUE(edit->hasFocus());
+}
+
+// Default columns stand in the data set's field order, so a title drag moves the field too;
+// otherwise the next layout puts the column back.
+TEST(DBGridUser, ADefaultColumnMovedByATitleDragKeepsItsPlace)
+{
+    struct Case
+    {
+        const char *name;
+        int fromCell;
+        int toCell;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"to the right", 2, 4, {"ID_ORDER", "BETRAG", "ADRESSORT", "ADRESSFIRMA"}},
+        {"to the left", 4, 1, {"ADRESSORT", "ID_ORDER", "ADRESSFIRMA", "BETRAG"}},
+        {"one step", 3, 2, {"ID_ORDER", "BETRAG", "ADRESSFIRMA", "ADRESSORT"}},
+    };
+    const std::map<std::string, std::string> textsOfRecord2 = {
+        {"ID_ORDER", "1002"}, {"ADRESSFIRMA", "Firma 2"}, {"BETRAG", "0"}, {"ADRESSORT", "Ort 2"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NavGrid g(5);
+        g.grid.Columns().Clear();
+        g.grid.resize(1600, 300); // default columns are as wide as their fields: all in view
+        QApplication::processEvents();
+        ASSERT_EQ(g.grid.Columns().State(), TDBGridColumnsState::Default);
+        ASSERT_EQ(g.grid.Columns().Count(), 4);
+        g.table->setRecNo(2);
+        std::vector<std::pair<int, int>> moves;
+        g.grid.OnColumnMoved = [&](int from, int to) { moves.emplace_back(from, to); };
+
+        const QPoint from = g.cellCentre(c.fromCell, 0);
+        const QPoint to = g.cellCentre(c.toCell, 0);
+        g.mouse(QEvent::MouseButtonPress, from);
+        g.mouse(QEvent::MouseMove, from + QPoint(c.toCell > c.fromCell ? 8 : -8, 0));
+        g.mouse(QEvent::MouseMove, to);
+        g.mouse(QEvent::MouseButtonRelease, to);
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_EQ(moves[0], std::make_pair(c.fromCell - 1, c.toCell - 1));
+        g.grid.LayoutChanged();
+        QApplication::processEvents();
+
+        ASSERT_EQ(g.grid.Columns().Count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            TColumn &column = *g.grid.Columns()[i];
+            EXPECT_EQ(column.FieldName(), c.order[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(g.table->fieldAtPosition(i).fieldName(), column.FieldName()) << i;
+            EXPECT_EQ(g.grid.CellText(column), textsOfRecord2.at(column.FieldName())) << i;
+        }
+    }
 }
 
 TEST(DBGridUser, FreedPopupMenusAndImagesAreForgotten)
