@@ -226,18 +226,16 @@ void TI_CustomDBGrid::setImages(ImageList *images)
 
 int TI_CustomDBGrid::FrozenCols() const
 {
-    return m_dataLink->Active() ? FixedCols() - m_indicatorOffset : m_frozenCols;
+    return m_dataLink->Active() ? FixedCols() - m_columnLayout.IndicatorOffset()
+                                : m_columnLayout.FrozenCols();
 }
 
 void TI_CustomDBGrid::setFrozenCols(int count)
 {
-    m_frozenCols = std::max(count, 0);
-    if (m_dataLink->Active() && !Loading() && ColCount() - m_indicatorOffset > 1) {
-        const int fixed = std::min(m_frozenCols + m_indicatorOffset, ColCount() - 1);
-        setFixedCols(fixed);
-        for (int i = 1; i < fixed && i < static_cast<int>(m_tabStops.size()); ++i)
-            m_tabStops[static_cast<std::size_t>(i)] = false;
-        m_frozenCols = fixed - m_indicatorOffset;
+    m_columnLayout.setFrozenCols(count);
+    if (m_dataLink->Active() && !Loading()) {
+        if (const std::optional<int> fixed = m_columnLayout.Freeze(ColCount()))
+            setFixedCols(*fixed);
     }
 }
 
@@ -282,7 +280,7 @@ void TI_CustomDBGrid::Loaded()
 {
     TI_CustomGrid::Loaded();
     if (m_columns->Count() > 0)
-        setColCount(m_columns->Count() + m_indicatorOffset);
+        setColCount(m_columns->Count() + m_columnLayout.IndicatorOffset());
     LayoutChanged();
     if (m_columns->Count() >= 2) {
         // Through the column's own notification, so that the cell takes the model's width.
@@ -383,7 +381,7 @@ void TI_CustomDBGrid::Scroll(int distance)
             const int movedOld = oldRow - distance;
             if (movedOld >= TopRow() && movedOld < RowCount())
                 InvalidateRow(movedOld);
-            for (int col = 0; col < m_indicatorOffset; ++col) {
+            for (int col = 0; col < m_columnLayout.IndicatorOffset(); ++col) {
                 InvalidateCell(col, oldRow);
                 InvalidateCell(col, movedOld);
             }
@@ -392,7 +390,7 @@ void TI_CustomDBGrid::Scroll(int distance)
             ShowEditor();
     }
     InvalidateRow(Row());
-    for (int col = 0; col < m_indicatorOffset; ++col)
+    for (int col = 0; col < m_columnLayout.IndicatorOffset(); ++col)
         InvalidateCell(col, Row());
     invalidateEditor();
 }
@@ -536,8 +534,9 @@ bool TI_CustomDBGrid::IsColumnResizable(int index)
 
 int TI_CustomDBGrid::FitBaseWidth(int index)
 {
-    TColumn *column
-        = index >= m_indicatorOffset ? m_columns->Items(GridToDataColumn(index)) : nullptr;
+    TColumn *column = index >= m_columnLayout.IndicatorOffset()
+                          ? m_columns->Items(GridToDataColumn(index))
+                          : nullptr;
     return column ? column->FitBaseWidth() : GetColumnWidth(index);
 }
 
@@ -568,8 +567,8 @@ void TI_CustomDBGrid::ColWidthsChanged()
     // The user sized a column: its new width goes into the column model.
     FlagScope changing(m_inColWidthsChanged);
     BeginLayout();
-    for (int i = m_indicatorOffset; i < ColCount(); ++i) {
-        TColumn *column = m_columns->Items(i - m_indicatorOffset);
+    for (int i = m_columnLayout.IndicatorOffset(); i < ColCount(); ++i) {
+        TColumn *column = m_columns->Items(i - m_columnLayout.IndicatorOffset());
         if (column && column->Showing() && column->Width() != ColWidths(i)) {
             column->SetWidth(ColWidths(i));
             m_lastChangedColumn = i;
@@ -584,8 +583,8 @@ void TI_CustomDBGrid::AutoFitWidthsChanged()
     if (m_inRunLayout)
         return;
     // The model keeps the fitted widths (printing and export read them).
-    for (int i = m_indicatorOffset; i < ColCount(); ++i) {
-        TColumn *column = m_columns->Items(i - m_indicatorOffset);
+    for (int i = m_columnLayout.IndicatorOffset(); i < ColCount(); ++i) {
+        TColumn *column = m_columns->Items(i - m_columnLayout.IndicatorOffset());
         if (column && column->Showing() && ColWidths(i) > 0) {
             column->m_width = ColWidths(i);
             column->m_assigned |= apWidth;

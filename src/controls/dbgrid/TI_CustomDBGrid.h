@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/dbgrid/DBGridColumnLayout.h"
 #include "controls/dbgrid/DBGridColumns.h"
 #include "controls/grid/TI_CustomGrid.h"
 #include "controls/paint/ImageList.h"
@@ -115,7 +116,7 @@ public:
     int FrozenCols() const;
     void setFrozenCols(int count);
     int TitleOffset() const { return m_titleOffset; }
-    int IndicatorOffset() const { return m_indicatorOffset; }
+    int IndicatorOffset() const { return m_columnLayout.IndicatorOffset(); }
     int DefaultColumnWidth() const { return 64; }
     bool UpdateFields() const { return true; }
     bool LayoutFromDataset() const { return m_layoutFromDataset; }
@@ -131,8 +132,11 @@ public:
     void BeginUpdate();
     void EndUpdate();
     bool layoutLocked() const { return m_layoutLock > 0 || m_updateLock > 0; }
-    int GridToDataColumn(int index) const override { return index - m_indicatorOffset; }
-    int DataToGridColumn(int index) const { return index + m_indicatorOffset; }
+    int GridToDataColumn(int index) const override
+    {
+        return index - m_columnLayout.IndicatorOffset();
+    }
+    int DataToGridColumn(int index) const { return index + m_columnLayout.IndicatorOffset(); }
     virtual bool HasData();
     void ApplyScrollBarStyles();
     void InvalidateTitles();
@@ -446,12 +450,10 @@ private:
     bool m_readOnly = false;
     bool m_baseRowSelect = false; // the base selects whole rows (also under dgHighlightRow)
     int m_titleOffset = 1;
-    int m_indicatorOffset = 1;
     std::uint8_t m_layoutLock = 0;
     std::uint8_t m_updateLock = 0;
     bool m_layoutPending = false;
     bool m_layoutFromDataset = false;
-    int m_frozenCols = 0;
     int m_lastChangedColumn = -1;
     int m_selectedIndicatorRow = -1;
     ImageList m_glyphs;
@@ -463,7 +465,7 @@ private:
     bool m_inRunLayout = false;
     bool m_storingFittedWidths = false;
     bool m_cellDefaultDrawing = true;
-    std::vector<bool> m_tabStops;
+    DBGridColumnLayout m_columnLayout;
 
     // Navigation and editing.
     TDBGridInplaceEdit *m_editor = nullptr; // a child of the viewport

@@ -291,11 +291,11 @@ bool TI_CustomDBGrid::DrawSlideText(platform::Canvas &canvas,
     OnDrawSlideText(*this, canvas, column.Field(), bottom, text, state, false, rect);
     int left = (m_options & dgIndicator) ? 12 : 0;
     left += (m_options & dgMarker) ? 14 : 0;
-    for (int c = m_indicatorOffset; c < FixedCols(); ++c)
+    for (int c = m_columnLayout.IndicatorOffset(); c < FixedCols(); ++c)
         left += std::max(0, ColWidths(c));
     left += 1 + m_slideMargin;
     if (m_firstColumnWidth > 0)
-        left += std::max(0, ColWidths(m_indicatorOffset));
+        left += std::max(0, ColWidths(m_columnLayout.IndicatorOffset()));
     const int right
         = viewport()->width() + frameWidth() * 2 - TI_CustomGrid::scrollArrowSize() - m_slideMargin;
     Rect top(left, rect.Top + m_slideMargin, right, bottom.Top - m_slideMargin);

@@ -86,7 +86,7 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button,
                         || (hit.kind == SizingHit::Row && (GridOptionsOfLibrary() & goRowSizing));
     const bool onTitles = cell.Y >= 0 && cell.Y < m_titleOffset;
     if ((m_options & dgTitleClicked) && left && !sizing && onTitles && link.Active()
-        && cell.X >= m_indicatorOffset) {
+        && cell.X >= m_columnLayout.IndicatorOffset()) {
         setPressedTitle(cell.X);
         m_hoverTitle = cell.X;
         InvalidateCell(cell.X, cell.Y);
@@ -105,7 +105,7 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button,
         TI_CustomGrid::GridMouseDown(button, modifiers, pt);
         return;
     }
-    if (cell.X >= 0 && cell.X < m_indicatorOffset && onTitles) {
+    if (cell.X >= 0 && cell.X < m_columnLayout.IndicatorOffset() && onTitles) {
         TI_CustomGrid::GridMouseDown(button, modifiers, pt);
         return;
     }
@@ -115,7 +115,8 @@ void TI_CustomDBGrid::GridMouseDown(Qt::MouseButton button,
             HideEditor();
         }
         // A pressed title waits for a move of more than 5 pixels before the column moves.
-        if ((m_options & dgTitleClicked) && link.Active() && left && cell.X >= m_indicatorOffset)
+        if ((m_options & dgTitleClicked) && link.Active() && left
+            && cell.X >= m_columnLayout.IndicatorOffset())
             return;
         if (hit.kind == SizingHit::Column && !sizing)
             return; // the edge of a column the user may not size
@@ -192,7 +193,7 @@ void TI_CustomDBGrid::GridMouseMove(Qt::MouseButtons buttons,
             InvalidateCell(pressed, 0);
         }
     }
-    if (over.Y >= 0 && over.Y < m_titleOffset && over.X >= m_indicatorOffset) {
+    if (over.Y >= 0 && over.Y < m_titleOffset && over.X >= m_columnLayout.IndicatorOffset()) {
         m_commentColumn = GridToDataColumn(over.X);
         ColumnComment(ccTitleEnter, m_columns->Items(m_commentColumn));
     } else {
@@ -228,8 +229,8 @@ void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button,
     if (wasSizing)
         return;
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
-    if (button == Qt::LeftButton && !wasMoving && !wasSelecting && cell.X >= m_indicatorOffset
-        && cell.Y >= 0) {
+    if (button == Qt::LeftButton && !wasMoving && !wasSelecting
+        && cell.X >= m_columnLayout.IndicatorOffset() && cell.Y >= 0) {
         if (cell.Y < m_titleOffset) {
             if (pressed >= 0 && cell.X == pressed)
                 GroupItemClick(modifiers, GridToDataColumn(cell.X));
@@ -238,10 +239,12 @@ void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button,
         }
     } else if (button == Qt::RightButton && cell.Y >= 0) {
         TColumn *column = m_columns->Items(GridToDataColumn(cell.X));
-        if (cell.Y < m_titleOffset && cell.X >= m_indicatorOffset && UseCustomizeDialog) {
+        if (cell.Y < m_titleOffset && cell.X >= m_columnLayout.IndicatorOffset()
+            && UseCustomizeDialog) {
             if (OnCustomize)
                 OnCustomize();
-        } else if (cell.Y < m_titleOffset && cell.X > m_indicatorOffset && PopupTitle) {
+        } else if (cell.Y < m_titleOffset && cell.X > m_columnLayout.IndicatorOffset()
+                   && PopupTitle) {
             PopupTitle->popup(viewport()->mapToGlobal(pt));
         } else if (cell.Y >= m_titleOffset && column && column->PopupMenu()) {
             column->PopupMenu()->popup(viewport()->mapToGlobal(pt));

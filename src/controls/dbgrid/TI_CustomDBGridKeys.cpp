@@ -67,9 +67,9 @@ int TI_CustomDBGrid::MoveCol(int rawCol, int direction)
     int col = std::min(rawCol, ColCount() - 1);
     col = std::max(col, FixedCols());
     if (direction != 0) {
-        while (col < ColCount() && col >= m_indicatorOffset && ColWidths(col) <= 0)
+        while (col < ColCount() && col >= m_columnLayout.IndicatorOffset() && ColWidths(col) <= 0)
             col += direction;
-        if (col >= ColCount() || col < m_indicatorOffset)
+        if (col >= ColCount() || col < m_columnLayout.IndicatorOffset())
             return col;
     }
     if (col != Col()) {
@@ -110,15 +110,14 @@ void TI_CustomDBGrid::tab(bool forward)
         col += forward ? 1 : -1;
         if (col >= ColCount()) {
             NextRow(false);
-            col = m_indicatorOffset;
-        } else if (col < m_indicatorOffset) {
+            col = m_columnLayout.IndicatorOffset();
+        } else if (col < m_columnLayout.IndicatorOffset()) {
             PriorRow(false);
             col = ColCount() - 1;
         }
         if (col == original)
             return;
-        if (col < static_cast<int>(m_tabStops.size())
-            && m_tabStops[static_cast<std::size_t>(col)]) {
+        if (m_columnLayout.TabStop(col)) {
             MoveCol(col, 0);
             return;
         }
@@ -198,7 +197,7 @@ void TI_CustomDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
             ds->last();
             break;
         case Qt::Key_Left:
-            MoveCol(m_indicatorOffset, 1);
+            MoveCol(m_columnLayout.IndicatorOffset(), 1);
             break;
         case Qt::Key_Right:
             MoveCol(ColCount() - 1, -1);
@@ -243,7 +242,7 @@ void TI_CustomDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
                 ClearSelection();
                 ds->first();
             } else {
-                MoveCol(m_indicatorOffset, 1);
+                MoveCol(m_columnLayout.IndicatorOffset(), 1);
             }
             break;
         case Qt::Key_End:

@@ -55,7 +55,7 @@ void TI_CustomDBGrid::RunLayout()
         columns.EndUpdate();
     }
 
-    m_indicatorOffset = ((m_options & dgIndicator) ? 1 : 0) + ((m_options & dgMarker) ? 1 : 0);
+    m_columnLayout.setLeadingCells(m_options & dgIndicator, m_options & dgMarker);
 
     TGridDataLink &link = *m_dataLink;
     link.ClearMapping();
@@ -108,8 +108,8 @@ void TI_CustomDBGrid::RunLayout()
         if (columns.Items(i)->Showing())
             m_visibleColumns.push_back(columns.Items(i));
 
-    setColCount(columns.Count() + m_indicatorOffset);
-    setFixedCols(m_indicatorOffset);
+    setColCount(columns.Count() + m_columnLayout.IndicatorOffset());
+    setFixedCols(m_columnLayout.IndicatorOffset());
     m_titleOffset = (m_options & dgTitles) ? 1 : 0;
 
     MeasureRowHeights();
@@ -131,11 +131,13 @@ void TI_CustomDBGrid::RunLayout()
             AutoFitColumns(-1, true);
         }
         // The column model holds the fitted widths.
-        for (int i = 0; i < columns.Count(); ++i) {
-            const int cell = DataToGridColumn(i);
-            if (cell < ColCount())
-                columns.Items(i)->SetWidth(ColWidths(cell));
-        }
+        std::vector<int> cellWidths;
+        for (int cell = 0; cell < ColCount(); ++cell)
+            cellWidths.push_back(ColWidths(cell));
+        const std::vector<int> fitted
+            = m_columnLayout.FittedColumnWidths(cellWidths, columns.Count());
+        for (int i = 0; i < static_cast<int>(fitted.size()); ++i)
+            columns.Items(i)->SetWidth(fitted[static_cast<std::size_t>(i)]);
         m_storingFittedWidths = wasStoring;
         m_lastChangedColumn = -1;
     }
@@ -205,22 +207,18 @@ void TI_CustomDBGrid::RowHeightsChanged()
 void TI_CustomDBGrid::ApplyColumnAttributes()
 {
     const bool active = m_dataLink->Active();
-    m_tabStops.assign(static_cast<std::size_t>(ColCount()), false);
+    std::vector<DBGridColumnLayout::Column> columns;
     for (int i = 0; i < m_columns->Count(); ++i) {
         TColumn *column = m_columns->Items(i);
-        const int cell = DataToGridColumn(i);
-        if (cell >= ColCount())
-            break;
-        m_tabStops[static_cast<std::size_t>(cell)] = column->Showing() && !column->ReadOnly()
-                                                     && active && column->Field()
-                                                     && !column->Field()->readOnly();
-        core().setColWidth(cell, column->Width());
+        columns.push_back({column->Width(),
+                           column->Showing() && !column->ReadOnly() && active && column->Field()
+                               && !column->Field()->readOnly()});
     }
-    if (m_options & dgIndicator)
-        core().setColWidth(0, 12);
-    if (m_options & dgMarker)
-        core().setColWidth((m_options & dgIndicator) ? 1 : 0, 14);
-    setFrozenCols(m_frozenCols);
+    const std::vector<int> widths = m_columnLayout.Arrange(columns, ColCount());
+    for (int cell = 0; cell < static_cast<int>(widths.size()); ++cell)
+        if (widths[static_cast<std::size_t>(cell)] >= 0)
+            core().setColWidth(cell, widths[static_cast<std::size_t>(cell)]);
+    setFrozenCols(m_columnLayout.FrozenCols());
     RefreshColWidths();
 }
 
