@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <span>
 
 namespace core {
 
@@ -271,8 +272,36 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
 {
     if (size == 0 || data == nullptr)
         return;
-    const std::string out = InflateToBuffer(data, size, size + 2048);
-    stream.writeBuffer(out);
+    auto *fast = dynamic_cast<TFastMemoryStream *>(&stream);
+    if (!fast) {
+        const std::string out = InflateToBuffer(data, size, size + 2048);
+        stream.writeBuffer(out);
+        return;
+    }
+    // Straight into the stream's block, reserved for the expected size: no zero-filled
+    // buffer and no copy of the result. Same steps and stops as InflateToBuffer.
+    const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
+    z_stream z{};
+    if (inflateInit2(&z, kWindowBits) != Z_OK)
+        return;
+    ZStreamGuard guard(z, inflateEnd);
+    const auto *in = static_cast<const unsigned char *>(data);
+    std::size_t offset = 0;
+    std::size_t want = size + 2048;
+    for (;;) {
+        feedInput(z, in, size, offset);
+        const std::span<char> room = fast->writableRoom(want);
+        const std::size_t offered = std::min(room.size(), kMaxPiece);
+        z.next_out = reinterpret_cast<unsigned char *>(room.data());
+        z.avail_out = static_cast<uInt>(offered);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        fast->commit(offered - z.avail_out);
+        if (rc != Z_OK)
+            break; // the end, an error, a dictionary asked for, or no progress possible
+        if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
+            break; // the input ended early
+        want = z.avail_out == 0 ? step : 1;
+    }
 }
 
 void SaveCompressedBlob(platform::DataSet &table,

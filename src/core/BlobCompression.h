@@ -35,8 +35,9 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target);
 // of the stream or at the first error (damage, no zlib header, input cut short, a preset
 // dictionary asked for); the result holds the bytes produced so far: complete, partial or empty.
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate);
-// InflateToBuffer with an estimate of size + 2,048, written to `stream` at its position;
-// nothing happens for a size of 0.
+// InflateToBuffer with an estimate of size + 2,048, written to `stream` at its position (a
+// TFastMemoryStream is inflated into in place, reserved for that estimate); nothing happens
+// for a size of 0.
 void InflateToStream(const void *data, std::size_t size, platform::Stream &stream);
 
 // Writes `source`, compressed, into the blob field of the current record, replacing its old

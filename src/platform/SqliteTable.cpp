@@ -169,6 +169,13 @@ SqliteStatement &SqliteTable::statement(const std::string &sql) const
     return it->second;
 }
 
+void SqliteTable::forgetStatements()
+{
+    m_windowStatements.fill(nullptr);
+    m_insertStatements.fill(nullptr);
+    m_statements.clear();
+}
+
 // ---------------------------------------------------------------- schema
 
 void SqliteTable::readSchema()
@@ -262,7 +269,7 @@ void SqliteTable::setIndexName(std::string_view name)
     }
     m_indexName = std::string(name);
     m_indexField = field;
-    m_statements.clear();
+    forgetStatements();
     first();
 }
 
@@ -362,7 +369,7 @@ void SqliteTable::doOpen()
             m_indexField = fieldByName(it->field).index();
         }
     } catch (...) {
-        m_statements.clear();
+        forgetStatements();
         m_connection->release(m_schema);
         m_schema.clear();
         throw;
@@ -372,7 +379,7 @@ void SqliteTable::doOpen()
 void SqliteTable::doClose()
 {
     clearWindow();
-    m_statements.clear(); // finalized before the file is detached
+    forgetStatements(); // finalized before the file is detached
     if (m_connection && !m_schema.empty())
         m_connection->release(m_schema);
     m_schema.clear();

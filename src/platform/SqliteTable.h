@@ -3,6 +3,7 @@
 #include "platform/DataSet.h"
 #include "platform/SqliteStatement.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -82,6 +83,11 @@ public:
     // read that is closed before the rows are used.
     void setWalkWindow(std::size_t rows) { m_walkWindow = rows; }
 
+    // While on, posting a new record does not read it back from the file: the record stays as
+    // posted, with the number the file gave its auto-increment field. For jobs that append many
+    // records and read none of them back (the lines of a spool job).
+    void setBulkAppend(bool on) { m_bulkAppend = on; }
+
     int recordCount() const override;
     int recNo() const override;
 
@@ -146,6 +152,14 @@ private:
     std::string selectList() const;
     void readSchema();
     SqliteStatement &statement(const std::string &sql) const;
+    void forgetStatements();
+    std::string orderBy(bool forward) const;
+    // The read of a window without filter, link or extra condition, prepared once per shape:
+    // walks and grids ask for the next window again and again.
+    SqliteStatement &windowStatement(bool forward, Bound bound, bool nullKey, bool offset) const;
+    void bindBound(SqliteStatement &st, int &index, Bound bound, const Row &from) const;
+    SqliteStatement &insertStatement(const Record &buffer);
+    SqlKey keyOf(const Record &values) const;
     void bind(SqliteStatement &st, int index, const Param &param) const;
     Row readRow(sqlite3_stmt *st) const;
     // The filter and the master link (when `filters`) and the extra parts, as one condition.
@@ -180,7 +194,12 @@ private:
     std::size_t m_walkWindow = 0;
     int m_pos = -1;
     Record m_editOriginal;
+    bool m_bulkAppend = false;
     mutable std::map<std::string, SqliteStatement> m_statements;
+    // Into m_statements: by direction, bound, empty key and offset.
+    mutable std::array<SqliteStatement *, 32> m_windowStatements{};
+    // Into m_statements: the insert with and without a value for the auto-increment field.
+    std::array<SqliteStatement *, 2> m_insertStatements{};
 };
 
 } // namespace platform
