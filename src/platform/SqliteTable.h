@@ -149,9 +149,11 @@ private:
     const std::string &table() const;
     std::string columnName(int fieldIndex) const;
     std::string orderKey() const;
-    std::string selectList() const;
+    const std::string &selectList() const;
     void readSchema();
     SqliteStatement &statement(const std::string &sql) const;
+    // A read of rows: "SELECT <every column>" followed by `tail`.
+    SqliteStatement &rowsStatement(const std::string &tail) const;
     void forgetStatements();
     std::string orderBy(bool forward) const;
     // The read of a window without filter, link or extra condition, prepared once per shape:
@@ -196,6 +198,9 @@ private:
     Record m_editOriginal;
     bool m_bulkAppend = false;
     mutable std::map<std::string, SqliteStatement> m_statements;
+    mutable std::string m_selectList;
+    // Into m_statements: reads of rows by what follows their column list.
+    mutable std::map<std::string, SqliteStatement *> m_rowsStatements;
     // Into m_statements: by direction, bound, empty key and offset.
     mutable std::array<SqliteStatement *, 32> m_windowStatements{};
     // Into m_statements: the insert with and without a value for the auto-increment field.

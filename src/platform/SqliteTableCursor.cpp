@@ -195,8 +195,8 @@ SqliteTable::windowStatement(bool forward, Bound bound, bool nullKey, bool offse
         shape.key.type = nullKey ? SQLITE_NULL : SQLITE_INTEGER;
         const Condition b = boundCondition(bound, shape);
         const Condition all = where(false, {&b});
-        st = &statement("SELECT " + selectList() + " FROM " + m_sqlTable + all.sql
-                        + orderBy(forward) + " LIMIT ?" + (offset ? " OFFSET ?" : ""));
+        st = &rowsStatement(" FROM " + m_sqlTable + all.sql + orderBy(forward) + " LIMIT ?"
+                            + (offset ? " OFFSET ?" : ""));
     }
     return *st;
 }
@@ -238,11 +238,10 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
             } else {
                 const Condition b = boundCondition(bound, cursor);
                 all = where(filters, {&b, extra});
-                std::string sql = "SELECT " + selectList() + " FROM " + m_sqlTable + all.sql
-                                  + orderBy(forward) + " LIMIT ?";
+                std::string tail = " FROM " + m_sqlTable + all.sql + orderBy(forward) + " LIMIT ?";
                 if (!handler && offset > 0)
-                    sql += " OFFSET ?";
-                st = &statement(sql);
+                    tail += " OFFSET ?";
+                st = &rowsStatement(tail);
             }
             SqliteStatement::Use use(*st);
             int n = 1;
