@@ -1,10 +1,14 @@
 // Inflating a compressed blob of about 1 MB through the blob loader, against zlib's own
 // uncompress() on the same bytes into a freshly allocated buffer of the known size (allocation
-// inside the timer, as the loader's is). The goal: within 1.2x.
+// inside the timer, as the loader's is; the goal: within 1.2x); and a 1 MB blob that would unpack
+// to 1 GiB, which the readers stop at their cap, against zlib's inflate() filling a buffer of the
+// cap's size once.
 #include "BenchSupport.h"
 
 #include "core/BlobCompression.h"
 #include "core/FastMemoryStream.h"
+
+#include "../tests/support/ZlibBomb.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -111,6 +115,55 @@ void BM_ZlibUncompress(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+const std::string &bomb()
+{
+    static const std::string b = testsupport::ZeroBomb(1024);
+    return b;
+}
+
+void BM_BombZlibOnlyReader(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::string out = core::InflateToBuffer(bomb().data(), bomb().size(), 0);
+        if (!out.empty())
+            state.SkipWithError("the bomb inflated");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
+}
+BENCHMARK(BM_BombZlibOnlyReader)->Unit(benchmark::kMillisecond);
+
+void BM_BombLoaderDecompressStream(benchmark::State &state)
+{
+    core::TFastMemoryStream source;
+    source.loadFromBytes(bomb());
+    for (auto _ : state) {
+        core::TFastMemoryStream target;
+        if (core::DecompressStream(source, target))
+            state.SkipWithError("the bomb inflated");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
+}
+BENCHMARK(BM_BombLoaderDecompressStream)->Unit(benchmark::kMillisecond);
+
+// The least any reader must do: inflate the cap's worth into a buffer allocated in the timer.
+void BM_BombZlibInflateToTheCap(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::string out(core::MaxInflatedSize, '\0');
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bomb().data()));
+        z.avail_in = static_cast<uInt>(bomb().size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        benchmark::DoNotOptimize(inflate(&z, Z_NO_FLUSH));
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
+}
+BENCHMARK(BM_BombZlibInflateToTheCap)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -147,29 +147,18 @@ void BM_SpoolJob(benchmark::State &state)
     spooler.AttachDatabase(&module);
     const std::vector<shipping::TOutputColumn> cols = columns();
     shipping::TSimpleGridTextLayoutMethode provider(&rows(), shipping::GridKindOrders);
+    shipping::TSpoolGridRequest request;
+    request.textLayout = &provider;
+    request.printName = "Liste";
+    request.copies = 1;
+    request.kind = shipping::JobKindListPdf;
+    request.landscape = true;
     for (auto _ : state) {
         state.PauseTiming();
         clearJobs();
         state.ResumeTiming();
         shipping::TStandardTableSpoolResult result;
-        int pdfMode = shipping::PdfModeNone;
-        spooler.SpoolDataGrid(rows(),
-                              cols,
-                              0,
-                              result,
-                              &provider,
-                              "Liste",
-                              1,
-                              false,
-                              shipping::JobKindListPdf,
-                              false,
-                              pdfMode,
-                              {},
-                              {},
-                              true,
-                              {},
-                              {},
-                              0);
+        spooler.SpoolDataGrid(rows(), cols, request, result);
         state.PauseTiming();
         if (result.Code != 1 || lineCount() != kRows)
             state.SkipWithError("the job was not written");

@@ -70,8 +70,11 @@ function(tarvo_tests lib)
   if(programs)
     add_dependencies(${lib}_tests ${programs})
   endif()
+  # ctest names are gtest's own: parameterised cases carry the name their suite gives them,
+  # not the printed value of their parameter.
   gtest_discover_tests(${lib}_tests
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${lib} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian. Quiet and fast when all is there:
-# apt-get update runs only when a package is missing.
+# apt-get update runs only when a package is missing. Xvfb, openbox and xdotool run the desktop
+# test set (tests/desktop); without them it is reported as skipped.
 set -euo pipefail
 
 PACKAGES=(
@@ -8,7 +9,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libsqlite3-dev zlib1g-dev libjpeg-dev libhunspell-dev hunspell-de-de libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-liberation2 fonts-wine
+  xvfb openbox xdotool
 )
 
 missing=()

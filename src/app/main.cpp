@@ -11,6 +11,7 @@
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "records/AdressExInfo.h"
 #include "shipping/AutoAnswerUi.h"
@@ -39,8 +40,11 @@ int main(int argc, char **argv)
     shipping::SetCommandLine(std::move(arguments));
 
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title, and the main form's caption
+    // is the connect path alone. The boxes' application title falls back to this name.
     QApplication::setApplicationName(QStringLiteral("Paketlisten-Ausgabe"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Paketlisten-Ausgabe"));
+    // The forms are laid out for Tahoma: the metric-compatible one, when installed, is used.
+    platform::installFontSubstitutions();
 
     // The core shows its messages, cursors and progress through the UI toolkit.
     widgets::ToolkitUiServices uiServices;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <span>
 
 namespace core {
@@ -112,8 +113,30 @@ std::size_t gzipDataStart(const unsigned char *p, std::size_t n)
     return pos <= n ? pos : std::string::npos;
 }
 
-// Inflates raw deflate data up to its final block into target; false when it does not get
-// there (target may then hold partial output).
+void warnPastTheCap()
+{
+    qCWarning(lcCore) << "A blob would unpack to more than" << MaxInflatedSize
+                      << "bytes; it is taken as damaged data";
+}
+
+// Gives `buffer` `newSize` bytes, keeping its first `keep`. Its block grows geometrically as
+// std::string's would, but never past `limit` bytes (std::string's own growth may double past
+// any bound), so a bounded inflation never holds more than its bound.
+void growBounded(std::string &buffer, std::size_t keep, std::size_t newSize, std::size_t limit)
+{
+    if (newSize > buffer.capacity()) {
+        std::string next;
+        next.reserve(std::min(std::max(newSize, 2 * buffer.capacity()), limit));
+        next.assign(buffer.data(), keep);
+        buffer.swap(next);
+    }
+    buffer.resize(newSize);
+}
+
+// Inflates raw deflate data up to its final block and writes it to target in one piece; false
+// when it does not get there or would produce more than MaxInflatedSize bytes, and target is
+// then untouched. (Collecting first spares a growing stream a copy per block, and a failure
+// writes nothing the caller has to take back.)
 bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &target)
 {
     z_stream z{};
@@ -121,14 +144,27 @@ bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &t
         return false;
     ZStreamGuard guard(z, inflateEnd);
     WorkBuffer out;
+    std::string collected;
     std::size_t offset = 0;
+    std::size_t total = 0;
     for (;;) {
         feedInput(z, data, size, offset);
         offerOutput(z, out);
         const int rc = inflate(&z, Z_NO_FLUSH);
-        const std::size_t produced = writeOutput(z, out, target);
-        if (rc == Z_STREAM_END)
+        const std::size_t produced = out.size() - z.avail_out;
+        if (produced > MaxInflatedSize - total) {
+            warnPastTheCap();
+            return false;
+        }
+        if (produced > 0) {
+            growBounded(collected, total, total + produced, MaxInflatedSize);
+            std::memcpy(collected.data() + total, out.data(), produced);
+            total += produced;
+        }
+        if (rc == Z_STREAM_END) {
+            target.writeBuffer(collected);
             return true;
+        }
         if (rc != Z_OK && rc != Z_BUF_ERROR)
             return false;
         if (rc == Z_BUF_ERROR && z.avail_in == 0 && offset >= size)
@@ -240,32 +276,50 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target)
 
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate)
 {
-    std::string buffer;
-    const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
-    z_stream z{};
-    if (inflateInit2(&z, kWindowBits) != Z_OK)
+    // One byte past the cap tells a stream that would unpack to more than it.
+    constexpr std::size_t limit = MaxInflatedSize + 1;
+    try {
+        std::string buffer;
+        const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
+        z_stream z{};
+        if (inflateInit2(&z, kWindowBits) != Z_OK)
+            return buffer;
+        ZStreamGuard guard(z, inflateEnd);
+        const std::size_t first = outEstimate != 0 ? outEstimate : (step != 0 ? step : 256);
+        growBounded(buffer, 0, std::min(first, limit), limit);
+        std::size_t produced = 0;
+        const auto *in = static_cast<const unsigned char *>(data);
+        std::size_t offset = 0;
+        for (;;) {
+            feedInput(z, in, size, offset);
+            if (produced == buffer.size()) {
+                if (produced >= limit) {
+                    // Damaged data: nothing of it is kept.
+                    warnPastTheCap();
+                    return {};
+                }
+                growBounded(buffer, produced, std::min(buffer.size() + step, limit), limit);
+            }
+            const std::size_t room = std::min(buffer.size() - produced, kMaxPiece);
+            z.next_out = reinterpret_cast<unsigned char *>(buffer.data() + produced);
+            z.avail_out = static_cast<uInt>(room);
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            produced += room - z.avail_out;
+            if (produced > MaxInflatedSize) {
+                warnPastTheCap();
+                return {};
+            }
+            if (rc != Z_OK)
+                break; // the end, an error, a dictionary asked for, or no progress possible
+            if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
+                break; // the input ended early
+        }
+        buffer.resize(produced);
         return buffer;
-    ZStreamGuard guard(z, inflateEnd);
-    buffer.resize(outEstimate != 0 ? outEstimate : (step != 0 ? step : 256));
-    std::size_t produced = 0;
-    const auto *in = static_cast<const unsigned char *>(data);
-    std::size_t offset = 0;
-    for (;;) {
-        feedInput(z, in, size, offset);
-        if (produced == buffer.size())
-            buffer.resize(buffer.size() + step); // libstdc++ grows the block geometrically
-        const std::size_t room = std::min(buffer.size() - produced, kMaxPiece);
-        z.next_out = reinterpret_cast<unsigned char *>(buffer.data() + produced);
-        z.avail_out = static_cast<uInt>(room);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        produced += room - z.avail_out;
-        if (rc != Z_OK)
-            break; // the end, an error, a dictionary asked for, or no progress possible
-        if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
-            break; // the input ended early
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcCore) << "No memory to unpack a blob of" << size << "bytes";
+        return {}; // even the capped buffer could not be had: no data, as for damage
     }
-    buffer.resize(produced);
-    return buffer;
 }
 
 void InflateToStream(const void *data, std::size_t size, platform::Stream &stream)
@@ -273,34 +327,54 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
     if (size == 0 || data == nullptr)
         return;
     auto *fast = dynamic_cast<TFastMemoryStream *>(&stream);
-    if (!fast) {
+    if (!fast || fast->position() < fast->size()) {
         const std::string out = InflateToBuffer(data, size, size + 2048);
         stream.writeBuffer(out);
         return;
     }
-    // Straight into the stream's block, reserved for the expected size: no zero-filled
-    // buffer and no copy of the result. Same steps and stops as InflateToBuffer.
+    // Appending to a memory stream: straight into its block, reserved for the expected size,
+    // with no zero-filled buffer and no copy of the result. The same steps, stops and cap as
+    // InflateToBuffer; what would pass the cap is taken back, so nothing of it stays.
+    const std::int64_t startSize = fast->size();
+    const std::int64_t startPosition = fast->position();
+    const auto takeBack = [&] {
+        fast->setSize(startSize);
+        fast->setPosition(startPosition);
+    };
+    constexpr std::size_t limit = MaxInflatedSize + 1;
     const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
-    z_stream z{};
-    if (inflateInit2(&z, kWindowBits) != Z_OK)
-        return;
-    ZStreamGuard guard(z, inflateEnd);
-    const auto *in = static_cast<const unsigned char *>(data);
-    std::size_t offset = 0;
-    std::size_t want = size + 2048;
-    for (;;) {
-        feedInput(z, in, size, offset);
-        const std::span<char> room = fast->writableRoom(want);
-        const std::size_t offered = std::min(room.size(), kMaxPiece);
-        z.next_out = reinterpret_cast<unsigned char *>(room.data());
-        z.avail_out = static_cast<uInt>(offered);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        fast->commit(offered - z.avail_out);
-        if (rc != Z_OK)
-            break; // the end, an error, a dictionary asked for, or no progress possible
-        if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
-            break; // the input ended early
-        want = z.avail_out == 0 ? step : 1;
+    try {
+        z_stream z{};
+        if (inflateInit2(&z, kWindowBits) != Z_OK)
+            return;
+        ZStreamGuard guard(z, inflateEnd);
+        const auto *in = static_cast<const unsigned char *>(data);
+        std::size_t offset = 0;
+        std::size_t produced = 0;
+        std::size_t want = std::min(size + 2048, limit);
+        for (;;) {
+            feedInput(z, in, size, offset);
+            const std::span<char> room = fast->writableRoom(want);
+            const std::size_t offered = std::min({room.size(), kMaxPiece, limit - produced});
+            z.next_out = reinterpret_cast<unsigned char *>(room.data());
+            z.avail_out = static_cast<uInt>(offered);
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            fast->commit(offered - z.avail_out);
+            produced += offered - z.avail_out;
+            if (produced > MaxInflatedSize) {
+                warnPastTheCap();
+                takeBack();
+                return;
+            }
+            if (rc != Z_OK)
+                break; // the end, an error, a dictionary asked for, or no progress possible
+            if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
+                break; // the input ended early
+            want = z.avail_out == 0 ? std::min(step, limit - produced) : 1;
+        }
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcCore) << "No memory to unpack a blob of" << size << "bytes";
+        takeBack(); // no data, as for damage
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include "platform/Stream.h"
 
-#include <string_view>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,24 +18,31 @@ namespace core {
 // of any level, a gzip stream, raw deflate data or the plain bytes. Checksums are not verified;
 // bytes after the deflate data are left unread.
 
+// The most that one blob may unpack to, far above any real blob of the suite: a stream that
+// would unpack to more is damaged data (a few kilobytes of zlib can ask for gigabytes).
+inline constexpr std::size_t MaxInflatedSize = std::size_t{64} << 20;
+
 // Deflates all of `source` into `target` from target's position; both end at position 0.
 // Failures are swallowed (target keeps what was written).
 void CompressStream(platform::Stream &source, platform::Stream &target);
 
 // Inflates all of `source` (zlib, then gzip, then raw deflate) into `target` at its position
-// and gives true. When none inflates to its final block the result is false and target gets
-// source's plain bytes instead: a memory stream as its whole new contents, any other stream
-// in place of the partial output from where it started. Both end at position 0. Never throws.
+// and gives true. When none inflates to its final block within MaxInflatedSize bytes of output,
+// the result is false and target gets source's plain bytes instead: a memory stream as its
+// whole new contents, any other stream in place of the partial output from where it started.
+// Both end at position 0. Never throws.
 bool DecompressStream(platform::Stream &source, platform::Stream &target);
 
 // Inflates a zlib stream (only that form) into a new buffer: it starts with `outEstimate`
 // bytes (or the step when 0) and grows by the input size rounded up to 256. It stops at the end
 // of the stream or at the first error (damage, no zlib header, input cut short, a preset
 // dictionary asked for); the result holds the bytes produced so far: complete, partial or empty.
+// A stream that would unpack to more than MaxInflatedSize bytes gives an empty result; the
+// buffer never grows past that bound, and a failed allocation also gives an empty result.
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate);
 // InflateToBuffer with an estimate of size + 2,048, written to `stream` at its position (a
-// TFastMemoryStream is inflated into in place, reserved for that estimate); nothing happens
-// for a size of 0.
+// TFastMemoryStream written at its end is inflated into in place, reserved for that estimate);
+// nothing happens for a size of 0.
 void InflateToStream(const void *data, std::size_t size, platform::Stream &stream);
 
 // Writes `source`, compressed, into the blob field of the current record, replacing its old
@@ -59,7 +64,8 @@ void LoadCompressedBlob(platform::DataSet &dataSet,
 std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view fieldName);
 // ReadAdsFieldRaw then InflateToStream into the cleared stream, left at position 0: only the
 // zlib form inflates; gzip, raw deflate and plain contents give an empty stream, damaged or cut
-// data the part inflated before the damage. Read failures raise as ReadAdsFieldRaw does.
+// data the part inflated before the damage, data past MaxInflatedSize an empty stream. Read
+// failures raise as ReadAdsFieldRaw does.
 void ReadCompressedAdsField(platform::SqliteTable &table,
                             std::string_view fieldName,
                             platform::Stream &stream);

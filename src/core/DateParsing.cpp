@@ -63,7 +63,7 @@ int widenYear(int year)
 {
     if (year >= 100)
         return year;
-    return year + 1900 < TwoDigitYearCutOff ? year + 2000 : year + 1900;
+    return year + 2000 <= ThisYear() + TwoDigitYearWindow ? year + 2000 : year + 1900;
 }
 
 } // namespace

@@ -7,15 +7,17 @@ namespace core {
 // Dates as users type them into search fields, and the small calendar routines of the suite.
 // Dates are day counts from 30.12.1899 with the time as fraction; 0 stands for no date.
 
-// Years below 100 become Y + 2000 when Y + 1900 is below this year, else Y + 1900.
-constexpr int TwoDigitYearCutOff = 1920;
+// Years below 100 become Y + 2000 when that is at most this many years after the clock's year,
+// else Y + 1900: in 2026, 00..46 are 2000..2046 and 47..99 are 1947..1999. (The Part's fixed
+// cut-off of 1920 made "01.11.26" typed in 2026 search 1926.)
+constexpr int TwoDigitYearWindow = 20;
 
 // 0 month-day-year, 1 day-month-year, 2 year-month-day: decided by the first of the letters
 // D, E, Y, M (either case) in the format; 0 when there is none.
 int DateOrderOfFormat(std::string_view format);
 
 // A short date with "-", "/" or the date separator: a bare number is that day of the current
-// month, two parts are day and month of the current year, a two-digit year follows the cut-off
+// month, two parts are day and month of the current year, a two-digit year follows the window
 // rule, a year that is no number counts as 0. Gives 0 for an empty text or no valid date;
 // never throws. "Today" comes from platform::Clock.
 double ParseLenientDate(std::string_view text);

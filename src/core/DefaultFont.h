@@ -15,18 +15,10 @@ public:
     static constexpr int fsItalic = 2;
     static constexpr int fsUnderline = 4;
 
-    TDefaultFont() { Reset(); }
-
     // "ARIAL", 10 points, no style, black.
-    void Reset()
-    {
-        Name = "ARIAL";
-        Size = 10;
-        Style = 0;
-        Color = 0;
-    }
+    void Reset() { *this = TDefaultFont{}; }
 
-    std::string Name;
+    std::string Name = "ARIAL";
     int Size = 10;
     int Style = 0; // fsBold | fsItalic | fsUnderline
     platform::TColor Color = platform::clBlack;

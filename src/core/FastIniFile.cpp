@@ -34,6 +34,10 @@ TFastIniFile::TFastIniFile(std::string fileName)
 
 TFastIniFile::~TFastIniFile()
 {
+    // The caller's UpdateFile already failed and was told: trying the same write again would
+    // only repeat the wait and the report.
+    if (m_flushFailed)
+        return;
     try {
         Flush();
     } catch (...) {
@@ -90,7 +94,20 @@ void TFastIniFile::Flush()
 {
     if (!m_modified)
         return;
-    m_items.saveToFile(m_fileName);
+    // The lines stop at a NUL of the file; what stood behind it (the user's values, other
+    // programs' sections) would be lost with the rewrite, so such a file is never written.
+    if (m_items.cutAtNul()) {
+        m_flushFailed = true;
+        throw EFileStreamError("Datei " + m_fileName
+                               + " enth\xE4lt ein NUL-Zeichen und wird nicht \xFC"
+                                 "berschrieben");
+    }
+    try {
+        m_items.saveToFile(m_fileName);
+    } catch (...) {
+        m_flushFailed = true;
+        throw;
+    }
     m_modified = false;
 }
 
@@ -160,6 +177,7 @@ void TFastIniFile::WriteString(std::string_view section,
     }
     m_items.setValue(line, std::move(stored));
     m_modified = true;
+    m_flushFailed = false; // a new change deserves its own attempt
 }
 
 std::int32_t TFastIniFile::ReadInteger(std::string_view section,
@@ -283,6 +301,7 @@ void TFastIniFile::EraseSection(std::string_view section)
     m_items.eraseSection(section);
     // Also without such a section, so the next update rewrites the file.
     m_modified = true;
+    m_flushFailed = false; // a new change deserves its own attempt
 }
 
 void TFastIniFile::DeleteKey(std::string_view section, std::string_view ident)
@@ -296,6 +315,7 @@ void TFastIniFile::DeleteKey(std::string_view section, std::string_view ident)
         return;
     m_items.deleteLine(*s, static_cast<std::size_t>(line));
     m_modified = true;
+    m_flushFailed = false; // a new change deserves its own attempt
 }
 
 int TFastIniFile::CompareLists(const std::vector<std::string> &list1,

@@ -18,7 +18,7 @@ public:
     // No file access yet.
     explicit TFastIniFile(std::string fileName);
     // Writes a modified store back; a failure of that write is swallowed (call UpdateFile
-    // first to see it).
+    // first to see it). After a failed UpdateFile with no change since, it does not try again.
     ~TFastIniFile();
     TFastIniFile(const TFastIniFile &) = delete;
     TFastIniFile &operator=(const TFastIniFile &) = delete;
@@ -65,7 +65,8 @@ public:
     static int CompareLists(const std::vector<std::string> &list1,
                             const std::vector<std::string> &list2);
     // Writes the file when modified (temporary file renamed over it). Raises
-    // EFileStreamError on failure and then stays modified.
+    // EFileStreamError on failure and then stays modified; a file whose reading stopped at a
+    // NUL byte is never written (its rest would be lost) and raises the same way.
     void Flush();
     // Reads the file, or starts empty when it is missing. Raises EFileStreamError when it
     // cannot be opened within the retry time and then stays not loaded.
@@ -92,6 +93,7 @@ private:
     bool m_stripComments = true;
     bool m_loaded = false;
     bool m_modified = false;
+    bool m_flushFailed = false; // the last write failed and nothing changed since
     bool m_ansiLookup = true;
     bool m_stripQuotes = false;
     bool m_caseSensitive = false;

@@ -4,6 +4,7 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/PaintPump.h"
 #include "platform/PathNames.h"
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace core {
 
@@ -36,17 +39,36 @@ void pauseMs(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// Called inside a handler: true when the failure in flight will not go away by waiting
+// (permissions, a read-only file system, a missing folder, a bad name).
+bool failureLasts()
+{
+    try {
+        throw;
+    } catch (const platform::FileOpenError &e) {
+        return !platform::isRetryableFileError(e.osError());
+    } catch (const EFCreateError &e) {
+        return e.OsError != 0 && !platform::isRetryableFileError(e.OsError);
+    } catch (const EInOutError &) {
+        return true; // a folder that cannot be named or made
+    } catch (...) {
+        return false;
+    }
+}
+
 // Attempts `attempt` on the file up to FileRetryCount times; an attempt that raises is
-// followed by the pause, and the failure of the last one reaches the caller unchanged. The
-// first failure is logged once, so a file that is busy for a while leaves one line.
+// followed by the pause, and the failure of the last one, or one that lasts, reaches the caller
+// unchanged. The first failure is logged once, so a file that is busy for a while leaves one
+// line. `untilLast`: every failure is tried again (for attempts that change what they try).
 template<typename F>
-auto withRetries(std::string_view fileName, F &&attempt) -> decltype(attempt())
+auto withRetries(std::string_view fileName, F &&attempt, bool untilLast = false)
+    -> decltype(attempt())
 {
     for (int k = 1;; ++k) {
         try {
             return attempt();
         } catch (...) {
-            if (k >= FileRetryCount)
+            if (k >= FileRetryCount || (!untilLast && failureLasts()))
                 throw;
             if (k == 1)
                 qCWarning(lcCore) << "Access to file" << platform::Cp1252::toQString(fileName)
@@ -96,12 +118,16 @@ bool copyWithTargetRetries(platform::Stream &source, std::string_view target)
             blockCopy(source, *out);
             return true;
         } catch (const std::exception &e) {
-            // The target stays busy: wait longer each time, also after the last attempt.
-            // The first and the last failure are logged.
-            if (n == 1 || n == CopyTargetRetryCount)
+            const auto *open = dynamic_cast<const platform::FileOpenError *>(&e);
+            const bool lasting = open && !platform::isRetryableFileError(open->osError());
+            // A busy target: wait longer each time, also after the last attempt. The first and
+            // the last failure are logged, and one that no waiting mends ends the copy.
+            if (n == 1 || n == CopyTargetRetryCount || lasting)
                 qCWarning(lcCore) << "Attempt" << n << "of" << CopyTargetRetryCount << "to copy to"
                                   << platform::Cp1252::toQString(target)
                                   << "failed:" << platform::exceptionText(e);
+            if (lasting)
+                return false;
         }
         pauseMs(n * CopyTargetPauseStepMs);
     }
@@ -183,6 +209,11 @@ bool DirectoryExistsEx(std::string_view path, bool followLinks)
     return resolves ? target.directory : true;
 }
 
+bool DirectoryReadable(std::string_view path)
+{
+    return IsDirectory(path) && ::access(platform::osPath(path).c_str(), R_OK | X_OK) == 0;
+}
+
 bool ForceFolder(std::string_view path)
 {
     if (path.empty())
@@ -237,7 +268,8 @@ TBetterFileStream::TBetterFileStream(std::string_view fileName,
                      platform::ShareMode::DenyNone,
                      disposition)) {
         restoreAttributes();
-        throw EFCreateError("Datei " + m_fileName + " kann nicht erstellt werden");
+        throw EFCreateError("Datei " + m_fileName + " kann nicht erstellt werden",
+                            m_file.osError());
     }
 }
 
@@ -291,7 +323,15 @@ bool loadFileBytes(std::string_view fileName, std::string &bytes)
 {
     if (!FileExistsShared(fileName))
         return false;
-    platform::FileStream in(fileName, platform::FileMode::openRead(platform::ShareMode::DenyWrite));
+    std::optional<platform::FileStream> opened;
+    try {
+        opened.emplace(fileName, platform::FileMode::openRead(platform::ShareMode::DenyWrite));
+    } catch (const platform::FileOpenError &e) {
+        if (e.error() == FileError::NotFound)
+            return false; // deleted since the test: a missing file, not a failure
+        throw;
+    }
+    platform::FileStream &in = *opened;
     std::string data(static_cast<std::size_t>(in.size()), '\0');
     in.setPosition(0);
     in.readBuffer(data.data(), std::int64_t(data.size()));
@@ -330,16 +370,20 @@ void SaveResourceToFileRetry(std::string_view bytes,
 {
     int counter = 0;
     std::string current(fileName);
-    withRetries(fileName, [&] {
-        try {
-            EnsureFileFolder(current);
-            SaveMemoryStreamToFile(bytes, current);
-            writtenName = current;
-        } catch (...) {
-            NumberedFileName(counter, fileName, current);
-            throw;
-        }
-    });
+    // Each attempt goes to a new name, so a name that cannot be written is no lasting failure.
+    withRetries(
+        fileName,
+        [&] {
+            try {
+                EnsureFileFolder(current);
+                SaveMemoryStreamToFile(bytes, current);
+                writtenName = current;
+            } catch (...) {
+                NumberedFileName(counter, fileName, current);
+                throw;
+            }
+        },
+        true);
 }
 
 int OpenFileStreamRetry(std::string_view fileName,

@@ -13,7 +13,10 @@
 namespace core {
 
 // The suite's programs share their folders and may hold a file for a moment; loads, saves,
-// opens and copies therefore retry. These are the suite's fixed numbers.
+// opens and copies therefore retry. These are the suite's fixed numbers. They retry only what
+// another process causes for a while (platform::isRetryableFileError): a missing folder,
+// missing permission or a read-only file system fails at once (the numbered-name save, which
+// tries another name each time, goes on).
 inline constexpr int FileRetryCount = 100;        // attempts of a load, save, open, delete
 inline constexpr int FileRetryPauseMs = 100;      // pause between two attempts
 inline constexpr int CopyTargetRetryCount = 10;   // attempts to create a copy's target
@@ -35,7 +38,12 @@ public:
 class EFCreateError final : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // `osError`: the errno of the failed open, 0 when not known.
+    explicit EFCreateError(const std::string &text, int osError = 0)
+        : std::runtime_error(text)
+        , OsError(osError)
+    {}
+    int OsError;
 };
 
 // A folder path that cannot be made ("Das Verzeichnis kann nicht erstellt werden").
@@ -57,6 +65,8 @@ bool FileExistsByFind(std::string_view fileName);
 bool IsDirectory(std::string_view path);
 // The folder test; a symbolic link counts as what it points to when `followLinks` is set.
 bool DirectoryExistsEx(std::string_view path, bool followLinks = true);
+// A folder whose entries this process may list and open (read and search permission).
+bool DirectoryReadable(std::string_view path);
 
 // Creates the folder and every missing parent; false when one cannot be made. An empty path
 // raises EInOutError (code 3).
@@ -95,7 +105,7 @@ void SaveStringsToFile(const std::vector<std::string> &list, std::string_view fi
 void SaveMemoryStreamToFile(std::string_view bytes, std::string_view fileName);
 
 // The retrying routines: up to FileRetryCount attempts FileRetryPauseMs apart; the failure of
-// the last attempt is raised unchanged.
+// the last attempt, or the first failure that lasts, is raised unchanged.
 void SaveStringsToFileRetry(const std::vector<std::string> &list, std::string_view fileName);
 bool SaveStreamToFileRetry(std::string_view bytes, std::string_view fileName);
 // A missing file leaves `list` / `bytes` as they were.

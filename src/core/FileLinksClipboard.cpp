@@ -4,6 +4,7 @@
 #include "core/FileLinks.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/LittleEndian.h"
 #include "platform/SharedFile.h"
@@ -18,6 +19,10 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace core {
 
@@ -40,21 +45,28 @@ std::vector<std::string> localFiles(const QMimeData &data)
     return files;
 }
 
+// Folders already walked in one drop, by device and inode: a link back to a folder above (or
+// two links to one folder) would otherwise walk it again, without end or with every file many
+// times.
+using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
+
 void addFolderFiles(const TInternalRootClass &roots,
                     std::vector<std::string> &list,
                     const std::string &folder,
-                    int depth)
+                    VisitedFolders &visited)
 {
-    // A link cycle below the folder must not recurse forever.
-    constexpr int MaxDepth = 64;
-    if (depth > MaxDepth)
+    struct stat st
+    {
+    };
+    if (::stat(platform::osPath(folder).c_str(), &st) != 0
+        || !visited.emplace(st.st_dev, st.st_ino).second)
         return;
     QCoreApplication::processEvents();
     std::vector<platform::DirEntry> entries;
     platform::listFolder(folder, entries);
     for (const platform::DirEntry &entry : entries) {
         if (entry.directory)
-            addFolderFiles(roots, list, folder + entry.name + "/", depth + 1);
+            addFolderFiles(roots, list, folder + entry.name + "/", visited);
     }
     for (const platform::DirEntry &entry : entries) {
         if (!entry.directory)
@@ -66,9 +78,10 @@ void addDroppedNames(const TInternalRootClass &roots,
                      std::vector<std::string> &list,
                      const std::vector<std::string> &names)
 {
+    VisitedFolders visited;
     for (const std::string &name : names) {
         if (DirectoryExistsEx(name))
-            addFolderFiles(roots, list, AddTrailingBackslash(name), 0);
+            addFolderFiles(roots, list, AddTrailingBackslash(name), visited);
         else if (FileExists(name))
             AddFileAsAlias(roots, name, list, RootServer);
     }
@@ -134,7 +147,8 @@ void AddFolderFiles(std::vector<std::string> &list, std::string_view folder)
 {
     TInternalRootClass roots;
     roots.Load();
-    addFolderFiles(roots, list, AddTrailingBackslash(folder), 0);
+    VisitedFolders visited;
+    addFolderFiles(roots, list, AddTrailingBackslash(folder), visited);
 }
 
 void BuildDropFiles(std::string_view folder,

@@ -10,6 +10,7 @@
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 
@@ -24,6 +25,9 @@
 #include <exception>
 #include <mutex>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -71,7 +75,8 @@ std::optional<std::string> chooseSaveFile(const std::string &proposal)
     return platform::Cp1252::fromQString(chosen);
 }
 
-void openResolved(const std::string &verb, const std::string &target, bool asProgram)
+// False when a program could not be started.
+bool openResolved(const std::string &verb, const std::string &target, bool asProgram)
 {
     DocumentOpener opener;
     {
@@ -80,12 +85,27 @@ void openResolved(const std::string &verb, const std::string &target, bool asPro
     }
     if (opener) {
         opener(verb, target, asProgram);
-        return;
+        return true;
     }
     if (asProgram)
-        RunProgram(target, "", false);
-    else
-        ShellOpenFile(verb, target, true);
+        return RunProgram(target, "", false) != 0;
+    ShellOpenFile(verb, target, true);
+    return true;
+}
+
+// A program is a file named ".exe" that this user may run; a document in a folder whose name
+// holds ".exe" ("Kunde.Exempel/") is none.
+bool isProgramFile(const std::string &path)
+{
+    if (IsUrlLike(path)
+        || platform::Cp1252::lower(platform::ExtractFileExt(platform::ExtractFileName(path)))
+               != ".exe")
+        return false;
+    struct stat st
+    {
+    };
+    const std::string os = platform::osPath(path);
+    return ::stat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(os.c_str(), X_OK) == 0;
 }
 
 // One linked file: the user picks a target; true when the file was copied.
@@ -179,12 +199,11 @@ void OpenDocumentLink(std::string_view target, std::string_view verb)
     } else {
         ResolveAliasPath(roots, target, false, resolved);
     }
-    if (!resolved.empty()) {
-        const bool program = !IsUrlLike(resolved)
-                             && platform::Cp1252::lower(resolved).find(".exe") != std::string::npos;
-        openResolved(useVerb, resolved, program);
+    if (!resolved.empty() && openResolved(useVerb, resolved, isProgramFile(resolved)))
         return;
-    }
+    if (!resolved.empty())
+        qCWarning(lcCore) << "Linked program" << platform::Cp1252::toQString(resolved)
+                          << "could not be started";
     std::string shown(target);
     ReplaceAllText(shown, FileLinkPrefix, "");
     for (char &c : shown) {

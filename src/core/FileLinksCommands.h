@@ -23,9 +23,10 @@ bool ExportLinkedFiles(std::string_view text, int mode);
 // control's own copy when it is no edit or its text has no link.
 void CopyFromPopupControl(QWidget *control);
 
-// Opens a link: a folder (ending with "/") is explored, a program (".exe") started, anything
-// else opened with `verb` ("open" when empty); a link that names nothing existing is reported
-// with the last 50 characters of its path.
+// Opens a link: a folder (ending with "/") is explored, a program (a file named ".exe" that may
+// be run) started, anything else opened with `verb` ("open" when empty); a link that names
+// nothing existing, or a program that does not start, is reported with the last 50
+// characters of its path.
 void OpenDocumentLink(std::string_view target, std::string_view verb = {});
 
 // Seam: the save dialog of the copy command; gets the proposed file (folder and name) and

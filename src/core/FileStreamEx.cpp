@@ -33,7 +33,11 @@ TFileStreamEx::TFileStreamEx(std::string fileName, Mode mode)
     using Clock = std::chrono::steady_clock;
     const auto first = Clock::now();
     while (!tryOpen()) {
-        if (Clock::now() - first > std::chrono::milliseconds(RetryTimeMs))
+        // Waiting helps only while another process holds the file, not against a lasting
+        // failure: an unreadable "UserMode.INI" would cost 10 s per key.
+        const bool lasting = m_file.error() != platform::FileError::None
+                             && !platform::isRetryableFileError(m_file.osError());
+        if (lasting || Clock::now() - first > std::chrono::milliseconds(RetryTimeMs))
             throw EFileStreamError(failureText());
         std::this_thread::sleep_for(std::chrono::milliseconds(RetryIntervalMs));
     }

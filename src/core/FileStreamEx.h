@@ -27,8 +27,10 @@ public:
         Create, // the file is replaced as a whole; exclusive while that happens
     };
 
-    // Retries every 10 ms for up to 10,000 ms, then raises EFileStreamError with
-    // "Datei %s kann nicht geoeffnet werden" (Read) or "... erstellt werden" (Create).
+    // Retries every 10 ms for up to 10,000 ms while another process holds the file, then
+    // raises EFileStreamError with "Datei %s kann nicht geoeffnet werden" (Read) or
+    // "... erstellt werden" (Create); a lasting failure (platform::isRetryableFileError) raises
+    // at once.
     TFileStreamEx(std::string fileName, Mode mode);
     ~TFileStreamEx();
     TFileStreamEx(const TFileStreamEx &) = delete;

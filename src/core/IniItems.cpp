@@ -156,6 +156,7 @@ void TIniItems::clear()
         bucket.clear();
     m_statistics = {};
     m_lastSection = nullptr;
+    m_cutAtNul = false;
 }
 
 void TIniItems::tally(TIniItemKind kind, int delta)
@@ -202,8 +203,10 @@ void TIniItems::enterSection(std::string name, std::uint32_t firstLine)
 void TIniItems::loadFromBuffer(std::string_view bytes)
 {
     clear();
-    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
         bytes = bytes.substr(0, nul);
+        m_cutAtNul = true;
+    }
     m_items.reserve(bytes.size() / 16);
 
     // The next CR and LF are searched with memchr and remembered, so each byte is looked at

@@ -89,6 +89,9 @@ public:
     void clear();
     // Replaces the lines with those of the file text (CR, LF or CR LF; a NUL ends it).
     void loadFromBuffer(std::string_view bytes);
+    // The last load met a NUL and dropped everything behind it: the lines are not the whole
+    // file, so writing them back would erase the rest.
+    bool cutAtNul() const { return m_cutAtNul; }
     // Every line followed by CR LF.
     std::string saveToBuffer() const;
     void loadFromFile(const std::string &fileName);
@@ -135,6 +138,7 @@ private:
 
     TIniLookup m_lookup;
     bool m_keyIndexes = false;
+    bool m_cutAtNul = false;
     TSectionItem *m_lastSection = nullptr;
     std::vector<TIniItem> m_items;
     // 256 buckets; the entry entered last is searched first.

@@ -1,6 +1,7 @@
 #include "core/ProgramFolders.h"
 
 #include "core/FileAccess.h"
+#include "core/Logging.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "platform/AtomicFile.h"
@@ -12,6 +13,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace core {
 
@@ -178,9 +184,55 @@ std::string TempPath()
     return AddTrailingBackslash(WindowsTempPath());
 }
 
+std::string TempUserName()
+{
+    std::string name;
+    passwd entry{};
+    passwd *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
+        && found->pw_name && *found->pw_name)
+        name = Cp1252::fromUtf8(found->pw_name);
+    // The name becomes part of a folder name.
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        name = std::to_string(::geteuid());
+    return name;
+}
+
+namespace {
+
+// True when `folder` is a real folder of this user that nobody else can use (a folder of ours
+// with wider rights is narrowed); made 0700 when missing.
+bool makePrivateFolder(const std::string &folder)
+{
+    const std::string path = platform::osPath(RemoveTrailingDelimiter(folder));
+    ForceFolder(platform::ExtractFilePath(RemoveTrailingDelimiter(folder)));
+    ::mkdir(path.c_str(), 0700);
+    struct stat st
+    {
+    };
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(path.c_str(), 0700) == 0;
+}
+
+} // namespace
+
 std::string TempFolder(std::string_view sub)
 {
-    std::string folder = AddTrailingBackslash(WindowsTempPath()) + "QZTempDir/";
+    // One folder per user: in a temporary folder that all users share, another user could
+    // have made it first, and our files there would be theirs to read or block.
+    std::string folder = TempPath() + "QZTempDir-" + TempUserName() + "/";
+    if (!makePrivateFolder(folder)) {
+        qCWarning(lcCore) << "Temporary folder" << Cp1252::toQString(folder)
+                          << "is not this user's own; the cache folder is used instead";
+        std::string cache = envPath("XDG_CACHE_HOME");
+        if (cache.empty())
+            cache = AddTrailingBackslash(envPath("HOME").empty() ? TempPath() : envPath("HOME"))
+                    + ".cache";
+        folder = AddTrailingBackslash(cache) + "QZTempDir/";
+        makePrivateFolder(folder);
+    }
     if (!sub.empty())
         folder += std::string(sub) + "/";
     ForceFolder(folder);

@@ -39,8 +39,12 @@ std::string PluginsTempFolder();
 std::string WindowsTempPath();
 // WindowsTempPath() with one trailing "/".
 std::string TempPath();
-// TempPath() + "QZTempDir/" [+ sub + "/"], created when missing.
+// TempPath() + "QZTempDir-<user>/" [+ sub + "/"], created when missing; the folder of the
+// user is 0700 and owned by the user. When another user owns that name, the user's cache
+// folder + "QZTempDir/" is taken instead.
 std::string TempFolder(std::string_view sub = {});
+// The user's name as it appears in the temporary folder's name (the user id when it has none).
+std::string TempUserName();
 // TempFolder() + a fresh decimal number, no extension; a number whose name exists already is
 // drawn again.
 std::string UniqueTempName();

@@ -201,8 +201,11 @@ bool IsUrlLike(std::string_view target)
         if (upper.rfind(prefix, 0) == 0)
             return true;
     }
+    // A mail address has an "@"; a path or a file link may have one too, in a folder or file
+    // name, and is then no address: a Windows path (":\\"), an absolute path, a file: link.
     return target.find('@') != std::string_view::npos
-           && target.find(":\\") == std::string_view::npos;
+           && target.find(":\\") == std::string_view::npos && target.front() != '/'
+           && upper.rfind("FILE:", 0) != 0;
 }
 
 std::string AssociatedProgram(std::string_view)

@@ -3,6 +3,7 @@
 #include "platform/LittleEndian.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -127,9 +128,12 @@ void TVariant2StreamConverter::ReadVariantArray(std::string_view Name, Variant &
     // Every element takes at least its 4-byte type code.
     if (count > remaining() / 4)
         throw EVariantStreamError("Variant array bounds exceed the stream");
-    std::vector<Variant> elements(static_cast<std::size_t>(count));
-    for (Variant &element : elements)
-        ReadVariant(Name, element);
+    // The vector grows with the elements actually read: nested arrays that each announce all
+    // the remaining bytes would otherwise reserve that room once per level.
+    std::vector<Variant> elements;
+    elements.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, 1024)));
+    for (std::int64_t i = 0; i < count; ++i)
+        ReadVariant(Name, elements.emplace_back());
     Value = Variant::ofArray(std::move(elements), low);
 }
 

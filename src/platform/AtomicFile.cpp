@@ -1,23 +1,94 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/SharedFile.h"
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempRandomChars = 6; // mkstemp's "XXXXXX"
+
+// Makes a rename in `folder` durable: without this a power cut may bring back the old name.
+void syncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The folder part of a file-system path ("." for a bare name) and the name part.
+void splitOsPath(const std::string &path, std::string &folder, std::string &name)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+} // namespace
+
 std::string osPath(std::string_view path)
 {
     return Cp1252::toUtf8(path);
 }
 
+int removeStaleTempFiles(std::string_view path, int minAgeSeconds)
+{
+    std::string folder;
+    std::string name;
+    splitOsPath(osPath(path), folder, name);
+    const std::string prefix = name + std::string(kTempMark);
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() != prefix.size() + kTempRandomChars
+            || entryName.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st
+        {
+        };
+        // Only this user's plain files, and only those no writer can still be busy with.
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+            || now - st.st_mtime < minAgeSeconds)
+            continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 bool writeFileAtomic(std::string_view path, std::string_view bytes)
 {
     const std::string target = osPath(path);
-    std::string tmp = target + ".tmp-XXXXXX";
+    if (const int fault = injectedOpenFault(path, OpenAccess::Write); fault != 0) {
+        errno = fault;
+        return false;
+    }
+    // Leftovers of writers that died between writing and renaming.
+    removeStaleTempFiles(path, StaleTempFileAgeSeconds);
+    std::string tmp = target + std::string(kTempMark) + std::string(kTempRandomChars, 'X');
     const int fd = mkstemp(tmp.data());
     if (fd < 0)
         return false;
@@ -38,11 +109,17 @@ bool writeFileAtomic(std::string_view path, std::string_view bytes)
         }
     }
     ok = ok && ::fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0;
+    // The data reaches the disk before the name does, so a power cut leaves old or new.
     ok = ok && ::fsync(fd) == 0;
     const int saved = errno;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), target.c_str()) == 0)
+    if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) {
+        std::string folder;
+        std::string name;
+        splitOsPath(target, folder, name);
+        syncFolder(folder);
         return true;
+    }
     const int err = ok ? errno : saved;
     ::unlink(tmp.c_str());
     errno = err;

@@ -9,9 +9,19 @@ namespace platform {
 // its text; the file system gets UTF-8.
 std::string osPath(std::string_view path);
 
-// Writes a file a user would lose work in: the bytes go to a temporary file in the same
-// folder, are flushed to disk and renamed over the old file, so a failed write leaves the old
-// contents whole. Keeps the old file's permission bits. Returns false (errno set) on failure.
+// Writes a file a user would lose work in: the bytes go to a temporary file "<name>.tmp-XXXXXX"
+// in the same folder, are synced to disk and renamed over the old file, and the folder is
+// synced, so a failed write or a power cut leaves the old contents or the new ones whole.
+// Keeps the old file's permission bits. Temporary files of this name left by killed writers
+// of this user are removed first. Returns false (errno set) on failure.
 bool writeFileAtomic(std::string_view path, std::string_view bytes);
+
+// How old a leftover temporary file must be before a save removes it: a younger one may belong
+// to a writer that is still at work.
+inline constexpr int StaleTempFileAgeSeconds = 60;
+
+// Removes this user's temporary files of writeFileAtomic for `path` that are at least
+// `minAgeSeconds` old; the number removed.
+int removeStaleTempFiles(std::string_view path, int minAgeSeconds);
 
 } // namespace platform

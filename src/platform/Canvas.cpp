@@ -1,7 +1,10 @@
 #include "platform/Canvas.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Logging.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QPainter>
 
 #include <cmath>
@@ -88,10 +91,40 @@ QColor edgeColor(TColor c)
 
 } // namespace
 
+namespace {
+
+// Set once the metric-compatible Tahoma is registered; the mapping then keeps the name.
+bool g_tahomaRegistered = false;
+
+} // namespace
+
+bool registerTahomaFiles(const std::string &folder)
+{
+    // Only the Tahoma files: the folder's other fonts (Courier, MS Sans Serif, System) would
+    // take the place of the fonts the mapping chose for those names.
+    const QDir dir(Cp1252::toQString(folder));
+    const QStringList files = dir.entryList(
+        {QStringLiteral("tahoma*.ttf"), QStringLiteral("Tahoma*.ttf")}, QDir::Files, QDir::Name);
+    bool tahoma = false;
+    for (const QString &file : files) {
+        const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+        if (id < 0) {
+            qCWarning(lcPlatform) << "Font file could not be registered, skipped:"
+                                  << dir.filePath(file);
+            continue;
+        }
+        if (QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Tahoma"),
+                                                                Qt::CaseInsensitive))
+            tahoma = true;
+    }
+    return tahoma;
+}
+
 std::string substituteFontFamily(std::string_view family)
 {
-    if (Cp1252::sameText(family, "Tahoma") || Cp1252::sameText(family, "Verdana")
-        || Cp1252::sameText(family, "MS Sans Serif"))
+    if (Cp1252::sameText(family, DefaultFontName) || Cp1252::sameText(family, "MS Sans Serif"))
+        return g_tahomaRegistered ? DefaultFontName : "DejaVu Sans";
+    if (Cp1252::sameText(family, "Verdana"))
         return "DejaVu Sans";
     if (Cp1252::sameText(family, "Arial"))
         return "Liberation Sans";
@@ -104,9 +137,14 @@ void installFontSubstitutions()
     if (done)
         return;
     done = true;
-    for (const char *name : {"Tahoma", "Verdana", "MS Sans Serif", "Arial"})
-        QFont::insertSubstitution(QString::fromLatin1(name),
-                                  QString::fromStdString(substituteFontFamily(name)));
+    // The forms are sized in pixels for Tahoma; fonts-wine puts a metric-compatible one
+    // outside fontconfig's folders. Without it the wider DejaVu Sans stands in.
+    g_tahomaRegistered = registerTahomaFiles(kWineFontFolder);
+    for (const char *name : {DefaultFontName, "Verdana", "MS Sans Serif", "Arial"}) {
+        const std::string target = substituteFontFamily(name);
+        if (!Cp1252::sameText(target, name))
+            QFont::insertSubstitution(QString::fromLatin1(name), QString::fromStdString(target));
+    }
 }
 
 // ---- Font ----------------------------------------------------------------------------

@@ -65,11 +65,21 @@ constexpr unsigned fsItalic = 0x2;
 constexpr unsigned fsUnderline = 0x4;
 constexpr unsigned fsStrikeOut = 0x8;
 
-// The family that stands in for a Windows font on this system: Tahoma and Verdana are drawn
-// with DejaVu Sans, Arial with Liberation Sans; other names stay. The one place of the mapping.
+// The suite's default font: the canvas, the forms and the grid titles start with it.
+inline constexpr const char *DefaultFontName = "Tahoma";
+
+// Where Debian's fonts-wine keeps its Tahoma, outside fontconfig's folders.
+inline constexpr const char *kWineFontFolder = "/usr/share/wine/fonts/";
+
+// The family that stands in for a Windows font on this system: Tahoma and MS Sans Serif are
+// drawn with the registered Tahoma of fonts-wine (DejaVu Sans without it), Verdana with DejaVu
+// Sans, Arial with Liberation Sans; other names stay. The one place of the mapping.
 std::string substituteFontFamily(std::string_view family);
-// Registers the same mapping with Qt, so QFonts made elsewhere with these names agree.
+// Registers the fonts of fonts-wine and the same mapping with Qt, so QFonts made elsewhere with
+// these names agree. Once per process, after the QApplication exists.
 void installFontSubstitutions();
+// Registers the Tahoma files of a folder with Qt; true when one of them holds a Tahoma.
+bool registerTahomaFiles(const std::string &folder);
 
 // A font description as the suite's drawing code handles it: a name, a height in pixels
 // (negative: character height, as the suite stores it), a style set and a colour; a change
@@ -112,7 +122,7 @@ public:
 private:
     void changed();
 
-    std::string m_name = "Tahoma";
+    std::string m_name = DefaultFontName;
     int m_height = -11;
     int m_pixelsPerInch = 96;
     unsigned m_style = 0;

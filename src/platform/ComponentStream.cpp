@@ -314,7 +314,11 @@ public:
     void component(const Component &c, int depth)
     {
         checkDepth(depth);
-        if (c.filerFlags != 0) {
+        // A reader takes a first byte F0..FF for the flags prefix and a 0 where a child belongs
+        // for the end of the children: a class name of 240 to 255 characters, or a child's empty
+        // one, would read back as something else. A prefix without flags keeps them apart.
+        const bool needsPrefix = c.className.size() >= 0xF0 || (depth > 0 && c.className.empty());
+        if (c.filerFlags != 0 || needsPrefix) {
             if (c.filerFlags > 0x0F)
                 throw ComponentStreamError("filer flags out of range");
             out.push_back(static_cast<char>(0xF0 | c.filerFlags));

@@ -620,6 +620,32 @@ void DataSet::notify(DataSetEvent event, const DataSetField *field, long info)
 
 // ---------------------------------------------------------------- display record
 
+DataSet::DisabledControls::DisabledControls(DataSet &dataSet, Position position)
+    : m_ds(dataSet)
+    , m_back(position == BackToStart ? dataSet.bookmark() : Bookmark{})
+{
+    m_ds.disableControls();
+}
+
+DataSet::DisabledControls::~DisabledControls()
+{
+    // A destructor must not throw: a control failing to follow, or a start record that is
+    // gone, leaves the data set where it is.
+    try {
+        m_ds.enableControls();
+    } catch (...) {
+        qCWarning(lcPlatform) << "A bound control failed to follow its data set again:"
+                              << currentExceptionText();
+    }
+    try {
+        if (m_back.valid())
+            m_ds.gotoBookmark(m_back);
+    } catch (...) {
+        qCWarning(lcPlatform) << "Returning to the record shown before the walk failed:"
+                              << currentExceptionText();
+    }
+}
+
 DataSet::DisplayRecord::DisplayRecord(DataSet &dataSet, int recNo)
     : m_ds(dataSet)
 {

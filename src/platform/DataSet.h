@@ -180,6 +180,24 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
 
+    // Keeps the bound controls still for the length of a scope, so a walk over the records
+    // does not repaint them row by row, and lets them follow again however the scope is left,
+    // also by an exception. With BackToStart the data set returns to the record it started on.
+    class DisabledControls final
+    {
+    public:
+        enum Position { StayWhereLeft, BackToStart };
+
+        explicit DisabledControls(DataSet &dataSet, Position position = StayWhereLeft);
+        ~DisabledControls();
+        DisabledControls(const DisabledControls &) = delete;
+        DisabledControls &operator=(const DisabledControls &) = delete;
+
+    private:
+        DataSet &m_ds;
+        Bookmark m_back;
+    };
+
     // Positions the data set on a record for drawing it, without telling anyone, and goes back
     // (also silently) when it ends. Only while browsing.
     class DisplayRecord final

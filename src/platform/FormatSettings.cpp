@@ -247,6 +247,10 @@ std::optional<double> TryStrToFloat(std::string_view text)
     auto res = std::from_chars(begin, normal.data() + normal.size(), v);
     if (res.ec != std::errc() || res.ptr != normal.data() + normal.size())
         return std::nullopt;
+    // from_chars also reads "nan", "inf" and "infinity": those are no numbers of the suite, and
+    // one NaN rate would turn every amount computed from it into NaN.
+    if (!std::isfinite(v))
+        return std::nullopt;
     return v;
 }
 

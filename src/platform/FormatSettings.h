@@ -37,7 +37,8 @@ std::string FloatToStr(double value);
 std::string FloatToStrF(double value, int decimals, bool thousands = false);
 std::optional<std::int64_t> TryStrToInt(std::string_view text); // decimal, "$hex", "0xhex"
 std::int64_t StrToIntDef(std::string_view text, std::int64_t fallback);
-// Accepts blanks around the number, a sign, the decimal separator and an exponent.
+// Accepts blanks around the number, a sign, the decimal separator and an exponent; only finite
+// numbers pass ("nan", "inf" and an overflowing exponent are no number).
 std::optional<double> TryStrToFloat(std::string_view text);
 double StrToFloatDef(std::string_view text, double fallback);
 

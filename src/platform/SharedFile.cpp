@@ -3,11 +3,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,7 +70,30 @@ bool probeLock(const std::string &os, bool forWrite)
     return locked;
 }
 
+std::mutex g_faultMutex;
+OpenFault g_fault;                   // guarded by g_faultMutex
+std::atomic<bool> g_faultSet{false}; // spares every open the mutex while no seam is set
+
 } // namespace
+
+void setOpenFaultForTests(OpenFault fault)
+{
+    std::lock_guard lock(g_faultMutex);
+    g_faultSet = static_cast<bool>(fault);
+    g_fault = std::move(fault);
+}
+
+int injectedOpenFault(std::string_view path, OpenAccess access)
+{
+    if (!g_faultSet)
+        return 0;
+    OpenFault fault;
+    {
+        std::lock_guard lock(g_faultMutex);
+        fault = g_fault;
+    }
+    return fault ? fault(path, access) : 0;
+}
 
 FileError fileErrorFromErrno(int err)
 {
@@ -97,6 +122,24 @@ FileError fileErrorFromErrno(int err)
         return FileError::IsDirectory;
     default:
         return FileError::Other;
+    }
+}
+
+bool isRetryableFileError(int osError)
+{
+    switch (osError) {
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -173,6 +216,8 @@ bool SharedFile::open(std::string_view path,
         m_osError = ENOENT;
         return false;
     }
+    if (const int fault = injectedOpenFault(path, access); fault != 0)
+        return fail(fault);
     const std::string os = osPath(path);
     int lockType = lockTypeOfShare(share);
     // A lock needs an open of its own kind: a read lock a readable, a write lock a writable one.

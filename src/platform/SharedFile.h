@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,21 @@ enum class FileError {
 };
 
 FileError fileErrorFromErrno(int err);
+// True when a failed file operation may succeed if tried again a moment later: another process
+// holds a conflicting lock or the file is busy (EAGAIN, EBUSY, ETXTBSY, EINTR), or the cause
+// is none known to last. A missing entry or folder, missing permission, a read-only file system,
+// a folder where a file is meant and a bad name last: trying again only costs the user time.
+bool isRetryableFileError(int osError);
 // A short English description for error texts; the German texts belong to the callers.
 std::string fileErrorText(FileError error, int osError);
+
+// Test seam: called with the path and access before every open of SharedFile and every
+// writeFileAtomic; an errno it returns fails that open as the system would have (0: go on).
+// nullptr removes it. Lets tests meet permission errors also when they run as root.
+using OpenFault = std::function<int(std::string_view path, OpenAccess access)>;
+void setOpenFaultForTests(OpenFault fault);
+// The seam's errno for this open, 0 without a seam.
+int injectedOpenFault(std::string_view path, OpenAccess access);
 
 // A file opened with an access and a share mode; the lock is held as long as the file is open.
 // Moving transfers the open file; the destructor closes it.

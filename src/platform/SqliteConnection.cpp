@@ -12,10 +12,84 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+constexpr std::string_view kMainFilePrefix = "tarvo-db-";
+constexpr std::size_t kMainFileRandomChars = 6; // mkstemp's "XXXXXX"
+// Younger files may belong to a connection that has not taken its lock yet.
+constexpr int kMainFileMinAgeSeconds = 60;
+
+std::string tempFolder()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// The lock that marks a private main database file as in use: a write lock on its first
+// byte, which SQLite never locks (its locks lie at 1 GiB). An open-file-description lock, so
+// it lives exactly as long as the connection's descriptor, and a crash drops it.
+struct flock mainFileLock(short type)
+{
+    struct flock fl
+    {
+    };
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return fl;
+}
+
+// True when another open file description holds the in-use lock of the file.
+bool mainFileInUse(int folderFd, const char *name)
+{
+    const int fd = ::openat(folderFd, name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return true; // cannot ask: leave it
+    struct flock fl = mainFileLock(F_WRLCK);
+    const bool inUse = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+    ::close(fd);
+    return inUse;
+}
+
+} // namespace
+
+int removeOrphanedMainFiles(int minAgeSeconds)
+{
+    const std::string folder = tempFolder();
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != kMainFilePrefix.size() + kMainFileRandomChars
+            || name.substr(0, kMainFilePrefix.size()) != kMainFilePrefix)
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < minAgeSeconds
+            || mainFileInUse(::dirfd(dir), entry->d_name))
+            continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 namespace {
 
@@ -100,15 +174,22 @@ void SqliteConnection::connect()
     if (m_path.empty() || !std::filesystem::is_directory(osPath(m_path), ec)) {
         throw DatabaseError("Datenbankpfad '" + m_path + "' nicht gefunden", SQLITE_CANTOPEN);
     }
+    // Main files left by crashed processes hold no lock: the first connection of the process
+    // removes them.
+    static std::once_flag sweep;
+    std::call_once(sweep, [] { removeOrphanedMainFiles(kMainFileMinAgeSeconds); });
     // The main database is a private empty file: with a file (not memory) as main, SQLite
     // commits a transaction over several attached table files atomically.
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-db-XXXXXX";
+    std::string pattern = tempFolder() + "/" + std::string(kMainFilePrefix)
+                          + std::string(kMainFileRandomChars, 'X');
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         throw DatabaseError("Tempor\xE4re Datei f\xFCr die Verbindung kann nicht angelegt werden",
                             SQLITE_CANTOPEN);
-    ::close(fd);
+    // Kept open with the in-use lock until the connection ends (see removeOrphanedMainFiles).
+    struct flock fl = mainFileLock(F_WRLCK);
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+    m_mainFileFd = fd;
     m_mainFile = pattern;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(m_mainFile.c_str(),
@@ -119,6 +200,8 @@ void SqliteConnection::connect()
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         ::unlink(m_mainFile.c_str());
+        ::close(m_mainFileFd);
+        m_mainFileFd = -1;
         throw DatabaseError("Datenbankverbindung kann nicht ge\xF6"
                             "ffnet werden",
                             rc);
@@ -153,6 +236,12 @@ void SqliteConnection::disconnect()
     ::unlink(m_mainFile.c_str());
     ::unlink((m_mainFile + "-journal").c_str());
     m_mainFile.clear();
+    // Only after SQLite let go of the file: closing any descriptor of a file drops the
+    // process's classic locks on it, SQLite's among them.
+    if (m_mainFileFd >= 0) {
+        ::close(m_mainFileFd);
+        m_mainFileFd = -1;
+    }
 }
 
 std::string SqliteConnection::bareTableName(std::string_view tableName)

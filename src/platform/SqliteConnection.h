@@ -86,10 +86,18 @@ private:
     int m_busyTimeout = 10000;
     sqlite3 *m_db = nullptr;
     std::string m_mainFile;
+    int m_mainFileFd = -1;                        // holds the main file's in-use lock
     std::map<std::string, Attachment> m_attached; // by file path
     int m_nextSchema = 1;
     std::vector<SqliteTable *> m_tables;
 };
+
+// Removes this user's private main database files ("tarvo-db-XXXXXX" in $TMPDIR) of processes
+// that ended without closing their connection (a crash, a kill): a live connection holds a
+// lock on its file, which goes with its process. Files younger than `minAgeSeconds` stay (their
+// connection may not have taken its lock yet). The number removed. The first connection of a
+// process runs it.
+int removeOrphanedMainFiles(int minAgeSeconds);
 
 // An explicit transaction that rolls back unless committed.
 class SqliteTransaction final

@@ -317,8 +317,12 @@ void SqliteTable::createTable(const std::vector<FieldDef> &fields)
     sql += ")";
 
     const std::string file = m_connection->tableFilePath(m_tableName);
-    const bool existed = m_connection->tableExists(m_tableName);
+    // A table exists when its file exists: a file that holds another table (or anything else)
+    // is never given a second one.
+    if (m_connection->tableExists(m_tableName))
+        throw DatabaseError("Tabelle '" + bare + "' existiert bereits", SQLITE_CONSTRAINT);
     const std::string schema = m_connection->attach(file, true);
+    bool ours = true; // false once the file turned out to hold a table of someone else
     try {
         {
             SqliteStatement st(
@@ -330,15 +334,17 @@ void SqliteTable::createTable(const std::vector<FieldDef> &fields)
             if (st.step("Tabelle '" + bare
                         + "' kann nicht gepr\xFC"
                           "ft werden")
-                == SQLITE_ROW)
+                == SQLITE_ROW) {
+                ours = false; // another process created it meanwhile
                 throw DatabaseError("Tabelle '" + bare + "' existiert bereits", SQLITE_CONSTRAINT);
+            }
         }
         sql.replace(sql.find("%s"), 2, schema + "." + sqlName(bare));
         sqliteExec(
             m_connection->handle(), sql, "Tabelle '" + bare + "' kann nicht angelegt werden");
     } catch (...) {
         m_connection->release(schema);
-        if (!existed) {
+        if (ours) {
             std::error_code ec;
             std::filesystem::remove(osPath(file), ec);
         }

@@ -63,8 +63,9 @@ public:
     const std::string &indexName() const { return m_indexName; }
     std::vector<IndexDef> indexes() const { return m_indexes; }
 
-    // Creates the table file with these fields (raises DatabaseError when the table already
-    // exists or the file cannot be written). The table stays closed.
+    // Creates the table file with these fields. Raises DatabaseError when the table already
+    // exists, that is when its file exists, whatever it holds, or when the file cannot be
+    // written. The table stays closed.
     void createTable(const std::vector<FieldDef> &fields);
     // On the open table: an SQL index with this name on one field.
     void addIndex(std::string_view name, std::string_view fieldName, unsigned options = IndexNone);

@@ -87,13 +87,17 @@ struct TLocalCurrencyInfo
     std::string Caption2 = " 2.W.";
 };
 
+// The article colours of the output before the workstation file gives its own.
+constexpr std::int32_t kArticleFontColor = 65480;    // $00FFC8, BGR
+constexpr std::int32_t kArticleStockColor = 8422504; // $808468, BGR
+
 // How the output draws parts: the special-code flag, the article colours, the currency
 // captions and the settings' part groups.
 struct TPartsDataDrawingSetup
 {
     bool Flag = false;
-    std::int32_t ArticleFontColor = 65480;
-    std::int32_t ArticleStockColor = 8422504;
+    std::int32_t ArticleFontColor = kArticleFontColor;
+    std::int32_t ArticleStockColor = kArticleStockColor;
     TLocalCurrencyInfo CurrencyInfo;
     const TPartsGroup *PartsGroup = nullptr;
 };

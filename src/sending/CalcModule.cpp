@@ -200,8 +200,15 @@ std::uint8_t RunCalcModule(bool Compressed,
             mapping.seek(0, platform::SeekOrigin::Begin);
             mapping.writeBuffer(std::string_view(bytes).substr(0, CalcMappingSize));
         }
-        core::SaveStringsToFileRetry({mapName, std::string(ModulePath)},
-                                     core::TempFolder() + "DEBUGCALCMODULE.TXT");
+        // Only a help for finding the last call: a file that cannot be written (in use,
+        // blocked) must neither stop nor delay the module.
+        try {
+            core::SaveStringsToFile({mapName, std::string(ModulePath)},
+                                    core::TempFolder() + "DEBUGCALCMODULE.TXT");
+        } catch (const std::exception &e) {
+            qCWarning(lcOffice) << "DEBUGCALCMODULE.TXT not written, the module runs anyway:"
+                                << platform::Cp1252::toQString(e.what());
+        }
 
         if (RunModuleProgram(ModulePath, mapName, text)) {
             result = 1;
@@ -210,8 +217,8 @@ std::uint8_t RunCalcModule(bool Compressed,
                 core::BusyCursorScope busy;
                 std::string bytes(static_cast<std::size_t>(mapping.Size()), '\0');
                 mapping.seek(0, platform::SeekOrigin::Begin);
-                const std::int64_t got = mapping.read(bytes.data(), mapping.Size());
-                bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+                // A module that cut the file shorter left a damaged answer: the read raises.
+                mapping.readBuffer(bytes.data(), mapping.Size());
                 LoadCalcTable(table, bytes);
             }
             const std::string action = CalcTableValue(table, "ACTION");

@@ -41,6 +41,9 @@ TMemoryMappedFileStream::TMemoryMappedFileStream(std::string_view FileName,
     const bool create = Mode == fmCreate;
     m_openFlags = (create || (Mode & fmOpenReadWrite) || (Mode & fmOpenWrite)) ? O_RDWR : O_RDONLY;
     try {
+        // The name is claimed before the file is touched: a refused duplicate must leave the
+        // owner's file as it is.
+        publishName();
         openFile(create);
         if (create) {
             m_size = GrowStep;
@@ -71,8 +74,10 @@ void TMemoryMappedFileStream::openFile(bool create)
 {
     const std::string path = platform::osPath(m_fileName);
     if (create) {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (m_fd < 0)
+        // The table holds order and address data: for this user only, and never written
+        // through a link planted in the file's place.
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0 || ::fchmod(m_fd, 0600) != 0)
             throw core::EFCreateError(withCode("Error creating " + m_fileName, errno));
     } else {
         m_fd = ::open(path.c_str(), m_openFlags | O_CLOEXEC);
@@ -81,13 +86,18 @@ void TMemoryMappedFileStream::openFile(bool create)
     }
 }
 
-void TMemoryMappedFileStream::createMapping()
+void TMemoryMappedFileStream::publishName()
 {
     const std::string mapError = "Error creating file mapping object " + m_mapName;
-    if (!m_mapName.empty()) {
+    if (!m_mapName.empty() && m_linkPath.empty()) {
         if (!IsValidRuntimeName(m_mapName))
             throw EFOpenError(withCode(mapError, EINVAL));
-        const std::string link = MappingLinkPath(m_mapName);
+        std::string link;
+        try {
+            link = MappingLinkPath(m_mapName);
+        } catch (const ERuntimeFolderError &e) {
+            throw EFOpenError(mapError + "\r\n" + e.what());
+        }
         const std::string folder = platform::ExtractFilePath(link);
         core::ForceFolder(folder);
         std::error_code ec;
@@ -100,6 +110,11 @@ void TMemoryMappedFileStream::createMapping()
             throw EFOpenError(withCode(mapError, errno));
         m_linkPath = link;
     }
+}
+
+void TMemoryMappedFileStream::createMapping()
+{
+    const std::string mapError = "Error creating file mapping object " + m_mapName;
     if (m_capacity <= 0)
         throw EFOpenError(withCode(mapError, EINVAL));
     // The mapping's size grows the file when it is shorter.
@@ -124,7 +139,7 @@ void TMemoryMappedFileStream::Flush()
         throw platform::StreamError(withCode("Error flushing", errno));
 }
 
-void TMemoryMappedFileStream::closeAll()
+void TMemoryMappedFileStream::closeAll(bool keepName)
 {
     if (m_view) {
         Flush();
@@ -133,7 +148,7 @@ void TMemoryMappedFileStream::closeAll()
         m_view = nullptr;
         m_viewLength = 0;
     }
-    if (!m_linkPath.empty()) {
+    if (!keepName && !m_linkPath.empty()) {
         const std::string link = std::move(m_linkPath);
         m_linkPath.clear();
         if (::unlink(platform::osPath(link).c_str()) != 0 && errno != ENOENT)
@@ -152,7 +167,7 @@ void TMemoryMappedFileStream::closeQuietly()
     // Each step is tried even when an earlier one failed, so nothing stays behind.
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
-            closeAll();
+            closeAll(false);
             return;
         } catch (...) {
             qCWarning(lcOffice) << "Closing mapping" << platform::Cp1252::toQString(m_mapName)
@@ -177,7 +192,8 @@ void TMemoryMappedFileStream::rebuild(std::int64_t newSize)
         return;
     }
     try {
-        closeAll();
+        // The name stays ours while the file is remade.
+        closeAll(true);
         openFile(false);
         m_capacity = newSize + GrowStep;
         createMapping();
@@ -196,8 +212,21 @@ std::int64_t TMemoryMappedFileStream::read(char *buffer, std::int64_t count)
 {
     if (m_position < 0 || count < 0 || m_position >= m_size)
         return 0;
-    const std::int64_t n = std::min(count, m_size - m_position);
-    std::memcpy(buffer, m_view + m_position, static_cast<std::size_t>(n));
+    // Read through the file, not the view: another program may have cut the file shorter,
+    // and touching a mapped page beyond its end kills the process with SIGBUS.
+    const std::int64_t wanted = std::min(count, m_size - m_position);
+    std::int64_t n = 0;
+    while (n < wanted) {
+        const ssize_t got = ::pread(m_fd,
+                                    buffer + n,
+                                    static_cast<std::size_t>(wanted - n),
+                                    static_cast<off_t>(m_position + n));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        n += got;
+    }
     m_position += n;
     return n;
 }

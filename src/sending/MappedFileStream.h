@@ -60,10 +60,11 @@ public:
     const char *Memory() const { return m_view; }
 
 private:
+    void publishName();
     void openFile(bool create);
     void createMapping();
     void rebuild(std::int64_t newSize);
-    void closeAll();
+    void closeAll(bool keepName);
     void closeQuietly();
 
     std::string m_fileName;

@@ -35,16 +35,36 @@ NamedMappingView::NamedMappingView(std::string_view mapName)
 {
     if (!IsValidRuntimeName(mapName))
         fail(mapName, EINVAL);
-    // The link leads to the mapped file; opening through it gives the same pages.
-    m_fd = ::open(platform::osPath(MappingLinkPath(mapName)).c_str(), O_RDWR | O_CLOEXEC);
+    // The name is a link, made by this user, to the mapped file; the file itself is opened
+    // without following a further link, and must be a plain file of this user, so a planted
+    // name cannot lead our writes into another file.
+    std::string link;
+    try {
+        link = platform::osPath(MappingLinkPath(mapName));
+    } catch (const ERuntimeFolderError &) {
+        fail(mapName, EACCES);
+    }
+    struct stat entry
+    {
+    };
+    if (::lstat(link.c_str(), &entry) != 0)
+        fail(mapName, errno);
+    if (!S_ISLNK(entry.st_mode) || entry.st_uid != ::geteuid())
+        fail(mapName, EPERM);
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+        fail(mapName, length < 0 ? errno : ENAMETOOLONG);
+    target.resize(static_cast<std::size_t>(length));
+    m_fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (m_fd < 0)
         fail(mapName, errno);
     struct stat st
     {
     };
     const bool statFailed = ::fstat(m_fd, &st) != 0;
-    if (statFailed || st.st_size <= 0) {
-        const int code = statFailed ? errno : EINVAL;
+    if (statFailed || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size <= 0) {
+        const int code = statFailed ? errno : (st.st_uid != ::geteuid() ? EPERM : EINVAL);
         ::close(m_fd);
         fail(mapName, code);
     }

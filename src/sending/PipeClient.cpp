@@ -13,11 +13,15 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -28,6 +32,53 @@ namespace office {
 namespace {
 
 constexpr std::size_t MaxPipeNameLength = 63;
+
+// Connects the non-blocking socket, waiting at most `timeoutMs` for a server whose queue of
+// connections is full; a server that never accepts must not freeze the program.
+bool connectWithin(int fd, const sockaddr_un &address, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return true;
+        const int error = errno;
+        if (error == EISCONN)
+            return true;
+        if (error != EAGAIN && error != EINPROGRESS && error != EALREADY && error != EINTR)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (error == EAGAIN || error == EINTR) {
+            // A Unix socket answers EAGAIN while the server's queue is full: ask again soon.
+            std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(5)));
+            continue;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        int soError = 0;
+        socklen_t length = sizeof soError;
+        return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0;
+    }
+}
+
+// Messages go only to a server run by this user: a socket in a folder that another user
+// could reach must not take them.
+bool peerIsThisUser(int fd)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return false;
+    if (peer.uid != ::geteuid()) {
+        qCWarning(lcOffice) << "Pipe server of user" << peer.uid << "refused; this is user"
+                            << ::geteuid();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -174,6 +225,9 @@ TPipeClient::TPipeClient(QObject *Owner)
                 return;
             bytes = std::move(m_inbox.front());
             m_inbox.pop_front();
+            m_inboxBytes -= bytes.size();
+            if (m_inbox.empty())
+                m_inboxOverflow = false;
         }
         if (!bytes.empty() && OnPipeMessage) {
             platform::MemoryStream stream(std::move(bytes));
@@ -238,20 +292,25 @@ bool TPipeClient::Connect()
         return true;
     if (FullPipeName().rfind("\\\\.\\", 0) != 0)
         return false; // pipes of other computers are not reachable
-    const std::string path = platform::osPath(SocketPath());
+    std::string path;
+    try {
+        path = platform::osPath(SocketPath());
+    } catch (const ERuntimeFolderError &error) {
+        qCWarning(lcOffice) << "Pipe not opened:" << platform::Cp1252::toQString(error.what());
+        return false;
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)
         return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    if (!connectWithin(fd, address, PipeDefaultTimeoutMs) || !peerIsThisUser(fd)) {
         ::close(fd);
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     // The stop event of an earlier connection is still set.
     std::uint64_t value = 0;
     while (::read(m_stopEvent, &value, sizeof value) < 0 && errno == EINTR) {
@@ -301,12 +360,33 @@ bool TPipeClient::Write(const char *Buffer, std::int64_t Size)
 
 void TPipeClient::postIncoming(int pipe, std::string bytes)
 {
+    // An empty message is never handed on; a peer that floods them costs nothing.
+    if (bytes.empty())
+        return;
     const auto size = static_cast<qintptr>(bytes.size());
     {
         std::lock_guard lock(m_inboxMutex);
+        if (m_inbox.size() >= MaxInboxMessages
+            || (!m_inbox.empty()
+                && m_inboxBytes + bytes.size() > static_cast<std::size_t>(MaxInboxBytes))) {
+            // A peer that sends faster than the program reads loses what does not fit, as a
+            // full message queue does; the owner hears of it once per overflow.
+            if (!m_inboxOverflow) {
+                m_inboxOverflow = true;
+                platform::postMessage(this, WM_PIPE_ERROR, pipe, ERROR_NOT_ENOUGH_QUOTA);
+            }
+            return;
+        }
+        m_inboxBytes += bytes.size();
         m_inbox.push_back(std::move(bytes));
     }
     platform::postMessage(this, WM_PIPE_MESSAGE, pipe, size);
+}
+
+int TPipeClient::InboxCount() const
+{
+    std::lock_guard lock(m_inboxMutex);
+    return static_cast<int>(m_inbox.size());
 }
 
 void TPipeClient::queryEndSession(platform::Message &message)

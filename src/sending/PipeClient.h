@@ -57,6 +57,16 @@ inline constexpr int ERROR_INVALID_HANDLE = 6;
 inline constexpr int ERROR_INVALID_DATA = 13; // a frame above the size cap
 inline constexpr int ERROR_BROKEN_PIPE = 109;
 inline constexpr int ERROR_PIPE_NOT_CONNECTED = 233;
+// Received messages dropped because the inbox was full.
+inline constexpr int ERROR_NOT_ENOUGH_QUOTA = 1816;
+
+// How long Connect waits for a server that does not take the connection (the pipe's default
+// time-out).
+inline constexpr int PipeDefaultTimeoutMs = 50;
+// Received messages waiting for the UI thread, at most; more are dropped.
+inline constexpr std::size_t MaxInboxMessages = 10000;
+// Bytes waiting there, at most, beyond the first message (which may be as large as a frame).
+inline constexpr std::int64_t MaxInboxBytes = 64LL * 1024 * 1024;
 int PipeErrorFromErrno(int error);
 
 // Messages of the client's notification object.
@@ -131,6 +141,8 @@ public:
     // Buffers queued or being written right now.
     bool WritePending() const;
     bool Connected() const { return m_connected; }
+    // Received messages not yet handed to OnPipeMessage.
+    int InboxCount() const;
     bool SessionEnding() const { return m_sessionEnding; }
     // The connection's handle, -1 when not connected.
     int PipeHandle() const { return m_pipe; }
@@ -175,8 +187,10 @@ private:
     TWriteQueue m_queue;
     std::unique_ptr<TPipeClientThread> m_thread;
     std::int64_t m_generation = 0;
-    std::mutex m_inboxMutex;
+    mutable std::mutex m_inboxMutex;
     std::deque<std::string> m_inbox; // one entry per posted WM_PIPE_MESSAGE
+    std::size_t m_inboxBytes = 0;
+    bool m_inboxOverflow = false; // reported; cleared when the inbox has been emptied
     platform::MessageMap m_messages;
 };
 

@@ -101,7 +101,9 @@ int TPipeClientThread::readStep()
             }
             if (at > 0)
                 m_in.erase(0, at);
-            continue;
+            // Back to the wait after each read, where a stop request comes first: a peer
+            // that never stops sending must not keep Disconnect waiting.
+            return 0;
         }
         if (n == 0)
             return ERROR_BROKEN_PIPE; // the other end has closed

@@ -14,10 +14,16 @@ TQZHelperSetup &QZHelperSetup()
     return setup;
 }
 
+std::array<THelperLayout, 2> DefaultHelperLayouts()
+{
+    THelperLayout second;
+    second.FontSize = 8;
+    return {THelperLayout{}, second};
+}
+
 void ResetHelperLayout(TQZHelperSetup &setup)
 {
-    setup.Layout[0] = THelperLayout{};
-    setup.Layout[1] = THelperLayout{20, 20, 150, "ARIAL", 8, 0x808080};
+    setup.Layout = DefaultHelperLayouts();
 }
 
 void LoadHelperLayout(TQZHelperSetup &setup, std::string_view field)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/CanvasColors.h"
 
 #include <array>
@@ -20,14 +21,16 @@ struct THelperLayout
     platform::TColor Color = 0x808080;
 };
 
-// The copies of workstation values and a few database settings that the dialogs and the
-// spooler read without going through the settings object.
-struct TQZHelperSetup
+// The page layouts of setting 652 before any is read: the second group as the first with
+// font size 8.
+std::array<THelperLayout, 2> DefaultHelperLayouts();
+
+// The copies of the workstation values, at the values they have while no workstation file is
+// loaded.
+struct TQZHelperWorkstation
 {
     static constexpr int CopyOptionCount = 14;
 
-    std::string DatabasePath;
-    std::string DatabaseShortName;
     std::string AttachFolder;
     std::string PdfBackupDir;
     std::string DefaultPrinter;
@@ -40,19 +43,26 @@ struct TQZHelperSetup
     std::string defaultprinterBinName2;
     std::string BinFirstPrinterPage2_Name;
     std::string BinSecondPrinterPage2_Name;
-    std::array<THelperLayout, 2> Layout{THelperLayout{},
-                                        THelperLayout{20, 20, 150, "ARIAL", 8, 0x808080}};
     std::int32_t ListCopies = 1;
-    std::string DefaultFontName = "Tahoma";
+    std::string DefaultFontName = platform::DefaultFontName;
     std::int32_t DefaultFontSize = 9;
     platform::TColor DefaultFontColor = 0;
     std::int32_t DefaultFontStyle = 0; // TDefaultFont style bits
 };
 
+// The copies of workstation values and a few database settings that the dialogs and the
+// spooler read without going through the settings object.
+struct TQZHelperSetup : TQZHelperWorkstation
+{
+    std::string DatabasePath;
+    std::string DatabaseShortName;
+    std::array<THelperLayout, 2> Layout = DefaultHelperLayouts();
+};
+
 // The process-wide record.
 TQZHelperSetup &QZHelperSetup();
 
-// Group 1: 20, 20, 150, "ARIAL", 24, $808080; group 2 the same with font size 8.
+// The layouts back to DefaultHelperLayouts().
 void ResetHelperLayout(TQZHelperSetup &setup);
 // The layout from the memo text of setting 652: lines 0 to 5 give group 1, lines 6 to 11
 // group 2 (three sizes, font name, font size, colour); a line that is no number keeps that

@@ -101,62 +101,19 @@ std::string NormalizeSixDigitNumber(std::string_view text);
 // any other "######.###".
 std::string NumberFormatMaskOf(std::int32_t mode);
 
-// The suite's program-wide settings: the in-memory copy of the settings table "setup.ADT"
-// (one record per setting number) with the records it loads and the workstation file. One
-// per process behind Settings(); nothing here writes the table.
-class TSettings final
+// The settings that every load starts again from their presets: the values given here are
+// both the state before the first load and what each load resets them to.
+struct TSettingsPresets
 {
-public:
-    static constexpr int FreeFieldCount = 10;
-    static constexpr int AdressFieldCaptionCount = 81;
-
-    TSettings();
-    TSettings(const TSettings &) = delete;
-    TSettings &operator=(const TSettings &) = delete;
-
-    // Loads every setting from the open table (kept for later reads); settings without a
-    // record take their presets. A table whose index cannot be set loads nothing; a failure
-    // of the database is reported and leaves the rest at the presets. Never raises.
-    void LoadFromTable(platform::DataSet &table);
-    // The table of the last load; null before.
-    platform::DataSet *Table() const { return m_table; }
-
-    void SetDatabasePath(std::string_view path);
-    void SetFirstRecordText(std::string_view text);
-    void SetRate1(double value);
-    void SetRate2(double value);
-    void SetNumberFormatMode(std::int32_t mode);
-    std::string NumberFormatMask() const { return NumberFormatMaskOf(NumberFormatMode); }
-    // Without keepExisting: "Nicht ändern", "LIEFERSCHEIN", "AUFTRAGSBESTÄTIGUNG". With it an
-    // empty list gets these, and a list whose first line does not begin with "Nicht ändern"
-    // gets that line on top.
-    void ResetDocumentKinds(bool keepExisting);
-
-    // --- read by other parts
-    std::string DatabasePath;
-    std::string DatabaseShortName;
-    std::string FirstRecordText;
-    double Rate1 = 0;
-    double Rate2 = 0;
     double Rate1AsRead = 0; // settings 949 and 950 exactly as stored
     double Rate2AsRead = 0;
-    std::int32_t NumberFormatMode = 0;
-    std::vector<std::string> DocumentKinds;
-    std::array<std::string, 5> FreeTypeNames;
-    TDefaultText DefaultText; // SumLabels (21002...) and HeaderCaptions (21009...)
-    std::array<TFreeField, FreeFieldCount> FreeFields;
     std::vector<std::string> AdressFieldCaptions;
     std::vector<std::string> Salutations;
     std::vector<std::string> AdressGroups;
-    std::vector<std::string> PriorityNames;
-    std::array<std::string, 3> ClipboardFieldNames;
     TAlterCurrencyInfo AlterCurrencyInfo;
-    TUserPrinterDef UserPrinterDef;
-    records::TPartsGroup PartsGroup;
     records::TAutoActionItems AutoActionItems; // 1511, at least 14 items
     records::THTML Html;                       // 14500, 14501
     TUpperLowerPartField UpperLowerPartField;  // 666
-    core::TVSOBJ TaxSummary;                   // 20, open
     std::array<std::string, 3> Streams;        // 8101 to 8103, inflated
 
     // --- kept for the other modules of the suite, by setting number
@@ -164,7 +121,7 @@ public:
     std::vector<std::string> List1500, List1502, List1505, List1509;
     std::vector<std::string> List1507; // discount texts, at least 5 lines
     std::vector<std::string> List1508; // payment texts, padded to 69 lines
-    std::vector<std::string> List12018, List12019;
+    std::vector<std::string> List12019;
     std::vector<std::string> List16001, List16002, List16010, List16046;
     std::vector<std::string> Codes920; // first character of each line of 920
     std::vector<std::string> Texts920; // characters 2 to 51
@@ -226,6 +183,57 @@ public:
     std::uint8_t Setting5023 = 1;
     std::uint8_t Setting5025 = 0;
     std::uint8_t Setting5026 = 0;
+};
+
+// The suite's program-wide settings: the in-memory copy of the settings table "setup.ADT"
+// (one record per setting number) with the records it loads and the workstation file. One
+// per process behind Settings(); nothing here writes the table.
+class TSettings final : public TSettingsPresets
+{
+public:
+    static constexpr int FreeFieldCount = 10;
+    static constexpr int AdressFieldCaptionCount = 81;
+
+    TSettings();
+    TSettings(const TSettings &) = delete;
+    TSettings &operator=(const TSettings &) = delete;
+
+    // Loads every setting from the open table (kept for later reads); settings without a
+    // record take their presets. A table whose index cannot be set loads nothing; a failure
+    // of the database is reported and leaves the rest at the presets. Never raises.
+    void LoadFromTable(platform::DataSet &table);
+    // The table of the last load; null before.
+    platform::DataSet *Table() const { return m_table; }
+
+    void SetDatabasePath(std::string_view path);
+    void SetFirstRecordText(std::string_view text);
+    void SetRate1(double value);
+    void SetRate2(double value);
+    void SetNumberFormatMode(std::int32_t mode);
+    std::string NumberFormatMask() const { return NumberFormatMaskOf(NumberFormatMode); }
+    // Without keepExisting: "Nicht ändern", "LIEFERSCHEIN", "AUFTRAGSBESTÄTIGUNG". With it an
+    // empty list gets these, and a list whose first line does not begin with "Nicht ändern"
+    // gets that line on top.
+    void ResetDocumentKinds(bool keepExisting);
+
+    // --- read by other parts
+    std::string DatabasePath;
+    std::string DatabaseShortName;
+    std::string FirstRecordText;
+    double Rate1 = 0;
+    double Rate2 = 0;
+    std::int32_t NumberFormatMode = 0;
+    std::vector<std::string> DocumentKinds;
+    std::array<std::string, 5> FreeTypeNames;
+    TDefaultText DefaultText; // SumLabels (21002...) and HeaderCaptions (21009...)
+    std::array<TFreeField, FreeFieldCount> FreeFields;
+    std::vector<std::string> PriorityNames;
+    std::array<std::string, 3> ClipboardFieldNames;
+    TUserPrinterDef UserPrinterDef;
+    records::TPartsGroup PartsGroup;
+    core::TVSOBJ TaxSummary; // 20, open
+    // Kept for the other modules; each load starts it from two lines of its own.
+    std::vector<std::string> List12018;
 
 private:
     // The resets every load starts from.

@@ -116,102 +116,21 @@ std::string NumberFormatMaskOf(std::int32_t mode)
 
 void TSettings::resetForLoad()
 {
-    // Payment reminders.
-    ReminderText.clear();
-    Setting4998 = 30;
-    Setting5000 = 10;
-    Setting5001 = 30;
-    Setting5002 = 50;
-    Setting5021 = 20.0;
-    Setting5022 = Setting5025 = Setting5026 = Setting4996 = 0;
-    Setting5023 = 1;
-    ReminderDate = 0;
-    Setting4999 = 0;
+    static_cast<TSettingsPresets &>(*this) = TSettingsPresets{};
 
     records::DIKontoStack().Reset();
     PartsGroup.Clear();
-    List1500.clear();
-    AdressFieldCaptions.clear();
-    List1502.clear();
-    Salutations.clear();
-    List1505.clear();
-    AdressGroups.clear();
-    List1509.clear();
     for (std::size_t i = 0; i < FreeTypeNames.size(); ++i)
         FreeTypeNames[i] = "FREIER TYP " + std::to_string(i + 1);
     ResetDocumentKinds(false);
-
-    Flags1530.fill(false);
-    AlterCurrencyInfo = TAlterCurrencyInfo{};
-    for (std::string &stream : Streams)
-        stream.clear();
-    Html = records::THTML{};
-    Setting8201.clear();
-    Setting8202.clear();
-    Setting8203.clear();
-    Setting16000.clear();
-    Setting903 = 0;
-    Setting10000 = 0;
-    Setting12000 = 2;
-    Setting12010 = 0;
-    AdressLineFlags = 3;
-    Setting12013 = 2;
-    Setting212.clear();
-    Setting12014 = 2;
-    Setting213 = 0;
-    Setting51003.clear();
-    Setting51004 = -1;
-    DefaultZZDays = 14;
-    DefaultSkontoDay = 5;
-    DefaultSkontoProz = 2.0;
-    Setting51008 = 0;
-    Setting51009 = 0;
-    RichTextFontSwitch = 1;
-    Setting51000.clear();
-    Setting51001.clear();
-    Setting51002.clear();
-    Setting214 = 1;
-    Setting9214 = 1;
-    Setting218 = 0;
-    Setting215 = 0;
-    Setting216 = 0;
-    Setting301 = true;
-    Setting302 = 1;
-    UpperLowerPartField = TUpperLowerPartField{};
-    Setting13031 = 3;
-    Setting13030First = 0;
-    Setting13030Second = 0;
-    Setting15004.clear();
-    Setting15000 = 0;
-    SixDigitNumber = "000001";
-    NumberLayout = TNumberLayout{};
-    Setting23001 = 1;
-    Setting23002 = Setting23003 = Setting250 = 0;
-    Setting76 = 1;
-    Setting951 = true;
-    Setting4000 = false;
-    Setting1400 = 0;
-    Setting1401 = Setting1402 = 1;
-    Setting16003 = 0;
-    Codes920.clear();
-    Texts920.clear();
-    AutoActionItems.Clear();
-    List1507.clear();
-    List1508.clear();
     List12018 = {"lieferbar", "nicht lieferbar"};
-    List12019.clear();
-    List16001.clear();
-    List16002.clear();
-    List16010.clear();
     PriorityNames = {"Normal", "Wichtig", "Sehr Wichtig"};
-    List16046.clear();
     ClipboardFieldNames = {"Bezeichnung1", "Bezeichnung2", "Bestellnummer"};
     records::ResetUserFieldsOrder();
 
     SetNumberFormatMode(2);
     SetRate1(0);
     SetRate2(0);
-    Rate1AsRead = Rate2AsRead = 0;
     for (std::string &name : core::ClipBrdSetup().FieldNames)
         name.clear();
     ResetHelperLayout(QZHelperSetup());

@@ -28,7 +28,6 @@ constexpr const char *kValue = "Value";
 constexpr const char *kEf = "EF";
 constexpr const char *kCrLf = "\r\n";
 constexpr const char *kQuoteBreak = "$$%%$$";
-const double kNineOClock = 9.0 / 24.0;
 
 std::int32_t clamp(std::int32_t value, std::int32_t low, std::int32_t high)
 {
@@ -100,77 +99,7 @@ std::string SystemLanguageName()
 
 void TUserPrinterDef::ResetDefaults()
 {
-    mailMAPI = false;
-    mailMAPI_Index.clear();
-    mailMAPI_Kind = 0;
-    mailMAPI_Profil.clear();
-    mailMAPI_ProfilePassword.clear();
-    DuplexType = 0;
-    CopiesDokument = 1;
-    for (std::string &caption : Copies_Caption_op)
-        caption.clear();
-    Copies_Count_op.fill(1);
-    DefaultPrinter.clear();
-    FaxPrinter.clear();
-    ScriptPrinter.clear();
-    ListCopies = 1;
-    QuoteAnswercontact.clear();
-    QuoteAutoAnswercontact = false;
-    QuoteAnswercontactVS.clear();
-    QuoteAutoAnswercontactVS = false;
-    CanChangeCloseOrder = 100;
-    InCludeNumbernSelector = true;
-    InCludePartsNoSelector = false;
-    InCludeAdressGroupSelector = true;
-    AdressSecondGray = false;
-    LayoutDataGridCanChange = true;
-    DataGridGoNextColOrder = "Bezeichnung1";
-    DataGridGoNextColPurchase = "Bezeichnung1";
-    DatagridHighWidth = 1;
-    LayoutZZSKAfterSumme = true;
-    DefaultExPage = false;
-    NoneTaxUser = false;
-    QuoteCharCount = 80;
-    ForceNewOrderAdressChanger = 0;
-    SoftReturn_MaxLines = 10;
-    Default_SoftReturn_Char = SoftReturnNot;
-    CashGrayText = "Rechnung wurde bezahlt.";
-    CashGrayTextPart = "Noch offener Betrag: [OPEN] , gezahlt: [IN]";
-    CashRechnungIdent = "BAR";
-    SchedulerDayTime = kNineOClock;
-    SchedulerWakeup = true;
-    TimeColorsCount = 99;
-    InternMemoMaxCount = 20;
-    UseOnlySoundex = true;
-    Sharpness = 70;
-    DoublecheckAdress_Sharpness = 66;
-    SoundexLevels = 7;
-    UserFontSizeDatagrid = 1;
-    UserFirstFocusControlOrder = 5;
-    UserFirstFocusControlOrder_brief = 4;
-    DatagridSecondHeigth = 60;
-    DatagridHeigth = 600;
-    RTFHeigth = 100;
-    PayInAutoIntern = 0;
-    ClickSound = false;
-    AutoHis = false;
-    NewArtlager = true;
-    ContactMailSubject = "INFO";
-    InsertDateByHTMLMail = true;
-    AttachFolder.clear();
-    PdfBackupDir.clear();
-    DBIN.clear();
-    UsePrinterDialog = false;
-    defaultprinterBinName2.clear();
-    BinFirstPrinterPage2_Name.clear();
-    BinSecondPrinterPage2_Name.clear();
-    DefaultFont.Reset();
-    DefaultArtikelFontcolor = 128;
-    DefaultArtikelLagercolor = 0xFFFAEA;
-    UseDefaultFontByTextBlock = false;
-    UseAutoInsertBriefanrede = false;
-    UseAutoFormatBriefanrede = true;
-    MessageAfterPrint = false;
+    static_cast<TUserPrinterValues &>(*this) = TUserPrinterValues{};
 }
 
 void TUserPrinterDef::Load(const std::string &fileName)
@@ -178,6 +107,7 @@ void TUserPrinterDef::Load(const std::string &fileName)
     ResetDefaults();
     SyncHelperSetup(true);
     m_fileName = fileName;
+    m_foldersRead = false;
     try {
         core::TFastIniFile ini(fileName);
         LanguageName = SystemLanguageName();
@@ -240,7 +170,7 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     CashGrayTextPart
         = ini.ReadString("CashGrayTextPart", kValue, "Noch offener Betrag: [OPEN] , gezahlt: [IN]");
     CashRechnungIdent = ini.ReadString("CashRechnungIdent", kValue, "BAR");
-    SchedulerDayTime = ini.ReadTime("SchedulerDayTime", kValue, kNineOClock);
+    SchedulerDayTime = ini.ReadTime("SchedulerDayTime", kValue, NineOClock);
     SchedulerWakeup = ini.ReadBool("SchedulerWakeup", kValue, true);
     TimeColorsCount = clamp(ini.ReadInteger("TimeColorsCount", kValue, 99), 5, 99);
     InternMemoMaxCount = clamp(ini.ReadInteger("InternMemoMaxCount", kValue, 20), 20, 100);
@@ -282,6 +212,7 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     InsertDateByHTMLMail = ini.ReadBool("InsertDateByHTMLMail", "USE", true);
     AttachFolder = ini.ReadString("V41", "AttachFolder", "");
     PdfBackupDir = core::AddTrailingBackslash(ini.ReadString("PDF", "BackupDir", ""));
+    m_foldersRead = true;
     DBIN = core::UnquoteIniValue(ini.ReadString("V4", "DBIN", ""));
     UsePrinterDialog = ini.ReadBool("V4", "UsePrinterDialog", false);
     defaultprinterBinName2
@@ -300,10 +231,10 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
     DefaultFont.Color = readColor(ini, "DefaultFontRTF_color", "clBlack");
     DefaultArtikelFontcolor = readColor(ini, "DefaultArtikelFontcolor", "clBlack");
     if (DefaultArtikelFontcolor == 0)
-        DefaultArtikelFontcolor = 128;
+        DefaultArtikelFontcolor = ArtikelFontcolorDefault;
     DefaultArtikelLagercolor = readColor(ini, "DefaultArtikelLagercolor", "clBlack");
     if (DefaultArtikelLagercolor == 0)
-        DefaultArtikelLagercolor = 0xFFFAEA;
+        DefaultArtikelLagercolor = ArtikelLagercolorDefault;
     UseDefaultFontByTextBlock = ini.ReadBool(kEf, "UseDefaultFontByTextBlock", false);
     UseAutoInsertBriefanrede = ini.ReadBool(kEf, "UseAutoInsertBriefanrede", false);
     UseAutoFormatBriefanrede = ini.ReadBool(kEf, "UseAutoFormatBriefanrede", true);
@@ -318,6 +249,8 @@ void TUserPrinterDef::Save(const std::string &fileName, unsigned sections)
         writeValues(ini, sections);
         ini.UpdateFile();
     }
+    if (sections & wsFolders)
+        m_foldersRead = true; // the file holds this object's folders now
     SyncHelperSetup(false);
 }
 
@@ -461,6 +394,10 @@ std::string TUserPrinterDef::GetPdfBackupFolder()
 {
     if (m_establishing || !establishPdfBackupFolder())
         return PdfBackupDir;
+    // Storing it writes the whole folders group: never over folders the load could not read,
+    // or the user's attachment folder and PDF folder would be replaced by the defaults.
+    if (!m_foldersRead)
+        return PdfBackupDir;
     // The folder is usable now; storing it in the file is a convenience for the next start,
     // so a file that cannot be written does not stop the caller's PDF output.
     m_establishing = true;
@@ -480,24 +417,7 @@ void TUserPrinterDef::SyncHelperSetup(bool reset)
 {
     TQZHelperSetup &setup = QZHelperSetup();
     if (reset) {
-        setup.AttachFolder.clear();
-        setup.PdfBackupDir.clear();
-        setup.DefaultPrinter.clear();
-        setup.DbinPrinter.clear();
-        setup.DuplexType = 0;
-        for (std::string &caption : setup.CopyCaptions)
-            caption.clear();
-        setup.CopyCounts.fill(1);
-        setup.FaxPrinter.clear();
-        setup.UsePrinterDialog = true;
-        setup.defaultprinterBinName2.clear();
-        setup.BinFirstPrinterPage2_Name.clear();
-        setup.BinSecondPrinterPage2_Name.clear();
-        setup.ListCopies = 1;
-        setup.DefaultFontName = "Tahoma";
-        setup.DefaultFontSize = 9;
-        setup.DefaultFontColor = 0;
-        setup.DefaultFontStyle = 0;
+        static_cast<TQZHelperWorkstation &>(setup) = TQZHelperWorkstation{};
         return;
     }
     setup.PdfBackupDir = GetPdfBackupFolder();

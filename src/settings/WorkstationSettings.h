@@ -22,38 +22,16 @@ enum TWorkstationSections : unsigned {
     wsAddressFinder = 16,
 };
 
-// The values of one workstation, kept in "KORVA.INI" next to the program: printers, copies,
-// mail profile, layout sizes, folders and the default document font.
-class TUserPrinterDef final
+// The values of the workstation file at their defaults, the state of a missing file.
+struct TUserPrinterValues
 {
-public:
     static constexpr int CopyOptionCount = 14;
     static constexpr char SoftReturnNot = '\xAC';     // "¬"
     static constexpr char SoftReturnPilcrow = '\xB6'; // "¶"
-
-    TUserPrinterDef() { ResetDefaults(); }
-
-    // Every value to its default (the state of a missing file).
-    void ResetDefaults();
-    // Defaults, then the file's values in their order; a file that cannot be read or a value
-    // that cannot be converted ends the reading there and leaves the rest at their defaults.
-    // Never raises. Afterwards the helper record is synchronised.
-    void Load(const std::string &fileName);
-    // Writes the keys of the selected groups (TWorkstationSections) into the file and
-    // synchronises the helper record; a write failure raises core::EFileStreamError.
-    void Save(const std::string &fileName, unsigned sections);
-
-    // The PDF backup folder, established on demand: a stored folder that is gone is created;
-    // one that cannot be created, or none, becomes the shared "PDF-Dateien" folder, which is
-    // then stored in the file. With a trailing "/".
-    std::string GetPdfBackupFolder();
-
-    // With `reset`: the helper record's printer values cleared, copies and the printer
-    // dialog to 1, the font "Tahoma" 9. Without: this object's values copied into it.
-    void SyncHelperSetup(bool reset);
-
-    // The file this object was last loaded from or saved to.
-    const std::string &FileName() const { return m_fileName; }
+    static constexpr double NineOClock = 9.0 / 24.0;
+    // The article colours, also in place of a stored black.
+    static constexpr platform::TColor ArtikelFontcolorDefault = platform::clMaroon;
+    static constexpr platform::TColor ArtikelLagercolorDefault = 0xFFFAEA;
 
     // MAIL
     bool mailMAPI = false;
@@ -65,7 +43,11 @@ public:
     std::int32_t DuplexType = 0;
     std::int32_t CopiesDokument = 1; // the default of every per-option copy count
     std::array<std::string, CopyOptionCount> Copies_Caption_op; // CR LF line breaks
-    std::array<std::int32_t, CopyOptionCount> Copies_Count_op{};
+    std::array<std::int32_t, CopyOptionCount> Copies_Count_op = [] {
+        std::array<std::int32_t, CopyOptionCount> counts{};
+        counts.fill(1);
+        return counts;
+    }();
     std::string DefaultPrinter;
     std::string FaxPrinter;
     std::string ScriptPrinter;
@@ -81,8 +63,8 @@ public:
     bool InCludeAdressGroupSelector = true;
     bool AdressSecondGray = false;
     bool LayoutDataGridCanChange = true;
-    std::string DataGridGoNextColOrder;
-    std::string DataGridGoNextColPurchase;
+    std::string DataGridGoNextColOrder = "Bezeichnung1";
+    std::string DataGridGoNextColPurchase = "Bezeichnung1";
     std::int32_t DatagridHighWidth = 1;
     bool LayoutZZSKAfterSumme = true;
     bool DefaultExPage = false;
@@ -91,10 +73,10 @@ public:
     std::int32_t ForceNewOrderAdressChanger = 0;
     std::int32_t SoftReturn_MaxLines = 10;
     char Default_SoftReturn_Char = SoftReturnNot;
-    std::string CashGrayText;
-    std::string CashGrayTextPart;
-    std::string CashRechnungIdent;
-    double SchedulerDayTime = 0; // time of day as a day fraction
+    std::string CashGrayText = "Rechnung wurde bezahlt.";
+    std::string CashGrayTextPart = "Noch offener Betrag: [OPEN] , gezahlt: [IN]";
+    std::string CashRechnungIdent = "BAR";
+    double SchedulerDayTime = NineOClock; // time of day as a day fraction
     bool SchedulerWakeup = true;
     std::int32_t TimeColorsCount = 99;
     std::int32_t InternMemoMaxCount = 20;
@@ -114,7 +96,7 @@ public:
     bool ClickSound = false;
     bool AutoHis = false;
     bool NewArtlager = true;
-    std::string ContactMailSubject;
+    std::string ContactMailSubject = "INFO";
     bool InsertDateByHTMLMail = true;
     // folders
     std::string AttachFolder;
@@ -127,12 +109,43 @@ public:
     std::string BinSecondPrinterPage2_Name;
     // EF: the default document font and the article colours
     core::TDefaultFont DefaultFont;
-    platform::TColor DefaultArtikelFontcolor = 128;
-    platform::TColor DefaultArtikelLagercolor = 0xFFFAEA;
+    platform::TColor DefaultArtikelFontcolor = ArtikelFontcolorDefault;
+    platform::TColor DefaultArtikelLagercolor = ArtikelLagercolorDefault;
     bool UseDefaultFontByTextBlock = false;
     bool UseAutoInsertBriefanrede = false;
     bool UseAutoFormatBriefanrede = true;
     bool MessageAfterPrint = false;
+};
+
+// The values of one workstation, kept in "KORVA.INI" next to the program: printers, copies,
+// mail profile, layout sizes, folders and the default document font.
+class TUserPrinterDef final : public TUserPrinterValues
+{
+public:
+    // Every value to its default (the state of a missing file).
+    void ResetDefaults();
+    // Defaults, then the file's values in their order; a file that cannot be read or a value
+    // that cannot be converted ends the reading there and leaves the rest at their defaults.
+    // Never raises, and writes nothing back of what it did not read. Afterwards the helper
+    // record is synchronised.
+    void Load(const std::string &fileName);
+    // Writes the keys of the selected groups (TWorkstationSections) into the file and
+    // synchronises the helper record; a write failure raises core::EFileStreamError.
+    void Save(const std::string &fileName, unsigned sections);
+
+    // The PDF backup folder, established on demand: a stored folder that is gone is created;
+    // one that cannot be created, or none, becomes the shared "PDF-Dateien" folder, which is
+    // then stored in the file, but only when the last load read the folders group (a file that
+    // could not be read is never overwritten with defaults). With a trailing "/".
+    std::string GetPdfBackupFolder();
+
+    // With `reset`: the helper record's workstation values back to their defaults. Without:
+    // this object's values copied into it.
+    void SyncHelperSetup(bool reset);
+
+    // The file this object was last loaded from or saved to.
+    const std::string &FileName() const { return m_fileName; }
+
     // the language of the system locale, at most 128 characters
     std::string LanguageName;
 
@@ -144,6 +157,9 @@ private:
 
     std::string m_fileName;
     bool m_establishing = false;
+    // The folders group came from the file (or was saved to it): only then may establishing
+    // the PDF backup folder write the group back.
+    bool m_foldersRead = false;
 };
 
 // The language name of the system's default locale, at most 128 characters.

@@ -151,35 +151,6 @@ void cleanCell(std::string &cell, std::string_view sign, std::string_view second
     replaceLineBreaks(cell);
 }
 
-// The position and the controls of the data set come back however the walk ends.
-class WalkScope final
-{
-public:
-    explicit WalkScope(platform::DataSet &dataSet)
-        : m_ds(dataSet)
-        , m_back(dataSet.bookmark())
-    {
-        m_ds.disableControls();
-    }
-    ~WalkScope()
-    {
-        m_ds.enableControls();
-        try {
-            if (m_back.valid())
-                m_ds.gotoBookmark(m_back);
-        } catch (const std::exception &e) {
-            qCWarning(lcShipping) << "Returning to the record shown before the export failed:"
-                                  << platform::exceptionText(e);
-        }
-    }
-    WalkScope(const WalkScope &) = delete;
-    WalkScope &operator=(const WalkScope &) = delete;
-
-private:
-    platform::DataSet &m_ds;
-    platform::Bookmark m_back;
-};
-
 bool folderExists(const std::string &fileName)
 {
     const std::size_t slash = fileName.find_last_of('/');
@@ -259,7 +230,8 @@ std::string CsvExportText(platform::DataSet &dataSet,
 
     const std::string sign = core::CurrencySignText();
     const std::string secondCaption = secondCurrencyCaption();
-    WalkScope scope(dataSet);
+    platform::DataSet::DisabledControls walk(dataSet,
+                                             platform::DataSet::DisabledControls::BackToStart);
     dataSet.first();
     bool reserved = false;
     std::string cell;

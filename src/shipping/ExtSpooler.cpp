@@ -66,35 +66,6 @@ private:
     bool m_on = false;
 };
 
-// The data set's position and controls come back however the row loop ends.
-class RowWalk final
-{
-public:
-    explicit RowWalk(platform::DataSet &dataSet)
-        : m_ds(dataSet)
-        , m_back(dataSet.bookmark())
-    {
-        m_ds.disableControls();
-    }
-    ~RowWalk()
-    {
-        m_ds.enableControls();
-        try {
-            if (m_back.valid())
-                m_ds.gotoBookmark(m_back);
-        } catch (const std::exception &e) {
-            qCWarning(lcShipping) << "Returning to the record shown before the spooled rows failed:"
-                                  << platform::exceptionText(e);
-        }
-    }
-    RowWalk(const RowWalk &) = delete;
-    RowWalk &operator=(const RowWalk &) = delete;
-
-private:
-    platform::DataSet &m_ds;
-    platform::Bookmark m_back;
-};
-
 // The lines table posts without reading back for as long as the row loop runs.
 class BulkAppend final
 {
@@ -314,64 +285,27 @@ int TExtSpooler::ChooseDestination(
 }
 
 void TExtSpooler::SpoolDataGrid(widgets::TI_CustomDBGrid &grid,
-                                int leftStartSecond,
-                                TStandardTableSpoolResult &result,
-                                TGridTextLayoutMethode *textLayout,
-                                std::string_view printName,
-                                int copies,
-                                bool currentRowOnly,
-                                int kind,
-                                bool noDetails,
-                                int &pdfMode,
-                                const TOutputProgress &progress,
-                                const TSpoolRowCallback &rowCallback,
-                                bool landscape,
-                                const TSpoolHeaderFooter &headerFooter,
-                                const TGridExtraCallback &secondLine,
-                                int rightEndSecond)
+                                const TSpoolGridRequest &request,
+                                TStandardTableSpoolResult &result)
 {
     result.Code = 0;
+    result.PdfMode = request.pdfMode;
     platform::DataSet *dataSet = GridDataSet(grid);
     if (!dataSet)
         return;
-    SpoolDataGrid(*dataSet,
-                  OutputColumnsOf(grid),
-                  leftStartSecond,
-                  result,
-                  textLayout,
-                  printName,
-                  copies,
-                  currentRowOnly,
-                  kind,
-                  noDetails,
-                  pdfMode,
-                  progress,
-                  rowCallback,
-                  landscape,
-                  headerFooter,
-                  secondLine,
-                  rightEndSecond);
+    SpoolDataGrid(*dataSet, OutputColumnsOf(grid), request, result);
 }
 
 void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
                                 const std::vector<TOutputColumn> &columns,
-                                int leftStartSecond,
-                                TStandardTableSpoolResult &result,
-                                TGridTextLayoutMethode *textLayout,
-                                std::string_view printName,
-                                int copies,
-                                bool currentRowOnly,
-                                int kind,
-                                bool noDetails,
-                                int &pdfMode,
-                                const TOutputProgress &progress,
-                                const TSpoolRowCallback &rowCallback,
-                                bool landscape,
-                                const TSpoolHeaderFooter &headerFooter,
-                                const TGridExtraCallback &secondLine,
-                                int rightEndSecond)
+                                const TSpoolGridRequest &request,
+                                TStandardTableSpoolResult &result)
 {
     result.Code = 0;
+    result.PdfMode = request.pdfMode;
+    int &pdfMode = result.PdfMode;
+    int copies = request.copies;
+    const int kind = request.kind;
     AjaxCursor cursor;
     if (!m_database.OpenSpoolDatabase(pdfMode != PdfModeNone))
         return;
@@ -401,8 +335,8 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
         cursor.on();
         WritePageLayout(PageLayoutList);
 
-        spool.fieldByName("LANDSCAPE").setAsBoolean(landscape);
-        if (landscape)
+        spool.fieldByName("LANDSCAPE").setAsBoolean(request.landscape);
+        if (request.landscape)
             spool.fieldByName("SECONDPAGE").setAsInteger(0);
         spool.fieldByName("DataGrid").setAsBoolean(true);
         for (const char *off : {"Title", "DocHeader", "Summe", "InfoSumme", "Endt", "ZZ", "USESK"})
@@ -422,11 +356,12 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
             spool.fieldByName(numbered("aligd", n)).setAsInteger(column.Alignment);
         }
 
-        spool.fieldByName("RightEndSecond").setAsInteger(rightEndSecond);
-        spool.fieldByName("LeftStartSecond").setAsInteger(leftStartSecond);
+        spool.fieldByName("RightEndSecond").setAsInteger(request.rightEndSecond);
+        spool.fieldByName("LeftStartSecond").setAsInteger(request.leftStartSecond);
         spool.fieldByName("COPIES").setAsInteger(copies);
         spool.fieldByName("PrintName")
-            .setAsString(printName.empty() ? std::string_view(ListPrintName) : printName);
+            .setAsString(request.printName.empty() ? std::string_view(ListPrintName)
+                                                   : std::string_view(request.printName));
 
         spool.fieldByName("X5").setAsString(
             X5TextWithoutDocument(settings::Settings().DatabaseShortName));
@@ -438,19 +373,11 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
         spool.post();
         const std::int64_t jobId = spool.fieldByName("ID").asInteger();
 
-        spoolRows(dataSet,
-                  columns,
-                  textLayout,
-                  currentRowOnly,
-                  noDetails,
-                  progress,
-                  rowCallback,
-                  secondLine,
-                  jobId);
+        spoolRows(dataSet, columns, request, jobId);
 
         spool.edit();
-        if (headerFooter) {
-            headerFooter(*this);
+        if (request.headerFooter) {
+            request.headerFooter(*this);
         } else {
             spool.fieldByName("Header").setAsBoolean(false);
             spool.fieldByName("Footer").setAsBoolean(false);
@@ -484,14 +411,12 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
 
 void TExtSpooler::spoolRows(platform::DataSet &dataSet,
                             const std::vector<TOutputColumn> &columns,
-                            TGridTextLayoutMethode *textLayout,
-                            bool currentRowOnly,
-                            bool noDetails,
-                            const TOutputProgress &progress,
-                            const TSpoolRowCallback &rowCallback,
-                            const TGridExtraCallback &secondLine,
+                            const TSpoolGridRequest &request,
                             std::int64_t jobId)
 {
+    const bool currentRowOnly = request.currentRowOnly;
+    const bool noDetails = request.noDetails;
+    const TSpoolRowCallback &rowCallback = request.rowCallback;
     platform::SqliteTable &det = m_database.Det();
     // Every field is looked up once per job, not per cell. A column whose field is missing
     // keeps its name, so each of its cells fails (and is logged) as before.
@@ -513,7 +438,8 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
 
     if (rowCallback)
         rowCallback(&dataSet, 0, nullptr);
-    RowWalk walk(dataSet);
+    platform::DataSet::DisabledControls walk(dataSet,
+                                             platform::DataSet::DisabledControls::BackToStart);
     if (!currentRowOnly)
         dataSet.last();
     while (!dataSet.isEmpty()) {
@@ -521,7 +447,7 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
             det.append();
         for (std::size_t i = 0; i < shown.size(); ++i) {
             try {
-                std::string text = OutputCellText(dataSet, shown[i], textLayout);
+                std::string text = OutputCellText(dataSet, shown[i], request.textLayout);
                 // The output programs take an empty text as "no line": a cell is never empty.
                 if (text.empty())
                     text = "\r";
@@ -536,9 +462,9 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
         }
         if (!noDetails) {
             mainId.setAsInteger(jobId);
-            if (secondLine) {
+            if (request.secondLine) {
                 std::string text;
-                secondLine(&dataSet, 0, text);
+                request.secondLine(&dataSet, 0, text);
                 second.setAsBytes(text);
             }
             det.post();
@@ -547,9 +473,9 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
             rowCallback(&dataSet, 1, nullptr);
         if (currentRowOnly)
             break;
-        if (progress) {
+        if (request.progress) {
             bool cancel = false;
-            progress(cancel);
+            request.progress(cancel);
             if (cancel)
                 break;
         }

@@ -28,12 +28,14 @@ namespace shipping {
 class TGridTextLayoutMethode;
 class TXPrinters;
 
-// The result of one spooled grid job: the number of copies (0 when nothing was spooled) and
-// the PDF file the job names.
+// The result of one spooled grid job: the number of copies (0 when nothing was spooled), the
+// PDF file the job names and the PDF mode it ended with.
 struct TStandardTableSpoolResult
 {
     std::int32_t Code = 0;
     std::string FileName;
+    // The PDF mode as the destination choice left it.
+    int PdfMode = 0;
 };
 
 // PDF modes of a job: none, a PDF, a PDF the output program opens after writing it.
@@ -66,6 +68,29 @@ using TSpoolHeaderFooter = std::function<void(TExtSpooler &spooler)>;
 using TSpoolRowCallback
     = std::function<void(platform::DataSet *dataSet, int step, platform::Stream *stream)>;
 
+// What one list job of SpoolDataGrid is made of besides its rows and columns.
+struct TSpoolGridRequest
+{
+    int leftStartSecond = 0;
+    TGridTextLayoutMethode *textLayout = nullptr;
+    // Empty: ListPrintName.
+    std::string printName;
+    // -1: the user's default.
+    int copies = -1;
+    bool currentRowOnly = false;
+    // JobKindPrint chooses a destination; a positive kind is the job's PRIO.
+    int kind = JobKindPrint;
+    // The job without DET lines.
+    bool noDetails = false;
+    int pdfMode = PdfModeNone;
+    TOutputProgress progress;
+    TSpoolRowCallback rowCallback;
+    bool landscape = false;
+    TSpoolHeaderFooter headerFooter;
+    TGridExtraCallback secondLine;
+    int rightEndSecond = 0;
+};
+
 // Writes output jobs into the spool database for the output programs: one SPOOL record with
 // the page layout and the column heads, one DET line per grid row. A job is written in one
 // transaction and gets its PRIO last, so the output programs never see it half-written. One
@@ -94,43 +119,17 @@ public:
     platform::SqliteTable &Spool() { return m_database.Spool(); }
 
     // Writes one list job of the grid's rows (from the last to the first, or the current one)
-    // and its visible columns. `copies` -1 takes the user's default; `pdfMode` comes back as
-    // the destination choice left it. Result.Code is the number of copies, 0 when nothing was
-    // spooled (spool database closed, printer selection cancelled, any failure).
+    // and its visible columns. Result.Code is the number of copies, 0 when nothing was spooled
+    // (spool database closed, printer selection cancelled, any failure); Result.PdfMode is the
+    // request's mode as the destination choice left it.
     void SpoolDataGrid(widgets::TI_CustomDBGrid &grid,
-                       int leftStartSecond,
-                       TStandardTableSpoolResult &result,
-                       TGridTextLayoutMethode *textLayout,
-                       std::string_view printName,
-                       int copies,
-                       bool currentRowOnly,
-                       int kind,
-                       bool noDetails,
-                       int &pdfMode,
-                       const TOutputProgress &progress,
-                       const TSpoolRowCallback &rowCallback,
-                       bool landscape,
-                       const TSpoolHeaderFooter &headerFooter,
-                       const TGridExtraCallback &secondLine,
-                       int rightEndSecond);
+                       const TSpoolGridRequest &request,
+                       TStandardTableSpoolResult &result);
     // The same over a data set and the columns to output.
     void SpoolDataGrid(platform::DataSet &dataSet,
                        const std::vector<TOutputColumn> &columns,
-                       int leftStartSecond,
-                       TStandardTableSpoolResult &result,
-                       TGridTextLayoutMethode *textLayout,
-                       std::string_view printName,
-                       int copies,
-                       bool currentRowOnly,
-                       int kind,
-                       bool noDetails,
-                       int &pdfMode,
-                       const TOutputProgress &progress,
-                       const TSpoolRowCallback &rowCallback,
-                       bool landscape,
-                       const TSpoolHeaderFooter &headerFooter,
-                       const TGridExtraCallback &secondLine,
-                       int rightEndSecond);
+                       const TSpoolGridRequest &request,
+                       TStandardTableSpoolResult &result);
 
     // The destination of a print job and its SPOOL fields: the workstation's printer, asked
     // for in the printer selection when Shift alone is held or the workstation asks for the
@@ -166,12 +165,7 @@ public:
 private:
     void spoolRows(platform::DataSet &dataSet,
                    const std::vector<TOutputColumn> &columns,
-                   TGridTextLayoutMethode *textLayout,
-                   bool currentRowOnly,
-                   bool noDetails,
-                   const TOutputProgress &progress,
-                   const TSpoolRowCallback &rowCallback,
-                   const TGridExtraCallback &secondLine,
+                   const TSpoolGridRequest &request,
                    std::int64_t jobId);
     void insertJobUnlessInserting();
     std::optional<std::string> setupLogo(int ident);

@@ -47,42 +47,19 @@ private:
 
 } // namespace
 
-void ShowGridPrinter(const std::string &caption,
-                     const std::string &headerText,
-                     const std::string &footerText,
-                     const std::string &printName,
-                     platform::DataSet *dataSet,
-                     widgets::TI_DBGrid *grid,
-                     TGridTextLayoutMethode *textLayout,
-                     const std::vector<TGridExtraCallback> &extraCallbacks,
-                     const TSpoolRowCallback &rowCallback,
-                     std::uint16_t flags,
-                     std::uint8_t currentRowOnly,
-                     const std::string &csvFileName,
-                     TReportGridResult &result)
+void ShowGridPrinter(const TGridPrinterRequest &request, TReportGridResult &result)
 {
     result.Code = GridPrinterNothingPrinted;
+    platform::DataSet *dataSet = request.dataSet;
     if (!dataSet || !dataSet->active() || dataSet->recordCount() == 0) {
         result.Code = GridPrinterNoData;
         return;
     }
-    result.Flags = flags;
+    result.Flags = request.flags;
     // Released by a posted message, as the dialog may still be on its way out.
     auto *form = new TFGridPrinterClass(nullptr);
-    form->Setup(caption,
-                headerText,
-                footerText,
-                printName,
-                dataSet,
-                grid,
-                textLayout,
-                extraCallbacks,
-                rowCallback,
-                flags,
-                currentRowOnly,
-                csvFileName,
-                result);
-    if (!(flags & gpShowDialog)) {
+    form->Setup(request, result);
+    if (!(request.flags & gpShowDialog)) {
         form->RunJobs(result, {});
     } else {
         const int modalResult = form->exec();
@@ -186,12 +163,16 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
         return;
     }
     const bool noSecondLine = (m_flags & gpNoSecondLine) != 0;
-    const int leftStart = noSecondLine ? 0 : 2;
-    const int rightEnd = noSecondLine ? 0 : VisibleColumnCount(*m_grid);
-    const TGridExtraCallback secondLine
-        = m_extraCallbacks.empty() ? TGridExtraCallback() : m_extraCallbacks.front();
-    const TSpoolHeaderFooter headerFooter
-        = [this](TExtSpooler &spooler) { WriteHeaderFooter(spooler); };
+    TSpoolGridRequest request;
+    request.leftStartSecond = noSecondLine ? 0 : 2;
+    request.textLayout = m_textLayout;
+    request.currentRowOnly = m_currentRowOnly != 0;
+    request.progress = progress;
+    request.rowCallback = m_rowCallback;
+    request.landscape = true;
+    request.headerFooter = [this](TExtSpooler &spooler) { WriteHeaderFooter(spooler); };
+    request.secondLine = m_extraCallbacks.empty() ? TGridExtraCallback() : m_extraCallbacks.front();
+    request.rightEndSecond = noSecondLine ? 0 : VisibleColumnCount(*m_grid);
     const auto jobEnded = [&] {
         if (PG)
             PG->setValue(PG->maximum());
@@ -200,47 +181,20 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
         if (m_flags & gpPrint) {
             PrinterDialogSwitch dialogSwitch((m_flags & gpForcePrinterSelect) != 0);
             TStandardTableSpoolResult job;
-            int pdfMode = PdfModeNone;
-            ExtSpooler().SpoolDataGrid(*m_grid,
-                                       leftStart,
-                                       job,
-                                       m_textLayout,
-                                       {},
-                                       -1,
-                                       m_currentRowOnly != 0,
-                                       JobKindPrint,
-                                       false,
-                                       pdfMode,
-                                       progress,
-                                       m_rowCallback,
-                                       true,
-                                       headerFooter,
-                                       secondLine,
-                                       rightEnd);
+            request.kind = JobKindPrint;
+            request.pdfMode = PdfModeNone;
+            ExtSpooler().SpoolDataGrid(*m_grid, request, job);
             result.Code = job.Code;
             jobEnded();
         }
         // After "&Abbrechen" the run ends: no further job gets the rows left over.
         if ((m_flags & gpPdf) && !m_cancelMark) {
-            int pdfMode = (m_flags & gpPdfOpen) ? PdfModeAutoOpen : PdfModeFile;
             ExtSpooler().SetListCaption(m_caption);
             TStandardTableSpoolResult job;
-            ExtSpooler().SpoolDataGrid(*m_grid,
-                                       leftStart,
-                                       job,
-                                       m_textLayout,
-                                       m_printName,
-                                       -1,
-                                       m_currentRowOnly != 0,
-                                       JobKindListPdf,
-                                       false,
-                                       pdfMode,
-                                       progress,
-                                       m_rowCallback,
-                                       true,
-                                       headerFooter,
-                                       secondLine,
-                                       rightEnd);
+            request.printName = m_printName;
+            request.kind = JobKindListPdf;
+            request.pdfMode = (m_flags & gpPdfOpen) ? PdfModeAutoOpen : PdfModeFile;
+            ExtSpooler().SpoolDataGrid(*m_grid, request, job);
             result.FileName = job.FileName;
             jobEnded();
             if (!result.FileName.empty())

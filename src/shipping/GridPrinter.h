@@ -72,21 +72,27 @@ inline constexpr const char *GridPrinterFontKey = "TFGridPrinterClass.Text.Defau
 inline constexpr const char *GridPrinterFontDefault = "TAHOMA,10,clblack,bold";
 inline constexpr const char *GridPrinterAutoSizeKey = "TFGridPrinterClass.AutoSizeGridOff";
 
+// What the list print/export is asked to output and how.
+struct TGridPrinterRequest
+{
+    // The PDF sub-folder of the PDF job.
+    std::string caption;
+    std::string headerText;
+    std::string footerText;
+    std::string printName;
+    platform::DataSet *dataSet = nullptr;
+    widgets::TI_DBGrid *grid = nullptr;
+    TGridTextLayoutMethode *textLayout = nullptr;
+    std::vector<TGridExtraCallback> extraCallbacks;
+    TSpoolRowCallback rowCallback;
+    std::uint16_t flags = 0; // TGridPrinterFlag
+    std::uint8_t currentRowOnly = 0;
+    std::string csvFileName;
+};
+
 // Prints, spools as PDF and exports as CSV the rows and visible columns of a grid: with
 // gpShowDialog the list dialog lets the user choose, else the jobs of the flags run at once.
-void ShowGridPrinter(const std::string &caption,
-                     const std::string &headerText,
-                     const std::string &footerText,
-                     const std::string &printName,
-                     platform::DataSet *dataSet,
-                     widgets::TI_DBGrid *grid,
-                     TGridTextLayoutMethode *textLayout,
-                     const std::vector<TGridExtraCallback> &extraCallbacks,
-                     const TSpoolRowCallback &rowCallback,
-                     std::uint16_t flags,
-                     std::uint8_t currentRowOnly,
-                     const std::string &csvFileName,
-                     TReportGridResult &result);
+void ShowGridPrinter(const TGridPrinterRequest &request, TReportGridResult &result);
 
 // The columns whose Visible is set, at least 3.
 int VisibleColumnCount(widgets::TI_CustomDBGrid &grid);
@@ -112,20 +118,8 @@ public:
     explicit TFGridPrinterClass(QWidget *parent = nullptr);
     ~TFGridPrinterClass() override;
 
-    // Takes the arguments of ShowGridPrinter and applies the flags' visibility.
-    void Setup(const std::string &caption,
-               const std::string &headerText,
-               const std::string &footerText,
-               const std::string &printName,
-               platform::DataSet *dataSet,
-               widgets::TI_DBGrid *grid,
-               TGridTextLayoutMethode *textLayout,
-               const std::vector<TGridExtraCallback> &extraCallbacks,
-               const TSpoolRowCallback &rowCallback,
-               std::uint16_t flags,
-               std::uint8_t currentRowOnly,
-               const std::string &csvFileName,
-               const TReportGridResult &result);
+    // Takes the request of ShowGridPrinter and applies the flags' visibility.
+    void Setup(const TGridPrinterRequest &request, const TReportGridResult &result);
 
     // The flags word of the jobs (composed from the check boxes by "&Weiter (F3)").
     std::uint16_t Flags() const { return m_flags; }

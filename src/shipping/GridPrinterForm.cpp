@@ -2,10 +2,12 @@
 
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/TI_DBGrid.h"
+#include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "platform/AtomicFile.h"
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/MemTableCsv.h"
 #include "platform/Stream.h"
@@ -21,17 +23,11 @@
 #include <QProgressBar>
 
 #include <exception>
-#include <filesystem>
 #include <unistd.h>
 
 namespace shipping {
 
 namespace {
-
-QString qs(const std::string &cp1252)
-{
-    return platform::Cp1252::toQString(cp1252);
-}
 
 constexpr const char *OptionKeys[5] = {"TFGridPrinterClass1",
                                        "TFGridPrinterClass2",
@@ -76,10 +72,10 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     , DS(&KM)
 {
     setObjectName(QStringLiteral("FGridPrinterClass"));
-    setWindowTitle(qs("Liste drucken/exportieren"));
+    setWindowTitle(platform::Cp1252::toQString("Liste drucken/exportieren"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(350, 177);
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPointSize(8);
     setFont(formFont);
 
@@ -94,7 +90,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
         auto *b = new widgets::TsCheckBox(P1);
         b->setObjectName(QString::fromLatin1(name));
         b->setCaption(caption);
-        b->setToolTip(qs(hint));
+        b->setToolTip(platform::Cp1252::toQString(hint));
         b->setGeometry(8, y, 170, 17);
         return b;
     };
@@ -127,7 +123,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     widgets::TColumn *user = IG->Columns().Add();
     user->setFieldName("User");
     user->Title().setCaption("/bLayout-Name");
-    user->Title().setColor(16744576);
+    user->Title().setColor(widgets::kTitleBlue);
     platform::Font titleFont = user->Title().Font();
     titleFont.setColor(platform::clWhite);
     user->Title().setFont(titleFont);
@@ -137,12 +133,12 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     PX = new QWidget(P1);
     PX->setObjectName(QStringLiteral("PX"));
     PX->setGeometry(184, 4, 158, 22);
-    auto *layoutLabel = new QLabel(qs("Layout:"), PX);
+    auto *layoutLabel = new QLabel(platform::Cp1252::toQString("Layout:"), PX);
     layoutLabel->setGeometry(0, 3, 40, 16);
     const auto speed = [this](const char *name, const char *hint, int x) {
         auto *b = new widgets::TFlatButton(PX);
         b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(qs(hint));
+        b->setToolTip(platform::Cp1252::toQString(hint));
         b->setGeometry(x, 0, 22, 22);
         return b;
     };
@@ -175,7 +171,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     FlatButton_cancel->OnClick = [this](widgets::TFlatButton *) { FlatButton_cancelClick(); };
     Fgo->OnClick = [this](widgets::TFlatButton *) { FgoClick(); };
 
-    Label2 = new QLabel(qs("Transportieren..    ( [ESC] bricht ab)"), P2);
+    Label2 = new QLabel(platform::Cp1252::toQString("Transportieren..    ( [ESC] bricht ab)"), P2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(16, 40, 320, 16);
     PG = new QProgressBar(P2);
@@ -215,45 +211,33 @@ void TFGridPrinterClass::FormCreate()
     m_restoreLayoutOnClose = false;
 }
 
-void TFGridPrinterClass::Setup(const std::string &caption,
-                               const std::string &headerText,
-                               const std::string &footerText,
-                               const std::string &printName,
-                               platform::DataSet *dataSet,
-                               widgets::TI_DBGrid *grid,
-                               TGridTextLayoutMethode *textLayout,
-                               const std::vector<TGridExtraCallback> &extraCallbacks,
-                               const TSpoolRowCallback &rowCallback,
-                               std::uint16_t flags,
-                               std::uint8_t currentRowOnly,
-                               const std::string &csvFileName,
-                               const TReportGridResult &result)
+void TFGridPrinterClass::Setup(const TGridPrinterRequest &request, const TReportGridResult &result)
 {
-    m_caption = caption;
-    m_headerText = headerText;
-    m_footerText = footerText;
-    m_printName = printName;
-    m_dataSet = dataSet;
-    m_grid = grid;
-    m_textLayout = textLayout;
-    m_extraCallbacks = extraCallbacks;
+    m_caption = request.caption;
+    m_headerText = request.headerText;
+    m_footerText = request.footerText;
+    m_printName = request.printName;
+    m_dataSet = request.dataSet;
+    m_grid = request.grid;
+    m_textLayout = request.textLayout;
+    m_extraCallbacks = request.extraCallbacks;
     if (m_extraCallbacks.empty())
         m_extraCallbacks.emplace_back();
-    m_rowCallback = rowCallback;
-    m_flags = flags;
-    m_currentRowOnly = currentRowOnly;
-    m_csvFileName = csvFileName;
+    m_rowCallback = request.rowCallback;
+    m_flags = request.flags;
+    m_currentRowOnly = request.currentRowOnly;
+    m_csvFileName = request.csvFileName;
     m_result = result;
     ShowProgressPanel(false);
 
-    IG->setVisible(!(flags & gpHideLayouts));
-    PX->setVisible(!(flags & gpHideLayouts));
-    checkprint->setVisible(!(flags & gpHidePrint));
-    checkPDF->setVisible(!(flags & gpHidePdf));
-    checkPDFOpen->setVisible(!(flags & gpHidePdf));
-    checkCSV->setVisible(!(flags & gpHideCsv));
-    checkCSVOpen->setVisible(!(flags & gpHideCsv));
-    ftext->setVisible(!(flags & gpHideText));
+    IG->setVisible(!(m_flags & gpHideLayouts));
+    PX->setVisible(!(m_flags & gpHideLayouts));
+    checkprint->setVisible(!(m_flags & gpHidePrint));
+    checkPDF->setVisible(!(m_flags & gpHidePdf));
+    checkPDFOpen->setVisible(!(m_flags & gpHidePdf));
+    checkCSV->setVisible(!(m_flags & gpHideCsv));
+    checkCSVOpen->setVisible(!(m_flags & gpHideCsv));
+    ftext->setVisible(!(m_flags & gpHideText));
 }
 
 void TFGridPrinterClass::showEvent(QShowEvent *event)
@@ -298,7 +282,7 @@ void TFGridPrinterClass::FormShow()
     KM.setOnFilterRecord([this](platform::DataSet &dataSet) { return KMFilterRecord(dataSet); });
     KM.setFiltered(true);
     const std::string file = layoutFile();
-    if (std::filesystem::exists(platform::osPath(file))) {
+    if (core::FileExists(file)) {
         try {
             KM.loadFromFile(file, platform::MemTableCsvFormat{});
         } catch (const std::exception &e) {
@@ -553,7 +537,7 @@ void TFGridPrinterClass::fupClick(widgets::TFlatButton *sender)
 
 void TFGridPrinterClass::SaveLayouts()
 {
-    KM.disableControls();
+    platform::DataSet::DisabledControls quiet(KM);
     IG->setEnabled(false);
     const std::int64_t id = KM.isEmpty() ? -1 : KM.fieldByName("ID").asInteger();
     KM.setFiltered(false);
@@ -570,7 +554,6 @@ void TFGridPrinterClass::SaveLayouts()
     IG->setEnabled(true);
     if (id >= 0)
         KM.locate("ID", std::to_string(id));
-    KM.enableControls();
 }
 
 } // namespace shipping

@@ -18,6 +18,7 @@
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
+#include "ui/Panels.h"
 #include "ui/SizeGrip.h"
 
 #include <QComboBox>
@@ -46,24 +47,11 @@ constexpr int LastExtraValue = 20;
 constexpr int TelFallback = 10;
 constexpr int MailFallback = 11;
 
-// The suite's colour of grid titles.
-constexpr platform::TColor TitleColor = 16744576;
-
-QFont tahoma(int pixelHeight)
+QFont formFont(int pixelHeight)
 {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(QString::fromLatin1(platform::DefaultFontName));
     font.setPixelSize(pixelHeight);
     return font;
-}
-
-QString qs(const std::string &text)
-{
-    return Cp1252::toQString(text);
-}
-
-std::string cp(const QString &text)
-{
-    return Cp1252::fromQString(text);
 }
 
 // An index read from the keys: outside the extra values it becomes the fallback.
@@ -99,7 +87,7 @@ TFMain001::TFMain001(QWidget *parent)
     setWindowTitle(QStringLiteral("Paketlisten"));
     resize(921, 492);
     setMinimumSize(596, 385);
-    setFont(tahoma(11));
+    setFont(formFont(11));
 
     m_km.setFieldDefinitions(ShippingRowFields());
     m_km.open();
@@ -140,23 +128,23 @@ void TFMain001::CreateComponents()
 
 void TFMain001::CreateBottomPanel()
 {
-    FPbottom = new QWidget(this);
+    FPbottom = new widgets::TFlatPanel(this);
     FPbottom->setObjectName(QStringLiteral("FPbottom"));
     FPbottom->setFixedHeight(74);
     auto *bottom = new QHBoxLayout(FPbottom);
     bottom->setContentsMargins(4, 2, 0, 2);
 
-    FlatGroupBox1 = new QGroupBox(FPbottom);
+    FlatGroupBox1 = new widgets::TFlatGroupBox(FPbottom);
     FlatGroupBox1->setObjectName(QStringLiteral("FlatGroupBox1"));
-    FlatGroupBox1->setTitle(
-        qs("Ab Nummer oder Datum:  Bis Nummer oder Datum:                            "));
+    FlatGroupBox1->setTitle(Cp1252::toQString(
+        "Ab Nummer oder Datum:  Bis Nummer oder Datum:                            "));
     auto *group = new QVBoxLayout(FlatGroupBox1);
     group->setContentsMargins(6, 4, 6, 4);
     auto *row = new QHBoxLayout;
     for (widgets::TI_ChoiceEdit **edit : {&dcfirstnum, &dclastnum}) {
         *edit = new widgets::TI_ChoiceEdit(FlatGroupBox1);
         (*edit)->SetButtonExist(false);
-        (*edit)->setFont(tahoma(13));
+        (*edit)->setFont(formFont(13));
         (*edit)->setPlaceholderText(QStringLiteral("Kann frei bleiben"));
         (*edit)->setFixedWidth(140);
         row->addWidget(*edit);
@@ -180,7 +168,7 @@ void TFMain001::CreateBottomPanel()
     group->addWidget(PG);
     bottom->addWidget(FlatGroupBox1, 1);
 
-    Panel1 = new QWidget(FPbottom);
+    Panel1 = new widgets::TPanel(FPbottom);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(204);
     auto *panel = new QVBoxLayout(Panel1);
@@ -189,8 +177,8 @@ void TFMain001::CreateBottomPanel()
     HTMLabel1 = new QLabel(Panel1);
     HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
     HTMLabel1->setTextFormat(Qt::RichText);
-    HTMLabel1->setText(
-        qs("*Passen Sie im <B>Augabe-Dialog</B><br>die Spalten Ihren W\xFCnschen an."));
+    HTMLabel1->setText(Cp1252::toQString(
+        "*Passen Sie im <B>Augabe-Dialog</B><br>die Spalten Ihren W\xFCnschen an."));
     panel->addWidget(HTMLabel1);
     auto *buttons = new QHBoxLayout;
     fprint = new widgets::TFlatButton(Panel1);
@@ -201,8 +189,8 @@ void TFMain001::CreateBottomPanel()
     fcancel->setObjectName(QStringLiteral("fcancel"));
     fcancel->setCaption("Schlie\xDF"
                         "en");
-    fcancel->setToolTip(qs("schlie\xDF"
-                           "en"));
+    fcancel->setToolTip(Cp1252::toQString("schlie\xDF"
+                                          "en"));
     fcancel->OnClick = [this](widgets::TFlatButton *) { fcancelClick(); };
     for (widgets::TFlatButton *button : {fprint, fcancel}) {
         button->setFixedSize(88, 24);
@@ -319,9 +307,9 @@ void TFMain001::CreateGridColumns()
         column->setFieldName(d.field);
         if (d.title)
             column->Title().setCaption(d.title);
-        column->Title().setColor(TitleColor);
+        column->Title().setColor(widgets::kTitleBlue);
         platform::Font font = column->Title().Font();
-        font.setName("Tahoma");
+        font.setName(platform::DefaultFontName);
         font.setColor(platform::clWhite);
         column->Title().setFont(font);
         column->SetWidth(d.width);
@@ -362,7 +350,7 @@ void TFMain001::InitModule()
         settings.SetFirstRecordText(AdsTableSettings.fieldByName("stringItem").asString());
     raise();
     activateWindow();
-    setWindowTitle(qs(ConnectPath()));
+    setWindowTitle(Cp1252::toQString(ConnectPath()));
     settings.SetDatabasePath(ConnectPath());
 
     // The output dialog's jobs go through the spooler; it reports its own failures and a
@@ -378,7 +366,7 @@ void TFMain001::InitModule()
 
     QStringList choices;
     for (const std::string &choice : SourceFieldChoices(settings.AdressFieldCaptions))
-        choices << qs(choice);
+        choices << Cp1252::toQString(choice);
     for (QComboBox *combo : {dTel, dMail}) {
         combo->clear();
         combo->addItems(choices);
@@ -399,8 +387,10 @@ void TFMain001::ReadModuleKeys()
     // Extra value 20 has no entry: the combo then shows none and the index stays.
     dTel->setCurrentIndex(tel < dTel->count() ? tel : -1);
     dMail->setCurrentIndex(mail < dMail->count() ? mail : -1);
-    dcfirstnum->setText(qs(core::UserModeReadString("LPK.FirstOrderID", "", folder, true)));
-    dclastnum->setText(qs(core::UserModeReadString("LPK.LastOrderID", "", folder, true)));
+    dcfirstnum->setText(
+        Cp1252::toQString(core::UserModeReadString("LPK.FirstOrderID", "", folder, true)));
+    dclastnum->setText(
+        Cp1252::toQString(core::UserModeReadString("LPK.LastOrderID", "", folder, true)));
     m_parcelCount = core::UserModeReadString("LPK.AANZAHL", "1", folder, true);
     m_weightDefault = core::UserModeReadString("LPK.AGEWICHT", "", folder, true);
     m_description = core::UserModeReadString("LPK.ABESCHREIBUNG", "Warensendung", folder, true);
@@ -411,8 +401,8 @@ void TFMain001::ReadModuleKeys()
 void TFMain001::WriteModuleKeys()
 {
     const std::string folder = KeyFolder();
-    core::UserModeWriteString("LPK.FirstOrderID", cp(dcfirstnum->text()), folder);
-    core::UserModeWriteString("LPK.LastOrderID", cp(dclastnum->text()), folder);
+    core::UserModeWriteString("LPK.FirstOrderID", Cp1252::fromQString(dcfirstnum->text()), folder);
+    core::UserModeWriteString("LPK.LastOrderID", Cp1252::fromQString(dclastnum->text()), folder);
     core::UserModeWriteInteger("LPK.AdressExObjectIDs_tel", m_telIndex, folder);
     core::UserModeWriteInteger("LPK.AdressExObjectIDs_mail", m_mailIndex, folder);
     core::UserModeWriteString("LPK.AANZAHL", m_parcelCount, folder);
@@ -459,8 +449,8 @@ void TFMain001::FindOrders()
         QCoreApplication::processEvents();
     };
     hooks.showBounds = [this](const BoundTexts &texts) {
-        dcfirstnum->setText(qs(texts.first));
-        dclastnum->setText(qs(texts.last));
+        dcfirstnum->setText(Cp1252::toQString(texts.first));
+        dclastnum->setText(Cp1252::toQString(texts.last));
     };
     hooks.progressStart = [this](int maximum) {
         PG->setRange(0, maximum);
@@ -476,8 +466,8 @@ void TFMain001::FindOrders()
     };
     hooks.progressEnd = [this] { PG->hide(); };
     try {
-        m_search.Run(cp(dcfirstnum->text()),
-                     cp(dclastnum->text()),
+        m_search.Run(Cp1252::fromQString(dcfirstnum->text()),
+                     Cp1252::fromQString(dclastnum->text()),
                      {Table_ORDERS, Table_ORDERSLINK, Table_ADR, m_km},
                      RowOptions(),
                      hooks);
@@ -497,7 +487,8 @@ std::string TFMain001::OutputHeaderText() const
 {
     const double now = platform::Clock::now();
     return "Paketlisten, erstellt " + platform::DateToStr(now) + " " + platform::TimeToStr(now)
-           + "\r\nVon:" + cp(dcfirstnum->text()) + " Bis:" + cp(dclastnum->text());
+           + "\r\nVon:" + Cp1252::fromQString(dcfirstnum->text())
+           + " Bis:" + Cp1252::fromQString(dclastnum->text());
 }
 
 std::string TFMain001::OutputPrintName() const
@@ -512,20 +503,17 @@ void TFMain001::fprintClick()
     TextToRTF(OutputHeaderText(), nullptr, header);
     TSimpleGridTextLayoutMethode layout(&m_km, GridKindOrders);
     // With no rows the dialog does not open: nothing to tell the user either.
+    TGridPrinterRequest request;
+    request.caption = "Paketlisten";
+    request.headerText = header;
+    request.printName = OutputPrintName();
+    request.dataSet = &m_km;
+    request.grid = UPSGRID;
+    request.textLayout = &layout;
+    request.flags = gpShowDialog;
+    request.csvFileName = "LPK001.INI";
     TReportGridResult result;
-    ShowGridPrinter("Paketlisten",
-                    header,
-                    std::string(),
-                    OutputPrintName(),
-                    &m_km,
-                    UPSGRID,
-                    &layout,
-                    {},
-                    {},
-                    gpShowDialog,
-                    0,
-                    "LPK001.INI",
-                    result);
+    ShowGridPrinter(request, result);
 }
 
 void TFMain001::fcancelClick()

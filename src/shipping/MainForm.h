@@ -24,6 +24,9 @@ class Canvas;
 namespace widgets {
 class TColumn;
 class TFlatButton;
+class TFlatGroupBox;
+class TFlatPanel;
+class TPanel;
 class TI_ChoiceEdit;
 class TI_DBGrid;
 class TsCheckBox;
@@ -82,13 +85,13 @@ public:
     platform::MemTable &KM() { return m_km; }
 
     // The components, named as the form's resource names them.
-    QWidget *FPbottom = nullptr;
-    QGroupBox *FlatGroupBox1 = nullptr;
+    widgets::TFlatPanel *FPbottom = nullptr;
+    widgets::TFlatGroupBox *FlatGroupBox1 = nullptr;
     QProgressBar *PG = nullptr;
     widgets::TI_ChoiceEdit *dcfirstnum = nullptr;
     widgets::TI_ChoiceEdit *dclastnum = nullptr;
     widgets::TFlatButton *fgo = nullptr;
-    QWidget *Panel1 = nullptr;
+    widgets::TPanel *Panel1 = nullptr;
     QLabel *HTMLabel1 = nullptr;
     widgets::TFlatButton *fprint = nullptr;
     widgets::TFlatButton *fcancel = nullptr;

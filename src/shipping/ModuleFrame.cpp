@@ -4,16 +4,14 @@
 #include "shipping/InstallMode.h"
 #include "shipping/Logging.h"
 
+#include "core/FileAccess.h"
 #include "core/UiServices.h"
-#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "ui/Monitors.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>
-
-#include <unistd.h>
 
 #include <optional>
 #include <stdexcept>
@@ -203,7 +201,7 @@ void TZModuleBaseFrm::Start(bool connect)
         m_connection.setConnectPath(path);
         m_connection.connect();
         // A folder the user may not read holds no table the module could open.
-        if (::access(platform::osPath(m_connection.connectPath()).c_str(), R_OK | X_OK) != 0) {
+        if (!core::DirectoryReadable(m_connection.connectPath())) {
             m_connection.disconnect();
             throw StartFailure("folder");
         }

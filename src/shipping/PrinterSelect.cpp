@@ -1,6 +1,8 @@
 #include "shipping/PrinterSelect.h"
 
+#include "controls/grid/FlagScope.h"
 #include "core/UiServices.h"
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "settings/WorkstationSettings.h"
 #include "shipping/PrinterList.h"
@@ -29,14 +31,9 @@ constexpr int WM_BRINGTOFRONT = platform::WM_USER + 25;
 constexpr int MaxDropDownRows = 15;
 const QColor DisabledTextColor(0x80, 0x80, 0x80); // 8421504
 
-QString q(const std::string &text)
-{
-    return platform::Cp1252::toQString(text);
-}
-
 QLabel *makeLabel(QWidget *parent, const char *name, const std::string &text, QRect geometry)
 {
-    auto *label = new QLabel(q(text), parent);
+    auto *label = new QLabel(platform::Cp1252::toQString(text), parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
     return label;
@@ -58,11 +55,11 @@ TFPrinterselect::TFPrinterselect(QWidget *parent, TXPrinters *printers)
     , m_printers(printers != nullptr ? *printers : XPrinters())
 {
     setObjectName("FPrinterselect");
-    setWindowTitle(q("Druckerauswahl:"));
+    setWindowTitle(platform::Cp1252::toQString("Druckerauswahl:"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(437, 210);
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPointSize(9);
     setFont(formFont);
 
@@ -138,7 +135,7 @@ void TFPrinterselect::FormCreate()
 {
     widgets::SetupForm(this);
     dcduplex->setCurrentIndex(0);
-    m_fillingPrinters = true;
+    widgets::FlagScope filling(m_fillingPrinters);
     if (m_printers.Count() == 0)
         m_printers.StartEnumeration();
     core::ui().SetCursorAjax04();
@@ -148,13 +145,12 @@ void TFPrinterselect::FormCreate()
     TXPrinter printer;
     for (int i = 0; i < m_printers.Count(); ++i) {
         m_printers.Get(i, printer);
-        cbxPrinterNames->addItem(q(printer.PrinterName));
+        cbxPrinterNames->addItem(platform::Cp1252::toQString(printer.PrinterName));
     }
     cbxPrinterNames->setCurrentIndex(-1);
     cbxPrinterNames->setMaxVisibleItems(std::max(1, std::min(MaxDropDownRows, m_printers.Count())));
     cbxPrinterNames->view()->setMinimumWidth(
         static_cast<int>(std::lround(1.5 * cbxPrinterNames->width())));
-    m_fillingPrinters = false;
 }
 
 void TFPrinterselect::showEvent(QShowEvent *e)
@@ -182,13 +178,15 @@ bool TFPrinterselect::event(QEvent *e)
 
 void TFPrinterselect::WMSelectPreset(platform::Message &)
 {
-    m_fillingPrinters = true;
-    const int preset = cbxPrinterNames->findText(q(m_presetPrinterName), Qt::MatchExactly);
-    if (preset >= 0)
-        cbxPrinterNames->setCurrentIndex(preset);
-    else if (cbxPrinterNames->count() > 0)
-        cbxPrinterNames->setCurrentIndex(0);
-    m_fillingPrinters = false;
+    {
+        widgets::FlagScope filling(m_fillingPrinters);
+        const int preset = cbxPrinterNames->findText(
+            platform::Cp1252::toQString(m_presetPrinterName), Qt::MatchExactly);
+        if (preset >= 0)
+            cbxPrinterNames->setCurrentIndex(preset);
+        else if (cbxPrinterNames->count() > 0)
+            cbxPrinterNames->setCurrentIndex(0);
+    }
     FillTrays();
     platform::postMessage(this, WM_BRINGTOFRONT);
 }
@@ -214,9 +212,9 @@ void TFPrinterselect::FillTrays()
     TXPrinter printer;
     m_printers.Get(index, printer);
     for (const std::string &bin : printer.BinNames)
-        lbxBinNames->addItem(q(bin));
+        lbxBinNames->addItem(platform::Cp1252::toQString(bin));
     const QList<QListWidgetItem *> preset
-        = lbxBinNames->findItems(q(m_presetBinName), Qt::MatchExactly);
+        = lbxBinNames->findItems(platform::Cp1252::toQString(m_presetBinName), Qt::MatchExactly);
     if (!preset.isEmpty())
         lbxBinNames->setCurrentItem(preset.first());
     else if (lbxBinNames->count() > 0)

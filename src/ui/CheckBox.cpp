@@ -15,6 +15,7 @@ TsBWCCControl::TsBWCCControl(QWidget *parent)
     : QWidget(parent)
     , m_color(clBtnFace())
 {
+    RegisterAccessibleControls();
     resize(98, 20);
     setFocusPolicy(Qt::StrongFocus);
     // Not opaque: where the control paints nothing, its parent shows through.
@@ -217,6 +218,20 @@ void TsBWCCControl::paintBackground(QPainter &p, const QRect &r)
         p.fillRect(r, m_color);
 }
 
+QString TsBWCCControl::AccessibleName() const
+{
+    const QString caption = AccessibleCaption(platform::Cp1252::toQString(m_caption));
+    return caption.isEmpty() ? toolTip() : caption;
+}
+
+QColor TsBWCCControl::textColor() const
+{
+    QColor behind = m_color;
+    if (m_transparentMode != tmOpaque && parentWidget())
+        behind = parentWidget()->palette().color(parentWidget()->backgroundRole());
+    return ReadableTextOn(behind, clBtnText());
+}
+
 void TsBWCCControl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -235,7 +250,7 @@ void TsBWCCControl::paintEvent(QPaintEvent *)
         textRect.moveTop(area.top() + free / 2);
     if (m_pressed && m_buttonLike)
         textRect.translate(1, 1);
-    p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : clGrayText());
+    p.setPen(isEnabled() ? textColor() : clGrayText());
     p.drawText(textRect, flags, caption);
 
     if (hasFocus() && m_focusFrame) {
@@ -248,7 +263,7 @@ void TsBWCCControl::paintEvent(QPaintEvent *)
         frame.adjust(-1, 0, 1, 0);
         p.setPen(clBtnFace());
         p.drawRect(frame.adjusted(0, 0, -1, -1));
-        QPen dotted(palette().color(QPalette::WindowText), 1, Qt::DotLine);
+        QPen dotted(textColor(), 1, Qt::DotLine);
         p.setPen(dotted);
         p.drawRect(frame.adjusted(0, 0, -1, -1));
     }

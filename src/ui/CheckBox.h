@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Accessibility.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -11,7 +13,7 @@ namespace widgets {
 // Common base of the suite's painted two-state controls: background (own colour or the
 // parent's showing through), mouse and Space handling, caption drawing and auto-size. The
 // control draws its mark and decides its state change in the descendant.
-class TsBWCCControl : public QWidget
+class TsBWCCControl : public QWidget, public AccessibleControl
 {
     Q_OBJECT
     Q_PROPERTY(QColor Color READ Color WRITE setColor)
@@ -69,6 +71,13 @@ public:
     QRect TextArea() const;
     // The caption as drawn (an ellipsis ends what does not fit).
     QString DisplayedCaption() const;
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::CheckBox; }
+    QString AccessibleName() const override;
+    int AccessibleCheckState() const override
+    {
+        return m_state == cbChecked ? 2 : m_state == cbGrayed ? 1 : 0;
+    }
     void AdjustBounds();
 
     NotifyEvent OnClick;
@@ -102,6 +111,8 @@ protected:
 private:
     void setPressed(bool value);
     int textFlags() const;
+    // The caption's colour, readable on what lies behind it.
+    QColor textColor() const;
     void updateShortcut();
 
     QColor m_color;

@@ -1,5 +1,6 @@
 #include "ui/FlatButton.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "ui/GdiPaint.h"
 #include "ui/SystemColors.h"
@@ -113,6 +114,7 @@ TFlatButton::TFlatButton(QWidget *parent)
     , m_colorHighLight(Qt::white)
     , m_colorShadow(Qt::black)
 {
+    RegisterAccessibleControls();
     resize(25, 25);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -530,6 +532,12 @@ bool TFlatButton::event(QEvent *e)
     return QWidget::event(e);
 }
 
+QString TFlatButton::AccessibleName() const
+{
+    const QString caption = AccessibleCaption(captionText(m_caption));
+    return caption.isEmpty() ? toolTip() : caption;
+}
+
 void TFlatButton::keyPressEvent(QKeyEvent *e)
 {
     const int key = e->key();
@@ -545,6 +553,7 @@ void TFlatButton::keyPressEvent(QKeyEvent *e)
     }
     QPointer<TFlatButton> self(this);
     if (key == Qt::Key_Space && !e->isAutoRepeat()) {
+        m_spacePressed = true;
         if (m_groupIndex != 0)
             setDown(!m_down);
         else
@@ -570,7 +579,10 @@ void TFlatButton::keyPressEvent(QKeyEvent *e)
 
 void TFlatButton::keyReleaseEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+    // Only the release of a press this button saw clicks: a box that closed on the press hands
+    // the focus back here before the release arrives.
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && m_spacePressed) {
+        m_spacePressed = false;
         if (m_groupIndex == 0)
             m_state = bsUp;
         QPointer<TFlatButton> self(this);
@@ -731,6 +743,9 @@ void TFlatButton::focusInEvent(QFocusEvent *e)
 void TFlatButton::focusOutEvent(QFocusEvent *e)
 {
     m_focused = false;
+    if (m_spacePressed && m_groupIndex == 0)
+        m_state = bsUp;
+    m_spacePressed = false;
     mouseLeft();
     QWidget::focusOutEvent(e);
 }
@@ -968,7 +983,7 @@ void TFlatButton::paintEvent(QPaintEvent *)
 
     if (!m_vkKey.empty()) {
         const QFont saved = p.font();
-        QFont f(QStringLiteral("Tahoma"));
+        QFont f(QString::fromLatin1(platform::DefaultFontName));
         f.setPixelSize(11);
         p.setFont(f);
         p.setPen(m_state == bsDisabled ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
@@ -1007,7 +1022,7 @@ void TFlatButton::paintEvent(QPaintEvent *)
             p.drawText(m_textRect.translated(1, 1), flags, shown);
             p.setPen(clBtnShadow());
         } else {
-            p.setPen(palette().color(QPalette::WindowText));
+            p.setPen(ReadableTextOn(faceColor(), clBtnText()));
         }
         p.drawText(m_textRect, flags, shown);
     }

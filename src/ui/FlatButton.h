@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Accessibility.h"
+
 #include <QColor>
 #include <QImage>
 #include <QMenu>
@@ -20,7 +22,7 @@ quint16 VirtualKeyCode(int qtKey);
 // The suite's painted push button: flat faces with a hover colour, two-state groups, a glyph
 // strip and a multi-line caption, and a keyboard walk (Enter, Shift+Enter, Backspace) through
 // the form's tab order that the forms follow through OnSelectNext.
-class TFlatButton : public QWidget
+class TFlatButton : public QWidget, public AccessibleControl
 {
     Q_OBJECT
     Q_PROPERTY(QColor Color READ Color WRITE setColor)
@@ -130,6 +132,9 @@ public:
     QPoint GlyphPos() const { return m_glyphPos; }
     QRect TextRect() const { return m_textRect; }
 
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Button; }
+    QString AccessibleName() const override;
+
     // The one hover timer shared by all buttons exists while any button lives.
     static bool HoverTimerExists();
 
@@ -209,6 +214,7 @@ private:
     bool m_mouseInControl = false;
     bool m_dragging = false;
     bool m_focused = false;
+    bool m_spacePressed = false;
     bool m_regionSet = false;
     int m_shortcutId = 0;
     QPoint m_glyphPos;

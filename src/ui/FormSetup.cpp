@@ -1,5 +1,6 @@
 #include "ui/FormSetup.h"
 
+#include "ui/LabelFit.h"
 #include "ui/Monitors.h"
 
 #include "platform/ClassRegistry.h"
@@ -67,6 +68,8 @@ void ApplyLookAndFeel(QWidget *form, bool flag)
         return;
     if (form->isWindow())
         form->setProperty("HelpContext", 1);
+    // Before the placement, so the form is placed at the size it is shown with.
+    FitLabelsToText(form);
     if (flag && form->isWindow() && FormHasBorder(form))
         PlaceForm(form, false);
     callRegistered("TColorWrapper", form);

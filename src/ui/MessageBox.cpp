@@ -37,16 +37,6 @@ QString applicationTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
-QString toQ(const std::string &s)
-{
-    return platform::Cp1252::toQString(s);
-}
-
-std::string fromQ(const QString &s)
-{
-    return platform::Cp1252::fromQString(s);
-}
-
 } // namespace
 
 std::string ErrorMessagePrefix()
@@ -104,7 +94,7 @@ bool OpenMessageBoxLink(const std::string &url)
 {
     if (linkOpener())
         return linkOpener()(url);
-    const QString target = toQ(url);
+    const QString target = platform::Cp1252::toQString(url);
     const QUrl u = QUrl::fromUserInput(target);
     return u.isValid() && QDesktopServices::openUrl(u);
 }
@@ -116,7 +106,8 @@ void ShowInfoBox(const std::string &msg, const std::string &helpText, const std:
     box->FP_help->hide();
     box->setMessageHtml(MessageToHtml(msg));
     box->Pmsg->show();
-    box->setWindowTitle(caption.empty() ? applicationTitle() : toQ(caption));
+    box->setWindowTitle(caption.empty() ? applicationTitle()
+                                        : platform::Cp1252::toQString(caption));
     box->FBhelpS->setVisible(!helpText.empty());
     box->setHelpText(helpText);
     box->FB_BREAK2->setFocus();
@@ -132,7 +123,8 @@ bool ShowQuestionBox(const std::string &msg,
     box->FP_help->hide();
     box->setMessageHtml(MessageToHtml(msg));
     box->Pquestion->show();
-    box->setWindowTitle(caption.empty() ? applicationTitle() : toQ(caption));
+    box->setWindowTitle(caption.empty() ? applicationTitle()
+                                        : platform::Cp1252::toQString(caption));
     box->FBhelpQ->setVisible(!helpText.empty());
     box->setHelpText(helpText);
     box->FB_OK->setFocus();
@@ -158,13 +150,14 @@ void ShowInputBox(const std::string &defaultText,
     }
     if (items) {
         for (const std::string &item : *items)
-            combo->addItem(toQ(item));
+            combo->addItem(platform::Cp1252::toQString(item));
     }
     if (pickIndex) {
-        combo->setCurrentIndex(combo->findText(toQ(defaultText), Qt::MatchExactly));
+        combo->setCurrentIndex(
+            combo->findText(platform::Cp1252::toQString(defaultText), Qt::MatchExactly));
     } else {
         combo->setCurrentIndex(-1);
-        combo->setEditText(toQ(defaultText));
+        combo->setEditText(platform::Cp1252::toQString(defaultText));
     }
     combo->setMaxVisibleItems(std::max(1, std::min(20, combo->count())));
     box->Pinput->show();
@@ -178,7 +171,7 @@ void ShowInputBox(const std::string &defaultText,
         if (pickList)
             result = platform::IntToStr(combo->currentIndex());
         else
-            result = core::Trim(fromQ(combo->currentText()));
+            result = core::Trim(platform::Cp1252::fromQString(combo->currentText()));
     } else {
         result = pickList ? "-1" : "";
     }
@@ -217,14 +210,15 @@ bool ShowMultiInputBox(std::vector<std::string> &entries, const std::string &msg
                     choices += c;
             }
             for (const std::string &choice : core::TextToLines(core::Trim(choices)))
-                combo->addItem(toQ(choice));
+                combo->addItem(platform::Cp1252::toQString(choice));
             int index = 0;
             if (value == "1")
                 index = 0;
             else if (value == "0")
                 index = 1;
             else
-                index = std::max(0, combo->findText(toQ(value), Qt::MatchExactly));
+                index = std::max(
+                    0, combo->findText(platform::Cp1252::toQString(value), Qt::MatchExactly));
             combo->setEditable(false);
             combo->setCurrentIndex(std::min(index, combo->count() - 1));
             combo->setProperty("Tag", 1);
@@ -232,10 +226,10 @@ bool ShowMultiInputBox(std::vector<std::string> &entries, const std::string &msg
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             for (size_t k = 2; k < parts.size(); ++k)
-                combo->addItem(toQ(parts[k]));
+                combo->addItem(platform::Cp1252::toQString(parts[k]));
             combo->setCurrentIndex(-1);
-            combo->setEditText(toQ(value));
-            combo->lineEdit()->setPlaceholderText(toQ(emptyText));
+            combo->setEditText(platform::Cp1252::toQString(value));
+            combo->lineEdit()->setPlaceholderText(platform::Cp1252::toQString(emptyText));
         }
         combo->show();
         combos.push_back(combo);
@@ -251,8 +245,8 @@ bool ShowMultiInputBox(std::vector<std::string> &entries, const std::string &msg
     for (size_t i = 0; i < entries.size(); ++i) {
         QComboBox *combo = combos[i];
         entries[i] = combo->property("Tag").toInt() == 1
-                         ? fromQ(combo->itemText(combo->currentIndex()))
-                         : fromQ(combo->currentText());
+                         ? platform::Cp1252::fromQString(combo->itemText(combo->currentIndex()))
+                         : platform::Cp1252::fromQString(combo->currentText());
     }
     return true;
 }

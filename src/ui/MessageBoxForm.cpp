@@ -1,9 +1,12 @@
 #include "ui/MessageBoxForm.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalResult.h"
+#include "ui/Monitors.h"
 #include "ui/SystemColors.h"
 
 #include <QAbstractItemView>
@@ -24,6 +27,9 @@
 namespace widgets {
 
 namespace {
+
+// The light yellow of every odd item of a drop-down list.
+constexpr platform::TColor kAlternateRowColor = 12383742; // $BCF5FE, BGR
 
 constexpr int kClientWidth = 406;
 constexpr int kBorder = 2;
@@ -88,7 +94,7 @@ public:
             back = clHighlight();
             fore = clHighlightText();
         } else if (index.row() % 2 == 1) {
-            back = platform::toQColor(12383742);
+            back = platform::toQColor(kAlternateRowColor);
         }
         p->fillRect(option.rect, back);
         QRect r = option.rect.adjusted(5, 1, -1, 0);
@@ -155,7 +161,8 @@ QLabel *makeHtmlLabel(QWidget *parent)
 
 TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
     : QDialog(owner,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+              // Customised: only the title and the close button, no minimise or maximise.
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
     , m_screen(screenSize)
 {
@@ -164,12 +171,13 @@ TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
         if (const QScreen *s = QGuiApplication::primaryScreen())
             m_screen = s->geometry().size();
     }
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPixelSize(11);
     setFont(formFont);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, ReadableTextOn(Qt::white, clWindowText()));
     setPalette(pal);
 
     const QColor face = clBtnFace();
@@ -295,6 +303,9 @@ TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
 
     m_clientHeight = 37;
     setFixedSize(kClientWidth, m_clientHeight);
+    // The common look and the monitor of the form the user works in.
+    SetFormPosition(this, FormPosition::ScreenCenter);
+    SetupForm(this, true);
 }
 
 TFSB_BOX::~TFSB_BOX() = default;
@@ -306,6 +317,7 @@ QFrame *TFSB_BOX::makePanel(QWidget *parent, const QColor &color)
     panel->setAutoFillBackground(true);
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, color);
+    pal.setColor(QPalette::WindowText, ReadableTextOn(color, clBtnText()));
     panel->setPalette(pal);
     return panel;
 }
@@ -385,12 +397,11 @@ void TFSB_BOX::showHelp(TFlatButton *clicked)
 
 void TFSB_BOX::showEvent(QShowEvent *e)
 {
+    // The placement centred the box at its first height; it grows about that centre, so it
+    // stays on the monitor the placement chose.
+    const QPoint centre = geometry().center();
     layoutForShow();
-    // Centred on the screen, then pulled to the foreground.
-    if (const QScreen *s = screen()) {
-        const QRect area = s->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    move(centre.x() - width() / 2, centre.y() - height() / 2);
     QDialog::showEvent(e);
     raise();
     activateWindow();
@@ -489,9 +500,10 @@ bool TFSB_BOX::eventFilter(QObject *watched, QEvent *e)
 
 void TFSB_BOX::changeEvent(QEvent *e)
 {
-    // The box pulls itself back to the foreground unless a link it opened took it away.
+    // The box pulls itself back to the foreground unless a link it opened took it away; only
+    // from the program's own windows, never from another program the user switched to.
     if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()
-        && !m_closingByLink)
+        && !m_closingByLink && QApplication::activeWindow() != nullptr)
         activateWindow();
     QDialog::changeEvent(e);
 }
@@ -511,7 +523,9 @@ void TFSB_BOX::onLink(const QString &link)
 
 std::unique_ptr<TFSB_BOX> CreateMessageBox()
 {
-    return std::make_unique<TFSB_BOX>();
+    auto box = std::make_unique<TFSB_BOX>();
+    PlaceForm(box.get(), false);
+    return box;
 }
 
 } // namespace widgets

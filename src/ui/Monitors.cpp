@@ -10,9 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#if QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#endif
 
 namespace widgets {
 
@@ -167,16 +174,89 @@ int MonitorOfRect(const QRect &r)
     return -1;
 }
 
+namespace {
+
+#if QT_CONFIG(xcb)
+// Another program's window in root coordinates, asked from the X server: Qt gives a foreign
+// window no geometry. libxcb is already loaded by the platform plugin; its calls are looked
+// up at run time.
+std::optional<QRect> x11WindowRect(WId window)
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return std::nullopt;
+    void *lib = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib)
+        return std::nullopt;
+    struct Cookie
+    {
+        unsigned int sequence;
+    };
+    struct GeometryReply
+    {
+        quint8 responseType, depth;
+        quint16 sequence;
+        quint32 length;
+        quint32 root;
+        qint16 x, y;
+        quint16 width, height, borderWidth;
+        quint8 pad[2];
+    };
+    struct TranslateReply
+    {
+        quint8 responseType, sameScreen;
+        quint16 sequence;
+        quint32 length;
+        quint32 child;
+        qint16 x, y;
+    };
+    using GetGeometry = Cookie (*)(void *, quint32);
+    using GetGeometryReply = GeometryReply *(*)(void *, Cookie, void **);
+    using Translate = Cookie (*)(void *, quint32, quint32, qint16, qint16);
+    using TranslateReplyFn = TranslateReply *(*)(void *, Cookie, void **);
+    auto getGeometry = reinterpret_cast<GetGeometry>(dlsym(lib, "xcb_get_geometry"));
+    auto getGeometryReply
+        = reinterpret_cast<GetGeometryReply>(dlsym(lib, "xcb_get_geometry_reply"));
+    auto translate = reinterpret_cast<Translate>(dlsym(lib, "xcb_translate_coordinates"));
+    auto translateReply
+        = reinterpret_cast<TranslateReplyFn>(dlsym(lib, "xcb_translate_coordinates_reply"));
+    std::optional<QRect> rect;
+    if (getGeometry && getGeometryReply && translate && translateReply) {
+        void *conn = x11->connection();
+        const auto id = static_cast<quint32>(window);
+        // A window that no longer exists gives no reply (the error is dropped with it).
+        void *error = nullptr;
+        GeometryReply *geometry = getGeometryReply(conn, getGeometry(conn, id), &error);
+        std::free(error);
+        if (geometry) {
+            error = nullptr;
+            TranslateReply *origin
+                = translateReply(conn, translate(conn, id, geometry->root, 0, 0), &error);
+            std::free(error);
+            if (origin)
+                rect = QRect(origin->x, origin->y, geometry->width, geometry->height);
+            std::free(origin);
+            std::free(geometry);
+        }
+    }
+    dlclose(lib);
+    return rect;
+}
+#endif
+
+} // namespace
+
 int MonitorOfWindow(WId window)
 {
     if (window == 0)
         return -1;
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("xcb")))
-        return -1;
-    const std::unique_ptr<QWindow> foreign(QWindow::fromWinId(window));
-    if (!foreign)
-        return -1;
-    return MonitorOfRect(foreign->frameGeometry());
+#if QT_CONFIG(xcb)
+    if (QGuiApplication::platformName().startsWith(QLatin1String("xcb"))) {
+        const std::optional<QRect> rect = x11WindowRect(window);
+        return rect ? MonitorOfRect(*rect) : -1;
+    }
+#endif
+    return -1;
 }
 
 int MonitorIndexOfForm(const QWidget *form)
@@ -193,9 +273,14 @@ int MonitorRelativePos(const QWidget *form, int value, bool horizontal)
         return value;
     const QRect bounds = FormBounds(form);
     const std::vector<platform::Monitor> all = monitors();
+    // Relative to the work area's edge: restoring moves the value into that work area by
+    // adding this very edge, so a dock or task bar on the left does not push the form further
+    // on every save and restore.
     for (std::size_t i = 1; i < all.size(); ++i)
-        if (RectMostlyInside(all[i].bounds, bounds))
-            return value - (horizontal ? all[i].bounds.x() : all[i].bounds.y());
+        if (RectMostlyInside(all[i].bounds, bounds)) {
+            const QRect edge = all[i].workArea.isValid() ? all[i].workArea : all[i].bounds;
+            return value - (horizontal ? edge.x() : edge.y());
+        }
     return value;
 }
 

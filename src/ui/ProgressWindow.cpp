@@ -1,13 +1,14 @@
 #include "ui/ProgressWindow.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
+#include "ui/Monitors.h"
 #include "ui/SystemColors.h"
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +16,9 @@
 namespace widgets {
 
 namespace {
+
+// The filled part of the bar.
+constexpr platform::TColor kBarColor = 13303807; // $CAFFFF, BGR
 
 std::unique_ptr<TFPercenter> g_percenter;
 
@@ -25,7 +29,7 @@ TFPercenter::TFPercenter(QWidget *parent)
 {
     setObjectName(QStringLiteral("FPercenter"));
     setWindowTitle(QStringLiteral("Fortschritt.."));
-    QFont f(QStringLiteral("Tahoma"));
+    QFont f(QString::fromLatin1(platform::DefaultFontName));
     f.setPixelSize(11);
     setFont(f);
     // The 3-pixel border in $FF8080 around a white panel.
@@ -51,14 +55,12 @@ TFPercenter::TFPercenter(QWidget *parent)
     FlatProgressBar->setRange(0, 100);
     FlatProgressBar->setTextVisible(false);
     QPalette bar = FlatProgressBar->palette();
-    bar.setColor(QPalette::Highlight, platform::toQColor(13303807));
+    bar.setColor(QPalette::Highlight, platform::toQColor(kBarColor));
     FlatProgressBar->setPalette(bar);
-    // Centred on the screen; it never takes the focus from the working form.
+    // Centred on the monitor the user works on; it never takes the focus from the working form.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    if (const QScreen *s = QGuiApplication::primaryScreen()) {
-        const QRect area = s->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    SetFormPosition(this, FormPosition::ScreenCenter);
+    PlaceForm(this, true);
 }
 
 void ShowProgress(const std::string &msg, int min, int max, int position)

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <cstdlib>
+
 namespace widgets {
 
 // The suite's system colours as QColors, from the one system colour table (a colour scheme
@@ -31,6 +33,25 @@ inline QColor clHighlight()
 inline QColor clHighlightText()
 {
     return platform::toQColor(platform::clHighlightText);
+}
+inline QColor clBtnText()
+{
+    return platform::toQColor(platform::clBtnText);
+}
+inline QColor clWindowText()
+{
+    return platform::toQColor(platform::clWindowText);
+}
+
+// The text colour for a face: the suite's own text colour, unless the face (the desktop's
+// dark palette, a scheme's dark colour) is too close to it; then black or white, whichever
+// stands out. So a caption never vanishes into its face whatever the palette.
+inline QColor ReadableTextOn(const QColor &face, const QColor &preferred)
+{
+    const int faceGray = qGray(face.rgb());
+    if (std::abs(qGray(preferred.rgb()) - faceGray) >= 96)
+        return preferred;
+    return faceGray >= 128 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 } // namespace widgets

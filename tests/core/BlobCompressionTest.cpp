@@ -2,11 +2,16 @@
 #include "core/FastMemoryStream.h"
 
 #include "support/TempDir.h"
+#include "support/ZlibBomb.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace core;
 
@@ -24,6 +29,21 @@ std::string compress(const std::string &bytes)
     TFastMemoryStream target;
     CompressStream(source, target);
     return target.bytes();
+}
+
+// The process's address space in bytes, from /proc/self/status.
+std::size_t addressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            std::size_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -133,6 +153,13 @@ TEST(BlobCompression, InflateToStreamWritesAtThePositionLikeAnyStream)
         EXPECT_EQ(fast.bytes(), plainStream.bytes());
         EXPECT_EQ(fast.size(), std::max<std::int64_t>(c.position, 0) + 3 * plain.size());
     }
+    // What would pass the cap is taken back from behind the contents, too.
+    const std::string bomb = testsupport::ZeroBomb(static_cast<int>(MaxInflatedSize >> 20) + 1);
+    TFastMemoryStream fast;
+    fast.writeBuffer(std::string_view("HEAD"));
+    InflateToStream(bomb.data(), bomb.size(), fast);
+    EXPECT_EQ(fast.bytes(), "HEAD");
+    EXPECT_EQ(fast.position(), 4);
 }
 
 TEST(BlobCompression, TruncatedZlibGivesThePrefixInflatedSoFar)
@@ -267,4 +294,64 @@ TEST(BlobCompression, OtherStreamKinds)
         EXPECT_TRUE(DecompressStream(file, out));
         EXPECT_EQ(out.bytes(), plain);
     }
+}
+
+// A 1 MB blob that unpacks to 1 GiB (a customer's EXTB made a one-row search take 44 s and
+// 2.1 GB): every reader stops at the cap and gives its result for damaged data.
+TEST(BlobCompression, DecompressionBombIsDamagedData)
+{
+    const std::string bomb = testsupport::ZeroBomb(1024);
+    ASSERT_GT(bomb.size(), 900'000u);
+    ASSERT_LT(bomb.size(), 1'500'000u);
+
+    EXPECT_EQ(InflateToBuffer(bomb.data(), bomb.size(), bomb.size() + 2048), "");
+    TFastMemoryStream zlibOnly;
+    InflateToStream(bomb.data(), bomb.size(), zlibOnly);
+    EXPECT_EQ(zlibOnly.size(), 0);
+
+    // The reader of every form gives the plain bytes, as for any data that does not inflate.
+    platform::MemoryStream source(bomb);
+    platform::MemoryStream target;
+    EXPECT_FALSE(DecompressStream(source, target));
+    EXPECT_EQ(target.bytes(), bomb);
+
+    // Up to the cap a stream is data like any other.
+    const std::string atCap = testsupport::ZeroBomb(static_cast<int>(MaxInflatedSize >> 20));
+    EXPECT_EQ(InflateToBuffer(atCap.data(), atCap.size(), 0).size(), MaxInflatedSize);
+}
+
+// The readers never hold much more than the cap: in a child process whose address space may
+// grow by four times the cap (a buffer, its grown copy, a stream's spare capacity), far below
+// the GiB the bomb asks for, it is read without a failed allocation, and a stream just below
+// the cap still inflates whole.
+TEST(BlobCompression, BombStaysWithinTheCapUnderAnAddressSpaceLimit)
+{
+    const std::string bomb = testsupport::ZeroBomb(1024);
+    const std::string belowCap = testsupport::ZeroBomb(static_cast<int>(MaxInflatedSize >> 20) - 1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlim_t limit = addressSpace() + 4 * MaxInflatedSize + (std::size_t{48} << 20);
+        const rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &rl) != 0)
+            ::_exit(2);
+        try {
+            if (!InflateToBuffer(bomb.data(), bomb.size(), bomb.size() + 2048).empty())
+                ::_exit(3);
+            platform::MemoryStream source(bomb);
+            platform::MemoryStream target;
+            if (DecompressStream(source, target) || target.bytes() != bomb)
+                ::_exit(4);
+            if (InflateToBuffer(belowCap.data(), belowCap.size(), 0).size()
+                != MaxInflatedSize - (std::size_t{1} << 20))
+                ::_exit(5);
+        } catch (...) {
+            ::_exit(6);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

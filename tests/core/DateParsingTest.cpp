@@ -49,9 +49,14 @@ TEST_F(DateParsingTest, LenientTexts)
         {"24.12.", EncodeDate(2026, 12, 24)},
         {"24-12", EncodeDate(2026, 12, 24)},
         {"24/12", EncodeDate(2026, 12, 24)},
-        {"24.12.26", EncodeDate(1926, 12, 24)},
+        // Two-digit years: this century up to 20 years ahead of the clock's 2026.
+        {"24.12.26", EncodeDate(2026, 12, 24)},
+        {"01.11.26", EncodeDate(2026, 11, 1)},
         {"24.12.19", EncodeDate(2019, 12, 24)},
-        {"24.12.20", EncodeDate(1920, 12, 24)},
+        {"24.12.20", EncodeDate(2020, 12, 24)},
+        {"01.11.46", EncodeDate(2046, 11, 1)},
+        {"01.11.47", EncodeDate(1947, 11, 1)},
+        {"24.12.99", EncodeDate(1999, 12, 24)},
         {"24.12.00", EncodeDate(2000, 12, 24)},
         {"24.12.2026", EncodeDate(2026, 12, 24)},
         {"24-12-2026", EncodeDate(2026, 12, 24)},
@@ -73,6 +78,19 @@ TEST_F(DateParsingTest, LenientTexts)
         EXPECT_EQ(ParseLenientDate(c.text), c.expected) << '"' << c.text << '"';
 }
 
+// The window moves with the clock: the same text means another year in another year.
+TEST_F(DateParsingTest, TwoDigitYearWindowFollowsTheClock)
+{
+    platform::Clock::setFixed(EncodeDate(2079, 6, 1));
+    EXPECT_EQ(ParseLenientDate("01.11.99"), EncodeDate(2099, 11, 1));
+    EXPECT_EQ(ParseLenientDate("01.11.00"), EncodeDate(2000, 11, 1));
+    platform::Clock::setFixed(EncodeDate(2080, 6, 1));
+    EXPECT_EQ(ParseLenientDate("01.11.00"), EncodeDate(2000, 11, 1));
+    platform::Clock::setFixed(EncodeDate(1990, 6, 1));
+    EXPECT_EQ(ParseLenientDate("01.11.10"), EncodeDate(2010, 11, 1));
+    EXPECT_EQ(ParseLenientDate("01.11.11"), EncodeDate(1911, 11, 1));
+}
+
 TEST_F(DateParsingTest, BareDayDependsOnTheCurrentMonth)
 {
     platform::Clock::setFixed(EncodeDate(2026, 4, 2));
@@ -86,7 +104,7 @@ TEST_F(DateParsingTest, OtherDateOrders)
 {
     platform::formatSettings().shortDateFormat = "mm/dd/yyyy";
     EXPECT_EQ(ParseLenientDate("12.24"), EncodeDate(2026, 12, 24));
-    EXPECT_EQ(ParseLenientDate("12/24/26"), EncodeDate(1926, 12, 24));
+    EXPECT_EQ(ParseLenientDate("12/24/26"), EncodeDate(2026, 12, 24));
     EXPECT_EQ(ParseLenientDate("7"), EncodeDate(2026, 3, 7));
     platform::formatSettings().shortDateFormat = "yyyy-mm-dd";
     EXPECT_EQ(ParseLenientDate("12-24"), EncodeDate(2026, 12, 24));

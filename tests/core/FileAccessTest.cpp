@@ -1,11 +1,13 @@
 #include "core/FileAccess.h"
 
 #include "support/LockHolder.h"
+#include "support/OpenFaultScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
@@ -172,11 +174,69 @@ TEST(FileAccessTest, SaveOverReadOnlyFileWritesItAndRestoresReadOnly)
     EXPECT_FALSE(ownerMayWrite(file));
 }
 
-TEST(FileAccessTest, SaveWithoutFolderPartFailsWithTheFolderErrorAfterAllAttempts)
+TEST(FileAccessTest, SaveWithoutFolderPartFailsWithTheFolderErrorAtOnce)
 {
     PauseRecorder recorder(false);
     EXPECT_THROW(core::SaveStringsToFileRetry({"x"}, "nofolder.txt"), core::EInOutError);
-    EXPECT_EQ(recorder.pauses.size(), 99u);
+    EXPECT_TRUE(recorder.pauses.empty()); // no waiting gives the name a folder
+}
+
+// Only what another process causes for a while is worth the suite's 100 attempts: a failure
+// that lasts is raised at once, so an unreadable file costs no visible time.
+TEST(FileAccessTest, OnlyPassingFailuresAreRetried)
+{
+    struct Case
+    {
+        const char *what;
+        int osError;
+        bool retried;
+    };
+    const Case cases[] = {
+        {"EACCES", EACCES, false},
+        {"EPERM", EPERM, false},
+        {"EROFS", EROFS, false},
+        {"EISDIR", EISDIR, false},
+        {"ENOTDIR", ENOTDIR, false},
+        {"EAGAIN", EAGAIN, true},
+        {"EBUSY", EBUSY, true},
+        {"ETXTBSY", ETXTBSY, true},
+        {"EINTR", EINTR, true},
+    };
+    TempDir dir;
+    const std::string file = dir.file("held.txt");
+    writeFileBytes(file, "stored\r\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t expectedPauses = c.retried ? 99u : 0u;
+        {
+            testsupport::OpenFaultScope fault("held.txt", c.osError);
+            PauseRecorder recorder(false);
+            std::vector<std::string> list{"unchanged"};
+            EXPECT_THROW(core::LoadStringsFromFileRetry(list, file), platform::FileOpenError);
+            EXPECT_EQ(recorder.pauses.size(), expectedPauses);
+            EXPECT_EQ(list, std::vector<std::string>{"unchanged"});
+        }
+        {
+            testsupport::OpenFaultScope fault("held.txt", c.osError, true);
+            PauseRecorder recorder(false);
+            EXPECT_THROW(core::SaveStringsToFileRetry({"new"}, file), core::EFCreateError);
+            EXPECT_EQ(recorder.pauses.size(), expectedPauses);
+        }
+        {
+            testsupport::OpenFaultScope fault("out.txt", c.osError, true);
+            PauseRecorder recorder(false);
+            EXPECT_FALSE(core::CopyFileOnce(file, dir.file("out.txt")));
+            EXPECT_EQ(recorder.pauses.size(), c.retried ? 10u : 0u);
+        }
+        EXPECT_EQ(readFileBytes(file), "stored\r\n");
+    }
+    // A passing failure that passes: the load goes through on a later attempt.
+    testsupport::OpenFaultScope fault("held.txt", EBUSY, false, 3);
+    PauseRecorder recorder(false);
+    std::vector<std::string> list;
+    core::LoadStringsFromFileRetry(list, file);
+    EXPECT_EQ(list, std::vector<std::string>{"stored"});
+    EXPECT_EQ(recorder.pauses.size(), 3u);
 }
 
 TEST(FileAccessTest, LoadOfMissingFileLeavesTheListAlone)

@@ -1,4 +1,5 @@
 #include "core/FileLinks.h"
+#include "core/FileAccess.h"
 #include "core/FileLinksClipboard.h"
 #include "core/FileLinksCommands.h"
 
@@ -18,11 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::TempDir;
 
@@ -85,6 +91,8 @@ protected:
     }
     static std::string touch(const std::string &path, const std::string &bytes = "x")
     {
+        std::filesystem::create_directories(
+            std::filesystem::path(platform::osPath(path)).parent_path());
         testsupport::writeFileBytes(platform::osPath(path), bytes);
         return path;
     }
@@ -273,6 +281,7 @@ TEST_F(FileLinksTest, OpeningFilesFoldersAndPrograms)
 {
     const std::string file = touch(share + "a b.pdf");
     const std::string program = touch(share + "Tool.EXE");
+    ::chmod(program.c_str(), 0755);
     core::OpenDocumentLink("  ");
     core::OpenDocumentLink("file://[SERVER]a*b.pdf");
     core::OpenDocumentLink("file://[SERVER]a*b.pdf", "print");
@@ -290,6 +299,59 @@ TEST_F(FileLinksTest, OpeningFilesFoldersAndPrograms)
     EXPECT_FALSE(opened[4].asProgram);
     EXPECT_EQ(opened[4].target, "http://example.org/");
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(FileLinksTest, OnlyAProgramFileIsStartedAsAProgram)
+{
+    struct Case
+    {
+        const char *link;
+        const char *file;
+        mode_t mode;
+        bool asProgram;
+    };
+    const Case cases[] = {
+        {"file://[SERVER]Kunde.Exempel/Angebot.pdf", "Kunde.Exempel/Angebot.pdf", 0644, false},
+        {"file://[SERVER]Daten.exe/Liste.txt", "Daten.exe/Liste.txt", 0755, false},
+        {"file://[SERVER]Setup.exe", "Setup.exe", 0644, false}, // not runnable here
+        {"file://[SERVER]Start.exe", "Start.exe", 0755, true},
+        {"file://[SERVER]Werkzeug.EXE", "Werkzeug.EXE", 0700, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string file = touch(share + c.file);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        opened.clear();
+        core::OpenDocumentLink(c.link);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].target, file);
+        EXPECT_EQ(opened[0].asProgram, c.asProgram);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(FileLinksTest, ProgramIsReallyStartedAndAFailedStartIsReported)
+{
+    core::setDocumentOpenerForTests(nullptr);
+    const std::string program = touch(share + "Start Hier.exe", "#!/bin/sh\n: > \"$0.lief\"\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    core::OpenDocumentLink("file://[SERVER]Start*Hier.exe");
+    const auto start = std::chrono::steady_clock::now();
+    while (!core::FileExists(program + ".lief")
+           && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(core::FileExists(program + ".lief"));
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Runnable by its mode, but no program the system can start.
+    const std::string broken = touch(share + "Kaputt.exe",
+                                     std::string("\x7f"
+                                                 "ELF kaputt",
+                                                 11));
+    ASSERT_EQ(::chmod(broken.c_str(), 0755), 0);
+    core::OpenDocumentLink("file://[SERVER]Kaputt.exe");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "\"..[SERVER]Kaputt.exe\"<BR><B>nicht vorhanden.</B>");
 }
 
 TEST_F(FileLinksTest, ClipboardHoldsTheFilesAsUriListAndText)
@@ -319,6 +381,27 @@ TEST_F(FileLinksTest, PastedFolderAddsItsFilesSubFoldersFirst)
     std::vector<std::string> pasted;
     EXPECT_TRUE(core::PasteFileLinks(pasted));
     EXPECT_EQ(pasted, (std::vector<std::string>{"[SERVER]Sub Dir/inner.txt", "[SERVER]top.txt"}));
+}
+
+TEST_F(FileLinksTest, FolderWithLinksBackToItselfIsWalkedOnce)
+{
+    touch(share + "Sub/inner.txt");
+    touch(share + "top.txt");
+    // Two links to the folder itself and one from below back up to it.
+    for (const std::string &link : {share + "self1", share + "self2", share + "Sub/back"})
+        ASSERT_EQ(::symlink(share.c_str(), link.c_str()), 0) << link;
+    const std::vector<std::string> once{"[SERVER]Sub/inner.txt", "[SERVER]top.txt"};
+
+    std::vector<std::string> walked;
+    core::AddFolderFiles(walked, share);
+    EXPECT_EQ(walked, once);
+
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(platform::Cp1252::toQString(share)),
+                  QUrl::fromLocalFile(platform::Cp1252::toQString(share + "self1"))});
+    std::vector<std::string> dropped;
+    EXPECT_EQ(core::AddDroppedFiles(dropped, &drop), 0);
+    EXPECT_EQ(dropped, once);
 }
 
 TEST_F(FileLinksTest, PasteStopsAtTheFirstTextLineThatIsNoFile)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,9 +68,58 @@ TEST(ProgramFoldersTest, TempFoldersLieInQZTempDirAndAreCreated)
     EnvScope env("TMPDIR", dir.file("tmp"));
     EXPECT_EQ(core::WindowsTempPath(), dir.file("tmp"));
     EXPECT_EQ(core::TempPath(), dir.file("tmp/"));
-    EXPECT_EQ(core::TempFolder(), dir.file("tmp/QZTempDir/"));
-    EXPECT_EQ(core::TempFolder("Cursors"), dir.file("tmp/QZTempDir/Cursors/"));
-    EXPECT_TRUE(core::IsDirectory(dir.file("tmp/QZTempDir/Cursors")));
+    const std::string own = "tmp/QZTempDir-" + core::TempUserName() + "/";
+    EXPECT_EQ(core::TempFolder(), dir.file(own));
+    EXPECT_EQ(core::TempFolder("Cursors"), dir.file(own + "Cursors/"));
+    EXPECT_TRUE(core::IsDirectory(dir.file(own + "Cursors")));
+}
+
+TEST(ProgramFoldersTest, TempFolderBelongsToTheUserAlone)
+{
+    const std::string user = core::TempUserName();
+    struct Case
+    {
+        const char *what;
+        std::function<void(const std::string &folder)> plant;
+        const char *expected; // below the test folder
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string &) {}, "tmp/QZTempDir-"},
+        {"ours, open to everyone",
+         [](const std::string &folder) {
+             ::mkdir(folder.c_str(), 0777);
+             ::chmod(folder.c_str(), 0777);
+         },
+         "tmp/QZTempDir-"},
+        {"made by another user",
+         [](const std::string &folder) {
+             ::mkdir(folder.c_str(), 0777);
+             ::chown(folder.c_str(), 65534, 65534);
+         },
+         "cache/QZTempDir/"},
+        {"a link to another folder",
+         [](const std::string &folder) { ::symlink("/tmp", folder.c_str()); },
+         "cache/QZTempDir/"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        EnvScope tmp("TMPDIR", dir.file("tmp"));
+        EnvScope cache("XDG_CACHE_HOME", dir.file("cache"));
+        ASSERT_TRUE(core::ForceFolder(dir.file("tmp")));
+        c.plant(dir.file("tmp/QZTempDir-" + user));
+        std::string expected = dir.file(c.expected);
+        if (expected.back() == '-')
+            expected += user + "/";
+        EXPECT_EQ(core::TempFolder(), expected);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+    }
 }
 
 TEST(ProgramFoldersTest, UniqueTempNamesDifferAndHaveNoExtension)
@@ -80,8 +130,9 @@ TEST(ProgramFoldersTest, UniqueTempNamesDifferAndHaveNoExtension)
     const std::string b = core::UniqueTempName();
     EXPECT_NE(a, b);
     for (const std::string &name : {a, b}) {
-        ASSERT_EQ(name.rfind(dir.file("QZTempDir/"), 0), 0u) << name;
-        const std::string number = name.substr(dir.file("QZTempDir/").size());
+        ASSERT_EQ(name.rfind(dir.file("QZTempDir-" + core::TempUserName() + "/"), 0), 0u) << name;
+        const std::string number
+            = name.substr(dir.file("QZTempDir-" + core::TempUserName() + "/").size());
         EXPECT_FALSE(number.empty());
         EXPECT_TRUE(std::all_of(number.begin(), number.end(), ::isdigit)) << name;
     }
@@ -101,7 +152,7 @@ TEST(ProgramFoldersTest, UniqueTempNameDrawsAgainWhileTheNameExists)
     });
     const std::string name = core::UniqueTempName();
     core::setTempNumberSourceForTests(nullptr);
-    EXPECT_EQ(name, dir.file("QZTempDir/9"));
+    EXPECT_EQ(name, dir.file("QZTempDir-" + core::TempUserName() + "/9"));
 }
 
 TEST(ProgramFoldersTest, ClientRootLiesUnderTheDocumentsFolder)

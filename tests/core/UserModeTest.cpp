@@ -2,10 +2,12 @@
 #include "core/FileStreamEx.h"
 
 #include "support/LockHolder.h"
+#include "support/OpenFaultScope.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -186,4 +188,87 @@ TEST(UserMode, HeldFileKeepsItsStoredValues)
     EXPECT_TRUE(b);
     EXPECT_EQ(s, "Vorgabe");
     EXPECT_EQ(readFileBytes(path), stored);
+}
+
+// A file the user may not read (mode 000 for a user, EACCES from the file layer here, since
+// the tests may run as root) is no file another program holds: each key costs one open, not
+// 10 s of retries, takes its default, and nothing is written back over the values the user
+// cannot see.
+TEST(UserMode, UnreadableFileIsOpenedOnceAndNotWritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("UserMode.INI");
+    const std::string stored = "[MODE]\r\ni=7\r\nb=0\r\ns=\"gespeichert\"\r\n";
+    writeFileBytes(path, stored);
+    const std::string folder = dir.path();
+    for (const int osError : {EACCES, EPERM}) {
+        SCOPED_TRACE(osError);
+        testsupport::OpenFaultScope unreadable("UserMode.INI", osError);
+        EXPECT_EQ(UserModeReadInteger("i", 5, folder, true), 5);
+        EXPECT_EQ(unreadable.failed(), 1);
+        EXPECT_TRUE(UserModeReadBool("b", true, folder, true));
+        EXPECT_EQ(unreadable.failed(), 2);
+        EXPECT_EQ(UserModeReadString("s", "Vorgabe", folder, true), "Vorgabe");
+        EXPECT_EQ(unreadable.failed(), 3);
+    }
+    EXPECT_EQ(readFileBytes(path), stored);
+}
+
+// A folder that takes no writes (a read-only mount, no write permission): the module's start
+// reads its keys with write-back and its close writes them; a key whose write fails is given
+// up at once, never retried for 10 s.
+TEST(UserMode, ReadOnlyFolderIsNotRetried)
+{
+    TempDir dir;
+    const std::string path = dir.file("UserMode.INI");
+    const std::string stored = "[MODE]\r\nLPK.AANZAHL=3\r\n";
+    writeFileBytes(path, stored);
+    const std::string folder = dir.path();
+    testsupport::OpenFaultScope readOnly("UserMode.INI", EROFS, true);
+    constexpr int keys = 24;
+    for (int k = 0; k < keys; ++k) {
+        const std::string key = "LPK.Key" + std::to_string(k);
+        EXPECT_EQ(UserModeReadInteger(key, k, folder, true), k);
+        UserModeWriteString(key, "x", folder);
+    }
+    EXPECT_EQ(UserModeReadInteger("LPK.AANZAHL", 1, folder, true), 3);
+    // Each failed write is one attempt, not repeated when its file object goes.
+    EXPECT_EQ(readOnly.failed(), 2 * keys);
+    EXPECT_EQ(readFileBytes(path), stored);
+}
+
+// Where the file should be there is a folder: the read finds no file, and the write-back fails
+// at its first attempt instead of trying for 10 s.
+TEST(UserMode, FolderInPlaceOfTheFileFailsAtOnce)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("UserMode.INI").c_str(), 0777), 0);
+    const testsupport::OpenFaultScope counter("UserMode.INI", 0);
+    TFastIniFile ini(dir.file("UserMode.INI"));
+    ini.WriteString(UserModeSection, "i", "5");
+    EXPECT_THROW(ini.UpdateFile(), EFileStreamError);
+    EXPECT_EQ(counter.opens(), 1);
+    EXPECT_EQ(UserModeReadInteger("i", 5, dir.path(), true), 5);
+}
+
+// A NUL ends the text as the suite's INI files have it; writing the rest back would erase what
+// stood behind it (the user's values, other programs' sections), so such a file is never written.
+TEST(UserMode, FileCutAtANulIsNeverWritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("UserMode.INI");
+    const std::string stored
+        = std::string("[MODE]\r\na=1\r\n") + '\0' + "b=2\r\n[ANDERES]\r\nc=3\r\n";
+    writeFileBytes(path, stored);
+    const std::string folder = dir.path();
+    EXPECT_EQ(UserModeReadInteger("a", 0, folder, true), 1);
+    EXPECT_EQ(UserModeReadInteger("b", 5, folder, true), 5); // behind the NUL: not seen
+    UserModeWriteInteger("a", 2, folder);
+    UserModeWriteString("neu", "x", folder);
+    EXPECT_EQ(readFileBytes(path), stored);
+
+    TFastIniFile ini(path);
+    ini.WriteString("MODE", "a", "9");
+    EXPECT_THROW(ini.UpdateFile(), EFileStreamError);
+    EXPECT_TRUE(ini.Modified());
 }

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <random>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -339,6 +345,62 @@ TEST(Variant2StreamTest, HostileBytesGiveTheUnreadableMessage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         expectUnreadable(readBytes(c.bytes));
+    }
+}
+
+// Each level announces as many elements as the rest of the frame could hold and opens the next
+// level as its first element, until the nesting is too deep; the rest is padding.
+std::string nestedFrame(std::size_t size)
+{
+    std::string frame;
+    const auto announce = [&](std::size_t afterHeader) {
+        frame += i32(1) + i32(0) + i32(static_cast<std::int32_t>((size - afterHeader) / 4 - 1));
+    };
+    announce(frame.size() + 12);
+    for (int level = 0; level <= core::MaxVariantNesting; ++level) {
+        frame += i32(0x200C);
+        announce(frame.size() + 12);
+    }
+    frame.resize(size, '\0');
+    return frame;
+}
+
+TEST(Variant2StreamTest, NestedArraysCannotMultiplyMemory)
+{
+    for (const std::size_t size :
+         {std::size_t{64} * 1024, std::size_t{1} << 20, std::size_t{4} << 20}) {
+        SCOPED_TRACE(size);
+        const std::string frame = nestedFrame(size);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Address space for what is mapped now, 64 MB and the frame once more.
+            long pages = 0;
+            if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            if (pages == 0)
+                ::_exit(10);
+            const rlim_t limit
+                = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64u << 20) + size;
+            const rlimit rl{limit, limit};
+            if (::setrlimit(RLIMIT_AS, &rl) != 0)
+                ::_exit(11);
+            const auto start = std::chrono::steady_clock::now();
+            const core::TInternalMessage m = readBytes(frame);
+            const bool quick = std::chrono::steady_clock::now() - start < std::chrono::seconds(1);
+            if (m.Values.size() != 21 || m.Values[19].toText() != "Fehler(V2S)")
+                ::_exit(12);
+            if (m.Values[20].toText() != "Variant arrays are nested too deeply")
+                ::_exit(13); // std::bad_alloc when the limit was hit
+            ::_exit(quick ? 0 : 14);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }
 

@@ -7,8 +7,11 @@
 #include "sending/NamedMappingView.h"
 #include "sending/PipeExChange.h"
 #include "sending/TarvoPipeClientConnect.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -206,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "rechner.dll",
                    "library"},
         ModuleKind{"PipeProgram", "PIPEMODULE", "PIPECALC", "PIPECALC", "pipe"}),
-    [](const ::testing::TestParamInfo<ModuleKind> &info) { return std::string(info.param.name); });
+    testsupport::namedBy(&ModuleKind::name));
 
 TEST_F(CalcModuleTest, AnswerInActionGivesTheResultCode)
 {
@@ -232,6 +235,19 @@ TEST_F(CalcModuleTest, AnswerInActionGivesTheResultCode)
         expectMappingGone(env.programFolder());
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CalcModuleTest, DebugFileThatCannotBeWrittenDoesNotStopTheModule)
+{
+    install("calcmodule_test.so", "calc.so");
+    // A folder in the debug file's place: no write can succeed.
+    ASSERT_TRUE(core::ForceFolder(core::TempFolder() + "DEBUGCALCMODULE.TXT"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run("calc.so", "WRITE"), 2);
+    EXPECT_EQ(answer, "library:" + question);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(ui.messages.empty());
+    expectMappingGone(env.programFolder());
 }
 
 TEST_F(CalcModuleTest, CallerRowsComeFirstAndActionLast)
@@ -317,6 +333,17 @@ TEST_F(CalcModuleTest, UnreadableAnswerIsReportedAndTheFilesStillGo)
     EXPECT_EQ(run("calcmod", "GARBAGE"), 1);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].rfind("<B>M\xF6glicher Fehler:</B><BR>", 0), 0u);
+    expectMappingGone(env.programFolder());
+}
+
+TEST_F(CalcModuleTest, ModuleThatCutsTheMappedFileGivesADamagedAnswerNotACrash)
+{
+    // Reading the mapping's million bytes through the view would hit SIGBUS past the new end.
+    install("calcmodule_prog", "calcmod");
+    EXPECT_EQ(run("calcmod", "SHRINK"), 1);
+    EXPECT_EQ(phases, std::vector<int>{1});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "<B>M\xF6glicher Fehler:</B><BR>Stream-Lesefehler");
     expectMappingGone(env.programFolder());
 }
 

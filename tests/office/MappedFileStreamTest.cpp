@@ -10,6 +10,9 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using office::TMemoryMappedFileStream;
@@ -140,6 +143,60 @@ TEST_F(MappedFileStreamTest, NameInUseIsRefusedAndFreedWhenTheStreamGoes)
     EXPECT_THROW(office::NamedMappingView("9TARVO-MAP"), office::EFOpenError);
     EXPECT_NO_THROW(
         TMemoryMappedFileStream(dir.file("b"), TMemoryMappedFileStream::fmCreate, "9TARVO-MAP"));
+}
+
+TEST_F(MappedFileStreamTest, BackingFileIsPrivateAndARefusedDuplicateLeavesItAlone)
+{
+    // A file left over with open permissions is made private too.
+    testsupport::writeFileBytes(dir.file("daten-X"), "alt");
+    ::chmod(dir.file("daten-X").c_str(), 0644);
+    TMemoryMappedFileStream first(
+        dir.file("daten-X"), TMemoryMappedFileStream::fmCreate, "7TARVO-MAP");
+    EXPECT_EQ(std::filesystem::status(dir.file("daten-X")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    first.writeBuffer(std::string_view("Kunde M\xFCller"));
+    first.Flush();
+    const std::string before = testsupport::readFileBytes(dir.file("daten-X"));
+
+    // The same name over the same file: refused before the file is truncated.
+    EXPECT_THROW(TMemoryMappedFileStream(
+                     dir.file("daten-X"), TMemoryMappedFileStream::fmCreate, "7TARVO-MAP"),
+                 office::EFOpenError);
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("daten-X")), before);
+    EXPECT_EQ(std::string(first.Memory(), 12), "Kunde M\xFCller");
+}
+
+TEST_F(MappedFileStreamTest, PlantedNameIsNotFollowed)
+{
+    TMemoryMappedFileStream real(dir.file("echt-X"), TMemoryMappedFileStream::fmCreate, "C1");
+    testsupport::writeFileBytes(dir.file("fremd"), "fremde Datei");
+    ::chown(dir.file("fremd").c_str(), 65534, 65534);
+    testsupport::writeFileBytes(dir.file("eigen"), "eigene Datei");
+    ::symlink(dir.file("eigen").c_str(), dir.file("zwischen").c_str());
+    const std::string folder = env.runtimeFolder() + "tarvo-map/";
+    struct Case
+    {
+        const char *what;
+        const char *name;
+        std::string target;
+        uid_t linkOwner;
+    };
+    const Case cases[] = {
+        {"a link made by another user", "C2", dir.file("eigen"), 65534},
+        {"a link to a file of another user", "C3", dir.file("fremd"), ::geteuid()},
+        {"a link to a further link", "C4", dir.file("zwischen"), ::geteuid()},
+        {"a folder", "C5", dir.path(), ::geteuid()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string link = folder + c.name;
+        ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        EXPECT_THROW(office::NamedMappingView view(c.name), office::EFOpenError);
+    }
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("fremd")), "fremde Datei");
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("eigen")), "eigene Datei");
+    EXPECT_NO_THROW(office::NamedMappingView view("C1"));
 }
 
 TEST_F(MappedFileStreamTest, FailuresNameTheFileOrMapping)

@@ -80,10 +80,20 @@ void PipeEnvironment::killHubs()
     for (int pid : m_started)
         platform::waitProcessExit(pid);
     m_started.clear();
-    // Detached hubs are reaped in the background; wait until they are gone.
+    // Detached hubs are reaped in the background. A dying hub loses its /proc/<pid>/exe link
+    // before the kernel closes its files, so its socket may still accept for a moment: it is
+    // gone only once the socket refuses.
     const auto start = std::chrono::steady_clock::now();
-    while (!hubProcesses().empty()
-           && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    const auto gone = [this] {
+        if (!hubProcesses().empty())
+            return false;
+        const int fd = connectRaw();
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        return false;
+    };
+    while (!gone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

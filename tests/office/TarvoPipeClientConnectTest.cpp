@@ -286,10 +286,21 @@ TEST(WaitForPipeAnswerTest, TimeOutAndKeepAlive)
     EXPECT_GE(plain, 150);
     EXPECT_LT(plain, 2000);
 
-    // Keep-alives during the first 300 ms push the time-out on.
+    // Keep-alives during the first 300 ms push the time-out on: the wait ends no sooner than
+    // 150 ms after the last one it saw. Under load the last seen may come well before 300 ms,
+    // so the bound is taken from when it came, not from the plan.
     start = Clock::now();
-    office::WaitForPipeAnswer(done, 150, nullptr, [&] { return msSince(start) < 300; });
-    EXPECT_GE(msSince(start), 400); // well past the plain time-out
+    std::int64_t lastAlive = -1;
+    office::WaitForPipeAnswer(done, 150, nullptr, [&] {
+        const std::int64_t now = msSince(start);
+        if (now >= 300)
+            return false;
+        lastAlive = now;
+        return true;
+    });
+    const auto kept = msSince(start);
+    EXPECT_GE(lastAlive, 150); // a keep-alive came after the plain time-out would have ended
+    EXPECT_GE(kept, lastAlive + 150);
     EXPECT_EQ(done, 0);
 }
 

@@ -3,25 +3,36 @@
 #include "platform/Cp1252.h"
 #include "support/RecordingCanvas.h"
 
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using platform::Rect;
 
 TEST(Canvas, WindowsFontsAreDrawnWithTheInstalledStandIns)
 {
-    platform::Font font;
-    font.setName("Tahoma");
-    EXPECT_EQ(QFontInfo(font.toQFont()).family(), QStringLiteral("DejaVu Sans"));
-    font.setName("Verdana");
-    EXPECT_EQ(QFontInfo(font.toQFont()).family(), QStringLiteral("DejaVu Sans"));
-    font.setName("Arial");
-    EXPECT_EQ(QFontInfo(font.toQFont()).family(), QStringLiteral("Liberation Sans"));
+    // Tahoma and MS Sans Serif: the registered Tahoma of fonts-wine, else the wider DejaVu Sans.
     platform::installFontSubstitutions();
-    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Tahoma"))).family(), QStringLiteral("DejaVu Sans"));
+    const bool wine = QFileInfo::exists(QString::fromLatin1(platform::kWineFontFolder)
+                                        + QStringLiteral("tahoma.ttf"));
+    const QString tahoma = wine ? QStringLiteral("Tahoma") : QStringLiteral("DejaVu Sans");
+    const std::pair<const char *, QString> cases[] = {
+        {"Tahoma", tahoma},
+        {"MS Sans Serif", tahoma},
+        {"Verdana", QStringLiteral("DejaVu Sans")},
+        {"Arial", QStringLiteral("Liberation Sans")},
+    };
+    platform::Font font;
+    for (const auto &[name, family] : cases) {
+        font.setName(name);
+        EXPECT_EQ(QFontInfo(font.toQFont()).family(), family) << name;
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(name))).family(), family) << name;
+    }
 }
 
 TEST(Canvas, FontSizeAndHeightFollowThePixelsPerInch)

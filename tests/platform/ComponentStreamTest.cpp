@@ -219,6 +219,48 @@ TEST(ComponentStream, ChildComponentsAndFilerFlags)
     EXPECT_EQ(ComponentStream::write(c), stream);
 }
 
+// A first byte of F0..FF is the flags prefix and a 0 where a child belongs ends the children,
+// so these class names need the writer's care to read back as they were written.
+TEST(ComponentStream, ClassNamesThatLookLikeMarkersRoundTrip)
+{
+    struct Case
+    {
+        const char *what;
+        std::size_t rootLength;
+        std::size_t childLength;
+        std::uint8_t childFlags;
+    };
+    const Case cases[] = {
+        {"a child without a class name", 5, 0, 0},
+        {"a child without a class name, with flags", 5, 0, 1},
+        {"a root without a class name", 0, 6, 0},
+        {"239 characters", 239, 239, 0},
+        {"240 characters", 240, 240, 0},
+        {"255 characters", 255, 255, 0},
+        {"255 characters with flags", 255, 255, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Component root;
+        root.className = std::string(c.rootLength, 'R');
+        root.name = "Wurzel";
+        root.properties.push_back({"Tag", ComponentValue::integer(7)});
+        Component child;
+        child.className = std::string(c.childLength, 'K');
+        child.name = "Kind";
+        child.filerFlags = c.childFlags;
+        child.properties.push_back({"Caption", ComponentValue::text("x")});
+        Component sibling;
+        sibling.className = "TLabel";
+        root.children = {child, sibling};
+
+        const std::string bytes = ComponentStream::write(root);
+        const Component back = ComponentStream::read(bytes);
+        EXPECT_EQ(back, root);
+        EXPECT_EQ(ComponentStream::write(back), bytes);
+    }
+}
+
 TEST(ComponentStream, WriterRejectsWhatTheFormatCannotHold)
 {
     Component c;

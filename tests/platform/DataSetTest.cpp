@@ -4,6 +4,7 @@
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
+#include "support/CaseNames.h"
 #include "support/SuiteTable.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,76 @@ TEST(DataSetTest, DisabledControlsHearOnceWhenEnabledAgain)
     EXPECT_TRUE(log.events.empty());
 }
 
+TEST(DataSetTest, DisabledControlsScopeGivesTheControlsBackHoweverTheWorkEnds)
+{
+    using Scope = platform::DataSet::DisabledControls;
+    struct Case
+    {
+        Scope::Position position;
+        bool workThrows;
+        int recNoAfter;
+    };
+    const Case cases[] = {{Scope::StayWhereLeft, false, 4},
+                          {Scope::StayWhereLeft, true, 4},
+                          {Scope::BackToStart, false, 2},
+                          {Scope::BackToStart, true, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "position " << c.position << ", throws " << c.workThrows);
+        auto t = rows(5);
+        t->setRecNo(2);
+        EventLog log(*t);
+        bool thrown = false;
+        try {
+            Scope scope(*t, c.position);
+            EXPECT_TRUE(t->controlsDisabled());
+            t->next();
+            t->next();
+            EXPECT_TRUE(log.events.empty());
+            if (c.workThrows)
+                throw DataSetError("kaputt");
+        } catch (const DataSetError &) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.workThrows);
+        EXPECT_FALSE(t->controlsDisabled());
+        EXPECT_EQ(t->recNo(), c.recNoAfter);
+        // The controls hear of the walk once, when they follow again.
+        EXPECT_FALSE(log.take().empty());
+    }
+}
+
+TEST(DataSetTest, DisabledControlsScopeNestsAndNeverThrowsFromItsEnd)
+{
+    auto t = rows(3);
+    t->disableControls();
+    {
+        platform::DataSet::DisabledControls scope(*t);
+        t->last();
+    }
+    EXPECT_TRUE(t->controlsDisabled()); // the outer disable still holds
+    t->enableControls();
+
+    // A control that fails to follow must not turn the end of the scope into a crash.
+    class Failing final : public platform::DataSetObserver
+    {
+    public:
+        void dataSetEvent(DataSetEvent, const platform::DataSetField *, long) override
+        {
+            throw DataSetError("Anzeige kaputt");
+        }
+    } failing;
+    t->addObserver(&failing);
+    {
+        platform::DataSet::DisabledControls scope(*t,
+                                                  platform::DataSet::DisabledControls::BackToStart);
+        t->first();
+    }
+    t->removeObserver(&failing);
+    EXPECT_FALSE(t->controlsDisabled());
+    EXPECT_EQ(t->recNo(), 3);
+}
+
 TEST(DataSetTest, DisplayRecordPositionsSilentlyAndGoesBack)
 {
     auto t = rows(4);
@@ -180,6 +251,7 @@ TEST(DataSetTest, EditOnAnEmptySetAppendsAndMasterDetailWorksInMemory)
 
 struct ConversionCase
 {
+    const char *name;
     FieldKind kind;
     const char *text;
     const char *shown;
@@ -202,18 +274,22 @@ TEST_P(FieldConversionTest, TextRoundTrip)
 INSTANTIATE_TEST_SUITE_P(
     Kinds,
     FieldConversionTest,
-    ::testing::Values(ConversionCase{FieldKind::Integer, "-42", "-42"},
-                      ConversionCase{FieldKind::Integer, "", ""},
-                      ConversionCase{FieldKind::Float, " 1234,5 ", "1234,5"},
-                      ConversionCase{FieldKind::Float, "0,1", "0,1"},
-                      ConversionCase{FieldKind::Currency, "12,5", "12,50"},
-                      ConversionCase{FieldKind::Boolean, "true", "True"},
-                      ConversionCase{FieldKind::Boolean, "0", "False"},
-                      ConversionCase{FieldKind::Date, "1.2.2026", "01.02.2026"},
+    ::testing::Values(ConversionCase{"NegativeInteger", FieldKind::Integer, "-42", "-42"},
+                      ConversionCase{"EmptyInteger", FieldKind::Integer, "", ""},
+                      ConversionCase{"FloatWithBlanks", FieldKind::Float, " 1234,5 ", "1234,5"},
+                      ConversionCase{"FloatFraction", FieldKind::Float, "0,1", "0,1"},
+                      ConversionCase{"CurrencyTwoDecimals", FieldKind::Currency, "12,5", "12,50"},
+                      ConversionCase{"BooleanWord", FieldKind::Boolean, "true", "True"},
+                      ConversionCase{"BooleanZero", FieldKind::Boolean, "0", "False"},
+                      ConversionCase{"ShortDate", FieldKind::Date, "1.2.2026", "01.02.2026"},
+                      ConversionCase{"DateTimeWithoutSeconds",
+                                     FieldKind::DateTime,
+                                     "01.02.2026 13:45",
+                                     "01.02.2026 13:45:00"},
                       ConversionCase{
-                          FieldKind::DateTime, "01.02.2026 13:45", "01.02.2026 13:45:00"},
-                      ConversionCase{FieldKind::DateTime, "01.02.2026", "01.02.2026"},
-                      ConversionCase{FieldKind::String, "0042", "0042"}));
+                          "DateTimeAtMidnight", FieldKind::DateTime, "01.02.2026", "01.02.2026"},
+                      ConversionCase{"StringKeepsZeros", FieldKind::String, "0042", "0042"}),
+    testsupport::namedBy(&ConversionCase::name));
 
 TEST(DataSetTest, ConversionErrorsRaiseAndKeepTheValue)
 {

@@ -41,6 +41,42 @@ TEST(FormatSettings, NumberParsing)
     EXPECT_EQ(StrToIntDef("", 7), 7);
 }
 
+// Only finite numbers in the process formats pass: std::from_chars reads "nan" and "inf", and
+// a NaN that gets through passes every range clamp behind it.
+TEST(FormatSettings, OnlyFiniteNumbersAreNumbers)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {{"nan", std::nullopt},
+                          {"NaN", std::nullopt},
+                          {"-nan", std::nullopt},
+                          {"inf", std::nullopt},
+                          {"-inf", std::nullopt},
+                          {"infinity", std::nullopt},
+                          {"INFINITY", std::nullopt},
+                          {"1e999", std::nullopt}, // overflow
+                          {"-1e999", std::nullopt},
+                          {"1,5", 1.5},
+                          {"1.234,5", std::nullopt}, // no thousands separators
+                          {"", std::nullopt},
+                          {"   ", std::nullopt},
+                          {" 7 ", 7.0},
+                          {"+7", 7.0},
+                          {"1,7976931348623157E308", 1.7976931348623157e308}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<double> v = TryStrToFloat(c.text);
+        ASSERT_EQ(v.has_value(), c.value.has_value());
+        if (v) {
+            EXPECT_EQ(*v, *c.value);
+        }
+        EXPECT_EQ(StrToFloatDef(c.text, 0), c.value.value_or(0));
+    }
+}
+
 TEST(FormatSettings, DatesAreDayCountsFrom1899)
 {
     EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);

@@ -1,11 +1,14 @@
 #include "platform/PathNames.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 struct PartsCase
 {
+    const char *what;
     const char *path;
     const char *name;
     const char *filePath;
@@ -33,18 +36,20 @@ TEST_P(PathNamesPartsTest, SplitsAtTheLastSlash)
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     PathNamesPartsTest,
-    ::testing::Values(PartsCase{"", "", "", "", "", ""},
-                      PartsCase{"name", "name", "", "", "", "name"},
-                      PartsCase{"name.txt", "name.txt", "", "", ".txt", "name"},
-                      PartsCase{"name.", "name.", "", "", ".", "name"},
-                      PartsCase{"/a/b.tar.gz", "b.tar.gz", "/a/", "/a", ".gz", "/a/b.tar"},
-                      // A dot in a folder's name is no extension.
-                      PartsCase{"/a.d/name", "name", "/a.d/", "/a.d", "", "/a.d/name"},
-                      PartsCase{"/x.so", "x.so", "/", "/", ".so", "/x"},
-                      PartsCase{"dir/", "", "dir/", "dir", "", "dir/"},
-                      PartsCase{"/a/.profile", ".profile", "/a/", "/a", ".profile", "/a/"},
-                      // "\" separates nothing until ToSlashes has turned it.
-                      PartsCase{"a\\b.c", "a\\b.c", "", "", ".c", "a\\b"}));
+    ::testing::Values(
+        PartsCase{"Empty", "", "", "", "", "", ""},
+        PartsCase{"NameOnly", "name", "name", "", "", "", "name"},
+        PartsCase{"NameWithExtension", "name.txt", "name.txt", "", "", ".txt", "name"},
+        PartsCase{"TrailingDot", "name.", "name.", "", "", ".", "name"},
+        PartsCase{"LastExtensionOnly", "/a/b.tar.gz", "b.tar.gz", "/a/", "/a", ".gz", "/a/b.tar"},
+        // A dot in a folder's name is no extension.
+        PartsCase{"DotInFolder", "/a.d/name", "name", "/a.d/", "/a.d", "", "/a.d/name"},
+        PartsCase{"FileInRoot", "/x.so", "x.so", "/", "/", ".so", "/x"},
+        PartsCase{"FolderWithSlash", "dir/", "", "dir/", "dir", "", "dir/"},
+        PartsCase{"DotFile", "/a/.profile", ".profile", "/a/", "/a", ".profile", "/a/"},
+        // "\" separates nothing until ToSlashes has turned it.
+        PartsCase{"BackslashIsNoSeparator", "a\\b.c", "a\\b.c", "", "", ".c", "a\\b"}),
+    testsupport::namedBy(&PartsCase::what));
 
 TEST(PathNamesTest, ChangeFileExtReplacesOrAppends)
 {

@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 
+#include "support/CaseNames.h"
 #include "support/EchoArgs.h"
 #include "support/TempDir.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 struct SplitCase
 {
+    const char *name;
     const char *line;
     std::vector<std::string> args;
 };
@@ -37,19 +39,21 @@ TEST_P(SplitCommandLineTest, Splits)
     EXPECT_EQ(platform::splitCommandLine(GetParam().line), GetParam().args);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases,
-                         SplitCommandLineTest,
-                         ::testing::Values(SplitCase{"", {}},
-                                           SplitCase{"   ", {}},
-                                           SplitCase{"a b  c", {"a", "b", "c"}},
-                                           SplitCase{"\"C:/Program Files/x\" -p",
-                                                     {"C:/Program Files/x", "-p"}},
-                                           SplitCase{"\"say \"\"hi\"\"\"", {"say \"hi\""}},
-                                           SplitCase{"\"\" x", {"", "x"}},
-                                           SplitCase{"\" \"", {" "}},
-                                           SplitCase{"pre\"mid dle\"post", {"premid dlepost"}},
-                                           SplitCase{"\"open end", {"open end"}},
-                                           SplitCase{"\tx\ty ", {"x", "y"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SplitCommandLineTest,
+    ::testing::Values(SplitCase{"Empty", "", {}},
+                      SplitCase{"BlanksOnly", "   ", {}},
+                      SplitCase{"RunsOfBlanks", "a b  c", {"a", "b", "c"}},
+                      SplitCase{
+                          "QuotedBlank", "\"C:/Program Files/x\" -p", {"C:/Program Files/x", "-p"}},
+                      SplitCase{"DoubledQuotes", "\"say \"\"hi\"\"\"", {"say \"hi\""}},
+                      SplitCase{"EmptyQuoted", "\"\" x", {"", "x"}},
+                      SplitCase{"QuotedBlankOnly", "\" \"", {" "}},
+                      SplitCase{"QuotesInsideAWord", "pre\"mid dle\"post", {"premid dlepost"}},
+                      SplitCase{"UnclosedQuote", "\"open end", {"open end"}},
+                      SplitCase{"Tabs", "\tx\ty ", {"x", "y"}}),
+    testsupport::namedBy(&SplitCase::name));
 
 std::string program(const char *name)
 {

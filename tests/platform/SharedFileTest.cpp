@@ -1,5 +1,6 @@
 #include "platform/SharedFile.h"
 
+#include "support/CaseNames.h"
 #include "support/LockHolder.h"
 #include "support/TempDir.h"
 
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                                      OpenAccess::ReadWrite,
                                                      ShareMode::DenyNone,
                                                      true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::namedBy(&ShareCase::name));
 
 TEST(SharedFileTest, CreateAlwaysOnALockedFileLeavesItsContents)
 {

@@ -2,6 +2,7 @@
 #include "platform/DataSetBlobStream.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteConnection.h"
+#include "support/CaseNames.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
 
@@ -9,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,36 @@ TEST_F(SqliteTableTest, AutoIncGetsItsValueOnFirstPostAndTheTableIsFoundInAnyCas
     EXPECT_EQ(t.fieldByName("ID").asInteger(), 2);
     EXPECT_EQ(t.recordCount(), 2);
     EXPECT_EQ(column(t, "ID_ORDER"), (std::vector<std::string>{"1000", "1001"}));
+}
+
+// A table exists when its file exists: creating it raises, whatever the file holds, and the
+// file stays as it was (it was once given the new table beside its own).
+TEST_F(SqliteTableTest, CreatingATableOverAnExistingFileRaisesAndLeavesTheFile)
+{
+    SuiteTable("Adressen")
+        .autoInc("ID")
+        .text("NAME", 40)
+        .row({{"NAME", "Anna"}})
+        .create(dir.path());
+    ASSERT_EQ(::rename(dir.file("Adressen.ADT").c_str(), dir.file("KUNDEN.adt").c_str()), 0);
+    testsupport::writeFileBytes(dir.file("Leer.ADT"), "");
+    const std::string foreign = testsupport::readFileBytes(dir.file("KUNDEN.adt"));
+
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    for (const char *name : {"Kunden", "kunden.ADT", "Leer"}) {
+        SCOPED_TRACE(name);
+        SqliteTable t(&conn, name);
+        EXPECT_THROW(t.createTable({{"ID", FieldKind::AutoInc, 0}, {"ORT", FieldKind::String, 30}}),
+                     platform::DatabaseError);
+    }
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("KUNDEN.adt")), foreign);
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("Leer.ADT")), "");
+
+    // A new name still gets its file.
+    SqliteTable fresh(&conn, "Orte");
+    fresh.createTable({{"ORT", FieldKind::String, 30}});
+    EXPECT_TRUE(conn.tableExists("Orte"));
 }
 
 TEST_F(SqliteTableTest, APostIsSeenByASecondConnectionWithoutReopening)
@@ -187,6 +219,7 @@ TEST_F(SqliteTableTest, ExactAndSoftSeekOfATextKeyOnAnIntegerIndex)
 
 struct FilterCase
 {
+    const char *name;
     const char *filter;
     std::vector<std::string> ids;
 };
@@ -221,18 +254,20 @@ TEST_P(SqliteFilterTest, FilterTextSelectsTheRecords)
     EXPECT_EQ(t.recordCount(), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts,
-                         SqliteFilterTest,
-                         ::testing::Values(FilterCase{"ISMAIL=1", {"1"}},
-                                           FilterCase{"ISMAIL=0 AND PRIO>0", {"2", "4"}},
-                                           FilterCase{"PRIO=0", {"1", "3"}},
-                                           FilterCase{"ADRESSIDF=17", {"1", "2"}},
-                                           FilterCase{"ADRESSIDF<>17", {"3"}},
-                                           FilterCase{"Name='O''Brien'", {"1"}},
-                                           FilterCase{"Name='x''); DROP TABLE SPOOL; --'", {"4"}},
-                                           FilterCase{"NOT (PRIO=0) OR ID>-1 AND ISMAIL=True",
-                                                      {"1", "2", "4"}},
-                                           FilterCase{"ID>-1", {"1", "2", "3", "4"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts,
+    SqliteFilterTest,
+    ::testing::Values(
+        FilterCase{"IsMail", "ISMAIL=1", {"1"}},
+        FilterCase{"NoMailWithPriority", "ISMAIL=0 AND PRIO>0", {"2", "4"}},
+        FilterCase{"NoPriority", "PRIO=0", {"1", "3"}},
+        FilterCase{"AddressEquals", "ADRESSIDF=17", {"1", "2"}},
+        FilterCase{"AddressDiffersSkipsEmpty", "ADRESSIDF<>17", {"3"}},
+        FilterCase{"QuotedApostrophe", "Name='O''Brien'", {"1"}},
+        FilterCase{"QuotedStatementIsText", "Name='x''); DROP TABLE SPOOL; --'", {"4"}},
+        FilterCase{"NotOrAndOrder", "NOT (PRIO=0) OR ID>-1 AND ISMAIL=True", {"1", "2", "4"}},
+        FilterCase{"NegativeNumber", "ID>-1", {"1", "2", "3", "4"}}),
+    testsupport::namedBy(&FilterCase::name));
 
 TEST_F(SqliteTableTest, BadFilterTextRaisesAndKeepsTheOldFilter)
 {

@@ -145,6 +145,9 @@ TEST_F(SettingsLoad, SecondCurrencyRateRules)
                           {"150", 1.5},
                           {"0", 1.5},
                           {"x", 1.5},
+                          {"nan", 1.5}, // NaN passes every comparison of the clamp
+                          {"inf", 1.5},
+                          {"1e999", 1.5},
                           {"-2", 1.5},
                           {"1.2", 1.2},
                           {"1,2", 1.2},

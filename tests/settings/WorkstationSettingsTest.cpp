@@ -5,13 +5,18 @@
 
 #include "core/FastIniFile.h"
 #include "core/FileAccess.h"
+#include "core/FileStreamEx.h"
+#include "platform/Canvas.h"
 #include "records/Macros.h"
+#include "support/LockHolder.h"
+#include "support/OpenFaultScope.h"
 #include "support/TempDir.h"
 
 #include "WorkstationEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using settings::TUserPrinterDef;
@@ -301,6 +306,51 @@ TEST_F(WorkstationSettings, PdfBackupFolderIsEstablishedOnDemand)
     EXPECT_EQ(settings::QZHelperSetup().PdfBackupDir, env.pdfFallback());
 }
 
+// Another program holds the workstation file past the wait: the load keeps the defaults, and
+// none of them reaches the file, neither at the load, nor when the PDF folder is needed for an
+// output, nor at the end, so the user's attachment and PDF folders survive.
+TEST_F(WorkstationSettings, HeldFileIsNeverOverwrittenWithDefaults)
+{
+    const std::string original = fullFixture();
+    writeFileBytes(env.iniFile(), original);
+    {
+        testsupport::LockHolder holder(env.iniFile(),
+                                       testsupport::LockHolder::Kind::Exclusive,
+                                       core::TFileStreamEx::RetryTimeMs + 1500);
+        TUserPrinterDef held;
+        held.Load(env.iniFile());
+        EXPECT_EQ(held.AttachFolder, "");
+        EXPECT_EQ(held.DefaultPrinter, "");
+        EXPECT_EQ(held.GetPdfBackupFolder(), env.pdfFallback()); // usable all the same
+        EXPECT_EQ(settings::QZHelperSetup().PdfBackupDir, env.pdfFallback());
+        EXPECT_EQ(readFileBytes(env.iniFile()), original);
+        EXPECT_EQ(holder.wait(), 0);
+        EXPECT_EQ(held.GetPdfBackupFolder(), env.pdfFallback());
+    }
+    EXPECT_EQ(readFileBytes(env.iniFile()), original);
+}
+
+// A file this user may not read (mode 000; EACCES from the file layer, since the tests may
+// run as root) is not waited for: the load tries it once, keeps the defaults and writes nothing.
+TEST_F(WorkstationSettings, UnreadableFileGivesTheDefaultsAtOnceAndStaysUntouched)
+{
+    const std::string original = fullFixture();
+    writeFileBytes(env.iniFile(), original);
+    {
+        testsupport::OpenFaultScope unreadable("KORVA.INI", EACCES);
+        def.Load(env.iniFile());
+        EXPECT_EQ(unreadable.opens(), 1);
+        EXPECT_EQ(def.AttachFolder, "");
+        EXPECT_EQ(def.DatagridHeigth, 600);
+        EXPECT_EQ(def.GetPdfBackupFolder(), env.pdfFallback());
+    }
+    EXPECT_EQ(readFileBytes(env.iniFile()), original);
+    // An explicit save is the user's change: it is written.
+    def.AttachFolder = "/neu/";
+    def.Save(env.iniFile(), settings::wsFolders);
+    EXPECT_EQ(core::TFastIniFile(env.iniFile()).ReadString("V41", "AttachFolder", ""), "/neu/");
+}
+
 TEST_F(WorkstationSettings, HelperRecordFollowsLoadAndReset)
 {
     writeFileBytes(env.iniFile(), fullFixture());
@@ -322,7 +372,7 @@ TEST_F(WorkstationSettings, HelperRecordFollowsLoadAndReset)
     EXPECT_EQ(setup.DefaultPrinter, "");
     EXPECT_EQ(setup.CopyCounts[1], 1);
     EXPECT_EQ(setup.ListCopies, 1);
-    EXPECT_EQ(setup.DefaultFontName, "Tahoma");
+    EXPECT_EQ(setup.DefaultFontName, platform::DefaultFontName);
     EXPECT_EQ(setup.DefaultFontSize, 9);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/MemTable.h"
 #include "shipping/GridTextLayout.h"
+#include "support/CaseNames.h"
 #include "support/RecordingUi.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
@@ -234,6 +235,7 @@ TEST_F(CsvExport, OpensTheFileAfterwardsWithItsProgram)
 
 struct CellCleaning
 {
+    const char *name;
     const char *sign;
     const char *in;
     const char *out;
@@ -259,15 +261,17 @@ TEST_P(CsvCellCleaning, RemovesCurrencyOnlyBehindAmounts)
 INSTANTIATE_TEST_SUITE_P(
     Signs,
     CsvCellCleaning,
-    ::testing::Values(CellCleaning{" \x80", "12,50 \x80", "12,50"},
-                      CellCleaning{" \x80", "1.234,50 \x80 / 1.468,86 \x80", "1.234,50 / 1.468,86"},
-                      CellCleaning{" EUR", "12,50 EUR", "12,50"},
-                      CellCleaning{" EUR", "12,50 eur", "12,50"},
-                      CellCleaning{" EUR", "NACH EUROPA", "NACH EUROPA"},
-                      CellCleaning{" EUR", "Fahrt 12 EUROPA", "Fahrt 12 EUROPA"},
-                      CellCleaning{" \x80", "5,00 2.W.", "5,00"},
-                      CellCleaning{
-                          " \x80", "Zeile 1\r\nZeile 2\rZeile 3", "Zeile 1 Zeile 2\rZeile 3"}));
+    ::testing::Values(
+        CellCleaning{"EuroSign", " \x80", "12,50 \x80", "12,50"},
+        CellCleaning{"TwoAmounts", " \x80", "1.234,50 \x80 / 1.468,86 \x80", "1.234,50 / 1.468,86"},
+        CellCleaning{"EurText", " EUR", "12,50 EUR", "12,50"},
+        CellCleaning{"EurLowerCase", " EUR", "12,50 eur", "12,50"},
+        CellCleaning{"WordWithoutAmount", " EUR", "NACH EUROPA", "NACH EUROPA"},
+        CellCleaning{"WordAfterANumber", " EUR", "Fahrt 12 EUROPA", "Fahrt 12 EUROPA"},
+        CellCleaning{"SecondCurrency", " \x80", "5,00 2.W.", "5,00"},
+        CellCleaning{
+            "LineBreaks", " \x80", "Zeile 1\r\nZeile 2\rZeile 3", "Zeile 1 Zeile 2\rZeile 3"}),
+    testsupport::namedBy(&CellCleaning::name));
 
 TEST(CsvExportText, TitleRules)
 {

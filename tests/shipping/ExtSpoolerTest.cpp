@@ -177,23 +177,19 @@ protected:
                                               const shipping::TGridExtraCallback &secondLine = {})
     {
         shipping::TSimpleGridTextLayoutMethode provider(rows.get(), shipping::GridKindOrders);
+        shipping::TSpoolGridRequest request;
+        request.leftStartSecond = 2;
+        request.textLayout = &provider;
+        request.printName = printName;
+        request.kind = kind;
+        request.pdfMode = pdfMode;
+        request.progress = progress;
+        request.landscape = true;
+        request.secondLine = secondLine;
+        request.rightEndSecond = 4;
         shipping::TStandardTableSpoolResult result;
-        spooler->SpoolDataGrid(grid,
-                               2,
-                               result,
-                               &provider,
-                               printName,
-                               -1,
-                               false,
-                               kind,
-                               false,
-                               pdfMode,
-                               progress,
-                               {},
-                               true,
-                               {},
-                               secondLine,
-                               4);
+        spooler->SpoolDataGrid(grid, request, result);
+        pdfMode = result.PdfMode;
         return result;
     }
 
@@ -402,25 +398,14 @@ TEST_F(ExtSpoolerTest, OnlyFifteenColumnsReachTheJob)
     for (int c = 1; c <= 20; ++c)
         columns.push_back(
             {"F" + std::to_string(c), nullptr, "T" + std::to_string(c), c == 3 ? 0 : 30, 0, 0});
+    shipping::TSpoolGridRequest request;
+    request.printName = "Liste";
+    request.copies = 1;
+    request.kind = shipping::JobKindListPdf;
+    request.pdfMode = shipping::PdfModeFile;
+    request.landscape = true;
     shipping::TStandardTableSpoolResult result;
-    int pdfMode = shipping::PdfModeFile;
-    spooler->SpoolDataGrid(*table,
-                           columns,
-                           0,
-                           result,
-                           nullptr,
-                           "Liste",
-                           1,
-                           false,
-                           shipping::JobKindListPdf,
-                           false,
-                           pdfMode,
-                           {},
-                           {},
-                           true,
-                           {},
-                           {},
-                           0);
+    spooler->SpoolDataGrid(*table, columns, request, result);
     ReadBack job(spoolFolder());
     EXPECT_EQ(job.s("h1"), "T1");
     EXPECT_EQ(job.s("h3"), "T4"); // the hidden third column takes no place
@@ -501,26 +486,15 @@ TEST_F(ExtSpoolerTest, ObserverNeverSeesAnUnfinishedJob)
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(log); }));
 
+    shipping::TSpoolGridRequest request;
+    request.printName = "Liste";
+    request.copies = 1;
+    request.kind = shipping::JobKindListPdf;
+    request.pdfMode = shipping::PdfModeFile;
+    request.progress = [](bool &) { std::this_thread::sleep_for(2ms); };
+    request.landscape = true;
     shipping::TStandardTableSpoolResult result;
-    int pdfMode = shipping::PdfModeFile;
-    spooler->SpoolDataGrid(
-        *table,
-        {{"ID_ORDER", nullptr, "Nr", 40, 0, 0}},
-        0,
-        result,
-        nullptr,
-        "Liste",
-        1,
-        false,
-        shipping::JobKindListPdf,
-        false,
-        pdfMode,
-        [](bool &) { std::this_thread::sleep_for(2ms); },
-        {},
-        true,
-        {},
-        {},
-        0);
+    spooler->SpoolDataGrid(*table, {{"ID_ORDER", nullptr, "Nr", 40, 0, 0}}, request, result);
     ASSERT_EQ(result.Code, 1);
     platform::waitProcessExit(pid);
 

@@ -13,9 +13,11 @@
 #include "shipping/PrinterSelect.h"
 #include "shipping/PrinterSource.h"
 #include "shipping/RtfWriter.h"
+#include "support/CutLabels.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -87,22 +89,26 @@ protected:
         SpoolFixture::TearDown();
     }
 
+    // The request of the module's "*&Ausgeben" over the grid.
+    shipping::TGridPrinterRequest moduleRequest()
+    {
+        shipping::TGridPrinterRequest request;
+        request.caption = "Paketlisten";
+        request.printName = "Paketlisten-";
+        request.dataSet = rows.get();
+        request.grid = &grid;
+        request.textLayout = provider.get();
+        return request;
+    }
+
     shipping::TReportGridResult show(std::uint16_t flags, const std::string &csv = {})
     {
+        shipping::TGridPrinterRequest request = moduleRequest();
+        request.headerText = "Paketlisten, erstellt\r\nVon:1 Bis:9";
+        request.flags = flags;
+        request.csvFileName = csv.empty() ? std::string("LPK001.INI") : csv;
         shipping::TReportGridResult result;
-        shipping::ShowGridPrinter("Paketlisten",
-                                  "Paketlisten, erstellt\r\nVon:1 Bis:9",
-                                  "",
-                                  "Paketlisten-",
-                                  rows.get(),
-                                  &grid,
-                                  provider.get(),
-                                  {},
-                                  {},
-                                  flags,
-                                  0,
-                                  csv.empty() ? std::string("LPK001.INI") : csv,
-                                  result);
+        shipping::ShowGridPrinter(request, result);
         return result;
     }
 
@@ -110,20 +116,12 @@ protected:
     std::unique_ptr<shipping::TFGridPrinterClass> openForm(std::uint16_t flags
                                                            = shipping::gpShowDialog)
     {
+        shipping::TGridPrinterRequest request = moduleRequest();
+        request.headerText = "Kopf";
+        request.flags = flags;
+        request.csvFileName = "LPK001.INI";
         auto form = std::make_unique<shipping::TFGridPrinterClass>();
-        form->Setup("Paketlisten",
-                    "Kopf",
-                    "",
-                    "Paketlisten-",
-                    rows.get(),
-                    &grid,
-                    provider.get(),
-                    {},
-                    {},
-                    flags,
-                    0,
-                    "LPK001.INI",
-                    shipping::TReportGridResult{});
+        form->Setup(request, shipping::TReportGridResult{});
         form->show();
         return form;
     }
@@ -346,19 +344,12 @@ TEST_F(GridPrinterTest, AbbrechenEndsTheRunAfterTheCurrentJob)
                       form->FlatButton2->Click();
               }
           };
-    shipping::ShowGridPrinter("Paketlisten",
-                              "Kopf",
-                              "",
-                              "Paketlisten-",
-                              rows.get(),
-                              &grid,
-                              provider.get(),
-                              {},
-                              rowCallback,
-                              shipping::gpShowDialog,
-                              0,
-                              csv,
-                              result);
+    shipping::TGridPrinterRequest request = moduleRequest();
+    request.headerText = "Kopf";
+    request.rowCallback = rowCallback;
+    request.flags = shipping::gpShowDialog;
+    request.csvFileName = csv;
+    shipping::ShowGridPrinter(request, result);
     EXPECT_EQ(result.Code, 1);
     EXPECT_EQ(result.FileName, "");
     EXPECT_FALSE(settings::Settings().UserPrinterDef.UsePrinterDialog); // switched back
@@ -426,20 +417,13 @@ TEST_F(GridPrinterTest, LayoutsAreSavedMovedRenamedDeletedAndReloaded)
         widgets::TI_DBGrid other;
         other.setObjectName(QStringLiteral("ANDERES"));
         other.setDataSource(&source);
+        shipping::TGridPrinterRequest request;
+        request.caption = "x";
+        request.dataSet = rows.get();
+        request.grid = &other;
+        request.flags = shipping::gpShowDialog;
         shipping::TFGridPrinterClass form;
-        form.Setup("x",
-                   "",
-                   "",
-                   "",
-                   rows.get(),
-                   &other,
-                   nullptr,
-                   {},
-                   {},
-                   shipping::gpShowDialog,
-                   0,
-                   "",
-                   {});
+        form.Setup(request, {});
         form.show();
         EXPECT_TRUE(layoutNames(form).empty());
         form.close();
@@ -509,3 +493,20 @@ TEST_F(GridPrinterTest, LayoutWithoutColumnsGivesTheOpeningLayoutBack)
 }
 
 } // namespace
+
+TEST_F(GridPrinterTest, PrintDialogAndColumnSelectorShowEveryLabelWhole)
+{
+    widgets::StartLookAndFeel();
+    {
+        auto form = openForm();
+        form->show();
+        for (const std::string &cut : testsupport::cutLabels(form.get()))
+            ADD_FAILURE() << "print dialog, cut: " << cut;
+        widgets::TFColSelectFrm selector;
+        selector.show();
+        QApplication::processEvents();
+        for (const std::string &cut : testsupport::cutLabels(&selector))
+            ADD_FAILURE() << "column selector, cut: " << cut;
+    }
+    widgets::StopLookAndFeel();
+}

@@ -4,6 +4,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "settings/Settings.h"
+#include "support/CaseNames.h"
 #include "support/SuiteTable.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"OK00001", Due}, {"FLAGSTR", "ok"}},
                  "OK00001",
                  "",
-                 "24.12.2026 ok"}));
+                 "24.12.2026 ok"}),
+    testsupport::namedBy(&CellCase::what));
 
 TEST(GridTextLayout, RuleWithoutItsFieldsKeepsTheText)
 {

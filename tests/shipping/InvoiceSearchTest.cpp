@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "shipping/InvoiceSearch.h"
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,7 @@ TEST(RangeTest, NumberTestWinsOverDates)
 
 struct BoundsCase
 {
+    const char *name;
     const char *first, *last;
     bool numberTest;
     const char *shownFirst, *shownLast;
@@ -113,14 +115,16 @@ TEST_P(Bounds, AreShownAsRead)
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     Bounds,
-    ::testing::Values(BoundsCase{"", "", false, "0", "0"},
-                      BoundsCase{"1000", "1005", true, "1000", "1005"},
-                      BoundsCase{"", "1005", true, "0", "1005"},
-                      BoundsCase{"01.11.2026", "01.12.2026", false, "01.11.2026", "01.12.2026"},
-                      BoundsCase{"5", "", true, "05.11.2026", ""},
-                      BoundsCase{"1000", "01.12.2026", true, "", "01.12.2026"},
-                      BoundsCase{"-3", "", true, "-3", "0"},
-                      BoundsCase{"abc", "24.12.", false, "", "24.12.2026"}));
+    ::testing::Values(BoundsCase{"NoBounds", "", "", false, "0", "0"},
+                      BoundsCase{"Numbers", "1000", "1005", true, "1000", "1005"},
+                      BoundsCase{"LastNumberOnly", "", "1005", true, "0", "1005"},
+                      BoundsCase{
+                          "Dates", "01.11.2026", "01.12.2026", false, "01.11.2026", "01.12.2026"},
+                      BoundsCase{"DayNumberShownAsDate", "5", "", true, "05.11.2026", ""},
+                      BoundsCase{"NumberAndDate", "1000", "01.12.2026", true, "", "01.12.2026"},
+                      BoundsCase{"NegativeNumber", "-3", "", true, "-3", "0"},
+                      BoundsCase{"TextAndDayMonth", "abc", "24.12.", false, "", "24.12.2026"}),
+    testsupport::namedBy(&BoundsCase::name));
 
 // --- searches over an order table
 

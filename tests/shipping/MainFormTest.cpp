@@ -25,6 +25,7 @@
 #include "shipping/RtfWriter.h"
 #include "shipping/SpoolDatabase.h"
 #include "support/EnvScope.h"
+#include "support/OpenFaultScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/CheckBox.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -341,6 +343,27 @@ TEST_F(MainForm, FailedStartLeavesTheKeysAlone)
         EXPECT_EQ(readFileBytes(folder.file("UserMode.INI")), saved) << c.name;
         form.reset();
     }
+}
+
+// A database folder that takes no writes (a read-only mount): the start reads the module keys,
+// the search runs and the close stores the keys; every key that cannot be written is given up
+// at its first attempt (it was retried for 10 s each), and the stored keys stay as they were.
+TEST_F(MainForm, ReadOnlyDatabaseFolderCostsOneAttemptPerKey)
+{
+    writeDatabase();
+    const std::string saved = "[MODE]\r\nLPK.AANZAHL=\"3\"\r\nLPK.FirstOrderID=\"1000\"\r\n";
+    writeFileBytes(db.file("UserMode.INI"), saved);
+    testsupport::OpenFaultScope readOnly(db.file("UserMode.INI"), EROFS, true);
+    start();
+    ASSERT_TRUE(form->StartWorkDone());
+    EXPECT_EQ(form->ParcelCount(), "3");
+    find("1000", "1005");
+    EXPECT_EQ(column("ID_ORDER"), (std::vector<std::string>{"1000", "5012 1001"}));
+    form->close();
+    // The keys written back at the start and the eight written at the close, each tried once.
+    EXPECT_GE(readOnly.opens(), 8);
+    EXPECT_LE(readOnly.opens(), 16);
+    EXPECT_EQ(readFileBytes(db.file("UserMode.INI")), saved);
 }
 
 TEST_F(MainForm, FindenListsTheRangeAndTheKeysKeepTheBoundsAsShown)

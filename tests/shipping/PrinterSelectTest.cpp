@@ -5,10 +5,12 @@
 #include "settings/WorkstationSettings.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSource.h"
+#include "support/CutLabels.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -527,3 +529,17 @@ TEST_F(PrinterSelectTest, WheelOverTheFocusedCopiesCountsDownwardsUp)
 }
 
 } // namespace
+
+TEST_F(PrinterSelectTest, EveryLabelIsShownWhole)
+{
+    // As in the program: the form-setup hook lets the form grow where a text needs more room.
+    widgets::StartLookAndFeel();
+    {
+        shipping::TFPrinterselect dialog(nullptr, &printers);
+        showAndSettle(dialog);
+        for (const std::string &cut : testsupport::cutLabels(&dialog))
+            ADD_FAILURE() << "cut: " << cut;
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "the dialog keeps a fixed size";
+    }
+    widgets::StopLookAndFeel();
+}

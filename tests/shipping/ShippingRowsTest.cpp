@@ -3,7 +3,9 @@
 #include "OrderFixture.h"
 
 #include "shipping/ShippingRows.h"
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
+#include "support/ZlibBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,8 @@ const std::string OrderShipTo = DeliveryExtb(Delivery("Baustelle\xB6"
                                                       "Schweiz"));
 const std::string OrderNotInUse
     = DeliveryExtb(Delivery("Alt", "A", "B", "C", "1", "D", "Italien", false));
+// A 1 MB blob that unpacks to 1 GiB: damaged data past the cap, so no delivery data.
+const std::string Bomb = testsupport::ZeroBomb(1024);
 // The same stream not compressed: the suite's tables hold EXTB as zlib only.
 const std::string PlainStream = [] {
     records::TAdressExInfo info;
@@ -318,6 +322,17 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                                         "Z\xFCrich",
                                                         "CH",
                                                         "Kurz "},
+                                           DeliveryCase{"a customer blob that unpacks past the cap",
+                                                        Bomb,
+                                                        "",
+                                                        "Muster GmbH",
+                                                        "Hauptstr. 1",
+                                                        "Max",
+                                                        "Muster",
+                                                        "80331",
+                                                        "M\xFCnchen",
+                                                        "DE",
+                                                        "Muster Max"},
                                            DeliveryCase{"document switched it off",
                                                         CustomerShipTo,
                                                         OrderNotInUse,
@@ -351,17 +366,12 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                                         "Wien",
                                                         "AT",
                                                         "Lang Eva"}),
-                         [](const ::testing::TestParamInfo<DeliveryCase> &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return name;
-                         });
+                         testsupport::namedBy(&DeliveryCase::name));
 
 // The country of a customer without delivery address: key, then name, then code.
 struct CountryCase
 {
+    const char *what;
     const char *key;
     const char *name;
     bool shortNames;
@@ -389,32 +399,37 @@ TEST_P(CountryChain, GivesTheRowsCountry)
     EXPECT_EQ(b.row.at("ADRESSLAND"), k.expected) << k.key << "/" << k.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases,
-                         CountryChain,
-                         ::testing::Values(CountryCase{"D", "", true, "DE"},
-                                           CountryCase{"D", "", false, "DEUTSCHLAND"},
-                                           CountryCase{"CH", "", true, "CH"},
-                                           CountryCase{"A-", "", true, "AT"},
-                                           CountryCase{"F", "", true, "AF"},
-                                           // A text that is a code stays that code.
-                                           CountryCase{"NL", "", true, "NL"},
-                                           CountryCase{"", "Deutschland", true, "DE"},
-                                           CountryCase{"", "\xD6STERREICH", true, "AT"},
-                                           CountryCase{"", "\xF6sterreich", true, "\xF6sterreich"},
-                                           CountryCase{"",
-                                                       "Gro\xDF"
-                                                       "britannien",
-                                                       true,
-                                                       "UK"},
-                                           CountryCase{"", "Samoa", true, "AS"},
-                                           CountryCase{"", "Jugoslawien", true, "YU "},
-                                           CountryCase{"", "USA", true, "VI"},
-                                           CountryCase{"", "", true, "DE"},
-                                           CountryCase{"", "", false, ""},
-                                           CountryCase{"", "Frankreich", false, "Frankreich"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    CountryChain,
+    ::testing::Values(CountryCase{"KeyShort", "D", "", true, "DE"},
+                      CountryCase{"KeyLong", "D", "", false, "DEUTSCHLAND"},
+                      CountryCase{"KeySchweiz", "CH", "", true, "CH"},
+                      CountryCase{"KeyWithDash", "A-", "", true, "AT"},
+                      CountryCase{"UnknownKeyMatchesAPart", "F", "", true, "AF"},
+                      // A text that is a code stays that code.
+                      CountryCase{"TextThatIsACode", "NL", "", true, "NL"},
+                      CountryCase{"NameShort", "", "Deutschland", true, "DE"},
+                      CountryCase{"CapitalName", "", "\xD6STERREICH", true, "AT"},
+                      CountryCase{
+                          "LowerCaseUmlautUnmatched", "", "\xF6sterreich", true, "\xF6sterreich"},
+                      CountryCase{"NameWithSharpS",
+                                  "",
+                                  "Gro\xDF"
+                                  "britannien",
+                                  true,
+                                  "UK"},
+                      CountryCase{"FirstOfTwoEntries", "", "Samoa", true, "AS"},
+                      CountryCase{"CodeKeepsItsBlank", "", "Jugoslawien", true, "YU "},
+                      CountryCase{"PartOfAName", "", "USA", true, "VI"},
+                      CountryCase{"NothingShort", "", "", true, "DE"},
+                      CountryCase{"NothingLong", "", "", false, ""},
+                      CountryCase{"NameLong", "", "Frankreich", false, "Frankreich"}),
+    testsupport::namedBy(&CountryCase::what));
 
 struct AmountCase
 {
+    const char *name;
     int status;
     double open;
     const char *amount;
@@ -441,18 +456,21 @@ TEST_P(OpenAmount, FollowsStatusAndMask)
     EXPECT_EQ(shipping::ShippingRowLookOf(b.row.at("BETRAG"), "7003").bold, a.bold);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases,
-                         OpenAmount,
-                         ::testing::Values(AmountCase{2, 0, ",00", false},
-                                           AmountCase{2, 0.5, ",50", true},
-                                           AmountCase{2, 12.5, "12,50", true},
-                                           AmountCase{2, 1234.5, "1234,50", true},
-                                           AmountCase{2, 1234567.891, "1234567,89", true},
-                                           AmountCase{4, 99.5, "", false},
-                                           AmountCase{3, 99.5, "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    OpenAmount,
+    ::testing::Values(AmountCase{"UnpaidNothingOpen", 2, 0, ",00", false},
+                      AmountCase{"UnpaidCents", 2, 0.5, ",50", true},
+                      AmountCase{"UnpaidAmount", 2, 12.5, "12,50", true},
+                      AmountCase{"UnpaidNoGrouping", 2, 1234.5, "1234,50", true},
+                      AmountCase{"UnpaidRoundedToCents", 2, 1234567.891, "1234567,89", true},
+                      AmountCase{"PaidShowsNothing", 4, 99.5, "", false},
+                      AmountCase{"OtherStatusShowsNothing", 3, 99.5, "", false}),
+    testsupport::namedBy(&AmountCase::name));
 
 struct WeightCase
 {
+    const char *name;
     const char *caption;
     const char *weight;
 };
@@ -477,13 +495,14 @@ TEST_P(Weight, ComesFromTheCaption)
 
 INSTANTIATE_TEST_SUITE_P(Cases,
                          Weight,
-                         ::testing::Values(WeightCase{"2,5 3,75", "3,750"},
-                                           WeightCase{"2,5 0", "2,500"},
-                                           WeightCase{"2,5", "2,500"},
-                                           WeightCase{"", "0,000"},
-                                           WeightCase{"kg", "0,000"},
-                                           WeightCase{"1234,5", "1.234,500"},
-                                           WeightCase{"2,5 0,0005", "2,500"}));
+                         ::testing::Values(WeightCase{"NetWeight", "2,5 3,75", "3,750"},
+                                           WeightCase{"ZeroNetTakesGross", "2,5 0", "2,500"},
+                                           WeightCase{"GrossOnly", "2,5", "2,500"},
+                                           WeightCase{"EmptyCaption", "", "0,000"},
+                                           WeightCase{"NoNumber", "kg", "0,000"},
+                                           WeightCase{"Grouped", "1234,5", "1.234,500"},
+                                           WeightCase{"TinyNetTakesGross", "2,5 0,0005", "2,500"}),
+                         testsupport::namedBy(&WeightCase::name));
 
 TEST(ShippingRow, ExtraValuesFollowTheIndexes)
 {

@@ -1,5 +1,7 @@
 // Shared main of every test executable: a QApplication on the offscreen platform, so widget
-// tests run without a display.
+// tests run without a display, with the program's fonts.
+#include "platform/Canvas.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    platform::installFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -54,7 +54,7 @@ inline void addResultColumns(widgets::TI_CustomDBGrid &grid)
         widgets::TColumn *column = grid.Columns().Add();
         column->setFieldName(d.field);
         column->Title().setCaption(d.title);
-        column->Title().setColor(16744576);
+        column->Title().setColor(widgets::kTitleBlue);
         platform::Font font = column->Title().Font();
         font.setName("Tahoma");
         font.setColor(platform::clWhite);

@@ -2,6 +2,7 @@
 
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
+#include "platform/DataSet.h"
 
 namespace widgets {
 
@@ -100,20 +101,14 @@ void TBookmarkList::Delete()
     platform::DataSet *ds = m_grid.DataSet();
     if (!ds)
         return;
-    ds->disableControls();
-    try {
-        for (int i = Count() - 1; i >= 0; --i) {
-            if (ds->gotoBookmark(m_bookmarks[static_cast<std::size_t>(i)]))
-                ds->deleteRecord();
-            m_bookmarks.erase(m_bookmarks.begin() + i);
-            m_texts.erase(m_texts.begin() + i);
-            changed();
-        }
-    } catch (...) {
-        ds->enableControls();
-        throw;
+    platform::DataSet::DisabledControls quiet(*ds);
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (ds->gotoBookmark(m_bookmarks[static_cast<std::size_t>(i)]))
+            ds->deleteRecord();
+        m_bookmarks.erase(m_bookmarks.begin() + i);
+        m_texts.erase(m_texts.begin() + i);
+        changed();
     }
-    ds->enableControls();
 }
 
 void TBookmarkList::DataLinkActiveChanged(bool)

@@ -3,8 +3,10 @@
 #include "controls/dbgrid/ColumnLayoutFiles.h"
 #include "controls/dbgrid/DBGridColumn.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
+#include "controls/grid/FlagScope.h"
 #include "core/FormPlacement.h"
 #include "core/UiServices.h"
+#include "platform/Canvas.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
@@ -26,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace widgets {
 
 namespace {
@@ -40,21 +44,16 @@ std::string withoutBold(std::string caption)
     return caption;
 }
 
-QString qs(const char *cp1252)
-{
-    return platform::Cp1252::toQString(cp1252);
-}
-
 } // namespace
 
 TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     : TColSelectBase(parent)
 {
     setObjectName("FColSelectFrm");
-    setWindowTitle(qs("Spalten ausw\xE4hlen"));
+    setWindowTitle(platform::Cp1252::toQString("Spalten ausw\xE4hlen"));
     setWindowFlag(Qt::Tool, true);
     QFont f = font();
-    f.setFamily(QString::fromStdString(platform::substituteFontFamily("Tahoma")));
+    f.setFamily(QString::fromStdString(platform::substituteFontFamily(platform::DefaultFontName)));
     setFont(f);
     setMinimumSize(264, 278);
     setMaximumSize(272, 288);
@@ -74,7 +73,7 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
         widget->setObjectName(name);
         return widget;
     };
-    Label3 = make(new QLabel(qs("Tauschen:"), this), "Label3");
+    Label3 = make(new QLabel(platform::Cp1252::toQString("Tauschen:"), this), "Label3");
     ftop = make(new QToolButton(this), "ftop");
     ftop->setArrowType(Qt::UpArrow);
     fbottom = make(new QToolButton(this), "fbottom");
@@ -84,26 +83,28 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     swap->addWidget(ftop);
     swap->addWidget(fbottom);
     side->addLayout(swap);
-    const QStringList alignments = {qs("links"), qs("rechts"), qs("zentriert")};
-    Label1 = make(new QLabel(qs("Ausrichtung Titel:"), this), "Label1");
+    const QStringList alignments = {platform::Cp1252::toQString("links"),
+                                    platform::Cp1252::toQString("rechts"),
+                                    platform::Cp1252::toQString("zentriert")};
+    Label1 = make(new QLabel(platform::Cp1252::toQString("Ausrichtung Titel:"), this), "Label1");
     alt = make(new QComboBox(this), "alt");
     alt->addItems(alignments);
-    alt->setToolTip(qs("Ausrichtung des Spaltentitels"));
-    Label2 = make(new QLabel(qs("Ausrichtung Daten:"), this), "Label2");
+    alt->setToolTip(platform::Cp1252::toQString("Ausrichtung des Spaltentitels"));
+    Label2 = make(new QLabel(platform::Cp1252::toQString("Ausrichtung Daten:"), this), "Label2");
     ald = make(new QComboBox(this), "ald");
     ald->addItems(alignments);
-    ald->setToolTip(qs("Ausrichtung der Daten"));
+    ald->setToolTip(platform::Cp1252::toQString("Ausrichtung der Daten"));
     side->addWidget(Label1);
     side->addWidget(alt);
     side->addWidget(Label2);
     side->addWidget(ald);
-    lbpixel = make(new QLabel(qs("Breite:"), this), "lbpixel");
+    lbpixel = make(new QLabel(platform::Cp1252::toQString("Breite:"), this), "lbpixel");
     fdec = make(new QToolButton(this), "fdec");
     fdec->setText("<");
-    fdec->setToolTip(qs("punktweise \xE4ndern"));
+    fdec->setToolTip(platform::Cp1252::toQString("punktweise \xE4ndern"));
     finc = make(new QToolButton(this), "finc");
     finc->setText(">");
-    finc->setToolTip(qs("punktweise \xE4ndern"));
+    finc->setToolTip(platform::Cp1252::toQString("punktweise \xE4ndern"));
     auto *widthRow = new QHBoxLayout;
     widthRow->addWidget(lbpixel, 1);
     widthRow->addWidget(fdec);
@@ -117,10 +118,13 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     fpx = make(new QFrame(this), "fpx");
     auto *px = new QVBoxLayout(fpx);
     px->setContentsMargins(0, 0, 0, 0);
-    chcolsl = make(new QCheckBox(qs("senkrechte Linien"), fpx), "chcolsl");
-    scrowsl = make(new QCheckBox(qs("waagerechte Linien"), fpx), "scrowsl");
-    scautosize = make(new QCheckBox(qs("AutoSize"), fpx), "scautosize");
-    FlatSpeedButton3 = make(new QPushButton(qs("Alle Spalten gleich"), fpx), "FlatSpeedButton3");
+    chcolsl = make(new QCheckBox(platform::Cp1252::toQString("senkrechte Linien"), fpx), "chcolsl");
+    scrowsl
+        = make(new QCheckBox(platform::Cp1252::toQString("waagerechte Linien"), fpx), "scrowsl");
+    scautosize = make(new QCheckBox(platform::Cp1252::toQString("AutoSize"), fpx), "scautosize");
+    FlatSpeedButton3
+        = make(new QPushButton(platform::Cp1252::toQString("Alle Spalten gleich"), fpx),
+               "FlatSpeedButton3");
     px->addWidget(chcolsl);
     px->addWidget(scrowsl);
     px->addWidget(scautosize);
@@ -132,10 +136,13 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     auto *bottom = new QHBoxLayout(bottomPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
     FlatSpeedButton1
-        = make(new QPushButton(qs("Layout &sichern"), bottomPanel), "FlatSpeedButton1");
-    FlatSpeedButton2 = make(new QPushButton(qs("Layout &laden"), bottomPanel), "FlatSpeedButton2");
-    B_OK = make(new QPushButton(qs("Schl&ie\xDF"
-                                   "en"),
+        = make(new QPushButton(platform::Cp1252::toQString("Layout &sichern"), bottomPanel),
+               "FlatSpeedButton1");
+    FlatSpeedButton2
+        = make(new QPushButton(platform::Cp1252::toQString("Layout &laden"), bottomPanel),
+               "FlatSpeedButton2");
+    B_OK = make(new QPushButton(platform::Cp1252::toQString("Schl&ie\xDF"
+                                                            "en"),
                                 bottomPanel),
                 "B_OK");
     for (QPushButton *b : {FlatSpeedButton1, FlatSpeedButton2, B_OK}) {
@@ -189,6 +196,12 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
     connect(B_OK, &QPushButton::clicked, this, [this] { done(mrOk); });
     Lb->installEventFilter(this);
 
+    // The designed limits, widened to what the contents need in the font at hand.
+    const QSize need = root->sizeHint();
+    setMinimumSize(std::max(264, need.width()), std::max(278, need.height()));
+    setMaximumSize(std::max(272, need.width()), std::max(288, need.height()));
+    resize(minimumSize());
+
     SetupForm(this, true);
     FixModalWndParent(this);
 }
@@ -220,10 +233,9 @@ void TFColSelectFrm::showEvent(QShowEvent *event)
     move(QCursor::pos() + QPoint(10, 30));
     core::PlaceBorderedForm(this);
     BringFormToFront(this);
-    m_filling = true;
+    FlagScope filling(m_filling);
     g_accepting = true;
     Fill();
-    m_filling = false;
 }
 
 void TFColSelectFrm::Fill()
@@ -286,20 +298,18 @@ void TFColSelectFrm::SetupWidthBar(TColumn *selected)
     }
     const int maximum
         = (Grid->Options() & dgAutoSize) ? std::max(20, sum - left - after * 20) : 300;
-    const bool was = m_updatingControls;
-    m_updatingControls = true;
+    FlagScope updating(m_updatingControls);
     wc->setMaximum(maximum);
     wc->setValue(selected->Width());
     wc->setTickInterval(std::max(1, maximum / 10));
     wc->setPageStep(std::max(1, maximum / 5));
-    m_updatingControls = was;
 }
 
 void TFColSelectFrm::SelectItem(int row)
 {
     if (row < 0 || row >= Lb->count())
         return;
-    m_updatingControls = true;
+    FlagScope updating(m_updatingControls);
     QListWidgetItem *item = Lb->item(row);
     const bool checked = item->checkState() == Qt::Checked;
     for (QWidget *w : std::initializer_list<QWidget *>{wc, alt, ald, fdec, finc})
@@ -309,15 +319,15 @@ void TFColSelectFrm::SelectItem(int row)
         TColumn *column = ItemColumn(row);
         SetupWidthBar(column);
         if (column) {
-            lbpixel->setText(QString::number(column->Width()) + qs(" Punkte"));
+            lbpixel->setText(QString::number(column->Width())
+                             + platform::Cp1252::toQString(" Punkte"));
             alt->setCurrentIndex(column->Title().Alignment());
             ald->setCurrentIndex(column->Alignment());
         }
     } else {
-        lbpixel->setText(qs("Versteckt"));
+        lbpixel->setText(platform::Cp1252::toQString("Versteckt"));
         m_selected = nullptr;
     }
-    m_updatingControls = false;
 }
 
 bool TFColSelectFrm::ApplyVisibility()
@@ -356,9 +366,10 @@ void TFColSelectFrm::ItemChanged(QListWidgetItem *item)
         return;
     if (!ApplyVisibility()) {
         // at least two listed columns stay visible
-        m_updatingControls = true;
-        item->setCheckState(Qt::Checked);
-        m_updatingControls = false;
+        {
+            FlagScope updating(m_updatingControls);
+            item->setCheckState(Qt::Checked);
+        }
         ApplyVisibility();
     }
     SelectItem(Lb->row(item));
@@ -371,13 +382,12 @@ void TFColSelectFrm::WidthChanged(int position)
     TColumn *column = ItemColumn(Lb->row(m_selected));
     if (!column)
         return;
-    lbpixel->setText(QString::number(position) + qs(" Punkte"));
+    lbpixel->setText(QString::number(position) + platform::Cp1252::toQString(" Punkte"));
     column->SetWidth(position);
     Grid->LayoutChanged();
     // automatic widths may have given the column another width
-    m_updatingControls = true;
+    FlagScope updating(m_updatingControls);
     wc->setValue(column->Width());
-    m_updatingControls = false;
 }
 
 void TFColSelectFrm::SwitchOption(unsigned option, bool on)

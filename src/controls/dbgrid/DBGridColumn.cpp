@@ -3,6 +3,7 @@
 #include "controls/dbgrid/DBGridColumns.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
+#include "controls/grid/FlagScope.h"
 #include "controls/paint/FormattedText.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
@@ -104,7 +105,7 @@ void TColumnTitle::setAlignment(TAlignment alignment)
 platform::Font &TColumnTitle::Font()
 {
     const platform::Font &def = DefaultFont();
-    m_syncing = true;
+    FlagScope syncing(m_syncing);
     if (!(m_column.m_assigned & apTitleFont)) {
         if (!m_font.sameAs(def))
             m_font.Assign(def);
@@ -112,7 +113,6 @@ platform::Font &TColumnTitle::Font()
         // An assigned title font keeps name, style and colour but follows the grid's size.
         m_font.setHeight(def.Height());
     }
-    m_syncing = false;
     return m_font;
 }
 
@@ -287,9 +287,8 @@ platform::Font &TColumn::Font()
     if (!(m_assigned & apFont)) {
         const platform::Font &def = DefaultFont();
         if (&def != &m_font && !m_font.sameAs(def)) {
-            m_syncing = true;
+            FlagScope syncing(m_syncing);
             m_font.Assign(def);
-            m_syncing = false;
         }
     }
     return m_font;

@@ -10,9 +10,11 @@
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
+#include "platform/SharedFile.h"
 #include "platform/Stream.h"
 #include "ui/Logging.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,19 +137,22 @@ void TDBGridColumns::LoadUserLayout(bool force)
             }
         }
         if (regularFile(name)) {
-            bool loaded = false;
+            // A layout that cannot be opened or read (another program holds it, no permission)
+            // is not damaged: the default columns serve this time and the file is kept. Only
+            // one whose content fails to load is dropped.
+            std::optional<platform::MemoryStream> bytes;
             try {
                 platform::FileStream file(name, platform::FileMode::openRead());
-                loaded = LoadFromStream(file);
+                bytes.emplace();
+                bytes->setBytes(readRest(file));
             } catch (...) {
                 qCWarning(lcWidgets)
                     << "Reading the column layout" << platform::Cp1252::toQString(name)
-                    << "failed, it is dropped:" << platform::currentExceptionText();
-                loaded = false;
+                    << "failed, it is kept for the next load:" << platform::currentExceptionText();
+                bytes.reset();
             }
-            // A damaged layout is dropped; the grid keeps its columns.
-            if (!loaded)
-                ::unlink(platform::osPath(name).c_str());
+            if (bytes && !LoadFromStream(*bytes))
+                platform::removeFile(name);
         }
     }
     grid->SyncRowCount();

@@ -6,6 +6,7 @@
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/GridSearch.h"
 #include "controls/dbgrid/TDataSource.h"
+#include "controls/grid/FlagScope.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
 
@@ -324,9 +325,8 @@ void TI_CustomDBGrid::DataLinkActiveChanged(bool active)
 
 void TI_CustomDBGrid::LayoutChangedByDataSet()
 {
-    m_layoutFromDataset = true;
+    FlagScope fromDataset(m_layoutFromDataset);
     LayoutChanged();
-    m_layoutFromDataset = false;
 }
 
 void TI_CustomDBGrid::DataChanged()
@@ -387,12 +387,10 @@ void TI_CustomDBGrid::SyncScrollBar()
 {
     if (!m_dataLink)
         return;
-    const bool wasUpdating = m_updatingScrollBars;
-    m_updatingScrollBars = true;
+    FlagScope updating(m_updatingScrollBars);
     QScrollBar *bar = verticalScrollBar();
     if (!m_dataLink->Active()) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_updatingScrollBars = wasUpdating;
         return;
     }
     platform::DataSet *ds = DataSet();
@@ -405,7 +403,6 @@ void TI_CustomDBGrid::SyncScrollBar()
     if (state == platform::DataSetState::Browse || state == platform::DataSetState::Edit)
         bar->setValue(ds->recNo());
     setVerticalScrollBarPolicy(count > page ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    m_updatingScrollBars = wasUpdating;
 }
 
 void TI_CustomDBGrid::VerticalScrollAction(int action, int position)
@@ -515,7 +512,7 @@ void TI_CustomDBGrid::ColWidthsChanged()
     if (!(m_dataLink->Active() || m_columns->State() == TDBGridColumnsState::Customized))
         return;
     // The user sized a column: its new width goes into the column model.
-    m_inColWidthsChanged = true;
+    FlagScope changing(m_inColWidthsChanged);
     BeginLayout();
     for (int i = m_indicatorOffset; i < ColCount(); ++i) {
         TColumn *column = m_columns->Items(i - m_indicatorOffset);
@@ -525,7 +522,6 @@ void TI_CustomDBGrid::ColWidthsChanged()
         }
     }
     EndLayout();
-    m_inColWidthsChanged = false;
 }
 
 void TI_CustomDBGrid::AutoFitWidthsChanged()

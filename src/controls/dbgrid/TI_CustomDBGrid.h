@@ -54,6 +54,9 @@ constexpr TDBGridOptions kDefaultDBGridOptions = dgEditing | dgTitles | dgIndica
                                                  | dgColLines | dgRowLines | dgTabs
                                                  | dgConfirmDelete | dgCancelOnExit;
 
+// The suite's colour of the titles of its lists, which carry white title fonts.
+constexpr platform::TColor kTitleBlue = 16744576; // $FF8080, BGR
+
 // A grid failure (German text), as the suite raises them.
 class EInvalidGridOperation final : public std::runtime_error
 {

@@ -6,6 +6,7 @@
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
@@ -549,7 +550,7 @@ void TI_CustomDBGrid::PaintEmptyGrid(platform::Canvas &canvas, const Rect &clien
 {
     canvas.brush().Style = platform::BrushStyle::Solid;
     canvas.brush().Color = Color();
-    canvas.font().setName("Tahoma");
+    canvas.font().setName(platform::DefaultFontName);
     canvas.font().setSize(10);
     canvas.font().setStyle(platform::fsBold);
     canvas.font().setColor(0x808080);

@@ -187,11 +187,10 @@ void TI_CustomDBGrid::RowHeightsChanged()
             const int height = RowHeights(r);
             if (height == DefaultRowHeight())
                 continue;
-            m_inRowHeightsChanged = true;
+            FlagScope changing(m_inRowHeightsChanged);
             setDefaultRowHeight(height);
             LayoutChanged();
             MeasureTitleHeights();
-            m_inRowHeightsChanged = false;
             break;
         }
     }

@@ -1,6 +1,7 @@
 // The read-only list look of the data-aware grid and its font scaling.
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
+#include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "ui/Logging.h"
@@ -41,7 +42,8 @@ std::optional<double> readFactor(std::string text)
             c = '.';
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()
+        || !std::isfinite(value)) // "nan" and "inf" are no factor
         return std::nullopt;
     return value;
 }
@@ -101,7 +103,7 @@ void TI_CustomDBGrid::ApplyReadOnlyGridStyle(TI_CustomDBGrid &grid,
                     | dgCompleteLines | dgAutoSize);
     grid.SetHeaderGlyph(false);
     grid.setReadOnly(true);
-    grid.setTitleFont(listFont("Tahoma"));
+    grid.setTitleFont(listFont(platform::DefaultFontName));
     grid.OnDrawSlideText = std::move(onDrawSlideText);
     grid.ShowRecordNumbers(true);
     grid.m_slideMargin = 5;

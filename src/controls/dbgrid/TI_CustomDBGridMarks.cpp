@@ -6,6 +6,7 @@
 #include "controls/grid/DragImageList.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
+#include "platform/DataSet.h"
 #include "ui/Logging.h"
 
 #include <QPainter>
@@ -46,21 +47,15 @@ void TI_CustomDBGrid::SaveViewPosition()
     m_savedAboveBookmark = {};
     m_savedRow = -1;
     m_savedAboveRow = -1;
-    ds->disableControls();
-    try {
-        ds->prior();
-        if (!ds->bof()) {
-            m_savedAboveRow = Row();
-            m_savedAboveBookmark = ds->bookmark();
-            ds->next();
-        }
-        m_savedRow = Row();
-        m_savedBookmark = ds->bookmark();
-    } catch (...) {
-        ds->enableControls();
-        throw;
+    platform::DataSet::DisabledControls quiet(*ds);
+    ds->prior();
+    if (!ds->bof()) {
+        m_savedAboveRow = Row();
+        m_savedAboveBookmark = ds->bookmark();
+        ds->next();
     }
-    ds->enableControls();
+    m_savedRow = Row();
+    m_savedBookmark = ds->bookmark();
 }
 
 bool TI_CustomDBGrid::savedPositionValid(const platform::Bookmark &bookmark)
@@ -89,8 +84,8 @@ void TI_CustomDBGrid::RestoreViewPosition()
         return;
     int row = -1;
     platform::Bookmark target;
-    ds->disableControls();
-    try {
+    {
+        platform::DataSet::DisabledControls quiet(*ds);
         if (savedPositionValid(m_savedBookmark)) {
             row = m_savedRow;
             target = m_savedBookmark;
@@ -102,11 +97,7 @@ void TI_CustomDBGrid::RestoreViewPosition()
         }
         if (target.valid())
             ds->gotoBookmark(target);
-    } catch (...) {
-        ds->enableControls();
-        throw;
     }
-    ds->enableControls();
     if (target.valid()) {
         gotoSavedPosition(row, target);
         DataChanged();

@@ -4,6 +4,7 @@
 #include "controls/popups/MessageWindow.h"
 #include "controls/popups/PopupWindows.h"
 #include "ui/Logging.h"
+#include "ui/SystemColors.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -48,8 +49,11 @@ int TI_CustomChoiceEdit::BorderWidth() const
 
 void TI_CustomChoiceEdit::ApplyColor()
 {
+    // The text colour goes with the face, so a light face under a dark palette stays readable.
     QPalette pal = palette();
-    pal.setColor(QPalette::Base, platform::toQColor(m_color));
+    const QColor face = platform::toQColor(m_color);
+    pal.setColor(QPalette::Base, face);
+    pal.setColor(QPalette::Text, ReadableTextOn(face, clWindowText()));
     setPalette(pal);
 }
 
@@ -646,6 +650,9 @@ void TI_CustomChoiceEdit::focusOutEvent(QFocusEvent *event)
 
 bool TI_CustomChoiceEdit::event(QEvent *e)
 {
+    // A screen reader names the edit by its hint; the role and the text are the line edit's.
+    if (e->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
     return TI_ParentEdit::event(e);
 }
 

@@ -125,9 +125,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Text that arrives other than by a key (input-method commits, drops, the X11 selection
+    // pasted with the middle button) goes through the mask as typed text does.
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void UndoLastChange() override;
 
 private:
+    // Inserts text at the selection (or at Position when given) as typing would.
+    void InsertTyped(const QString &typed, int position = -1);
     void MaskedDelete(bool backspace);
     void SetMaskedText(const std::string &text, int caret);
     void FillLeadingLiterals();

@@ -1,13 +1,19 @@
 #include "controls/edits/CustomEdit.h"
 
+#include "controls/grid/FlagScope.h"
 #include "platform/Cp1252.h"
+#include "ui/Logging.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 
 namespace widgets {
 
@@ -38,10 +44,9 @@ void TI_CustomMaskEdit::FillLeadingLiterals()
     const std::string literals = LeadingLiterals();
     if (literals.empty())
         return;
-    m_filling = true;
+    FlagScope filling(m_filling);
     SetText(literals);
     setCursorPosition(static_cast<int>(literals.size()));
-    m_filling = false;
 }
 
 void TI_CustomMaskEdit::Clear()
@@ -53,7 +58,10 @@ void TI_CustomMaskEdit::Clear()
 void TI_CustomMaskEdit::SetEditMask(const std::string &mask)
 {
     m_editMask = mask;
-    CompileEditMask(mask, m_mask);
+    // A damaged mask leaves the edit unmasked.
+    if (!CompileEditMask(mask, m_mask))
+        qCWarning(lcWidgets) << "Edit mask refused, more than" << kMaxMaskItems
+                             << "positions:" << platform::Cp1252::toQString(mask);
     Clear();
 }
 
@@ -183,15 +191,63 @@ void TI_CustomMaskEdit::keyPressEvent(QKeyEvent *e)
                 return;
             }
         }
-        std::string text = Text();
-        int start = hasSelectedText() ? selectionStart() : cursorPosition();
-        int end = hasSelectedText() ? start + static_cast<int>(selectedText().size()) : start;
-        InsertMaskedText(text, platform::Cp1252::fromQString(typed), m_mask, start, end);
-        SetMaskedText(text, start);
+        InsertTyped(typed);
         e->accept();
         return;
     }
     TI_CustomEdit::keyPressEvent(e);
+}
+
+void TI_CustomMaskEdit::InsertTyped(const QString &typed, int position)
+{
+    if (position >= 0)
+        setCursorPosition(position);
+    // One character after the other, as keys would bring them: what does not fit is dropped.
+    for (const QChar c : typed) {
+        if (c.unicode() <= 31 || c.unicode() == 127)
+            continue;
+        std::string text = Text();
+        int start = hasSelectedText() ? selectionStart() : cursorPosition();
+        int end = hasSelectedText() ? start + static_cast<int>(selectedText().size()) : start;
+        InsertMaskedText(text, platform::Cp1252::fromQString(QString(c)), m_mask, start, end);
+        SetMaskedText(text, start);
+    }
+}
+
+void TI_CustomMaskEdit::inputMethodEvent(QInputMethodEvent *e)
+{
+    if (!IsMasked() || isReadOnly()) {
+        TI_CustomEdit::inputMethodEvent(e);
+        return;
+    }
+    // The composition is not shown inside the mask; the committed text counts as typed.
+    if (!e->commitString().isEmpty())
+        InsertTyped(e->commitString());
+    e->accept();
+}
+
+void TI_CustomMaskEdit::dropEvent(QDropEvent *e)
+{
+    if (!IsMasked() || isReadOnly() || !e->mimeData()->hasText()) {
+        TI_CustomEdit::dropEvent(e);
+        return;
+    }
+    // A copy, never a move: the source keeps its text, this edit takes what the mask allows.
+    InsertTyped(e->mimeData()->text(), cursorPositionAt(e->position().toPoint()));
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
+void TI_CustomMaskEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (e->button() == Qt::MiddleButton && IsMasked() && !isReadOnly()
+        && clipboard->supportsSelection()) {
+        InsertTyped(clipboard->text(QClipboard::Selection), cursorPositionAt(e->pos()));
+        e->accept();
+        return;
+    }
+    TI_CustomEdit::mouseReleaseEvent(e);
 }
 
 void TI_CustomMaskEdit::contextMenuEvent(QContextMenuEvent *e)
@@ -215,7 +271,8 @@ void TI_CustomMaskEdit::contextMenuEvent(QContextMenuEvent *e)
 void TI_CustomMaskEdit::GetErrorHint()
 {
     if (ErrorCode == ecMaskMismatch) {
-        ErrorHint = LoadStr(59959) + " " + m_editMask;
+        // The mask itself means nothing to the user; the string table has no text for it.
+        ErrorHint = "Die Eingabe entspricht nicht dem vorgegebenen Format.";
         if (OnGetErrorHint)
             OnGetErrorHint(this, ErrorCode, ErrorHint);
         return;

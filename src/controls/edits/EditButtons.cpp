@@ -1,5 +1,6 @@
 #include "controls/edits/EditButtons.h"
 
+#include "controls/grid/FlagScope.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "ui/Logging.h"
@@ -279,9 +280,10 @@ bool TI_EditButtons::eventFilter(QObject *watched, QEvent *event)
             if (m_inPaint)
                 break;
             // the host paints first, the buttons go on top
-            m_inPaint = true;
-            static_cast<QObject *>(m_control.data())->event(event);
-            m_inPaint = false;
+            {
+                FlagScope painting(m_inPaint);
+                static_cast<QObject *>(m_control.data())->event(event);
+            }
             QPainter painter(m_control);
             PaintAll(painter);
             return true;

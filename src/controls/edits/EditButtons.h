@@ -212,6 +212,9 @@ public:
     // The list's mouse handling for a point in host coordinates.
     void MouseEvent(QPoint hostPoint, bool isMove);
 
+    // Limits of the "Data" property; beyond them the stream counts as damaged.
+    static constexpr std::uint32_t kMaxEditButtons = 256;
+    static constexpr int kMaxEditButtonSize = 4096;
     // The "Data" property: all buttons, or false (and the list unchanged) for data that does
     // not hold a complete, well-formed list.
     std::string WriteData() const;

@@ -118,8 +118,8 @@ bool TI_EditButtons::ReadData(std::string_view data)
     std::uint32_t count = 0;
     if (!reader.int32(count))
         return false;
-    // each button takes at least its two length words
-    if (count > reader.remaining() / 8)
+    // each button takes at least its two length words; no form carries more than a handful
+    if (count > reader.remaining() / 8 || count > kMaxEditButtons)
         return false;
     std::vector<ButtonRecord> records(count);
     for (ButtonRecord &rec : records) {
@@ -139,6 +139,10 @@ bool TI_EditButtons::ReadData(std::string_view data)
         rec.length = bytes.size();
         rec.caption = zeroText(caption);
         rec.hint = zeroText(hint);
+        // a button larger than any screen would only ask the painter for a huge buffer
+        if ((rec.has(14, 2) && rec.s16(14) > kMaxEditButtonSize)
+            || (rec.has(16, 2) && rec.s16(16) > kMaxEditButtonSize))
+            return false;
     }
     Clear();
     for (const ButtonRecord &rec : records) {

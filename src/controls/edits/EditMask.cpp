@@ -146,7 +146,7 @@ void ClearCompiledMask(TCompiledMask &compiled)
     compiled.Items.shrink_to_fit();
 }
 
-void CompileEditMask(std::string_view mask, TCompiledMask &compiled)
+bool CompileEditMask(std::string_view mask, TCompiledMask &compiled)
 {
     ClearCompiledMask(compiled);
     bool upper = false;
@@ -206,6 +206,11 @@ void CompileEditMask(std::string_view mask, TCompiledMask &compiled)
                     repeat = repeatCount(mask.substr(i + 1, closing - i - 1));
                     i = closing + 1;
                 }
+            }
+            // Refused before anything is added: no edit holds more positions than this.
+            if (repeat > kMaxMaskItems - compiled.Count()) {
+                ClearCompiledMask(compiled);
+                return false;
             }
             for (int k = 0; k < repeat; ++k)
                 compiled.Items.push_back(item);
@@ -272,6 +277,7 @@ void CompileEditMask(std::string_view mask, TCompiledMask &compiled)
             ++i;
         }
     }
+    return true;
 }
 
 bool MaskItemAccepts(const TMaskItem &item, unsigned char ch)

@@ -34,8 +34,10 @@ struct TCompiledMask
 
 // Rebuilds Compiled from the mask language of the edit family ("L", "A", "C", "0" required,
 // their lower-case forms and "9" optional, "(...)"/"[...]" class changes, "{n}" repeats,
-// "<u>"/"<l>" case tags, "!" literals).
-void CompileEditMask(std::string_view mask, TCompiledMask &compiled);
+// "<u>"/"<l>" case tags, "!" literals). A mask of more than kMaxMaskItems positions (a huge
+// repeat) is a mask error: Compiled stays empty and the result is false.
+inline constexpr int kMaxMaskItems = 1024;
+bool CompileEditMask(std::string_view mask, TCompiledMask &compiled);
 void ClearCompiledMask(TCompiledMask &compiled);
 
 // Whether item accepts ch, and what it stores for it.

@@ -51,7 +51,9 @@ std::vector<std::string> splitTitleLines(std::string_view text)
 
 TI_CustomGrid::TI_CustomGrid(QWidget *parent)
     : VclGridWidget(parent)
-{}
+{
+    RegisterAccessibleControls();
+}
 
 TI_CustomGrid::~TI_CustomGrid()
 {

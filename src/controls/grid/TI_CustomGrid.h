@@ -3,6 +3,7 @@
 #include "controls/edits/EditTools.h"
 #include "controls/grid/DragArrows.h"
 #include "controls/grid/VclGridWidget.h"
+#include "ui/Accessibility.h"
 
 #include <QPoint>
 
@@ -27,13 +28,16 @@ using TDragOverCancelEvent = std::function<void(QWidget *&control)>;
 // auto-fit of column widths to the client width with its scroll-bar and minimum-width rules;
 // and the drawing of multi-line titles. (The group-by band is never switched on in this
 // system and is left out; its hooks report no band.)
-class TI_CustomGrid : public VclGridWidget
+class TI_CustomGrid : public VclGridWidget, public AccessibleControl
 {
     Q_OBJECT
 
 public:
     explicit TI_CustomGrid(QWidget *parent = nullptr);
     ~TI_CustomGrid() override;
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Table; }
+    QString AccessibleName() const override { return toolTip(); }
 
     // Bit 0: auto-fit column widths.
     unsigned GridOptions() const { return m_gridOptions; }

@@ -1,5 +1,7 @@
 #include "controls/grid/VclGridWidget.h"
 
+#include "controls/grid/FlagScope.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -301,12 +303,10 @@ void VclGridWidget::UpdateScrollRange()
     // Showing or hiding a bar resizes the client area, which comes back here.
     if (m_inScrollRangeUpdate)
         return;
-    m_inScrollRangeUpdate = true;
-    m_updatingScrollBars = true;
+    FlagScope inUpdate(m_inScrollRangeUpdate);
+    FlagScope updating(m_updatingScrollBars);
     UpdateHorizontalScrollBar();
     UpdateVerticalScrollBar();
-    m_updatingScrollBars = false;
-    m_inScrollRangeUpdate = false;
 }
 
 void VclGridWidget::UpdateHorizontalScrollBar()
@@ -405,6 +405,16 @@ void VclGridWidget::resizeEvent(QResizeEvent *event)
     QAbstractScrollArea::resizeEvent(event);
     syncCoreSize();
     GridResized();
+}
+
+bool VclGridWidget::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize
+        && QSize(m_core.ClientWidth(), m_core.ClientHeight()) != viewport()->size()) {
+        syncCoreSize();
+        GridResized();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void VclGridWidget::DrawLines(platform::Canvas &canvas,

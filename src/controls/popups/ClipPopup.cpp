@@ -75,6 +75,18 @@ void TI_ClipPopup::Popup()
     TI_PopupWindow::Popup();
     // only the mouse: the keyboard focus stays where it is
     grabMouse();
+    if (PopupControl())
+        PopupControl()->installEventFilter(this);
+}
+
+bool TI_ClipPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PopupControl() && event->type() == QEvent::KeyPress && isVisible()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (HandleKey(key->key(), key->modifiers()))
+            return true;
+    }
+    return TI_PopupWindow::eventFilter(watched, event);
 }
 
 void TI_ClipPopup::ClosePopup()
@@ -86,6 +98,8 @@ void TI_ClipPopup::ClosePopup()
 void TI_ClipPopup::hideEvent(QHideEvent *event)
 {
     releaseCapture();
+    if (PopupControl())
+        PopupControl()->removeEventFilter(this);
     TI_PopupWindow::hideEvent(event);
 }
 

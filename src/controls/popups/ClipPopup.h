@@ -58,6 +58,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // The keyboard stays with the popup control: its Ctrl+arrows move the popup.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void releaseCapture();

@@ -187,7 +187,8 @@ public:
         ++g_sizeMoving;
         qApp->installEventFilter(this);
         m_window->grabMouse();
-        m_loop.exec();
+        if (!m_finished)
+            m_loop.exec();
         m_window->releaseMouse();
         qApp->removeEventFilter(this);
         --g_sizeMoving;
@@ -199,7 +200,20 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        // The loop lasts while the window holds the mouse: another program taking over, or a
+        // lost grab, ends it without accepting, so no input is swallowed afterwards.
+        if (QWidget::mouseGrabber() != m_window) {
+            finish(false);
+            return false;
+        }
         switch (event->type()) {
+        case QEvent::ApplicationDeactivate:
+            finish(false);
+            return false;
+        case QEvent::ApplicationStateChange:
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                finish(false);
+            return false;
         case QEvent::MouseMove: {
             const QPoint p = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
             const QPoint delta = p - m_last;
@@ -239,6 +253,9 @@ protected:
 private:
     void finish(bool accepted)
     {
+        if (m_finished)
+            return;
+        m_finished = true;
         m_accepted = accepted;
         m_loop.quit();
     }
@@ -257,6 +274,7 @@ private:
     QRect m_rect;
     QEventLoop m_loop;
     bool m_accepted = false;
+    bool m_finished = false;
     std::unique_ptr<QRubberBand> m_band;
     std::unique_ptr<TI_MessageWindow> m_indicator;
 };

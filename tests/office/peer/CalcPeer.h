@@ -4,7 +4,8 @@
 // program): it does on the mapped table what a module of the suite does.
 //
 // Rows it reads: "Question" (a text to answer), "Reply" (what to put into ACTION; "GARBAGE"
-// writes bytes that are no table). Rows it writes: "Answer" = <kind> + ":" + Question,
+// writes bytes that are no table; "SHRINK" answers and then cuts the mapped file to 100 bytes, as
+// a script that rewrites the file would). Rows it writes: "Answer" = <kind> + ":" + Question,
 // "BackingFile" = "1" when the mapping's backing file exists while it runs. It drops the
 // "Question" row, so the table it writes back is shorter than the one it got, and appends
 // <kind> to the "Helper" list when there is one (compressed when the list came compressed).
@@ -12,6 +13,7 @@
 #include "core/BlobCompression.h"
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
+#include "platform/AtomicFile.h"
 #include "platform/MemTable.h"
 #include "platform/Stream.h"
 #include "sending/CalcTable.h"
@@ -20,6 +22,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace calcpeer {
 
@@ -66,6 +70,9 @@ inline int AnswerMappedTable(const std::string &mapName, const std::string &kind
             return 3;
         std::memcpy(view.data(), bytes.data(), std::min(bytes.size(), room));
         view.flush();
+        if (reply == "SHRINK"
+            && ::truncate(platform::osPath(office::MappingLinkPath(mapName)).c_str(), 100) != 0)
+            return 5;
         return 0;
     } catch (const std::exception &) {
         return 2;

@@ -68,7 +68,12 @@ int main(int argc, char **argv)
 {
     ::signal(SIGPIPE, SIG_IGN);
     const std::string name = argc > 1 ? argv[1] : "TarvoPipeServer001";
-    const std::string path = platform::osPath(office::RuntimeFolder() + name);
+    std::string path;
+    try {
+        path = platform::osPath(office::RuntimeFolder() + name);
+    } catch (const office::ERuntimeFolderError &) {
+        return 2;
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)

@@ -3,6 +3,7 @@
 #include "WidgetEvents.h"
 #include "ui/SystemColors.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -204,4 +205,30 @@ TEST(CheckBox, OverlongCaptionEndsWithAnEllipsis)
     EXPECT_LE(box.fontMetrics().horizontalAdvance(shown), box.TextArea().width());
     box.setCaption("Kurz");
     EXPECT_EQ(box.DisplayedCaption(), QStringLiteral("Kurz"));
+}
+
+TEST(CheckBox, ScreenReadersSeeRoleNameAndCheckState)
+{
+    QWidget form;
+    auto *box = new TsCheckBox(&form);
+    box->setCaption("&Senkrechte Linien");
+    box->setAllowGrayed(true);
+    struct Case
+    {
+        TsBWCCControl::TCheckBoxState state;
+        bool checked;
+        bool mixed;
+    } cases[] = {{TsBWCCControl::cbUnchecked, false, false},
+                 {TsBWCCControl::cbChecked, true, false},
+                 {TsBWCCControl::cbGrayed, false, true}};
+    for (const Case &c : cases) {
+        box->setState(c.state);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+        EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Senkrechte Linien"));
+        EXPECT_TRUE(iface->state().checkable);
+        EXPECT_EQ(bool(iface->state().checked), c.checked) << int(c.state);
+        EXPECT_EQ(bool(iface->state().checkStateMixed), c.mixed) << int(c.state);
+    }
 }

@@ -3,6 +3,7 @@
 #include "WidgetEvents.h"
 #include "ui/ModalResult.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPainter>
@@ -365,4 +366,57 @@ TEST(FlatButton, SharedHoverTimerLivesWithTheButtons)
     EXPECT_FALSE(TFlatButton::HoverTimerExists());
     TFlatButton again;
     EXPECT_TRUE(TFlatButton::HoverTimerExists());
+}
+
+TEST(FlatButton, SpaceReleaseWithoutItsPressIsNoClick)
+{
+    // "Finden" opens a box that closes on the Space press; the release then reaches the
+    // button again and must not run the search a second time.
+    QDialog form;
+    auto *find = new TFlatButton(&form);
+    auto *other = new QLineEdit(&form);
+    other->move(0, 40);
+    int clicks = 0;
+    find->OnClick = [&](TFlatButton *) {
+        ++clicks;
+        other->setFocus();
+        pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); // closes the "box"
+        find->setFocus();
+    };
+    ASSERT_TRUE(showActive(&form));
+    find->setFocus();
+    keyClick(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(clicks, 1);
+    releaseKey(Qt::Key_Space); // the release of the press that closed the box
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(find->State(), TFlatButton::bsUp);
+
+    // A press seen on the button still clicks on its release.
+    find->OnClick = [&](TFlatButton *) { ++clicks; };
+    keyClick(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(FlatButton, ScreenReadersSeeAPushButtonNamedByItsCaptionOrHint)
+{
+    QDialog form;
+    auto *b = new TFlatButton(&form);
+    struct Case
+    {
+        std::string caption;
+        QString hint;
+        QString name;
+    } cases[] = {
+        {"&Finden", {}, QStringLiteral("Finden")},
+        {"Drucken<br>&& Sichern", {}, QStringLiteral("Drucken & Sichern")},
+        {"", QStringLiteral("Weiter"), QStringLiteral("Weiter")},
+    };
+    for (const Case &c : cases) {
+        b->setCaption(c.caption);
+        b->setToolTip(c.hint);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Button);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name) << c.caption;
+    }
 }

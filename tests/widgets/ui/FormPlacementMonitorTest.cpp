@@ -49,11 +49,12 @@ protected:
     testsupport::TempDir dir;
 };
 
-TEST_F(FormPlacementMonitorTest, StoredPositionIsRelativeToTheSecondMonitor)
+TEST_F(FormPlacementMonitorTest, StoredPositionIsRelativeToTheSecondMonitorsWorkArea)
 {
     saveOnSecondMonitor();
     EXPECT_EQ(core::UserModeReadInteger("TFMain001.MontorNum", -1, dir.path()), 1);
-    EXPECT_EQ(core::UserModeReadInteger("TFMain001.Left", -1, dir.path()), 160);
+    // The task bar on monitor 1's left edge ends at 1980.
+    EXPECT_EQ(core::UserModeReadInteger("TFMain001.Left", -1, dir.path()), 100);
     EXPECT_EQ(core::UserModeReadInteger("TFMain001.Top", -1, dir.path()), 100);
 }
 
@@ -72,6 +73,25 @@ TEST_F(FormPlacementMonitorTest, GeometryOnTheSecondMonitorComesBackThere)
     EXPECT_EQ(widgets::GetPreferredMonitor(), 0);
 }
 
+TEST_F(FormPlacementMonitorTest, SaveAndRestoreBesideADockKeepThePosition)
+{
+    // Each round is a program run: restore at start, save at close.
+    FakeMonitors two(FakeMonitors::twoSideBySide());
+    for (const QPoint start : {QPoint(2080, 100), QPoint(1990, 40), QPoint(300, 200)}) {
+        QWidget form;
+        form.setGeometry(0, 0, 800, 600);
+        form.move(start);
+        core::SaveFormPlacement(&form, dir.path(), "TFMain001", core::smSaveNormal, -1);
+        for (int round = 0; round < 10; ++round) {
+            QWidget next;
+            next.resize(300, 200);
+            core::RestoreFormPlacement(&next, dir.path(), "TFMain001", core::smTopLeft, -1);
+            ASSERT_EQ(next.pos(), start) << "round " << round;
+            core::SaveFormPlacement(&next, dir.path(), "TFMain001", core::smSaveNormal, -1);
+        }
+    }
+}
+
 TEST_F(FormPlacementMonitorTest, GeometryOfAMissingMonitorComesBackOnTheFirst)
 {
     saveOnSecondMonitor();
@@ -80,7 +100,7 @@ TEST_F(FormPlacementMonitorTest, GeometryOfAMissingMonitorComesBackOnTheFirst)
     core::RestoreFormPlacement(&form, dir.path(), "TFMain001", core::smTopLeft, -1);
 
     EXPECT_EQ(form.size(), QSize(800, 600));
-    EXPECT_EQ(form.pos(), QPoint(160, 100));
+    EXPECT_EQ(form.pos(), QPoint(100, 100));
     EXPECT_EQ(widgets::MonitorIndexOfForm(&form), 0);
 }
 

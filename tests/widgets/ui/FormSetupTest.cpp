@@ -1,7 +1,10 @@
 // The form-setup hook on real forms shown offscreen, on a fake desktop of two monitors.
 #include "ui/FormSetup.h"
 #include "ui/FlatButton.h"
+#include "ui/MessageBox.h"
+#include "ui/MessageBoxForm.h"
 #include "ui/Monitors.h"
+#include "ui/Panels.h"
 
 #include "core/ColorScheme.h"
 #include "platform/ClassRegistry.h"
@@ -11,7 +14,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +230,94 @@ TEST_F(FormSetupTest, RegisteredLookAndFeelClassTakesTheSetupOver)
     EXPECT_EQ(dialog.pos(), QPoint(10, 20));
     EXPECT_EQ(dialog.ok->Color(), designedColor());
     formsetuptest::TLookAndFeelWrapper::lastForm = nullptr;
+}
+
+TEST_F(FormSetupTest, SchemeKeysColourPanelsAndGroupBoxesByName)
+{
+    writeScheme("FMain001.FPbottom|Color=$000000FF\r\n"
+                "FMain001.FlatGroupBox1|Color=$0000FF00\r\n"
+                "TPanel_Color=$00FF0000\r\n");
+    QWidget form;
+    form.setObjectName(QStringLiteral("FMain001"));
+    form.resize(300, 200);
+    auto *bottom = new widgets::TFlatPanel(&form);
+    bottom->setObjectName(QStringLiteral("FPbottom"));
+    bottom->setGeometry(0, 100, 300, 100);
+    auto *group = new widgets::TFlatGroupBox(bottom);
+    group->setObjectName(QStringLiteral("FlatGroupBox1"));
+    group->setGeometry(10, 10, 120, 80);
+    auto *panel = new widgets::TPanel(bottom);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(200, 10, 90, 80);
+    widgets::ApplyLookAndFeel(&form, false);
+
+    const QImage image = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The style may shade a group box's inside slightly.
+    auto near = [&](int x, int y, const QColor &want) {
+        const QColor got(image.pixel(x, y));
+        return std::abs(got.red() - want.red()) < 8 && std::abs(got.green() - want.green()) < 8
+               && std::abs(got.blue() - want.blue()) < 8;
+    };
+    EXPECT_TRUE(near(150, 150, QColor(255, 0, 0))) << "the panel's own key";
+    EXPECT_TRUE(near(70, 150, QColor(0, 255, 0))) << "the group box";
+    EXPECT_TRUE(near(245, 150, QColor(0, 0, 255))) << "the class key";
+}
+
+TEST_F(FormSetupTest, MessageBoxOpensOnTheActiveFormsMonitor)
+{
+    QDialog main;
+    main.setGeometry(2100, 100, 800, 600);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QRect shownAt;
+    QTimer::singleShot(0, [&] {
+        QPointer<QWidget> box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box);
+        shownAt = box->frameGeometry();
+        QTimer::singleShot(0, [box] {
+            if (box)
+                static_cast<widgets::TFSB_BOX *>(box.data())->done(0);
+        });
+    });
+    widgets::ShowInfoBox("Auf dem rechten Monitor");
+    QApplication::setActiveWindow(nullptr);
+
+    // Monitor 1's work area: x 1980..3600, y 0..1050; the box sits in its middle.
+    EXPECT_TRUE(QRect(1980, 0, 1620, 1050).contains(shownAt)) << shownAt.x() << "," << shownAt.y();
+    EXPECT_NEAR(shownAt.center().x(), 1980 + 810, 2);
+}
+
+// A dialog laid out in pixels for a narrow font: the labels are too small for their texts.
+class TFNarrowDialog : public QDialog
+{
+public:
+    TFNarrowDialog()
+    {
+        setObjectName(QStringLiteral("FNarrowDialog"));
+        left = new QLabel(QStringLiteral("Anzahl der Ausdrucke:"), this);
+        left->setGeometry(8, 8, 40, 8);
+        right = new QLabel(QStringLiteral("Layout sichern und schlie\u00DFen"), this);
+        right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        right->setGeometry(300, 40, 50, 16);
+        setFixedSize(360, 70);
+        widgets::SetupForm(this, true);
+    }
+    QLabel *left;
+    QLabel *right;
+};
+
+TEST_F(FormSetupTest, FormGrowsSoThatNoLabelIsCut)
+{
+    TFNarrowDialog dialog;
+    for (QLabel *label : {dialog.left, dialog.right}) {
+        const QSize hint = label->sizeHint();
+        EXPECT_GE(label->width(), hint.width()) << label->text().toStdString();
+        EXPECT_GE(label->height(), hint.height()) << label->text().toStdString();
+        EXPECT_TRUE(dialog.rect().contains(label->geometry())) << label->text().toStdString();
+    }
+    // The right-aligned label keeps its right edge next to whatever follows it.
+    EXPECT_EQ(dialog.right->geometry().right(), 349);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "a fixed-size form stays fixed";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -393,4 +394,35 @@ TEST(MessageBox, HeightFollowsTheMessageUpToSeventyPercentOfTheScreen)
     box.setMessageHtml("Eine Zeile");
     box.layoutForShow();
     EXPECT_EQ(box.height(), oneLine + 33);
+}
+
+TEST(MessageBox, PullsTheFocusBackOnlyFromTheProgramsOwnWindows)
+{
+    QWidget other;
+    other.setGeometry(0, 0, 200, 100);
+    TFSB_BOX box(nullptr, QSize(800, 600));
+    box.Pmsg->show();
+    box.setMessageHtml("Offen");
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+
+    // Another window of the program takes the activation: the box takes it back.
+    ASSERT_TRUE(showActive(&box));
+    showActive(&other);
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), &box) << "own window";
+
+    // The focus goes to a window that is none of the program's forms, as another program's
+    // window looks to the widgets: the box leaves it there.
+    ASSERT_TRUE(showActive(&box));
+    QWindow foreign;
+    foreign.setGeometry(300, 300, 100, 100);
+    foreign.show();
+    foreign.requestActivate();
+    settle();
+    EXPECT_EQ(QApplication::activeWindow(), nullptr) << "another program";
+    EXPECT_EQ(QGuiApplication::focusWindow(), &foreign) << "another program";
+    box.hide();
 }

@@ -49,14 +49,14 @@ TEST_F(MonitorsTest, MonitorOfAFormNeedsMoreThanHalfOfItOnOneMonitor)
     {
         QRect bounds;
         int index;    // MonitorIndexOfForm
-        int relative; // MonitorRelativePos of its left edge
+        int relative; // MonitorRelativePos of its left edge: from monitor 1's work area at 1980
     } cases[] = {
         {QRect(100, 100, 400, 300), 0, 100},
         {QRect(1720, 100, 400, 300), 0, 1720}, // exactly half on each: mostly on neither
         {QRect(1719, 100, 400, 300), 0, 1719}, // 201 pixels on monitor 0
-        {QRect(1721, 100, 400, 300), 1, -199}, // 201 pixels on monitor 1
-        {QRect(2000, 100, 400, 300), 1, 80},
-        {QRect(2000, 899, 400, 300), 1, 80},   // 151 of 300 rows still on monitor 1
+        {QRect(1721, 100, 400, 300), 1, -259}, // 201 pixels on monitor 1
+        {QRect(2000, 100, 400, 300), 1, 20},
+        {QRect(2000, 899, 400, 300), 1, 20},   // 151 of 300 rows still on monitor 1
         {QRect(2000, 900, 400, 300), 0, 2000}, // exactly half its height: on none
         {QRect(5000, 100, 400, 300), 0, 5000}, // off the desktop
     };

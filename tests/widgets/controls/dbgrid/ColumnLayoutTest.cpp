@@ -6,10 +6,13 @@
 #include "platform/ComponentStream.h"
 #include "platform/Cp1252.h"
 #include "platform/Stream.h"
+#include "support/LockHolder.h"
+#include "support/OpenFaultScope.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -312,6 +315,44 @@ TEST_F(ColumnLayout, GarbageLayoutIsDeletedAndTheColumnsStay)
         EXPECT_FALSE(exists(name));
         EXPECT_EQ(g.order(), order);
         EXPECT_EQ(g.column("ADRESSFIRMA").Width(), width);
+    }
+}
+
+// A layout that cannot be opened is not damaged: held by another program, or without read
+// permission, it survives, the default columns serve this time, and a later load applies it.
+TEST_F(ColumnLayout, LayoutThatCannotBeOpenedIsKept)
+{
+    const std::string layout = columnStream(
+        {{text("FieldName", "ADRESSORT"), {"Width", platform::ComponentValue::integer(100)}}});
+    struct Case
+    {
+        const char *what;
+        bool locked;
+        int osError;
+    };
+    const Case cases[] = {{"held exclusively by another process", true, 0},
+                          {"no read permission", false, EACCES},
+                          {"no permission at all", false, EPERM}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultGrid g;
+        const std::string name = ColumnsFileName(g.grid, false);
+        writeFileBytes(name, layout);
+        const std::vector<std::string> order = g.order();
+        {
+            std::optional<testsupport::LockHolder> holder;
+            std::optional<testsupport::OpenFaultScope> fault;
+            if (c.locked)
+                holder.emplace(name, testsupport::LockHolder::Kind::Exclusive, 60000);
+            else
+                fault.emplace(".COL", c.osError);
+            g.grid.Columns().LoadUserLayout(true);
+        }
+        EXPECT_EQ(readFileBytes(name), layout);
+        EXPECT_EQ(g.order(), order);
+        g.grid.Columns().LoadUserLayout(true);
+        EXPECT_EQ(g.order().front(), "ADRESSORT");
+        EXPECT_EQ(g.column("ADRESSORT").Width(), 100);
     }
 }
 

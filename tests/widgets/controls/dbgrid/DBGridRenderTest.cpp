@@ -1,4 +1,5 @@
 #include "GridFixture.h"
+#include "platform/Canvas.h"
 #include "support/RecordingCanvas.h"
 
 #include <QImage>
@@ -177,7 +178,7 @@ TEST(DBGridRender, EmptyGridShowsKeineDaten)
     EXPECT_EQ(canvas.texts[0].text, "Keine Daten");
     EXPECT_TRUE(canvas.texts[0].bold());
     EXPECT_EQ(canvas.texts[0].fontSize, 10);
-    EXPECT_EQ(canvas.texts[0].fontName, "Tahoma");
+    EXPECT_EQ(canvas.texts[0].fontName, platform::DefaultFontName);
     EXPECT_EQ(platform::ColorToRGB(canvas.texts[0].color), 0x808080u);
     // Centred: as much room left of the text as right of it.
     const int left = canvas.paintedAt[0].x();

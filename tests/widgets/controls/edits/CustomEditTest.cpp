@@ -7,11 +7,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace widgets;
 
@@ -202,6 +208,45 @@ TEST(CustomMaskEdit, TypingAndBackspaceFollowTheMask)
     EXPECT_EQ(form.edit->Text(), "12-");
 }
 
+TEST(CustomMaskEdit, TextFromInputMethodsAndDropsIsFilteredLikeTyping)
+{
+    const std::pair<const char *, std::function<void(TI_ParentEdit *, const QString &)>> paths[] = {
+        {"input-method commit",
+         [](TI_ParentEdit *edit, const QString &text) {
+             QInputMethodEvent commit;
+             commit.setCommitString(text);
+             QApplication::sendEvent(edit, &commit);
+         }},
+        {"drop",
+         [](TI_ParentEdit *edit, const QString &text) {
+             QMimeData data;
+             data.setText(text);
+             QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(edit, &enter);
+             QDropEvent drop(QPointF(2, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(edit, &drop);
+         }},
+    };
+    for (const auto &[name, deliver] : paths) {
+        EditForm form;
+        // a and x fit no position: unmasked they would stay, filtered they go
+        form.edit->SetEditMask("0{2}!-0{2}");
+        deliver(form.edit, QStringLiteral("1a234x"));
+        EXPECT_EQ(form.edit->Text(), "12-34") << name;
+    }
+}
+
+TEST(CustomMaskEdit, HugeRepeatCountIsAMaskErrorNotAFreeze)
+{
+    EditForm form;
+    for (const char *mask : {"0{999999999}", "0{1000000000}", "L{2}0{1023}"}) {
+        form.edit->SetEditMask(mask);
+        EXPECT_FALSE(form.edit->IsMasked()) << mask;
+    }
+    form.edit->SetEditMask("0{1024}");
+    EXPECT_EQ(form.edit->CompiledMask().Count(), 1024);
+}
+
 TEST(CustomMaskEdit, CutCopiesBeforeItDeletes)
 {
     EditForm form;
@@ -237,7 +282,7 @@ TEST(CustomMaskEdit, LeadingLiteralsShowAtOnce)
     EXPECT_EQ(QApplication::focusWidget(), form.next);
 }
 
-TEST(CustomMaskEdit, IncompleteTextIsRefusedWithTheMaskAsHint)
+TEST(CustomMaskEdit, IncompleteTextIsRefusedWithAGermanHint)
 {
     EditForm form;
     form.edit->SetEditMask("0{2}!-0{2}");
@@ -247,7 +292,8 @@ TEST(CustomMaskEdit, IncompleteTextIsRefusedWithTheMaskAsHint)
     EXPECT_EQ(form.edit->ErrorCode, ecMaskMismatch);
     EXPECT_EQ(form.edit->ErrorDisplayTime(), 4000);
     ASSERT_NE(TI_CustomEdit::ErrorBubble(), nullptr);
-    EXPECT_EQ(TI_CustomEdit::ErrorBubble()->Text(), " 0{2}!-0{2}");
+    EXPECT_EQ(TI_CustomEdit::ErrorBubble()->Text(),
+              "Die Eingabe entspricht nicht dem vorgegebenen Format.");
     EXPECT_EQ(TI_CustomEdit::ErrorBubble()->HideDelay(), 4000);
     EXPECT_EQ(form.edit->selectedText(), "12-3") << "the refused text is selected again";
     testsupport::keyClick(Qt::Key_End);

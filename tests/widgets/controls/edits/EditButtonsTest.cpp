@@ -313,6 +313,17 @@ TEST(EditButtonsData, RoundTripKeepsEveryField)
     EXPECT_EQ(copy.WriteData(), data);
 }
 
+TEST(EditButtonsData, TheMostButtonsAFormMayCarryAreRead)
+{
+    std::string data("\0\x01\0\0", 4); // 256
+    for (int i = 0; i < 256; ++i)
+        data += std::string(8, '\0');
+    QWidget host;
+    TI_EditButtons list(&host);
+    ASSERT_TRUE(list.ReadData(data));
+    EXPECT_EQ(list.Count(), 256);
+}
+
 TEST(EditButtonsData, StyleAboveSixReadsAsOne)
 {
     QWidget host;
@@ -389,6 +400,15 @@ TEST(EditButtonsData, HostileDataIsRefusedAndChangesNothing)
     std::string manyButtons = good;
     manyButtons[3] = '\x7F';
     cases.emplace_back("count past the end", manyButtons);
+    // 257 empty records: more buttons than any form carries
+    std::string tooMany("\x01\x01\0\0", 4);
+    for (int i = 0; i < 257; ++i)
+        tooMany += std::string(8, '\0');
+    cases.emplace_back("257 buttons", tooMany);
+    std::string giant = good;
+    giant[12 + 16] = '\xFF'; // width 32767: a 4 GiB picture to paint
+    giant[12 + 17] = '\x7F';
+    cases.emplace_back("giant button", giant);
 
     for (const auto &[what, data] : cases) {
         QWidget target;

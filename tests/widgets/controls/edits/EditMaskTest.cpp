@@ -1,5 +1,7 @@
 #include "controls/edits/EditMask.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 using namespace widgets;
@@ -8,6 +10,7 @@ namespace {
 
 struct MatchCase
 {
+    const char *name;
     const char *mask;
     const char *text;
     bool requireComplete;
@@ -40,47 +43,50 @@ TEST_P(MaskMatchCases, FitsAndConvertsTexts)
 INSTANTIATE_TEST_SUITE_P(
     Masks,
     MaskMatchCases,
-    ::testing::Values(MatchCase{"9{3}", "", true, true, ""},
-                      MatchCase{"9{3}", "1", true, true, "1"},
-                      MatchCase{"9{3}", "12", true, true, "12"},
-                      MatchCase{"9{3}", "123", true, true, "123"},
-                      MatchCase{"9{3}", "1234", true, false, ""},
-                      MatchCase{"9{3}", "a", true, false, ""},
-                      MatchCase{"<u>L{3}", "abc", true, true, "ABC"},
-                      MatchCase{"<u>L</u>L{2}", "abc", true, true, "Abc"},
-                      MatchCase{"<l>L{2}", "Xy", true, true, "xy"},
-                      MatchCase{"!(.,,),", ".", true, true, ","},
-                      MatchCase{"!(.,,),", ",", true, true, ","},
-                      MatchCase{"!(.,,),", ";", true, false, ""},
-                      MatchCase{"!#!", "!", true, true, "!"},
-                      MatchCase{"!#!0", "!0", true, true, "!0"},
-                      MatchCase{"!#!0", "!1", true, false, ""},
-                      MatchCase{"C(x)", "y", true, true, "y"},
-                      MatchCase{"C(x)", "x", true, false, ""},
-                      MatchCase{"C[xy]", "y", true, true, "y"},
-                      MatchCase{"C[xy]", "z", true, false, ""},
-                      MatchCase{"C", "%", true, true, "%"},
-                      MatchCase{"0[ ]", " ", true, true, " "},
-                      MatchCase{"0[ ]", "7", true, true, "7"},
-                      MatchCase{"0[ ]", "x", true, false, ""},
-                      MatchCase{"Z0", "5", true, true, "5"},
-                      MatchCase{"Z0", "Z", true, false, ""},
-                      MatchCase{"L(aeiou)", "b", true, true, "b"},
-                      MatchCase{"L(aeiou)", "a", true, false, ""},
-                      MatchCase{"l", "\xE4", true, true, "\xE4"},
-                      MatchCase{"a", "_", true, false, ""},
-                      MatchCase{"![ab#]]0", "ab]1", true, true, "ab]1"},
-                      MatchCase{"!]0", "]1", true, true, "]1"},
-                      MatchCase{"0{2}!.0{2}!.0{4}", "01.02.2024", true, true, "01.02.2024"},
-                      MatchCase{"0{2}!.0{2}!.0{4}", "01.02.20", true, false, ""},
-                      MatchCase{"0{2}!.0{2}!.0{4}", "01.02.20", false, true, "01.02.20"},
-                      MatchCase{"9{5}!(.,,),9{2}", "123.45", true, true, "123,45"},
-                      MatchCase{"9{5}!(.,,),9{2}", "12345,678", true, false, ""},
-                      MatchCase{"0{2}!-0{2}", "12-3", false, true, "12-3"},
-                      MatchCase{"0{2}!-0{2}", "12-3", true, false, ""},
-                      MatchCase{"0{3", "1", true, false, ""},
-                      MatchCase{"0{0}9", "1", true, true, "1"},
-                      MatchCase{"!(ab)", "a", true, false, ""}));
+    ::testing::Values(
+        MatchCase{"OptionalDigitsNone", "9{3}", "", true, true, ""},
+        MatchCase{"OptionalDigitsOne", "9{3}", "1", true, true, "1"},
+        MatchCase{"OptionalDigitsTwo", "9{3}", "12", true, true, "12"},
+        MatchCase{"OptionalDigitsFull", "9{3}", "123", true, true, "123"},
+        MatchCase{"OptionalDigitsTooMany", "9{3}", "1234", true, false, ""},
+        MatchCase{"OptionalDigitsLetter", "9{3}", "a", true, false, ""},
+        MatchCase{"UpperCase", "<u>L{3}", "abc", true, true, "ABC"},
+        MatchCase{"UpperCaseEnds", "<u>L</u>L{2}", "abc", true, true, "Abc"},
+        MatchCase{"LowerCase", "<l>L{2}", "Xy", true, true, "xy"},
+        MatchCase{"LiteralChoiceReplaced", "!(.,,),", ".", true, true, ","},
+        MatchCase{"LiteralChoiceItself", "!(.,,),", ",", true, true, ","},
+        MatchCase{"LiteralChoiceOther", "!(.,,),", ";", true, false, ""},
+        MatchCase{"EscapedBang", "!#!", "!", true, true, "!"},
+        MatchCase{"EscapeThenLiteral", "!#!0", "!0", true, true, "!0"},
+        MatchCase{"EscapeThenLiteralDiffers", "!#!0", "!1", true, false, ""},
+        MatchCase{"AnyButListedOther", "C(x)", "y", true, true, "y"},
+        MatchCase{"AnyButListedListed", "C(x)", "x", true, false, ""},
+        MatchCase{"OnlyListedListed", "C[xy]", "y", true, true, "y"},
+        MatchCase{"OnlyListedOther", "C[xy]", "z", true, false, ""},
+        MatchCase{"AnyChar", "C", "%", true, true, "%"},
+        MatchCase{"DigitOrBlankBlank", "0[ ]", " ", true, true, " "},
+        MatchCase{"DigitOrBlankDigit", "0[ ]", "7", true, true, "7"},
+        MatchCase{"DigitOrBlankLetter", "0[ ]", "x", true, false, ""},
+        MatchCase{"UnknownLetterIgnored", "Z0", "5", true, true, "5"},
+        MatchCase{"UnknownLetterIsNoLiteral", "Z0", "Z", true, false, ""},
+        MatchCase{"LetterButVowelsConsonant", "L(aeiou)", "b", true, true, "b"},
+        MatchCase{"LetterButVowelsVowel", "L(aeiou)", "a", true, false, ""},
+        MatchCase{"OptionalLetterUmlaut", "l", "\xE4", true, true, "\xE4"},
+        MatchCase{"OptionalAlnumUnderscore", "a", "_", true, false, ""},
+        MatchCase{"LiteralBlockWithEscapedBracket", "![ab#]]0", "ab]1", true, true, "ab]1"},
+        MatchCase{"BracketLiteral", "!]0", "]1", true, true, "]1"},
+        MatchCase{"DateComplete", "0{2}!.0{2}!.0{4}", "01.02.2024", true, true, "01.02.2024"},
+        MatchCase{"DateShortWhenCompleteRequired", "0{2}!.0{2}!.0{4}", "01.02.20", true, false, ""},
+        MatchCase{
+            "DateShortWhenPartialAllowed", "0{2}!.0{2}!.0{4}", "01.02.20", false, true, "01.02.20"},
+        MatchCase{"DecimalPointReplaced", "9{5}!(.,,),9{2}", "123.45", true, true, "123,45"},
+        MatchCase{"DecimalsTooMany", "9{5}!(.,,),9{2}", "12345,678", true, false, ""},
+        MatchCase{"DashedPartialAllowed", "0{2}!-0{2}", "12-3", false, true, "12-3"},
+        MatchCase{"DashedPartialWhenCompleteRequired", "0{2}!-0{2}", "12-3", true, false, ""},
+        MatchCase{"UnclosedRepeat", "0{3", "1", true, false, ""},
+        MatchCase{"ZeroRepeat", "0{0}9", "1", true, true, "1"},
+        MatchCase{"ChoiceWithoutReplacement", "!(ab)", "a", true, false, ""}),
+    testsupport::namedBy(&MatchCase::name));
 
 TEST(EditMask, EmptyMaskHasNoItems)
 {

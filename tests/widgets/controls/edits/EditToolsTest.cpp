@@ -1,11 +1,14 @@
 #include "controls/edits/EditTools.h"
 
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 using namespace widgets;
 
 struct ScanCase
 {
+    const char *name;
     const char *text;
     TNumberState state;
     int length;
@@ -28,26 +31,28 @@ TEST_P(ScanNumberCases, ClassifiesNumberTexts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts,
-                         ScanNumberCases,
-                         ::testing::Values(ScanCase{"-12", nsInteger, 2, 0},
-                                           ScanCase{"+7", nsInteger, 1, 0},
-                                           ScanCase{"1,5", nsCurrencyDecimal, 3, 1},
-                                           ScanCase{"1,555", nsDecimal, 5, 3},
-                                           ScanCase{"-0,25", nsCurrencyDecimal, 4, 2},
-                                           ScanCase{"1e", nsInvalid, 0, 0},
-                                           ScanCase{"--1", nsInvalid, 0, 0},
-                                           ScanCase{"12345678901", nsInvalid, 0, 0},
-                                           ScanCase{"2147483647", nsInteger, 10, 0},
-                                           ScanCase{"", nsInvalid, 0, 0},
-                                           ScanCase{"-", nsInvalid, 0, 0},
-                                           ScanCase{"1.5", nsInvalid, 0, 0},
-                                           ScanCase{"1,5,", nsInvalid, 0, 0},
-                                           ScanCase{"1,-5", nsInvalid, 0, 0},
-                                           ScanCase{"1,25E3", nsExponent, 5, 1},
-                                           ScanCase{"1,25E-3", nsExponent, 5, 3},
-                                           ScanCase{"12E+10", nsExponent, 4, 0},
-                                           ScanCase{"E5", nsInvalid, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts,
+    ScanNumberCases,
+    ::testing::Values(ScanCase{"NegativeInteger", "-12", nsInteger, 2, 0},
+                      ScanCase{"PlusSign", "+7", nsInteger, 1, 0},
+                      ScanCase{"OneDecimal", "1,5", nsCurrencyDecimal, 3, 1},
+                      ScanCase{"ThreeDecimals", "1,555", nsDecimal, 5, 3},
+                      ScanCase{"NegativeTwoDecimals", "-0,25", nsCurrencyDecimal, 4, 2},
+                      ScanCase{"ExponentWithoutDigits", "1e", nsInvalid, 0, 0},
+                      ScanCase{"TwoMinusSigns", "--1", nsInvalid, 0, 0},
+                      ScanCase{"ElevenDigits", "12345678901", nsInvalid, 0, 0},
+                      ScanCase{"LargestInteger", "2147483647", nsInteger, 10, 0},
+                      ScanCase{"Empty", "", nsInvalid, 0, 0},
+                      ScanCase{"MinusOnly", "-", nsInvalid, 0, 0},
+                      ScanCase{"PointIsNoDecimalComma", "1.5", nsInvalid, 0, 0},
+                      ScanCase{"TwoCommas", "1,5,", nsInvalid, 0, 0},
+                      ScanCase{"MinusAfterComma", "1,-5", nsInvalid, 0, 0},
+                      ScanCase{"Exponent", "1,25E3", nsExponent, 5, 1},
+                      ScanCase{"NegativeExponent", "1,25E-3", nsExponent, 5, 3},
+                      ScanCase{"PlusExponent", "12E+10", nsExponent, 4, 0},
+                      ScanCase{"ExponentOnly", "E5", nsInvalid, 0, 0}),
+    testsupport::namedBy(&ScanCase::name));
 
 TEST(EditTools, NumberPredicates)
 {
@@ -65,6 +70,7 @@ TEST(EditTools, NumberPredicates)
 
 struct CompleteCase
 {
+    const char *name;
     const char *text;
     int decimals;
     int maxLength;
@@ -83,16 +89,18 @@ TEST_P(CompleteDecimalsCases, PadsOrCuts)
     EXPECT_EQ(s, GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts,
-                         CompleteDecimalsCases,
-                         ::testing::Values(CompleteCase{"1,2345", 2, -1, true, "1,23"},
-                                           CompleteCase{"-1,2345", 2, -1, true, "-1,23"},
-                                           CompleteCase{"7", 2, -1, true, "7,00"},
-                                           CompleteCase{"7,5", 3, -1, true, "7,500"},
-                                           CompleteCase{"7", 0, -1, true, "7"},
-                                           CompleteCase{"12345", 2, 4, false, "12345"},
-                                           CompleteCase{"x", 2, -1, false, "x"},
-                                           CompleteCase{"1,555", 0, -1, true, "1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts,
+    CompleteDecimalsCases,
+    ::testing::Values(CompleteCase{"CutsDecimals", "1,2345", 2, -1, true, "1,23"},
+                      CompleteCase{"CutsNegative", "-1,2345", 2, -1, true, "-1,23"},
+                      CompleteCase{"PadsInteger", "7", 2, -1, true, "7,00"},
+                      CompleteCase{"PadsDecimals", "7,5", 3, -1, true, "7,500"},
+                      CompleteCase{"NoDecimals", "7", 0, -1, true, "7"},
+                      CompleteCase{"TooLong", "12345", 2, 4, false, "12345"},
+                      CompleteCase{"NotANumber", "x", 2, -1, false, "x"},
+                      CompleteCase{"CutsAllDecimals", "1,555", 0, -1, true, "1"}),
+    testsupport::namedBy(&CompleteCase::name));
 
 TEST(EditTools, CompleteCurrencyDecimals)
 {
@@ -111,6 +119,7 @@ TEST(EditTools, CompleteCurrencyDecimals)
 
 struct DateCase
 {
+    const char *name;
     const char *text;
     bool withTime;
     bool ok;
@@ -129,19 +138,20 @@ TEST_P(NormalizeDateCases, CompletesOrRefuses)
     EXPECT_EQ(result, GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts,
-                         NormalizeDateCases,
-                         ::testing::Values(DateCase{"1.2.49", false, true, "01.02.2049"},
-                                           DateCase{"1.2.50", false, true, "01.02.1950"},
-                                           DateCase{"31/12/123", false, true, "31.12.2123"},
-                                           DateCase{"29.2.2000", false, true, "29.02.2000"},
-                                           DateCase{
-                                               "3.4.2021 7:5:9", true, true, "03.04.2021 07:05:09"},
-                                           DateCase{"29.2.1900", false, false, "unchanged"},
-                                           DateCase{"31.4.2020", false, false, "unchanged"},
-                                           DateCase{"1.2", false, false, "unchanged"},
-                                           DateCase{"1.13.2020", false, false, "unchanged"},
-                                           DateCase{"1.1.1 1:1:1:1", false, false, "unchanged"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts,
+    NormalizeDateCases,
+    ::testing::Values(DateCase{"YearBelow50", "1.2.49", false, true, "01.02.2049"},
+                      DateCase{"YearFrom50", "1.2.50", false, true, "01.02.1950"},
+                      DateCase{"SlashesAndThreeDigitYear", "31/12/123", false, true, "31.12.2123"},
+                      DateCase{"LeapDay2000", "29.2.2000", false, true, "29.02.2000"},
+                      DateCase{"WithTime", "3.4.2021 7:5:9", true, true, "03.04.2021 07:05:09"},
+                      DateCase{"NoLeapDay1900", "29.2.1900", false, false, "unchanged"},
+                      DateCase{"DayOutsideMonth", "31.4.2020", false, false, "unchanged"},
+                      DateCase{"NoYear", "1.2", false, false, "unchanged"},
+                      DateCase{"Month13", "1.13.2020", false, false, "unchanged"},
+                      DateCase{"TooManyNumbers", "1.1.1 1:1:1:1", false, false, "unchanged"}),
+    testsupport::namedBy(&DateCase::name));
 
 TEST(EditTools, DaysOfMonth)
 {

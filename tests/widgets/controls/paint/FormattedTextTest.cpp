@@ -1,5 +1,6 @@
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphResources.h"
+#include "support/CaseNames.h"
 #include "support/RecordingCanvas.h"
 
 #include <QPainter>
@@ -57,6 +58,7 @@ TEST(DrawFormattedText, BoldCodesSplitPiecesAndMeasuringEqualsDrawing)
 
 struct LiteralCase
 {
+    const char *name;
     const char *text;
     const char *shown;
 };
@@ -77,11 +79,13 @@ TEST_P(FormattedLiterals, PrintsCodesThatAreNoCodes)
 
 INSTANTIATE_TEST_SUITE_P(Codes,
                          FormattedLiterals,
-                         ::testing::Values(LiteralCase{"/{/b/}", "/b"},
-                                           LiteralCase{"a/xb", "a/xb"},
-                                           LiteralCase{"abc/", "abc/"},
-                                           LiteralCase{"/oxy", "/oxy"},
-                                           LiteralCase{"/c{clRed,x}", ",x}"}));
+                         ::testing::Values(LiteralCase{"BracedCode", "/{/b/}", "/b"},
+                                           LiteralCase{"UnknownCode", "a/xb", "a/xb"},
+                                           LiteralCase{"SlashAtEnd", "abc/", "abc/"},
+                                           LiteralCase{"OffsetWithoutKind", "/oxy", "/oxy"},
+                                           LiteralCase{
+                                               "ArgumentEndsAtComma", "/c{clRed,x}", ",x}"}),
+                         testsupport::namedBy(&LiteralCase::name));
 
 TEST(DrawFormattedText, EmptyLinesAddNoHeightAndNullTextGivesZero)
 {

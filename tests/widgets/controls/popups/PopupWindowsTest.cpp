@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using namespace widgets;
 
 namespace {
@@ -391,4 +394,71 @@ TEST(PopupWindows, PoppedWindowFollowsItsControlsShowing)
     control->hide();
     control->show();
     EXPECT_FALSE(bubble.isVisible());
+}
+
+TEST(PopupWindows, MovingClipPopupEndsWhenTheProgramLosesActivationOrTheMouse)
+{
+    const std::pair<const char *, std::function<void(TI_ClipPopup &)>> losses[] = {
+        {"application deactivated",
+         [](TI_ClipPopup &) {
+             QEvent deactivate(QEvent::ApplicationDeactivate);
+             QApplication::sendEvent(qApp, &deactivate);
+         }},
+        {"mouse grab lost",
+         [](TI_ClipPopup &clip) {
+             clip.releaseMouse();
+             QMouseEvent move(QEvent::MouseMove,
+                              QPointF(30, 30),
+                              QPointF(250, 230),
+                              Qt::NoButton,
+                              Qt::NoButton,
+                              Qt::NoModifier);
+             QApplication::sendEvent(&clip, &move);
+         }},
+    };
+    for (const auto &[name, lose] : losses) {
+        FocusedForm f;
+        TI_ClipPopup clip(f.edit);
+        clip.SetFrameType(2);
+        clip.SetOptions(1);
+        clip.SetBounds(200, 200, 80, 60);
+        clip.show();
+        QTimer::singleShot(0, [&clip, lose = lose] { lose(clip); });
+        // Should the loop not end, Esc ends it after a second and the timing below fails.
+        QTimer::singleShot(1000, [&clip] {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&clip, &esc);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(clip.SizeMove(210, 205)) << name;
+        EXPECT_LT(timer.elapsed(), 900) << name;
+        EXPECT_FALSE(TI_PopupWindow::IsSizeMoving());
+        EXPECT_EQ(clip.pos(), QPoint(200, 200)) << name;
+
+        testsupport::showActive(&f.form);
+        f.edit->setFocus();
+        testsupport::keyClick(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        EXPECT_EQ(f.edit->text(), QStringLiteral("a")) << name << ": the key reached the edit";
+    }
+}
+
+TEST(PopupWindows, CtrlArrowsInThePopupControlMoveTheClipPopup)
+{
+    FocusedForm f;
+    TI_ClipPopup clip(f.edit);
+    clip.SetFrameType(2);
+    clip.SetOptions(1);
+    clip.SetPopupRect(300, 300, 80, 60);
+    clip.Popup();
+    QApplication::processEvents();
+    const QPoint start = clip.pos();
+    testsupport::keyClick(Qt::Key_Right, Qt::ControlModifier);
+    testsupport::keyClick(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(clip.pos(), start + QPoint(10, 10));
+    testsupport::keyClick(Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_EQ(f.edit->text(), QStringLiteral("b")) << "other keys stay with the edit";
+    clip.ClosePopup();
+    testsupport::keyClick(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(clip.pos(), start + QPoint(10, 10)) << "a closed popup no longer listens";
 }

@@ -1,0 +1,228 @@
+// The toolkit under Xvfb with openbox: key releases from the X server, placement on the
+// right one of two monitors, focus taken by another program, positions saved beside a dock.
+#include "core/FormPlacement.h"
+#include "core/UiServices.h"
+#include "ui/FlatButton.h"
+#include "ui/MessageBox.h"
+#include "ui/MessageBoxForm.h"
+#include "ui/Monitors.h"
+#include "ui/ToolkitUiServices.h"
+
+#include "support/FakeMonitors.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace widgets;
+
+namespace {
+
+// Two 1280 x 1024 monitors side by side on the one Xvfb screen; a 60-pixel dock on the left
+// edge of the right one.
+std::vector<platform::Monitor> twoMonitors()
+{
+    return {{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024)},
+            {QRect(1280, 0, 1280, 1024), QRect(1340, 0, 1220, 1024)}};
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// Keys and window activation through the X server, as a user or a pager would send them.
+QString xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+bool activate(QWidget *w)
+{
+    w->raise();
+    w->activateWindow();
+    if (waitFor([w] { return w->isActiveWindow(); }, 2000))
+        return true;
+    xdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w->winId())});
+    return waitFor([w] { return w->isActiveWindow(); });
+}
+
+// Runs Driver once a message box is up and active; the box is closed after five seconds at
+// the latest, so a failing test cannot hang.
+void whenBoxIsActive(std::function<void(TFSB_BOX *)> driver)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, driver] {
+        auto *box = qobject_cast<TFSB_BOX *>(QApplication::activeModalWidget());
+        if (!box || !box->isActiveWindow())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<TFSB_BOX> guard(box);
+        driver(box);
+        QTimer::singleShot(5000, [guard] {
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "box left open";
+                guard->done(99);
+            }
+        });
+    });
+    poll->start();
+}
+
+} // namespace
+
+TEST(Desktop, SpaceOnFindenRunsTheSearchOnceWhenTheBoxClosesOnThePress)
+{
+    QWidget form;
+    form.setGeometry(200, 200, 300, 120);
+    auto *find = new TFlatButton(&form);
+    find->setCaption("&Finden");
+    find->setGeometry(20, 20, 90, 25);
+    int searches = 0;
+    find->OnClick = [&](TFlatButton *) {
+        ++searches;
+        // The user reads "nothing found" and presses Space: the box closes on the press.
+        whenBoxIsActive([](TFSB_BOX *) {
+            xdotool({QStringLiteral("keydown"), QStringLiteral("space")});
+        });
+        ShowInfoBox("Keine Rechnungen gefunden.");
+    };
+    form.show();
+    ASSERT_TRUE(activate(&form));
+    find->setFocus();
+    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    ASSERT_TRUE(waitFor([&] { return searches >= 1 && !QApplication::activeModalWidget(); }));
+    // The key comes up once the form has the focus back, as a finger leaves it a moment later.
+    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow() && find->hasFocus(); }));
+    xdotool({QStringLiteral("keyup"), QStringLiteral("space")});
+    settle(500);
+    EXPECT_EQ(searches, 1);
+}
+
+TEST(Desktop, InfoBoxOpensOnTheMonitorOfTheMainForm)
+{
+    testsupport::FakeMonitors desktop(twoMonitors());
+    QWidget main;
+    main.setGeometry(1500, 200, 500, 300);
+    main.show();
+    ASSERT_TRUE(activate(&main));
+    SetMainForm(&main);
+    QRect frame;
+    whenBoxIsActive([&](TFSB_BOX *box) {
+        settle(200);
+        frame = box->frameGeometry();
+        box->done(0);
+    });
+    ShowInfoBox("Auf dem rechten Monitor");
+    SetMainForm(nullptr);
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_TRUE(QRect(1340, 0, 1220, 1024).contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+}
+
+TEST(Desktop, OpenBoxLeavesTheFocusWithAnotherProgram)
+{
+    TFSB_BOX box(nullptr, QSize(1280, 1024));
+    box.Pmsg->show();
+    box.setMessageHtml("Bitte warten");
+    box.show();
+    ASSERT_TRUE(activate(&box));
+
+    QProcess other;
+    other.start(QApplication::applicationFilePath(), {QStringLiteral("--other-program")});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    const QString otherWindow = QString::fromLocal8Bit(other.readLine()).trimmed();
+    settle(300);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherWindow});
+    settle(1000);
+
+    EXPECT_FALSE(box.isActiveWindow());
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_EQ(xdotool({QStringLiteral("getactivewindow")}), otherWindow);
+    other.kill();
+    other.waitForFinished(5000);
+}
+
+TEST(Desktop, MonitorOfAnotherProgramsWindowComesFromTheXServer)
+{
+    testsupport::FakeMonitors desktop(twoMonitors());
+    struct Case
+    {
+        QPoint at;
+        int monitor;
+    } cases[] = {{QPoint(1600, 300), 1}, {QPoint(200, 300), 0}};
+    for (const Case &c : cases) {
+        QProcess host;
+        host.start(QApplication::applicationFilePath(),
+                   {QStringLiteral("--other-program"),
+                    QString::number(c.at.x()),
+                    QString::number(c.at.y())});
+        ASSERT_TRUE(host.waitForReadyRead(10000));
+        const WId window = QString::fromLocal8Bit(host.readLine()).trimmed().toULongLong();
+        settle(500); // mapped and placed by the window manager
+        EXPECT_EQ(MonitorOfWindow(window), c.monitor) << c.at.x();
+        host.kill();
+        host.waitForFinished(5000);
+    }
+    EXPECT_EQ(MonitorOfWindow(WId(0x7FFFFFF)), -1) << "a window that does not exist";
+}
+
+TEST(Desktop, PositionSavedBesideADockComesBackUnchanged)
+{
+    testsupport::FakeMonitors desktop(twoMonitors());
+    ToolkitUiServices services;
+    core::registerUiServices(&services);
+    testsupport::TempDir dir;
+    QPoint first;
+    for (int round = 0; round < 4; ++round) {
+        QWidget form;
+        form.resize(500, 300);
+        if (round == 0)
+            form.move(1500, 150);
+        else
+            core::RestoreFormPlacement(&form, dir.path(), "TFMain001", core::smTopLeft, -1);
+        form.show();
+        ASSERT_TRUE(waitFor([&] { return form.isVisible() && form.windowHandle()->isExposed(); }));
+        settle(400); // the window manager has framed and placed it
+        if (round == 0)
+            first = form.pos();
+        EXPECT_EQ(form.pos(), first) << "round " << round;
+        core::SaveFormPlacement(&form, dir.path(), "TFMain001", core::smSaveNormal, -1);
+    }
+    core::registerUiServices(nullptr);
+}
