@@ -1,5 +1,5 @@
-#!/ usr / bin / env bash
-#Builds the benchmarks optimised and runs them all(or the ones named).
+#!/usr/bin/env bash
+# Builds the benchmarks optimised and runs them all (or the ones named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,9 +7,11 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-for b in build/release/bench/bench_*;
-do
-    [[-f $b && -x $b]] || continue #the build's own folders share the prefix name
-        = $(basename "$b") if (($ # == 0)) || [[" $* " == *" ${name#bench_} " * ]];
-then echo "== $name"
-          "$b" fi done
+for b in build/release/bench/bench_*; do
+  [[ -f $b && -x $b ]] || continue # the build's own folders share the prefix
+  name=$(basename "$b")
+  if (($# == 0)) || [[ " $* " == *" ${name#bench_} "* ]]; then
+    echo "== $name"
+    "$b"
+  fi
+done
