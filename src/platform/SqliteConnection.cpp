@@ -409,4 +409,28 @@ void SqliteTransaction::commit()
     m_done = true;
 }
 
+SqliteReadScope::SqliteReadScope(SqliteConnection *connection)
+    : m_connection(connection)
+{
+    if (!m_connection || !m_connection->handle() || m_connection->inTransaction())
+        return;
+    // Deferred: the shared lock comes with the first read and goes with the end.
+    m_open = sqlite3_exec(m_connection->handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void SqliteReadScope::end()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    sqlite3 *db = m_connection->handle();
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Nothing was written: giving the read up is all that is left to do.
+        qCWarning(lcPlatform) << "Ending the read on"
+                              << Cp1252::toQString(m_connection->connectPath()) << "failed:"
+                              << Cp1252::toQString(Cp1252::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
 } // namespace platform

@@ -114,4 +114,23 @@ private:
     bool m_done = false;
 };
 
+// Holds one read transaction across the reads of one chunk of work, so they share one lock
+// and one look at the files instead of taking them read by read. The owner ends it before it
+// pumps messages or waits for the user (an open read blocks other programs' commits). Does
+// nothing on a connection that is not connected or already in a transaction.
+class SqliteReadScope final
+{
+public:
+    explicit SqliteReadScope(SqliteConnection *connection);
+    ~SqliteReadScope() { end(); }
+    SqliteReadScope(const SqliteReadScope &) = delete;
+    SqliteReadScope &operator=(const SqliteReadScope &) = delete;
+    // Ends the read; the next read of the connection takes its own lock again.
+    void end();
+
+private:
+    SqliteConnection *m_connection;
+    bool m_open = false;
+};
+
 } // namespace platform

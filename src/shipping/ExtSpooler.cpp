@@ -66,6 +66,23 @@ private:
     bool m_on = false;
 };
 
+// The lines table posts without reading back for as long as the row loop runs.
+class BulkAppend final
+{
+public:
+    explicit BulkAppend(platform::SqliteTable &table)
+        : m_table(table)
+    {
+        m_table.setBulkAppend(true);
+    }
+    ~BulkAppend() { m_table.setBulkAppend(false); }
+    BulkAppend(const BulkAppend &) = delete;
+    BulkAppend &operator=(const BulkAppend &) = delete;
+
+private:
+    platform::SqliteTable &m_table;
+};
+
 std::string numbered(const char *prefix, int n)
 {
     return prefix + std::to_string(n);
@@ -401,14 +418,23 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
     const bool noDetails = request.noDetails;
     const TSpoolRowCallback &rowCallback = request.rowCallback;
     platform::SqliteTable &det = m_database.Det();
+    // Every field is looked up once per job, not per cell. A column whose field is missing
+    // keeps its name, so each of its cells fails (and is logged) as before.
     std::vector<TOutputColumn> shown;
     for (const TOutputColumn &column : columns) {
-        if (column.Width > 0)
-            shown.push_back(column);
+        if (column.Width <= 0)
+            continue;
+        shown.push_back(column);
+        if (!column.Field && !column.FieldName.empty())
+            shown.back().Field = dataSet.findField(column.FieldName);
     }
     std::vector<platform::DataSetField *> cellFields;
     for (int i = 0; i < static_cast<int>(shown.size()) && i < MaxListColumns; ++i)
         cellFields.push_back(&det.fieldByName(numbered("d", i + 1)));
+    platform::DataSetField &mainId = det.fieldByName("idmain");
+    platform::DataSetField &second = det.fieldByName("ds");
+    // The lines are only written: none is read back after its post.
+    BulkAppend bulk(det);
 
     if (rowCallback)
         rowCallback(&dataSet, 0, nullptr);
@@ -435,11 +461,11 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
             }
         }
         if (!noDetails) {
-            det.fieldByName("idmain").setAsInteger(jobId);
+            mainId.setAsInteger(jobId);
             if (request.secondLine) {
                 std::string text;
                 request.secondLine(&dataSet, 0, text);
-                det.fieldByName("ds").setAsBytes(text);
+                second.setAsBytes(text);
             }
             det.post();
         }
