@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QTextCursor>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QTextDocument;
+
+namespace platform {
+
+// The limits that keep a read of untrusted bytes (files, drops, the clipboard) bounded.
+struct RtfReadLimits
+{
+    // Deeper groups are skipped with their content.
+    int maxDepth = 1000;
+    // Larger pictures are dropped.
+    std::size_t maxPictureBytes = std::size_t{64} << 20;
+};
+
+// Reads RTF (Windows-1252 bytes with escapes) into a document at a cursor, replacing the
+// cursor's selection, as one undo step. False when the bytes are no RTF at all (nothing is
+// inserted then); damaged RTF inserts what was read up to the damage.
+bool ReadRtfIntoCursor(QTextCursor &cursor,
+                       std::string_view rtf,
+                       const RtfReadLimits &limits = RtfReadLimits());
+
+// A new document holding the RTF; an empty document when the bytes are no RTF.
+std::unique_ptr<QTextDocument> ReadRtfDocument(std::string_view rtf,
+                                               const RtfReadLimits &limits = RtfReadLimits());
+
+// The plain Windows-1252 text of an RTF text: paragraphs and lines joined with CR LF, table
+// cells separated by TAB, table rows as lines, pictures dropped.
+std::string RtfToPlainText(std::string_view rtf);
+// The same for a document.
+std::string DocumentToPlainText(const QTextDocument &document);
+
+} // namespace platform
