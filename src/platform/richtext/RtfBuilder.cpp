@@ -30,11 +30,12 @@ constexpr int maxColumns = 64;
 
 } // namespace
 
-RtfBuilder::RtfBuilder(QTextCursor cursor, bool wholeDocument)
+RtfBuilder::RtfBuilder(QTextCursor cursor, bool wholeDocument, int maxTableCells)
     : m_cursor(std::move(cursor))
     , m_wholeDocument(wholeDocument)
     , m_ownBlock(wholeDocument)
     , m_blockHasContent(m_cursor.positionInBlock() > 0)
+    , m_cellsLeft(maxTableCells)
 {}
 
 void RtfBuilder::setFonts(const QHash<int, QString> *fonts, int defaultFont)
@@ -220,7 +221,11 @@ void RtfBuilder::setRowDefinition(const std::vector<CellDef> &cells)
 
 void RtfBuilder::enterTableIfNeeded(const ParState &par)
 {
-    if (!par.inTable) {
+    const int wanted = std::clamp(int(m_rowDef.size()), 1, maxColumns);
+    // A new table or row needs room in the read's cell budget; an open row has it.
+    const int needed = m_table ? m_table->columns() : wanted;
+    const bool room = (m_table && !m_rowDone) || m_cellsLeft >= needed;
+    if (!par.inTable || !room) {
         if (m_table)
             leaveTable();
         return;
@@ -230,7 +235,8 @@ void RtfBuilder::enterTableIfNeeded(const ParState &par)
             endBlock(m_lastPar, true);
         // At the end of the ended paragraph the table takes the place of the next one.
         m_blockPending = false;
-        const int columns = std::clamp(int(m_rowDef.size()), 1, maxColumns);
+        const int columns = wanted;
+        m_cellsLeft -= columns;
         QTextTableFormat f;
         if (!m_rowDef.empty()) {
             QList<QTextLength> widths;
@@ -251,8 +257,10 @@ void RtfBuilder::enterTableIfNeeded(const ParState &par)
         moveToCell(0, 0);
     } else if (m_rowDone) {
         m_table->appendRows(1);
-        const int wanted = std::min(int(m_rowDef.size()), maxColumns);
-        if (wanted > m_table->columns()) {
+        m_cellsLeft -= m_table->columns();
+        const int extra = (wanted - m_table->columns()) * m_table->rows();
+        if (wanted > m_table->columns() && extra <= m_cellsLeft) {
+            m_cellsLeft -= extra;
             m_table->appendColumns(wanted - m_table->columns());
             m_vmergeStart.resize(wanted, -1);
         }
@@ -285,6 +293,12 @@ void RtfBuilder::cell(const ParState &par)
     ParState inCell = par;
     inCell.inTable = true;
     enterTableIfNeeded(inCell);
+    if (!m_table) {
+        // Out of cells: the cell's text stays a paragraph of its own.
+        inCell.inTable = false;
+        paragraph(inCell);
+        return;
+    }
     ensureBlock();
     endBlock(inCell, false);
     if (m_column + 1 < m_table->columns())

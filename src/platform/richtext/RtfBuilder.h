@@ -62,7 +62,7 @@ struct CellDef
 class RtfBuilder final
 {
 public:
-    RtfBuilder(QTextCursor cursor, bool wholeDocument);
+    RtfBuilder(QTextCursor cursor, bool wholeDocument, int maxTableCells);
 
     void setFonts(const QHash<int, QString> *fonts, int defaultFont);
     void setColors(const std::vector<QColor> *colors);
@@ -114,6 +114,7 @@ private:
     int m_listTextEnd = -1;
 
     QTextTable *m_table = nullptr;
+    int m_cellsLeft;
     int m_row = 0;
     int m_column = 0;
     bool m_rowDone = false;

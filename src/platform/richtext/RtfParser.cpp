@@ -319,6 +319,8 @@ void Parser::controlSymbol(char c)
         const int high = hex(m_pos);
         const int low = hex(m_pos + 1);
         if (high < 0 || low < 0) {
+            // A lone digit goes with the broken escape; other bytes stay text.
+            m_pos += high < 0 ? 0 : 1;
             badEscape = true;
             return;
         }

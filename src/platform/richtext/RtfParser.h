@@ -221,6 +221,7 @@ private:
         int width = 0, height = 0, goalWidth = 0, goalHeight = 0, scaleX = 100, scaleY = 100;
     } m_picture;
 
+    std::size_t m_pictureBytesRead = 0;
     std::vector<std::string> m_fields;
     std::vector<CellDef> m_rowDef;
     CellDef m_cellDraft;

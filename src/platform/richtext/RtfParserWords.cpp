@@ -2,7 +2,9 @@
 
 #include "platform/Cp1252.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <array>
@@ -625,14 +627,24 @@ void Parser::finishPicture()
         // Metafiles and device bitmaps have no reader here; they are left out without text.
         return;
     }
+    QByteArray data = QByteArray::fromRawData(p.bytes.data(), qsizetype(p.bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, p.kind == Word::PngBlip ? "PNG" : "JPEG");
+    // The header's size bounds the pixels before any are decoded.
+    const QSize pixels = reader.size();
+    const std::size_t decoded
+        = std::size_t(std::max(0, pixels.width())) * std::size_t(std::max(0, pixels.height())) * 4;
     QImage image;
-    if (p.tooLarge
-        || !image.loadFromData(reinterpret_cast<const uchar *>(p.bytes.data()),
-                               int(p.bytes.size()),
-                               p.kind == Word::PngBlip ? "PNG" : "JPEG")) {
+    if (!p.tooLarge && pixels.isValid() && decoded <= m_limits.maxPictureBytes
+        && m_pictureBytesRead + decoded <= m_limits.maxAllPictureBytes) {
+        reader.setAllocationLimit(int(m_limits.maxPictureBytes >> 20) + 1);
+        image = reader.read();
+    }
+    if (image.isNull()) {
         droppedPicture = true;
         return;
     }
+    m_pictureBytesRead += decoded;
     // Goal sizes are in twips; without them the picture keeps its pixel size.
     const qreal width = p.goalWidth > 0 ? p.goalWidth / 15.0 : image.width();
     const qreal height = p.goalHeight > 0 ? p.goalHeight / 15.0 : image.height();

@@ -36,7 +36,7 @@ bool readInto(QTextCursor &cursor,
     }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    rtf::RtfBuilder builder(cursor, wholeDocument);
+    rtf::RtfBuilder builder(cursor, wholeDocument, limits.maxTableCells);
     rtf::Parser parser(rtf.substr(start), builder, limits);
     parser.run();
     builder.finish(parser.finalParagraph());

@@ -15,8 +15,13 @@ struct RtfReadLimits
 {
     // Deeper groups are skipped with their content.
     int maxDepth = 1000;
-    // Larger pictures are dropped.
+    // Pictures larger than this, as data or as decoded pixels, are dropped.
     std::size_t maxPictureBytes = std::size_t{64} << 20;
+    // The decoded pixels of all pictures of one read; later pictures are dropped.
+    std::size_t maxAllPictureBytes = std::size_t{256} << 20;
+    // Table cells of one read; rows beyond them are read as plain paragraphs, as a few bytes
+    // of RTF can ask for a row of 64 cells.
+    int maxTableCells = 100000;
 };
 
 // Reads RTF (Windows-1252 bytes with escapes) into a document at a cursor, replacing the
