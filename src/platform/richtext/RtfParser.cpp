@@ -159,26 +159,25 @@ int Parser::codePage() const
 void Parser::addBytes(std::string_view bytes)
 {
     const int cp = codePage();
-    if (cp == 1252 || cp == 0) {
-        QString text;
-        text.reserve(qsizetype(bytes.size()));
-        for (const char b : bytes)
-            text += QChar(char16_t(Cp1252::toUnicode(static_cast<unsigned char>(b))));
-        addText(text);
-        return;
+    if (cp != 1252) {
+        auto it = m_decoders.find(cp);
+        if (it == m_decoders.end()) {
+            const QByteArray name = cp == 10000              ? QByteArray("macintosh")
+                                    : cp == 437 || cp == 850 ? "IBM" + QByteArray::number(cp)
+                                                             : "windows-" + QByteArray::number(cp);
+            it = m_decoders.emplace(cp, QStringDecoder(name.constData())).first;
+        }
+        // A code page Qt does not know reads as Windows-1252.
+        if (it->second.isValid()) {
+            addText(it->second.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size()))));
+            return;
+        }
     }
-    auto it = m_decoders.find(cp);
-    if (it == m_decoders.end()) {
-        const QByteArray name = "windows-" + QByteArray::number(cp);
-        it = m_decoders.emplace(cp, QStringDecoder(name.constData())).first;
-    }
-    if (!it->second.isValid()) {
-        m_decoders.erase(it);
-        m_ansiCodePage = 1252;
-        addBytes(bytes);
-        return;
-    }
-    addText(it->second.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size()))));
+    QString text;
+    text.reserve(qsizetype(bytes.size()));
+    for (const char b : bytes)
+        text += QChar(char16_t(Cp1252::toUnicode(static_cast<unsigned char>(b))));
+    addText(text);
 }
 
 void Parser::addText(const QString &text)

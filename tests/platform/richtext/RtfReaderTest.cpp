@@ -2,6 +2,7 @@
 
 #include "richtext/RtfTestSupport.h"
 
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -44,6 +45,16 @@ TEST(RtfReaderTest, CharacterSetsDecodeEscapesAndSkipUnicodeFallbacks)
     const QTextCharFormat f = formatOf(*document, QStringLiteral("ller"));
     EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{"Arial"});
     EXPECT_EQ(f.fontPointSize(), 10);
+}
+
+TEST(RtfReaderTest, FontCharsetChoosesTheCodePageOfItsEscapes)
+{
+    if (!QStringDecoder("windows-1250").isValid())
+        GTEST_SKIP() << "Qt is built without the Windows code pages";
+    const auto document = platform::ReadRtfDocument(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}"
+        "\\f1 \\'b9{\\f0 \\'b9}\\'e6}");
+    EXPECT_EQ(document->toPlainText(), QString::fromUtf8("ą¹ć"));
 }
 
 TEST(RtfReaderTest, FontAndColourTablesApplyWhereUsed)
