@@ -1,6 +1,7 @@
 #include "platform/richtext/RtfWriter.h"
 
 #include "platform/Cp1252.h"
+#include "platform/Logging.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -156,13 +157,14 @@ void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
     QImage image = resource.value<QImage>();
     if (image.isNull())
         image = resource.value<QPixmap>().toImage();
-    if (image.isNull())
-        return;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    if (image.isNull() || !image.save(&buffer, "PNG")) {
+        qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:"
+                              << f.name();
         return;
+    }
     const qreal width = f.width() > 0 ? f.width() : image.width();
     const qreal height = f.height() > 0 ? f.height() : image.height();
     out += "{\\pict\\pngblip";

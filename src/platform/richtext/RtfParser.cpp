@@ -306,7 +306,7 @@ void Parser::controlWord()
     value = std::clamp<long long>(negative ? -value : value,
                                   std::numeric_limits<int>::min(),
                                   std::numeric_limits<int>::max());
-    word(wordOf(name), name, hasParam, int(value));
+    word(wordOf(name), hasParam, int(value));
 }
 
 void Parser::controlSymbol(char c)
@@ -356,7 +356,7 @@ void Parser::controlSymbol(char c)
         break;
     case '\r':
     case '\n':
-        word(Word::Par, "par", false, 0);
+        word(Word::Par, false, 0);
         break;
     default:
         break;

@@ -180,7 +180,7 @@ private:
     void closeDestination(const State &closed);
     void controlWord();
     void controlSymbol(char c);
-    void word(Word w, std::string_view name, bool hasParam, int param);
+    void word(Word w, bool hasParam, int param);
     void setDest(Dest dest);
     void textRun();
     void pictureHex();

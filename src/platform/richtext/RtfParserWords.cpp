@@ -244,9 +244,8 @@ int clampTwips(int value)
 
 } // namespace
 
-void Parser::word(Word w, std::string_view name, bool hasParam, int param)
+void Parser::word(Word w, bool hasParam, int param)
 {
-    (void)name;
     if (w != Word::U)
         flush();
     if (m_skip > 0) {

@@ -2,9 +2,11 @@
 #include "platform/richtext/RtfReader.h"
 
 #include "richtext/RtfTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,22 @@ TEST(RtfWriterTest, SelectionWritesOnlyTheSelectedPart)
     at.setPosition(1);
     EXPECT_EQ(at.charFormat().foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(at.charFormat().fontFamilies().toStringList(), QStringList{"Arial"});
+}
+
+TEST(RtfWriterTest, PictureWithoutDataIsLeftOutWithAWarning)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("a"));
+    QTextImageFormat missing;
+    missing.setName(QStringLiteral("nowhere:picture"));
+    cursor.insertImage(missing);
+    cursor.insertText(QStringLiteral("b"));
+    testsupport::LogCapture log;
+    const std::string rtf = platform::WriteRtf(document);
+    EXPECT_EQ(rtf.find("\\pict"), std::string::npos);
+    EXPECT_EQ(platform::RtfToPlainText(rtf), "ab");
+    EXPECT_TRUE(log.hasWarning("tarvo.platform", {"nowhere:picture"})) << log.dump();
 }
 
 // The list output's writer: plain text in one font, as the output programs expect it.
