@@ -175,7 +175,8 @@ std::string formatSection(std::string_view s, double value, bool minus)
     intDigits.erase(0, firstNonZero == std::string::npos ? intDigits.size() : firstNonZero);
     if (intDigits.size() < minInt)
         intDigits.insert(0, minInt - intDigits.size(), '0');
-    const std::size_t minFrac = static_cast<std::size_t>(l.lastFracZero + 1);
+    const std::size_t minFrac
+        = l.lastFracZero < 0 ? 0 : static_cast<std::size_t>(l.lastFracZero) + 1;
     while (fracDigits.size() > minFrac && fracDigits.back() == '0')
         fracDigits.pop_back();
 

@@ -219,12 +219,12 @@ void MemTableCsv::load(MemTable &table, std::string_view bytes, const MemTableCs
             columns.push_back(i);
         }
     }
-    std::vector<DataSet::Record> rows;
+    std::vector<MemTable::Record> rows;
     for (; next < records.size(); ++next) {
         const auto &rec = records[next];
         if (rec.size() > columns.size())
             badStream("Datensatz " + std::to_string(rows.size() + 1) + " hat zu viele Werte");
-        DataSet::Record values(static_cast<std::size_t>(table.fieldCount()));
+        MemTable::Record values(static_cast<std::size_t>(table.fieldCount()));
         for (std::size_t c = 0; c < rec.size(); ++c) {
             if (columns[c] < 0 || (!rec[c].quoted && rec[c].text.empty()))
                 continue;
