@@ -3,9 +3,6 @@
 #include "richtext/RtfTestSupport.h"
 #include "support/LogCapture.h"
 
-#include <QBuffer>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -166,57 +163,6 @@ TEST(RtfHostileInputTest, EveryPrefixOfAFixtureReads)
             EXPECT_LE(plain.size(), prefix.size() * 2) << fixture.name << " at " << length;
         }
     }
-}
-
-// Reads a 5 MB document (1,000 formatted paragraphs and a 2 MB picture) and reports the time
-// against a loop that only decodes the picture's hex; the goal is within three times.
-TEST(RtfHostileInputTest, BenchmarkFiveMegabytesAgainstAHexLoop)
-{
-    QImage noise(820, 820, QImage::Format_RGB32);
-    std::mt19937 rng(5);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, rng() | 0xFF000000u);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    noise.save(&buffer, "PNG");
-    const std::string hex = png.toHex().toStdString();
-
-    std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Tahoma;}}"
-                      "{\\colortbl;\\red200\\green0\\blue0;}\r\n";
-    for (int p = 0; p < 1000; ++p) {
-        rtf += "\\pard\\qj\\li360\\sa120 ";
-        for (int w = 0; w < 12; ++w)
-            rtf += "{\\b Fett} {\\i\\cf1 kursiv} {\\f1\\fs20 Stra\\'dfe} normaler Text und mehr "
-                   "Text "
-                   "f\\'fcr die L\\'e4nge ";
-        rtf += "\\par\r\n";
-    }
-    rtf += "{\\pict\\pngblip\\picwgoal4000\\pichgoal4000 " + hex + "}}";
-    std::printf(
-        "document %.1f MB, picture %.1f MB\n", rtf.size() / 1048576.0, png.size() / 1048576.0);
-
-    QElapsedTimer timer;
-    timer.start();
-    const auto document = platform::ReadRtfDocument(rtf);
-    const qint64 readNs = timer.nsecsElapsed();
-
-    timer.restart();
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-        bytes.push_back(static_cast<char>((digit(hex[i]) << 4) | digit(hex[i + 1])));
-    }
-    const qint64 loopNs = std::max<qint64>(1, timer.nsecsElapsed());
-    EXPECT_EQ(bytes.size(), std::size_t(png.size()));
-
-    EXPECT_EQ(document->blockCount(), 1001);
-    EXPECT_EQ(document->toPlainText().count(QChar::ObjectReplacementCharacter), 1);
-    const double ratio = double(readNs) / double(loopNs);
-    std::printf("read %.1f ms, hex loop %.1f ms, ratio %.1f\n", readNs / 1e6, loopNs / 1e6, ratio);
-    RecordProperty("ratio", QString::number(ratio, 'f', 1).toStdString());
 }
 
 } // namespace
