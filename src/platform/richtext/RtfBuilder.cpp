@@ -1,6 +1,5 @@
 #include "platform/richtext/RtfBuilder.h"
 
-#include <QCryptographicHash>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -42,11 +41,13 @@ void RtfBuilder::setFonts(const QHash<int, QString> *fonts, int defaultFont)
 {
     m_fonts = fonts;
     m_defaultFont = defaultFont;
+    forgetFormats();
 }
 
 void RtfBuilder::setColors(const std::vector<QColor> *colors)
 {
     m_colors = colors;
+    forgetFormats();
 }
 
 void RtfBuilder::setListStyle(int key, int level, QTextListFormat::Style style)
@@ -59,7 +60,18 @@ bool RtfBuilder::knowsList(int key, int level) const
     return key != 0 && m_listStyles.contains(listKey(key, level));
 }
 
-QTextCharFormat RtfBuilder::charFormat(const CharState &chr) const
+QTextCharFormat RtfBuilder::charFormat(const CharState &chr)
+{
+    for (const auto &[state, format] : m_recentFormats)
+        if (state == chr)
+            return format;
+    if (m_recentFormats.size() >= 16)
+        m_recentFormats.erase(m_recentFormats.begin());
+    m_recentFormats.emplace_back(chr, makeCharFormat(chr));
+    return m_recentFormats.back().second;
+}
+
+QTextCharFormat RtfBuilder::makeCharFormat(const CharState &chr) const
 {
     QTextCharFormat f;
     f.setFontWeight(chr.bold ? QFont::Bold : QFont::Normal);
@@ -131,6 +143,7 @@ void RtfBuilder::lineBreak(const CharState &chr, const ParState &par)
 }
 
 void RtfBuilder::picture(const QImage &image,
+                         QByteArrayView data,
                          QSizeF size,
                          const CharState &chr,
                          const ParState &par)
@@ -138,13 +151,11 @@ void RtfBuilder::picture(const QImage &image,
     enterTableIfNeeded(par);
     ensureBlock();
     QTextDocument *document = m_cursor.document();
-    // Named by content, so a picture read twice is stored once and names never collide.
-    const QByteArray hash
-        = QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()),
-                                   QCryptographicHash::Sha1)
-              .toHex()
-              .left(20);
-    const QString name = QStringLiteral("rtfpicture:%1").arg(QString::fromLatin1(hash));
+    // Named by content, so a picture read twice is stored once; a fixed seed keeps the name
+    // the same in every run of the program.
+    const QString name = QStringLiteral("rtfpicture:%1-%2")
+                             .arg(qHashBits(data.data(), std::size_t(data.size()), 0), 0, 16)
+                             .arg(data.size());
     document->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat f;
     f.merge(charFormat(chr));

@@ -30,6 +30,8 @@ struct CharState
     // 0 baseline, 1 superscript, 2 subscript.
     int vertical = 0;
     QString href;
+
+    bool operator==(const CharState &) const = default;
 };
 
 // The paragraph formats of the group being read, lengths in twips.
@@ -66,6 +68,8 @@ public:
 
     void setFonts(const QHash<int, QString> *fonts, int defaultFont);
     void setColors(const std::vector<QColor> *colors);
+    // The font or colour table changed: formats made before are stale.
+    void forgetFormats() { m_recentFormats.clear(); }
     // The list kinds of the list table, by list key; unknown keys keep their list text.
     void setListStyle(int key, int level, QTextListFormat::Style style);
     bool knowsList(int key, int level) const;
@@ -74,7 +78,12 @@ public:
     void paragraph(const ParState &par);
     void lineBreak(const CharState &chr, const ParState &par);
     void pageBreak(const ParState &par);
-    void picture(const QImage &image, QSizeF size, const CharState &chr, const ParState &par);
+    // A picture decoded from `data` (its name in the document derives from the data).
+    void picture(const QImage &image,
+                 QByteArrayView data,
+                 QSizeF size,
+                 const CharState &chr,
+                 const ParState &par);
     void cell(const ParState &par);
     void row(const std::vector<CellDef> &cells);
     void setRowDefinition(const std::vector<CellDef> &cells);
@@ -85,7 +94,9 @@ public:
     void finish(const ParState &par);
 
 private:
-    QTextCharFormat charFormat(const CharState &chr) const;
+    // The format of a run, from a few recent ones: documents switch among a handful.
+    QTextCharFormat charFormat(const CharState &chr);
+    QTextCharFormat makeCharFormat(const CharState &chr) const;
     QTextBlockFormat blockFormat(const ParState &par) const;
     void enterTableIfNeeded(const ParState &par);
     void leaveTable();
@@ -96,6 +107,7 @@ private:
 
     QTextCursor m_cursor;
     bool m_wholeDocument;
+    std::vector<std::pair<CharState, QTextCharFormat>> m_recentFormats;
     const QHash<int, QString> *m_fonts = nullptr;
     int m_defaultFont = 0;
     const std::vector<QColor> *m_colors = nullptr;

@@ -200,6 +200,7 @@ void Parser::addText(const QString &text)
             if (ch != u';')
                 continue;
             m_colors.push_back(m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
+            m_builder.forgetFormats();
             m_red = m_green = m_blue = 0;
             m_colorSet = false;
         }

@@ -617,6 +617,7 @@ void Parser::finishFontName()
         return;
     m_fontNames.insert(m_fontNumber, Cp1252::toQString(name));
     m_fontCodePages.insert(m_fontNumber, charsetCodePage(m_fontCharset));
+    m_builder.forgetFormats();
 }
 
 void Parser::finishPicture()
@@ -648,6 +649,7 @@ void Parser::finishPicture()
     const qreal width = p.goalWidth > 0 ? p.goalWidth / 15.0 : image.width();
     const qreal height = p.goalHeight > 0 ? p.goalHeight / 15.0 : image.height();
     m_builder.picture(image,
+                      QByteArrayView(p.bytes.data(), qsizetype(p.bytes.size())),
                       QSizeF(width * p.scaleX / 100.0, height * p.scaleY / 100.0),
                       state().chr,
                       state().par);

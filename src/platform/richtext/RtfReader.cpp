@@ -119,8 +119,11 @@ bool ReadRtfIntoCursor(QTextCursor &cursor, std::string_view rtf, const RtfReadL
 std::unique_ptr<QTextDocument> ReadRtfDocument(std::string_view rtf, const RtfReadLimits &limits)
 {
     auto document = std::make_unique<QTextDocument>();
+    // A new document has nothing to undo; recording every run would only cost time.
+    document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
     readInto(cursor, rtf, limits, true);
+    document->setUndoRedoEnabled(true);
     return document;
 }
 
