@@ -29,8 +29,8 @@ constexpr int maxColumns = 64;
 
 } // namespace
 
-RtfBuilder::RtfBuilder(QTextCursor cursor, bool wholeDocument, int maxTableCells)
-    : m_cursor(std::move(cursor))
+RtfBuilder::RtfBuilder(const QTextCursor &cursor, bool wholeDocument, int maxTableCells)
+    : m_cursor(cursor)
     , m_wholeDocument(wholeDocument)
     , m_ownBlock(wholeDocument)
     , m_blockHasContent(m_cursor.positionInBlock() > 0)

@@ -64,7 +64,7 @@ struct CellDef
 class RtfBuilder final
 {
 public:
-    RtfBuilder(QTextCursor cursor, bool wholeDocument, int maxTableCells);
+    RtfBuilder(const QTextCursor &cursor, bool wholeDocument, int maxTableCells);
 
     void setFonts(const QHash<int, QString> *fonts, int defaultFont);
     void setColors(const std::vector<QColor> *colors);

@@ -352,7 +352,7 @@ std::string DocumentWriter::write()
                     out += "{\\leveltext\\'02\\'0" + std::to_string(level) + ".;}";
                     out += "{\\levelnumbers\\'01;}";
                 }
-                appendNumber(out, "\\fi-360\\li", 720 * (level + 1));
+                appendNumber(out, "\\fi-360\\li", 720LL * (level + 1));
                 out += '}';
             }
             appendNumber(out, "\\listid", long(i) + 1);

@@ -227,6 +227,8 @@ TEST(RtfReaderTest, InsertsAtTheCursorAndLeavesTheRestOfTheParagraph)
     cursor.setPosition(3);
     ASSERT_TRUE(platform::ReadRtfIntoCursor(cursor, "{\\rtf1 {\\b x}}"));
     EXPECT_EQ(document.toPlainText(), "abcxdef");
+    // Typing goes on after the inserted text.
+    EXPECT_EQ(cursor.position(), 4);
     EXPECT_EQ(document.blockCount(), 1);
     EXPECT_EQ(document.begin().blockFormat().alignment(), Qt::AlignHCenter);
     EXPECT_TRUE(formatOf(document, "x").fontWeight() >= QFont::Bold);
