@@ -139,9 +139,8 @@ Layout scan(std::string_view s)
     return l;
 }
 
-std::string formatSection(std::string_view s, double value, bool minus)
+std::string formatSection(std::string_view s, double value, bool minus, const FormatSettings &fs)
 {
-    const FormatSettings &fs = formatSettings();
     const Layout l = scan(s);
 
     std::string intDigits;
@@ -259,8 +258,13 @@ bool roundsToZero(std::string_view section, double value)
 
 std::string FormatFloat(std::string_view mask, double value)
 {
+    return FormatFloat(mask, value, formatSettings());
+}
+
+std::string FormatFloat(std::string_view mask, double value, const FormatSettings &fs)
+{
     if (mask.empty() || !std::isfinite(value) || std::fabs(value) >= 1e18)
-        return FloatToStr(value);
+        return FloatToStr(value, fs);
     const auto sections = splitSections(mask);
     std::string_view section = sections[0];
     bool minus = false;
@@ -275,7 +279,7 @@ std::string FormatFloat(std::string_view mask, double value)
         value = 0;
         section = sections.size() >= 3 && !sections[2].empty() ? sections[2] : sections[0];
     }
-    return formatSection(section, value, minus);
+    return formatSection(section, value, minus, fs);
 }
 
 } // namespace platform
