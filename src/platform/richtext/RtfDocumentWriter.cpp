@@ -65,6 +65,8 @@ void appendText(std::string &out, const QString &text)
     }
 }
 
+// Writes one document: the body first, collecting the fonts, colours and lists it uses, then
+// the header with their tables in front of it.
 class DocumentWriter final
 {
 public:
