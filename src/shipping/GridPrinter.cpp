@@ -9,12 +9,12 @@
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
+#include "platform/richtext/RtfWriter.h"
 #include "records/TrimText.h"
 #include "settings/Settings.h"
 #include "shipping/CsvExport.h"
 #include "shipping/Logging.h"
 #include "shipping/PdfWait.h"
-#include "shipping/RtfWriter.h"
 #include "ui/CheckBox.h"
 
 #include <QCoreApplication>
@@ -108,7 +108,8 @@ platform::Font GridPrinterTextFont()
 void TextToRTF(const std::string &text, platform::Stream *stream, std::string &rtf)
 {
     try {
-        rtf = IsRtfText(text) ? text : TRtfWriter(GridPrinterTextFont()).Write(text);
+        rtf = platform::IsRtfText(text) ? text
+                                        : platform::TRtfWriter(GridPrinterTextFont()).Write(text);
         if (stream) {
             stream->setSize(0);
             stream->setPosition(0);

@@ -7,12 +7,12 @@
 #include "core/UserMode.h"
 #include "platform/MemTable.h"
 #include "platform/Stream.h"
+#include "platform/richtext/RtfWriter.h"
 #include "settings/Settings.h"
 #include "shipping/GridTextLayout.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
 #include "shipping/PrinterSource.h"
-#include "shipping/RtfWriter.h"
 #include "support/CutLabels.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
@@ -177,7 +177,7 @@ TEST_F(GridPrinterTest, TextToRtfWritesTheTextFont)
     shipping::TextToRTF(rtf, nullptr, again);
     EXPECT_EQ(again, rtf);
     shipping::TextToRTF("", nullptr, again);
-    EXPECT_TRUE(shipping::IsRtfText(again));
+    EXPECT_TRUE(platform::IsRtfText(again));
     EXPECT_EQ(again.substr(again.size() - 11), "\\fs20 \r\n}\r\n");
 }
 
@@ -312,9 +312,9 @@ TEST_F(GridPrinterTest, JobsOfTheFlagsRunWithoutTheDialog)
     EXPECT_TRUE(files.spool.fieldByName("Header").asBoolean());
     EXPECT_TRUE(files.spool.fieldByName("Footer").asBoolean());
     const std::string header = files.spool.fieldByName("HTEXT").asBytes();
-    EXPECT_TRUE(shipping::IsRtfText(header));
+    EXPECT_TRUE(platform::IsRtfText(header));
     EXPECT_NE(header.find("Paketlisten, erstellt\\par\r\nVon:1 Bis:9"), std::string::npos);
-    EXPECT_TRUE(shipping::IsRtfText(files.spool.fieldByName("FTEXT").asBytes()));
+    EXPECT_TRUE(platform::IsRtfText(files.spool.fieldByName("FTEXT").asBytes()));
     EXPECT_EQ(
         testsupport::readFileBytes(csv).rfind("\"Nummer\";\"Firma\";\"Info\"\r\n\"1001\";", 0), 0u);
 }
