@@ -1,5 +1,7 @@
-// Paint time of one screen of the data-aware grid against the number of rows of its table:
-// the grid reads only the records it shows, so the time per screen should stay flat.
+// Paint time of one screen of the data-aware grid at the start, the middle and the end of a
+// table of 100,000 rows, against plain QPainter code drawing the same texts: the grid reads
+// only the records it shows, once each, so the time per screen should not depend on the place.
+// And one Down key with its repaint near the end of the table.
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_DBGrid.h"
@@ -10,10 +12,12 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -42,40 +46,134 @@ std::unique_ptr<platform::MemTable> makeTable(int rows)
     return table;
 }
 
-void BM_GridPaintScreen(benchmark::State &state)
+constexpr int kRows = 100000;
+
+// One grid over the table of 100,000 rows, built once for all benchmarks.
+struct Fixture
 {
-    const int rows = static_cast<int>(state.range(0));
-    auto table = makeTable(rows);
-    widgets::TDataSource source(table.get());
+    std::unique_ptr<platform::MemTable> table = makeTable(kRows);
+    widgets::TDataSource source{table.get()};
     widgets::TI_DBGrid grid;
-    grid.resize(900, 480);
-    grid.setOptions(widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines
-                    | widgets::dgRowLines | widgets::dgRowSelect | widgets::dgAlwaysShowSelection
-                    | widgets::dgFlatButtons | widgets::dgCompleteLines | widgets::dgAutoSize);
-    grid.OnDrawColumn = [](platform::DataSet &ds, platform::Canvas &canvas, widgets::TColumn &) {
-        if (ds.fieldByName("BETRAG").asFloat() > 0)
-            canvas.font().setStyle(platform::fsBold);
-    };
-    grid.setDataSource(&source);
-    grid.show();
-    QImage image(grid.viewport()->size(), QImage::Format_RGB32);
-    int recNo = 1;
-    for (auto _ : state) {
-        // A screen further down each time, as when the user pages through the list.
-        recNo = recNo + 37 > rows ? 1 : recNo + 37;
-        table->setRecNo(recNo);
+    QImage image;
+    Fixture()
+    {
+        grid.resize(900, 480);
+        grid.setOptions(widgets::dgTitles | widgets::dgIndicator | widgets::dgColumnResize
+                        | widgets::dgColLines | widgets::dgRowLines | widgets::dgRowSelect
+                        | widgets::dgAlwaysShowSelection | widgets::dgFlatButtons
+                        | widgets::dgCompleteLines | widgets::dgAutoSize);
+        grid.OnDrawColumn
+            = [](platform::DataSet &ds, platform::Canvas &canvas, widgets::TColumn &) {
+                  if (ds.fieldByName("BETRAG").asFloat() > 0)
+                      canvas.font().setStyle(platform::fsBold);
+              };
+        grid.setDataSource(&source);
+        grid.show();
+        QApplication::processEvents(); // shown and exposed: repaint() paints
+        image = QImage(grid.viewport()->size(), QImage::Format_RGB32);
+    }
+    void paint()
+    {
         QPainter painter(&image);
         platform::Canvas canvas(&painter);
         grid.PaintTo(canvas);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["rows_on_screen"] = grid.DataLink().RecordCount();
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// The position of a benchmark argument: 0 start, 1 middle, 2 end of the table.
+int positionOf(std::int64_t where)
+{
+    return where == 0 ? 1 : where == 1 ? kRows / 2 : kRows - 10;
+}
+
+// One screen of the grid with the current record at the start, the middle or the end.
+void BM_GridPaintScreen(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int recNo = positionOf(state.range(0));
+    f.table->setRecNo(recNo);
+    for (auto _ : state) {
+        f.paint();
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+    state.counters["record"] = recNo;
+    state.counters["rows_on_screen"] = f.grid.DataLink().RecordCount();
+}
+
+// The best plain code for the same screen: the same rows read by position straight from the
+// table and their texts drawn into the same cells with QPainter, no grid in between.
+void BM_PlainPaintScreen(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int recNo = positionOf(state.range(0));
+    f.table->setRecNo(recNo);
+    const int first = f.grid.DataLink().FirstRecNo();
+    const int shown = f.grid.DataLink().RecordCount();
+    const int columns = f.table->fieldCount();
+    for (auto _ : state) {
+        QPainter painter(&f.image);
+        painter.fillRect(f.image.rect(), Qt::white);
+        for (int r = 0; r < shown; ++r) {
+            f.table->setRecNo(first + r);
+            for (int c = 0; c < columns; ++c) {
+                const platform::Rect cell = f.grid.CellRect(c + 1, r + 1);
+                painter.drawText(cell.toQRect().adjusted(2, 2, -1, -1),
+                                 Qt::AlignLeft | Qt::AlignTop,
+                                 QString::fromLatin1(f.table->field(c).displayText()));
+            }
+        }
+        painter.end();
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+    f.table->setRecNo(recNo);
+}
+
+// One Down key and the repaint it asks for at record 99,990 (Down and Up in turn, so the
+// position stays there).
+void BM_GridDownAndRepaint(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.table->setRecNo(kRows - 10);
+    f.paint();
+    bool down = true;
+    for (auto _ : state) {
+        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(&f.grid, &key);
+        f.grid.viewport()->repaint();
+        down = !down;
+    }
+    state.counters["record"] = f.table->recNo();
+}
+
+void positions(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("start_middle_end")->Arg(0)->Arg(1)->Arg(2);
+}
+
+void statistics(benchmark::internal::Benchmark *b)
+{
+    b->Repetitions(7)
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max",
+            [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
 
-BENCHMARK(BM_GridPaintScreen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPaintScreen)->Apply(positions)->Apply(statistics);
+BENCHMARK(BM_PlainPaintScreen)->Apply(positions)->Apply(statistics);
+BENCHMARK(BM_GridDownAndRepaint)->Apply(statistics);
 
 int main(int argc, char **argv)
 {

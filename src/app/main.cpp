@@ -35,6 +35,7 @@ int main(int argc, char **argv)
 {
     // The suite's arguments by position, before Qt takes the options it knows out of argv.
     std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i)
         arguments.push_back(platform::Cp1252::fromUtf8(argv[i]));
     shipping::SetCommandLine(std::move(arguments));

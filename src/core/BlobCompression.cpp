@@ -19,7 +19,7 @@ namespace core {
 
 namespace {
 
-constexpr std::size_t kWorkBuffer = 64 * 1024;
+constexpr std::size_t kWorkBuffer = std::size_t{64} * 1024;
 constexpr int kLevel = 1;
 constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 9;

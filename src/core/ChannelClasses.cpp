@@ -78,11 +78,9 @@ std::unique_ptr<T> createAs(const TChannelClassRef &cls)
     if (!cls || !cls->create || !cls->descendsFrom(T::staticMetaObject))
         return nullptr;
     std::unique_ptr<QObject> object = cls->create();
-    T *typed = qobject_cast<T *>(object.get());
-    if (!typed)
+    if (!qobject_cast<T *>(object.get()))
         return nullptr;
-    object.release();
-    return std::unique_ptr<T>(typed);
+    return std::unique_ptr<T>(static_cast<T *>(object.release()));
 }
 
 } // namespace

@@ -66,7 +66,7 @@ void InitByteCipher(TByteCipherState &state, const std::uint8_t *key, std::size_
     for (std::size_t n = 0; n < 256; ++n) {
         s[n] = static_cast<std::uint8_t>(n);
         k[n] = static_cast<std::uint8_t>(key[n % keyLength] ^ (a & 0xFF));
-        a = static_cast<std::int32_t>((k[n] * 257 + static_cast<std::int64_t>(a)) % 0x7FFFFFFF) + 1;
+        a = static_cast<std::int32_t>((static_cast<std::int64_t>(k[n]) * 257 + a) % 0x7FFFFFFF) + 1;
     }
     s[kI] = 0;
     s[kJ] = 0;

@@ -383,6 +383,8 @@ void walk(QObject *owner,
           std::vector<std::string> &names)
 {
     try {
+        // A copy: applying may delete children, which changes the live list.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const QObjectList children = owner->children();
         for (QObject *child : children) {
             const QPointer<QObject> guard(child);

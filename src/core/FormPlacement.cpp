@@ -325,7 +325,8 @@ void WalkSplitters(const std::string &prefix,
         const std::string name = platform::Cp1252::fromQString(widget->objectName());
         if (splitter && !name.empty()) {
             TSplitterHelper helper(splitter);
-            const std::string entry = prefix + "." + name;
+            std::string entry = prefix + ".";
+            entry += name;
             if (!save) {
                 const std::optional<std::string> text = listValue(list, entry);
                 const std::optional<std::int64_t> size

@@ -63,7 +63,7 @@ std::string userDirFromFile(const std::string &key)
         if (value.rfind("$HOME", 0) == 0) {
             if (home.empty())
                 return {};
-            value = home + value.substr(5);
+            value.replace(0, 5, home);
         }
         return value.empty() || value.front() != '/' ? std::string() : Cp1252::fromUtf8(value);
     }
@@ -255,7 +255,7 @@ std::string UniqueTempName()
     const std::string folder = TempFolder();
     // The number is a 28-bit hash, so a name may be taken already: draw again.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::string name = folder + std::to_string(draw());
+        std::string name = folder + std::to_string(draw());
         platform::FileInfo info;
         if (platform::statPath(name, info, false) == platform::FileError::NotFound)
             return name;
@@ -265,8 +265,8 @@ std::string UniqueTempName()
 
 std::string ClientRootFolder()
 {
-    const std::string folder = AddTrailingBackslash(SpecialFolderPath(CSIDL_COMMON_DOCUMENTS))
-                               + "QZ-ClientRoot/" + ClientName + "/";
+    std::string folder = AddTrailingBackslash(SpecialFolderPath(CSIDL_COMMON_DOCUMENTS))
+                         + "QZ-ClientRoot/" + ClientName + "/";
     ForceFolder(folder);
     return folder;
 }
@@ -290,7 +290,7 @@ void setSpecialFolderSourceForTests(std::function<std::string(int)> source)
 
 std::string SpecialFolderPath(int folderId)
 {
-    const std::string path = LookupSpecialFolder(folderId);
+    std::string path = LookupSpecialFolder(folderId);
     if (!path.empty())
         return path;
     // The system has no such folder. Ending the program here would lose the user's work, so

@@ -63,7 +63,7 @@ std::string PdfFilesFolder()
 
 std::string SpoolerFolder()
 {
-    const std::string folder = ProgramFolder() + "SPOOLER/";
+    std::string folder = ProgramFolder() + "SPOOLER/";
     try {
         ForceFolder(folder);
     } catch (...) {

@@ -79,7 +79,7 @@ int removeStaleTempFiles(std::string_view path, int minAgeSeconds)
     return removed;
 }
 
-bool writeFileAtomic(std::string_view path, std::string_view bytes)
+bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode)
 {
     const std::string target = osPath(path);
     if (const int fault = injectedOpenFault(path, OpenAccess::Write); fault != 0) {
@@ -89,6 +89,7 @@ bool writeFileAtomic(std::string_view path, std::string_view bytes)
     // Leftovers of writers that died between writing and renaming.
     removeStaleTempFiles(path, StaleTempFileAgeSeconds);
     std::string tmp = target + std::string(kTempMark) + std::string(kTempRandomChars, 'X');
+    // mkstemp creates the file 0600 whatever the umask; narrowing happens before any byte.
     const int fd = mkstemp(tmp.data());
     if (fd < 0)
         return false;
@@ -96,7 +97,8 @@ bool writeFileAtomic(std::string_view path, std::string_view bytes)
     {
     };
     const bool existed = ::stat(target.c_str(), &st) == 0;
-    bool ok = true;
+    const mode_t mode = existed ? (st.st_mode & 07777) : static_cast<mode_t>(newFileMode & 07777);
+    bool ok = ::fchmod(fd, mode & 0600) == 0;
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -108,7 +110,7 @@ bool writeFileAtomic(std::string_view path, std::string_view bytes)
             done += static_cast<std::size_t>(n);
         }
     }
-    ok = ok && ::fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0;
+    ok = ok && ::fchmod(fd, mode) == 0;
     // The data reaches the disk before the name does, so a power cut leaves old or new.
     ok = ok && ::fsync(fd) == 0;
     const int saved = errno;

@@ -12,9 +12,11 @@ std::string osPath(std::string_view path);
 // Writes a file a user would lose work in: the bytes go to a temporary file "<name>.tmp-XXXXXX"
 // in the same folder, are synced to disk and renamed over the old file, and the folder is
 // synced, so a failed write or a power cut leaves the old contents or the new ones whole.
-// Keeps the old file's permission bits. Temporary files of this name left by killed writers
-// of this user are removed first. Returns false (errno set) on failure.
-bool writeFileAtomic(std::string_view path, std::string_view bytes);
+// Keeps the old file's permission bits; a new file gets `newFileMode`, which the temporary file
+// already has from its first byte on, so a secret never lies readable for a moment. Temporary
+// files of this name left by killed writers of this user are removed first. Returns false
+// (errno set) on failure.
+bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode = 0644);
 
 // How old a leftover temporary file must be before a save removes it: a younger one may belong
 // to a writer that is still at work.

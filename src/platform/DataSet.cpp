@@ -684,4 +684,61 @@ DataSet::DisplayRecord::~DisplayRecord()
         m_ds.m_current = m_ds.m_browse;
 }
 
+// ---------------------------------------------------------------- display window
+
+DataSet::DisplayWindow::DisplayWindow(DataSet &dataSet)
+    : m_ds(dataSet)
+{
+    if (!dataSet.active())
+        return;
+    m_back = dataSet.m_browse ? dataSet.doBookmark() : Bookmark{};
+    m_eof = dataSet.m_eof;
+    m_bof = dataSet.m_bof;
+}
+
+DataSet::DisplayWindow::~DisplayWindow()
+{
+    home();
+}
+
+bool DataSet::DisplayWindow::show(int recNo)
+{
+    if (!m_ds.active())
+        return false;
+    if (recNo == m_shown)
+        return m_valid;
+    if (m_ds.m_state != DataSetState::Browse) {
+        // The record being edited shows its edit buffer, never a stored copy.
+        home();
+        if (m_ds.m_browse && m_ds.recNo() == recNo)
+            return true;
+    }
+    m_shown = recNo;
+    m_valid = m_ds.doSetRecNo(recNo);
+    if (m_valid)
+        m_ds.m_current = m_ds.m_browse;
+    return m_valid;
+}
+
+void DataSet::DisplayWindow::home()
+{
+    if (m_shown == 0 || !m_ds.active())
+        return;
+    m_shown = 0;
+    try {
+        if (m_back.valid())
+            m_ds.doGotoBookmark(m_back);
+    } catch (...) {
+        // Drawing must not fail; the position stays where the drawing left it.
+        qCWarning(lcPlatform) << "Returning to the record shown before drawing failed:"
+                              << currentExceptionText();
+    }
+    m_ds.m_eof = m_eof;
+    m_ds.m_bof = m_bof;
+    if (m_ds.m_state == DataSetState::Edit || m_ds.m_state == DataSetState::Insert)
+        m_ds.m_current = &m_ds.m_editBuffer;
+    else
+        m_ds.m_current = m_ds.m_browse;
+}
+
 } // namespace platform

@@ -217,6 +217,31 @@ public:
         bool m_bof = false;
     };
 
+    // Positions the data set silently on one record after another for drawing them (each
+    // record that is not already current costs one repositioning) and goes back to the record
+    // it started on, also silently, at home() or its end. Only while browsing; the record being
+    // edited is shown from its edit buffer.
+    class DisplayWindow final
+    {
+    public:
+        explicit DisplayWindow(DataSet &dataSet);
+        ~DisplayWindow();
+        DisplayWindow(const DisplayWindow &) = delete;
+        DisplayWindow &operator=(const DisplayWindow &) = delete;
+        // Shows the record of that number; false when there is none.
+        bool show(int recNo);
+        // Back to the record the window started on.
+        void home();
+
+    private:
+        DataSet &m_ds;
+        Bookmark m_back;
+        int m_shown = 0; // the record number shown, 0 none (the starting record)
+        bool m_valid = false;
+        bool m_eof = false;
+        bool m_bof = false;
+    };
+
 protected:
     using Record = std::vector<FieldValue>;
 

@@ -283,9 +283,6 @@ int DataSetField::displayWidth() const
         return 10;
     case FieldKind::DateTime:
         return 18;
-    case FieldKind::Memo:
-    case FieldKind::Blob:
-        return 10;
     default:
         return 10;
     }

@@ -139,9 +139,8 @@ Layout scan(std::string_view s)
     return l;
 }
 
-std::string formatSection(std::string_view s, double value, bool minus)
+std::string formatSection(std::string_view s, double value, bool minus, const FormatSettings &fs)
 {
-    const FormatSettings &fs = formatSettings();
     const Layout l = scan(s);
 
     std::string intDigits;
@@ -175,7 +174,8 @@ std::string formatSection(std::string_view s, double value, bool minus)
     intDigits.erase(0, firstNonZero == std::string::npos ? intDigits.size() : firstNonZero);
     if (intDigits.size() < minInt)
         intDigits.insert(0, minInt - intDigits.size(), '0');
-    const std::size_t minFrac = static_cast<std::size_t>(l.lastFracZero + 1);
+    const std::size_t minFrac
+        = l.lastFracZero < 0 ? 0 : static_cast<std::size_t>(l.lastFracZero) + 1;
     while (fracDigits.size() > minFrac && fracDigits.back() == '0')
         fracDigits.pop_back();
 
@@ -258,8 +258,13 @@ bool roundsToZero(std::string_view section, double value)
 
 std::string FormatFloat(std::string_view mask, double value)
 {
+    return FormatFloat(mask, value, formatSettings());
+}
+
+std::string FormatFloat(std::string_view mask, double value, const FormatSettings &fs)
+{
     if (mask.empty() || !std::isfinite(value) || std::fabs(value) >= 1e18)
-        return FloatToStr(value);
+        return FloatToStr(value, fs);
     const auto sections = splitSections(mask);
     std::string_view section = sections[0];
     bool minus = false;
@@ -274,7 +279,7 @@ std::string FormatFloat(std::string_view mask, double value)
         value = 0;
         section = sections.size() >= 3 && !sections[2].empty() ? sections[2] : sections[0];
     }
-    return formatSection(section, value, minus);
+    return formatSection(section, value, minus, fs);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FormatSettings.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,7 @@ namespace platform {
 // half away from zero to the fraction placeholders. An empty mask, or a value of 1E18 or more,
 // gives FloatToStr's text.
 std::string FormatFloat(std::string_view mask, double value);
+// The same with the given formats instead of the process-wide ones (a script run's own copy).
+std::string FormatFloat(std::string_view mask, double value, const FormatSettings &fs);
 
 } // namespace platform

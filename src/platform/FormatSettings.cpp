@@ -116,6 +116,11 @@ std::string IntToStr(std::int64_t value)
 
 std::string FloatToStr(double value)
 {
+    return FloatToStr(value, formatSettings());
+}
+
+std::string FloatToStr(double value, const FormatSettings &fs)
+{
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
@@ -129,7 +134,7 @@ std::string FloatToStr(double value)
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '.') {
-            out += formatSettings().decimalSeparator;
+            out += fs.decimalSeparator;
         } else if (c == 'e') {
             out += 'E';
             std::size_t j = i + 1;
@@ -226,12 +231,17 @@ std::int64_t StrToIntDef(std::string_view text, std::int64_t fallback)
 
 std::optional<double> TryStrToFloat(std::string_view text)
 {
+    return TryStrToFloat(text, formatSettings());
+}
+
+std::optional<double> TryStrToFloat(std::string_view text, const FormatSettings &fs)
+{
     std::string_view s = trimBlanks(text);
     if (s.empty())
         return std::nullopt;
     std::string normal;
     normal.reserve(s.size());
-    const char dec = formatSettings().decimalSeparator;
+    const char dec = fs.decimalSeparator;
     for (const char c : s) {
         if (c == dec)
             normal += '.';
@@ -330,7 +340,11 @@ int DayOfWeek(double dateTime)
 
 std::string FormatDateTime(std::string_view format, double dateTime)
 {
-    const FormatSettings &fs = formatSettings();
+    return FormatDateTime(format, dateTime, formatSettings());
+}
+
+std::string FormatDateTime(std::string_view format, double dateTime, const FormatSettings &fs)
+{
     const DateParts d = DecodeDate(dateTime);
     const TimeParts t = DecodeTime(dateTime);
     std::string out;
@@ -356,10 +370,10 @@ std::string FormatDateTime(std::string_view format, double dateTime)
             out += fs.timeSeparator;
             ++i;
         } else if (lc == 'c' && run('c') == 1) {
-            out += FormatDateTime(fs.shortDateFormat, dateTime);
+            out += FormatDateTime(fs.shortDateFormat, dateTime, fs);
             if (t.hour || t.minute || t.second || t.msec) {
                 out += ' ';
-                out += FormatDateTime(fs.longTimeFormat, dateTime);
+                out += FormatDateTime(fs.longTimeFormat, dateTime, fs);
             }
             ++i;
         } else if (lc == 'd') {
@@ -428,7 +442,12 @@ std::string FormatDateTime(std::string_view format, double dateTime)
 
 std::string DateToStr(double dateTime)
 {
-    return FormatDateTime(formatSettings().shortDateFormat, dateTime);
+    return DateToStr(dateTime, formatSettings());
+}
+
+std::string DateToStr(double dateTime, const FormatSettings &fs)
+{
+    return FormatDateTime(fs.shortDateFormat, dateTime, fs);
 }
 
 std::string TimeToStr(double dateTime)

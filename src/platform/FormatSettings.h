@@ -33,6 +33,8 @@ std::string IntToStr(std::int64_t value);
 // Shortest text of up to 15 significant digits, with the decimal separator; scientific
 // ("1E20", "1,5E-5") where a plain text would need more digits.
 std::string FloatToStr(double value);
+// The same with the given formats instead of the process-wide ones (a script run's own copy).
+std::string FloatToStr(double value, const FormatSettings &fs);
 // Fixed number of decimals, with thousands separators when `thousands` is set.
 std::string FloatToStrF(double value, int decimals, bool thousands = false);
 std::optional<std::int64_t> TryStrToInt(std::string_view text); // decimal, "$hex", "0xhex"
@@ -40,6 +42,7 @@ std::int64_t StrToIntDef(std::string_view text, std::int64_t fallback);
 // Accepts blanks around the number, a sign, the decimal separator and an exponent; only finite
 // numbers pass ("nan", "inf" and an overflowing exponent are no number).
 std::optional<double> TryStrToFloat(std::string_view text);
+std::optional<double> TryStrToFloat(std::string_view text, const FormatSettings &fs);
 double StrToFloatDef(std::string_view text, double fallback);
 
 // Dates: day counts from 30.12.1899, the time as fraction.
@@ -64,7 +67,9 @@ int DayOfWeek(double dateTime); // 1 = Sunday .. 7 = Saturday
 // am/pm-free; "/" and ":" stand for the separators; '...' and "..." are literal; c is the
 // short date followed by the long time when there is one.
 std::string FormatDateTime(std::string_view format, double dateTime);
+std::string FormatDateTime(std::string_view format, double dateTime, const FormatSettings &fs);
 std::string DateToStr(double dateTime);
+std::string DateToStr(double dateTime, const FormatSettings &fs);
 std::string TimeToStr(double dateTime);
 std::string DateTimeToStr(double dateTime); // the time only when there is one
 

@@ -24,7 +24,9 @@ void MemTable::setFieldDefinitions(std::vector<FieldDef> defs)
             d.size = 255;
     }
     m_rows.clear();
+    m_byId.clear();
     m_view.clear();
+    viewChangedFrom(0);
     m_pos = -1;
     setFieldDefs(std::move(defs));
 }
@@ -34,7 +36,9 @@ void MemTable::emptyTable()
     if (active() && state() != DataSetState::Browse)
         cancel();
     m_rows.clear();
+    m_byId.clear();
     m_view.clear();
+    viewChangedFrom(0);
     m_nextAutoInc = 1;
     setPos(-1);
     if (active())
@@ -46,6 +50,7 @@ void MemTable::emptyTable()
 void MemTable::rebuildView()
 {
     m_view.clear();
+    viewChangedFrom(0);
     m_view.reserve(m_rows.size());
     for (const auto &row : m_rows) {
         if (acceptRecord(row->values))
@@ -63,8 +68,25 @@ void MemTable::setPos(int pos)
 
 int MemTable::viewIndexOf(const Row *row) const
 {
-    const auto it = std::find(m_view.begin(), m_view.end(), row);
-    return it == m_view.end() ? -1 : static_cast<int>(it - m_view.begin());
+    if (!row)
+        return -1;
+    const auto placed = [&] {
+        const auto at = static_cast<std::size_t>(row->viewIndex);
+        return row->viewIndex >= 0 && at < m_indexedUpTo && at < m_view.size() && m_view[at] == row;
+    };
+    if (placed())
+        return row->viewIndex;
+    // Number the rows after the last change once; later look-ups are direct again.
+    for (std::size_t i = m_indexedUpTo; i < m_view.size(); ++i)
+        m_view[i]->viewIndex = static_cast<int>(i);
+    m_indexedUpTo = m_view.size();
+    return placed() ? row->viewIndex : -1;
+}
+
+const MemTable::Row *MemTable::rowById(std::int64_t id) const
+{
+    const auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
 }
 
 int MemTable::recordCount() const
@@ -83,6 +105,7 @@ void MemTable::doOpen()
         throw DataSetError("Tabelle ohne Felder kann nicht ge\xF6"
                            "ffnet werden");
     m_view.clear();
+    viewChangedFrom(0);
     for (const auto &row : m_rows)
         m_view.push_back(row.get());
     setPos(m_view.empty() ? -1 : 0);
@@ -148,19 +171,16 @@ Bookmark MemTable::doBookmark() const
 
 bool MemTable::doGotoBookmark(const Bookmark &bookmark)
 {
-    for (std::size_t i = 0; i < m_view.size(); ++i) {
-        if (m_view[i]->id == bookmark.id) {
-            setPos(static_cast<int>(i));
-            return true;
-        }
-    }
-    return false;
+    const int at = viewIndexOf(rowById(bookmark.id));
+    if (at < 0)
+        return false;
+    setPos(at);
+    return true;
 }
 
 bool MemTable::doBookmarkValid(const Bookmark &bookmark) const
 {
-    return std::any_of(
-        m_view.begin(), m_view.end(), [&](const Row *r) { return r->id == bookmark.id; });
+    return viewIndexOf(rowById(bookmark.id)) >= 0;
 }
 
 bool MemTable::doLocate(int fieldIndex,
@@ -221,6 +241,7 @@ void MemTable::doPost(Record &buffer, bool inserting, bool append)
         row->id = m_nextId++;
         row->values = buffer;
         Row *target = row.get();
+        m_byId[target->id] = target;
         const bool accepted = acceptRecord(target->values);
         const bool atEnd = append || m_pos < 0 || m_pos >= static_cast<int>(m_view.size());
         if (atEnd) {
@@ -236,6 +257,7 @@ void MemTable::doPost(Record &buffer, bool inserting, bool append)
                 m_rows.begin(), m_rows.end(), [&](const auto &r) { return r.get() == before; });
             m_rows.insert(at, std::move(row));
             if (accepted) {
+                viewChangedFrom(static_cast<std::size_t>(m_pos));
                 m_view.insert(m_view.begin() + m_pos, target);
                 setPos(m_pos);
                 return;
@@ -251,6 +273,7 @@ void MemTable::doPost(Record &buffer, bool inserting, bool append)
         return;
     }
     // The edit moved the row out of the filter.
+    viewChangedFrom(static_cast<std::size_t>(m_pos));
     m_view.erase(m_view.begin() + m_pos);
     setPos(std::min<int>(m_pos, static_cast<int>(m_view.size()) - 1));
 }
@@ -258,7 +281,9 @@ void MemTable::doPost(Record &buffer, bool inserting, bool append)
 int MemTable::doDelete()
 {
     Row *row = m_view.at(static_cast<std::size_t>(m_pos));
+    viewChangedFrom(static_cast<std::size_t>(m_pos));
     m_view.erase(m_view.begin() + m_pos);
+    m_byId.erase(row->id);
     m_rows.erase(
         std::find_if(m_rows.begin(), m_rows.end(), [&](const auto &r) { return r.get() == row; }));
     if (m_pos < static_cast<int>(m_view.size())) {
@@ -280,10 +305,12 @@ void MemTable::replaceRows(std::vector<Record> records)
     if (active() && state() != DataSetState::Browse)
         cancel();
     m_rows.clear();
+    m_byId.clear();
     m_nextAutoInc = 1;
     for (auto &rec : records) {
         auto row = std::make_unique<Row>();
         row->id = m_nextId++;
+        m_byId[row->id] = row.get();
         for (std::size_t i = 0; i < rec.size() && i < fieldDefs().size(); ++i) {
             if (fieldDefs()[i].kind != FieldKind::AutoInc)
                 continue;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -14,7 +15,7 @@ struct MemTableCsvFormat;
 // A table that lives in memory only (the result rows of a form, saved layouts, small lookup
 // tables), behind the same cursor interface as the database tables. Rows keep the order they
 // were inserted in; texts are cut to their field size on post.
-class MemTable final : public DataSet
+class MemTable : public DataSet
 {
 public:
     MemTable() = default;
@@ -67,16 +68,23 @@ private:
     {
         std::int64_t id = 0;
         Record values;
+        mutable int viewIndex = -1; // its place in m_view, valid below m_indexedUpTo
     };
 
     void rebuildView();
     void setPos(int pos);
+    // The row's place in the view, -1 when the filter leaves it out; amortised O(1).
     int viewIndexOf(const Row *row) const;
+    const Row *rowById(std::int64_t id) const;
+    // The view changed from this place on: the places kept in the rows are stale there.
+    void viewChangedFrom(std::size_t pos) { m_indexedUpTo = std::min(m_indexedUpTo, pos); }
     void replaceRows(std::vector<Record> records);
 
-    std::vector<std::unique_ptr<Row>> m_rows; // table order
-    std::vector<Row *> m_view;                // rows that pass filter and master link
-    int m_pos = -1;                           // index into m_view
+    std::vector<std::unique_ptr<Row>> m_rows;       // table order
+    std::vector<Row *> m_view;                      // rows that pass filter and master link
+    int m_pos = -1;                                 // index into m_view
+    std::unordered_map<std::int64_t, Row *> m_byId; // bookmark to row
+    mutable std::size_t m_indexedUpTo = 0;          // rows of m_view[0, this) know their place
     std::int64_t m_nextId = 1;
     std::int64_t m_nextAutoInc = 1;
 };

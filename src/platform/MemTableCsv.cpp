@@ -223,7 +223,7 @@ void MemTableCsv::load(MemTable &table, std::string_view bytes, const MemTableCs
     const auto recordValues = [&](const std::vector<CsvValue> &rec, int number) {
         if (rec.size() > columns.size())
             badStream("Datensatz " + std::to_string(number) + " hat zu viele Werte");
-        DataSet::Record values(static_cast<std::size_t>(table.fieldCount()));
+        MemTable::Record values(static_cast<std::size_t>(table.fieldCount()));
         for (std::size_t c = 0; c < rec.size(); ++c) {
             if (columns[c] < 0 || (!rec[c].quoted && rec[c].text.empty()))
                 continue;
@@ -254,7 +254,7 @@ void MemTableCsv::load(MemTable &table, std::string_view bytes, const MemTableCs
         }
         return values;
     };
-    std::vector<DataSet::Record> rows;
+    std::vector<MemTable::Record> rows;
     int number = 0;
     for (; next < records.size(); ++next) {
         const auto &rec = records[next];

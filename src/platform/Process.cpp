@@ -91,6 +91,7 @@ int spawnProcess(const std::vector<std::string> &argv, int *error, std::string_v
     for (const std::string &arg : argv)
         osArgs.push_back(osPath(arg));
     std::vector<char *> cargv;
+    cargv.reserve(osArgs.size() + 1);
     for (std::string &arg : osArgs)
         cargv.push_back(arg.data());
     cargv.push_back(nullptr);

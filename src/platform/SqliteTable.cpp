@@ -37,6 +37,7 @@ FieldDef fieldFromColumn(const std::string &name, std::string type, bool primary
     else if (has("BOOL"))
         def.kind = FieldKind::Boolean;
     else if (has("MEMO"))
+        // NOLINTNEXTLINE(bugprone-branch-clone): the program's own memo type goes first
         def.kind = FieldKind::Memo;
     else if (has("INT"))
         def.kind = FieldKind::Integer;

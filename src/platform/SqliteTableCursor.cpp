@@ -205,7 +205,7 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
     checkActive();
     const bool handler = filters && usesHandler();
     const std::size_t batch = handler ? std::max(limit, windowRows()) : limit;
-    std::string order = forward ? " ORDER BY " : " ORDER BY ";
+    std::string order = " ORDER BY ";
     if (m_indexField >= 0)
         order += orderKey() + (forward ? ", " : " DESC, ");
     order += forward ? "rowid" : "rowid DESC";

@@ -95,9 +95,9 @@ std::unique_ptr<TCustomExtraCalcProvider> CreateExtraCalcProvider()
     const auto entry = platform::ClassRegistry::find("TExtraCalcProvider");
     if (entry && entry->descendsFrom(TCustomExtraCalcProvider::staticMetaObject) && entry->create) {
         std::unique_ptr<QObject> object = entry->create();
-        if (auto *provider = qobject_cast<TCustomExtraCalcProvider *>(object.get())) {
-            object.release();
-            return std::unique_ptr<TCustomExtraCalcProvider>(provider);
+        if (qobject_cast<TCustomExtraCalcProvider *>(object.get())) {
+            return std::unique_ptr<TCustomExtraCalcProvider>(
+                static_cast<TCustomExtraCalcProvider *>(object.release()));
         }
     }
     return std::make_unique<TCustomExtraCalcProvider>();

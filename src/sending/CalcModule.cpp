@@ -75,7 +75,7 @@ bool runProgramModule(const std::string &path, const std::string &mapName)
 
 std::string ProviderFolder()
 {
-    const std::string debugPath = core::UserModeReadString(
+    std::string debugPath = core::UserModeReadString(
         "LineCalculatorProviderPath.DebugPath", "", core::ProgramFolder(), false);
     if (!debugPath.empty())
         return debugPath;
@@ -85,13 +85,15 @@ std::string ProviderFolder()
 std::string ResolveModulePath(std::string_view Name)
 {
     // Stored module names may use "\"; a path handed to the system uses "/".
-    const std::string name = platform::ToSlashes(Name);
+    std::string name = platform::ToSlashes(Name);
     const std::string fileName = platform::ExtractFileName(name);
     const std::string program = core::ProgramFolder();
+    const std::string calcIni = program + "CalcINI/";
+    const std::string adressPlugin = program + "AdressPlugin/";
     for (const std::string &candidate : {program + name,
                                          platform::ToSlashes(ProviderFolder()) + fileName,
-                                         program + "CalcINI/" + fileName,
-                                         program + "AdressPlugin/" + fileName}) {
+                                         calcIni + fileName,
+                                         adressPlugin + fileName}) {
         if (core::FileExists(candidate))
             return candidate;
     }

@@ -37,7 +37,7 @@ std::string HubProgramPath()
 {
     // The suite's name, or the same program without the Windows extension.
     for (const char *name : {TPipeClientConnect::HubProgram, "linkhub"}) {
-        const std::string path = core::ProgramFolder() + name;
+        std::string path = core::ProgramFolder() + name;
         if (core::FileExists(path))
             return path;
     }

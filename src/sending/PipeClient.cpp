@@ -121,7 +121,7 @@ bool ReadPipeHeader(platform::Stream &Stream, TPipeMessageHeader &Header)
     if (Stream.read(reinterpret_cast<char *>(b), PipeHeaderSize) != PipeHeaderSize)
         return false;
     std::int32_t v[6];
-    for (int i = 0; i < 6; ++i)
+    for (std::size_t i = 0; i < 6; ++i)
         v[i] = static_cast<std::int32_t>(
             static_cast<std::uint32_t>(platform::readLittleEndian(b + 4 * i, 4)));
     Header = {v[0], v[1], v[2], v[3], v[4], v[5]};

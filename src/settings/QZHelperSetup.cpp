@@ -34,7 +34,7 @@ void LoadHelperLayout(TQZHelperSetup &setup, std::string_view field)
         lines.resize(12);
     for (int group = 0; group < 2; ++group) {
         THelperLayout &layout = setup.Layout[static_cast<std::size_t>(group)];
-        const std::string *line = &lines[static_cast<std::size_t>(group * 6)];
+        const std::string *line = &lines[static_cast<std::size_t>(group) * 6];
         layout.Value1 = IntOrDefault(line[0], layout.Value1);
         layout.Value2 = IntOrDefault(line[1], layout.Value2);
         layout.Value3 = IntOrDefault(line[2], layout.Value3);

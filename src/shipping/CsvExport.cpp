@@ -221,7 +221,7 @@ std::string CsvExportText(platform::DataSet &dataSet,
     }
     file += "\r\n";
 
-    const std::string sign = core::CurrencySignText();
+    const std::string &sign = core::CurrencySignText();
     const std::string secondCaption = secondCurrencyCaption();
     platform::DataSet::DisabledControls walk(dataSet,
                                              platform::DataSet::DisabledControls::BackToStart);

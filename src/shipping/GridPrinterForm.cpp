@@ -123,6 +123,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
 
     IG = new widgets::TI_DBGrid(P1);
     IG->setObjectName(QStringLiteral("IG"));
+    IG->BeginLoading();
     IG->setGeometry(184, 26, 158, 104);
     IG->setReadOnly(true);
     IG->setDataSource(&DS);
@@ -134,6 +135,7 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     titleFont.setColor(platform::clWhite);
     user->Title().setFont(titleFont);
     user->SetWidth(150);
+    IG->Loaded();
     IG->OnDblClick = [this] { IGDblClick(); };
 
     PX = new QWidget(P1);

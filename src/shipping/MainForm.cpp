@@ -69,7 +69,7 @@ std::vector<std::string> SourceFieldChoices(const std::vector<std::string> &capt
     };
     std::vector<std::string> choices;
     for (int n = 0; n < 10; ++n) {
-        std::string caption = line(static_cast<std::size_t>(20 + n));
+        std::string caption = line(20 + static_cast<std::size_t>(n));
         choices.push_back(caption.empty() ? "Linkes Feld " + platform::IntToStr(n) : caption);
     }
     for (int n = 10; n < 20; ++n) {
@@ -215,6 +215,8 @@ void TFMain001::CreatePages()
     data->setContentsMargins(0, 0, 0, 0);
     UPSGRID = new widgets::TI_DBGrid(TabSheet1);
     UPSGRID->setObjectName(QStringLiteral("UPSGRID"));
+    // Built like a form resource: one layout once every column is there.
+    UPSGRID->BeginLoading();
     UPSGRID->setOptions(widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines
                         | widgets::dgRowLines | widgets::dgRowSelect
                         | widgets::dgAlwaysShowSelection | widgets::dgFlatButtons
@@ -229,6 +231,7 @@ void TFMain001::CreatePages()
               UPSGRIDDrawColumn(dataSet, canvas, column);
           };
     CreateGridColumns();
+    UPSGRID->Loaded();
     data->addWidget(UPSGRID);
 
     auto *settings = new QVBoxLayout(TabSheet2);

@@ -142,7 +142,8 @@ PageLayout LoadPageLayout(int kind,
         std::string &line = layout.lines[static_cast<std::size_t>(index)];
         if (index == FullPageFormLine && line == FullPageFormText)
             continue;
-        line = dir + fileNamePart(line);
+        const std::string name = fileNamePart(line);
+        line = dir + name;
     }
     return layout;
 }

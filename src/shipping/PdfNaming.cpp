@@ -61,7 +61,7 @@ std::string captionToSubPath(std::string_view caption)
 
 std::string PDFSpoolFolder()
 {
-    const std::string folder = core::SpoolerFolder() + "PDFX/";
+    std::string folder = core::SpoolerFolder() + "PDFX/";
     try {
         core::ForceFolder(folder);
     } catch (...) {
@@ -154,7 +154,7 @@ std::string GetPDFFileName(platform::DataSet &job,
         qCWarning(lcShipping) << "Creating the PDF folder" << platform::Cp1252::toQString(folder)
                               << "failed:" << platform::currentExceptionText();
     }
-    const std::string fileName = folder + name;
+    std::string fileName = folder + name;
     listCaption.clear();
     core::DeleteFileRetry(PDFSpoolFolder() + platform::ExtractFileName(fileName));
     return fileName;

@@ -269,6 +269,13 @@ SpoolDatabase::OpenResult SpoolDatabase::openTables()
         openSteps();
         return OpenResult::Open;
     } catch (const platform::DatabaseError &e) {
+        // The first start of a station finds no spool tables: they are made now, nothing failed.
+        if (m_connection.connected() && !m_spool.exists() && !m_det.exists()) {
+            qCInfo(lcShipping) << "The spool database"
+                               << Cp1252::toQString(m_connection.connectPath())
+                               << "does not exist yet; it is created";
+            return OpenResult::Broken;
+        }
         // Another process holding the files past the busy timeout is no reason to rebuild.
         qCWarning(lcShipping) << (isBusy(e) ? "Opening the busy spool database"
                                             : "Opening the spool database")

@@ -184,7 +184,7 @@ int TsBWCCControl::textFlags() const
 
 QString TsBWCCControl::DisplayedCaption() const
 {
-    const QString text = platform::Cp1252::toQString(m_caption);
+    QString text = platform::Cp1252::toQString(m_caption);
     if (m_wordWrap)
         return text;
     return fontMetrics().elidedText(

@@ -188,9 +188,9 @@ void TFlatButton::setParentColor(bool value)
 #define TFB_COLOR_SETTER(name, member)                                                             \
     void TFlatButton::name(const QColor &color)                                                    \
     {                                                                                              \
-        if (color == member)                                                                       \
+        if (color == (member))                                                                     \
             return;                                                                                \
-        member = color;                                                                            \
+        (member) = color;                                                                          \
         update();                                                                                  \
     }
 TFB_COLOR_SETTER(setColorFocused, m_colorFocused)

@@ -188,7 +188,7 @@ bool ShowMultiInputBox(std::vector<std::string> &entries, const std::string &msg
     // The form's outer width: the client plus the dialog frame of 3 pixels on each side.
     const int comboWidth = (box->width() + 6 - 12) / int(entries.size());
     std::vector<QComboBox *> combos;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (const std::string &entry : entries) {
         auto *combo = new QComboBox(box->FlatPanel1);
         const int left = combos.empty() ? 1 : combos.back()->x() + combos.back()->width() + 1;
         combo->setGeometry(left, 2, comboWidth, 21);
@@ -196,7 +196,7 @@ bool ShowMultiInputBox(std::vector<std::string> &entries, const std::string &msg
             QWidget::setTabOrder(combos.back(), combo);
         box->attachInputCombo(combo);
 
-        std::vector<std::string> parts = core::TextToLines(entries[i]);
+        std::vector<std::string> parts = core::TextToLines(entry);
         while (parts.size() < 2)
             parts.emplace_back();
         std::string emptyText = parts[0];

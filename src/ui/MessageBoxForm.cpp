@@ -119,7 +119,7 @@ QImage glyphStrip(QStyle::StandardPixmap which, bool twoState)
     const QPixmap pm = QApplication::style()->standardIcon(which).pixmap(16, 16);
     if (pm.isNull())
         return {};
-    const QImage up = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage up = pm.toImage().convertToFormat(QImage::Format_ARGB32);
     if (!twoState)
         return up;
     QImage strip(32, 16, QImage::Format_ARGB32);

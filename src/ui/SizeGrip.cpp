@@ -167,10 +167,6 @@ bool TSizeGrip::eventFilter(QObject *watched, QEvent *e)
         return QObject::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::Resize:
-        invalidateGrip();
-        m_gripRect = GetGripRect();
-        invalidateGrip();
-        break;
     case QEvent::LayoutDirectionChange:
         invalidateGrip();
         m_gripRect = GetGripRect();

@@ -1,6 +1,7 @@
 #include "core/CsvReader.h"
 #include "core/CurrencyFormats.h"
 #include "core/DateParsing.h"
+#include "core/ScriptRunner.h"
 
 #include "platform/Clock.h"
 #include "platform/FormatFloat.h"
@@ -46,6 +47,15 @@ std::string sample()
     core::TCSVReader reader("1,5;2.5\r\n", 0);
     reader.First();
     out += "|" + reader.GetField(0) + "|" + reader.GetField(1);
+    core::Variant scriptResult;
+    core::EvaluateScript("Result := FloatToStr(1.5 * '2,5') + FormatFloat('#,##0.00', 1234.5) + "
+                         "FormatDateTime('dddd c', 46000.75) + UpperCase('\xE4')",
+                         {},
+                         {},
+                         -1,
+                         '\0',
+                         scriptResult);
+    out += "|" + scriptResult.toTextOrEmpty();
     return out;
 }
 

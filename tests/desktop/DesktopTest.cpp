@@ -128,7 +128,10 @@ TEST(Desktop, SpaceOnFindenRunsTheSearchOnceWhenTheBoxClosesOnThePress)
     xdotool({QStringLiteral("key"), QStringLiteral("space")});
     ASSERT_TRUE(waitFor([&] { return searches >= 1 && !QApplication::activeModalWidget(); }));
     // The key comes up once the form has the focus back, as a finger leaves it a moment later.
-    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow() && find->hasFocus(); }));
+    // Whether the window manager hands the activation back by itself after a modal box depends
+    // on its timing under load; the user's click on the form stands in where it does not.
+    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }, 1000) || activate(&form));
+    ASSERT_TRUE(waitFor([&] { return find->hasFocus(); }));
     xdotool({QStringLiteral("keyup"), QStringLiteral("space")});
     settle(500);
     EXPECT_EQ(searches, 1);

@@ -94,7 +94,7 @@ TEST(AtomicFile, KilledWritersLeaveOldOrNewAndTheNextSaveClearsTheirLitter)
 {
     TempDir dir;
     const std::string path = dir.file("KORVA.INI");
-    const std::size_t size = 200 * 1024;
+    const std::size_t size = std::size_t{200} * 1024;
     const std::string oldContents(size, 'o');
     const std::string newContents(size, 'n');
     testsupport::writeFileBytes(path, oldContents);
@@ -134,4 +134,36 @@ TEST(AtomicFile, KilledWritersLeaveOldOrNewAndTheNextSaveClearsTheirLitter)
     EXPECT_EQ(namesStartingWith(dir.path(), "KORVA.INI.tmp-"),
               std::vector<std::string>{"KORVA.INI.tmp-young1"});
     EXPECT_EQ(namesStartingWith(dir.path(), "OTHER.INI.tmp-").size(), 1u);
+}
+
+TEST(AtomicFile, NewFilesTakeTheGivenModeWhateverTheUmaskAndOldFilesKeepTheirs)
+{
+    TempDir dir;
+    const mode_t oldMask = ::umask(0);
+    struct Case
+    {
+        const char *name;
+        bool existsBefore;
+        unsigned newFileMode;
+        unsigned expected;
+    } const cases[] = {
+        {"secret.sac", false, 0600, 0600},
+        {"plain.ini", false, 0644, 0644},
+        {"kept.ini", true, 0600, 0640}, // an existing file keeps its bits
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        if (c.existsBefore) {
+            testsupport::writeFileBytes(path, "old");
+            ::chmod(path.c_str(), 0640);
+        }
+        ASSERT_TRUE(platform::writeFileAtomic(path, "new", c.newFileMode));
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+    }
+    ::umask(oldMask);
 }

@@ -496,6 +496,56 @@ TEST_F(MainForm, RowsWithAnAmountAreBoldAndDeliveryNotesRed)
     EXPECT_EQ(i, expected.size());
 }
 
+TEST_F(MainForm, ResultGridShowsTheResourceWidthsInProportion)
+{
+    // The widths of the form's resource; the first column (40 from FormCreate) is not
+    // resizable and keeps its width, the hidden ones take no room.
+    const std::vector<std::pair<const char *, int>> resource
+        = {{"DATE", 42},          {"ADRESSFIRMA", 38},
+           {"ADRESSSTRASSE", 40}, {"ADRESSVNAME", 38},
+           {"ADRESSNNAME", 40},   {"ADRESSSPLZ", 38},
+           {"ADRESSORT", 41},     {"ADRESSLAND", 42},
+           {"BETRAG", 41},        {"OUTLAND_KONTAKTNAME", 41},
+           {"ADRESSEMAIL", 41},   {"OUTLAND_TELEFON", 38},
+           {"ADRESSKNR", 15},     {"INFO1", 21},
+           {"INFO2", 20},         {"INFO3", 21},
+           {"INFO4", 20},         {"INFO5", 22},
+           {"INFO6", 24},         {"INFO7", 30},
+           {"INFO8", 23},         {"INFO9", 34},
+           {"INFO10", 34}};
+    writeDatabase();
+    start();
+    find("", "");
+    widgets::TI_DBGrid &grid = *form->UPSGRID;
+    for (const int formWidth : {1100, 1500}) {
+        form->resize(formWidth, 560);
+        QCoreApplication::processEvents();
+        const int client = grid.viewport()->width();
+        const int line = grid.GridLineWidth();
+        int total = 0;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            total += grid.ColWidths(c) + line;
+        EXPECT_EQ(total, client) << formWidth;
+
+        ASSERT_EQ(grid.Columns()[0]->FieldName(), "ID_ORDER");
+        EXPECT_EQ(grid.ColWidths(grid.DataToGridColumn(0)), 40) << formWidth;
+        int resourceSum = 0;
+        for (const auto &entry : resource)
+            resourceSum += entry.second;
+        const double factor
+            = static_cast<double>(client - grid.ColCount() * line - 40) / resourceSum;
+        for (const auto &[field, width] : resource) {
+            int found = -1;
+            for (int i = 0; i < grid.Columns().Count(); ++i)
+                if (grid.Columns()[i]->FieldName() == field)
+                    found = i;
+            ASSERT_GE(found, 0) << field;
+            EXPECT_NEAR(grid.ColWidths(grid.DataToGridColumn(found)), width * factor, 1.0)
+                << field << " at form width " << formWidth;
+        }
+    }
+}
+
 TEST_F(MainForm, OutputHeaderAndPrintNameCarryTheTimeAndTheBounds)
 {
     writeDatabase();

@@ -12,16 +12,31 @@
 
 namespace gridtest {
 
-// An in-memory result table like the shipping list's: order number, company, amount, date.
-inline std::unique_ptr<platform::MemTable> makeResultTable(int rows)
+// The fields of the result table: order number, company, amount, place.
+inline std::vector<platform::FieldDef> resultFields()
 {
-    auto table = std::make_unique<platform::MemTable>(std::vector<platform::FieldDef>{
+    return {
         {"ID_ORDER", platform::FieldKind::String, 20},
         {"ADRESSFIRMA", platform::FieldKind::String, 40},
         {"BETRAG", platform::FieldKind::Float, 0},
         {"ADRESSORT", platform::FieldKind::String, 30},
-    });
-    table->open();
+    };
+}
+
+inline void loadResultRows(platform::MemTable &table, int rows);
+
+// An in-memory result table like the shipping list's: order number, company, amount, place.
+inline std::unique_ptr<platform::MemTable> makeResultTable(int rows)
+{
+    auto table = std::make_unique<platform::MemTable>(resultFields());
+    loadResultRows(*table, rows);
+    return table;
+}
+
+// Loads the rows of the result table into an open (or closed) table of resultFields().
+inline void loadResultRows(platform::MemTable &table, int rows)
+{
+    table.open();
     // Loaded as one stream, which builds large tables quicker than posting row by row.
     std::string csv
         = "\"@@FILE "
@@ -31,9 +46,8 @@ inline std::unique_ptr<platform::MemTable> makeResultTable(int rows)
         csv += "\"" + platform::IntToStr(1000 + i) + "\",\"Firma " + n + "\",\"0\",\"Ort " + n
                + "\",\r\n";
     }
-    table->loadFromCsv(csv, platform::MemTableCsvFormat{});
-    table->first();
-    return table;
+    table.loadFromCsv(csv, platform::MemTableCsvFormat{});
+    table.first();
 }
 
 // Customized columns with white Tahoma titles on the list's title colour.

@@ -69,7 +69,7 @@ TFColSelectFrm::TFColSelectFrm(QWidget *parent)
 
     auto *side = new QVBoxLayout;
     middle->addLayout(side);
-    auto make = [this](auto *widget, const char *name) {
+    auto make = [](auto *widget, const char *name) {
         widget->setObjectName(name);
         return widget;
     };

@@ -149,7 +149,8 @@ void TColumnTitle::RestoreDefaults()
 TColumn::TColumn(TDBGridColumns *collection)
     : m_collection(collection)
 {
-    TI_CustomDBGrid *grid = Grid();
+    // Inside the collection's BeginUpdate the layout waits for its EndUpdate.
+    TI_CustomDBGrid *grid = collection && collection->updating() ? nullptr : Grid();
     if (grid)
         grid->BeginLayout();
     m_font.Assign(DefaultFont());
@@ -404,6 +405,11 @@ int TColumn::Width()
     return (!grid || (grid->Options() & dgColLines)) ? -1 : 0;
 }
 
+int TColumn::FitBaseWidth()
+{
+    return Showing() && m_fitBase > 0 ? m_fitBase : Width();
+}
+
 void TColumn::SetWidth(int width)
 {
     TI_CustomDBGrid *grid = Grid();
@@ -424,6 +430,8 @@ void TColumn::SetWidth(int width)
         m_width = width;
         m_assigned |= apWidth;
     }
+    if (width > 0 && !(grid && grid->StoringFittedWidths()))
+        m_fitBase = width;
     Changed();
 }
 
@@ -526,6 +534,7 @@ void TColumn::Assign(const TColumn &source)
         setColor(source.m_color);
     if (flags & apWidth) {
         m_width = source.m_width;
+        m_fitBase = source.m_fitBase;
         m_assigned |= apWidth;
     }
     if (flags & apFont)

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-class QMenu;
+#include <QMenu>
+#include <QPointer>
 
 namespace platform {
 class DataSetField;
@@ -125,6 +126,8 @@ public:
     // Width in pixels: the assigned or default width of a showing column; a hidden column
     // reads -1 (with column lines or without a grid) or 0.
     int Width();
+    // The width auto-fit scales from: the last width assigned other than by auto-fit.
+    int FitBaseWidth();
     virtual void SetWidth(int width);
     int DefaultWidth();
     int FocusWidth() const { return m_focusWidth; }
@@ -196,13 +199,16 @@ private:
     std::string m_fieldName;
     platform::TColor m_color = 0;
     int m_width = 0;
+    // The width assigned by code, a layout or the user, from which auto-fit scales to any
+    // client width (the fitted width in m_width is rounded and clamped); 0 none.
+    int m_fitBase = 0;
     int m_focusWidth = 0;
     std::unique_ptr<TColumnTitle> m_title;
     platform::Font m_font;
     int m_imeMode = 0;
     std::string m_imeName;
     std::optional<std::vector<std::string>> m_pickList;
-    QMenu *m_popupMenu = nullptr;
+    QPointer<QMenu> m_popupMenu; // forgotten when the menu is freed first
     std::uint32_t m_dropDownRows = 7;
     TColumnButtonStyle m_buttonStyle = cbsAuto;
     TAlignment m_alignment = taLeftJustify;

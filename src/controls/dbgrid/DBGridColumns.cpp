@@ -40,6 +40,14 @@ int TDBGridColumns::IndexOf(const TColumn *column) const
 
 TColumn *TDBGridColumns::addItem(bool stored)
 {
+    // Inside BeginUpdate the layout waits for EndUpdate, so that columns added one by one are
+    // laid out (and fitted) once, all together.
+    if (m_updateCount > 0) {
+        m_items.push_back(m_factory(this));
+        m_items.back()->setStored(stored);
+        m_changedWhileUpdating = true;
+        return m_items.back().get();
+    }
     // The layout lock holds until the column is in the collection; its end lays the grid out.
     if (m_grid)
         m_grid->BeginLayout();

@@ -380,6 +380,7 @@ void TDBGridSearch::ShowClipPopup()
     TBookmarkList &marks = m_grid.MarkedRows();
     const int count = std::min(20, marks.Count());
     std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         texts.push_back(marks.Texts(i));
     popup->Fill(texts, count - 1);

@@ -220,6 +220,7 @@ void TI_CustomDBGrid::setColor(platform::TColor color)
 void TI_CustomDBGrid::setImages(ImageList *images)
 {
     m_images = images;
+    m_imagesAlive = images ? images->Alive() : std::weak_ptr<const ImageList *>();
     LayoutChanged();
 }
 
@@ -231,7 +232,7 @@ int TI_CustomDBGrid::FrozenCols() const
 void TI_CustomDBGrid::setFrozenCols(int count)
 {
     m_frozenCols = std::max(count, 0);
-    if (m_dataLink->Active() && ColCount() - m_indicatorOffset > 1) {
+    if (m_dataLink->Active() && !Loading() && ColCount() - m_indicatorOffset > 1) {
         const int fixed = std::min(m_frozenCols + m_indicatorOffset, ColCount() - 1);
         setFixedCols(fixed);
         for (int i = 1; i < fixed && i < static_cast<int>(m_tabStops.size()); ++i)
@@ -277,6 +278,21 @@ void TI_CustomDBGrid::LayoutChanged()
     }
 }
 
+void TI_CustomDBGrid::Loaded()
+{
+    TI_CustomGrid::Loaded();
+    if (m_columns->Count() > 0)
+        setColCount(m_columns->Count() + m_indicatorOffset);
+    LayoutChanged();
+    if (m_columns->Count() >= 2) {
+        // Through the column's own notification, so that the cell takes the model's width.
+        TColumn *first = m_columns->Items(0);
+        const int width = first->Width();
+        first->SetWidth(DefaultColumnWidth() - 1);
+        first->SetWidth(width);
+    }
+}
+
 void TI_CustomDBGrid::BeginUpdate()
 {
     ++m_updateLock;
@@ -295,7 +311,7 @@ bool TI_CustomDBGrid::HasData()
 
 void TI_CustomDBGrid::columnsUpdate(TColumn *column)
 {
-    if (!m_constructed)
+    if (!m_constructed || Loading())
         return;
     if (!column) {
         LayoutChanged();
@@ -308,7 +324,7 @@ void TI_CustomDBGrid::columnsUpdate(TColumn *column)
     if (!m_inRunLayout)
         m_lastChangedColumn = cell;
     core().setColWidth(cell, column->Width());
-    VclGridWidget::ColWidthsChanged();
+    RefreshColWidths();
 }
 
 // ---- reactions to the data link ----------------------------------------------------------
@@ -340,16 +356,44 @@ void TI_CustomDBGrid::DataChanged()
 
 void TI_CustomDBGrid::Scroll(int distance)
 {
-    InvalidateRow(Row());
+    const int oldRow = Row();
+    if (distance == 0)
+        InvalidateRow(oldRow);
     if (m_dataLink->ActiveRecord() >= RowCount() - m_titleOffset)
         SyncRowCount();
     SyncScrollBar();
     SyncActiveRecord();
-    InvalidateRow(Row());
     if (distance != 0) {
-        // The rows show other records now: the data area (and record numbers) are drawn anew.
-        InvalidateGrid();
+        HideEditor();
+        if (m_recordNumbers || std::abs(distance) >= VisibleRowCount()) {
+            InvalidateGrid();
+        } else {
+            // The rows that stay visible move by pixels; only the rows that come into view,
+            // the row that was current (now elsewhere) and the indicator and marker cells
+            // are drawn anew.
+            const int step = DefaultRowHeight() + ((m_options & dgRowLines) ? GridLineWidth() : 0);
+            const platform::Rect first = CellRect(0, TopRow());
+            QRect area(0, first.Top, viewport()->width(), viewport()->height() - first.Top);
+            const int dy = -distance * step;
+            scrollKeptPicture(area, dy);
+            viewport()->scroll(0, dy, area);
+            const QRect uncovered = dy < 0 ? QRect(0, area.bottom() + 1 + dy, area.width(), -dy)
+                                           : QRect(0, area.top(), area.width(), dy);
+            viewport()->update(uncovered);
+            const int movedOld = oldRow - distance;
+            if (movedOld >= TopRow() && movedOld < RowCount())
+                InvalidateRow(movedOld);
+            for (int col = 0; col < m_indicatorOffset; ++col) {
+                InvalidateCell(col, oldRow);
+                InvalidateCell(col, movedOld);
+            }
+        }
+        if (m_options & dgAlwaysShowEditor)
+            ShowEditor();
     }
+    InvalidateRow(Row());
+    for (int col = 0; col < m_indicatorOffset; ++col)
+        InvalidateCell(col, Row());
     invalidateEditor();
 }
 
@@ -471,6 +515,9 @@ void TI_CustomDBGrid::InvalidateTitles()
 void TI_CustomDBGrid::GridResized()
 {
     AutoFitColumns(-1, true);
+    // The pass over all columns took every earlier width change into account.
+    if (m_options & dgAutoSize)
+        m_lastChangedColumn = -1;
     TI_CustomGrid::GridResized();
     if (m_updateLock == 0)
         SyncRowCount();
@@ -485,6 +532,13 @@ bool TI_CustomDBGrid::IsColumnResizable(int index)
         return false;
     TColumn *column = m_columns->Items(GridToDataColumn(index));
     return column && column->Visible() && column->Resize();
+}
+
+int TI_CustomDBGrid::FitBaseWidth(int index)
+{
+    TColumn *column
+        = index >= m_indicatorOffset ? m_columns->Items(GridToDataColumn(index)) : nullptr;
+    return column ? column->FitBaseWidth() : GetColumnWidth(index);
 }
 
 bool TI_CustomDBGrid::CanDropColumnAt(int index)
@@ -526,7 +580,7 @@ void TI_CustomDBGrid::ColWidthsChanged()
 
 void TI_CustomDBGrid::AutoFitWidthsChanged()
 {
-    VclGridWidget::ColWidthsChanged();
+    RefreshColWidths();
     if (m_inRunLayout)
         return;
     // The model keeps the fitted widths (printing and export read them).

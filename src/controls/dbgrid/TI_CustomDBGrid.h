@@ -6,7 +6,10 @@
 #include "platform/DataSet.h"
 
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 
+class QKeyEvent;
 class QMenu;
 
 #include <cstdint>
@@ -106,7 +109,7 @@ public:
     // Changing the grid font reaches every column without an assigned font.
     void setFont(const platform::Font &font);
     void setColor(platform::TColor color);
-    ImageList *Images() const { return m_images; }
+    ImageList *Images() const { return m_imagesAlive.expired() ? nullptr : m_images; }
     void setImages(ImageList *images);
     const ImageList &Glyphs() const { return m_glyphs; }
     int FrozenCols() const;
@@ -116,11 +119,15 @@ public:
     int DefaultColumnWidth() const { return 64; }
     bool UpdateFields() const { return true; }
     bool LayoutFromDataset() const { return m_layoutFromDataset; }
+    // Auto-fit writes its widths into the columns: they do not become the widths it scales from.
+    bool StoringFittedWidths() const { return m_storingFittedWidths; }
 
     // ---- layout (locks nest; the last EndLayout lays out)
     void BeginLayout();
     void EndLayout();
     virtual void LayoutChanged();
+    // The form finished building the grid: one layout with all columns.
+    void Loaded() override;
     void BeginUpdate();
     void EndUpdate();
     bool layoutLocked() const { return m_layoutLock > 0 || m_updateLock > 0; }
@@ -226,6 +233,8 @@ public:
     // The key-down and character handling (the in-place editor passes keys on here).
     void GridKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void GridKeyPress(char key);
+    // Tab and Shift+Tab that move between the columns rather than to the next control.
+    bool TabKeyForGrid(const QKeyEvent &event) const;
     virtual void ColEnter();
     virtual void ColExit();
     virtual void CellClick(TColumn &column);
@@ -308,7 +317,7 @@ public:
     std::function<void(std::string &text)> OnGetBookMarkString;
     std::function<void(std::string &text)> OnGetDragText;
     // The popup menu of titles of data columns (none: the grid's own).
-    QMenu *PopupTitle = nullptr;
+    QPointer<QMenu> PopupTitle;
 
     // Hooks of the grid's search, clip popup and customize dialog (set by their code).
     std::function<void()> OnCloseSearchWindow;
@@ -354,6 +363,8 @@ protected:
     void paintViewport(const QRect &update) override;
     platform::TColor FixedLineColor() const override;
     void PaintEmptyGrid(platform::Canvas &canvas, const platform::Rect &client);
+    // Moves the rows of the kept picture as the screen's were moved.
+    void scrollKeptPicture(const QRect &area, int dy);
     void PaintCompleteLines(platform::Canvas &canvas);
     void
     DrawIndicatorCell(platform::Canvas &canvas, int row, const platform::Rect &rect, int inset);
@@ -364,10 +375,14 @@ protected:
                        const std::string &text,
                        GridDrawState state);
     bool ShowsSelection() const;
+    // Puts the data set on the record of a buffer row for drawing: through the paint's row
+    // window, else for this one cell (single); false when the record is gone.
+    bool ShowRecordOfRow(int bufferRow, std::optional<platform::DataSet::DisplayRecord> &single);
     bool GridFocused() const;
 
     // Base slots.
     bool IsColumnResizable(int index) override;
+    int FitBaseWidth(int index) override;
     bool CanDropColumnAt(int index) override;
     bool CanShowGroupBox() override { return false; }
     void ColumnMoved(int from, int to) override;
@@ -441,10 +456,12 @@ private:
     int m_selectedIndicatorRow = -1;
     ImageList m_glyphs;
     ImageList *m_images = nullptr;
+    std::weak_ptr<const ImageList *> m_imagesAlive; // a freed list is forgotten
     bool m_headerPressed = false;
     bool m_clipPopupOpen = false;
     bool m_inColWidthsChanged = false;
     bool m_inRunLayout = false;
+    bool m_storingFittedWidths = false;
     bool m_cellDefaultDrawing = true;
     std::vector<bool> m_tabStops;
 
@@ -468,6 +485,7 @@ private:
     platform::Bookmark m_savedAboveBookmark;
     bool m_constructed = false;
     QImage m_lastPicture;
+    platform::DataSet::DisplayWindow *m_rowWindow = nullptr; // while a paint runs
 
     // List look.
     bool m_listLook = false;

@@ -3,6 +3,7 @@
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
 #include "controls/dbgrid/AbstractRubberHandler.h"
+#include "controls/dbgrid/DBGridInplaceEdit.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
@@ -14,6 +15,8 @@
 #include "ui/Logging.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -30,12 +33,20 @@ constexpr TColor kListLookHighlight = 0xCBA392;
 constexpr TColor kUnfocusedSelection = 0x79E1FF;
 constexpr TColor kMarkedCurrentRow = 0x7BFFFF;
 constexpr TColor kSlideTextColor = 0xFF6633;
+constexpr int kIndexArrowRoom = 11; // the index arrow and its gap after the caption
+
+// A rectangle of logical pixels in the device pixels of a picture of that ratio.
+QRectF scaledRect(const QRect &rect, qreal ratio)
+{
+    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio);
+}
 
 } // namespace
 
 bool TI_CustomDBGrid::GridFocused() const
 {
-    return hasFocus();
+    // The in-place editor has the focus on the grid's behalf.
+    return hasFocus() || (m_editor && m_editor->hasFocus());
 }
 
 bool TI_CustomDBGrid::ShowsSelection() const
@@ -164,34 +175,45 @@ void TI_CustomDBGrid::DrawTitleCell(platform::Canvas &canvas,
         canvas.FillRect(rect);
     int left = rect.Left + (pressed ? 3 : 2);
     const int top = rect.Top + 2 + (pressed ? 1 : 0);
-    if (m_images && column->ItemIndex() != -1 && left + m_images->Width() < rect.Right) {
+    ImageList *images = Images();
+    if (images && column->ItemIndex() != -1 && left + images->Width() < rect.Right) {
         if (draw)
-            m_images->Draw(canvas, left, top, column->ItemIndex());
-        left += m_images->Width() + 2;
+            images->Draw(canvas, left, top, column->ItemIndex());
+        left += images->Width() + 2;
     }
     const std::string caption = column->Title().Caption();
+    const TAlignment alignment = column->Title().Alignment();
+    const bool arrow = column->Indexed() && column->IndexStyle() != idxNone;
     QPoint caps(0, 0);
+    int captionRight = left; // where the caption ends: the arrow follows it
     if (left < rect.Right) {
-        const Rect box(left, top, rect.Right - 2, rect.Bottom);
-        if (column->Title().Alignment() == taLeftJustify) {
+        Rect box(left, top, rect.Right - 2, rect.Bottom);
+        if (alignment == taLeftJustify) {
             const QPoint end = DrawFormattedText(
                 canvas, caption, box, draw, platform::DT_NOPREFIX | platform::DT_END_ELLIPSIS);
             caps = QPoint(end.x() - box.Left, end.y());
+            captionRight = left + caps.x();
         } else {
-            DrawTitleLines(canvas, box, caption, column->Title().Alignment(), draw, true, caps);
+            // A centred or right-aligned caption leaves the arrow its room at the right.
+            if (arrow && box.Width() > kIndexArrowRoom)
+                box.Right -= kIndexArrowRoom;
+            DrawTitleLines(canvas, box, caption, alignment, draw, true, caps);
+            const int lineLeft = alignment == taCenter ? (box.Left + box.Right - caps.x()) / 2
+                                                       : box.Right - caps.x();
+            captionRight = std::max(box.Left, lineLeft) + caps.x();
         }
     }
     extent = QPoint(left + caps.x() - rect.Left + 2, caps.y());
     const int room = rect.Right - left;
-    if (column->Indexed() && ((column->IndexStyle() != idxNone && caps.x() + 11 < room) || !draw)) {
-        if (draw && column->IndexStyle() != idxNone) {
+    if (column->Indexed() && ((arrow && caps.x() + kIndexArrowRoom < room) || !draw)) {
+        if (draw && arrow) {
             const int glyph = column->IndexStyle() == idxAscending ? 7 : 8;
             m_glyphs.Draw(canvas,
-                          left + caps.x() + 1,
+                          captionRight + 1,
                           rect.Top + (rect.Height() - m_glyphs.Height()) / 2,
                           glyph);
         }
-        extent.setX(extent.x() + 11);
+        extent.setX(extent.x() + kIndexArrowRoom);
     } else {
         extent.setX(extent.x() + 2);
     }
@@ -235,7 +257,7 @@ void TI_CustomDBGrid::DrawRecordNumber(platform::Canvas &canvas, int row, const 
     std::string text = shortNumber;
     const int count = ds->recordCount();
     if (count != RowCount() - 1) {
-        auto shorten = [](std::string n) { return n.size() > 2 ? n.substr(1) : n; };
+        auto shorten = [](const std::string &n) { return n.size() > 2 ? n.substr(1) : n; };
         if (row == m_titleOffset && recNo != 1) {
             canvas.font().setColor(platform::clRed);
             text = "+\r\n" + shorten(number);
@@ -306,6 +328,11 @@ void TI_CustomDBGrid::DrawCell(
 {
     try {
         canvas.brush().Style = platform::BrushStyle::Solid;
+        if (Loading()) {
+            canvas.brush().Color = Color();
+            canvas.FillRect(rect);
+            return;
+        }
         const TControlStyle style = TitleEdgeStyle();
         const bool pressed = row < m_titleOffset && col == PressedTitle();
         const int dataCol = GridToDataColumn(col);
@@ -331,8 +358,7 @@ void TI_CustomDBGrid::DrawCell(
             if (indicator && bufferRow >= 0) {
                 if (link.Active() && bufferRow < link.RecordCount()) {
                     std::optional<platform::DataSet::DisplayRecord> shown;
-                    if (bufferRow != link.ActiveRecord())
-                        shown.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
+                    ShowRecordOfRow(bufferRow, shown);
                     DrawIndicatorCell(canvas, row, inner, inset);
                 }
                 frame(false);
@@ -355,9 +381,7 @@ void TI_CustomDBGrid::DrawCell(
                 // The marker cell of a record row: a check mark for a marked record.
                 if (link.Active() && bufferRow < link.RecordCount()) {
                     std::optional<platform::DataSet::DisplayRecord> shown;
-                    if (bufferRow != link.ActiveRecord())
-                        shown.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
-                    if (recordMarked())
+                    if (ShowRecordOfRow(bufferRow, shown) && recordMarked())
                         m_glyphs.Draw(canvas,
                                       inner.Right - 11,
                                       inner.Top + (inner.Height() - m_glyphs.Height()) / 2,
@@ -385,9 +409,7 @@ void TI_CustomDBGrid::DrawCell(
             return;
         }
         std::optional<platform::DataSet::DisplayRecord> shown;
-        if (bufferRow != link.ActiveRecord())
-            shown.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
-        if (shown && !shown->valid()) {
+        if (!ShowRecordOfRow(bufferRow, shown)) {
             canvas.brush().Color = Color();
             canvas.FillRect(rect);
             return;
@@ -566,12 +588,40 @@ void TI_CustomDBGrid::PaintEmptyGrid(platform::Canvas &canvas, const Rect &clien
                       platform::DT_CENTER | platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS);
 }
 
+bool TI_CustomDBGrid::ShowRecordOfRow(int bufferRow,
+                                      std::optional<platform::DataSet::DisplayRecord> &single)
+{
+    TGridDataLink &link = *m_dataLink;
+    if (m_rowWindow) {
+        if (bufferRow == link.ActiveRecord()) {
+            m_rowWindow->home();
+            return true;
+        }
+        return m_rowWindow->show(link.RecNoOfRow(bufferRow));
+    }
+    if (bufferRow == link.ActiveRecord())
+        return true;
+    single.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
+    return single->valid();
+}
+
 void TI_CustomDBGrid::Paint(platform::Canvas &canvas, const Rect &update)
 {
     if (!HasData()) {
         PaintEmptyGrid(canvas, Rect(0, 0, viewport()->width(), viewport()->height()));
         return;
     }
+    // One positioning per painted row: the cells of a row share it, and the data set goes
+    // back to its current record once, at the end.
+    std::optional<platform::DataSet::DisplayWindow> window;
+    if (m_dataLink->Active())
+        window.emplace(*DataSet());
+    struct WindowScope
+    {
+        platform::DataSet::DisplayWindow *&slot;
+        ~WindowScope() { slot = nullptr; }
+    } scope{m_rowWindow};
+    m_rowWindow = window ? &*window : nullptr;
     TI_CustomGrid::Paint(canvas, update);
     if ((m_options & dgCompleteLines) && !(m_options & dgAutoSize))
         PaintCompleteLines(canvas);
@@ -579,17 +629,25 @@ void TI_CustomDBGrid::Paint(platform::Canvas &canvas, const Rect &update)
 
 void TI_CustomDBGrid::paintViewport(const QRect &update)
 {
+    QPainter target(viewport());
+    // The picture has the pixels of the device painted on (a scaled screen, or an image of
+    // another ratio that the widget is rendered into), so the text keeps its full resolution.
+    const QPaintDevice *device
+        = target.paintEngine() ? target.paintEngine()->paintDevice() : nullptr;
+    const qreal ratio = device ? device->devicePixelRatio() : viewport()->devicePixelRatioF();
     const QSize size = viewport()->size();
     platform::DataSet *ds = DataSet();
     const bool frozen = ds && ds->controlsDisabled();
-    if (frozen && m_lastPicture.size() == size) {
+    const bool sameGeometry = m_lastPicture.deviceIndependentSize().toSize() == size
+                              && m_lastPicture.devicePixelRatio() == ratio;
+    if (frozen && sameGeometry) {
         // The data set is busy with its controls disabled: show what was drawn last.
-        QPainter painter(viewport());
-        painter.drawImage(update, m_lastPicture, update);
+        target.drawImage(update, m_lastPicture, scaledRect(update, ratio));
         return;
     }
-    if (m_lastPicture.size() != size) {
-        m_lastPicture = QImage(size, QImage::Format_RGB32);
+    if (!sameGeometry) {
+        m_lastPicture = QImage(size * ratio, QImage::Format_RGB32);
+        m_lastPicture.setDevicePixelRatio(ratio);
         m_lastPicture.fill(Qt::white);
     }
     {
@@ -599,12 +657,29 @@ void TI_CustomDBGrid::paintViewport(const QRect &update)
         canvas.font().Assign(Font());
         Paint(canvas, Rect::fromQRect(update));
     }
-    QPainter painter(viewport());
-    painter.drawImage(update, m_lastPicture, update);
+    target.drawImage(update, m_lastPicture, scaledRect(update, ratio));
+}
+
+void TI_CustomDBGrid::scrollKeptPicture(const QRect &area, int dy)
+{
+    if (m_lastPicture.isNull() || dy == 0)
+        return;
+    // The kept picture follows the screen, so that a paint from it shows the moved rows.
+    const qreal ratio = m_lastPicture.devicePixelRatio();
+    const QRect from = area.intersected(area.translated(0, -dy));
+    const QImage moved = m_lastPicture.copy(scaledRect(from, ratio).toRect());
+    QPainter painter(&m_lastPicture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(from.translated(0, dy).topLeft(), moved);
 }
 
 bool TI_CustomDBGrid::event(QEvent *e)
 {
+    if (e->type() == QEvent::KeyPress && TabKeyForGrid(*static_cast<QKeyEvent *>(e))) {
+        // With dgTabs the grid wants Tab itself, before the form's focus chain takes it.
+        keyPressEvent(static_cast<QKeyEvent *>(e));
+        return true;
+    }
     if (e->type() == QEvent::Paint && (m_options & dgFlatButtons)) {
         // The flat frame: sunken outer edge left and top, raised inner edge right and bottom.
         QPainter painter(this);

@@ -314,6 +314,13 @@ void TI_CustomDBGrid::GridKeyPress(char key)
         OnAutoSearchKey(key, Qt::NoModifier);
 }
 
+bool TI_CustomDBGrid::TabKeyForGrid(const QKeyEvent &event) const
+{
+    const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    return tab && (m_options & dgTabs)
+           && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 void TI_CustomDBGrid::keyPressEvent(QKeyEvent *event)
 {
     if (DragState() != 0) {

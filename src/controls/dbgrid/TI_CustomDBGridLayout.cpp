@@ -32,7 +32,7 @@ void TI_CustomDBGrid::BuildFieldMap()
 
 void TI_CustomDBGrid::RunLayout()
 {
-    if (!m_constructed)
+    if (!m_constructed || Loading())
         return;
     FlagScope inLayout(m_inRunLayout);
     m_layoutPending = false;
@@ -119,6 +119,10 @@ void TI_CustomDBGrid::RunLayout()
     InvalidateGrid();
 
     if (m_options & dgAutoSize) {
+        // After a pass over all columns the assigned widths stay what later passes scale
+        // from; after a column was sized, the fitted widths are the new arrangement.
+        const bool wasStoring = m_storingFittedWidths;
+        m_storingFittedWidths = m_lastChangedColumn == -1;
         if (m_lastChangedColumn != -1) {
             const int changed = m_lastChangedColumn;
             m_lastChangedColumn = -1;
@@ -132,6 +136,7 @@ void TI_CustomDBGrid::RunLayout()
             if (cell < ColCount())
                 columns.Items(i)->SetWidth(ColWidths(cell));
         }
+        m_storingFittedWidths = wasStoring;
         m_lastChangedColumn = -1;
     }
     UpdateScrollRange();
@@ -167,8 +172,8 @@ void TI_CustomDBGrid::MeasureTitleHeights()
                                   platform::DT_NOPREFIX | platform::DT_WORDBREAK)
                     .y()
                 + 4;
-        if (m_images && column->ItemIndex() != -1)
-            h = std::max(h, m_images->Height() + 3);
+        if (Images() && column->ItemIndex() != -1)
+            h = std::max(h, Images()->Height() + 3);
         title = std::max(title, h);
     }
     if (title == 0) {
@@ -216,7 +221,7 @@ void TI_CustomDBGrid::ApplyColumnAttributes()
     if (m_options & dgMarker)
         core().setColWidth((m_options & dgIndicator) ? 1 : 0, 14);
     setFrozenCols(m_frozenCols);
-    VclGridWidget::ColWidthsChanged();
+    RefreshColWidths();
 }
 
 void TI_CustomDBGrid::SyncRowCount()
@@ -251,7 +256,7 @@ void TI_CustomDBGrid::SyncRowCount()
 void TI_CustomDBGrid::SyncActiveRecord()
 {
     TGridDataLink &link = *m_dataLink;
-    if (!link.Active())
+    if (!link.Active() || Loading())
         return;
     const int row = link.ActiveRecord() + m_titleOffset;
     if (link.ActiveRecord() >= 0 && row != Row() && row < RowCount()) {

@@ -211,9 +211,7 @@ void TI_CustomEdit::CloseUp(bool, bool immediate)
 void TI_CustomEdit::ValidateEdit(bool &error)
 {
     if (!error && CanModify()) {
-        if (CanEmpty) {
-            ErrorCode = 0;
-        } else if (isBlank(Text())) {
+        if (!CanEmpty && isBlank(Text())) {
             error = true;
             ErrorCode = ecEmptyText;
         } else {

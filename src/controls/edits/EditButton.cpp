@@ -643,10 +643,7 @@ void TI_EditButton::PaintFrame(Canvas &canvas, const Rect &rect)
         if (state == 1) {
             edge(r, BDR_SUNKENOUTER, BF_BOTTOMRIGHT);
             edge(r, Color == clGray ? BDR_SUNKENINNER : BDR_SUNKENOUTER, BF_TOPLEFT);
-        } else if (state == 2) {
-            edge(r, BDR_RAISEDINNER, BF_TOPLEFT);
-            edge(r, Color == clGray ? BDR_RAISEDOUTER : BDR_RAISEDINNER, BF_BOTTOMRIGHT);
-        } else if (m_controlActive) {
+        } else if (state == 2 || m_controlActive) {
             edge(r, BDR_RAISEDINNER, BF_TOPLEFT);
             edge(r, Color == clGray ? BDR_RAISEDOUTER : BDR_RAISEDINNER, BF_BOTTOMRIGHT);
         }

@@ -247,9 +247,7 @@ bool NormalizeDateText(std::string_view text, std::string &result, bool withTime
     if (!SplitDateNumbers(text, v))
         return false;
     int year = v[2];
-    if (year < 50)
-        year += 2000;
-    else if (year < 100)
+    if (year >= 50 && year < 100)
         year += 1900;
     else if (year < 1000)
         year += 2000;

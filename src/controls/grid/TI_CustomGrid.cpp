@@ -98,15 +98,21 @@ void TI_CustomGrid::EndAutoFit()
         m_autoFitting = false;
 }
 
+bool TI_CustomGrid::ClientWidthKnown() const
+{
+    // A hidden widget gets its resize event (and the viewport its size) only when shown.
+    return !testAttribute(Qt::WA_PendingResizeEvent);
+}
+
 void TI_CustomGrid::AutoFitColumns(int resizedCol, bool rightSide)
 {
-    if (m_autoFitting || !(m_gridOptions & 1))
+    if (m_autoFitting || !(m_gridOptions & 1) || m_loading || !ClientWidthKnown())
         return;
     BeginAutoFit();
     std::vector<int> widths;
     std::vector<bool> resizable;
     for (int i = 0; i < ColCount(); ++i) {
-        widths.push_back(GetColumnWidth(i));
+        widths.push_back(resizedCol == -1 ? FitBaseWidth(i) : GetColumnWidth(i));
         resizable.push_back(IsColumnResizable(i));
     }
     const int lineWidth = core().hasOption(goVertLine) ? GridLineWidth() : 0;

@@ -45,6 +45,15 @@ public:
     void setScrollBars(ScrollStyle style) override;
     ScrollStyle ScrollBarsWanted() const { return m_scrollBarsWanted; }
 
+    // The grid is being built by its form (columns added in code): nothing is laid out or
+    // fitted until Loaded, which lays out once with all columns.
+    void BeginLoading() { m_loading = true; }
+    bool Loading() const { return m_loading; }
+    virtual void Loaded() { m_loading = false; }
+    // The client width is known once the grid got its size; fitting to the placeholder size of
+    // a widget that was never shown would lose the assigned proportions.
+    bool ClientWidthKnown() const;
+
     void BeginAutoFit();
     void EndAutoFit();
     bool IsAutoFitting() const { return m_autoFitting; }
@@ -103,6 +112,9 @@ protected:
     virtual bool IsFlat() { return false; }
     virtual void GroupItemClick(Qt::KeyboardModifiers shift, int column);
     virtual int GetColumnWidth(int index) { return ColWidths(index); }
+    // The width a pass over all columns scales from (the grids keep the assigned widths, so
+    // that repeated passes neither drift nor keep the 15-pixel floor of a narrow moment).
+    virtual int FitBaseWidth(int index) { return GetColumnWidth(index); }
     // Makes the picture of a data drag; returns false when there is none.
     virtual bool CreateDragImage(int col, int row, DragImageList &images);
     virtual void SetColumnWidth(int index, int width) { setColWidths(index, width); }
@@ -131,6 +143,7 @@ private:
     void applyMinimumWidth();
 
     unsigned m_gridOptions = 0;
+    bool m_loading = false;
     ScrollStyle m_scrollBarsWanted = ScrollStyle::Both;
     bool m_autoFitting = false;
     int m_autoFitLock = 0;

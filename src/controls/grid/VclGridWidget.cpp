@@ -10,8 +10,15 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <vector>
 
 namespace widgets {
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+
+} // namespace
 
 using platform::Rect;
 
@@ -272,6 +279,11 @@ void VclGridWidget::ColumnMoved(int, int) {}
 
 void VclGridWidget::ColWidthsChanged()
 {
+    RefreshColWidths();
+}
+
+void VclGridWidget::RefreshColWidths()
+{
     UpdateScrollRange();
     viewport()->update();
 }
@@ -485,6 +497,61 @@ void VclGridWidget::DrawCells(platform::Canvas &canvas,
     }
 }
 
+void VclGridWidget::DrawRowCells(platform::Canvas &canvas,
+                                 int row,
+                                 int y,
+                                 int firstCol,
+                                 int left,
+                                 int right,
+                                 const Rect &update,
+                                 bool fixed)
+{
+    const int lineWidth = m_core.HorzInfo().EffectiveLineWidth;
+    const bool rowSelect = m_core.hasOption(goRowSelect);
+    const int height = m_core.RowHeight(row);
+    int x = left;
+    for (int col = firstCol; col < ColCount() && x < right; ++col) {
+        const int width = m_core.ColWidth(col);
+        const Rect where(x, y, x + width, y + height);
+        if (width > 0 && height > 0 && !where.Intersected(update).IsEmpty()) {
+            GridDrawState state = 0;
+            if (fixed || col < FixedCols() || row < FixedRows()) {
+                state |= gdFixed;
+            } else {
+                const bool current = col == Col() && row == Row();
+                if (current && hasFocus())
+                    state |= gdFocused;
+                if (current || (rowSelect && row == Row()))
+                    state |= gdSelected;
+            }
+            DrawCell(canvas, col, row, where, state);
+        }
+        x += width + lineWidth;
+    }
+}
+
+void VclGridWidget::DrawRows(platform::Canvas &canvas, const Rect &area, const Rect &update)
+{
+    const GridAxisInfo h = m_core.HorzInfo();
+    const GridAxisInfo v = m_core.VertInfo();
+    // Each row whole (fixed and scrolled cells), the current row first: a grid that shows
+    // records positions its data set once per row and starts on the current one.
+    std::vector<std::pair<int, int>> rows; // row, top
+    int y = area.Top;
+    for (int row = TopRow(); row < RowCount() && y < area.Bottom; ++row) {
+        const int height = m_core.RowHeight(row);
+        if (height > 0 && y < update.Bottom && y + height > update.Top)
+            rows.emplace_back(row, y);
+        y += height + v.EffectiveLineWidth;
+    }
+    std::stable_partition(
+        rows.begin(), rows.end(), [this](const auto &r) { return r.first == Row(); });
+    for (const auto &[row, top] : rows) {
+        DrawRowCells(canvas, row, top, 0, 0, h.FixedBoundary, update, true);
+        DrawRowCells(canvas, row, top, LeftCol(), h.FixedBoundary, area.Right, update, false);
+    }
+}
+
 void VclGridWidget::Paint(platform::Canvas &canvas, const Rect &update)
 {
     const GridAxisInfo h = m_core.HorzInfo();
@@ -529,18 +596,7 @@ void VclGridWidget::Paint(platform::Canvas &canvas, const Rect &update)
               Rect(h.FixedBoundary, 0, h.GridBoundary, v.FixedBoundary),
               update,
               true);
-    DrawCells(canvas,
-              0,
-              TopRow(),
-              Rect(0, v.FixedBoundary, h.FixedBoundary, v.GridBoundary),
-              update,
-              true);
-    DrawCells(canvas,
-              LeftCol(),
-              TopRow(),
-              Rect(h.FixedBoundary, v.FixedBoundary, h.GridBoundary, v.GridBoundary),
-              update,
-              false);
+    DrawRows(canvas, Rect(0, v.FixedBoundary, h.GridBoundary, v.GridBoundary), update);
 
     if (m_defaultDrawing && hasFocus() && !m_core.hasOption(goRowSelect))
         canvas.DrawFocusRect(CellRect(Col(), Row()));
@@ -786,7 +842,21 @@ void VclGridWidget::keyPressEvent(QKeyEvent *event)
 void VclGridWidget::wheelEvent(QWheelEvent *event)
 {
     const int delta = event->angleDelta().y();
-    if (delta != 0 && GridMouseWheel(delta, event->modifiers(), event->position().toPoint()))
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    // One step per notch of 120, as the platform's wheel; a turn back starts afresh.
+    if ((delta < 0) != (m_wheelRemainder < 0))
+        m_wheelRemainder = 0;
+    m_wheelRemainder += delta;
+    bool handled = true;
+    while (std::abs(m_wheelRemainder) >= kWheelNotch) {
+        const int notch = m_wheelRemainder < 0 ? -kWheelNotch : kWheelNotch;
+        m_wheelRemainder -= notch;
+        handled = GridMouseWheel(notch, event->modifiers(), event->position().toPoint());
+    }
+    if (handled)
         event->accept();
     else
         event->ignore();

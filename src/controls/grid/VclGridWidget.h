@@ -113,6 +113,10 @@ protected:
     virtual bool SelectCell(int col, int row);
     virtual void ColumnMoved(int from, int to);
     virtual void ColWidthsChanged();
+    // This class's reaction to new widths alone (scroll range, repaint), for widths a subclass
+    // takes from a model of its own: its ColWidthsChanged would take them for the user's
+    // sizing and write them back.
+    void RefreshColWidths();
     virtual void RowHeightsChanged();
     virtual void TopLeftChanged();
     // The user starts dragging a title; false leaves the move to the caller.
@@ -164,6 +168,17 @@ protected:
                    const platform::Rect &area,
                    const platform::Rect &update,
                    bool fixed);
+    // The cells of the rows below the fixed ones, row by row.
+    void
+    DrawRows(platform::Canvas &canvas, const platform::Rect &area, const platform::Rect &update);
+    void DrawRowCells(platform::Canvas &canvas,
+                      int row,
+                      int y,
+                      int firstCol,
+                      int left,
+                      int right,
+                      const platform::Rect &update,
+                      bool fixed);
     void syncCoreSize();
     void layoutChangedGeometry();
 
@@ -177,6 +192,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // The bars follow the grid, which repaints what a move changed itself.
+    void scrollContentsBy(int, int) override {}
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -195,6 +212,8 @@ private:
     CellGridCore m_core;
     QTimer *m_scrollTimer = nullptr;
     bool m_timedScroll = false;
+    // Wheel angle not yet worth a notch (high-resolution wheels and touchpads send parts).
+    int m_wheelRemainder = 0;
     QPoint m_lastMousePoint;
     platform::TColor m_color = platform::clWindow;
     platform::TColor m_fixedColor = platform::clBtnFace;

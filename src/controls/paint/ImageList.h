@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,23 @@ public:
         : m_width(width)
         , m_height(height)
     {}
+    // A copy is another list: it gets its own liveness token.
+    ImageList(const ImageList &other)
+        : m_width(other.m_width)
+        , m_height(other.m_height)
+        , m_images(other.m_images)
+    {}
+    ImageList &operator=(const ImageList &other)
+    {
+        m_width = other.m_width;
+        m_height = other.m_height;
+        m_images = other.m_images;
+        return *this;
+    }
+    ~ImageList() = default;
+
+    // Expires when the list is freed: holders of a pointer to it learn that it is gone.
+    std::weak_ptr<const ImageList *> Alive() const { return m_alive; }
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -35,6 +53,7 @@ private:
     int m_width = 16;
     int m_height = 16;
     std::vector<QImage> m_images;
+    std::shared_ptr<const ImageList *> m_alive = std::make_shared<const ImageList *>(this);
 };
 
 // Makes pixels of the colour transparent (an ARGB copy).

@@ -86,6 +86,61 @@ TEST(DBGridLayout, AutoSizeFillsTheClientAndKeepsTheWidthsInTheColumns)
     EXPECT_EQ(total, b.grid.viewport()->width());
 }
 
+// Columns added in code to a grid that is already on the screen, in the two brackets that
+// make them one layout: the loading state of a form and the collection's update.
+class DBGridColumnsAddedWhenSized : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(DBGridColumnsAddedWhenSized, EndProportionalToTheAssignedWidths)
+{
+    const bool loading = GetParam();
+    auto table = gridtest::makeResultTable(5);
+    TDataSource source(table.get());
+    TI_DBGrid grid;
+    grid.setOptions(gridtest::kListOptions | dgAutoSize);
+    grid.resize(900, 250);
+    grid.setDataSource(&source);
+    grid.show();
+    const int assigned[] = {64, 150, 15, 45};
+    const char *fields[] = {"ID_ORDER", "ADRESSFIRMA", "BETRAG", "ADRESSORT"};
+    if (loading)
+        grid.BeginLoading();
+    else
+        grid.Columns().BeginUpdate();
+    for (int i = 0; i < 4; ++i) {
+        TColumn *column = grid.Columns().Add();
+        column->setFieldName(fields[i]);
+        column->SetWidth(assigned[i]);
+    }
+    if (loading)
+        grid.Loaded();
+    else
+        grid.Columns().EndUpdate();
+
+    const int client = grid.viewport()->width();
+    const int line = grid.GridLineWidth();
+    // The first column is not resizable and keeps its width; the others share the rest.
+    EXPECT_EQ(grid.ColWidths(0), 64);
+    const double factor = static_cast<double>(client - 4 * line - 64) / (150 + 15 + 45);
+    int total = 0;
+    for (int i = 0; i < 4; ++i) {
+        total += grid.ColWidths(i) + line;
+        if (i > 0) {
+            EXPECT_NEAR(grid.ColWidths(i), assigned[i] * factor, 1.0) << fields[i];
+        }
+        EXPECT_EQ(grid.Columns()[i]->Width(), grid.ColWidths(i)) << fields[i];
+    }
+    EXPECT_EQ(total, client);
+}
+
+INSTANTIATE_TEST_SUITE_P(Brackets,
+                         DBGridColumnsAddedWhenSized,
+                         ::testing::Values(true, false),
+                         [](const auto &info) {
+                             return info.param ? "Loading" : "CollectionUpdate";
+                         });
+
 TEST(DBGridLayout, FrozenColumnsNeverReachTheLastColumn)
 {
     auto table = std::make_unique<platform::MemTable>(std::vector<platform::FieldDef>{

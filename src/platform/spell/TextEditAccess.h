@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/spell/TextAccess.h"
+
+#include <QPointer>
+#include <QTextEdit>
+
+namespace platform::spell {
+
+class SpellHighlighter;
+
+// The text access of any QTextEdit: its document's blocks (table cells included) in order;
+// live marks through a highlighter that re-checks only the paragraphs that changed.
+class TextEditAccess final : public TextAccess
+{
+public:
+    explicit TextEditAccess(QTextEdit *edit);
+    ~TextEditAccess() override;
+    TextEditAccess(const TextEditAccess &) = delete;
+    TextEditAccess &operator=(const TextEditAccess &) = delete;
+
+    QTextEdit *edit() const { return m_edit; }
+
+    std::vector<TextWord> words() const override;
+    void select(int position, int length) override;
+    void replace(int position, int length, std::string_view text) override;
+    bool undoLastChange() override;
+    int codePage() const override { return 1252; }
+    bool wordAtCaret(TextWord &word, int &styleNo) const override;
+    void setLiveWordHook(LiveWordHook hook) override;
+    void revalidate(std::string_view word) override;
+
+private:
+    QPointer<QTextEdit> m_edit;
+    QPointer<SpellHighlighter> m_highlighter;
+};
+
+} // namespace platform::spell
