@@ -162,8 +162,34 @@ void SqliteConnection::setConnectPath(std::string_view path)
 void SqliteConnection::setBusyTimeout(int milliseconds)
 {
     m_busyTimeout = std::max(0, milliseconds);
-    if (m_db)
+    applyBusyWait();
+}
+
+void SqliteConnection::setBusyHandler(BusyHandler handler)
+{
+    m_busyHandler = std::move(handler);
+    applyBusyWait();
+}
+
+void SqliteConnection::applyBusyWait()
+{
+    if (!m_db)
+        return;
+    if (!m_busyHandler) {
         sqlite3_busy_timeout(m_db, m_busyTimeout);
+        return;
+    }
+    sqlite3_busy_handler(
+        m_db,
+        [](void *self, int attempt) -> int {
+            try {
+                return static_cast<SqliteConnection *>(self)->m_busyHandler(attempt) ? 1 : 0;
+            } catch (...) {
+                // A handler that fails gives the lock up; SQLite cannot take an exception.
+                return 0;
+            }
+        },
+        this);
 }
 
 void SqliteConnection::connect()
@@ -207,7 +233,7 @@ void SqliteConnection::connect()
                             rc);
     }
     m_db = db;
-    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    applyBusyWait();
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_create_function_v2(m_db,
                                "tarvo_upper",

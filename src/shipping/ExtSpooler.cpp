@@ -23,6 +23,8 @@
 #include "shipping/PrinterSelect.h"
 #include "shipping/StationIdentity.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -89,6 +91,31 @@ std::string numbered(const char *prefix, int n)
 }
 
 } // namespace
+
+std::string SpoolFailureReason(const std::exception &error)
+{
+    const auto *database = dynamic_cast<const platform::DatabaseError *>(&error);
+    switch (database ? database->code() & 0xFF : -1) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "Die Spool-Datenbank ist durch ein anderes Programm gesperrt.";
+    case SQLITE_FULL:
+        return "Der Datentr\xE4ger der Spool-Datenbank ist voll.";
+    case SQLITE_IOERR:
+        return "Die Spool-Datenbank konnte nicht geschrieben werden (Datentr\xE4ger voll oder "
+               "Schreibfehler).";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "Die Spool-Tabelle ist besch\xE4"
+               "digt.";
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return "Die Spool-Datenbank ist schreibgesch\xFCtzt oder wurde von einem anderen "
+               "Programm ersetzt.";
+    default:
+        return "Der Auftrag konnte nicht in die Spool-Datenbank geschrieben werden.";
+    }
+}
 
 TExtSpooler::TExtSpooler()
 {
@@ -302,11 +329,14 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
                                 TStandardTableSpoolResult &result)
 {
     result.Code = 0;
+    result.Failed = false;
     result.PdfMode = request.pdfMode;
     int &pdfMode = result.PdfMode;
     int copies = request.copies;
     const int kind = request.kind;
     AjaxCursor cursor;
+    // Tables another program has rebuilt meanwhile are opened anew before the job.
+    m_database.CloseIfReplaced();
     if (!m_database.OpenSpoolDatabase(pdfMode != PdfModeNone))
         return;
     cursor.off();
@@ -395,10 +425,12 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
         StartOutputPrograms(m_pool, pdfMode != PdfModeNone);
         result.Code = copies;
     } catch (const std::exception &e) {
-        // The transaction has gone back: no part of the job stays.
+        // The transaction has gone back: no part of the job stays, and no file will come.
         qCWarning(lcShipping) << "Spooling the list job failed, it was rolled back:"
                               << platform::exceptionText(e);
         CancelJob();
+        result.FileName.clear();
+        result.Failed = true;
         try {
             spool.refresh();
             m_database.Det().refresh();
@@ -406,6 +438,11 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
             qCWarning(lcShipping) << "Re-reading the spool tables after the failed job failed:"
                                   << platform::exceptionText(refreshError);
         }
+        cursor.off();
+        std::string text;
+        core::ErrorMessagePrefix(text);
+        core::ShowInfoBox(text + "Der Ausgabeauftrag wurde nicht geschrieben.<BR>"
+                          + SpoolFailureReason(e));
     }
 }
 
