@@ -69,6 +69,60 @@ inline sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
     return st;
 }
 
+// Reads every column of a row with the getter of its declared type (chosen once per
+// statement), as plain code that knows its schema does: integers and Booleans as integers,
+// numbers and dates as doubles, texts and bytes without a copy. What it sums keeps the reads.
+class TypedColumns final
+{
+public:
+    explicit TypedColumns(sqlite3_stmt *st)
+    {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const char *declared = sqlite3_column_decltype(st, c);
+            const std::string type = declared ? declared : "INTEGER"; // rowid has none
+            if (type == "INTEGER" || type == "BOOLEAN")
+                m_kinds.push_back(Kind::Integer);
+            else if (type == "DOUBLE" || type == "MONEY" || type == "DATETIME" || type == "DATE")
+                m_kinds.push_back(Kind::Double);
+            else if (type == "BLOB" || type.starts_with("MEMO"))
+                m_kinds.push_back(Kind::Bytes);
+            else
+                m_kinds.push_back(Kind::Text);
+        }
+    }
+
+    void read(sqlite3_stmt *st)
+    {
+        for (std::size_t c = 0; c < m_kinds.size(); ++c) {
+            const int col = static_cast<int>(c);
+            switch (m_kinds[c]) {
+            case Kind::Integer:
+                integers += sqlite3_column_int64(st, col);
+                break;
+            case Kind::Double:
+                doubles += sqlite3_column_double(st, col);
+                break;
+            case Kind::Text:
+                benchmark::DoNotOptimize(sqlite3_column_text(st, col));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+                break;
+            case Kind::Bytes:
+                benchmark::DoNotOptimize(sqlite3_column_blob(st, col));
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, col));
+                break;
+            }
+        }
+    }
+
+    long long integers = 0;
+    double doubles = 0;
+    std::size_t bytes = 0;
+
+private:
+    enum class Kind { Integer, Double, Text, Bytes };
+    std::vector<Kind> m_kinds;
+};
+
 // Inserts `count` rows into the SQLite file in one transaction: `bindRow(statement, i)` binds
 // row i (0 .. count-1) of the prepared `insertSql`. Plain SQL, because the fixtures are there
 // to be read, not to measure posting.

@@ -1,7 +1,8 @@
 // Exports 100,000 shipping rows as a CSV file through the list export (cell-text provider,
-// cell cleaning, quoting, temporary file and rename) and writes the same bytes with a plain
-// buffered loop over the same in-memory table, and reports the ratio of the two.
-// The export is meant to stay within twice the plain loop.
+// cell cleaning, quoting, temporary file, fsync and rename) and writes the same bytes with a
+// plain buffered loop over the same in-memory table, also synced to the disk before it ends,
+// and reports the ratio of the two as minimum, median and maximum over the repetitions.
+// The export is meant to stay within 1.5x of the plain loop.
 
 #include "BenchSupport.h"
 
@@ -16,6 +17,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +123,9 @@ void plainExport(const std::string &path)
         }
     }
     std::fwrite(buffer.data(), 1, buffer.size(), f);
+    // On the disk before it counts as written, as the export's file is.
+    std::fflush(f);
+    ::fsync(fileno(f));
     std::fclose(f);
 }
 
@@ -147,18 +153,16 @@ void BM_CsvExport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchsupport::RatioReporter reporter(
-        "BM_PlainLoop", "BM_CsvExport", [](double plain, double csv) {
-            std::printf("CSV export / plain buffered loop: %.2f (goal: at most 2.00)\n",
-                        csv / plain);
-        });
+    benchsupport::RatiosReporter reporter({
+        {"CSV export / plain buffered loop (both fsync)", "BM_PlainLoop", "BM_CsvExport", 1.5},
+    });
     return benchsupport::runWithRatio(
         argc, argv, [] { rows(); }, reporter);
 }

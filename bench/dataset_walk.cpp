@@ -1,7 +1,8 @@
 // Walks 1,000,000 orders in "ID_ORDER" order through the table cursor (next + three field reads
 // per record, every column fetched as the cursor does) and through a bare sqlite3_step loop that
-// fetches the same columns with the program's map and cache; the walk of the covering index
-// alone is reported as the floor. The cursor is meant to stay within 1.3x of the bare loop.
+// reads the same columns, each with the getter of its type, with the program's map and cache; the
+// walk of the covering index alone is reported as the floor. The cursor is meant to stay
+// within 1.3x of the bare loop.
 
 #include "BenchSupport.h"
 
@@ -78,26 +79,18 @@ void BM_BareStep(benchmark::State &state)
     sqlite3_stmt *st = benchsupport::prepare(
         db, "SELECT rowid, ID_ORDER, * FROM Auftraege ORDER BY ID_ORDER, rowid");
     for (auto _ : state) {
-        long long sum = 0;
-        double dates = 0;
-        std::size_t bytes = 0;
+        benchsupport::TypedColumns columns(st);
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(st);
-            for (int c = 0; c < columns; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_blob(st, c));
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
-            }
-            sum += sqlite3_column_int64(st, 3) + sqlite3_column_int64(st, 5);
-            dates += sqlite3_column_double(st, 4);
+            columns.read(st);
             ++rows;
         }
         sqlite3_reset(st);
         if (rows != kOrders)
             state.SkipWithError("bare loop missed rows");
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(dates);
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(columns.integers);
+        benchmark::DoNotOptimize(columns.doubles);
+        benchmark::DoNotOptimize(columns.bytes);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);

@@ -80,10 +80,15 @@ struct Fixture
     }
 };
 
+// Owned by main, so the grid goes before the application does: a widget outliving
+// QApplication crashes in its destructor.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 // The position of a benchmark argument: 0 start, 1 middle, 2 end of the table.
@@ -185,5 +190,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset();
     return 0;
 }

@@ -195,7 +195,7 @@ void BM_DateSearch(benchmark::State &state)
 }
 
 // The floor of the number search: the listed invoices with their customers in one query,
-// every column read.
+// every column read with the getter of its type.
 void BM_SqlRangeQuery(benchmark::State &state)
 {
     const int orders = static_cast<int>(state.range(0));
@@ -214,26 +214,26 @@ void BM_SqlRangeQuery(benchmark::State &state)
     for (auto _ : state) {
         sqlite3_bind_int(st, 1, kFirst);
         sqlite3_bind_int(st, 2, kLast);
-        std::size_t bytes = 0;
+        benchsupport::TypedColumns columns(st);
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_blob(st, c));
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
-            }
+            columns.read(st);
             ++rows;
         }
         sqlite3_reset(st);
         if (rows != kListed)
             state.SkipWithError("the range query missed invoices");
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(columns.integers);
+        benchmark::DoNotOptimize(columns.doubles);
+        benchmark::DoNotOptimize(columns.bytes);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kListed);
 }
 
-// The floor of the date search: every order in index order, the same columns the cursor reads.
+// The floor of the date search: every order in index order, the same columns the cursor reads,
+// each with the getter of its type.
 void BM_BareDateWalk(benchmark::State &state)
 {
     sqlite3 *db = benchsupport::openLikeTheProgram(data(kDateOrders).orderFile());
@@ -242,14 +242,10 @@ void BM_BareDateWalk(benchmark::State &state)
     const double first = dateOf(kFirst);
     const double last = dateOf(kLast);
     for (auto _ : state) {
+        benchsupport::TypedColumns columns(st);
         int rows = 0, listed = 0;
-        std::size_t bytes = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            const int columns = sqlite3_column_count(st);
-            for (int c = 0; c < columns; ++c) {
-                benchmark::DoNotOptimize(sqlite3_column_blob(st, c));
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
-            }
+            columns.read(st);
             const double date = sqlite3_column_double(st, 4);
             const int status = sqlite3_column_int(st, 5);
             listed += date >= first && date < last && (status == 2 || status == 4)
@@ -259,7 +255,9 @@ void BM_BareDateWalk(benchmark::State &state)
         sqlite3_reset(st);
         if (rows != kDateOrders || listed != kListed)
             state.SkipWithError("the bare walk missed rows");
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(columns.integers);
+        benchmark::DoNotOptimize(columns.doubles);
+        benchmark::DoNotOptimize(columns.bytes);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);

@@ -8,6 +8,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 for b in build/release/bench/bench_*; do
+  [[ -f $b && -x $b ]] || continue # the build's own folders share the prefix
   name=$(basename "$b")
   if (($# == 0)) || [[ " $* " == *" ${name#bench_} "* ]]; then
     echo "== $name"

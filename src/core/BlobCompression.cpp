@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <span>
 
 namespace core {
 
@@ -325,8 +326,56 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
 {
     if (size == 0 || data == nullptr)
         return;
-    const std::string out = InflateToBuffer(data, size, size + 2048);
-    stream.writeBuffer(out);
+    auto *fast = dynamic_cast<TFastMemoryStream *>(&stream);
+    if (!fast || fast->position() < fast->size()) {
+        const std::string out = InflateToBuffer(data, size, size + 2048);
+        stream.writeBuffer(out);
+        return;
+    }
+    // Appending to a memory stream: straight into its block, reserved for the expected size,
+    // with no zero-filled buffer and no copy of the result. The same steps, stops and cap as
+    // InflateToBuffer; what would pass the cap is taken back, so nothing of it stays.
+    const std::int64_t startSize = fast->size();
+    const std::int64_t startPosition = fast->position();
+    const auto takeBack = [&] {
+        fast->setSize(startSize);
+        fast->setPosition(startPosition);
+    };
+    constexpr std::size_t limit = MaxInflatedSize + 1;
+    const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
+    try {
+        z_stream z{};
+        if (inflateInit2(&z, kWindowBits) != Z_OK)
+            return;
+        ZStreamGuard guard(z, inflateEnd);
+        const auto *in = static_cast<const unsigned char *>(data);
+        std::size_t offset = 0;
+        std::size_t produced = 0;
+        std::size_t want = std::min(size + 2048, limit);
+        for (;;) {
+            feedInput(z, in, size, offset);
+            const std::span<char> room = fast->writableRoom(want);
+            const std::size_t offered = std::min({room.size(), kMaxPiece, limit - produced});
+            z.next_out = reinterpret_cast<unsigned char *>(room.data());
+            z.avail_out = static_cast<uInt>(offered);
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            fast->commit(offered - z.avail_out);
+            produced += offered - z.avail_out;
+            if (produced > MaxInflatedSize) {
+                warnPastTheCap();
+                takeBack();
+                return;
+            }
+            if (rc != Z_OK)
+                break; // the end, an error, a dictionary asked for, or no progress possible
+            if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
+                break; // the input ended early
+            want = z.avail_out == 0 ? std::min(step, limit - produced) : 1;
+        }
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcCore) << "No memory to unpack a blob of" << size << "bytes";
+        takeBack(); // no data, as for damage
+    }
 }
 
 void SaveCompressedBlob(platform::DataSet &table,

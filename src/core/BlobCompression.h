@@ -40,7 +40,8 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target);
 // A stream that would unpack to more than MaxInflatedSize bytes gives an empty result; the
 // buffer never grows past that bound, and a failed allocation also gives an empty result.
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate);
-// InflateToBuffer with an estimate of size + 2,048, written to `stream` at its position;
+// InflateToBuffer with an estimate of size + 2,048, written to `stream` at its position (a
+// TFastMemoryStream written at its end is inflated into in place, reserved for that estimate);
 // nothing happens for a size of 0.
 void InflateToStream(const void *data, std::size_t size, platform::Stream &stream);
 

@@ -81,6 +81,23 @@ void TFastMemoryStream::loadFromBytes(std::string_view bytes)
     m_position = 0;
 }
 
+std::span<char> TFastMemoryStream::writableRoom(std::size_t count)
+{
+    if (m_position + count > m_capacity)
+        setCapacity(m_position + count);
+    if (m_position > m_size)
+        std::memset(m_memory.get() + m_size, 0, m_position - m_size);
+    return {m_memory.get() + m_position, m_capacity - m_position};
+}
+
+void TFastMemoryStream::commit(std::size_t used)
+{
+    if (used == 0)
+        return;
+    m_position += std::min(used, m_capacity - m_position);
+    m_size = std::max(m_size, m_position);
+}
+
 void TFastMemoryStream::setCapacity(std::size_t requested)
 {
     // Growth by half the capacity (1 MiB from 1 MiB on); a request at or below the capacity

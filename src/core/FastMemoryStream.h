@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,13 @@ public:
     std::string bytes() const { return std::string(view()); }
     // Replaces the contents; position 0.
     void loadFromBytes(std::string_view bytes);
+
+    // For a producer that writes in place (an inflater): the memory from the position to the
+    // end of the capacity, at least `count` bytes (grown as a write of `count` bytes grows it).
+    // `commit` then makes the first `used` bytes written there part of the contents, as a
+    // write of them would.
+    std::span<char> writableRoom(std::size_t count);
+    void commit(std::size_t used);
 
 private:
     void setCapacity(std::size_t requested);

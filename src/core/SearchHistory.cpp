@@ -29,19 +29,6 @@ std::string autoHistoryIni()
 
 } // namespace
 
-unsigned ShiftStateNow()
-{
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    unsigned state = 0;
-    if (mods & Qt::ShiftModifier)
-        state |= ssShift;
-    if (mods & Qt::AltModifier)
-        state |= ssAlt;
-    if (mods & Qt::ControlModifier)
-        state |= ssCtrl;
-    return state;
-}
-
 void SetSearchAutoHistory(std::string_view name, bool value)
 {
     try {

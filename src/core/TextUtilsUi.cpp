@@ -4,10 +4,12 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QWidget>
 
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace core {
@@ -72,6 +74,9 @@ class KeyTracker final : public QObject
 {
 public:
     bool isDown(int vk) const { return m_down.count(vk) != 0; }
+    void noteRelease(int vk) { m_released.insert(vk); }
+    bool takeRelease(int vk) { return m_released.erase(vk) != 0; }
+    std::optional<KeyboardState> forcedState;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -85,6 +90,21 @@ protected:
                 else
                     m_down.erase(vk);
             }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // a widget's release also passes its window; the set keeps one record
+            switch (static_cast<QMouseEvent *>(event)->button()) {
+            case Qt::LeftButton:
+                noteRelease(VK_LBUTTON);
+                break;
+            case Qt::RightButton:
+                noteRelease(VK_RBUTTON);
+                break;
+            case Qt::MiddleButton:
+                noteRelease(VK_MBUTTON);
+                break;
+            default:
+                break;
+            }
         } else if (event->type() == QEvent::ApplicationDeactivate) {
             m_down.clear(); // releases outside the program are never seen
         }
@@ -93,6 +113,7 @@ protected:
 
 private:
     std::set<int> m_down;
+    std::set<int> m_released;
 };
 
 KeyTracker *keyTracker()
@@ -164,6 +185,8 @@ KeyboardState GetKeyboardState()
 {
     KeyboardState state{};
     const KeyTracker *tracker = keyTracker();
+    if (tracker->forcedState)
+        return *tracker->forcedState;
     for (int vk = 1; vk < 256; ++vk) {
         if (tracker->isDown(vk))
             state[static_cast<std::size_t>(vk)] = 0x80;
@@ -187,6 +210,33 @@ bool IsShortcutDown(int key, int shift)
     if (KeyboardStateToShift(state) != shift)
         return false;
     return key == 0 || (key > 0 && key < 256 && (state[static_cast<std::size_t>(key)] & 0x80) != 0);
+}
+
+// Declared with the search history's shift bits (SearchHistory.h), whose names clash with the
+// ones here; the bits are the same.
+unsigned ShiftStateNow()
+{
+    return static_cast<unsigned>(KeyboardStateToShift(GetKeyboardState())
+                                 & (ssShift | ssAlt | ssCtrl));
+}
+
+bool MouseButtonReleasedSinceLastQuery(int vk)
+{
+    const bool released = keyTracker()->takeRelease(vk);
+    return released && (GetKeyboardState()[static_cast<std::size_t>(vk & 0xFF)] & 0x80) == 0;
+}
+
+void SetKeyboardStateForTest(const KeyboardState *state)
+{
+    if (state)
+        keyTracker()->forcedState = *state;
+    else
+        keyTracker()->forcedState.reset();
+}
+
+void RecordMouseReleaseForTest(int vk)
+{
+    keyTracker()->noteRelease(vk);
 }
 
 } // namespace core

@@ -48,5 +48,14 @@ KeyboardState GetKeyboardState();
 // True when the pressed modifier and mouse-button bits equal `shift` exactly and, when `key`
 // (a virtual-key code) is not 0, that key is down too.
 bool IsShortcutDown(int key, int shift);
+// Whether the mouse button (VK_LBUTTON, VK_RBUTTON or VK_MBUTTON) was released in this
+// program since the last query and is not down now; the query clears the record.
+bool MouseButtonReleasedSinceLastQuery(int vk);
+
+// Test seam: a held Ctrl or Shift cannot be produced headless. A state set here is what the
+// keyboard-state queries report until it is cleared with nullptr.
+void SetKeyboardStateForTest(const KeyboardState *state);
+// Test seam: records a release of the mouse button as the event filter would.
+void RecordMouseReleaseForTest(int vk);
 
 } // namespace core

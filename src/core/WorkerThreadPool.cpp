@@ -74,7 +74,8 @@ void TclWorkerThread::Execute()
                     job->Execute();
                 } catch (...) {
                     // A job's failure is its own; the worker goes on.
-                    qCWarning(lcCore) << "Worker job" << typeid(*job).name()
+                    const auto &failed = *job;
+                    qCWarning(lcCore) << "Worker job" << typeid(failed).name()
                                       << "failed:" << platform::currentExceptionText();
                 }
                 job.reset();

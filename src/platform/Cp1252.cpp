@@ -197,7 +197,9 @@ std::string Cp1252::lower(std::string_view text)
 
 bool Cp1252::sameText(std::string_view a, std::string_view b)
 {
-    return compareText(a, b) == 0;
+    // One byte per character both ways: texts of different lengths never match. Field lookups
+    // by name ask this for every field they pass.
+    return a.size() == b.size() && compareText(a, b) == 0;
 }
 
 int Cp1252::compareText(std::string_view a, std::string_view b)

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace platform {
@@ -280,6 +281,58 @@ std::string FormatFloat(std::string_view mask, double value, const FormatSetting
         section = sections.size() >= 3 && !sections[2].empty() ? sections[2] : sections[0];
     }
     return formatSection(section, value, minus, fs);
+}
+
+std::string Format(std::string_view format, std::initializer_list<FormatArg> args)
+{
+    const auto fail = [&](const std::string &why) {
+        throw std::invalid_argument("Format \"" + std::string(format) + "\": " + why);
+    };
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        if (++i >= format.size())
+            fail("a directive is cut off");
+        if (format[i] == '%') {
+            out += '%';
+            continue;
+        }
+        std::size_t index = next;
+        if (format[i] >= '0' && format[i] <= '9') {
+            std::size_t n = 0;
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9' && n < 1000)
+                n = n * 10 + static_cast<std::size_t>(format[i++] - '0');
+            if (i >= format.size() || format[i] != ':')
+                fail("an argument index lacks its colon");
+            ++i;
+            index = n;
+        }
+        if (i >= format.size())
+            fail("a directive is cut off");
+        const char type = static_cast<char>(format[i] | 0x20);
+        if (type != 'd' && type != 's')
+            fail(std::string("the directive %") + format[i] + " is not known");
+        if (index >= args.size())
+            fail("argument " + std::to_string(index) + " is missing");
+        const FormatArg &arg = *(args.begin() + index);
+        if (type == 'd') {
+            const auto *value = std::get_if<std::int64_t>(&arg);
+            if (!value)
+                fail("argument " + std::to_string(index) + " is no integer");
+            out += IntToStr(*value);
+        } else {
+            const auto *value = std::get_if<std::string>(&arg);
+            if (!value)
+                fail("argument " + std::to_string(index) + " is no text");
+            out += *value;
+        }
+        next = index + 1;
+    }
+    return out;
 }
 
 } // namespace platform

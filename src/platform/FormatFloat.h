@@ -2,8 +2,11 @@
 
 #include "platform/FormatSettings.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace platform {
 
@@ -23,5 +26,14 @@ namespace platform {
 std::string FormatFloat(std::string_view mask, double value);
 // The same with the given formats instead of the process-wide ones (a script run's own copy).
 std::string FormatFloat(std::string_view mask, double value, const FormatSettings &fs);
+
+// One argument of Format: an integer or a text.
+using FormatArg = std::variant<std::int64_t, std::string>;
+
+// The Pascal-style Format for texts built by the program: "%d" an integer, "%s" a text, "%%" a
+// percent sign; "%N:d" and "%N:s" take argument N, and the next plain directive goes on after
+// it. A missing argument, one of the wrong type or an unknown directive throws
+// std::invalid_argument naming the format.
+std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
 
 } // namespace platform

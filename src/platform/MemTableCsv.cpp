@@ -219,11 +219,10 @@ void MemTableCsv::load(MemTable &table, std::string_view bytes, const MemTableCs
             columns.push_back(i);
         }
     }
-    std::vector<MemTable::Record> rows;
-    for (; next < records.size(); ++next) {
-        const auto &rec = records[next];
+    // The values of one record by the header's columns; raises for a record that does not fit.
+    const auto recordValues = [&](const std::vector<CsvValue> &rec, int number) {
         if (rec.size() > columns.size())
-            badStream("Datensatz " + std::to_string(rows.size() + 1) + " hat zu viele Werte");
+            badStream("Datensatz " + std::to_string(number) + " hat zu viele Werte");
         MemTable::Record values(static_cast<std::size_t>(table.fieldCount()));
         for (std::size_t c = 0; c < rec.size(); ++c) {
             if (columns[c] < 0 || (!rec[c].quoted && rec[c].text.empty()))
@@ -238,6 +237,10 @@ void MemTableCsv::load(MemTable &table, std::string_view bytes, const MemTableCs
                 v = std::int64_t(0);
             else
                 ok = fieldValueFromText(kind, rec[c].text, v);
+            // A number beyond the integer range would fail every later read of the field.
+            if (ok && (kind == FieldKind::Integer || kind == FieldKind::AutoInc)
+                && !std::holds_alternative<std::int64_t>(v))
+                ok = false;
             if (!ok) {
                 badStream("'" + rec[c].text + "' passt nicht zu Feld '"
                           + table.fieldDefs()[idx].name + "'");
@@ -249,7 +252,20 @@ void MemTableCsv::load(MemTable &table, std::string_view bytes, const MemTableCs
             }
             values[idx] = std::move(v);
         }
-        rows.push_back(std::move(values));
+        return values;
+    };
+    std::vector<MemTable::Record> rows;
+    int number = 0;
+    for (; next < records.size(); ++next) {
+        const auto &rec = records[next];
+        ++number;
+        try {
+            rows.push_back(recordValues(rec, number));
+        } catch (const DataSetError &e) {
+            if (!f.onBadRecord)
+                throw;
+            f.onBadRecord(number, e.what());
+        }
     }
     table.replaceRows(std::move(rows));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ struct MemTableCsvFormat
     bool saveBlobs = true;     // memo and blob fields
     bool saveInvisible = true; // fields that are not visible
     std::string version = "3.10";
+    // When set, a record that does not fit (too many values, a value its field cannot take)
+    // is left out and reported here with its number (from 1) and why; otherwise it fails the
+    // whole load.
+    std::function<void(int record, const std::string &reason)> onBadRecord;
 };
 
 // Writes and reads the CSV stream of an in-memory table.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -200,6 +201,21 @@ std::vector<ProcessInfo> listProcesses()
             if (!std::getline(comm, name))
                 continue; // gone meanwhile
             info.name = Cp1252::fromUtf8(name);
+        }
+        struct stat st
+        {
+        };
+        if (::stat(base.c_str(), &st) == 0)
+            info.uid = static_cast<int>(st.st_uid);
+        std::ifstream cmdline(base + "/cmdline", std::ios::binary);
+        std::string argument;
+        while (std::getline(cmdline, argument, '\0'))
+            info.arguments.push_back(Cp1252::fromUtf8(argument));
+        std::string cwd(4096, '\0');
+        const ssize_t cwdLength = ::readlink((base + "/cwd").c_str(), cwd.data(), cwd.size());
+        if (cwdLength > 0) {
+            cwd.resize(static_cast<std::size_t>(cwdLength));
+            info.workingFolder = Cp1252::fromUtf8(cwd);
         }
         result.push_back(std::move(info));
     }

@@ -33,6 +33,11 @@ struct ProcessInfo
     int pid = 0;
     std::string exePath; // full path of its program, "" when it cannot be read
     std::string name;    // the program's file name (the kernel's short name when no path)
+    int uid = -1;        // the real owner; -1 when it cannot be read
+    // The command line as started (a script's interpreter shows the script as its first
+    // argument); empty when it cannot be read.
+    std::vector<std::string> arguments;
+    std::string workingFolder; // for relative paths of the command line; "" when unknown
 };
 std::vector<ProcessInfo> listProcesses();
 bool processExists(int pid);

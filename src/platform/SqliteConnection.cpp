@@ -162,8 +162,34 @@ void SqliteConnection::setConnectPath(std::string_view path)
 void SqliteConnection::setBusyTimeout(int milliseconds)
 {
     m_busyTimeout = std::max(0, milliseconds);
-    if (m_db)
+    applyBusyWait();
+}
+
+void SqliteConnection::setBusyHandler(BusyHandler handler)
+{
+    m_busyHandler = std::move(handler);
+    applyBusyWait();
+}
+
+void SqliteConnection::applyBusyWait()
+{
+    if (!m_db)
+        return;
+    if (!m_busyHandler) {
         sqlite3_busy_timeout(m_db, m_busyTimeout);
+        return;
+    }
+    sqlite3_busy_handler(
+        m_db,
+        [](void *self, int attempt) -> int {
+            try {
+                return static_cast<SqliteConnection *>(self)->m_busyHandler(attempt) ? 1 : 0;
+            } catch (...) {
+                // A handler that fails gives the lock up; SQLite cannot take an exception.
+                return 0;
+            }
+        },
+        this);
 }
 
 void SqliteConnection::connect()
@@ -207,7 +233,7 @@ void SqliteConnection::connect()
                             rc);
     }
     m_db = db;
-    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    applyBusyWait();
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_create_function_v2(m_db,
                                "tarvo_upper",
@@ -407,6 +433,30 @@ void SqliteTransaction::commit()
 {
     m_connection.commit();
     m_done = true;
+}
+
+SqliteReadScope::SqliteReadScope(SqliteConnection *connection)
+    : m_connection(connection)
+{
+    if (!m_connection || !m_connection->handle() || m_connection->inTransaction())
+        return;
+    // Deferred: the shared lock comes with the first read and goes with the end.
+    m_open = sqlite3_exec(m_connection->handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void SqliteReadScope::end()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    sqlite3 *db = m_connection->handle();
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Nothing was written: giving the read up is all that is left to do.
+        qCWarning(lcPlatform) << "Ending the read on"
+                              << Cp1252::toQString(m_connection->connectPath()) << "failed:"
+                              << Cp1252::toQString(Cp1252::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 } // namespace platform

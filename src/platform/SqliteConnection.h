@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ public:
     // How long a statement waits for another process's lock before it fails (ms).
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
+    // Replaces the busy timeout while set: called with the number of earlier calls for the
+    // same lock; true tries again, false gives up (the statement fails with SQLITE_BUSY). The
+    // handler does its own waiting. An empty handler brings the busy timeout back.
+    using BusyHandler = std::function<bool(int attempt)>;
+    void setBusyHandler(BusyHandler handler);
 
     // Raises DatabaseError when the folder is missing or the handle cannot be opened.
     void connect();
@@ -84,6 +90,8 @@ private:
     std::string m_path;
     ServerType m_serverType = ServerType::Local;
     int m_busyTimeout = 10000;
+    BusyHandler m_busyHandler;
+    void applyBusyWait();
     sqlite3 *m_db = nullptr;
     std::string m_mainFile;
     int m_mainFileFd = -1;                        // holds the main file's in-use lock
@@ -112,6 +120,25 @@ public:
 private:
     SqliteConnection &m_connection;
     bool m_done = false;
+};
+
+// Holds one read transaction across the reads of one chunk of work, so they share one lock
+// and one look at the files instead of taking them read by read. The owner ends it before it
+// pumps messages or waits for the user (an open read blocks other programs' commits). Does
+// nothing on a connection that is not connected or already in a transaction.
+class SqliteReadScope final
+{
+public:
+    explicit SqliteReadScope(SqliteConnection *connection);
+    ~SqliteReadScope() { end(); }
+    SqliteReadScope(const SqliteReadScope &) = delete;
+    SqliteReadScope &operator=(const SqliteReadScope &) = delete;
+    // Ends the read; the next read of the connection takes its own lock again.
+    void end();
+
+private:
+    SqliteConnection *m_connection;
+    bool m_open = false;
 };
 
 } // namespace platform

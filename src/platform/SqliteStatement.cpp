@@ -84,4 +84,19 @@ std::string sqlName(std::string_view cp1252Name)
     return out;
 }
 
+std::string sqliteColumnBytes(sqlite3_stmt *st, int col)
+{
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(st, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)))
+             : std::string();
+}
+
+std::string sqliteColumnUtf8(sqlite3_stmt *st, int col)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+    return p ? Cp1252::fromUtf8(
+               std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))))
+             : std::string();
+}
+
 } // namespace platform

@@ -68,6 +68,11 @@ private:
 // Runs SQL without results; raises DatabaseError with `what` and the database's message.
 void sqliteExec(sqlite3 *db, const std::string &sql, const std::string &what);
 
+// A column of the current row: its bytes as stored, and a text column converted from UTF-8 to
+// Windows-1252 (both empty for NULL).
+std::string sqliteColumnBytes(sqlite3_stmt *st, int col);
+std::string sqliteColumnUtf8(sqlite3_stmt *st, int col);
+
 // The quoted SQL name of a table, field or index ("a""b" for a"b), in UTF-8.
 std::string sqlName(std::string_view cp1252Name);
 

@@ -152,14 +152,17 @@ std::string SqliteTable::orderKey() const
     return m_indexField >= 0 ? columnName(m_indexField) : std::string();
 }
 
-std::string SqliteTable::selectList() const
+const std::string &SqliteTable::selectList() const
 {
-    std::string s = "rowid";
-    if (m_indexField >= 0)
-        s += ", " + orderKey();
-    for (int i = 0; i < fieldCount(); ++i)
-        s += ", " + columnName(i);
-    return s;
+    // Built once per schema and index: every read of rows asks for it.
+    if (m_selectList.empty()) {
+        m_selectList = "rowid";
+        if (m_indexField >= 0)
+            m_selectList += ", " + orderKey();
+        for (int i = 0; i < fieldCount(); ++i)
+            m_selectList += ", " + columnName(i);
+    }
+    return m_selectList;
 }
 
 SqliteStatement &SqliteTable::statement(const std::string &sql) const
@@ -168,6 +171,26 @@ SqliteStatement &SqliteTable::statement(const std::string &sql) const
     if (it == m_statements.end())
         it = m_statements.emplace(sql, SqliteStatement(m_connection->handle(), sql)).first;
     return it->second;
+}
+
+SqliteStatement &SqliteTable::rowsStatement(const std::string &tail) const
+{
+    // Looked up by what follows the column list, which all reads of rows share.
+    auto it = m_rowsStatements.find(tail);
+    if (it == m_rowsStatements.end()) {
+        SqliteStatement &st = statement("SELECT " + selectList() + tail);
+        it = m_rowsStatements.emplace(tail, &st).first;
+    }
+    return *it->second;
+}
+
+void SqliteTable::forgetStatements()
+{
+    m_windowStatements.fill(nullptr);
+    m_insertStatements.fill(nullptr);
+    m_rowsStatements.clear();
+    m_selectList.clear();
+    m_statements.clear();
 }
 
 // ---------------------------------------------------------------- schema
@@ -263,7 +286,7 @@ void SqliteTable::setIndexName(std::string_view name)
     }
     m_indexName = std::string(name);
     m_indexField = field;
-    m_statements.clear();
+    forgetStatements();
     first();
 }
 
@@ -369,7 +392,7 @@ void SqliteTable::doOpen()
             m_indexField = fieldByName(it->field).index();
         }
     } catch (...) {
-        m_statements.clear();
+        forgetStatements();
         m_connection->release(m_schema);
         m_schema.clear();
         throw;
@@ -379,7 +402,7 @@ void SqliteTable::doOpen()
 void SqliteTable::doClose()
 {
     clearWindow();
-    m_statements.clear(); // finalized before the file is detached
+    forgetStatements(); // finalized before the file is detached
     if (m_connection && !m_schema.empty())
         m_connection->release(m_schema);
     m_schema.clear();

@@ -3,6 +3,7 @@
 #include "platform/DataSet.h"
 #include "platform/SqliteStatement.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -83,6 +84,11 @@ public:
     // read that is closed before the rows are used.
     void setWalkWindow(std::size_t rows) { m_walkWindow = rows; }
 
+    // While on, posting a new record does not read it back from the file: the record stays as
+    // posted, with the number the file gave its auto-increment field. For jobs that append many
+    // records and read none of them back (the lines of a spool job).
+    void setBulkAppend(bool on) { m_bulkAppend = on; }
+
     int recordCount() const override;
     int recNo() const override;
 
@@ -144,9 +150,19 @@ private:
     const std::string &table() const;
     std::string columnName(int fieldIndex) const;
     std::string orderKey() const;
-    std::string selectList() const;
+    const std::string &selectList() const;
     void readSchema();
     SqliteStatement &statement(const std::string &sql) const;
+    // A read of rows: "SELECT <every column>" followed by `tail`.
+    SqliteStatement &rowsStatement(const std::string &tail) const;
+    void forgetStatements();
+    std::string orderBy(bool forward) const;
+    // The read of a window without filter, link or extra condition, prepared once per shape:
+    // walks and grids ask for the next window again and again.
+    SqliteStatement &windowStatement(bool forward, Bound bound, bool nullKey, bool offset) const;
+    void bindBound(SqliteStatement &st, int &index, Bound bound, const Row &from) const;
+    SqliteStatement &insertStatement(const Record &buffer);
+    SqlKey keyOf(const Record &values) const;
     void bind(SqliteStatement &st, int index, const Param &param) const;
     Row readRow(sqlite3_stmt *st) const;
     // The filter and the master link (when `filters`) and the extra parts, as one condition.
@@ -181,7 +197,15 @@ private:
     std::size_t m_walkWindow = 0;
     int m_pos = -1;
     Record m_editOriginal;
+    bool m_bulkAppend = false;
     mutable std::map<std::string, SqliteStatement> m_statements;
+    mutable std::string m_selectList;
+    // Into m_statements: reads of rows by what follows their column list.
+    mutable std::map<std::string, SqliteStatement *> m_rowsStatements;
+    // Into m_statements: by direction, bound, empty key and offset.
+    mutable std::array<SqliteStatement *, 32> m_windowStatements{};
+    // Into m_statements: the insert with and without a value for the auto-increment field.
+    std::array<SqliteStatement *, 2> m_insertStatements{};
 };
 
 } // namespace platform

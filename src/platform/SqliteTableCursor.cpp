@@ -1,4 +1,4 @@
-// The cursor and record half of SqliteTable: windows of rows by key, positioning, posts.
+// The cursor half of SqliteTable: windows of rows by key and positioning.
 
 #include "platform/Cp1252.h"
 #include "platform/FilterExpression.h"
@@ -10,25 +10,6 @@
 #include <cmath>
 
 namespace platform {
-
-namespace {
-
-std::string columnBytes(sqlite3_stmt *st, int col)
-{
-    const auto *p = static_cast<const char *>(sqlite3_column_blob(st, col));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col)))
-             : std::string();
-}
-
-std::string columnUtf8(sqlite3_stmt *st, int col)
-{
-    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-    return p ? Cp1252::fromUtf8(
-               std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, col))))
-             : std::string();
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- reading rows
 
@@ -49,7 +30,7 @@ SqliteTable::Row SqliteTable::readRow(sqlite3_stmt *st) const
         case SQLITE_NULL:
             break;
         default:
-            row.key.bytes = columnBytes(st, 1);
+            row.key.bytes = sqliteColumnBytes(st, 1);
             break;
         }
         col = 2;
@@ -81,10 +62,10 @@ SqliteTable::Row SqliteTable::readRow(sqlite3_stmt *st) const
         case FieldKind::String:
         case FieldKind::Memo:
             // Texts are UTF-8; a memo stored as bytes holds Windows-1252 (or binary) as it is.
-            v = type == SQLITE_BLOB ? columnBytes(st, col) : columnUtf8(st, col);
+            v = type == SQLITE_BLOB ? sqliteColumnBytes(st, col) : sqliteColumnUtf8(st, col);
             break;
         case FieldKind::Blob:
-            v = columnBytes(st, col);
+            v = sqliteColumnBytes(st, col);
             break;
         }
     }
@@ -194,6 +175,42 @@ bool SqliteTable::usesHandler() const
     return filtered() && hasFilterRecordHandler();
 }
 
+std::string SqliteTable::orderBy(bool forward) const
+{
+    std::string order = " ORDER BY ";
+    if (m_indexField >= 0)
+        order += orderKey() + (forward ? ", " : " DESC, ");
+    order += forward ? "rowid" : "rowid DESC";
+    return order;
+}
+
+SqliteStatement &
+SqliteTable::windowStatement(bool forward, Bound bound, bool nullKey, bool offset) const
+{
+    const std::size_t slot = (forward ? 16u : 0u) + static_cast<std::size_t>(bound) * 4u
+                             + (nullKey ? 2u : 0u) + (offset ? 1u : 0u);
+    SqliteStatement *&st = m_windowStatements[slot];
+    if (!st) {
+        Row shape;
+        shape.key.type = nullKey ? SQLITE_NULL : SQLITE_INTEGER;
+        const Condition b = boundCondition(bound, shape);
+        const Condition all = where(false, {&b});
+        st = &rowsStatement(" FROM " + m_sqlTable + all.sql + orderBy(forward) + " LIMIT ?"
+                            + (offset ? " OFFSET ?" : ""));
+    }
+    return *st;
+}
+
+// Binds what boundCondition's placeholders stand for, in their order.
+void SqliteTable::bindBound(SqliteStatement &st, int &index, Bound bound, const Row &from) const
+{
+    if (bound == Bound::None)
+        return;
+    if (m_indexField >= 0 && from.key.type != SQLITE_NULL)
+        bind(st, index++, Param{-1, {}, from.key});
+    st.bindInt(index++, from.rowid);
+}
+
 std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
                                                  Bound bound,
                                                  const Row *from,
@@ -205,32 +222,39 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
     checkActive();
     const bool handler = filters && usesHandler();
     const std::size_t batch = handler ? std::max(limit, windowRows()) : limit;
-    std::string order = " ORDER BY ";
-    if (m_indexField >= 0)
-        order += orderKey() + (forward ? ", " : " DESC, ");
-    order += forward ? "rowid" : "rowid DESC";
+    // Without filter, link or extra condition the statement of this shape is only bound.
+    const bool plain = !extra && !handler && (!filters || (!activeFilter() && !masterRange()));
     std::vector<Row> out;
     Row cursor = from ? *from : Row{};
     std::size_t skip = offset;
     for (;;) {
-        const Condition b = boundCondition(bound, cursor);
-        const Condition all = where(filters, {&b, extra});
-        std::string sql
-            = "SELECT " + selectList() + " FROM " + m_sqlTable + all.sql + order + " LIMIT ?";
-        if (!handler && offset > 0)
-            sql += " OFFSET ?";
         std::vector<Row> rows;
+        rows.reserve(std::min<std::size_t>(batch, 4096));
         {
-            SqliteStatement &st = statement(sql);
-            SqliteStatement::Use use(st);
+            Condition all;
+            SqliteStatement *st = nullptr;
+            if (plain) {
+                st = &windowStatement(forward, bound, cursor.key.type == SQLITE_NULL, offset > 0);
+            } else {
+                const Condition b = boundCondition(bound, cursor);
+                all = where(filters, {&b, extra});
+                std::string tail = " FROM " + m_sqlTable + all.sql + orderBy(forward) + " LIMIT ?";
+                if (!handler && offset > 0)
+                    tail += " OFFSET ?";
+                st = &rowsStatement(tail);
+            }
+            SqliteStatement::Use use(*st);
             int n = 1;
+            if (plain)
+                bindBound(*st, n, bound, cursor);
             for (const Param &p : all.params)
-                bind(st, n++, p);
-            st.bindInt(n++, static_cast<std::int64_t>(batch));
+                bind(*st, n++, p);
+            st->bindInt(n++, static_cast<std::int64_t>(batch));
             if (!handler && offset > 0)
-                st.bindInt(n++, static_cast<std::int64_t>(offset));
-            while (st.step("Tabelle '" + m_tableName + "' kann nicht gelesen werden") == SQLITE_ROW)
-                rows.push_back(readRow(st.get()));
+                st->bindInt(n++, static_cast<std::int64_t>(offset));
+            const std::string failure = "Tabelle '" + m_tableName + "' kann nicht gelesen werden";
+            while (st->step(failure) == SQLITE_ROW)
+                rows.push_back(readRow(st->get()));
         } // the read is closed before any handler runs
         if (!handler)
             return rows;
@@ -532,167 +556,6 @@ bool SqliteTable::doSeek(std::string_view key, bool soft, bool &found)
                                       v);
     setWindow(std::move(rows), false);
     return true;
-}
-
-// ---------------------------------------------------------------- records
-
-DataSet::Record SqliteTable::doEditRecord()
-{
-    const std::int64_t rowid = m_window.at(static_cast<std::size_t>(m_pos)).rowid;
-    auto row = rowById(rowid, false);
-    if (!row)
-        throw DataSetError("Der Datensatz wurde inzwischen von einem anderen Programm gel\xF6scht");
-    m_window[static_cast<std::size_t>(m_pos)] = *row;
-    setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
-    m_editOriginal = row->values;
-    return row->values;
-}
-
-void SqliteTable::doPost(Record &buffer, bool inserting, bool)
-{
-    sqlite3 *db = m_connection->handle();
-    const auto &defs = fieldDefs();
-    std::int64_t rowid = 0;
-    std::vector<Param> params;
-    std::string sql;
-    if (inserting) {
-        std::string cols, marks;
-        for (std::size_t i = 0; i < defs.size(); ++i) {
-            if (defs[i].kind == FieldKind::AutoInc
-                && std::holds_alternative<std::monostate>(buffer[i]))
-                continue;
-            cols += (cols.empty() ? "" : ", ") + columnName(static_cast<int>(i));
-            marks += marks.empty() ? "?" : ", ?";
-            params.push_back(Param{static_cast<int>(i), buffer[i], {}});
-        }
-        sql = cols.empty() ? "INSERT INTO " + m_sqlTable + " DEFAULT VALUES"
-                           : "INSERT INTO " + m_sqlTable + " (" + cols + ") VALUES (" + marks + ")";
-    } else {
-        rowid = m_window.at(static_cast<std::size_t>(m_pos)).rowid;
-        std::string sets;
-        for (std::size_t i = 0; i < defs.size(); ++i) {
-            if (i < m_editOriginal.size() && buffer[i] == m_editOriginal[i])
-                continue; // only what changed, so a concurrent change of another field stays
-            sets += (sets.empty() ? "" : ", ") + columnName(static_cast<int>(i)) + " = ?";
-            params.push_back(Param{static_cast<int>(i), buffer[i], {}});
-        }
-        if (sets.empty())
-            return;
-        sql = "UPDATE " + m_sqlTable + " SET " + sets + " WHERE rowid = ?";
-        SqlKey k;
-        k.type = SQLITE_INTEGER;
-        k.i = rowid;
-        params.push_back(Param{-1, {}, k});
-    }
-    {
-        SqliteStatement &st = statement(sql);
-        SqliteStatement::Use use(st);
-        int n = 1;
-        for (const Param &p : params)
-            bind(st, n++, p);
-        st.step("Datensatz kann nicht in Tabelle '" + m_tableName + "' gespeichert werden");
-        if (inserting) {
-            rowid = sqlite3_last_insert_rowid(db);
-        } else if (sqlite3_changes(db) == 0) {
-            throw DataSetError(
-                "Der Datensatz wurde inzwischen von einem anderen Programm gel\xF6scht");
-        }
-    }
-    auto row = rowById(rowid, false);
-    if (!row) {
-        clearWindow();
-        return;
-    }
-    buffer = row->values;
-    std::vector<Row> rows;
-    rows.push_back(std::move(*row));
-    setWindow(std::move(rows), false);
-}
-
-int SqliteTable::doDelete()
-{
-    const Row cur = m_window.at(static_cast<std::size_t>(m_pos));
-    {
-        SqliteStatement &st = statement("DELETE FROM " + m_sqlTable + " WHERE rowid = ?");
-        SqliteStatement::Use use(st);
-        st.bindInt(1, cur.rowid);
-        st.step("Datensatz kann nicht aus Tabelle '" + m_tableName + "' gel\xF6scht werden");
-    }
-    auto rows = fetch(true, Bound::After, &cur, nullptr, windowRows());
-    if (!rows.empty()) {
-        setWindow(std::move(rows), false);
-        return 1;
-    }
-    rows = fetch(false, Bound::Before, &cur, nullptr, windowRows());
-    if (!rows.empty()) {
-        setWindow(std::move(rows), true);
-        return -1;
-    }
-    clearWindow();
-    return 0;
-}
-
-void SqliteTable::doFilterChanged()
-{
-    // Statements of the old filter are of no further use.
-    m_statements.clear();
-}
-
-// ---------------------------------------------------------------- raw field read
-
-RawField SqliteTable::readFieldRaw(std::string_view fieldName)
-{
-    checkActive();
-    const DataSetField &f = fieldByName(fieldName);
-    if (m_pos < 0)
-        throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktuellen Datensatz");
-    if (f.kind() == FieldKind::Blob) {
-        // The window holds a blob byte for byte as stored: no second read for it.
-        const FieldValue &v
-            = m_window[static_cast<std::size_t>(m_pos)].values[static_cast<std::size_t>(f.index())];
-        RawField raw;
-        raw.type = RawFieldType::Binary;
-        if (const auto *bytes = std::get_if<std::string>(&v))
-            raw.bytes = *bytes;
-        raw.length = raw.bytes.size();
-        return raw;
-    }
-    SqliteStatement &st
-        = statement("SELECT " + columnName(f.index()) + " FROM " + m_sqlTable + " WHERE rowid = ?");
-    SqliteStatement::Use use(st);
-    st.bindInt(1, m_window[static_cast<std::size_t>(m_pos)].rowid);
-    if (st.step("Feld '" + f.fieldName() + "' kann nicht gelesen werden") != SQLITE_ROW)
-        throw DatabaseError("Der Datensatz wurde inzwischen von einem anderen Programm gel\xF6scht",
-                            SQLITE_NOTFOUND);
-    RawField raw;
-    const int type = sqlite3_column_type(st.get(), 0);
-    switch (f.kind()) {
-    case FieldKind::Memo:
-    case FieldKind::Blob:
-        raw.type = f.kind() == FieldKind::Memo ? RawFieldType::Memo : RawFieldType::Binary;
-        raw.bytes = columnBytes(st.get(), 0);
-        raw.length = raw.bytes.size();
-        return raw;
-    case FieldKind::Date:
-        raw.type = RawFieldType::Date;
-        raw.length = 12;
-        if (type != SQLITE_NULL)
-            raw.bytes = DateToStr(sqlite3_column_double(st.get(), 0));
-        return raw;
-    default: {
-        FieldValue v;
-        if (type == SQLITE_INTEGER)
-            v = sqlite3_column_int64(st.get(), 0);
-        else if (type == SQLITE_FLOAT)
-            v = sqlite3_column_double(st.get(), 0);
-        else if (type != SQLITE_NULL)
-            v = type == SQLITE_BLOB ? columnBytes(st.get(), 0) : columnUtf8(st.get(), 0);
-        raw.bytes = fieldValueToText(f.kind(), v);
-        raw.length
-            = f.kind() == FieldKind::String ? static_cast<std::size_t>(f.size()) : raw.bytes.size();
-        return raw;
-    }
-    }
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "records/Countries.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace records {
 
@@ -321,6 +323,22 @@ std::string CountryName(std::string_view key, std::string_view name)
     return std::string(key);
 }
 
+namespace {
+
+// The names of the code table upper-cased once: every shipping row asks for its code.
+const std::vector<std::string> &upperCountryNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const CountryPair &p : CountryCodeTable())
+            out.push_back(asciiUpper(p.name));
+        return out;
+    }();
+    return names;
+}
+
+} // namespace
+
 std::string CountryCode(std::string_view text, bool shortNames)
 {
     if (!shortNames)
@@ -329,17 +347,18 @@ std::string CountryCode(std::string_view text, bool shortNames)
         return "DE";
     const std::string upper = asciiUpper(text);
     const auto table = CountryCodeTable();
-    for (const CountryPair &p : table)
-        if (asciiUpper(p.name) == upper)
-            return p.code;
+    const std::vector<std::string> &names = upperCountryNames();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (names[i] == upper)
+            return table[i].code;
     // A text that already is a code would otherwise be taken for a part of another country's
     // name ("AT" in "\xC4quatorial Guinea", "NL" in "Finnland") and mislabel every parcel.
     for (const CountryPair &p : table)
         if (upper == p.code)
             return p.code;
-    for (const CountryPair &p : table)
-        if (asciiUpper(p.name).find(upper) != std::string::npos)
-            return p.code;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (names[i].find(upper) != std::string::npos)
+            return table[i].code;
     return std::string(text);
 }
 

@@ -71,16 +71,23 @@ void removeAmountSuffix(std::string &text, std::string_view suffix)
         const std::size_t after = pos + suffix.size();
         return after >= text.size() || !isWordChar(text[after]);
     };
-    // Most cells hold no amount: find the first place before copying anything. A suffix that
-    // does not begin with a letter is looked for with memchr.
-    const char first = suffix.front();
+    // Most cells hold no amount: find the first place before copying anything. A suffix with
+    // a character that is no letter is looked for by that character with memchr; one other
+    // than a blank (the sign itself, a point) is rarer in texts, so fewer places are tried.
+    const auto isLetter = [](char c) { return asciiUpper(c) >= 'A' && asciiUpper(c) <= 'Z'; };
+    std::size_t anchor = std::string_view::npos;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (!isLetter(suffix[i]) && (anchor == std::string_view::npos || suffix[i] != ' '))
+            anchor = i;
+    }
     std::size_t read = 1;
-    if (asciiUpper(first) == first && !(first >= 'A' && first <= 'Z')) {
+    if (anchor != std::string_view::npos) {
+        const char c = suffix[anchor];
         read = text.size();
-        for (std::size_t pos = text.find(first, 1); pos != std::string::npos;
-             pos = text.find(first, pos + 1)) {
-            if (removableAt(pos, text[pos - 1])) {
-                read = pos;
+        for (std::size_t hit = text.find(c, 1 + anchor); hit != std::string::npos;
+             hit = text.find(c, hit + 1)) {
+            if (removableAt(hit - anchor, text[hit - anchor - 1])) {
+                read = hit - anchor;
                 break;
             }
         }

@@ -23,6 +23,8 @@
 #include "shipping/PrinterSelect.h"
 #include "shipping/StationIdentity.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -66,12 +68,54 @@ private:
     bool m_on = false;
 };
 
+// The lines table posts without reading back for as long as the row loop runs.
+class BulkAppend final
+{
+public:
+    explicit BulkAppend(platform::SqliteTable &table)
+        : m_table(table)
+    {
+        m_table.setBulkAppend(true);
+    }
+    ~BulkAppend() { m_table.setBulkAppend(false); }
+    BulkAppend(const BulkAppend &) = delete;
+    BulkAppend &operator=(const BulkAppend &) = delete;
+
+private:
+    platform::SqliteTable &m_table;
+};
+
 std::string numbered(const char *prefix, int n)
 {
     return prefix + std::to_string(n);
 }
 
 } // namespace
+
+std::string SpoolFailureReason(const std::exception &error)
+{
+    const auto *database = dynamic_cast<const platform::DatabaseError *>(&error);
+    switch (database ? database->code() & 0xFF : -1) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "Die Spool-Datenbank ist durch ein anderes Programm gesperrt.";
+    case SQLITE_FULL:
+        return "Der Datentr\xE4ger der Spool-Datenbank ist voll.";
+    case SQLITE_IOERR:
+        return "Die Spool-Datenbank konnte nicht geschrieben werden (Datentr\xE4ger voll oder "
+               "Schreibfehler).";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "Die Spool-Tabelle ist besch\xE4"
+               "digt.";
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return "Die Spool-Datenbank ist schreibgesch\xFCtzt oder wurde von einem anderen "
+               "Programm ersetzt.";
+    default:
+        return "Der Auftrag konnte nicht in die Spool-Datenbank geschrieben werden.";
+    }
+}
 
 TExtSpooler::TExtSpooler()
 {
@@ -285,11 +329,14 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
                                 TStandardTableSpoolResult &result)
 {
     result.Code = 0;
+    result.Failed = false;
     result.PdfMode = request.pdfMode;
     int &pdfMode = result.PdfMode;
     int copies = request.copies;
     const int kind = request.kind;
     AjaxCursor cursor;
+    // Tables another program has rebuilt meanwhile are opened anew before the job.
+    m_database.CloseIfReplaced();
     if (!m_database.OpenSpoolDatabase(pdfMode != PdfModeNone))
         return;
     cursor.off();
@@ -378,10 +425,12 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
         StartOutputPrograms(m_pool, pdfMode != PdfModeNone);
         result.Code = copies;
     } catch (const std::exception &e) {
-        // The transaction has gone back: no part of the job stays.
+        // The transaction has gone back: no part of the job stays, and no file will come.
         qCWarning(lcShipping) << "Spooling the list job failed, it was rolled back:"
                               << platform::exceptionText(e);
         CancelJob();
+        result.FileName.clear();
+        result.Failed = true;
         try {
             spool.refresh();
             m_database.Det().refresh();
@@ -389,6 +438,11 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
             qCWarning(lcShipping) << "Re-reading the spool tables after the failed job failed:"
                                   << platform::exceptionText(refreshError);
         }
+        cursor.off();
+        std::string text;
+        core::ErrorMessagePrefix(text);
+        core::ShowInfoBox(text + "Der Ausgabeauftrag wurde nicht geschrieben.<BR>"
+                          + SpoolFailureReason(e));
     }
 }
 
@@ -401,14 +455,23 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
     const bool noDetails = request.noDetails;
     const TSpoolRowCallback &rowCallback = request.rowCallback;
     platform::SqliteTable &det = m_database.Det();
+    // Every field is looked up once per job, not per cell. A column whose field is missing
+    // keeps its name, so each of its cells fails (and is logged) as before.
     std::vector<TOutputColumn> shown;
     for (const TOutputColumn &column : columns) {
-        if (column.Width > 0)
-            shown.push_back(column);
+        if (column.Width <= 0)
+            continue;
+        shown.push_back(column);
+        if (!column.Field && !column.FieldName.empty())
+            shown.back().Field = dataSet.findField(column.FieldName);
     }
     std::vector<platform::DataSetField *> cellFields;
     for (int i = 0; i < static_cast<int>(shown.size()) && i < MaxListColumns; ++i)
         cellFields.push_back(&det.fieldByName(numbered("d", i + 1)));
+    platform::DataSetField &mainId = det.fieldByName("idmain");
+    platform::DataSetField &second = det.fieldByName("ds");
+    // The lines are only written: none is read back after its post.
+    BulkAppend bulk(det);
 
     if (rowCallback)
         rowCallback(&dataSet, 0, nullptr);
@@ -435,11 +498,11 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
             }
         }
         if (!noDetails) {
-            det.fieldByName("idmain").setAsInteger(jobId);
+            mainId.setAsInteger(jobId);
             if (request.secondLine) {
                 std::string text;
                 request.secondLine(&dataSet, 0, text);
-                det.fieldByName("ds").setAsBytes(text);
+                second.setAsBytes(text);
             }
             det.post();
         }

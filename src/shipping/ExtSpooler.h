@@ -7,6 +7,7 @@
 #include "shipping/SpoolDatabase.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +37,13 @@ struct TStandardTableSpoolResult
     std::string FileName;
     // The PDF mode as the destination choice left it.
     int PdfMode = 0;
+    // The job could not be written (it was rolled back and the user was told why); a job the
+    // user cancelled in the printer selection is not a failure.
+    bool Failed = false;
 };
+
+// Why a job could not be written, in German, for the message to the user.
+std::string SpoolFailureReason(const std::exception &error);
 
 // PDF modes of a job: none, a PDF, a PDF the output program opens after writing it.
 inline constexpr int PdfModeNone = 0;

@@ -9,12 +9,12 @@
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
+#include "platform/richtext/RtfWriter.h"
 #include "records/TrimText.h"
 #include "settings/Settings.h"
 #include "shipping/CsvExport.h"
 #include "shipping/Logging.h"
 #include "shipping/PdfWait.h"
-#include "shipping/RtfWriter.h"
 #include "ui/CheckBox.h"
 
 #include <QCoreApplication>
@@ -108,7 +108,8 @@ platform::Font GridPrinterTextFont()
 void TextToRTF(const std::string &text, platform::Stream *stream, std::string &rtf)
 {
     try {
-        rtf = IsRtfText(text) ? text : TRtfWriter(GridPrinterTextFont()).Write(text);
+        rtf = platform::IsRtfText(text) ? text
+                                        : platform::TRtfWriter(GridPrinterTextFont()).Write(text);
         if (stream) {
             stream->setSize(0);
             stream->setPosition(0);
@@ -158,6 +159,7 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
     result = m_result;
     result.Code = GridPrinterNothingPrinted;
     const auto finish = [&] { m_result = result; };
+    m_runFailed = false;
     if (!m_dataSet || !m_dataSet->active() || m_dataSet->recordCount() == 0 || !m_grid) {
         finish();
         return;
@@ -185,10 +187,12 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
             request.pdfMode = PdfModeNone;
             ExtSpooler().SpoolDataGrid(*m_grid, request, job);
             result.Code = job.Code;
+            m_runFailed = job.Failed;
             jobEnded();
         }
-        // After "&Abbrechen" the run ends: no further job gets the rows left over.
-        if ((m_flags & gpPdf) && !m_cancelMark) {
+        // After "&Abbrechen" or a job that could not be written the run ends: no further job
+        // gets the rows left over.
+        if ((m_flags & gpPdf) && !m_cancelMark && !m_runFailed) {
             ExtSpooler().SetListCaption(m_caption);
             TStandardTableSpoolResult job;
             request.printName = m_printName;
@@ -196,11 +200,12 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
             request.pdfMode = (m_flags & gpPdfOpen) ? PdfModeAutoOpen : PdfModeFile;
             ExtSpooler().SpoolDataGrid(*m_grid, request, job);
             result.FileName = job.FileName;
+            m_runFailed = job.Failed;
             jobEnded();
             if (!result.FileName.empty())
                 ShowPDFResult(result.FileName, (m_flags & gpPdfWait) == 0);
         }
-        if ((m_flags & gpCsv) && !m_cancelMark) {
+        if ((m_flags & gpCsv) && !m_cancelMark && !m_runFailed) {
             try {
                 TExportCSVTableClassA exportRun(*m_grid,
                                                 m_textLayout,
@@ -219,6 +224,12 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
         // A failing job ends the run; the jobs report their own failures.
         qCWarning(lcShipping) << "The print and export run of grid" << m_grid->objectName()
                               << "ended on a failure:" << platform::exceptionText(e);
+    }
+    if (m_runFailed) {
+        // Reported by the spooler; the caller sees the run as cancelled.
+        result.Code = GridPrinterCancelled;
+        result.Flags = 0;
+        result.FileName.clear();
     }
     finish();
 }

@@ -128,6 +128,8 @@ public:
     const std::string &LayoutGridKey() const { return m_layoutGridKey; }
     bool InProgress() const { return m_inProgress; }
     bool CancelMark() const { return m_cancelMark; }
+    // A job of the run could not be written: the run ended as cancelled.
+    bool RunFailed() const { return m_runFailed; }
     platform::MemTable &Layouts() { return KM; }
 
     // The jobs of the flags word, in order: print, PDF, CSV.
@@ -212,8 +214,10 @@ private:
     TReportGridResult m_result;
     std::uint16_t m_flags = 0;
 
-    bool m_cancelMark = false;   // the tag of "&Abbrechen"
-    bool m_layoutsReady = false; // the tag of KM
+    bool m_cancelMark = false; // the tag of "&Abbrechen"
+    bool m_runFailed = false;
+    bool m_layoutsLoadFailed = false; // "USERGRIDOUT.TXT" could not be read at all
+    bool m_layoutsReady = false;      // the tag of KM
     bool m_shown = false;
     bool m_closed = false;
     platform::MemTable KM;

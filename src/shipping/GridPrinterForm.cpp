@@ -16,11 +16,15 @@
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
+#include "ui/Monitors.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyle>
 
 #include <exception>
 #include <unistd.h>
@@ -75,6 +79,8 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     setWindowTitle(platform::Cp1252::toQString("Liste drucken/exportieren"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(350, 177);
+    // Opens in the middle of the monitor, not over the corner of the grid behind it.
+    widgets::SetFormPosition(this, widgets::FormPosition::ScreenCenter);
     QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPointSize(8);
     setFont(formFont);
@@ -137,18 +143,29 @@ TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     PX->setGeometry(184, 4, 158, 22);
     auto *layoutLabel = new QLabel(platform::Cp1252::toQString("Layout:"), PX);
     layoutLabel->setGeometry(0, 3, 40, 16);
-    const auto speed = [this](const char *name, const char *hint, int x) {
+    // A blank button tells the user nothing: each gets the desktop's icon for its action, or
+    // the style's own picture where the desktop has no icon theme.
+    const auto speed = [this](const char *name,
+                              const char *hint,
+                              int x,
+                              const char *themeIcon,
+                              QStyle::StandardPixmap fallback) {
         auto *b = new widgets::TFlatButton(PX);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(platform::Cp1252::toQString(hint));
         b->setGeometry(x, 0, 22, 22);
+        QIcon icon = QIcon::fromTheme(QString::fromLatin1(themeIcon));
+        if (icon.isNull())
+            icon = QApplication::style()->standardIcon(fallback);
+        b->setGlyph(icon.pixmap(16, 16).toImage());
         return b;
     };
-    fdel = speed("fdel", "l\xF6schen", 48);
-    fnew = speed("fnew", "Neu", 70);
-    fedit = speed("fedit", "Bearbeiten", 92);
-    fup = speed("fup", "nach oben", 114);
-    fdown = speed("fdown", "nach unten", 136);
+    fdel = speed("fdel", "l\xF6schen", 48, "edit-delete", QStyle::SP_TrashIcon);
+    fnew = speed("fnew", "Neu", 70, "document-new", QStyle::SP_FileIcon);
+    fedit = speed(
+        "fedit", "Bearbeiten", 92, "document-properties", QStyle::SP_FileDialogDetailedView);
+    fup = speed("fup", "nach oben", 114, "go-up", QStyle::SP_ArrowUp);
+    fdown = speed("fdown", "nach unten", 136, "go-down", QStyle::SP_ArrowDown);
     fdel->OnClick = [this](widgets::TFlatButton *) { fdelClick(); };
     fnew->OnClick = [this](widgets::TFlatButton *) { fnewClick(); };
     fedit->OnClick = [this](widgets::TFlatButton *) { feditClick(); };
@@ -284,11 +301,20 @@ void TFGridPrinterClass::FormShow()
     KM.setOnFilterRecord([this](platform::DataSet &dataSet) { return KMFilterRecord(dataSet); });
     KM.setFiltered(true);
     const std::string file = layoutFile();
+    m_layoutsLoadFailed = false;
     if (core::FileExists(file)) {
+        platform::MemTableCsvFormat format;
+        // One damaged layout costs only itself; the others of every grid stay.
+        format.onBadRecord = [&file](int record, const std::string &why) {
+            qCWarning(lcShipping) << "Layout record" << record << "of"
+                                  << platform::Cp1252::toQString(file)
+                                  << "is damaged and left out:" << platform::Cp1252::toQString(why);
+        };
         try {
-            KM.loadFromFile(file, platform::MemTableCsvFormat{});
+            KM.loadFromFile(file, format);
         } catch (const std::exception &e) {
-            // An unreadable list is an empty one.
+            // An unreadable list is an empty one, and the file is not written over from it.
+            m_layoutsLoadFailed = true;
             qCWarning(lcShipping) << "Reading the output layouts file"
                                   << platform::Cp1252::toQString(file)
                                   << "failed:" << platform::exceptionText(e);
@@ -318,7 +344,7 @@ void TFGridPrinterClass::FgoClick()
     PG->setValue(1);
     m_flags = ComposeFlags();
     RunJobs(m_result, [this](bool &cancel) { StepProgress(cancel); });
-    done(1);
+    done(m_runFailed ? 2 : 1);
 }
 
 void TFGridPrinterClass::FlatButton_cancelClick()
@@ -455,7 +481,8 @@ void TFGridPrinterClass::EditLayout(bool isNew)
     const std::string proposal
         = KM.isEmpty() ? std::string("Standard") : KM.fieldByName("User").asString();
     std::string answer;
-    core::ui().ShowInputBox(proposal, {}, {}, false, -1, {}, answer);
+    // A text input (no pick list) that starts with the proposal.
+    core::ui().ShowInputBox(proposal, {}, {}, false, 0, {}, answer);
     if (!answer.empty()) {
         m_layoutsReady = false;
         try {
@@ -544,6 +571,9 @@ void TFGridPrinterClass::SaveLayouts()
     const std::int64_t id = KM.isEmpty() ? -1 : KM.fieldByName("ID").asInteger();
     KM.setFiltered(false);
     try {
+        if (m_layoutsLoadFailed)
+            throw platform::DataSetError("the file could not be read at opening, so this list "
+                                         "lacks the layouts it holds");
         KM.saveToFile(layoutFile(), platform::MemTableCsvFormat{});
     } catch (const std::exception &e) {
         // The list keeps its records in memory.

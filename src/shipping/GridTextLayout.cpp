@@ -507,7 +507,10 @@ bool IsInfoField(std::string_view name)
 {
     static constexpr std::string_view infoFields
         = "INFO1-INFO2-INFO3-INFO4-INFO5-INFO6-INFO7-INFO8-INFO9-INFO10";
-    return !name.empty() && infoFields.find(name) != std::string_view::npos;
+    // Asked for every cell: a name with a character no info field has is no part of them.
+    if (name.empty() || name.find_first_not_of("INFO0123456789-") != std::string_view::npos)
+        return false;
+    return infoFields.find(name) != std::string_view::npos;
 }
 
 std::string NotesText(platform::DataSet &dataSet, bool firstLineOnly, bool cut)

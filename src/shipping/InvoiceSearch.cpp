@@ -4,6 +4,7 @@
 #include "core/UiServices.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
+#include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
 #include "records/AddInfoLines.h"
 #include "records/DocumentTypes.h"
@@ -242,6 +243,9 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     }
     using Clock = std::chrono::steady_clock;
     auto chunkEnd = Clock::now() + kChunk;
+    // The reads of one chunk (windows, linked documents, addresses) share one read, which
+    // ends before every pump.
+    std::optional<platform::SqliteReadScope> read(std::in_place, orders.connection());
     while (!orders.eof()) {
         const std::int64_t numberValue = integerOrZero(number);
         if (before && numberValue >= last)
@@ -277,8 +281,11 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
                 ++m_rows;
         }
         orders.next();
-        if (hooks.pump && Clock::now() >= chunkEnd) {
-            hooks.pump();
+        if (Clock::now() >= chunkEnd) {
+            read.reset();
+            if (hooks.pump)
+                hooks.pump();
+            read.emplace(orders.connection());
             chunkEnd = Clock::now() + kChunk;
         }
     }

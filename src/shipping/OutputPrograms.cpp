@@ -2,6 +2,7 @@
 
 #include "core/ProcessStart.h"
 #include "core/ProgramFolders.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 #include "platform/Process.h"
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -45,10 +47,23 @@ std::vector<platform::ProcessInfo> scopedProcesses()
         return list;
     std::vector<platform::ProcessInfo> inside;
     for (platform::ProcessInfo &p : list) {
-        if (p.exePath.rfind(folder, 0) == 0)
-            inside.push_back(std::move(p));
+        for (const std::string &path : ProgramPathsOf(p)) {
+            if (path.rfind(folder, 0) == 0) {
+                inside.push_back(std::move(p));
+                break;
+            }
+        }
     }
     return inside;
+}
+
+// The path with its links resolved as far as it exists; the path itself when that fails.
+std::string resolved(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path real
+        = std::filesystem::weakly_canonical(platform::osPath(path), ec);
+    return ec ? path : Cp1252::fromUtf8(real.string());
 }
 
 bool ownProcess(int pid)
@@ -129,9 +144,46 @@ std::vector<std::string> ListProcesses()
     return paths;
 }
 
+std::vector<std::string> ProgramPathsOf(const platform::ProcessInfo &process)
+{
+    std::vector<std::string> paths;
+    // A bare program name was found through PATH; a bare argument names a file in the
+    // working folder.
+    const auto add = [&](const std::string &path, bool searched) {
+        if (path.empty())
+            return;
+        std::string full = path;
+        if (full.front() != '/') {
+            if ((searched && full.find('/') == std::string::npos) || process.workingFolder.empty())
+                return;
+            full = process.workingFolder + "/" + full;
+        }
+        paths.push_back(resolved(full));
+    };
+    add(process.exePath, false);
+    if (!process.arguments.empty())
+        add(process.arguments[0], true);
+    if (process.arguments.size() > 1)
+        add(process.arguments[1], false);
+    return paths;
+}
+
 bool IsProcessRunning(std::string_view name, bool fullPath)
 {
     try {
+        if (fullPath) {
+            const std::string wanted = resolved(std::string(name));
+            for (const platform::ProcessInfo &p : scopedProcesses()) {
+                // Another user's copy takes no jobs of ours.
+                if (p.uid != static_cast<int>(::geteuid()))
+                    continue;
+                for (const std::string &path : ProgramPathsOf(p)) {
+                    if (Cp1252::sameText(path, wanted))
+                        return true;
+                }
+            }
+            return false;
+        }
         for (const std::string &path : ListProcesses()) {
             const std::string entry = fullPath ? path : platform::ExtractFileName(path);
             if (Cp1252::sameText(entry, name))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WorkerThreadPool.h"
+#include "platform/Process.h"
 
 #include <array>
 #include <string>
@@ -47,8 +48,14 @@ void RefreshTrayIcons();
 // The program paths of the running processes.
 std::vector<std::string> ListProcesses();
 // True when a running process has this path (`fullPath`) or this file name, without regard to
-// case; false on any failure.
+// case; false on any failure. With `fullPath` a process of this user counts however the
+// program was started: its executable, or its command line's program or first argument (a
+// script run by its interpreter, a wrapper) is the path, links resolved on both sides.
 bool IsProcessRunning(std::string_view name, bool fullPath);
+// The paths a process may be running as its program: the executable, the command line's
+// program and its first argument (relative ones taken from the process's working folder),
+// each with its links resolved.
+std::vector<std::string> ProgramPathsOf(const platform::ProcessInfo &process);
 // Ends the first process of this file name (without regard to case) that ends within 5 s;
 // only processes of this user are touched. True when one ended.
 bool TerminateProcessByName(std::string_view name);

@@ -10,6 +10,7 @@
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/ModalResult.h"
+#include "ui/Monitors.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -59,6 +60,8 @@ TFPrinterselect::TFPrinterselect(QWidget *parent, TXPrinters *printers)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(437, 210);
+    // Opens in the middle of the monitor, not over the corner of the list behind it.
+    widgets::SetFormPosition(this, widgets::FormPosition::ScreenCenter);
     QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPointSize(9);
     setFont(formFont);

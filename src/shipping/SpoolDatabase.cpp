@@ -10,9 +10,14 @@
 #include "shipping/OutputPrograms.h"
 #include "shipping/SpoolSchema.h"
 
-#include <sqlite3.h>
+#include "platform/PaintPump.h"
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace shipping {
 
@@ -137,7 +142,57 @@ SpoolDatabase::SpoolDatabase(core::TclThreadPool &pool)
     : m_pool(pool)
     , m_spool(&m_connection)
     , m_det(&m_connection)
-{}
+{
+    m_connection.setBusyHandler([this](int attempt) { return waitForLock(attempt); });
+}
+
+bool SpoolDatabase::waitForLock(int attempt)
+{
+    // Counted in steps, not by the clock, so the wait is bounded however busy the machine is.
+    if (static_cast<long long>(attempt) * SpoolLockStepMs >= m_lockWaitMs)
+        return false;
+    // Only repaints: no input, no posted work that could start another job meanwhile.
+    platform::processPaintEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(SpoolLockStepMs));
+    return true;
+}
+
+SpoolDatabase::FileId SpoolDatabase::fileIdOf(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (path.empty() || ::stat(platform::osPath(path).c_str(), &st) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void SpoolDatabase::rememberFiles()
+{
+    m_spoolFile = fileIdOf(m_connection.tableFilePath(SpoolTableName));
+    m_detFile = fileIdOf(m_connection.tableFilePath(DetailTableName));
+}
+
+bool SpoolDatabase::CloseIfReplaced()
+{
+    if (!m_open)
+        return false;
+    const FileId none;
+    const FileId spool = fileIdOf(m_connection.tableFilePath(SpoolTableName));
+    const FileId det = fileIdOf(m_connection.tableFilePath(DetailTableName));
+    if (spool == m_spoolFile && det == m_detFile && spool != none && det != none)
+        return false;
+    qCWarning(lcShipping) << "The spool tables in" << Cp1252::toQString(m_connection.connectPath())
+                          << "were replaced or removed by another program; they are opened again";
+    m_open = false;
+    try {
+        m_connection.disconnect();
+    } catch (...) {
+        qCWarning(lcShipping) << "Closing the replaced spool tables failed:"
+                              << platform::currentExceptionText();
+    }
+    return true;
+}
 
 SpoolDatabase::~SpoolDatabase()
 {
@@ -191,6 +246,7 @@ bool SpoolDatabase::OpenSpoolDatabase(bool startPDFProgram)
             return false;
         }
         m_open = true;
+        rememberFiles();
     }
     ClosePreviewWindow();
     StartOutputPrograms(m_pool, startPDFProgram);

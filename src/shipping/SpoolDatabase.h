@@ -16,6 +16,11 @@ namespace shipping {
 // Above this size the spool database is rebuilt at opening (when nothing waits in it).
 inline constexpr std::int64_t SpoolSizeLimit = 10'000'000;
 
+// How long a job waits in all for another process's lock on the spool tables (the retry span
+// of the robust file access: 100 tries 100 ms apart), and the step of that wait.
+inline constexpr int SpoolLockWaitMs = 10'000;
+inline constexpr int SpoolLockStepMs = 50;
+
 // PRIO of a job that is being written or is finished; the output programs take only jobs
 // above it.
 inline constexpr int PrioFinished = 0;
@@ -55,6 +60,16 @@ public:
     // open: closes the preview window and starts the output programs. True when open.
     bool OpenSpoolDatabase(bool startPDFProgram);
     bool IsOpen() const { return m_open; }
+    // Another program of the suite may delete and recreate the table files while they are
+    // attached; writes would then fail ("read-only database moved"). True when the files
+    // that are open are no longer the ones at their paths (replaced or missing): the tables
+    // are closed and the next OpenSpoolDatabase opens the files found then.
+    bool CloseIfReplaced();
+
+    // The whole wait for another process's lock (ms, summed over its steps); the window keeps
+    // repainting meanwhile.
+    void setLockWait(int milliseconds) { m_lockWaitMs = milliseconds; }
+    int lockWait() const { return m_lockWaitMs; }
 
     // Deletes every finished job (PRIO 0) with its lines; failures are swallowed.
     void DeleteFinishedJobs();
@@ -74,12 +89,26 @@ private:
     void openSteps();
     void applySizeGuard(const std::string &folder);
     bool jobsWaiting();
+    bool waitForLock(int attempt);
+    void rememberFiles();
+
+    // Device and inode of an open table file, to notice one that was replaced.
+    struct FileId
+    {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileId &) const = default;
+    };
+    static FileId fileIdOf(const std::string &path);
 
     core::TclThreadPool &m_pool;
     platform::SqliteConnection m_connection;
     platform::SqliteTable m_spool;
     platform::SqliteTable m_det;
     bool m_open = false;
+    int m_lockWaitMs = SpoolLockWaitMs;
+    FileId m_spoolFile;
+    FileId m_detFile;
 };
 
 } // namespace shipping

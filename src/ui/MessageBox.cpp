@@ -152,7 +152,7 @@ void ShowInputBox(const std::string &defaultText,
         for (const std::string &item : *items)
             combo->addItem(platform::Cp1252::toQString(item));
     }
-    if (pickIndex) {
+    if (pickList) {
         combo->setCurrentIndex(
             combo->findText(platform::Cp1252::toQString(defaultText), Qt::MatchExactly));
     } else {

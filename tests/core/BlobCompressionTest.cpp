@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -118,6 +119,47 @@ TEST(BlobCompression, ReadersAcceptTheFormsTheyShould)
         InflateToStream(bytes.data(), bytes.size(), raw);
         EXPECT_EQ(raw.bytes(), c.zlibOnly);
     }
+}
+
+// The in-place inflate into a memory stream writes at the position as any stream gets it:
+// over what stands there, behind a gap filled with zeros, and across several growth steps.
+TEST(BlobCompression, InflateToStreamWritesAtThePositionLikeAnyStream)
+{
+    const std::string plain = fixture("blob_source.bin");
+    const std::string packed = compress(plain + plain + plain);
+    struct Case
+    {
+        const char *name;
+        std::string before;
+        std::int64_t position;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"behind the contents", "HEAD", 4},
+        {"over the contents", "HEAD-AND-MORE", 2},
+        {"behind a gap", "AB", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFastMemoryStream fast;
+        platform::MemoryStream plainStream;
+        for (platform::Stream *s : {static_cast<platform::Stream *>(&fast),
+                                    static_cast<platform::Stream *>(&plainStream)}) {
+            s->writeBuffer(std::string_view(c.before));
+            s->setPosition(c.position);
+            InflateToStream(packed.data(), packed.size(), *s);
+        }
+        EXPECT_EQ(fast.position(), plainStream.position());
+        EXPECT_EQ(fast.bytes(), plainStream.bytes());
+        EXPECT_EQ(fast.size(), std::max<std::int64_t>(c.position, 0) + 3 * plain.size());
+    }
+    // What would pass the cap is taken back from behind the contents, too.
+    const std::string bomb = testsupport::ZeroBomb(static_cast<int>(MaxInflatedSize >> 20) + 1);
+    TFastMemoryStream fast;
+    fast.writeBuffer(std::string_view("HEAD"));
+    InflateToStream(bomb.data(), bomb.size(), fast);
+    EXPECT_EQ(fast.bytes(), "HEAD");
+    EXPECT_EQ(fast.position(), 4);
 }
 
 TEST(BlobCompression, TruncatedZlibGivesThePrefixInflatedSoFar)

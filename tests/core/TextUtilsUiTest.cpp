@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
+
+namespace core {
+unsigned ShiftStateNow(); // SearchHistory.h, whose shift-bit names clash with these
+} // namespace core
 
 namespace {
 
@@ -79,3 +84,36 @@ TEST(TextUtilsUiTest, RedrawSwitchAndBottomLeftCorner)
 }
 
 } // namespace
+
+TEST(TextUtilsUiTest, KeyboardStateSeamReachesEveryQuery)
+{
+    core::KeyboardState held{};
+    held[core::VK_CONTROL] = 0x80;
+    held['S'] = 0x80;
+    core::SetKeyboardStateForTest(&held);
+    EXPECT_EQ(core::GetKeyboardState()[core::VK_CONTROL], 0x80);
+    EXPECT_TRUE(core::IsShortcutDown('S', core::ssCtrl));
+    EXPECT_EQ(core::ShiftStateNow(), static_cast<unsigned>(core::ssCtrl));
+    core::SetKeyboardStateForTest(nullptr);
+    EXPECT_EQ(core::GetKeyboardState()[core::VK_CONTROL], 0);
+    EXPECT_FALSE(core::IsShortcutDown('S', core::ssCtrl));
+    EXPECT_EQ(core::ShiftStateNow(), 0u);
+}
+
+TEST(TextUtilsUiTest, MouseReleaseIsReportedOnceAndOnlyForItsButton)
+{
+    QWidget window;
+    EXPECT_FALSE(core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON));
+    QMouseEvent release(QEvent::MouseButtonRelease,
+                        QPointF(1, 1),
+                        QPointF(1, 1),
+                        Qt::RightButton,
+                        Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+    EXPECT_FALSE(core::MouseButtonReleasedSinceLastQuery(core::VK_LBUTTON));
+    EXPECT_TRUE(core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON));
+    EXPECT_FALSE(core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON));
+    core::RecordMouseReleaseForTest(core::VK_RBUTTON);
+    EXPECT_TRUE(core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON));
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 
 using platform::FormatFloat;
 
@@ -76,4 +77,24 @@ TEST(FormatFloat, HugeValuesAndNonNumbersFallBackToThePlainText)
 {
     EXPECT_EQ(FormatFloat("0.00", 1e20), "1E20");
     EXPECT_EQ(FormatFloat("0.00", std::numeric_limits<double>::quiet_NaN()), "NAN");
+}
+
+TEST(PascalFormat, Directives)
+{
+    using platform::Format;
+    EXPECT_EQ(Format("%s-%d", {std::string("ab"), std::int64_t{-12}}), "ab--12");
+    EXPECT_EQ(Format("100%%", {}), "100%");
+    // the index form, and a plain directive going on after it
+    EXPECT_EQ(
+        Format("9{%d}!(.,%1:s)%1:s9{%d}", {std::int64_t{8}, std::string(","), std::int64_t{2}}),
+        "9{8}!(.,,),9{2}");
+    EXPECT_EQ(Format("%1:s%0:s", {std::string("x"), std::string("y")}), "yx");
+}
+
+TEST(PascalFormat, BadFormatsThrow)
+{
+    using platform::Format;
+    for (const char *bad : {"%d %d", "%2:s", "%s", "%x", "50%", "%1s"})
+        EXPECT_THROW(Format(bad, {std::int64_t{1}, std::string("a")}), std::invalid_argument)
+            << bad;
 }

@@ -568,3 +568,65 @@ TEST_F(SqliteTableTest, OneTransactionSpansTwoTablesAndRollsBack)
 }
 
 } // namespace
+
+// A bulk append keeps the posted record instead of reading it back: it must be the record a
+// read gives (numbered, texts cut, empty fields empty), and the walk must go on from it in
+// the order of a text index, as from a record read.
+TEST_F(SqliteTableTest, BulkAppendKeepsTheRecordAReadWouldGive)
+{
+    SuiteTable("DET")
+        .autoInc("id")
+        .text("name", 6)
+        .memo("ds")
+        .floating("amount")
+        .boolean("flag")
+        .index("NAME", "name")
+        .create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable bulk(&conn, "DET");
+    bulk.setIndexName("NAME");
+    bulk.open();
+    bulk.setBulkAppend(true);
+    SqliteTable check(&conn, "DET");
+    check.setIndexName("NAME");
+    check.open();
+    const auto record = [](SqliteTable &t) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            texts.push_back(t.field(i).isNull() ? "<null>" : t.field(i).asString());
+        return texts;
+    };
+    struct Case
+    {
+        const char *name; // nullptr: left empty
+        std::string memo;
+        double amount;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"M\xFCller", "Tor 1\r\nRampe", 2.5, true},
+        {"Abendroth-Lang", std::string("\x78\x01\x00\xFF", 4), 0, false},
+        {nullptr, "", -1.25, true},
+        {"Zander", "x", 1e9, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "empty");
+        bulk.append();
+        if (c.name)
+            bulk.fieldByName("name").setAsString(c.name);
+        bulk.fieldByName("ds").setAsBytes(c.memo);
+        bulk.fieldByName("amount").setAsFloat(c.amount);
+        bulk.fieldByName("flag").setAsBoolean(c.flag);
+        bulk.post();
+        const std::vector<std::string> posted = record(bulk);
+        ASSERT_TRUE(check.locate("id", bulk.fieldByName("id").asString()));
+        EXPECT_EQ(posted, record(check));
+        // One step back and forth from the posted record, as from the record read.
+        bulk.prior();
+        check.prior();
+        EXPECT_EQ(bulk.bof(), check.bof());
+        EXPECT_EQ(record(bulk), record(check));
+    }
+    EXPECT_EQ(column(bulk, "name"), column(check, "name"));
+}

@@ -6,18 +6,23 @@
 #include "controls/dbgrid/TI_DBGrid.h"
 #include "core/UserMode.h"
 #include "platform/MemTable.h"
+#include "platform/MemTableCsv.h"
+#include "platform/Process.h"
 #include "platform/Stream.h"
+#include "platform/richtext/RtfWriter.h"
 #include "settings/Settings.h"
+#include "shipping/ExtSpooler.h"
 #include "shipping/GridTextLayout.h"
+#include "shipping/PdfWait.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
 #include "shipping/PrinterSource.h"
-#include "shipping/RtfWriter.h"
 #include "support/CutLabels.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
+#include "ui/Monitors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -177,7 +184,7 @@ TEST_F(GridPrinterTest, TextToRtfWritesTheTextFont)
     shipping::TextToRTF(rtf, nullptr, again);
     EXPECT_EQ(again, rtf);
     shipping::TextToRTF("", nullptr, again);
-    EXPECT_TRUE(shipping::IsRtfText(again));
+    EXPECT_TRUE(platform::IsRtfText(again));
     EXPECT_EQ(again.substr(again.size() - 11), "\\fs20 \r\n}\r\n");
 }
 
@@ -312,9 +319,9 @@ TEST_F(GridPrinterTest, JobsOfTheFlagsRunWithoutTheDialog)
     EXPECT_TRUE(files.spool.fieldByName("Header").asBoolean());
     EXPECT_TRUE(files.spool.fieldByName("Footer").asBoolean());
     const std::string header = files.spool.fieldByName("HTEXT").asBytes();
-    EXPECT_TRUE(shipping::IsRtfText(header));
+    EXPECT_TRUE(platform::IsRtfText(header));
     EXPECT_NE(header.find("Paketlisten, erstellt\\par\r\nVon:1 Bis:9"), std::string::npos);
-    EXPECT_TRUE(shipping::IsRtfText(files.spool.fieldByName("FTEXT").asBytes()));
+    EXPECT_TRUE(platform::IsRtfText(files.spool.fieldByName("FTEXT").asBytes()));
     EXPECT_EQ(
         testsupport::readFileBytes(csv).rfind("\"Nummer\";\"Firma\";\"Info\"\r\n\"1001\";", 0), 0u);
 }
@@ -375,6 +382,7 @@ TEST_F(GridPrinterTest, LayoutsAreSavedMovedRenamedDeletedAndReloaded)
         ui.inputAnswer = "Breit";
         closeSelector();
         form->fnew->Click();
+        EXPECT_EQ(ui.inputDefaults.back(), "Standard"); // the proposal of an empty list
         grid.Columns().Items(2)->setVisible(false);
         ui.inputAnswer = "Schmal";
         closeSelector();
@@ -392,6 +400,7 @@ TEST_F(GridPrinterTest, LayoutsAreSavedMovedRenamedDeletedAndReloaded)
         ui.inputAnswer = "Schmal 2";
         closeSelector();
         form->fedit->Click();
+        EXPECT_EQ(ui.inputDefaults.back(), "Schmal"); // the current name is proposed
         EXPECT_EQ(layoutNames(*form), (std::vector<std::string>{"Schmal 2", "Breit"}));
 
         // Picking "Breit" puts its columns on the grid.
@@ -510,3 +519,140 @@ TEST_F(GridPrinterTest, PrintDialogAndColumnSelectorShowEveryLabelWhole)
     }
     widgets::StopLookAndFeel();
 }
+
+namespace {
+
+TEST_F(GridPrinterTest, DamagedLayoutRecordsCostOnlyThemselves)
+{
+    const std::string file = dir.file("USERGRIDOUT.TXT");
+    // The layouts file as the dialog writes it: two grids, four layouts.
+    platform::MemTable km({{"Grid", platform::FieldKind::String, 100},
+                           {"User", platform::FieldKind::String, 50},
+                           {"ID", platform::FieldKind::AutoInc, 0},
+                           {"Colums", platform::FieldKind::Blob, 0},
+                           {"Lines", platform::FieldKind::Memo, 0}});
+    km.open();
+    for (auto [gridKey, user] : {std::pair{"UPSGRIDListe", "Eins"},
+                                 {"UPSGRIDListe", "Zwei"},
+                                 {"UPSGRIDListe", "Drei"},
+                                 {"ANDERES", "Fremd"}}) {
+        km.append();
+        km.fieldByName("Grid").setAsString(gridKey);
+        km.fieldByName("User").setAsString(user);
+        km.post();
+    }
+    const std::string good = km.saveToCsv(platform::MemTableCsvFormat{});
+    ASSERT_NE(good.find("\"Zwei\",\"2\""), std::string::npos);
+    const std::pair<const char *, const char *> damages[] = {
+        {"a value its field cannot take", "\"Zwei\",\"zwei\""},
+        {"an ID beyond 64 bits", "\"Zwei\",\"99999999999999999999\""},
+    };
+    for (auto [what, damaged] : damages) {
+        SCOPED_TRACE(what);
+        std::string text = good;
+        text.replace(text.find("\"Zwei\",\"2\""), std::strlen("\"Zwei\",\"2\""), damaged);
+        testsupport::writeFileBytes(file, text);
+
+        auto form = openForm();
+        EXPECT_EQ(layoutNames(*form), (std::vector<std::string>{"Eins", "Drei"}));
+        form->fdown->Click();
+        form->fup->Click();
+        EXPECT_EQ(layoutNames(*form), (std::vector<std::string>{"Eins", "Drei"}));
+        ui.inputAnswer = "Neu";
+        whenShown<widgets::TFColSelectFrm>([](auto &selector) { selector.done(1); });
+        form->fnew->Click();
+        form->close();
+
+        platform::MemTable back({{"Grid", platform::FieldKind::String, 100},
+                                 {"User", platform::FieldKind::String, 50},
+                                 {"ID", platform::FieldKind::AutoInc, 0},
+                                 {"Colums", platform::FieldKind::Blob, 0},
+                                 {"Lines", platform::FieldKind::Memo, 0}});
+        back.open();
+        back.loadFromFile(file, platform::MemTableCsvFormat{});
+        std::vector<std::string> saved;
+        for (back.first(); !back.eof(); back.next())
+            saved.push_back(back.fieldByName("User").asString());
+        EXPECT_EQ(saved, (std::vector<std::string>{"Eins", "Drei", "Fremd", "Neu"}));
+    }
+
+    // A file that cannot be read at all is never written over from the empty list.
+    const std::string unreadable = "\"@@FILE VERSION@@\",\"3.10\",\r\n\"Grid,\r\n";
+    testsupport::writeFileBytes(file, unreadable);
+    auto form = openForm();
+    EXPECT_TRUE(layoutNames(*form).empty());
+    ui.inputAnswer = "Neu";
+    whenShown<widgets::TFColSelectFrm>([](auto &selector) { selector.done(1); });
+    form->fnew->Click();
+    EXPECT_EQ(layoutNames(*form), std::vector<std::string>{"Neu"});
+    form->close();
+    EXPECT_EQ(testsupport::readFileBytes(file), unreadable);
+}
+
+TEST_F(GridPrinterTest, FailedPdfJobIsReportedWithoutWaitingAndEndsTheRunAsCancelled)
+{
+    // A clock that jumps a minute at every look: a wait would run out at once and say so.
+    std::int64_t now = 0;
+    shipping::TFPDFWait::setTickSourceForTests([&now] { return now += 60000; });
+    ASSERT_TRUE(shipping::ExtSpooler().OpenSpoolDatabase(false));
+    shipping::ExtSpooler().Database().setLockWait(200);
+    const int holder = platform::spawnProcess(
+        {testsupport::testProgramDir() + "spool_writer", spoolFolder(), "600000", "exclusive"});
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(spoolFolder() + "writer.held"); }));
+
+    whenShown<shipping::TFGridPrinterClass>([](auto &form) {
+        form.checkprint->setChecked(false);
+        form.checkPDF->setChecked(true);
+        form.checkPDFOpen->setChecked(false); // the dialog would wait for the file
+        form.checkCSV->setChecked(false);
+        form.Fgo->Click();
+    });
+    const shipping::TReportGridResult result = show(shipping::gpShowDialog);
+    platform::terminateProcess(holder, 200);
+    platform::waitProcessExit(holder);
+    shipping::TFPDFWait::setTickSourceForTests({});
+
+    EXPECT_EQ(result.Code, shipping::GridPrinterCancelled);
+    EXPECT_EQ(result.FileName, "");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("gesperrt"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(ui.messages[0].find("Zeitlimit"), std::string::npos);
+    spooltest::SpoolFiles files(spoolFolder());
+    EXPECT_EQ(files.spool.recordCount(), 0);
+    EXPECT_EQ(files.det.recordCount(), 0);
+}
+
+TEST_F(GridPrinterTest, LayoutButtonsShowPicturesAndTheDialogsOpenCentred)
+{
+    auto form = openForm();
+    widgets::TFlatButton blank(form->PX);
+    blank.setGeometry(0, 0, 22, 22);
+    const QImage empty = blank.grab().toImage();
+    for (widgets::TFlatButton *button :
+         {form->fdel, form->fnew, form->fedit, form->fup, form->fdown}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QImage image = button->grab().toImage();
+        ASSERT_EQ(image.size(), empty.size());
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                differing += image.pixel(x, y) != empty.pixel(x, y) ? 1 : 0;
+        }
+        EXPECT_GT(differing, 20) << "the button shows no picture";
+    }
+
+    const auto centred = [](QWidget &window) {
+        const QPoint middle = widgets::ControlMonitorWorkArea(&window).center();
+        const QPoint own = window.geometry().center();
+        return std::abs(own.x() - middle.x()) <= 2 && std::abs(own.y() - middle.y()) <= 2;
+    };
+    EXPECT_TRUE(centred(*form)) << form->geometry().x() << "," << form->geometry().y();
+    shipping::TFPrinterselect selection(nullptr, &printers);
+    selection.show();
+    EXPECT_TRUE(centred(selection)) << selection.geometry().x() << "," << selection.geometry().y();
+    selection.close();
+    form->close();
+}
+
+} // namespace

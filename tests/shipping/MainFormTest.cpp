@@ -14,6 +14,7 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/richtext/RtfWriter.h"
 #include "settings/Settings.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/GridPrinter.h"
@@ -22,7 +23,6 @@
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
 #include "shipping/PrinterSource.h"
-#include "shipping/RtfWriter.h"
 #include "shipping/SpoolDatabase.h"
 #include "support/EnvScope.h"
 #include "support/OpenFaultScope.h"
@@ -680,7 +680,7 @@ TEST_F(MainFormOutput, PrintPdfAndCsvOfTheFoundRows)
     EXPECT_EQ(files.spool.fieldByName("SubPath").asString(), "Paketlisten/");
     // The header names the time of the output and the bounds; the footer is empty.
     const std::string header = files.spool.fieldByName("HTEXT").asBytes();
-    EXPECT_TRUE(shipping::IsRtfText(header));
+    EXPECT_TRUE(platform::IsRtfText(header));
     EXPECT_NE(header.find("Paketlisten, erstellt 05.11.2026 14:30:00\\par\r\nVon:1000 Bis:1005"),
               std::string::npos)
         << header;

@@ -4,6 +4,7 @@
 
 #include "core/FileAccess.h"
 #include "core/TextUtils.h"
+#include "platform/PathNames.h"
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,11 @@ protected:
         ASSERT_TRUE(eventually([&] { return pool.PendingJobs() == 0; }));
     }
     bool running(const std::string &path) const { return shipping::IsProcessRunning(path, true); }
+    // Any process with this executable, whoever runs it.
+    static bool listed(const std::string &path)
+    {
+        return shipping::CountProcessesOfProgram(path) > 0;
+    }
 };
 
 TEST(OutputProgramItems, TheThreeProgramsInTableOrder)
@@ -151,14 +159,87 @@ TEST_F(OutputProgramsTest, StopLeavesAnotherUsersProgramRunning)
     const std::string zapr1 = installStub("ZAPR1.EXE");
     const int pid
         = platform::spawnProcess({testsupport::testProgramDir() + "run_as_user", "65534", zapr1});
-    ASSERT_TRUE(eventually([&] { return running(zapr1); }));
+    ASSERT_TRUE(eventually([&] { return listed(zapr1); }));
     EXPECT_EQ(shipping::TerminateProcessById(pid, 100), EPERM);
     EXPECT_FALSE(shipping::TerminateProcessByName("ZAPR1.EXE"));
     shipping::StopOutputPrograms();
     EXPECT_FALSE(platform::pollProcessExit(pid));
+    EXPECT_TRUE(listed(zapr1));
+    // Another user's copy takes no jobs of ours: it does not count as running, ours starts.
+    EXPECT_FALSE(running(zapr1));
+    shipping::StartOutputPrograms(pool, false);
+    settle();
+    ASSERT_TRUE(eventually([&] { return shipping::CountProcessesOfProgram(zapr1) == 2; }));
     EXPECT_TRUE(running(zapr1));
     ::kill(pid, SIGKILL);
     platform::waitProcessExit(pid);
+}
+
+TEST_F(OutputProgramsTest, ProgramsAreRecognisedHoweverTheyAreStarted)
+{
+    const std::string stub = testsupport::testProgramDir() + "output_stub";
+    struct Case
+    {
+        const char *name;
+        std::function<void(const std::string &path, const std::string &folder)> install;
+    };
+    const Case cases[] = {
+        {"shell script",
+         [](const std::string &path, const std::string &) {
+             std::ofstream(path) << "#!/bin/sh\n"
+                                    "echo \"$0\" >> \"$OUTPUT_STUB_LOG\"\n"
+                                    "trap 'kill $! 2>/dev/null; exit 0' TERM\n"
+                                    "sleep 60 &\n"
+                                    "wait\n";
+             ::chmod(path.c_str(), 0755);
+         }},
+        {"link to a native program",
+         [stub](const std::string &path, const std::string &folder) {
+             // Each program links to a file of its own, as two installed programs would.
+             const std::string target = folder + "real-" + platform::ExtractFileName(path);
+             std::filesystem::copy_file(stub, target);
+             std::filesystem::create_symlink(target, path);
+         }},
+        {"native program",
+         [stub](const std::string &path, const std::string &) {
+             std::filesystem::copy_file(stub, path);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.path() + "bin/";
+        std::filesystem::create_directories(folder);
+        const std::string zapr1 = dir.file("ZAPR1.EXE");
+        const std::string zapr2 = dir.file("ZAPR2.EXE");
+        c.install(zapr1, folder);
+        c.install(zapr2, folder);
+
+        // One print plus PDF run: the opening and the print job, then the PDF job's opening
+        // and the job itself.
+        for (bool withPdf : {false, false, true, true}) {
+            shipping::StartOutputPrograms(pool, withPdf);
+            settle();
+            ASSERT_TRUE(eventually([&] { return running(zapr1) && (!withPdf || running(zapr2)); }));
+        }
+        const std::vector<std::string> log = starts();
+        EXPECT_EQ(std::count(log.begin(), log.end(), zapr1), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), zapr2), 1);
+
+        // Every copy started here ends before the next case.
+        for (const platform::ProcessInfo &p : platform::listProcesses()) {
+            for (const std::string &path : shipping::ProgramPathsOf(p)) {
+                if (path.rfind(dir.path(), 0) == 0) {
+                    platform::terminateProcess(p.pid, 1000);
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(eventually([&] { return !running(zapr1) && !running(zapr2); }));
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove(zapr1);
+        std::filesystem::remove(zapr2);
+        std::filesystem::remove(dir.file("starts.log"));
+    }
 }
 
 TEST_F(OutputProgramsTest, StopWithNothingRunningOnlyWaitsItsRounds)

@@ -271,7 +271,7 @@ TEST_F(SpoolDatabaseTest, BusyDatabaseIsWaitedForNeverRebuilt)
     // Held past the waiting time: the database stays closed but nothing is lost.
     const int pid = startWriter(3000, "exclusive");
     shipping::SpoolDatabase db(pool);
-    db.Connection().setBusyTimeout(200);
+    db.setLockWait(200);
     EXPECT_FALSE(db.OpenSpoolDatabase(false));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("gesperrt"), std::string::npos);

@@ -14,8 +14,9 @@ class RecordingUi final : public core::UiServices
 public:
     std::vector<std::string> messages; // info and question texts, in order
     std::vector<std::string> captions;
-    bool answer = false;     // what every question box answers
-    std::string inputAnswer; // what every input box returns
+    bool answer = false;                    // what every question box answers
+    std::string inputAnswer;                // what every input box returns
+    std::vector<std::string> inputDefaults; // the text each input box started with
     int busyDepth = 0;
     int busyOnCalls = 0;
     int dimDepth = 0;
@@ -36,7 +37,7 @@ public:
         captions.push_back(caption);
         return answer;
     }
-    void ShowInputBox(const std::string &,
+    void ShowInputBox(const std::string &defaultText,
                       const std::string &msg,
                       const std::string &,
                       bool,
@@ -45,6 +46,7 @@ public:
                       std::string &result) override
     {
         messages.push_back(msg);
+        inputDefaults.push_back(defaultText);
         result = inputAnswer;
     }
     void BusyCursorOn() override

@@ -1,11 +1,14 @@
 // Test peer: another program writing the spool database at the same time.
-// Usage: spool_writer <spool folder> <milliseconds> <job|exclusive>
+// Usage: spool_writer <spool folder> <milliseconds> <job|exclusive|rebuild>
 //   job:       writes one print job (a SPOOL record and three DET lines) in one transaction
 //              and holds the transaction open for the given time before giving it PRIO 2.
 //   exclusive: holds an exclusive lock on both tables for the given time.
+//   rebuild:   deletes both tables' files and creates them anew, as another program of the
+//              suite rebuilding the spool database does (the milliseconds are not used).
 // Creates "<folder>writer.held" once the transaction is open, so the test knows when to go on.
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
+#include "shipping/SpoolDatabase.h"
 
 #include <sqlite3.h>
 
@@ -34,6 +37,12 @@ int main(int argc, char **argv)
     const std::string folder = std::string(argv[1]);
     const int holdMs = std::atoi(argv[2]);
     try {
+        if (std::strcmp(argv[3], "rebuild") == 0) {
+            if (!shipping::DeleteSpoolFiles(folder, false))
+                return 3;
+            shipping::CreateSpoolTables(folder, true);
+            return 0;
+        }
         platform::SqliteConnection connection(folder);
         connection.connect();
         platform::SqliteTable spool(&connection, "SPOOL");

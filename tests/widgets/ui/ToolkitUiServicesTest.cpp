@@ -66,6 +66,18 @@ TEST_F(ToolkitUiServicesTest, CoreMessagesOpenTheSuitesBox)
     });
     core::ui().ShowInputBox("", "Name", {}, false, 0, {}, result);
     EXPECT_EQ(result, "Liste 1");
+
+    // A proposal without a list to pick from stands in the field, whatever the pick index;
+    // Enter takes the edited text.
+    QString proposal;
+    whenBoxShows([&](TFSB_BOX *box) {
+        proposal = box->FINPE->currentText();
+        box->FINPE->lineEdit()->setText(proposal + QStringLiteral(" 2"));
+        testsupport::keyClick(Qt::Key_Return);
+    });
+    core::ui().ShowInputBox("Standard", {}, {}, false, -1, {}, result);
+    EXPECT_EQ(proposal, QStringLiteral("Standard"));
+    EXPECT_EQ(result, "Standard 2");
 }
 
 TEST_F(ToolkitUiServicesTest, BusyCursorScopeSetsAndClearsTheOverride)

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace shipping {
+class QTextCursor;
+class QTextDocument;
+
+namespace platform {
 
 // Writes plain Windows-1252 text as a small RTF document in one font: a font table with that
 // font, a colour table with its colour, every line a paragraph, bytes above 0x7F as \'xx
@@ -27,4 +30,10 @@ private:
 // The text is already RTF (it begins with "{\rtf").
 bool IsRtfText(std::string_view text);
 
-} // namespace shipping
+// A document as RTF: paragraph and character formats, tables, lists, pictures as PNG, links as
+// HYPERLINK fields and page breaks; text in Windows-1252 escapes, other characters as \uN.
+std::string WriteRtf(const QTextDocument &document);
+// The selection of a cursor as RTF, as WriteRtf writes a document.
+std::string WriteRtfSelection(const QTextCursor &cursor);
+
+} // namespace platform

@@ -1,10 +1,10 @@
-#include "shipping/RtfWriter.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include "platform/CanvasColors.h"
 
 #include <cstdint>
 
-namespace shipping {
+namespace platform {
 
 namespace {
 
@@ -18,7 +18,7 @@ void appendHex(std::string &out, unsigned char c)
 
 } // namespace
 
-TRtfWriter::TRtfWriter(const platform::Font &font)
+TRtfWriter::TRtfWriter(const Font &font)
     : m_font(font)
 {}
 
@@ -44,16 +44,16 @@ std::string TRtfWriter::Escape(std::string_view text)
 
 std::string TRtfWriter::Write(std::string_view text) const
 {
-    const std::uint32_t rgb = platform::ColorToRGB(m_font.Color());
+    const std::uint32_t rgb = ColorToRGB(m_font.Color());
     std::string out
         = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1031{\\fonttbl{\\f0\\fnil\\fcharset0 ";
     out += Escape(m_font.Name());
     out += ";}}\r\n{\\colortbl ;\\red" + std::to_string(rgb & 0xFF) + "\\green"
            + std::to_string((rgb >> 8) & 0xFF) + "\\blue" + std::to_string((rgb >> 16) & 0xFF)
            + ";}\r\n\\viewkind4\\uc1\\pard\\cf1";
-    if (m_font.hasStyle(platform::fsBold))
+    if (m_font.hasStyle(fsBold))
         out += "\\b";
-    if (m_font.hasStyle(platform::fsItalic))
+    if (m_font.hasStyle(fsItalic))
         out += "\\i";
     out += "\\f0\\fs" + std::to_string(2 * m_font.Size()) + " ";
     // CR LF, a lone CR or a lone LF each end a paragraph.
@@ -79,4 +79,4 @@ bool IsRtfText(std::string_view text)
     return text.rfind("{\\rtf", 0) == 0;
 }
 
-} // namespace shipping
+} // namespace platform

@@ -1,0 +1,85 @@
+#include "controls/edits/FloatDataType.h"
+
+#include "controls/edits/CustomEdit.h"
+#include "platform/FormatFloat.h"
+#include "platform/FormatSettings.h"
+
+namespace widgets {
+
+TFloatDataType_::TFloatDataType_(TI_CustomMaskEdit *edit)
+    : m_edit(edit)
+{
+    // a new decimal type must accept a number at all: digits, sign, exponent and separator
+    AllowNumberChars(true);
+}
+
+void TFloatDataType_::AllowNumberChars(bool withSeparator)
+{
+    m_allowed.reset();
+    for (char c = '0'; c <= '9'; ++c)
+        m_allowed.set(static_cast<unsigned char>(c));
+    m_allowed.set('-');
+    if (withSeparator) {
+        m_allowed.set('E');
+        m_allowed.set(static_cast<unsigned char>(platform::formatSettings().decimalSeparator));
+    }
+}
+
+void TFloatDataType_::SetKind(TEditDataType_ kind)
+{
+    m_kind = kind;
+    switch (kind) {
+    case deInteger:
+        AllowNumberChars(false);
+        m_precision = 0;
+        break;
+    case deCurrency:
+        AllowNumberChars(true);
+        m_precision = 0;
+        break;
+    case deFloat:
+        AllowNumberChars(true);
+        break;
+    }
+    UpdateMask();
+}
+
+void TFloatDataType_::SetPrecision(int value)
+{
+    m_precision = value;
+    UpdateMask();
+}
+
+void TFloatDataType_::SetDigits(int value)
+{
+    m_digits = value;
+    UpdateMask();
+}
+
+void TFloatDataType_::Assign(const TFloatDataType_ &source)
+{
+    m_kind = source.m_kind;
+    m_precision = source.m_precision;
+    m_digits = source.m_digits;
+    UpdateMask();
+}
+
+std::string TFloatDataType_::MaskText() const
+{
+    if (m_digits <= 0)
+        return std::string();
+    if (m_precision <= 0)
+        return platform::Format("9{%d}", {std::int64_t{m_digits}});
+    const std::string separator(1, platform::formatSettings().decimalSeparator);
+    return platform::Format(
+        "9{%d}!(.,%1:s)%1:s9{%d}",
+        {std::int64_t{m_digits - m_precision}, separator, std::int64_t{m_precision}});
+}
+
+void TFloatDataType_::UpdateMask()
+{
+    if (m_edit)
+        m_edit->SetEditMask(MaskText());
+}
+
+} // namespace widgets

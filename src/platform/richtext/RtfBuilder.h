@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextListFormat>
+
+#include <vector>
+
+class QTextList;
+class QTextTable;
+
+namespace platform::rtf {
+
+// The character formats of the group being read, in RTF's own units.
+struct CharState
+{
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int font = -1;
+    int halfPoints = 24;
+    int foreground = 0;
+    int background = 0;
+    // 0 baseline, 1 superscript, 2 subscript.
+    int vertical = 0;
+    QString href;
+
+    bool operator==(const CharState &) const = default;
+};
+
+// The paragraph formats of the group being read, lengths in twips.
+struct ParState
+{
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int left = 0;
+    int right = 0;
+    int first = 0;
+    int before = 0;
+    int after = 0;
+    bool inTable = false;
+    // A list paragraph: the list's key (see RtfBuilder::setList) and its level.
+    int list = 0;
+    int level = 0;
+};
+
+// One cell of a table row definition: its right edge and how it is merged.
+struct CellDef
+{
+    int right = 0;
+    bool mergeFirst = false;
+    bool mergeNext = false;
+    bool vmergeFirst = false;
+    bool vmergeNext = false;
+};
+
+// Builds the document side of a read: text runs in their formats, paragraphs, page breaks,
+// tables from RTF's flat rows, lists, pictures and link runs, all through one cursor.
+class RtfBuilder final
+{
+public:
+    RtfBuilder(const QTextCursor &cursor, bool wholeDocument, int maxTableCells);
+
+    void setFonts(const QHash<int, QString> *fonts, int defaultFont);
+    void setColors(const std::vector<QColor> *colors);
+    // The font or colour table changed: formats made before are stale.
+    void forgetFormats() { m_recentFormats.clear(); }
+    // The list kinds of the list table, by list key; unknown keys keep their list text.
+    void setListStyle(int key, int level, QTextListFormat::Style style);
+    bool knowsList(int key, int level) const;
+
+    void text(const QString &text, const CharState &chr, const ParState &par);
+    void paragraph(const ParState &par);
+    void lineBreak(const CharState &chr, const ParState &par);
+    void pageBreak(const ParState &par);
+    // A picture decoded from `data` (its name in the document derives from the data).
+    void picture(const QImage &image,
+                 QByteArrayView data,
+                 QSizeF size,
+                 const CharState &chr,
+                 const ParState &par);
+    void cell(const ParState &par);
+    void row(const std::vector<CellDef> &cells);
+    void setRowDefinition(const std::vector<CellDef> &cells);
+    // List text (\listtext, \pntext) begins and ends: dropped at the paragraph's end when its
+    // list is understood.
+    void listTextBegins();
+    void listTextEnds();
+    void finish(const ParState &par);
+
+private:
+    // The format of a run, from a few recent ones: documents switch among a handful.
+    QTextCharFormat charFormat(const CharState &chr);
+    QTextCharFormat makeCharFormat(const CharState &chr) const;
+    QTextBlockFormat blockFormat(const ParState &par) const;
+    void enterTableIfNeeded(const ParState &par);
+    void leaveTable();
+    void endBlock(const ParState &par, bool startNext);
+    void moveToCell(int row, int column);
+    // Begins the paragraph after an ended one, once something goes into it.
+    void ensureBlock();
+
+    QTextCursor m_cursor;
+    bool m_wholeDocument;
+    std::vector<std::pair<CharState, QTextCharFormat>> m_recentFormats;
+    const QHash<int, QString> *m_fonts = nullptr;
+    int m_defaultFont = 0;
+    const std::vector<QColor> *m_colors = nullptr;
+    QHash<qint64, QTextListFormat::Style> m_listStyles;
+    QHash<qint64, QTextList *> m_lists;
+    // The block the cursor is in was begun by this read (not the target's own block).
+    bool m_ownBlock = false;
+    bool m_blockHasContent = false;
+    bool m_pageBreakBlock = false;
+    // A paragraph ended and the next one is not begun yet: a table or the end may follow.
+    bool m_blockPending = false;
+    // The paragraph formats of the last text read, for a last paragraph without \par.
+    ParState m_lastPar;
+    bool m_ownBlockBeforeTable = false;
+    int m_listTextStart = -1;
+    int m_listTextEnd = -1;
+
+    QTextTable *m_table = nullptr;
+    int m_cellsLeft;
+    int m_row = 0;
+    int m_column = 0;
+    bool m_rowDone = false;
+    std::vector<CellDef> m_rowDef;
+    // Per column, the row where the running vertical merge began, or -1.
+    std::vector<int> m_vmergeStart;
+};
+
+} // namespace platform::rtf

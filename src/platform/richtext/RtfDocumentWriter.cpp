@@ -1,0 +1,389 @@
+#include "platform/richtext/RtfWriter.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Logging.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+int twips(qreal pixels)
+{
+    return int(std::lround(pixels * 15.0));
+}
+
+void appendNumber(std::string &out, const char *word, long long value)
+{
+    out += word;
+    out += std::to_string(value);
+}
+
+// Text in RTF's escapes: cp1252 bytes above ASCII as \'xx, other characters as \uN with "?"
+// for readers without Unicode.
+void appendText(std::string &out, const QString &text)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\t') {
+            out += "\\tab ";
+        } else if (u == QChar::LineSeparator) {
+            out += "\\line ";
+        } else if (u == 0xA0) {
+            out += "\\~";
+        } else if (u == QChar::ObjectReplacementCharacter || u < 0x20) {
+            continue;
+        } else if (u < 0x80) {
+            out += char(u);
+        } else if (const int byte = ch.isSurrogate() ? -1 : Cp1252::fromUnicode(u); byte >= 0) {
+            out += "\\'";
+            out += digits[byte >> 4];
+            out += digits[byte & 0x0F];
+        } else {
+            appendNumber(out, "\\u", static_cast<std::int16_t>(u));
+            out += '?';
+        }
+    }
+}
+
+// Writes one document: the body first, collecting the fonts, colours and lists it uses, then
+// the header with their tables in front of it.
+class DocumentWriter final
+{
+public:
+    DocumentWriter(const QTextDocument &document, const QTextDocument &resources)
+        : m_document(document)
+        , m_resources(resources)
+    {}
+
+    std::string write();
+
+private:
+    int fontIndex(const QTextCharFormat &f);
+    int colorIndex(const QColor &c);
+    int listIndex(const QTextList *list);
+    std::string charProps(const QTextCharFormat &f);
+    void writeFrame(const QTextFrame *frame, std::string &out, bool &first);
+    void writeTable(const QTextTable *table, std::string &out);
+    void writeBlock(const QTextBlock &block, std::string &out, bool inTable);
+    void writeFragment(const QTextFragment &fragment, std::string &out);
+    void writePicture(const QTextImageFormat &f, std::string &out);
+
+    const QTextDocument &m_document;
+    const QTextDocument &m_resources;
+    std::vector<QString> m_fonts;
+    std::vector<QColor> m_colors;
+    std::vector<const QTextList *> m_lists;
+    std::string m_lastProps;
+};
+
+int DocumentWriter::fontIndex(const QTextCharFormat &f)
+{
+    const QStringList families = f.fontFamilies().toStringList();
+    const QString family = families.isEmpty() ? m_document.defaultFont().family() : families[0];
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i] == family)
+            return int(i);
+    m_fonts.push_back(family);
+    return int(m_fonts.size()) - 1;
+}
+
+int DocumentWriter::colorIndex(const QColor &c)
+{
+    const QRgb rgb = c.rgb();
+    for (std::size_t i = 0; i < m_colors.size(); ++i)
+        if (m_colors[i].rgb() == rgb)
+            return int(i) + 1;
+    m_colors.push_back(c);
+    return int(m_colors.size());
+}
+
+int DocumentWriter::listIndex(const QTextList *list)
+{
+    for (std::size_t i = 0; i < m_lists.size(); ++i)
+        if (m_lists[i] == list)
+            return int(i) + 1;
+    m_lists.push_back(list);
+    return int(m_lists.size());
+}
+
+std::string DocumentWriter::charProps(const QTextCharFormat &f)
+{
+    std::string p = "\\plain";
+    appendNumber(p, "\\f", fontIndex(f));
+    const qreal size
+        = f.fontPointSize() > 0 ? f.fontPointSize() : m_document.defaultFont().pointSizeF();
+    appendNumber(p, "\\fs", std::lround(size * 2));
+    if (f.fontWeight() >= QFont::Bold)
+        p += "\\b";
+    if (f.fontItalic())
+        p += "\\i";
+    if (f.fontUnderline())
+        p += "\\ul";
+    if (f.fontStrikeOut())
+        p += "\\strike";
+    if (f.foreground().style() != Qt::NoBrush)
+        appendNumber(p, "\\cf", colorIndex(f.foreground().color()));
+    if (f.background().style() != Qt::NoBrush)
+        appendNumber(p, "\\highlight", colorIndex(f.background().color()));
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        p += "\\super";
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        p += "\\sub";
+    p += ' ';
+    return p;
+}
+
+void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
+{
+    const QVariant resource = m_resources.resource(QTextDocument::ImageResource, QUrl(f.name()));
+    QImage image = resource.value<QImage>();
+    if (image.isNull())
+        image = resource.value<QPixmap>().toImage();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG")) {
+        qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:"
+                              << f.name();
+        return;
+    }
+    const qreal width = f.width() > 0 ? f.width() : image.width();
+    const qreal height = f.height() > 0 ? f.height() : image.height();
+    out += "{\\pict\\pngblip";
+    appendNumber(out, "\\picw", image.width());
+    appendNumber(out, "\\pich", image.height());
+    appendNumber(out, "\\picwgoal", twips(width));
+    appendNumber(out, "\\pichgoal", twips(height));
+    out += "\r\n";
+    const QByteArray hex = png.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 128) {
+        out.append(hex.constData() + at, std::size_t(std::min<qsizetype>(128, hex.size() - at)));
+        out += "\r\n";
+    }
+    out += '}';
+}
+
+void DocumentWriter::writeFragment(const QTextFragment &fragment, std::string &out)
+{
+    const QTextCharFormat f = fragment.charFormat();
+    if (f.isImageFormat()) {
+        for (int i = 0; i < fragment.length(); ++i)
+            writePicture(f.toImageFormat(), out);
+        return;
+    }
+    const std::string props = charProps(f);
+    const QString href = f.isAnchor() ? f.anchorHref() : QString();
+    if (!href.isEmpty()) {
+        out += "{\\field{\\*\\fldinst{HYPERLINK \"";
+        QString target = href;
+        target.replace(u'"', QLatin1String("%22"));
+        appendText(out, target);
+        out += "\"}}{\\fldrslt{" + props;
+        appendText(out, fragment.text());
+        out += "}}}";
+        return;
+    }
+    if (props != m_lastProps) {
+        out += props;
+        m_lastProps = props;
+    }
+    appendText(out, fragment.text());
+}
+
+void DocumentWriter::writeBlock(const QTextBlock &block, std::string &out, bool inTable)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        out += "\\page ";
+    out += inTable ? "\\pard\\intbl" : "\\pard";
+    const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (align & Qt::AlignHCenter)
+        out += "\\qc";
+    else if (align & Qt::AlignRight)
+        out += "\\qr";
+    else if (align & Qt::AlignJustify)
+        out += "\\qj";
+    const std::pair<const char *, qreal> lengths[] = {{"\\li", f.leftMargin()},
+                                                      {"\\ri", f.rightMargin()},
+                                                      {"\\fi", f.textIndent()},
+                                                      {"\\sb", f.topMargin()},
+                                                      {"\\sa", f.bottomMargin()}};
+    for (const auto &[word, pixels] : lengths)
+        if (twips(pixels) != 0)
+            appendNumber(out, word, twips(pixels));
+    const QTextList *list = block.textList();
+    if (list) {
+        appendNumber(out, "\\ls", listIndex(list));
+        appendNumber(out, "\\ilvl", std::clamp(list->format().indent() - 1, 0, 8));
+    }
+    out += ' ';
+    if (list) {
+        // For readers without the list table.
+        out += "{\\listtext ";
+        const QString item = list->format().style() == QTextListFormat::ListDisc
+                                 ? QString(QChar(0x2022))
+                                 : list->itemText(block);
+        appendText(out, item);
+        out += "\\tab}";
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        writeFragment(it.fragment(), out);
+}
+
+void DocumentWriter::writeTable(const QTextTable *table, std::string &out)
+{
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    for (int r = 0; r < table->rows(); ++r) {
+        out += "\\trowd\\trgaph108";
+        int right = 0;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.column() == c && cell.columnSpan() > 1)
+                out += "\\clmgf";
+            else if (cell.column() < c)
+                out += "\\clmrg";
+            if (cell.row() == r && cell.rowSpan() > 1)
+                out += "\\clvmgf";
+            else if (cell.row() < r)
+                out += "\\clvmrg";
+            const bool fixed = c < widths.size() && widths[c].type() == QTextLength::FixedLength;
+            right += fixed ? twips(widths[c].rawValue()) : 1440;
+            appendNumber(out, "\\cellx", right);
+        }
+        out += "\r\n";
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                out += "\\pard\\intbl\\cell ";
+                continue;
+            }
+            bool first = true;
+            for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                if (!it.currentBlock().isValid())
+                    continue;
+                if (!first)
+                    out += "\\par\r\n";
+                first = false;
+                writeBlock(it.currentBlock(), out, true);
+            }
+            out += "\\cell\r\n";
+        }
+        out += "\\row\r\n";
+    }
+}
+
+void DocumentWriter::writeFrame(const QTextFrame *frame, std::string &out, bool &first)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (const auto *table = qobject_cast<const QTextTable *>(it.currentFrame())) {
+            if (!first)
+                out += "\\par\r\n";
+            writeTable(table, out);
+            first = true;
+        } else if (it.currentFrame()) {
+            writeFrame(it.currentFrame(), out, first);
+        } else {
+            if (!first)
+                out += "\\par\r\n";
+            writeBlock(it.currentBlock(), out, false);
+            first = false;
+        }
+    }
+}
+
+std::string DocumentWriter::write()
+{
+    fontIndex(QTextCharFormat());
+    std::string body;
+    bool first = true;
+    writeFrame(m_document.rootFrame(), body, first);
+
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        appendNumber(out, "{\\f", long(i));
+        out += "\\fnil\\fcharset0 ";
+        appendText(out, m_fonts[i]);
+        out += ";}";
+    }
+    out += "}\r\n{\\colortbl ;";
+    for (const QColor &c : m_colors) {
+        appendNumber(out, "\\red", c.red());
+        appendNumber(out, "\\green", c.green());
+        appendNumber(out, "\\blue", c.blue());
+        out += ';';
+    }
+    out += "}\r\n";
+    if (!m_lists.empty()) {
+        std::string overrides = "{\\*\\listoverridetable";
+        out += "{\\*\\listtable";
+        for (std::size_t i = 0; i < m_lists.size(); ++i) {
+            const QTextListFormat::Style style = m_lists[i]->format().style();
+            const int nfc = style == QTextListFormat::ListDecimal      ? 0
+                            : style == QTextListFormat::ListUpperRoman ? 1
+                            : style == QTextListFormat::ListLowerRoman ? 2
+                            : style == QTextListFormat::ListUpperAlpha ? 3
+                            : style == QTextListFormat::ListLowerAlpha ? 4
+                                                                       : 23;
+            out += "{\\list";
+            for (int level = 0; level < 9; ++level) {
+                appendNumber(out, "{\\listlevel\\levelnfc", nfc);
+                out += "\\levelstartat1";
+                if (nfc == 23) {
+                    out += "{\\leveltext\\'01\\'95;}{\\levelnumbers;}";
+                } else {
+                    out += "{\\leveltext\\'02\\'0" + std::to_string(level) + ".;}";
+                    out += "{\\levelnumbers\\'01;}";
+                }
+                appendNumber(out, "\\fi-360\\li", 720LL * (level + 1));
+                out += '}';
+            }
+            appendNumber(out, "\\listid", long(i) + 1);
+            out += "}";
+            appendNumber(overrides, "{\\listoverride\\listid", long(i) + 1);
+            appendNumber(overrides, "\\listoverridecount0\\ls", long(i) + 1);
+            overrides += '}';
+        }
+        out += "}\r\n" + overrides + "}\r\n";
+    }
+    out += body;
+    out += "}\r\n";
+    return out;
+}
+
+} // namespace
+
+std::string WriteRtf(const QTextDocument &document)
+{
+    return DocumentWriter(document, document).write();
+}
+
+std::string WriteRtfSelection(const QTextCursor &cursor)
+{
+    QTextDocument selection;
+    if (const QTextDocument *source = cursor.document())
+        selection.setDefaultFont(source->defaultFont());
+    QTextCursor(&selection).insertFragment(cursor.selection());
+    return DocumentWriter(selection, cursor.document() ? *cursor.document() : selection).write();
+}
+
+} // namespace platform

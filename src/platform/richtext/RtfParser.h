@@ -1,0 +1,244 @@
+#pragma once
+
+#include "platform/richtext/RtfBuilder.h"
+#include "platform/richtext/RtfReader.h"
+
+#include <QStringDecoder>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::rtf {
+
+enum class Dest {
+    Text,
+    ListText,
+    Skip,
+    FontTable,
+    ColorTable,
+    Picture,
+    FieldInstruction,
+    ListTable,
+    List,
+    ListLevel,
+    ListOverride,
+    Numbering,
+};
+
+enum class Word {
+    Unknown,
+    // Destinations.
+    FontTable,
+    ColorTable,
+    Pict,
+    Field,
+    FldInst,
+    FldRslt,
+    ListTable,
+    List,
+    ListLevel,
+    ListOverride,
+    ListText,
+    PnText,
+    Pn,
+    Transparent,
+    SkipDest,
+    // Document and character sets.
+    Ansi,
+    AnsiCpg,
+    Mac,
+    Pc,
+    Pca,
+    Deff,
+    Uc,
+    U,
+    Bin,
+    F,
+    FCharset,
+    Red,
+    Green,
+    Blue,
+    // Characters.
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Fs,
+    Cf,
+    Highlight,
+    Cb,
+    Super,
+    Sub,
+    NoSuperSub,
+    Up,
+    Dn,
+    Plain,
+    // Paragraphs.
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Par,
+    Line,
+    Tab,
+    Page,
+    Sect,
+    // Tables.
+    Trowd,
+    Cellx,
+    ClMgf,
+    ClMrg,
+    ClVmgf,
+    ClVmrg,
+    Intbl,
+    Cell,
+    Row,
+    // Pictures.
+    PngBlip,
+    JpegBlip,
+    OtherBlip,
+    PicW,
+    PicH,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
+    // Lists.
+    Ls,
+    Ilvl,
+    ListId,
+    LevelNfc,
+    PnLvlBlt,
+    PnLvlBody,
+    PnDec,
+    PnUcLtr,
+    PnLcLtr,
+    PnUcRm,
+    PnLcRm,
+    // Characters by name.
+    EmDash,
+    EnDash,
+    Bullet,
+    LQuote,
+    RQuote,
+    LDblQuote,
+    RDblQuote,
+};
+
+// The control word of a name, Word::Unknown for one the reader ignores.
+Word wordOf(std::string_view name);
+// The list kind of a \levelnfc number; false for kinds without a Qt equivalent.
+bool listStyleOf(int nfc, QTextListFormat::Style &style);
+// The Windows code page of a font's \fcharset, 0 for the document's own.
+int charsetCodePage(int charset);
+// The value of a hex digit, -1 for another byte.
+int hexDigit(unsigned char c);
+// The link target of a field instruction (HYPERLINK "url" or \l "place"), empty for other
+// fields.
+QString hyperlinkTarget(std::string_view instruction);
+
+// One group's state: what its text is for and the formats it sets.
+struct State
+{
+    Dest dest = Dest::Text;
+    // The destination was set in this group, so its end closes the destination.
+    bool opensDest = false;
+    CharState chr;
+    ParState par;
+    int uc = 1;
+    int field = -1;
+};
+
+// The syntax and destinations of one read; the document side is RtfBuilder's.
+class Parser final
+{
+public:
+    Parser(std::string_view data, RtfBuilder &builder, const RtfReadLimits &limits);
+
+    void run();
+    // The paragraph formats in force at the end, for the last paragraph.
+    const ParState &finalParagraph() const { return m_stack.front().par; }
+
+private:
+    State &state() { return m_stack.back(); }
+    bool textDest() const
+    {
+        return m_stack.back().dest == Dest::Text || m_stack.back().dest == Dest::ListText;
+    }
+    void openGroup();
+    // False when the outermost group closed.
+    bool closeGroup();
+    void closeDestination(const State &closed);
+    void controlWord();
+    void controlSymbol(char c);
+    void word(Word w, bool hasParam, int param);
+    void setDest(Dest dest);
+    void textRun();
+    void pictureHex();
+    void addText(const QString &text);
+    void addBytes(std::string_view bytes);
+    void flush();
+    int codePage() const;
+    void finishFontName();
+    void finishPicture();
+
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+    RtfBuilder &m_builder;
+    RtfReadLimits m_limits;
+    std::vector<State> m_stack;
+    int m_overflow = 0;
+    bool m_ignorable = false;
+    int m_skip = 0;
+    QString m_pending;
+
+    int m_ansiCodePage = 1252;
+    std::map<int, QStringDecoder> m_decoders;
+    QHash<int, QString> m_fontNames;
+    QHash<int, int> m_fontCodePages;
+    int m_fontNumber = 0;
+    int m_fontCharset = 0;
+    std::string m_fontName;
+    std::vector<QColor> m_colors;
+    int m_red = 0, m_green = 0, m_blue = 0;
+    bool m_colorSet = false;
+
+    struct Picture
+    {
+        Word kind = Word::Unknown;
+        std::string bytes;
+        int nibble = -1;
+        bool tooLarge = false;
+        int width = 0, height = 0, goalWidth = 0, goalHeight = 0, scaleX = 100, scaleY = 100;
+    } m_picture;
+
+    std::size_t m_pictureBytesRead = 0;
+    std::vector<std::string> m_fields;
+    std::vector<CellDef> m_rowDef;
+    CellDef m_cellDraft;
+    // The list table: per \listid its levels' kinds (-1 for a kind not understood).
+    std::map<int, std::vector<int>> m_listLevels;
+    std::vector<int> m_currentLevels;
+    int m_currentListId = 0;
+    int m_levelNfc = -1;
+    int m_overrideListId = 0;
+    int m_overrideLs = 0;
+    int m_numberingKind = -1;
+
+public:
+    bool truncated = false;
+    bool tooDeep = false;
+    bool droppedPicture = false;
+    bool badEscape = false;
+};
+
+} // namespace platform::rtf

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QTextCursor>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QTextDocument;
+
+namespace platform {
+
+// The limits that keep a read of untrusted bytes (files, drops, the clipboard) bounded.
+struct RtfReadLimits
+{
+    // Deeper groups are skipped with their content.
+    int maxDepth = 1000;
+    // Pictures larger than this, as data or as decoded pixels, are dropped.
+    std::size_t maxPictureBytes = std::size_t{64} << 20;
+    // The decoded pixels of all pictures of one read; later pictures are dropped.
+    std::size_t maxAllPictureBytes = std::size_t{256} << 20;
+    // Table cells of one read; rows beyond them are read as plain paragraphs, as a few bytes
+    // of RTF can ask for a row of 64 cells.
+    int maxTableCells = 100000;
+};
+
+// Reads RTF (Windows-1252 bytes with escapes) into a document at a cursor, replacing the
+// cursor's selection, as one undo step. False when the bytes are no RTF at all (nothing is
+// inserted then); damaged RTF inserts what was read up to the damage.
+bool ReadRtfIntoCursor(QTextCursor &cursor,
+                       std::string_view rtf,
+                       const RtfReadLimits &limits = RtfReadLimits());
+
+// A new document holding the RTF; an empty document when the bytes are no RTF.
+std::unique_ptr<QTextDocument> ReadRtfDocument(std::string_view rtf,
+                                               const RtfReadLimits &limits = RtfReadLimits());
+
+// The plain Windows-1252 text of an RTF text: paragraphs and lines joined with CR LF, table
+// cells separated by TAB, table rows as lines, pictures dropped.
+std::string RtfToPlainText(std::string_view rtf);
+// The same for a document.
+std::string DocumentToPlainText(const QTextDocument &document);
+
+} // namespace platform

@@ -1,0 +1,278 @@
+#include "platform/richtext/RtfReader.h"
+
+#include "richtext/RtfTestSupport.h"
+
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using rtftest::fixture;
+
+std::unique_ptr<QTextDocument> read(std::string_view name)
+{
+    return platform::ReadRtfDocument(fixture(name).rtf);
+}
+
+// The character format at the first occurrence of a text.
+QTextCharFormat formatOf(const QTextDocument &document, const QString &text)
+{
+    const QTextCursor found = document.find(text);
+    EXPECT_FALSE(found.isNull()) << text.toStdString();
+    QTextCursor at(found);
+    at.setPosition(found.selectionStart() + 1);
+    return at.charFormat();
+}
+
+QTextBlock blockWith(const QTextDocument &document, const QString &text)
+{
+    return document.find(text).block();
+}
+
+TEST(RtfReaderTest, CharacterSetsDecodeEscapesAndSkipUnicodeFallbacks)
+{
+    const auto document = read("charsets");
+    // \uc2 skips both fallback bytes; \uc1 (the default) skips the "?".
+    EXPECT_EQ(document->toPlainText(), QString::fromUtf8("Müller € € €x"));
+    EXPECT_EQ(document->blockCount(), 1);
+    const QTextCharFormat f = formatOf(*document, QStringLiteral("ller"));
+    EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(f.fontPointSize(), 10);
+}
+
+TEST(RtfReaderTest, FontCharsetChoosesTheCodePageOfItsEscapes)
+{
+    if (!QStringDecoder("windows-1250").isValid())
+        GTEST_SKIP() << "Qt is built without the Windows code pages";
+    const auto document = platform::ReadRtfDocument(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}"
+        "\\f1 \\'b9{\\f0 \\'b9}\\'e6}");
+    EXPECT_EQ(document->toPlainText(), QString::fromUtf8("ą¹ć"));
+}
+
+TEST(RtfReaderTest, FontAndColourTablesApplyWhereUsed)
+{
+    const auto document = read("fonts and colours");
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("plain red arial blue on red"));
+    const QTextCharFormat plain = formatOf(*document, QStringLiteral("plain"));
+    EXPECT_EQ(plain.fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    EXPECT_EQ(plain.fontPointSize(), 12);
+    EXPECT_EQ(plain.foreground().style(), Qt::NoBrush);
+    const QTextCharFormat red = formatOf(*document, QStringLiteral("red arial"));
+    EXPECT_EQ(red.fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(red.fontPointSize(), 16);
+    EXPECT_EQ(red.foreground().color(), QColor(255, 0, 0));
+    const QTextCharFormat blue = formatOf(*document, QStringLiteral("blue"));
+    EXPECT_EQ(blue.foreground().color(), QColor(0, 0, 255));
+    EXPECT_EQ(blue.background().color(), QColor(255, 0, 0));
+    // The group's end restores the font of the text around it.
+    EXPECT_EQ(formatOf(*document, QStringLiteral(" blue")).fontFamilies().toStringList(),
+              QStringList{"Times New Roman"});
+}
+
+TEST(RtfReaderTest, CharacterFormatsSwitchOnAndOff)
+{
+    const auto document = read("character formats");
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("bold thin all no line updown reset"));
+    struct Case
+    {
+        const char *text;
+        bool bold, italic, underline, strike;
+        QTextCharFormat::VerticalAlignment vertical;
+    } cases[] = {
+        {"bold", true, false, false, false, QTextCharFormat::AlignNormal},
+        {"thin", false, false, false, false, QTextCharFormat::AlignNormal},
+        {"all", false, true, true, true, QTextCharFormat::AlignNormal},
+        {"no line", false, true, false, true, QTextCharFormat::AlignNormal},
+        {"up", false, false, false, false, QTextCharFormat::AlignSuperScript},
+        {"down", false, false, false, false, QTextCharFormat::AlignSubScript},
+        {"reset", false, false, false, false, QTextCharFormat::AlignNormal},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QTextCharFormat f = formatOf(*document, QString::fromLatin1(c.text));
+        EXPECT_EQ(f.fontWeight() >= QFont::Bold, c.bold);
+        EXPECT_EQ(f.fontItalic(), c.italic);
+        EXPECT_EQ(f.fontUnderline(), c.underline);
+        EXPECT_EQ(f.fontStrikeOut(), c.strike);
+        EXPECT_EQ(f.verticalAlignment(), c.vertical);
+    }
+}
+
+TEST(RtfReaderTest, SkipsGeneratorUnknownStarredAndStyleGroups)
+{
+    EXPECT_EQ(read("skipped groups")->toPlainText(), QStringLiteral("visible"));
+}
+
+TEST(RtfReaderTest, LinesParagraphsAlignmentIndentsAndPageBreaks)
+{
+    const auto document = read("paragraphs");
+    // \line breaks inside a paragraph, \par begins the next one.
+    EXPECT_EQ(document->blockCount(), 4);
+    EXPECT_EQ(document->begin().text(), QStringLiteral("one") + QChar::LineSeparator + "two");
+    EXPECT_EQ(blockWith(*document, "centred").blockFormat().alignment(), Qt::AlignHCenter);
+    const QTextBlockFormat indented = blockWith(*document, "indented").blockFormat();
+    EXPECT_EQ(indented.alignment(), Qt::AlignLeft);
+    EXPECT_DOUBLE_EQ(indented.leftMargin(), 48);
+    EXPECT_DOUBLE_EQ(indented.rightMargin(), 24);
+    EXPECT_DOUBLE_EQ(indented.textIndent(), -24);
+    EXPECT_DOUBLE_EQ(indented.topMargin(), 8);
+    EXPECT_DOUBLE_EQ(indented.bottomMargin(), 16);
+    const QTextBlockFormat after = blockWith(*document, "after the break").blockFormat();
+    EXPECT_TRUE(after.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_DOUBLE_EQ(after.leftMargin(), 0);
+    EXPECT_FALSE(indented.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+}
+
+TEST(RtfReaderTest, TableRowsBecomeOneTableWithTheirWidths)
+{
+    const auto document = read("table");
+    const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 1);
+    const auto *table = qobject_cast<QTextTable *>(frames[0]);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 2);
+    ASSERT_EQ(table->columns(), 2);
+    const char *texts[2][2] = {{"A1", "B1"}, {"A2", "B2"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            QTextCursor cell = table->cellAt(r, c).firstCursorPosition();
+            cell.setPosition(table->cellAt(r, c).lastPosition(), QTextCursor::KeepAnchor);
+            EXPECT_EQ(cell.selectedText(), QString::fromLatin1(texts[r][c]));
+        }
+    EXPECT_TRUE(formatOf(*document, "B2").fontWeight() >= QFont::Bold);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_DOUBLE_EQ(widths[0].rawValue(), 100);
+    EXPECT_DOUBLE_EQ(widths[1].rawValue(), 200);
+    EXPECT_EQ(document->begin().text(), "before");
+    EXPECT_EQ(document->lastBlock().text(), "after");
+    EXPECT_EQ(QTextCursor(document->lastBlock()).currentTable(), nullptr);
+}
+
+TEST(RtfReaderTest, MarkedCellsAreMerged)
+{
+    const auto document = read("merged cells");
+    const auto *table = qobject_cast<QTextTable *>(document->rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(0, 2).rowSpan(), 2);
+    EXPECT_EQ(table->cellAt(1, 0).columnSpan(), 1);
+    EXPECT_EQ(platform::DocumentToPlainText(*document), "wide\t\ttall\r\na\tb\t\r\nend");
+}
+
+TEST(RtfReaderTest, PngPictureIsInsertedAtItsGoalSizeAndMetafilesLeaveNoText)
+{
+    const auto document = read("picture");
+    EXPECT_EQ(document->toPlainText(),
+              QStringLiteral("pic:") + QChar::ObjectReplacementCharacter + ":end");
+    QTextCursor at(document.get());
+    at.setPosition(5);
+    ASSERT_TRUE(at.charFormat().isImageFormat());
+    const QTextImageFormat image = at.charFormat().toImageFormat();
+    EXPECT_DOUBLE_EQ(image.width(), 60);
+    EXPECT_DOUBLE_EQ(image.height(), 40);
+    const QImage pixels
+        = document->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+    ASSERT_EQ(pixels.size(), QSize(3, 2));
+    EXPECT_EQ(pixels.pixel(2, 1) & 0xFFFFFF, 0xFF00FFu);
+}
+
+TEST(RtfReaderTest, HyperlinkFieldBecomesALinkOverItsResultAndOtherFieldsKeepTheirs)
+{
+    const auto document = read("fields");
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("see the site on page 7."));
+    const QTextCharFormat link = formatOf(*document, "the site");
+    EXPECT_TRUE(link.isAnchor());
+    EXPECT_EQ(link.anchorHref(), QStringLiteral("https://example.com/a?b=1"));
+    EXPECT_TRUE(link.fontUnderline());
+    EXPECT_FALSE(formatOf(*document, "see").isAnchor());
+    EXPECT_FALSE(formatOf(*document, " on page").isAnchor());
+    EXPECT_FALSE(formatOf(*document, "7").isAnchor());
+}
+
+TEST(RtfReaderTest, UnderstoodListsDropTheirListTextAndOthersKeepIt)
+{
+    const auto document = read("bullet list");
+    EXPECT_EQ(document->toPlainText(),
+              QStringLiteral("first\nsecond\nnumbered\n-\tunknown list\nplain"));
+    const QTextList *bullets = blockWith(*document, "first").textList();
+    ASSERT_NE(bullets, nullptr);
+    EXPECT_EQ(bullets->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(blockWith(*document, "second").textList(), bullets);
+    const QTextList *numbers = blockWith(*document, "numbered").textList();
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(blockWith(*document, "unknown").textList(), nullptr);
+    EXPECT_EQ(blockWith(*document, "plain").textList(), nullptr);
+}
+
+TEST(RtfReaderTest, InsertsAtTheCursorAndLeavesTheRestOfTheParagraph)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    cursor.insertText("abcdef", italic);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    cursor.setPosition(3);
+    ASSERT_TRUE(platform::ReadRtfIntoCursor(cursor, "{\\rtf1 {\\b x}}"));
+    EXPECT_EQ(document.toPlainText(), "abcxdef");
+    // Typing goes on after the inserted text.
+    EXPECT_EQ(cursor.position(), 4);
+    EXPECT_EQ(document.blockCount(), 1);
+    EXPECT_EQ(document.begin().blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_TRUE(formatOf(document, "x").fontWeight() >= QFont::Bold);
+    for (const char *rest : {"abc", "def"}) {
+        const QTextCharFormat f = formatOf(document, rest);
+        EXPECT_TRUE(f.fontItalic()) << rest;
+        EXPECT_LT(f.fontWeight(), QFont::Bold) << rest;
+    }
+    // One undo step takes the whole insertion back.
+    document.undo();
+    EXPECT_EQ(document.toPlainText(), "abcdef");
+}
+
+TEST(RtfReaderTest, ReplacesTheSelection)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText("one two three");
+    cursor.setPosition(4);
+    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    ASSERT_TRUE(platform::ReadRtfIntoCursor(cursor, "{\\rtf1\\ansi zw\\'f6lf\\par drei}"));
+    EXPECT_EQ(document.toPlainText(), QString::fromUtf8("one zwölf\ndrei three"));
+}
+
+TEST(RtfReaderTest, TextWithoutAnRtfHeaderIsNotRead)
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText("keep");
+    EXPECT_FALSE(platform::ReadRtfIntoCursor(cursor, "plain {\\b text}"));
+    EXPECT_EQ(document.toPlainText(), "keep");
+}
+
+TEST(RtfReaderTest, PlainTextJoinsParagraphsWithCrLfAndCellsWithTab)
+{
+    EXPECT_EQ(platform::RtfToPlainText(fixture("table").rtf),
+              "before\r\nA1\tB1\r\nA2\tB2\r\nafter");
+    EXPECT_EQ(platform::RtfToPlainText(fixture("paragraphs").rtf),
+              "one\r\ntwo\r\ncentred\r\nindented\r\nafter the break");
+    EXPECT_EQ(platform::RtfToPlainText(fixture("picture").rtf), "pic::end");
+    EXPECT_EQ(platform::RtfToPlainText(fixture("charsets").rtf),
+              "M\xFC"
+              "ller \x80 \x80 \x80x");
+    EXPECT_EQ(platform::RtfToPlainText("not rtf"), "");
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "richtext/RtfTestSupport.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace rtftest {
+
+namespace {
+
+std::string number(qreal value)
+{
+    return QString::number(value, 'g', 6).toStdString();
+}
+
+void dumpBlock(const QTextBlock &block, std::string &out)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    out += "P align=" + std::to_string(int(f.alignment() & Qt::AlignHorizontal_Mask));
+    out += " li=" + number(f.leftMargin()) + " ri=" + number(f.rightMargin())
+           + " fi=" + number(f.textIndent()) + " sb=" + number(f.topMargin())
+           + " sa=" + number(f.bottomMargin());
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        out += " page";
+    if (const QTextList *list = block.textList())
+        out += " list=" + std::to_string(int(list->format().style())) + "/"
+               + std::to_string(list->format().indent()) + "#"
+               + std::to_string(list->itemNumber(block));
+    out += '\n';
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat c = it.fragment().charFormat();
+        out += "  ";
+        if (c.isImageFormat()) {
+            const QTextImageFormat image = c.toImageFormat();
+            const QImage pixels = block.document()
+                                      ->resource(QTextDocument::ImageResource, QUrl(image.name()))
+                                      .value<QImage>();
+            out += "image " + number(image.width()) + "x" + number(image.height()) + " pixels "
+                   + std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) + " "
+                   + std::to_string(pixels.pixel(0, 0)) + '\n';
+            continue;
+        }
+        out += '"' + it.fragment().text().toStdString() + '"';
+        const QStringList families = c.fontFamilies().toStringList();
+        // A run without a family of its own shows in the document's font.
+        out += " font="
+               + (families.isEmpty() ? block.document()->defaultFont().family() : families[0])
+                     .toStdString();
+        out += " size=" + number(c.fontPointSize());
+        if (c.fontWeight() >= QFont::Bold)
+            out += " b";
+        if (c.fontItalic())
+            out += " i";
+        if (c.fontUnderline())
+            out += " ul";
+        if (c.fontStrikeOut())
+            out += " strike";
+        if (c.foreground().style() != Qt::NoBrush)
+            out += " fg=" + c.foreground().color().name().toStdString();
+        if (c.background().style() != Qt::NoBrush)
+            out += " bg=" + c.background().color().name().toStdString();
+        if (c.verticalAlignment() != QTextCharFormat::AlignNormal)
+            out += " valign=" + std::to_string(int(c.verticalAlignment()));
+        if (c.isAnchor())
+            out += " href=" + c.anchorHref().toStdString();
+        out += '\n';
+    }
+}
+
+void dumpFrame(const QTextFrame *frame, std::string &out)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (const auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
+            out += "table " + std::to_string(table->rows()) + "x" + std::to_string(table->columns())
+                   + " widths";
+            for (const QTextLength &w : table->format().columnWidthConstraints())
+                out += " " + number(w.rawValue());
+            out += '\n';
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c)
+                        continue;
+                    out += "cell " + std::to_string(r) + "," + std::to_string(c) + " span "
+                           + std::to_string(cell.rowSpan()) + "x"
+                           + std::to_string(cell.columnSpan()) + '\n';
+                    for (auto b = cell.begin(); !b.atEnd(); ++b)
+                        if (b.currentBlock().isValid())
+                            dumpBlock(b.currentBlock(), out);
+                }
+            }
+            out += "end table\n";
+        } else if (it.currentFrame()) {
+            dumpFrame(it.currentFrame(), out);
+        } else {
+            dumpBlock(it.currentBlock(), out);
+        }
+    }
+}
+
+} // namespace
+
+std::string smallPngHex()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    const QRgb colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    for (int i = 0; i < 6; ++i)
+        image.setPixel(i % 3, i / 3, colours[i] | 0xFF000000);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toHex().toStdString();
+}
+
+const std::vector<Fixture> &fixtures()
+{
+    static const std::vector<Fixture> all = {
+        {"charsets",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
+         "\\f0\\fs20 M\\'fcller \\'80 \\u8364? {\\uc2\\u8364\\'80\\'80}x\\par\r\n}"},
+        {"fonts and colours",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+         "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n"
+         "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
+         "\\f0\\fs24 plain {\\f1\\fs32\\cf1 red arial} {\\cf2\\highlight1 blue on red}\\par\r\n}"},
+        {"character formats",
+         "{\\rtf1\\ansi {\\b bold \\b0 thin} {\\i\\ul\\strike all\\ulnone  no line} "
+         "{\\super up}{\\sub down} {\\b\\i\\plain reset}\\par}"},
+        {"skipped groups",
+         "{\\rtf1\\ansi{\\*\\generator Riched20 10.0.19041;}{\\*\\madeup hidden}"
+         "{\\stylesheet{\\s0 Normal;}}{\\info{\\author Someone}}visible\\par}"},
+        {"paragraphs",
+         "{\\rtf1\\ansi one\\line two\\par\r\n\\pard\\qc centred\\par\r\n"
+         "\\pard\\li720\\ri360\\fi-360\\sb120\\sa240 indented\\par\r\n"
+         "\\page\\pard after the break}"},
+        {"table",
+         "{\\rtf1\\ansi before\\par\r\n"
+         "\\trowd\\trgaph108\\cellx1500\\cellx4500\r\n"
+         "\\pard\\intbl A1\\cell B1\\cell\\row\r\n"
+         "\\trowd\\trgaph108\\cellx1500\\cellx4500\r\n"
+         "\\pard\\intbl A2\\cell {\\b B2}\\cell\\row\r\n\\pard after}"},
+        {"merged cells",
+         "{\\rtf1\\ansi\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000\r\n"
+         "\\pard\\intbl wide\\cell\\cell tall\\cell\\row\r\n"
+         "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\r\n"
+         "\\pard\\intbl a\\cell b\\cell\\cell\\row\r\n\\pard end}"},
+        {"picture",
+         "{\\rtf1\\ansi pic:{\\pict\\pngblip\\picw3\\pich2\\picwgoal900\\pichgoal600\r\n"
+             + smallPngHex() + "\r\n}{\\pict\\wmetafile8\\picw100\\pich100 0100090000}:end\\par}"},
+        {"fields",
+         "{\\rtf1\\ansi see {\\field{\\*\\fldinst{HYPERLINK \"https://example.com/a?b=1\"}}"
+         "{\\fldrslt{\\ul the site}}} on page {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}.\\par}"},
+        {"bullet list",
+         "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc23"
+         "{\\leveltext\\'01\\'95;}{\\levelnumbers;}\\fi-360\\li720}\\listid7}}\r\n"
+         "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}\r\n"
+         "\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}first\\par\r\n"
+         "{\\listtext\\'95\\tab}second\\par\r\n"
+         "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}numbered\\par\r\n"
+         "\\pard\\ls9{\\listtext -\\tab}unknown list\\par\r\n\\pard plain}"},
+    };
+    return all;
+}
+
+const Fixture &fixture(std::string_view name)
+{
+    for (const Fixture &f : fixtures())
+        if (name == f.name)
+            return f;
+    throw std::invalid_argument("no such fixture");
+}
+
+std::string dump(const QTextDocument &document)
+{
+    std::string out;
+    dumpFrame(document.rootFrame(), out);
+    return out;
+}
+
+} // namespace rtftest
