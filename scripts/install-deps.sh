@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   xvfb openbox xdotool
+  cups-daemon cups-client
 )
 
 missing=()

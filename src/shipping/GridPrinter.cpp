@@ -9,6 +9,7 @@
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
+#include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 #include "records/TrimText.h"
 #include "settings/Settings.h"
@@ -19,9 +20,13 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <unistd.h>
 
 namespace shipping {
@@ -105,11 +110,49 @@ platform::Font GridPrinterTextFont()
     return font;
 }
 
+namespace {
+
+// RTF with every character in the font; its other formatting (paragraphs, tables, links)
+// stays. The font's style replaces the runs' own emphasis, so the header and footer print in
+// the one font the list text asks for.
+std::string RtfInFont(const std::string &rtf, const platform::Font &font)
+{
+    // Text that already is our own writer's output in this font stays byte for byte, so that
+    // converting a header twice (the main form, then the job) does not change its bytes.
+    const platform::TRtfWriter writer(font);
+    if (writer.Write(platform::RtfToPlainText(rtf)) == rtf)
+        return rtf;
+
+    const std::unique_ptr<QTextDocument> document = platform::ReadRtfDocument(rtf);
+    const QFont qfont = font.toQFont();
+    document->setDefaultFont(qfont);
+    QTextCharFormat format;
+    format.setFontFamilies({platform::Cp1252::toQString(font.Name())});
+    format.setFontPointSize(font.Size());
+    format.setFontWeight(font.hasStyle(platform::fsBold) ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(font.hasStyle(platform::fsItalic));
+    format.setFontUnderline(font.hasStyle(platform::fsUnderline));
+    format.setFontStrikeOut(font.hasStyle(platform::fsStrikeOut));
+    format.setForeground(platform::toQColor(font.Color()));
+    QTextCursor cursor(document.get());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+    // Empty paragraphs carry the font too, for text typed into them later.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextCursor at(block);
+        at.mergeBlockCharFormat(format);
+    }
+    return platform::WriteRtf(*document);
+}
+
+} // namespace
+
 void TextToRTF(const std::string &text, platform::Stream *stream, std::string &rtf)
 {
     try {
-        rtf = platform::IsRtfText(text) ? text
-                                        : platform::TRtfWriter(GridPrinterTextFont()).Write(text);
+        const platform::Font font = GridPrinterTextFont();
+        rtf = platform::IsRtfText(text) ? RtfInFont(text, font)
+                                        : platform::TRtfWriter(font).Write(text);
         if (stream) {
             stream->setSize(0);
             stream->setPosition(0);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include <cctype>
 #include <chrono>
 #include <stdexcept>
 
@@ -34,6 +35,38 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+std::string keywordKey(const std::string &keyword)
+{
+    std::string key;
+    for (const char ch : keyword) {
+        if (ch != '-' && ch != '_' && ch != ' ')
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    return key;
+}
+
+} // namespace
+
+int FindBin(const TXPrinter &printer, const std::string &stored)
+{
+    for (std::size_t i = 0; i < printer.BinNames.size(); ++i) {
+        if (printer.BinNames[i] == stored)
+            return static_cast<int>(i);
+    }
+    const std::string key = keywordKey(stored);
+    if (key.empty())
+        return -1;
+    for (std::size_t i = 0; i < printer.BinKeywords.size() && i < printer.BinNames.size(); ++i) {
+        for (const std::string &keyword : printer.BinKeywords[i]) {
+            if (keywordKey(keyword) == key)
+                return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
 
 qintptr TPrinterMailbox::Park(std::unique_ptr<TXPrinter> record)
 {
@@ -85,7 +118,10 @@ void TPrinterEnumJob::Execute()
         for (const std::string &name : m_source->PrinterNames()) {
             auto record = std::make_unique<TXPrinter>();
             record->PrinterName = name;
-            record->BinNames = m_source->BinNames(name);
+            for (TPrinterBin &bin : m_source->Bins(name)) {
+                record->BinNames.push_back(std::move(bin.Name));
+                record->BinKeywords.push_back(std::move(bin.Keywords));
+            }
             platform::postMessage(
                 m_window, WM_PRINTERRECORD, m_mailbox->Park(std::move(record)), 0);
             m_mailbox->Signal();

@@ -24,8 +24,15 @@ inline constexpr int WM_PRINTERRECORD = platform::WM_USER + 1;
 struct TXPrinter
 {
     std::vector<std::string> BinNames;
+    // The keywords of each tray of BinNames, in its order (empty where there are none).
+    std::vector<std::vector<std::string>> BinKeywords;
     std::string PrinterName;
 };
+
+// The index of a stored tray among a printer's trays: by its name, else by one of its keywords
+// (without regard to case and to the "-", "_" and blanks in which keyword styles differ, so
+// "tray-1" finds the PPD's "Tray1"); -1 when it is not there.
+int FindBin(const TXPrinter &printer, const std::string &stored);
 
 // Records on their way from the enumeration's thread to the list: a posted message carries
 // the key of a record parked here, so a record whose message is never delivered (the list

@@ -216,10 +216,9 @@ void TFPrinterselect::FillTrays()
     m_printers.Get(index, printer);
     for (const std::string &bin : printer.BinNames)
         lbxBinNames->addItem(platform::Cp1252::toQString(bin));
-    const QList<QListWidgetItem *> preset
-        = lbxBinNames->findItems(platform::Cp1252::toQString(m_presetBinName), Qt::MatchExactly);
-    if (!preset.isEmpty())
-        lbxBinNames->setCurrentItem(preset.first());
+    const int preset = FindBin(printer, m_presetBinName);
+    if (preset >= 0)
+        lbxBinNames->setCurrentRow(preset);
     else if (lbxBinNames->count() > 0)
         lbxBinNames->setCurrentRow(0);
 }

@@ -1,6 +1,7 @@
 #include "shipping/PrinterSource.h"
 
 #include "platform/Cp1252.h"
+#include "shipping/Logging.h"
 
 #include <QPrinterInfo>
 #include <QStringList>
@@ -64,9 +65,9 @@ std::vector<std::string> mediaSources(cups_dest_t *dest)
 // remain the only way to reach those.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-std::vector<std::string> ppdInputSlots(const char *printerName)
+std::vector<TPrinterBin> ppdInputSlots(const char *printerName)
 {
-    std::vector<std::string> bins;
+    std::vector<TPrinterBin> bins;
     const char *ppdFile = cupsGetPPD(printerName);
     if (ppdFile == nullptr)
         return bins;
@@ -74,11 +75,15 @@ std::vector<std::string> ppdInputSlots(const char *printerName)
         if (ppd_option_t *option = ppdFindOption(ppd, "InputSlot")) {
             for (int i = 0; i < option->num_choices; ++i) {
                 const ppd_choice_t &choice = option->choices[i];
-                bins.push_back(platform::Cp1252::fromUtf8(choice.text[0] != '\0' ? choice.text
-                                                                                 : choice.choice));
+                const std::string keyword = platform::Cp1252::fromUtf8(choice.choice);
+                bins.push_back(
+                    {choice.text[0] != '\0' ? platform::Cp1252::fromUtf8(choice.text) : keyword,
+                     {keyword}});
             }
         }
         ppdClose(ppd);
+    } else {
+        qCWarning(lcShipping) << "The PPD of printer" << printerName << "cannot be read";
     }
     ::unlink(ppdFile); // a temporary copy made for this call
     return bins;
@@ -99,19 +104,43 @@ std::vector<std::string> TSystemPrinterSource::PrinterNames()
 
 std::vector<std::string> TSystemPrinterSource::BinNames(const std::string &printerName)
 {
+    std::vector<std::string> names;
+    for (const TPrinterBin &bin : Bins(printerName))
+        names.push_back(bin.Name);
+    return names;
+}
+
+std::vector<TPrinterBin> TSystemPrinterSource::Bins(const std::string &printerName)
+{
 #ifdef TARVO_HAVE_CUPS
     const CupsDests dests;
     cups_dest_t *dest = dests.find(platform::Cp1252::toUtf8(printerName));
     if (dest == nullptr)
         return {};
-    std::vector<std::string> bins = mediaSources(dest);
-    if (bins.empty())
-        bins = ppdInputSlots(dest->name);
+    const std::vector<std::string> sources = mediaSources(dest);
+    std::vector<TPrinterBin> bins = ppdInputSlots(dest->name);
+    if (bins.empty()) {
+        for (const std::string &source : sources)
+            bins.push_back({source, {source}});
+    } else if (sources.size() == bins.size()) {
+        // CUPS derives a PPD printer's "media-source" values from its "InputSlot" choices, one
+        // for one and in their order.
+        for (std::size_t i = 0; i < bins.size(); ++i)
+            bins[i].Keywords.push_back(sources[i]);
+    }
     return bins;
 #else
     (void)printerName;
     return {};
 #endif
+}
+
+std::vector<TPrinterBin> TPrinterSource::Bins(const std::string &printerName)
+{
+    std::vector<TPrinterBin> bins;
+    for (std::string &name : BinNames(printerName))
+        bins.push_back({std::move(name), {}});
+    return bins;
 }
 
 } // namespace shipping

@@ -6,6 +6,14 @@
 
 namespace shipping {
 
+// A paper tray: the name shown and stored, and the keywords the printing system also knows it
+// by (a tray stored under one of them is the same tray).
+struct TPrinterBin
+{
+    std::string Name;
+    std::vector<std::string> Keywords;
+};
+
 // Where the installed printers and their paper trays come from. The enumeration asks it on a
 // worker thread, so an implementation must be callable from any thread.
 class TPrinterSource
@@ -16,15 +24,20 @@ public:
     virtual std::vector<std::string> PrinterNames() = 0;
     // The paper tray names of one printer; empty when it has none or they cannot be read.
     virtual std::vector<std::string> BinNames(const std::string &printerName) = 0;
+    // The trays with their keywords, in the order of BinNames; a source that knows no
+    // keywords gives its names alone.
+    virtual std::vector<TPrinterBin> Bins(const std::string &printerName);
 };
 
-// Printer names from Qt Print Support, trays from CUPS (the printer's "media-source" values,
-// else the choices of its PPD's "InputSlot" option).
+// Printer names from Qt Print Support, trays from CUPS: the texts of the PPD's "InputSlot"
+// choices (the names the driver gives them) when the printer has a PPD, with the choice and
+// its "media-source" keyword as keywords; the "media-source" keywords themselves without one.
 class TSystemPrinterSource final : public TPrinterSource
 {
 public:
     std::vector<std::string> PrinterNames() override;
     std::vector<std::string> BinNames(const std::string &printerName) override;
+    std::vector<TPrinterBin> Bins(const std::string &printerName) override;
 };
 
 } // namespace shipping
