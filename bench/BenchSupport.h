@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/MemTable.h"
 #include "platform/SqliteConnection.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -258,6 +260,49 @@ int runWithRatio(int argc,
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// The shape of the module's result rows that the output benchmarks feed: names with umlauts and
+// "&", a street, post code, town, country, telephone, a two-line memo and a weight.
+struct ResultRowsShape
+{
+    bool quotedNames = false;    // names carry double quotes, which CSV must escape
+    bool someEmptyTowns = false; // every seventh town is empty
+};
+
+inline std::unique_ptr<platform::MemTable> MakeResultRows(int rows, ResultRowsShape shape)
+{
+    using K = platform::FieldKind;
+    auto owned = std::make_unique<platform::MemTable>(
+        std::vector<platform::FieldDef>{{"ID_ORDER", K::Integer, 0},
+                                        {"NAME", K::String, 60},
+                                        {"STRASSE", K::String, 60},
+                                        {"PLZ", K::String, 10},
+                                        {"ORT", K::String, 40},
+                                        {"LAND", K::String, 3},
+                                        {"TEL", K::String, 30},
+                                        {"INFO1", K::Memo, 0},
+                                        {"GEWICHT", K::Float, 0}});
+    platform::MemTable &t = *owned;
+    t.open();
+    for (int i = 0; i < rows; ++i) {
+        const std::string branch = "Filiale " + std::to_string(i % 97);
+        t.append();
+        t.field(0).setAsInteger(100000 + i);
+        t.field(1).setAsString("M\xFCller & S\xF6hne "
+                               + (shape.quotedNames ? "\"" + branch + "\"" : branch));
+        t.field(2).setAsString("Hauptstra\xDF"
+                               "e "
+                               + std::to_string(i % 300));
+        t.field(3).setAsString(std::to_string(10000 + i % 89999));
+        t.field(4).setAsString(shape.someEmptyTowns && i % 7 == 0 ? "" : "M\xFCnchen");
+        t.field(5).setAsString("D");
+        t.field(6).setAsString("+49 89 " + std::to_string(1000000 + i));
+        t.field(7).setAsBytes("Tor " + std::to_string(i % 9) + "\r\nRampe Ost");
+        t.field(8).setAsFloat(0.25 * (i % 400));
+        t.post();
+    }
+    return owned;
 }
 
 } // namespace benchsupport

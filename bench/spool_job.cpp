@@ -72,36 +72,8 @@ ProgramFolder &folder()
 // The rows of the module's result table, made once per run.
 platform::MemTable &rows()
 {
-    static std::unique_ptr<platform::MemTable> table = [] {
-        auto owned = std::make_unique<platform::MemTable>(
-            std::vector<platform::FieldDef>{{"ID_ORDER", K::Integer, 0},
-                                            {"NAME", K::String, 60},
-                                            {"STRASSE", K::String, 60},
-                                            {"PLZ", K::String, 10},
-                                            {"ORT", K::String, 40},
-                                            {"LAND", K::String, 3},
-                                            {"TEL", K::String, 30},
-                                            {"INFO1", K::Memo, 0},
-                                            {"GEWICHT", K::Float, 0}});
-        platform::MemTable &t = *owned;
-        t.open();
-        for (int i = 0; i < kRows; ++i) {
-            t.append();
-            t.field(0).setAsInteger(100000 + i);
-            t.field(1).setAsString("M\xFCller & S\xF6hne Filiale " + std::to_string(i % 97));
-            t.field(2).setAsString("Hauptstra\xDF"
-                                   "e "
-                                   + std::to_string(i % 300));
-            t.field(3).setAsString(std::to_string(10000 + i % 89999));
-            t.field(4).setAsString(i % 7 == 0 ? "" : "M\xFCnchen");
-            t.field(5).setAsString("D");
-            t.field(6).setAsString("+49 89 " + std::to_string(1000000 + i));
-            t.field(7).setAsBytes("Tor " + std::to_string(i % 9) + "\r\nRampe Ost");
-            t.field(8).setAsFloat(0.25 * (i % 400));
-            t.post();
-        }
-        return owned;
-    }();
+    static std::unique_ptr<platform::MemTable> table
+        = benchsupport::MakeResultRows(kRows, {.someEmptyTowns = true});
     return *table;
 }
 
