@@ -581,6 +581,14 @@ void TFGridPrinterClass::SaveLayouts()
                               << platform::Cp1252::toQString(layoutFile())
                               << "failed, the layouts live only until the dialog closes:"
                               << platform::exceptionText(e);
+        // A file that could not be read is kept as it is on purpose; a write that failed loses
+        // the user's change when the dialog closes, so the user hears of it.
+        if (!m_layoutsLoadFailed) {
+            std::string text;
+            core::ErrorMessagePrefix(text);
+            core::ShowInfoBox(text + "Die Layouts konnten nicht gespeichert werden (" + layoutFile()
+                              + "): " + e.what());
+        }
     }
     KM.setFiltered(true);
     IG->setEnabled(true);

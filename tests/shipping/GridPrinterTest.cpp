@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -587,6 +588,31 @@ TEST_F(GridPrinterTest, DamagedLayoutRecordsCostOnlyThemselves)
     EXPECT_EQ(layoutNames(*form), std::vector<std::string>{"Neu"});
     form->close();
     EXPECT_EQ(testsupport::readFileBytes(file), unreadable);
+}
+
+TEST_F(GridPrinterTest, LayoutsThatCannotBeWrittenAreReportedToTheUser)
+{
+    // The list was read (no file yet), then something takes the file's place: the new layout
+    // would be gone when the dialog closes, so the user is told once it cannot be stored.
+    const std::string file = dir.file("USERGRIDOUT.TXT");
+    auto form = openForm();
+    std::filesystem::create_directory(file);
+    ui.inputAnswer = "Neu";
+    whenShown<widgets::TFColSelectFrm>([](auto &selector) { selector.done(1); });
+    const std::size_t before = ui.messages.size();
+    form->fnew->Click();
+    EXPECT_EQ(layoutNames(*form), std::vector<std::string>{"Neu"});
+    // The click's messages hold the name question and then the failed save.
+    const auto reports = std::count_if(ui.messages.begin() + static_cast<std::ptrdiff_t>(before),
+                                       ui.messages.end(),
+                                       [](const std::string &m) {
+                                           return m.find("Die Layouts konnten nicht gespeichert "
+                                                         "werden")
+                                                  != std::string::npos;
+                                       });
+    EXPECT_GE(reports, 1);
+    form->close();
+    EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
 TEST_F(GridPrinterTest, FailedPdfJobIsReportedWithoutWaitingAndEndsTheRunAsCancelled)
