@@ -671,20 +671,25 @@ DataSet::DisplayRecord::~DisplayRecord()
 {
     if (!m_ds.active())
         return;
+    m_ds.returnFromDisplay(m_back, m_eof, m_bof);
+}
+
+void DataSet::returnFromDisplay(const Bookmark &back, bool eof, bool bof) noexcept
+{
     try {
-        if (m_back.valid())
-            m_ds.doGotoBookmark(m_back);
+        if (back.valid())
+            doGotoBookmark(back);
     } catch (...) {
         // Drawing must not fail; the position stays where the drawing left it.
         qCWarning(lcPlatform) << "Returning to the record shown before drawing failed:"
                               << currentExceptionText();
     }
-    m_ds.m_eof = m_eof;
-    m_ds.m_bof = m_bof;
-    if (m_ds.m_state == DataSetState::Edit || m_ds.m_state == DataSetState::Insert)
-        m_ds.m_current = &m_ds.m_editBuffer;
+    m_eof = eof;
+    m_bof = bof;
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        m_current = &m_editBuffer;
     else
-        m_ds.m_current = m_ds.m_browse;
+        m_current = m_browse;
 }
 
 // ---------------------------------------------------------------- display window
@@ -728,20 +733,7 @@ void DataSet::DisplayWindow::home()
     if (m_shown == 0 || !m_ds.active())
         return;
     m_shown = 0;
-    try {
-        if (m_back.valid())
-            m_ds.doGotoBookmark(m_back);
-    } catch (...) {
-        // Drawing must not fail; the position stays where the drawing left it.
-        qCWarning(lcPlatform) << "Returning to the record shown before drawing failed:"
-                              << currentExceptionText();
-    }
-    m_ds.m_eof = m_eof;
-    m_ds.m_bof = m_bof;
-    if (m_ds.m_state == DataSetState::Edit || m_ds.m_state == DataSetState::Insert)
-        m_ds.m_current = &m_ds.m_editBuffer;
-    else
-        m_ds.m_current = m_ds.m_browse;
+    m_ds.returnFromDisplay(m_back, m_eof, m_bof);
 }
 
 } // namespace platform

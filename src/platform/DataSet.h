@@ -321,6 +321,9 @@ private:
     void reselect();
     void masterMoved();
     void cutTexts(Record &record) const;
+    // After drawing other records: back to the record shown before, with its end flags, and the
+    // edit buffer current again while editing. Never raises; a failed return is logged.
+    void returnFromDisplay(const Bookmark &back, bool eof, bool bof) noexcept;
 
     class MasterObserver;
 

@@ -342,63 +342,42 @@ void VclGridWidget::UpdateVerticalScrollBar()
     verticalScrollBar()->setValue(TopRow() - FixedRows());
 }
 
-void VclGridWidget::VerticalScrollAction(int action, int position)
+namespace {
+
+// Where a scroll bar action takes the first scrolled row or column: one step, one page of the
+// visible cells, the first or the last one, or the slider's position behind the fixed cells.
+int scrollTarget(int action, int position, int current, int visible, int fixed, int count)
 {
-    int row = TopRow();
     switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
-        ++row;
-        break;
+        return current + 1;
     case QAbstractSlider::SliderSingleStepSub:
-        --row;
-        break;
+        return current - 1;
     case QAbstractSlider::SliderPageStepAdd:
-        row += std::max(1, VisibleRowCount());
-        break;
+        return current + std::max(1, visible);
     case QAbstractSlider::SliderPageStepSub:
-        row -= std::max(1, VisibleRowCount());
-        break;
+        return current - std::max(1, visible);
     case QAbstractSlider::SliderToMinimum:
-        row = FixedRows();
-        break;
+        return fixed;
     case QAbstractSlider::SliderToMaximum:
-        row = RowCount();
-        break;
+        return count;
     default:
-        row = position + FixedRows();
-        break;
+        return position + fixed;
     }
-    setTopRow(row);
+}
+
+} // namespace
+
+void VclGridWidget::VerticalScrollAction(int action, int position)
+{
+    setTopRow(scrollTarget(action, position, TopRow(), VisibleRowCount(), FixedRows(), RowCount()));
     UpdateScrollRange();
 }
 
 void VclGridWidget::HorizontalScrollAction(int action, int position)
 {
-    int col = LeftCol();
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-        ++col;
-        break;
-    case QAbstractSlider::SliderSingleStepSub:
-        --col;
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        col += std::max(1, VisibleColCount());
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        col -= std::max(1, VisibleColCount());
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        col = FixedCols();
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        col = ColCount();
-        break;
-    default:
-        col = position + FixedCols();
-        break;
-    }
-    setLeftCol(col);
+    setLeftCol(
+        scrollTarget(action, position, LeftCol(), VisibleColCount(), FixedCols(), ColCount()));
     UpdateScrollRange();
 }
 
