@@ -48,12 +48,12 @@ std::string osPath(std::string_view path)
     return Cp1252::toUtf8(path);
 }
 
-int removeStaleTempFiles(std::string_view path, int minAgeSeconds)
+int removeAgedOwnFiles(const std::string &folder,
+                       std::string_view prefix,
+                       std::size_t randomChars,
+                       int minAgeSeconds,
+                       const std::function<bool(int folderFd, const char *name)> &stillInUse)
 {
-    std::string folder;
-    std::string name;
-    splitOsPath(osPath(path), folder, name);
-    const std::string prefix = name + std::string(kTempMark);
     DIR *dir = ::opendir(folder.c_str());
     if (dir == nullptr)
         return 0;
@@ -61,22 +61,31 @@ int removeStaleTempFiles(std::string_view path, int minAgeSeconds)
     int removed = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const std::string_view entryName = entry->d_name;
-        if (entryName.size() != prefix.size() + kTempRandomChars
+        if (entryName.size() != prefix.size() + randomChars
             || entryName.compare(0, prefix.size(), prefix) != 0)
             continue;
         struct stat st
         {
         };
-        // Only this user's plain files, and only those no writer can still be busy with.
+        // Only this user's plain files, and only those nobody can still be busy with.
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || now - st.st_mtime < minAgeSeconds)
+            || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < minAgeSeconds
+            || (stillInUse && stillInUse(::dirfd(dir), entry->d_name)))
             continue;
         if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
             ++removed;
     }
     ::closedir(dir);
     return removed;
+}
+
+int removeStaleTempFiles(std::string_view path, int minAgeSeconds)
+{
+    std::string folder;
+    std::string name;
+    splitOsPath(osPath(path), folder, name);
+    return removeAgedOwnFiles(
+        folder, name + std::string(kTempMark), kTempRandomChars, minAgeSeconds);
 }
 
 bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode)

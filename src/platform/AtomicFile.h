@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,15 @@ inline constexpr int StaleTempFileAgeSeconds = 60;
 // Removes this user's temporary files of writeFileAtomic for `path` that are at least
 // `minAgeSeconds` old; the number removed.
 int removeStaleTempFiles(std::string_view path, int minAgeSeconds);
+
+// Removes, in `folder` (an operating-system path), this user's plain files named `prefix`
+// followed by `randomChars` characters that are at least `minAgeSeconds` old and not
+// `stillInUse` (asked with the folder's descriptor and the entry's name); the number removed.
+// The leftovers of crashed writers and processes are found this way.
+int removeAgedOwnFiles(const std::string &folder,
+                       std::string_view prefix,
+                       std::size_t randomChars,
+                       int minAgeSeconds,
+                       const std::function<bool(int folderFd, const char *name)> &stillInUse = {});
 
 } // namespace platform

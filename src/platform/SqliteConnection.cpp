@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -66,29 +65,8 @@ bool mainFileInUse(int folderFd, const char *name)
 
 int removeOrphanedMainFiles(int minAgeSeconds)
 {
-    const std::string folder = tempFolder();
-    DIR *dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return 0;
-    const std::time_t now = std::time(nullptr);
-    int removed = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() != kMainFilePrefix.size() + kMainFileRandomChars
-            || name.substr(0, kMainFilePrefix.size()) != kMainFilePrefix)
-            continue;
-        struct stat st
-        {
-        };
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < minAgeSeconds
-            || mainFileInUse(::dirfd(dir), entry->d_name))
-            continue;
-        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
-            ++removed;
-    }
-    ::closedir(dir);
-    return removed;
+    return removeAgedOwnFiles(
+        tempFolder(), kMainFilePrefix, kMainFileRandomChars, minAgeSeconds, mainFileInUse);
 }
 
 namespace {
