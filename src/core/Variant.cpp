@@ -12,33 +12,6 @@ namespace core {
 
 namespace {
 
-bool isIntegerKind(std::uint16_t type)
-{
-    switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloatKind(std::uint16_t type)
-{
-    return type == varSingle || type == varDouble || type == varCurrency;
-}
-
-bool isTextKind(std::uint16_t type)
-{
-    return type == varString || type == varOleStr;
-}
-
 [[noreturn]] void cannotConvert(std::uint16_t from, std::uint16_t to)
 {
     throw EVariantError("Could not convert variant of type (" + VarTypeName(from) + ") into type ("
@@ -124,6 +97,33 @@ std::optional<std::int64_t> parseInteger(const std::string &text)
 }
 
 } // namespace
+
+bool isIntegerKind(std::uint16_t type)
+{
+    switch (type) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varUInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatKind(std::uint16_t type)
+{
+    return type == varSingle || type == varDouble || type == varCurrency;
+}
+
+bool isTextKind(std::uint16_t type)
+{
+    return type == varString || type == varOleStr;
+}
 
 Variant Variant::null()
 {

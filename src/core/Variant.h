@@ -108,5 +108,9 @@ private:
 
 // A readable type name for messages ("Integer", "String", "Array Variant").
 std::string VarTypeName(std::uint16_t type);
+// The groups of variant types: whole numbers, floating point and currency, texts.
+bool isIntegerKind(std::uint16_t type);
+bool isFloatKind(std::uint16_t type);
+bool isTextKind(std::uint16_t type);
 
 } // namespace core

@@ -11,24 +11,12 @@ namespace {
 
 bool isInteger(const Variant &v)
 {
-    switch (v.type()) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-        return true;
-    default:
-        return false;
-    }
+    return isIntegerKind(v.type());
 }
 
 bool isText(const Variant &v)
 {
-    return v.type() == varString || v.type() == varOleStr;
+    return isTextKind(v.type());
 }
 
 Variant ofFloat(double v)
