@@ -183,6 +183,8 @@ private:
     void clearWindow();
     std::optional<Row> rowById(std::int64_t rowid, bool filters) const;
     int countBefore(const Row *row) const;
+    // The records that meet the conditions, counted by SQL.
+    int countWhere(const Condition &all) const;
 
     SqliteConnection *m_connection = nullptr;
     std::string m_tableName;

@@ -416,14 +416,7 @@ int SqliteTable::countBefore(const Row *row) const
         return n;
     }
     const Condition b = row ? boundCondition(Bound::Before, *row) : Condition{};
-    const Condition all = where(true, {&b});
-    SqliteStatement &st = statement("SELECT count(*) FROM " + m_sqlTable + all.sql);
-    SqliteStatement::Use use(st);
-    int n = 1;
-    for (const Param &p : all.params)
-        bind(st, n++, p);
-    st.step("Tabelle '" + m_tableName + "' kann nicht gez\xE4hlt werden");
-    return sqlite3_column_int(st.get(), 0);
+    return countWhere(where(true, {&b}));
 }
 
 int SqliteTable::countKeyRange(const std::optional<FieldValue> &from,
@@ -457,7 +450,11 @@ int SqliteTable::countKeyRange(const std::optional<FieldValue> &from,
         }
         return n;
     }
-    const Condition all = where(true, {&c});
+    return countWhere(where(true, {&c}));
+}
+
+int SqliteTable::countWhere(const Condition &all) const
+{
     SqliteStatement &st = statement("SELECT count(*) FROM " + m_sqlTable + all.sql);
     SqliteStatement::Use use(st);
     int n = 1;
