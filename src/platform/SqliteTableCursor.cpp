@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform {
 
@@ -283,12 +284,16 @@ void SqliteTable::setWindow(std::vector<Row> rows, bool reversed)
         std::reverse(rows.begin(), rows.end());
     m_window = std::move(rows);
     m_pos = reversed ? static_cast<int>(m_window.size()) - 1 : 0;
+    m_ranks.first.reset();
+    m_ranks.after.reset();
     setCurrentRecord(m_window.empty() ? nullptr
                                       : &m_window[static_cast<std::size_t>(m_pos)].values);
 }
 
 void SqliteTable::clearWindow()
 {
+    m_ranks.first.reset();
+    m_ranks.after.reset();
     m_window.clear();
     m_pos = -1;
     setCurrentRecord(nullptr);
@@ -308,27 +313,222 @@ std::optional<SqliteTable::Row> SqliteTable::rowById(std::int64_t rowid, bool fi
     return std::move(rows.front());
 }
 
+// ---------------------------------------------------------------- known ranks
+
+SqliteTable::RankStamp SqliteTable::rankStamp() const
+{
+    RankStamp stamp;
+    {
+        SqliteStatement &st = statement("PRAGMA " + m_schema + ".data_version");
+        SqliteStatement::Use use(st);
+        st.step("Tabelle '" + m_tableName + "' kann nicht gelesen werden");
+        stamp.dataVersion = sqlite3_column_int64(st.get(), 0);
+    }
+    stamp.changes = sqlite3_total_changes64(m_connection->handle());
+    if (auto range = masterRange()) {
+        stamp.linked = true;
+        stamp.master = range->value;
+    }
+    return stamp;
+}
+
+bool SqliteTable::ranksUsable() const
+{
+    if (usesHandler())
+        return false;
+    RankStamp now = rankStamp();
+    if (!(now == m_ranks.stamp)) {
+        m_ranks = Ranks{};
+        m_ranks.stamp = std::move(now);
+    }
+    return true;
+}
+
+std::optional<int> SqliteTable::firstRank() const
+{
+    if (m_ranks.first)
+        return m_ranks.first;
+    if (m_ranks.after && m_ranks.count)
+        return *m_ranks.count - *m_ranks.after - static_cast<int>(m_window.size());
+    return std::nullopt;
+}
+
+int SqliteTable::countedRecords() const
+{
+    if (!m_ranks.count) {
+        if (m_ranks.first && m_ranks.after)
+            m_ranks.count = *m_ranks.first + static_cast<int>(m_window.size()) + *m_ranks.after;
+        else
+            m_ranks.count = countBefore(nullptr);
+    }
+    return *m_ranks.count;
+}
+
+void SqliteTable::placeWindow(std::vector<Row> rows,
+                              bool reversed,
+                              std::optional<int> first,
+                              std::optional<int> after)
+{
+    if (const auto oldFirst = firstRank(); oldFirst && !m_window.empty()) {
+        m_ranks.spare = std::move(m_window);
+        m_ranks.spareFirst = *oldFirst;
+    }
+    const int size = static_cast<int>(rows.size());
+    setWindow(std::move(rows), reversed);
+    if (m_ranks.count) {
+        if (first && !after)
+            after = *m_ranks.count - *first - size;
+        else if (after && !first)
+            first = *m_ranks.count - *after - size;
+    }
+    m_ranks.first = first;
+    m_ranks.after = after;
+    if (first && !m_window.empty()) {
+        // Bounded: a long session of jumps keeps the rows it met most densely near the start.
+        if (m_ranks.anchors.size() >= 4096)
+            m_ranks.anchors.clear();
+        for (int i : {0, size - 1}) {
+            Row &anchor = m_ranks.anchors[*first + i];
+            anchor.rowid = m_window[static_cast<std::size_t>(i)].rowid;
+            anchor.key = m_window[static_cast<std::size_t>(i)].key;
+        }
+    }
+}
+
+void SqliteTable::swapSpare()
+{
+    const std::optional<int> first = firstRank();
+    std::swap(m_window, m_ranks.spare);
+    m_ranks.first = m_ranks.spareFirst;
+    m_ranks.after.reset();
+    if (m_ranks.count)
+        m_ranks.after = *m_ranks.count - m_ranks.spareFirst - static_cast<int>(m_window.size());
+    if (first)
+        m_ranks.spareFirst = *first;
+    else
+        m_ranks.spare.clear(); // read by a seek or a search: its place is not known
+}
+
+// Reads the window of the record with `target` records before it from the nearest row whose
+// position is known, so the read costs the distance from there, not from the first record.
+bool SqliteTable::setRecNoRelative(int target)
+{
+    const int size = static_cast<int>(m_window.size());
+    if (const auto first = firstRank(); first && target >= *first && target < *first + size) {
+        m_pos = target - *first;
+        setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
+        return true;
+    }
+    const int spareSize = static_cast<int>(m_ranks.spare.size());
+    if (spareSize > 0 && target >= m_ranks.spareFirst && target < m_ranks.spareFirst + spareSize) {
+        swapSpare();
+        m_pos = target - *m_ranks.first;
+        setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
+        return true;
+    }
+
+    if (m_ranks.count && target >= *m_ranks.count)
+        return false;
+    // The start of the table, or its end when the count is known, or a known row.
+    int distance = target;
+    bool forward = true;
+    Bound bound = Bound::None;
+    Row base;
+    const auto consider = [&](int rank, const Row &row) {
+        const int d = rank == target ? 0 : std::abs(target - rank) - 1;
+        if (d < distance) {
+            distance = d;
+            forward = target >= rank;
+            bound = rank == target ? Bound::AtOrAfter : forward ? Bound::After : Bound::Before;
+            base.rowid = row.rowid;
+            base.key = row.key;
+        }
+    };
+    if (m_ranks.count && *m_ranks.count - 1 - target < distance) {
+        distance = *m_ranks.count - 1 - target;
+        forward = false;
+    }
+    if (const auto first = firstRank(); first && size > 0) {
+        consider(*first, m_window.front());
+        consider(*first + size - 1, m_window.back());
+    }
+    if (spareSize > 0) {
+        consider(m_ranks.spareFirst, m_ranks.spare.front());
+        consider(m_ranks.spareFirst + spareSize - 1, m_ranks.spare.back());
+    }
+    auto near = m_ranks.anchors.lower_bound(target);
+    if (near != m_ranks.anchors.end())
+        consider(near->first, near->second);
+    if (near != m_ranks.anchors.begin()) {
+        --near;
+        consider(near->first, near->second);
+    }
+
+    const int limit = static_cast<int>(windowRows());
+    // A grid shows the records after the one it moves to: a read backwards ends a window
+    // further on, so that the window starts at the target where the base allows it.
+    const int baseRank
+        = bound == Bound::None ? (m_ranks.count ? *m_ranks.count : 0) : target + distance + 1;
+    const int offset = forward ? distance : std::max(0, distance - (limit - 1));
+    auto rows = fetch(forward,
+                      bound,
+                      bound == Bound::None ? nullptr : &base,
+                      nullptr,
+                      static_cast<std::size_t>(limit),
+                      static_cast<std::size_t>(offset));
+    if (rows.empty())
+        return false;
+    const int got = static_cast<int>(rows.size());
+    if (forward) {
+        placeWindow(
+            std::move(rows), false, target, got < limit ? std::optional<int>(0) : std::nullopt);
+        return true;
+    }
+    const int last = baseRank - 1 - offset;
+    const int first = last - got + 1;
+    if (first > target || last < target)
+        return false; // cannot happen while the stamp holds; nothing moves
+    placeWindow(std::move(rows), true, got < limit ? 0 : first, std::nullopt);
+    m_pos = target - *m_ranks.first;
+    setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
+    return true;
+}
+
 // ---------------------------------------------------------------- positioning
 
 bool SqliteTable::doFirst()
 {
-    auto rows = fetch(true, Bound::None, nullptr, nullptr, windowRows());
+    const bool ranked = ranksUsable();
+    const std::size_t limit = windowRows();
+    auto rows = fetch(true, Bound::None, nullptr, nullptr, limit);
     if (rows.empty()) {
         clearWindow();
         return false;
     }
-    setWindow(std::move(rows), false);
+    if (!ranked) {
+        setWindow(std::move(rows), false);
+        return true;
+    }
+    const bool all = rows.size() < limit;
+    placeWindow(std::move(rows), false, 0, all ? std::optional<int>(0) : std::nullopt);
     return true;
 }
 
 bool SqliteTable::doLast()
 {
-    auto rows = fetch(false, Bound::None, nullptr, nullptr, windowRows());
+    const bool ranked = ranksUsable();
+    const std::size_t limit = windowRows();
+    auto rows = fetch(false, Bound::None, nullptr, nullptr, limit);
     if (rows.empty()) {
         clearWindow();
         return false;
     }
-    setWindow(std::move(rows), true);
+    if (!ranked) {
+        setWindow(std::move(rows), true);
+        return true;
+    }
+    const bool all = rows.size() < limit;
+    placeWindow(std::move(rows), true, all ? std::optional<int>(0) : std::nullopt, 0);
     return true;
 }
 
@@ -341,11 +541,26 @@ bool SqliteTable::doNext()
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    auto rows = fetch(
-        true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, windowRows());
-    if (rows.empty())
+    const bool ranked = ranksUsable();
+    const std::optional<int> oldFirst = ranked ? firstRank() : std::nullopt;
+    const int oldSize = static_cast<int>(m_window.size());
+    const std::size_t limit = windowRows();
+    auto rows
+        = fetch(true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, limit);
+    if (rows.empty()) {
+        if (ranked)
+            m_ranks.after = 0;
         return false;
-    setWindow(std::move(rows), false);
+    }
+    if (!ranked) {
+        setWindow(std::move(rows), false);
+        return true;
+    }
+    const bool end = rows.size() < limit;
+    placeWindow(std::move(rows),
+                false,
+                oldFirst ? std::optional<int>(*oldFirst + oldSize) : std::nullopt,
+                end ? std::optional<int>(0) : std::nullopt);
     return true;
 }
 
@@ -358,10 +573,31 @@ bool SqliteTable::doPrior()
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, windowRows());
-    if (rows.empty())
+    const bool ranked = ranksUsable();
+    const std::optional<int> oldAfter = ranked ? m_ranks.after : std::nullopt;
+    const int oldSize = static_cast<int>(m_window.size());
+    const std::size_t limit = windowRows();
+    auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, limit);
+    if (rows.empty()) {
+        if (ranked)
+            m_ranks.first = 0;
         return false;
-    setWindow(std::move(rows), true);
+    }
+    if (!ranked) {
+        setWindow(std::move(rows), true);
+        return true;
+    }
+    const std::optional<int> oldFirst = firstRank();
+    const int got = static_cast<int>(rows.size());
+    std::optional<int> first;
+    if (rows.size() < limit)
+        first = 0;
+    else if (oldFirst)
+        first = *oldFirst - got;
+    placeWindow(std::move(rows),
+                true,
+                first,
+                oldAfter ? std::optional<int>(*oldAfter + oldSize) : std::nullopt);
     return true;
 }
 
@@ -369,6 +605,8 @@ bool SqliteTable::doSetRecNo(int recNo)
 {
     if (recNo < 1)
         return false;
+    if (ranksUsable())
+        return setRecNoRelative(recNo - 1);
     auto rows = fetch(
         true, Bound::None, nullptr, nullptr, windowRows(), static_cast<std::size_t>(recNo - 1));
     if (rows.empty())
@@ -468,6 +706,8 @@ int SqliteTable::recordCount() const
 {
     if (!active())
         return 0;
+    if (ranksUsable())
+        return countedRecords();
     return countBefore(nullptr);
 }
 
@@ -475,7 +715,15 @@ int SqliteTable::recNo() const
 {
     if (!active() || m_pos < 0)
         return 0;
-    return countBefore(&m_window[static_cast<std::size_t>(m_pos)]) + 1;
+    if (!ranksUsable())
+        return countBefore(&m_window[static_cast<std::size_t>(m_pos)]) + 1;
+    if (!firstRank()) {
+        if (m_ranks.after)
+            countedRecords(); // the end is known: the count places the window
+        else
+            m_ranks.first = countBefore(&m_window[static_cast<std::size_t>(m_pos)]) - m_pos;
+    }
+    return *firstRank() + m_pos + 1;
 }
 
 Bookmark SqliteTable::doBookmark() const
@@ -487,6 +735,24 @@ Bookmark SqliteTable::doBookmark() const
 
 bool SqliteTable::doGotoBookmark(const Bookmark &bookmark)
 {
+    if (ranksUsable()) {
+        // Nothing changed since the windows were read: a row in them is served as it is.
+        const auto inWindow = [&](const std::vector<Row> &rows) {
+            return std::find_if(
+                rows.begin(), rows.end(), [&](const Row &r) { return r.rowid == bookmark.id; });
+        };
+        auto it = inWindow(m_window);
+        if (it == m_window.end() && !m_ranks.spare.empty()
+            && inWindow(m_ranks.spare) != m_ranks.spare.end()) {
+            swapSpare();
+            it = inWindow(m_window);
+        }
+        if (it != m_window.end()) {
+            m_pos = static_cast<int>(it - m_window.begin());
+            setCurrentRecord(&it->values);
+            return true;
+        }
+    }
     auto row = rowById(bookmark.id, true);
     if (!row)
         return false;

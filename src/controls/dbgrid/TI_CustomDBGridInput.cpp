@@ -302,8 +302,7 @@ std::optional<std::string> TI_CustomDBGrid::CellHintText(QPoint pt)
     std::string text;
     try {
         std::optional<platform::DataSet::DisplayRecord> shown;
-        if (bufferRow != m_dataLink->ActiveRecord())
-            shown.emplace(*DataSet(), m_dataLink->RecNoOfRow(bufferRow));
+        ShowRecordOfRow(bufferRow, shown);
         text = column->Field()->displayText();
         if (OnBeforeHint)
             OnBeforeHint(column->Field(), text);
