@@ -188,8 +188,8 @@ private:
     // change through this connection or another master record makes them stale.
     struct RankStamp
     {
-        std::int64_t dataVersion = -1;
-        std::int64_t changes = -1;
+        std::int64_t dataVersion = -1; // PRAGMA data_version: other connections' commits
+        std::int64_t changes = -1;     // this connection's changes
         bool linked = false;
         FieldValue master;
         bool operator==(const RankStamp &) const = default;
@@ -208,11 +208,16 @@ private:
         // that straddles two windows goes back and forth between them.
         std::vector<Row> spare;
         int spareFirst = 0;
+        // The file's version as this connection last read it (no read needed to ask): while
+        // it holds, a move inside the windows needs no look at the file.
+        unsigned pagerVersion = 0;
     };
     RankStamp rankStamp() const;
     // Checks the stamp (forgetting stale numbers); false where records are counted by walking
-    // because a record handler decides row by row.
-    bool ranksUsable() const;
+    // because a record handler decides row by row. A quick check trusts the file's version as
+    // the connection last read it, as a step inside a window trusts the window's rows.
+    bool ranksUsable(bool quick = false) const;
+    unsigned pagerVersion() const;
     std::optional<int> firstRank() const;
     int countedRecords() const;
     // Makes `rows` the window (as setWindow) with what is known of its position.

@@ -12,6 +12,10 @@
 
 namespace platform {
 
+namespace {
+constexpr std::size_t kJumpRows = 64;
+}
+
 // ---------------------------------------------------------------- reading rows
 
 SqliteTable::Row SqliteTable::readRow(sqlite3_stmt *st) const
@@ -332,15 +336,34 @@ SqliteTable::RankStamp SqliteTable::rankStamp() const
     return stamp;
 }
 
-bool SqliteTable::ranksUsable() const
+unsigned SqliteTable::pagerVersion() const
+{
+    unsigned version = 0;
+    if (sqlite3_file_control(
+            m_connection->handle(), m_schema.c_str(), SQLITE_FCNTL_DATA_VERSION, &version)
+        != SQLITE_OK)
+        return 0;
+    return version;
+}
+
+bool SqliteTable::ranksUsable(bool quick) const
 {
     if (usesHandler())
         return false;
+    if (quick && m_ranks.stamp.dataVersion >= 0 && m_ranks.pagerVersion != 0
+        && m_ranks.pagerVersion == pagerVersion()
+        && m_ranks.stamp.changes == sqlite3_total_changes64(m_connection->handle())) {
+        const auto range = masterRange();
+        if (range.has_value() == m_ranks.stamp.linked
+            && (!range || range->value == m_ranks.stamp.master))
+            return true;
+    }
     RankStamp now = rankStamp();
     if (!(now == m_ranks.stamp)) {
         m_ranks = Ranks{};
         m_ranks.stamp = std::move(now);
     }
+    m_ranks.pagerVersion = pagerVersion(); // as the pragma's read left it
     return true;
 }
 
@@ -427,6 +450,8 @@ bool SqliteTable::setRecNoRelative(int target)
         return true;
     }
 
+    // A read from a known row must know the file as it is now.
+    ranksUsable();
     if (m_ranks.count && target >= *m_ranks.count)
         return false;
     // The start of the table, or its end when the count is known, or a known row.
@@ -464,7 +489,8 @@ bool SqliteTable::setRecNoRelative(int target)
         consider(near->first, near->second);
     }
 
-    const int limit = static_cast<int>(windowRows());
+    // A jump reads about a screen; walking on from there reads whole windows again.
+    const int limit = static_cast<int>(std::min(windowRows(), kJumpRows));
     // A grid shows the records after the one it moves to: a read backwards ends a window
     // further on, so that the window starts at the target where the base allows it.
     const int baseRank
@@ -605,7 +631,7 @@ bool SqliteTable::doSetRecNo(int recNo)
 {
     if (recNo < 1)
         return false;
-    if (ranksUsable())
+    if (ranksUsable(true))
         return setRecNoRelative(recNo - 1);
     auto rows = fetch(
         true, Bound::None, nullptr, nullptr, windowRows(), static_cast<std::size_t>(recNo - 1));
@@ -735,7 +761,7 @@ Bookmark SqliteTable::doBookmark() const
 
 bool SqliteTable::doGotoBookmark(const Bookmark &bookmark)
 {
-    if (ranksUsable()) {
+    if (ranksUsable(true)) {
         // Nothing changed since the windows were read: a row in them is served as it is.
         const auto inWindow = [&](const std::vector<Row> &rows) {
             return std::find_if(
