@@ -2,6 +2,7 @@
 // on while drawing, and the kept picture at the device's pixel ratio.
 #include "GridFixture.h"
 #include "controls/dbgrid/DBGridKeyMap.h"
+#include "controls/dbgrid/DBGridMouseMap.h"
 #include "controls/dbgrid/DBGridPicture.h"
 #include "controls/dbgrid/DBGridRowWindow.h"
 #include "support/CaseNames.h"
@@ -343,6 +344,125 @@ TEST(DBGridPicture, APictureOfAnotherSizeOrRatioStartsAfresh)
     EXPECT_FALSE(picture.fits(QSize(40, 100), 2));
     EXPECT_EQ(picture.image().size(), QSize(40, 100));
     EXPECT_EQ(picture.image().pixelColor(5, 0), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+using widgets::DBGridMouseMap;
+using Release = DBGridMouseMap::Release;
+
+struct ReleaseCase
+{
+    const char *name;
+    Qt::MouseButton button;
+    QPoint cell;
+    DBGridMouseMap::Context context;
+    Release release;
+};
+
+// One title row; the indicator is cell 0, data cells start at 1.
+DBGridMouseMap::Context pressedOn(int title)
+{
+    DBGridMouseMap::Context c;
+    c.pressedTitle = title;
+    return c;
+}
+
+DBGridMouseMap::Context with(bool customize, bool titlePopup, bool columnPopup)
+{
+    DBGridMouseMap::Context c;
+    c.customizeFromTitle = customize;
+    c.hasTitlePopup = titlePopup;
+    c.columnHasPopup = columnPopup;
+    return c;
+}
+
+DBGridMouseMap::Context moved()
+{
+    DBGridMouseMap::Context c = pressedOn(2);
+    c.wasMoving = true;
+    return c;
+}
+
+class DBGridMouseMapTest : public ::testing::TestWithParam<ReleaseCase>
+{
+};
+
+TEST_P(DBGridMouseMapTest, ReleaseDoesWhatTheCellAndThePressSay)
+{
+    const ReleaseCase &c = GetParam();
+    EXPECT_EQ(DBGridMouseMap::release(c.button, c.cell, c.context), c.release);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases,
+    DBGridMouseMapTest,
+    ::testing::Values(ReleaseCase{"left on the pressed title clicks it",
+                                  Qt::LeftButton,
+                                  {2, 0},
+                                  pressedOn(2),
+                                  Release::TitleClick},
+                      ReleaseCase{"left on another title than the pressed one does nothing",
+                                  Qt::LeftButton,
+                                  {3, 0},
+                                  pressedOn(2),
+                                  Release::None},
+                      ReleaseCase{"left after a column move does nothing",
+                                  Qt::LeftButton,
+                                  {2, 0},
+                                  moved(),
+                                  Release::None},
+                      ReleaseCase{"left on a record cell clicks the cell",
+                                  Qt::LeftButton,
+                                  {2, 4},
+                                  pressedOn(-1),
+                                  Release::CellClick},
+                      ReleaseCase{"left on the indicator does nothing",
+                                  Qt::LeftButton,
+                                  {0, 4},
+                                  pressedOn(-1),
+                                  Release::None},
+                      ReleaseCase{"right on a title opens the customize dialog first",
+                                  Qt::RightButton,
+                                  {1, 0},
+                                  with(true, true, true),
+                                  Release::Customize},
+                      ReleaseCase{"right on a later title opens the title menu",
+                                  Qt::RightButton,
+                                  {2, 0},
+                                  with(false, true, true),
+                                  Release::TitlePopup},
+                      ReleaseCase{"right on the first data title keeps the title menu closed",
+                                  Qt::RightButton,
+                                  {1, 0},
+                                  with(false, true, true),
+                                  Release::None},
+                      ReleaseCase{"right on a record opens the column menu",
+                                  Qt::RightButton,
+                                  {2, 3},
+                                  with(true, true, true),
+                                  Release::ColumnPopup},
+                      ReleaseCase{"right on a record of a column without menu does nothing",
+                                  Qt::RightButton,
+                                  {2, 3},
+                                  with(true, true, false),
+                                  Release::None},
+                      ReleaseCase{"middle does nothing",
+                                  Qt::MiddleButton,
+                                  {2, 3},
+                                  with(true, true, true),
+                                  Release::None}),
+    testsupport::namedBy(&ReleaseCase::name));
+
+TEST(DBGridMouseMap, ATitleMovesOnlyAfterMoreThanFivePixelsOverIt)
+{
+    const QPoint down(100, 10);
+    EXPECT_FALSE(DBGridMouseMap::startsTitleDrag(down, QPoint(105, 10), true));
+    EXPECT_TRUE(DBGridMouseMap::startsTitleDrag(down, QPoint(106, 10), true));
+    EXPECT_TRUE(DBGridMouseMap::startsTitleDrag(down, QPoint(100, 3), true));
+    EXPECT_FALSE(DBGridMouseMap::startsTitleDrag(down, QPoint(130, 10), false));
 }
 
 } // namespace
