@@ -211,6 +211,9 @@ private:
         // The file's version as this connection last read it (no read needed to ask): while
         // it holds, a move inside the windows needs no look at the file.
         unsigned pagerVersion = 0;
+        // The window was read under this stamp. A window read before another connection's
+        // change may miss its rows, so only its current record's number is counted then.
+        bool fresh = false;
     };
     RankStamp rankStamp() const;
     // Checks the stamp (forgetting stale numbers); false where records are counted by walking

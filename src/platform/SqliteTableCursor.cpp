@@ -290,6 +290,7 @@ void SqliteTable::setWindow(std::vector<Row> rows, bool reversed)
     m_pos = reversed ? static_cast<int>(m_window.size()) - 1 : 0;
     m_ranks.first.reset();
     m_ranks.after.reset();
+    m_ranks.fresh = true;
     setCurrentRecord(m_window.empty() ? nullptr
                                       : &m_window[static_cast<std::size_t>(m_pos)].values);
 }
@@ -574,7 +575,7 @@ bool SqliteTable::doNext()
     auto rows
         = fetch(true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, limit);
     if (rows.empty()) {
-        if (ranked)
+        if (ranked && m_ranks.fresh)
             m_ranks.after = 0;
         return false;
     }
@@ -605,7 +606,7 @@ bool SqliteTable::doPrior()
     const std::size_t limit = windowRows();
     auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, limit);
     if (rows.empty()) {
-        if (ranked)
+        if (ranked && m_ranks.fresh)
             m_ranks.first = 0;
         return false;
     }
@@ -741,15 +742,25 @@ int SqliteTable::recNo() const
 {
     if (!active() || m_pos < 0)
         return 0;
+    const Row &current = m_window[static_cast<std::size_t>(m_pos)];
     if (!ranksUsable())
-        return countBefore(&m_window[static_cast<std::size_t>(m_pos)]) + 1;
-    if (!firstRank()) {
-        if (m_ranks.after)
-            countedRecords(); // the end is known: the count places the window
-        else
-            m_ranks.first = countBefore(&m_window[static_cast<std::size_t>(m_pos)]) - m_pos;
+        return countBefore(&current) + 1;
+    if (const auto first = firstRank())
+        return *first + m_pos + 1;
+    if (m_ranks.fresh && m_ranks.after) {
+        countedRecords(); // the end is known: the count places the window
+        return *firstRank() + m_pos + 1;
     }
-    return *firstRank() + m_pos + 1;
+    const int rank = countBefore(&current);
+    if (m_ranks.fresh) {
+        m_ranks.first = rank - m_pos;
+    } else {
+        // Only this record's place is known: moves by number start from it.
+        Row &anchor = m_ranks.anchors[rank];
+        anchor.rowid = current.rowid;
+        anchor.key = current.key;
+    }
+    return rank + 1;
 }
 
 Bookmark SqliteTable::doBookmark() const

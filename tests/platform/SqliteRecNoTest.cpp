@@ -219,6 +219,78 @@ TEST_F(SqliteRecNoTest, ChangesByAnotherConnectionMoveTheNumbers)
     EXPECT_EQ(t.recNo(), 3004);
 }
 
+// A long fixed sequence of moves of every kind (jumps by number, steps across windows,
+// bookmarks, first and last), with another connection inserting and deleting in between: after
+// each, the record number and the record agree with the order SQL gives at that moment.
+TEST_F(SqliteRecNoTest, RandomMovesAndForeignChangesKeepNumberAndRecordTogether)
+{
+    createDet(dir.path(), 4000);
+    SqliteConnection conn(dir.path()), other(dir.path());
+    conn.connect();
+    other.connect();
+    SqliteTable t(&conn, "DET");
+    t.setIndexName("NAME");
+    t.open();
+    SqliteTable writer(&other, "DET");
+    writer.open();
+    auto ids = expectedOrder(dir.path(), "NAME, ID", "");
+
+    std::uint32_t seed = 2463534242u; // xorshift: the same sequence on every run
+    const auto random = [&seed](int below) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return static_cast<int>(seed % static_cast<std::uint32_t>(below));
+    };
+    std::vector<platform::Bookmark> marks;
+    int checked = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const int n = static_cast<int>(ids.size());
+        const int what = random(100);
+        SCOPED_TRACE(what);
+        if (what < 35) {
+            t.setRecNo(1 + random(n));
+        } else if (what < 55) {
+            for (int i = random(300); i > 0; --i)
+                t.next();
+        } else if (what < 75) {
+            for (int i = random(300); i > 0; --i)
+                t.prior();
+        } else if (what < 82) {
+            marks.push_back(t.bookmark());
+        } else if (what < 88 && !marks.empty()) {
+            const platform::Bookmark mark
+                = marks[static_cast<std::size_t>(random(static_cast<int>(marks.size())))];
+            if (t.bookmarkValid(mark))
+                t.gotoBookmark(mark);
+        } else if (what < 91) {
+            random(2) ? t.first() : t.last();
+        } else if (what < 96) {
+            writer.append();
+            if (random(3))
+                writer.fieldByName("NAME").setAsString("K" + std::to_string(random(99999)));
+            writer.post();
+            ids = expectedOrder(dir.path(), "NAME, ID", "");
+        } else {
+            writer.setRecNo(1 + random(n));
+            if (writer.fieldByName("ID").asInteger() != currentId(t))
+                writer.deleteRecord();
+            ids = expectedOrder(dir.path(), "NAME, ID", "");
+        }
+        const int recNo = t.recNo();
+        ASSERT_GE(recNo, 1) << "step " << step;
+        ASSERT_LE(recNo, static_cast<int>(ids.size()) + 1) << "step " << step;
+        // A step inside rows read before a delete may meet the deleted record, as any walk
+        // does; every record that exists has its number.
+        if (std::find(ids.begin(), ids.end(), currentId(t)) != ids.end()) {
+            ++checked;
+            ASSERT_EQ(currentId(t), ids[static_cast<std::size_t>(recNo - 1)]) << "step " << step;
+        }
+        ASSERT_EQ(t.recordCount(), static_cast<int>(ids.size())) << "step " << step;
+    }
+    EXPECT_GT(checked, 1400);
+}
+
 // Counts the virtual machine's steps of the connection while `work` runs.
 template<typename Work>
 long stepsOf(SqliteConnection &conn, Work work)
