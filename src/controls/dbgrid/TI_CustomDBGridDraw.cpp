@@ -3,6 +3,7 @@
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
 #include "controls/dbgrid/AbstractRubberHandler.h"
+#include "controls/dbgrid/DBGridCellColours.h"
 #include "controls/dbgrid/DBGridInplaceEdit.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/paint/FormattedText.h"
@@ -29,9 +30,6 @@ using platform::TColor;
 
 namespace {
 
-constexpr TColor kListLookHighlight = 0xCBA392;
-constexpr TColor kUnfocusedSelection = 0x79E1FF;
-constexpr TColor kMarkedCurrentRow = 0x7BFFFF;
 constexpr TColor kSlideTextColor = 0xFF6633;
 constexpr int kIndexArrowRoom = 11; // the index arrow and its gap after the caption
 
@@ -420,36 +418,23 @@ void TI_CustomDBGrid::DrawCell(
         }
         std::string text = CellText(*column);
         const bool highlight = IsCellHighlighted(col, row, state, text);
-        bool selected = false;
-        bool focused = GridFocused();
-        const TColor highlightColor = m_listLook ? kListLookHighlight : platform::clHighlight;
-        auto selectionColours = [&]() {
-            if (focused || !(m_options & dgAlwaysShowSelection)) {
-                canvas.brush().Color = highlightColor;
-                canvas.font().setColor(platform::clHighlightText);
-            } else {
-                canvas.brush().Color = kUnfocusedSelection;
-            }
-        };
-        if ((m_options & dgHighlightRow) && ShowsSelection()) {
-            if (bufferRow == link.ActiveRecord()) {
-                selected = true;
-                if (col >= FixedCols())
-                    selectionColours();
-            }
-            if (highlight && (m_options & dgMultiSelect)) {
-                canvas.brush().Color = kMarkedCurrentRow;
-                canvas.font().setColor((focused || !(m_options & dgAlwaysShowSelection))
-                                           ? platform::clRed
-                                           : platform::clGreen);
-                focused = true;
-            }
-        } else if (highlight) {
-            selected = true;
-            selectionColours();
-        }
-        if (!isEnabled())
-            canvas.font().setColor(platform::clGrayText);
+        DBGridCellColours::Cell look;
+        look.highlightRow = (m_options & dgHighlightRow) && ShowsSelection();
+        look.activeRow = bufferRow == link.ActiveRecord();
+        look.dataColumn = col >= FixedCols();
+        look.highlighted = highlight;
+        look.multiSelect = m_options & dgMultiSelect;
+        look.alwaysShowSelection = m_options & dgAlwaysShowSelection;
+        look.focused = GridFocused();
+        look.listLook = m_listLook;
+        look.enabled = isEnabled();
+        const DBGridCellColours::Colours colours = DBGridCellColours::of(look);
+        if (colours.brush)
+            canvas.brush().Color = *colours.brush;
+        if (colours.font)
+            canvas.font().setColor(*colours.font);
+        const bool selected = colours.selected;
+        const bool focused = colours.focused;
 
         GridDrawState cellState = state;
         if (selected)
@@ -539,10 +524,8 @@ void TI_CustomDBGrid::PaintCompleteLines(platform::Canvas &canvas)
                   && ShowsSelection();
             canvas.brush().Color = Color();
             if (current && showsRow)
-                canvas.brush().Color
-                    = (GridFocused() || !(m_options & dgAlwaysShowSelection))
-                          ? (m_listLook ? kListLookHighlight : platform::clHighlight)
-                          : kUnfocusedSelection;
+                canvas.brush().Color = DBGridCellColours::selectionBrush(
+                    GridFocused(), m_options & dgAlwaysShowSelection, m_listLook);
             bool defaultDrawing = true;
             if (OnDrawCompleteLine)
                 OnDrawCompleteLine(

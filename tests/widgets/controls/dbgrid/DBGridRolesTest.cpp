@@ -1,6 +1,7 @@
 // The grid's roles that work without a widget: what a key does, how the rows' records are put
 // on while drawing, and the kept picture at the device's pixel ratio.
 #include "GridFixture.h"
+#include "controls/dbgrid/DBGridCellColours.h"
 #include "controls/dbgrid/DBGridKeyMap.h"
 #include "controls/dbgrid/DBGridMouseMap.h"
 #include "controls/dbgrid/DBGridPicture.h"
@@ -463,6 +464,129 @@ TEST(DBGridMouseMap, ATitleMovesOnlyAfterMoreThanFivePixelsOverIt)
     EXPECT_TRUE(DBGridMouseMap::startsTitleDrag(down, QPoint(106, 10), true));
     EXPECT_TRUE(DBGridMouseMap::startsTitleDrag(down, QPoint(100, 3), true));
     EXPECT_FALSE(DBGridMouseMap::startsTitleDrag(down, QPoint(130, 10), false));
+}
+
+} // namespace
+
+namespace {
+
+using widgets::DBGridCellColours;
+using CellLook = DBGridCellColours::Cell;
+
+struct ColourCase
+{
+    const char *name;
+    CellLook cell;
+    bool selected;
+    std::optional<platform::TColor> brush;
+    std::optional<platform::TColor> font;
+};
+
+CellLook currentRow(bool focused, bool always, bool listLook = false)
+{
+    CellLook c;
+    c.highlightRow = true;
+    c.activeRow = true;
+    c.focused = focused;
+    c.alwaysShowSelection = always;
+    c.listLook = listLook;
+    return c;
+}
+
+CellLook marked(bool focused)
+{
+    CellLook c = currentRow(focused, true);
+    c.highlighted = true;
+    c.multiSelect = true;
+    return c;
+}
+
+CellLook highlightedCell(bool focused, bool always, bool enabled = true)
+{
+    CellLook c;
+    c.highlighted = true;
+    c.focused = focused;
+    c.alwaysShowSelection = always;
+    c.enabled = enabled;
+    return c;
+}
+
+CellLook fixedColumnOfCurrentRow()
+{
+    CellLook c = currentRow(true, false);
+    c.dataColumn = false;
+    return c;
+}
+
+class DBGridCellColoursTest : public ::testing::TestWithParam<ColourCase>
+{
+};
+
+TEST_P(DBGridCellColoursTest, CellGetsItsColours)
+{
+    const ColourCase &c = GetParam();
+    const DBGridCellColours::Colours colours = DBGridCellColours::of(c.cell);
+    EXPECT_EQ(colours.selected, c.selected);
+    EXPECT_EQ(colours.brush, c.brush);
+    EXPECT_EQ(colours.font, c.font);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells,
+    DBGridCellColoursTest,
+    ::testing::Values(
+        ColourCase{"current row focused",
+                   currentRow(true, true),
+                   true,
+                   platform::clHighlight,
+                   platform::clHighlightText},
+        ColourCase{"current row of the list look",
+                   currentRow(true, true, true),
+                   true,
+                   DBGridCellColours::kListLookHighlight,
+                   platform::clHighlightText},
+        ColourCase{"current row unfocused keeps a pale selection and its text colour",
+                   currentRow(false, true),
+                   true,
+                   DBGridCellColours::kUnfocusedSelection,
+                   std::nullopt},
+        ColourCase{"current row unfocused without always show selection",
+                   currentRow(false, false),
+                   true,
+                   platform::clHighlight,
+                   platform::clHighlightText},
+        ColourCase{"fixed column of the current row keeps its colours",
+                   fixedColumnOfCurrentRow(),
+                   true,
+                   std::nullopt,
+                   std::nullopt},
+        ColourCase{"marked current row focused is red",
+                   marked(true),
+                   true,
+                   DBGridCellColours::kMarkedCurrentRow,
+                   platform::clRed},
+        ColourCase{"marked current row unfocused is green",
+                   marked(false),
+                   true,
+                   DBGridCellColours::kMarkedCurrentRow,
+                   platform::clGreen},
+        ColourCase{"highlighted cell focused",
+                   highlightedCell(true, true),
+                   true,
+                   platform::clHighlight,
+                   platform::clHighlightText},
+        ColourCase{"highlighted cell of a disabled grid has grey text",
+                   highlightedCell(true, true, false),
+                   true,
+                   platform::clHighlight,
+                   platform::clGrayText},
+        ColourCase{"plain cell keeps its colours", CellLook{}, false, std::nullopt, std::nullopt}),
+    testsupport::namedBy(&ColourCase::name));
+
+TEST(DBGridCellColours, AMarkedCurrentRowCountsAsFocused)
+{
+    EXPECT_TRUE(DBGridCellColours::of(marked(false)).focused);
+    EXPECT_FALSE(DBGridCellColours::of(currentRow(false, true)).focused);
 }
 
 } // namespace
