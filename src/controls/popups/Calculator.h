@@ -40,7 +40,7 @@ public:
     QAccessible::Role AccessibleRole() const override { return QAccessible::Grouping; }
     QString AccessibleName() const override;
 
-    static constexpr int kButtonWidth = 28;
+    static constexpr int kButtonWidth = 30;
     static constexpr int kButtonHeight = 22;
     static constexpr int kGap = 2;
 

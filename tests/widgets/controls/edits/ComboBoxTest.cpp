@@ -4,6 +4,7 @@
 #include "WidgetEvents.h"
 #include "support/CaseNames.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -397,6 +398,25 @@ TEST_F(ComboForm, AGlyphHandlerMayResizeTheCheckGlyph)
     combo->OnDrawBitmap = [](TI_CustomComboBox *, const QRect &, QImage &g, int) { g = QImage(); };
     combo->repaint();
     EXPECT_FALSE(combo->HasCheckGlyph());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComboForm, ScreenReadersFindTheEditAndTheList)
+{
+    combo->setToolTip(QStringLiteral("Ort"));
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Ort"));
+    openByKey();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(combo->ListBox());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Auswahlliste"));
+    EXPECT_EQ(list->childCount(), 3);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "WidgetEvents.h"
 #include "support/CaseNames.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -497,5 +498,68 @@ TEST(Calculator, ADisplayThatIsNoNumberStartsFromZero)
     EXPECT_FALSE(calculator.Input('x'));
     EXPECT_FALSE(calculator.Input('\x01'));
 }
+
+} // namespace
+
+namespace {
+
+TEST_F(FloatForm, ScreenReadersFindTheEditAndTheCalculator)
+{
+    edit->setToolTip(QStringLiteral("Betrag"));
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(edit);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Betrag"));
+    openByKey();
+    typeText("42");
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(edit->Calculator());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->role(), QAccessible::Grouping);
+    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("Rechner: 42"));
+}
+
+} // namespace
+
+namespace {
+
+struct MaskedLeaveCase
+{
+    const char *name;
+    TEditDataType_ kind;
+    int digits;
+    int precision;
+    const char *pasted;
+    int errorCode; // 0: leaves
+    const char *after;
+};
+
+class FloatMaskedLeaving : public FloatForm, public ::testing::WithParamInterface<MaskedLeaveCase>
+{
+};
+
+TEST_P(FloatMaskedLeaving, ATextBesideTheMaskIsCheckedByKind)
+{
+    const MaskedLeaveCase &c = GetParam();
+    setUp(c.kind, c.digits, c.precision);
+    edit->Masked = true;
+    ASSERT_TRUE(edit->IsMasked());
+    QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+    keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    leave();
+    EXPECT_EQ(edit->hasFocus(), c.errorCode != 0);
+    EXPECT_EQ(edit->ErrorCode, c.errorCode);
+    EXPECT_EQ(edit->Text(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    FloatMaskedLeaving,
+    ::testing::Values(
+        MaskedLeaveCase{"integer within its length", deInteger, 3, 0, "12", 0, "12"},
+        MaskedLeaveCase{"integer too long", deInteger, 3, 0, "12345", ecInvalidInteger, "12345"},
+        MaskedLeaveCase{"integer with letters", deInteger, 3, 0, "1a", ecInvalidInteger, "1a"},
+        MaskedLeaveCase{"decimal too long", deFloat, 5, 2, "123456", ecInvalidNumber, "123456"},
+        MaskedLeaveCase{"decimal fitting the mask", deFloat, 5, 2, "123,45", 0, "123,45"}),
+    testsupport::namedBy(&MaskedLeaveCase::name));
 
 } // namespace
