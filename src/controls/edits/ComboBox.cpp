@@ -400,6 +400,8 @@ void TI_CustomComboBox::focusInEvent(QFocusEvent *e)
 {
     SavedText = Text();
     SavedIndex = m_itemIndex;
+    // the window system gives the focus before it delivers the press that caused it
+    m_clickFocus = e->reason() == Qt::MouseFocusReason;
     TI_CustomChoiceEdit::focusInEvent(e);
 }
 
@@ -411,17 +413,17 @@ void TI_CustomComboBox::focusOutEvent(QFocusEvent *e)
 
 void TI_CustomComboBox::mousePressEvent(QMouseEvent *e)
 {
-    const bool had = hasFocus();
+    const bool gotFocus = std::exchange(m_clickFocus, false) || !hasFocus();
     TI_CustomChoiceEdit::mousePressEvent(e);
-    if (!had && hasFocus() && e->button() == Qt::LeftButton && !OverButton())
+    if (gotFocus && hasFocus() && e->button() == Qt::LeftButton)
         selectAll();
 }
 
 void TI_CustomComboBox::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    const bool had = hasFocus();
+    const bool gotFocus = std::exchange(m_clickFocus, false) || !hasFocus();
     TI_CustomChoiceEdit::mouseDoubleClickEvent(e);
-    if (!had && hasFocus() && e->button() == Qt::LeftButton)
+    if (gotFocus && hasFocus() && e->button() == Qt::LeftButton)
         selectAll();
 }
 

@@ -98,6 +98,7 @@ private:
     int m_itemIndex = -1;
     bool m_popupShown = false;
     int m_wheelRest = 0;
+    bool m_clickFocus = false;
 };
 
 } // namespace widgets

@@ -420,3 +420,20 @@ TEST_F(ComboForm, ScreenReadersFindTheEditAndTheList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComboForm, AClickThatBringsTheFocusSelectsAll)
+{
+    combo->SetItemIndex(1);
+    leave();
+    // as the window system does it: the focus first, then the press that caused it
+    combo->setFocus(Qt::MouseFocusReason);
+    testsupport::mouseClick(combo, QPoint(8, 10));
+    EXPECT_EQ(combo->selectedText(), QStringLiteral("Bern"));
+    // a click into the focused edit places the caret
+    testsupport::mouseClick(combo, QPoint(8, 10));
+    EXPECT_EQ(combo->selectedText(), QString());
+}
+
+} // namespace
