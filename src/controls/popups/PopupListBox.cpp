@@ -131,7 +131,14 @@ void TI_PopupListBox::SetAlignment(int value)
 void TI_PopupListBox::Popup()
 {
     const int rows = std::min(std::max(count(), 1), DropDownCount);
-    const int h = rows * ItemHeight() + 2 * m_frameWidth;
+    int h = 2 * m_frameWidth;
+    if (OnMeasureItem && count() > 0) {
+        // rows of their own heights: the first DropDownCount of them show
+        for (int row = 0; row < rows; ++row)
+            h += sizeHintForRow(row);
+    } else {
+        h += rows * ItemHeight();
+    }
     m_popupRect.Bottom = m_popupRect.Top + h;
     resize(m_popupRect.Width(), h);
     const int placement = PlacePopup(this, m_alignment, m_popupRect, m_popupControl, FitScreen);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace widgets;
@@ -434,6 +435,60 @@ TEST_F(ComboForm, AClickThatBringsTheFocusSelectsAll)
     // a click into the focused edit places the caret
     testsupport::mouseClick(combo, QPoint(8, 10));
     EXPECT_EQ(combo->selectedText(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// A derived editor's hook: sees the list before it has its items.
+class PreparingCombo final : public TI_CustomComboBox
+{
+public:
+    using TI_CustomComboBox::TI_CustomComboBox;
+    int itemsWhenPrepared = -1;
+    void PreparePopupList(TI_PopupListBox *list) override
+    {
+        itemsWhenPrepared = list->count();
+        list->setObjectName(QStringLiteral("prepared"));
+    }
+};
+
+TEST(ComboList, TakesTheOwnerDrawEventsWidthAndHook)
+{
+    QWidget form;
+    auto *combo = new PreparingCombo(&form);
+    combo->setGeometry(10, 10, 121, 21);
+    combo->Items = {"Paket",
+                    "P\xE4"
+                    "ckchen",
+                    "Brief"};
+    combo->DropDownWidth = 200;
+    std::vector<int> drawn;
+    combo->OnMeasureItem = [](TI_PopupListBox *, int index, int &height) {
+        if (index == 1)
+            height = 30;
+    };
+    combo->OnDrawItem = [&](TI_PopupListBox *, int index, QPainter &, const QRect &, bool) {
+        drawn.push_back(index);
+    };
+    form.setGeometry(300, 300, 200, 100);
+    ASSERT_TRUE(testsupport::showActive(&form));
+    core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON);
+    combo->ChoiceButtonClick(combo->Button());
+    TI_PopupListBox *list = combo->ListBox();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(combo->itemsWhenPrepared, 0);
+    EXPECT_EQ(list->objectName(), QStringLiteral("prepared"));
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->width(), 200);
+    EXPECT_EQ(list->FrameType(), 1);
+    EXPECT_EQ(list->visualItemRect(list->item(1)).height(), 30);
+    EXPECT_EQ(list->visualItemRect(list->item(0)).height(), combo->ItemTextHeight());
+    EXPECT_EQ(list->height(), 2 * combo->ItemTextHeight() + 30 + 2 * list->FrameWidth());
+    QApplication::processEvents();
+    list->viewport()->grab();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), 2), drawn.end());
 }
 
 } // namespace
