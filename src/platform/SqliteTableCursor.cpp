@@ -443,16 +443,17 @@ bool SqliteTable::setRecNoRelative(int target)
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    const int spareSize = static_cast<int>(m_ranks.spare.size());
-    if (spareSize > 0 && target >= m_ranks.spareFirst && target < m_ranks.spareFirst + spareSize) {
+    if (const int spareSize = static_cast<int>(m_ranks.spare.size());
+        spareSize > 0 && target >= m_ranks.spareFirst && target < m_ranks.spareFirst + spareSize) {
         swapSpare();
         m_pos = target - *m_ranks.first;
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
 
-    // A read from a known row must know the file as it is now.
+    // A read from a known row must know the file as it is now (a change forgets them all).
     ranksUsable();
+    const int spareSize = static_cast<int>(m_ranks.spare.size());
     if (m_ranks.count && target >= *m_ranks.count)
         return false;
     // The start of the table, or its end when the count is known, or a known row.

@@ -217,6 +217,18 @@ TEST_F(SqliteRecNoTest, ChangesByAnotherConnectionMoveTheNumbers)
     EXPECT_EQ(t.recordCount(), 3004);
     t.last();
     EXPECT_EQ(t.recNo(), 3004);
+
+    // A jump to a place not yet read is the first thing after another connection's change.
+    t.setRecNo(100);
+    t.setRecNo(2900); // two windows with known places
+    ASSERT_EQ(t.recNo(), 2900);
+    writer.append();
+    writer.post();
+    const auto after = expectedOrder(dir.path(), "NAME, ID", "");
+    t.setRecNo(1500);
+    EXPECT_EQ(currentId(t), after[1499]);
+    EXPECT_EQ(t.recNo(), 1500);
+    EXPECT_EQ(t.recordCount(), 3005);
 }
 
 // A long fixed sequence of moves of every kind (jumps by number, steps across windows,
