@@ -10,11 +10,18 @@
 namespace widgets {
 
 TDataGrid::TDataGrid(QWidget *parent)
+    : TDataGrid(parent, {})
+{}
+
+TDataGrid::TDataGrid(QWidget *parent, const ColumnsFactory &createColumns)
     : T_StringGrid(parent)
 {
     setDefaultRowHeight(kDefaultRowHeight);
     setOptions(TGridOption::goFixedVertLine | TGridOption::goFixedHorzLine | TGridOption::goVertLine
                | TGridOption::goHorzLine | TGridOption::goColSizing | TGridOption::goEditing);
+    m_columns = createColumns ? createColumns(*this) : std::make_unique<TDataGridColumns>(this);
+    syncColumns();
+    m_columns->setReady(true);
     HideEditor();
 }
 
@@ -33,21 +40,6 @@ std::unique_ptr<TDataGrid> TDataGrid::CreateHeadless()
     grid->setWindowless(true);
     grid->m_paintingOff = true;
     return grid;
-}
-
-std::unique_ptr<TDataGridColumns> TDataGrid::CreateColumns()
-{
-    return std::make_unique<TDataGridColumns>(this);
-}
-
-TDataGridColumns &TDataGrid::Columns()
-{
-    if (!m_columns) {
-        m_columns = CreateColumns();
-        syncColumns();
-        m_columns->setReady(true);
-    }
-    return *m_columns;
 }
 
 void TDataGrid::syncColumns()

@@ -30,14 +30,17 @@ class TDataGrid : public T_StringGrid
 public:
     static constexpr int kDefaultRowHeight = 17;
 
+    // Makes the grid's column collection; a derived grid passes its own.
+    using ColumnsFactory = std::function<std::unique_ptr<TDataGridColumns>(TDataGrid &grid)>;
+
     explicit TDataGrid(QWidget *parent = nullptr);
     ~TDataGrid() override;
 
     // A grid without owner that never gets a window, never paints and never fits or edits.
     static std::unique_ptr<TDataGrid> CreateHeadless();
 
-    // The typed columns, made on first use through CreateColumns and as long as ColCount.
-    TDataGridColumns &Columns();
+    // The typed columns, as many as ColCount.
+    TDataGridColumns &Columns() { return *m_columns; }
     unsigned DataGridOptions() const { return m_dataGridOptions; }
     void setDataGridOptions(unsigned options) { m_dataGridOptions = options; }
     int RowCountMin() const { return m_rowCountMin; }
@@ -75,7 +78,7 @@ public:
     std::string GetEditMask(int col, int row) override;
 
 protected:
-    virtual std::unique_ptr<TDataGridColumns> CreateColumns();
+    TDataGrid(QWidget *parent, const ColumnsFactory &createColumns);
     void SizeChanged(int oldColCount, int oldRowCount) override;
     void ColumnMoved(int from, int to) override;
     void paintEvent(QPaintEvent *event) override;
