@@ -280,6 +280,7 @@ void TColumn::SetFieldName(const std::string &name)
         m_fieldName = "TColumn-" + platform::IntToStr(m_runningNumber);
     else
         m_fieldName = name;
+    m_upperFieldName = platform::Cp1252::upper(m_fieldName);
 }
 
 std::string TColumn::DisplayName() const
@@ -347,6 +348,7 @@ DataGrid::TColumn &TDataGridColumns::Add()
     column.m_runningNumber = count - 1;
     column.m_internalCol = count - 1;
     column.m_fieldName = "TColumn-" + platform::IntToStr(count);
+    column.m_upperFieldName = platform::Cp1252::upper(column.m_fieldName);
     if (m_grid) {
         if (m_grid->m_syncLevel == 0) {
             // The grid follows the columns; its own notification must not add them back.

@@ -115,6 +115,8 @@ public:
     void SetWidth(int width);
     const std::string &FieldName() const { return m_fieldName; }
     void SetFieldName(const std::string &name);
+    // The field name upper-cased as IndexOfField compares it, kept with the name.
+    const std::string &UpperFieldName() const { return m_upperFieldName; }
     // The trimmed field name, or the class name when that is empty.
     std::string DisplayName() const;
     bool CheckField() const { return m_checkField; }
@@ -159,6 +161,7 @@ private:
     std::string m_displayMask;
     int m_width = 10;
     std::string m_fieldName;
+    std::string m_upperFieldName;
     bool m_checkField = false;
     int m_numericDigits = 2;
     TEditDataType_ m_numericKind = deCurrency;

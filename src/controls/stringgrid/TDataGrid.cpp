@@ -180,7 +180,7 @@ int TDataGrid::IndexOfField(const std::string &name)
     const std::string key = platform::Cp1252::upper(name);
     TDataGridColumns &columns = Columns();
     for (int i = 0; i < columns.Count(); ++i)
-        if (platform::Cp1252::upper(columns.GetColumn(i).FieldName()) == key)
+        if (columns.GetColumn(i).UpperFieldName() == key)
             return i;
     return -1;
 }

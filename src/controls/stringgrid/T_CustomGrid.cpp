@@ -473,7 +473,8 @@ bool T_CustomGrid::ReadSizeProperty(const platform::ComponentProperty &property)
 
 void T_CustomGrid::UpdateHorizontalScrollBar()
 {
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!m_windowless)
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 int T_CustomGrid::thumbRange() const

@@ -275,6 +275,8 @@ void T_StringGrid::RefreshCell(int col, int row)
         m_repaintPending = true;
         return;
     }
+    if (Windowless())
+        return; // never shown: nothing to repaint, no editor
     InvalidateCell(col, row);
     if (col == CurrentCol() && row == CurrentRow() && m_editUpdateLock == 0)
         RefreshActiveEditor();

@@ -61,6 +61,43 @@ TEST(DataGridColumns, CountsFollowEachOtherBothWays)
     EXPECT_EQ(grid.SyncLevel(), 0);
 }
 
+// A collection that makes columns of its own class, as a derived grid may.
+class MarkedColumn final : public DataGrid::TColumn
+{
+public:
+    using DataGrid::TColumn::TColumn;
+};
+
+class MarkedColumns final : public TDataGridColumns
+{
+public:
+    using TDataGridColumns::TDataGridColumns;
+
+protected:
+    std::unique_ptr<DataGrid::TColumn> CreateColumn() override
+    {
+        return std::make_unique<MarkedColumn>(this);
+    }
+};
+
+class MarkedGrid final : public TDataGrid
+{
+public:
+    MarkedGrid()
+        : TDataGrid(nullptr, [](TDataGrid &grid) { return std::make_unique<MarkedColumns>(&grid); })
+    {}
+};
+
+TEST(DataGridColumns, ADerivedGridMakesItsOwnColumns)
+{
+    MarkedGrid grid;
+    ASSERT_EQ(grid.Columns().Count(), 5);
+    EXPECT_NE(dynamic_cast<MarkedColumn *>(&grid.Columns().GetColumn(4)), nullptr);
+    grid.setColCount(7);
+    EXPECT_NE(dynamic_cast<MarkedColumn *>(&grid.Columns().GetColumn(6)), nullptr);
+    EXPECT_TRUE(grid.Columns().Ready());
+}
+
 TEST(DataGridColumns, ABlankFieldNameTakesTheRunningNumber)
 {
     TDataGrid grid;

@@ -2,6 +2,10 @@
 #include "WidgetEvents.h"
 #include "controls/stringgrid/T_StringGrid.h"
 #include "support/CaseNames.h"
+#include "support/RecordingCanvas.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -366,6 +370,39 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                            QuantumCase{"512 columns", 512, SparseQuantum::Small},
                                            QuantumCase{"5 columns", 5, SparseQuantum::Small}),
                          namedBy(&QuantumCase::name));
+
+TEST(StringGridDrawing, CellTextsAreDrawnInsideTheirCellsAndTheEventFollows)
+{
+    T_StringGrid grid;
+    grid.resize(400, 200);
+    grid.SetCellText(2, 1, "K\xF6ln");
+    grid.SetCellText(1, 0, "Ort");
+    std::vector<std::pair<int, int>> drawn;
+    grid.OnDrawCell
+        = [&drawn](T_CustomGrid &, int col, int row, const platform::Rect &, GridDrawState) {
+              drawn.emplace_back(col, row);
+          };
+    ASSERT_TRUE(testsupport::showActive(&grid));
+    QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    testsupport::RecordingCanvas canvas(&painter);
+    grid.PaintTo(canvas);
+    const platform::Rect cell = grid.CellRect(2, 1);
+    const auto it = std::find(canvas.painted.begin(), canvas.painted.end(), QString("K\u00f6ln"));
+    ASSERT_NE(it, canvas.painted.end());
+    const QPoint at = canvas.paintedAt[static_cast<std::size_t>(it - canvas.painted.begin())];
+    EXPECT_EQ(at.x(), cell.Left + 2);
+    EXPECT_GE(at.y(), cell.Top);
+    EXPECT_LT(at.y(), cell.Bottom);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(2, 1)), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(1, 0)), drawn.end());
+    // Without default drawing only the event draws.
+    grid.setDefaultDrawing(false);
+    canvas.painted.clear();
+    grid.PaintTo(canvas);
+    EXPECT_EQ(std::find(canvas.painted.begin(), canvas.painted.end(), QString("K\u00f6ln")),
+              canvas.painted.end());
+}
 
 TEST(SparseList, InsertDeleteAndMoveShiftTheEntries)
 {
