@@ -231,6 +231,12 @@ void T_CustomGrid::setOptions(TGridOptions options)
     InvalidateGrid();
 }
 
+void T_CustomGrid::setBorderStyle(TBorderStyle style)
+{
+    m_borderStyle = style;
+    setFrameShape(style == TBorderStyle::bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
 // ---- the current cell
 
 void T_CustomGrid::setCurrentCol(int col)

@@ -22,6 +22,8 @@ extern const char *const kFixedRowsTooBig;
 
 class T_CustomGrid;
 
+enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
+
 using TUserHeigthEvent = std::function<void(T_CustomGrid &sender)>;
 using TAfterCellEditEvent = std::function<void(
     T_CustomGrid &sender, int col, int row, const std::string &fieldName, bool equal)>;
@@ -75,6 +77,9 @@ public:
 
     TGridOptions Options() const { return m_options; }
     void setOptions(TGridOptions options);
+    // bsSingle draws a sunken edge around the cells, bsNone none.
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void setBorderStyle(TBorderStyle style);
 
     // ---- the current cell
     int CurrentCol() const { return Col(); }
@@ -227,6 +232,7 @@ private:
 
     TGridOptions m_options = TGridOption::goFixedVertLine | TGridOption::goFixedHorzLine
                              | TGridOption::goVertLine | TGridOption::goHorzLine;
+    TBorderStyle m_borderStyle = TBorderStyle::bsSingle;
     std::uint8_t m_currentLine = 0;
     int m_anchorCol = 1;
     int m_anchorRow = 1;
