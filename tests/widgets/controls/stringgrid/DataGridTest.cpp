@@ -4,6 +4,8 @@
 #include "controls/stringgrid/TDataGrid.h"
 #include "platform/Stream.h"
 #include "support/CaseNames.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 
@@ -171,6 +173,23 @@ std::vector<int> widthsOf(TDataGrid &grid)
     return widths;
 }
 
+TEST(DataGridColumns, DeletingAColumnTakesItsItemAndItsCells)
+{
+    auto grid = gridWithFields({"0", "A", "B", "C"});
+    grid->setRowCount(3);
+    grid->SetCellText(1, 1, "a");
+    grid->SetCellText(2, 1, "b");
+    grid->SetCellText(3, 1, "c");
+    grid->DeleteColumn(1);
+    ASSERT_EQ(grid->ColCount(), 3);
+    ASSERT_EQ(grid->Columns().Count(), 3);
+    EXPECT_EQ(grid->Columns().GetColumn(1).FieldName(), "B");
+    EXPECT_EQ(grid->Columns().GetColumn(2).FieldName(), "C");
+    EXPECT_EQ(grid->GetCellText(grid->IndexOfField("B"), 1), "b");
+    EXPECT_EQ(grid->GetCellText(grid->IndexOfField("C"), 1), "c");
+    EXPECT_EQ(grid->IndexOfField("A"), -1);
+}
+
 TEST(DataGridWidthLines, LoadSkipsTheFirstColumnAndReadsBadNumbersAsTwenty)
 {
     auto grid = gridWithFields({"A", "B", "C"});
@@ -189,9 +208,21 @@ TEST(DataGridWidthLines, SavedLinesAreTheFileAsWrittenByHand)
     grid->Columns().GetColumn(0).SetWidth(15);
     grid->Columns().GetColumn(2).SetWidth(-1);
     grid->Columns().GetColumn(3).SetWidth(123);
-    platform::MemoryStream stream;
-    grid->Columns().SaveWidthsToStream(stream);
-    EXPECT_EQ(stream.bytes(), std::string("0=15\r\nSTRASSE=40\r\n\xD6LKANNE=-1\r\nort=123\r\n"));
+    testsupport::TempDir dir;
+    {
+        platform::FileStream stream(dir.file("widths.txt"), platform::FileMode::create());
+        grid->Columns().SaveWidthsToStream(stream);
+    }
+    // The file as a user's editor writes it: cp1252, CR LF after every line.
+    testsupport::writeFileBytes(dir.file("by-hand.txt"),
+                                "0=15\r\nSTRASSE=40\r\n\xD6LKANNE=-1\r\nort=123\r\n");
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("widths.txt")),
+              testsupport::readFileBytes(dir.file("by-hand.txt")));
+    // And it loads back into a grid of the same fields.
+    auto other = gridWithFields({"0", "STRASSE", "\xD6LKANNE", "ort"});
+    platform::FileStream in(dir.file("by-hand.txt"), platform::FileMode::openRead());
+    other->Columns().LoadWidthsFromStream(in, false);
+    EXPECT_EQ(widthsOf(*other), (std::vector<int>{40, 40, -1, 123}));
 }
 
 TEST(DataGridWidthLines, ALaterColumnOfTheSameNameReplacesTheEarlierLine)
@@ -267,9 +298,13 @@ TEST(DataGridWidthLines, AFailingStreamIsSwallowed)
     };
     auto grid = gridWithFields({"A", "B"});
     BrokenStream stream;
+    testsupport::LogCapture log;
     EXPECT_NO_THROW(grid->Columns().LoadWidthsFromStream(stream, false));
     EXPECT_NO_THROW(grid->Columns().SaveWidthsToStream(stream));
     EXPECT_FALSE(grid->DataGridUpdating());
+    EXPECT_TRUE(log.hasWarning("tarvo.widgets", {"Reading the column widths", "Stream-Lesefehler"}))
+        << log.dump();
+    EXPECT_TRUE(log.hasWarning("tarvo.widgets", {"Writing the column widths"})) << log.dump();
 }
 
 struct FieldCase
@@ -512,12 +547,14 @@ TEST(DataGridCells, AfterWriteGetsTheFieldNameAndAFailingHandlerIsSwallowed)
         throw std::runtime_error("handler failed");
     };
     grid->setRowCount(3);
+    testsupport::LogCapture log;
     EXPECT_NO_THROW(grid->SetCellText(1, 1, "a"));
     EXPECT_NO_THROW(grid->SetCellText(0, 1, "b"));
     grid->BeginUpdate();
     EXPECT_NO_THROW(grid->SetCellText(1, 2, "c"));
     grid->EndUpdate(false);
     EXPECT_EQ(names, (std::vector<std::string>{"NAME", "", ""}));
+    EXPECT_TRUE(log.hasWarning("tarvo.widgets", {"write handler", "handler failed"}));
     EXPECT_EQ(grid->GetCellText(1, 1), "a");
 }
 

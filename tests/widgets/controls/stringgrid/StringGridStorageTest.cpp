@@ -371,6 +371,22 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                            QuantumCase{"5 columns", 5, SparseQuantum::Small}),
                          namedBy(&QuantumCase::name));
 
+TEST(StringGridMoves, DeletingARowMovesTheRowsBelowUp)
+{
+    T_StringGrid grid;
+    std::vector<std::pair<int, int>> moves;
+    grid.OnRowMoved = [&moves](T_CustomGrid &, int from, int to) { moves.emplace_back(from, to); };
+    for (int row = 1; row < 5; ++row)
+        grid.SetCellText(1, row, "r" + std::to_string(row));
+    grid.setRowHeights(2, 60);
+    grid.DeleteRow(2);
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.GetCellText(1, 2), "r3");
+    EXPECT_EQ(grid.GetCellText(1, 3), "r4");
+    EXPECT_EQ(grid.RowHeights(2), grid.DefaultRowHeight());
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 4}}));
+}
+
 TEST(StringGridDrawing, CellTextsAreDrawnInsideTheirCellsAndTheEventFollows)
 {
     T_StringGrid grid;
