@@ -193,7 +193,7 @@ void T_CustomGrid::setSecondLine(bool on)
     if (on == m_secondLine)
         return;
     m_secondLine = on;
-    const int height = (on ? 2 : 1) * DefaultRowHeight();
+    const int height = std::min((on ? 2 : 1) * DefaultRowHeight(), kMaxRowHeight);
     for (int row = 1; row < RowCount(); ++row)
         core().setRowHeight(row, height);
     m_rowHeightsSet = true;
