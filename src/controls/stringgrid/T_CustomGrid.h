@@ -214,6 +214,9 @@ protected:
     void
     PaintCellBackground(platform::Canvas &canvas, const platform::Rect &rect, GridDrawState state);
 
+    // The second line's editor state, for the editors' keys.
+    void setSecondLineWanted(bool on) { m_secondLineWanted = on; }
+    void setSavedCol(int col) { m_savedCol = col; }
     // The headless typed grid: no fitting, no editors, no scroll bars, never a window.
     void setFitting(bool on) { m_fitting = on; }
     void setWindowless(bool on) { m_windowless = on; }
