@@ -1,0 +1,865 @@
+#include "ui/menus/MenuPaint.h"
+
+#include "controls/paint/GlyphEffects.h"
+#include "controls/paint/ImageList.h"
+#include "ui/menus/MenuHtml.h"
+#include "ui/menus/OxMenus.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QKeySequence>
+#include <QPainter>
+
+namespace widgets {
+
+using platform::Rect;
+using platform::TColor;
+
+namespace {
+
+struct CacheBits
+{
+    QImage bitmap;
+    std::uint64_t key = 0;
+};
+
+struct PaintState
+{
+    CacheBits background;
+    CacheBits banner;
+    MenuCacheState stats;
+    QImage checkMark;
+    QImage radioBullet;
+    QImage checkedPattern;
+    bool firstColumnPassed = false;
+    std::uint64_t openedMenu = 0;
+};
+
+PaintState &state()
+{
+    static PaintState s;
+    return s;
+}
+
+// The settings an item is drawn with: its parent item's drop-down look, else the menu's.
+struct Effective
+{
+    ToxBanner *banner;
+    ToxMenuBack *background;
+    TColor color;
+    T3DEffect font3D;
+    platform::Font font;
+};
+
+Effective effectiveOf(ToxMenuData &data, TMenuItem *item)
+{
+    TCustomOxMenu &menu = *data.Owner;
+    Effective e{&menu.Banner(), &menu.Background(), menu.Color(), menu.Font3D(), menu.Font()};
+    if (auto *parent = dynamic_cast<ToxMenuItem *>(item->Parent())) {
+        e.banner = &parent->SubMenuBanner();
+        e.background = &parent->SubMenuBackground();
+        e.color = parent->SubMenuColor();
+    }
+    if (auto *own = dynamic_cast<ToxMenuItem *>(item)) {
+        e.font3D = own->Font3D();
+        e.font = own->Font();
+    }
+    if (!menu.hasOption(oxmCustomFont))
+        e.font = SystemMenuFont();
+    return e;
+}
+
+int imageIndexOf(ToxMenuData &data, TMenuItem *item)
+{
+    return data.Owner->hasOption(oxmUseTagAsImageIndex) ? item->Tag : item->ImageIndex();
+}
+
+QSize imageSize(ToxMenuData &data)
+{
+    if (const ImageList *images = data.Owner->Images())
+        return {images->Width(), images->Height()};
+    return {16, 16};
+}
+
+bool hasGlyph(ToxMenuData &data, TMenuItem *item)
+{
+    const ImageList *images = data.Owner->Images();
+    const int index = imageIndexOf(data, item);
+    if (images && index >= 0 && index < images->Count())
+        return true;
+    return !item->Bitmap().isNull();
+}
+
+bool menuHasImages(ToxMenuData &data, TMenuItem *item)
+{
+    if (data.Owner->Images())
+        return true;
+    if (TMenuItem *parent = item->Parent())
+        for (int i = 0; i < parent->Count(); ++i)
+            if (!parent->Items(i)->Bitmap().isNull())
+                return true;
+    return false;
+}
+
+bool someEntryChecked(TMenuItem *item)
+{
+    if (TMenuItem *parent = item->Parent())
+        for (int i = 0; i < parent->Count(); ++i)
+            if (parent->Items(i)->Visible() && parent->Items(i)->Checked())
+                return true;
+    return false;
+}
+
+bool isMenuBarItem(TMenuItem *item)
+{
+    TMenuItem *parent = item->Parent();
+    return parent && !parent->Parent() && dynamic_cast<ToxMenu *>(parent->GetParentMenu());
+}
+
+bool showsShortCut(TMenuItem *item)
+{
+    return item->Count() == 0 && !item->ShortCut().isEmpty() && !isMenuBarItem(item);
+}
+
+std::string itemText(ToxMenuData &data, TMenuItem *item)
+{
+    std::string text = item->Caption();
+    if (data.Owner->hasOption(oxmMultiLine))
+        for (std::size_t at = text.find("||"); at != std::string::npos;
+             at = text.find("||", at))
+            text.replace(at, 2, "\r\n");
+    return text;
+}
+
+int internalLeading(platform::Canvas &canvas)
+{
+    const QFontMetrics &fm = canvas.metrics();
+    return std::max(0, fm.ascent() + fm.descent() - std::abs(canvas.font().Height()));
+}
+
+// The caption hook: the menu's event, else the installed renderer.
+bool measureCaptionHook(
+    ToxMenuData &data, TMenuItem *item, platform::Canvas &canvas, Rect &rect, const std::string &text)
+{
+    TCustomOxMenu &menu = *data.Owner;
+    if (menu.OnMeasureCaption)
+        return menu.OnMeasureCaption(item, canvas, rect, text, 200);
+    if (const auto &renderer = MenuHtmlClass())
+        return renderer->MeasureCaption(item, canvas, rect, text, 200);
+    return false;
+}
+
+bool drawCaptionHook(ToxMenuData &data,
+                     TMenuItem *item,
+                     platform::Canvas &canvas,
+                     Rect &rect,
+                     const std::string &text,
+                     bool selected)
+{
+    TCustomOxMenu &menu = *data.Owner;
+    if (menu.OnDrawCaption)
+        return menu.OnDrawCaption(item, canvas, rect, text, selected);
+    if (const auto &renderer = MenuHtmlClass())
+        return renderer->DrawCaption(item, canvas, rect, text, selected);
+    return false;
+}
+
+QImage makeCache(platform::Canvas &canvas, const Rect &rect)
+{
+    qreal ratio = 1.0;
+    if (QPainter *painter = canvas.painter(); painter && painter->device())
+        ratio = painter->device()->devicePixelRatioF();
+    QImage image(QSize(std::max(1, rect.Width()), std::max(1, rect.Height())) * ratio,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+bool cacheFits(const CacheBits &cache, std::uint64_t key, const Rect &rect)
+{
+    return cache.key == key && !cache.bitmap.isNull()
+           && cache.bitmap.deviceIndependentSize().toSize() == QSize(rect.Width(), rect.Height());
+}
+
+void copyFromCache(platform::Canvas &canvas, const QImage &cache, const Rect &area)
+{
+    QPainter *painter = canvas.painter();
+    if (!painter || area.IsEmpty())
+        return;
+    const qreal ratio = cache.devicePixelRatio();
+    painter->drawImage(area.toQRect(),
+                       cache,
+                       QRectF(area.Left * ratio, area.Top * ratio, area.Width() * ratio,
+                              area.Height() * ratio));
+}
+
+void drawBanner(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &draw, Effective &e)
+{
+    ToxBanner &b = *e.banner;
+    TMenuItem *item = data.CurrentItem;
+    std::string text = b.Caption();
+    if (text.empty())
+        text = data.Caption;
+    if (text.empty() && item->Parent() && item->Parent()->Parent())
+        text = item->Parent()->Caption();
+    const Rect &m = draw.menuRect;
+    Rect bannerRect;
+    if (b.Vertical()) {
+        bannerRect = Rect(0, 0, b.Width(), m.Bottom);
+        if (draw.rcItem.Left == 0)
+            draw.rcItem.Left = b.Width();
+    } else {
+        bannerRect = Rect(0, 0, m.Right, b.Width());
+        if (draw.rcItem.Top == 0)
+            draw.rcItem.Top = b.Width();
+    }
+    CacheBits &cache = state().banner;
+    if (!cacheFits(cache, draw.menuKey, bannerRect)) {
+        cache.key = draw.menuKey;
+        cache.bitmap = makeCache(canvas, bannerRect);
+        ++state().stats.bannerPaints;
+        QPainter painter(&cache.bitmap);
+        platform::Canvas bits(&painter);
+        PaintBackground(bits, bannerRect, b.Style(), b.GradientObject(), b.Picture(), b.Color());
+        bits.brush().Style = platform::BrushStyle::Clear;
+        bits.font() = b.Font();
+        const int textHeight = bits.TextHeight(text.empty() ? std::string("W") : text);
+        if (b.Vertical()) {
+            const int length = bannerRect.Height() - 5;
+            painter.save();
+            painter.translate((b.Width() - textHeight) / 2, bannerRect.Height() - 5);
+            painter.rotate(-90);
+            DrawText3D(bits, Rect(0, 0, length, textHeight), text, b.Font3D(),
+                       platform::DT_NOCLIP | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
+                       length);
+            painter.restore();
+        } else {
+            const int length = bannerRect.Width() - 5;
+            const int top = (b.Width() - textHeight) / 2;
+            DrawText3D(bits, Rect(5, top, 5 + length, top + textHeight), text, b.Font3D(),
+                       platform::DT_NOCLIP | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
+                       length);
+        }
+    }
+    copyFromCache(canvas, cache.bitmap, bannerRect);
+    canvas.font() = SystemMenuFont();
+}
+
+void drawMenuBackground(ToxMenuData &data,
+                        platform::Canvas &canvas,
+                        const Rect &area,
+                        const TDrawItemStruct &draw,
+                        Effective &e)
+{
+    CacheBits &cache = state().background;
+    const Rect &m = draw.menuRect;
+    if (!cacheFits(cache, draw.menuKey, m)) {
+        cache.key = draw.menuKey;
+        cache.bitmap = makeCache(canvas, m);
+        ++state().stats.backgroundPaints;
+        QPainter painter(&cache.bitmap);
+        platform::Canvas bits(&painter);
+        PaintBackground(bits, m, e.background->Style(), e.background->GradientObject(),
+                        e.background->Picture(), e.color);
+    }
+    (void) data;
+    copyFromCache(canvas, cache.bitmap, area.Intersected(m));
+}
+
+QImage monochrome(const QImage &source)
+{
+    // Dark pixels (and only those) become black; transparent ones stay white.
+    QImage in = source.convertToFormat(QImage::Format_ARGB32);
+    QImage out(in.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    for (int y = 0; y < in.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(in.constScanLine(y));
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < in.width(); ++x)
+            if (qAlpha(line[x]) >= 128 && qGray(line[x]) < 128)
+                o[x] = qRgb(0, 0, 0);
+    }
+    return out;
+}
+
+QImage buildCheckMark(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    // A tick of three-pixel strokes in the middle of the box, as the system bitmap has it.
+    const int cx = w / 2;
+    const int cy = h / 2;
+    for (int i = 0; i < 7; ++i) {
+        const int x = cx - 3 + i;
+        const int y = i < 3 ? cy - 1 + i : cy + 1 - (i - 2);
+        for (int d = 0; d < 3; ++d)
+            if (x >= 0 && x < w && y + d >= 0 && y + d < h)
+                image.setPixel(x, y + d, qRgb(0, 0, 0));
+    }
+    return image;
+}
+
+QImage buildRadioBullet(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const double cx = (w - 1) / 2.0;
+    const double cy = (h - 1) / 2.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 3.0 * 3.0)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+    return image;
+}
+
+} // namespace
+
+// ---- module state --------------------------------------------------------------------
+
+const MenuCacheState &MenuCaches()
+{
+    PaintState &s = state();
+    s.stats.backgroundKey = s.background.key;
+    s.stats.bannerKey = s.banner.key;
+    return s.stats;
+}
+
+void ClearMenuCacheKeys()
+{
+    state().background.key = 0;
+    state().banner.key = 0;
+}
+
+void SetOpenedMenuKey(std::uint64_t key)
+{
+    state().openedMenu = key;
+}
+
+platform::Font SystemMenuFont()
+{
+    const QFont qfont = QApplication::font("QMenu");
+    platform::Font font;
+    font.setName(qfont.family().toStdString());
+    const QFontInfo info(qfont);
+    font.setHeight(-std::max(1, qfont.pixelSize() > 0 ? qfont.pixelSize() : info.pixelSize()));
+    unsigned style = 0;
+    if (qfont.weight() >= QFont::Bold)
+        style |= platform::fsBold;
+    if (qfont.italic())
+        style |= platform::fsItalic;
+    if (qfont.underline())
+        style |= platform::fsUnderline;
+    if (qfont.strikeOut())
+        style |= platform::fsStrikeOut;
+    font.setStyle(style);
+    font.setColor(platform::clMenuText);
+    return font;
+}
+
+void RebuildCheckMarkBitmaps()
+{
+    PaintState &s = state();
+    const QFontMetrics fm(QApplication::font("QMenu"));
+    const int size = std::max(13, fm.height() - 2);
+    s.checkMark = buildCheckMark(size, size);
+    s.radioBullet = buildRadioBullet(size, size);
+}
+
+const QImage &CheckMarkBitmap()
+{
+    if (state().checkMark.isNull())
+        RebuildCheckMarkBitmaps();
+    return state().checkMark;
+}
+
+const QImage &RadioBulletBitmap()
+{
+    if (state().radioBullet.isNull())
+        RebuildCheckMarkBitmaps();
+    return state().radioBullet;
+}
+
+int CheckMarkWidth()
+{
+    return CheckMarkBitmap().width();
+}
+
+int CheckMarkHeight()
+{
+    return CheckMarkBitmap().height();
+}
+
+std::string ShortCutText(const QKeySequence &shortcut)
+{
+    if (shortcut.isEmpty())
+        return {};
+    const QKeyCombination combination = shortcut[0];
+    std::string text;
+    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+    if (mods & Qt::ShiftModifier)
+        text += "Umsch+";
+    if (mods & Qt::ControlModifier)
+        text += "Strg+";
+    if (mods & Qt::AltModifier)
+        text += "Alt+";
+    switch (combination.key()) {
+    case Qt::Key_Delete:
+        return text + "Entf";
+    case Qt::Key_Insert:
+        return text + "Einfg";
+    case Qt::Key_Backspace:
+        return text + "Rück";
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return text + "Eingabe";
+    case Qt::Key_Escape:
+        return text + "Esc";
+    default:
+        break;
+    }
+    return text + QKeySequence(combination.key()).toString(QKeySequence::PortableText).toStdString();
+}
+
+// ---- painting helpers ----------------------------------------------------------------
+
+void DrawFrame3D(platform::Canvas &canvas, Rect &rect, TColor topColor, TColor bottomColor, int width)
+{
+    const Rect before = rect;
+    const platform::Pen saved = canvas.pen();
+    canvas.pen().Width = 1;
+    canvas.pen().Style = platform::PenStyle::Solid;
+    canvas.pen().Mode = platform::PenMode::Copy;
+    Rect r(rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1);
+    for (int n = std::abs(width); n > 0; --n) {
+        if (topColor != platform::clNone) {
+            canvas.pen().Color = topColor;
+            canvas.Polyline({{r.Left, r.Bottom}, {r.Left, r.Top}, {r.Right + 1, r.Top}});
+        }
+        if (bottomColor != platform::clNone) {
+            canvas.pen().Color = bottomColor;
+            canvas.Polyline({{r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left - 1, r.Bottom}});
+        }
+        r = r.Inflated(-1, -1);
+    }
+    canvas.pen() = saved;
+    rect = width < 0 ? before : Rect(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+}
+
+void DrawText3D(platform::Canvas &canvas,
+                const Rect &rect,
+                std::string text,
+                T3DEffect effect,
+                unsigned format,
+                int maxWidth)
+{
+    if (maxWidth > 0 && canvas.TextWidth(text) > maxWidth) {
+        // Ends at the empty text: even "..." alone may be too wide.
+        while (!text.empty() && canvas.TextWidth(text + "...") > maxWidth)
+            text.pop_back();
+        text += "...";
+    }
+    const TColor c = canvas.font().Color();
+    const auto pass = [&](TColor colour, int d) {
+        canvas.font().setColor(colour);
+        Rect moved = rect.Offset(d, d);
+        canvas.DrawText(text, moved, format);
+    };
+    const TColor hi = platform::clBtnHighlight;
+    const TColor sh = platform::clBtnShadow;
+    switch (effect) {
+    case ox3Normal:
+        pass(c, 0);
+        break;
+    case ox3Flat:
+        pass(sh, 0);
+        break;
+    case ox3Raised:
+        if (c == hi)
+            pass(sh, 1);
+        else
+            pass(hi, -1);
+        pass(c, 0);
+        break;
+    case ox3Inset:
+        if (c == hi)
+            pass(sh, -1);
+        else
+            pass(hi, 1);
+        pass(c, 0);
+        break;
+    case ox3Ridged:
+        pass(sh, 1);
+        pass(hi, -1);
+        pass(c, 0);
+        break;
+    case ox3Grooved:
+        pass(hi, 1);
+        pass(sh, -1);
+        pass(c, 0);
+        break;
+    case ox3Shadow:
+        pass(sh, 2);
+        pass(c, 0);
+        break;
+    case ox3None:
+        break;
+    case ox3Disabled:
+        pass(hi, 1);
+        pass(sh, 0);
+        break;
+    }
+    canvas.font().setColor(c);
+}
+
+void PaintBackground(platform::Canvas &canvas,
+                     const Rect &rect,
+                     ToxmBackStyle style,
+                     TGradient &gradient,
+                     const QImage &picture,
+                     TColor colour)
+{
+    const platform::Brush saved = canvas.brush();
+    canvas.brush().Color = colour;
+    canvas.brush().Style = platform::BrushStyle::Solid;
+    switch (style) {
+    case oxmSolid:
+        canvas.FillRect(rect);
+        break;
+    case oxmPictureClip:
+    case oxmPictureStretch:
+    case oxmPicturePattern:
+        canvas.FillRect(rect);
+        if (picture.isNull())
+            break;
+        if (style == oxmPictureClip) {
+            const Rect at = platform::Bounds(rect.Left + (rect.Width() - picture.width()) / 2,
+                                             rect.Top + (rect.Height() - picture.height()) / 2,
+                                             picture.width(),
+                                             picture.height());
+            DrawBitmapAt(canvas, picture, at, false, true);
+        } else if (style == oxmPictureStretch) {
+            canvas.StretchDraw(rect, picture);
+        } else {
+            for (int y = rect.Top; y < rect.Bottom; y += picture.height())
+                for (int x = rect.Left; x < rect.Right; x += picture.width())
+                    canvas.Draw(x, y, picture);
+        }
+        break;
+    case oxmHorzGradient:
+        gradient.setEndColor(colour);
+        gradient.Draw(canvas, rect);
+        break;
+    case oxmVertGradient:
+        gradient.setEndColor(colour);
+        gradient.PaintVertical(canvas, rect);
+        break;
+    }
+    canvas.brush() = saved;
+}
+
+void PaintDarkPixels(platform::Canvas &canvas, int x, int y, const QImage &picture, TColor colour)
+{
+    QPainter *painter = canvas.painter();
+    if (!painter || picture.isNull())
+        return;
+    const QImage mono = monochrome(picture);
+    QImage layer(mono.size(), QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    const QRgb rgb = platform::toQColor(colour).rgb();
+    for (int py = 0; py < mono.height(); ++py)
+        for (int px = 0; px < mono.width(); ++px)
+            if (qRed(mono.pixel(px, py)) == 0)
+                layer.setPixel(px, py, rgb);
+    painter->drawImage(QPoint(x, y), layer);
+}
+
+void DrawDisabledGlyph(platform::Canvas &canvas, int x, int y, const QImage &glyph, bool embossed)
+{
+    const QImage mono = monochrome(glyph);
+    const auto pass = [&](QPoint black, QPoint white, TColor colour) {
+        QImage work(mono.width() + 1, mono.height() + 1, QImage::Format_RGB32);
+        work.fill(Qt::white);
+        for (int py = 0; py < mono.height(); ++py)
+            for (int px = 0; px < mono.width(); ++px)
+                if (qRed(mono.pixel(px, py)) == 0)
+                    work.setPixel(px + black.x(), py + black.y(), qRgb(0, 0, 0));
+        for (int py = 0; py < mono.height(); ++py)
+            for (int px = 0; px < mono.width(); ++px)
+                if (qRed(mono.pixel(px, py)) == 0)
+                    work.setPixel(px + white.x(), py + white.y(), qRgb(255, 255, 255));
+        PaintDarkPixels(canvas, x, y, work, colour);
+    };
+    pass({0, 0}, {1, 1}, platform::clBtnShadow);
+    if (embossed)
+        pass({1, 1}, {0, 0}, platform::clBtnHighlight);
+}
+
+void DrawCheckedPattern(platform::Canvas &canvas, const Rect &rect)
+{
+    QPainter *painter = canvas.painter();
+    if (!painter || rect.IsEmpty())
+        return;
+    QImage &pattern = state().checkedPattern;
+    if (pattern.isNull()) {
+        pattern = QImage(8, 8, QImage::Format_RGB32);
+        const QRgb face = platform::toQColor(platform::clBtnFace).rgb();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                pattern.setPixel(x, y, (x % 2) == (y % 2) ? qRgb(255, 255, 255) : face);
+    }
+    // PATINVERT then DSTINVERT: each pixel becomes NOT(dest XOR pattern).
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    painter->fillRect(rect.toQRect(), QBrush(pattern));
+    painter->restore();
+}
+
+void DrawCheckMark(
+    ToxMenuData &data, platform::Canvas &canvas, int x, int y, TMenuItem *item, bool selected)
+{
+    if (!item->Checked())
+        return;
+    const QImage &mark = item->RadioItem() ? RadioBulletBitmap() : CheckMarkBitmap();
+    if (!item->Enabled()) {
+        if (!(selected && data.Style == oxmWin95))
+            PaintDarkPixels(canvas, x + 1, y + 1, mark, platform::clBtnHighlight);
+        PaintDarkPixels(canvas, x, y, mark, platform::clBtnShadow);
+    } else {
+        PaintDarkPixels(canvas, x, y, mark, canvas.font().Color());
+    }
+    canvas.brush().Style = platform::BrushStyle::Clear;
+}
+
+void DrawGlyph(
+    ToxMenuData &data, platform::Canvas &canvas, int x, int y, TMenuItem *item, bool selected)
+{
+    const ImageList *images = data.Owner->Images();
+    const int index = imageIndexOf(data, item);
+    const bool fromList = images && index >= 0 && index < images->Count();
+    const QSize size = imageSize(data);
+    QImage glyph;
+    if (fromList)
+        glyph = images->Image(index);
+    else if (!item->Bitmap().isNull())
+        glyph = item->Bitmap().scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (glyph.isNull())
+        return;
+    if (item->Enabled()) {
+        canvas.Draw(x, y, glyph);
+        return;
+    }
+    DrawDisabledGlyph(canvas, x, y, glyph, !(selected && data.Style == oxmWin95));
+}
+
+// ---- measuring -----------------------------------------------------------------------
+
+void MeasureMenuItem(ToxMenuData &data, platform::Canvas &canvas, TMeasureItemStruct &measure)
+{
+    TMenuItem *item = data.CurrentItem;
+    TCustomOxMenu &menu = *data.Owner;
+    Effective e = effectiveOf(data, item);
+    PaintState &s = state();
+    int w = 0;
+    int h = 0;
+    if (menu.hasOption(oxmBanner) && e.banner->Enabled()) {
+        if (item->MenuIndex() == 0)
+            s.firstColumnPassed = false;
+        if (menu.Banner().Vertical() && !s.firstColumnPassed && item->Break() == mbNone)
+            w = e.banner->Width();
+        else
+            s.firstColumnPassed = true;
+        if (!e.banner->Vertical() && (item->MenuIndex() == 0 || item->Break() != mbNone))
+            h = e.banner->Width();
+    }
+    const platform::Font savedFont = canvas.font();
+    canvas.font() = e.font;
+    std::string text = itemText(data, item);
+    if (showsShortCut(item))
+        text += "\t" + ShortCutText(item->ShortCut());
+    if (item->Default())
+        canvas.font().setStyle(canvas.font().Style() | platform::fsBold);
+    Rect r;
+    if (item->IsLine() || !measureCaptionHook(data, item, canvas, r, text))
+        canvas.DrawText(text, r, platform::DT_CALCRECT | platform::DT_EXPANDTABS);
+    const int fontHeight = std::abs(canvas.font().Height());
+    const int textH = std::max(r.Bottom, fontHeight + internalLeading(canvas));
+    const int check = CheckMarkWidth();
+    if (item->IsLine()) {
+        measure.itemHeight = h + 8;
+        measure.itemWidth = check;
+    } else if (menuHasImages(data, item)) {
+        const QSize image = imageSize(data);
+        measure.itemHeight = std::max(textH, image.height()) + h + 4;
+        measure.itemWidth = image.width() + r.Right + w + 4;
+    } else {
+        measure.itemHeight = textH + h + 4;
+        measure.itemWidth = r.Right + w + 4;
+        if (data.Style == oxmWin97)
+            measure.itemWidth += measure.itemHeight;
+    }
+    if (!someEntryChecked(item) || data.Style == oxmWin97)
+        measure.itemWidth -= check;
+    if (!text.empty())
+        measure.itemWidth += 2 * fontHeight;
+    measure.itemWidth += 5;
+    canvas.font() = savedFont;
+}
+
+// ---- drawing -------------------------------------------------------------------------
+
+void DrawMenuItem(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &draw)
+{
+    TMenuItem *item = data.CurrentItem;
+    TCustomOxMenu &menu = *data.Owner;
+    Effective e = effectiveOf(data, item);
+    const platform::Font savedFont = canvas.font();
+    const platform::Brush savedBrush = canvas.brush();
+    Rect &rc = draw.rcItem;
+
+    if (menu.hasOption(oxmBanner) && e.banner->Enabled())
+        drawBanner(data, canvas, draw, e);
+    if (menu.hasOption(oxmBackground)) {
+        if (state().openedMenu != 0 && state().openedMenu == draw.menuKey) {
+            // The first entry drawn after opening covers the whole menu at once.
+            state().openedMenu = 0;
+            Rect whole = draw.menuRect;
+            if (menu.hasOption(oxmBanner) && e.banner->Enabled()) {
+                if (e.banner->Vertical())
+                    whole.Left = e.banner->Width();
+                else
+                    whole.Top = e.banner->Width();
+            }
+            drawMenuBackground(data, canvas, whole, draw, e);
+        } else {
+            drawMenuBackground(data, canvas, rc, draw, e);
+        }
+    }
+    if (item->IsLine()) {
+        const int y = rc.Top + rc.Height() / 2;
+        canvas.pen().Color = platform::clBtnShadow;
+        canvas.MoveTo(rc.Left, y - 1);
+        canvas.LineTo(rc.Right, y - 1);
+        canvas.pen().Color = platform::clBtnHighlight;
+        canvas.MoveTo(rc.Left, y);
+        canvas.LineTo(rc.Right, y);
+        canvas.font() = savedFont;
+        canvas.brush() = savedBrush;
+        return;
+    }
+    if (menu.hasOption(oxmCustomFont))
+        canvas.font() = e.font;
+    else
+        canvas.font() = SystemMenuFont();
+    const int fontHeight = std::abs(canvas.font().Height());
+    const int box = fontHeight + internalLeading(canvas) + 4;
+    Rect g(rc.Left, rc.Top, rc.Left + box, rc.Top + box);
+    const bool images = menuHasImages(data, item);
+    const QSize image = imageSize(data);
+    if (images) {
+        g.Bottom = rc.Top + std::max(image.height() + 4, box);
+        g.Right = rc.Left + std::max(image.width() + 4, box);
+    }
+    const bool glyph = hasGlyph(data, item);
+    if (data.Style == oxmWin97 && (glyph || item->Checked()))
+        rc.Left = g.Right + 1;
+
+    if (draw.selected && data.SelectionStyle == oxmNormSel) {
+        canvas.brush().Color = platform::clHighlight;
+        canvas.brush().Style = platform::BrushStyle::Solid;
+        canvas.font().setColor(platform::clHighlightText);
+        canvas.FillRect(rc);
+    } else {
+        canvas.brush().Color = platform::clMenu;
+        canvas.brush().Style = platform::BrushStyle::Solid;
+        if (!menu.hasOption(oxmCustomFont))
+            canvas.font().setColor(platform::clMenuText);
+        if (!menu.hasOption(oxmBackground))
+            canvas.FillRect(rc);
+        if (draw.selected) {
+            if (data.SelectionStyle == oxmRaisedSel)
+                DrawFrame3D(canvas, rc, platform::clBtnHighlight, platform::clBtnShadow, -1);
+            else if (data.SelectionStyle == oxmInsetSel)
+                DrawFrame3D(canvas, rc, platform::clBtnShadow, platform::clBtnHighlight, -1);
+        }
+    }
+    canvas.brush().Style = platform::BrushStyle::Clear;
+
+    if (data.Style == oxmWin95 && someEntryChecked(item)) {
+        DrawCheckMark(data, canvas, rc.Left, rc.Top + (rc.Height() - CheckMarkHeight()) / 2, item,
+                      draw.selected);
+        rc.Left += CheckMarkWidth();
+        g = g.Offset(CheckMarkWidth(), 0);
+    }
+    if ((data.Style == oxmWin95 && images) || data.Style == oxmWin97)
+        rc.Left = g.Right + 1;
+
+    const std::string text = itemText(data, item);
+    if (item->Default())
+        canvas.font().setStyle(canvas.font().Style() | platform::fsBold);
+    Rect t;
+    canvas.DrawText(text, t, platform::DT_CALCRECT | platform::DT_EXPANDTABS);
+    T3DEffect effect = e.font3D;
+    if (draw.grayed)
+        effect = draw.selected ? ox3Flat : ox3Disabled;
+
+    const platform::BrushStyle brushStyle = canvas.brush().Style;
+    Rect captionRect(rc.Left + 4, rc.Top + 2, rc.Right, rc.Bottom);
+    const bool handled = drawCaptionHook(data, item, canvas, captionRect, text, draw.selected);
+    canvas.brush().Style = brushStyle;
+    const int y = rc.Top + (rc.Height() - t.Bottom) / 2;
+    if (!handled) {
+        const int x = rc.Left + 4;
+        DrawText3D(canvas, Rect(x, y, x + 1, y + 1), text, effect,
+                   platform::DT_NOCLIP | platform::DT_EXPANDTABS, 0);
+    }
+    if (showsShortCut(item)) {
+        const std::string shortcut = ShortCutText(item->ShortCut());
+        const int x = rc.Right - canvas.TextWidth(shortcut) - CheckMarkWidth() - 4;
+        DrawText3D(canvas, Rect(x, y, x + 1, y + 1), shortcut, effect,
+                   platform::DT_NOCLIP | platform::DT_NOPREFIX, 0);
+    }
+
+    if (data.Style == oxmWin97) {
+        canvas.font().setColor(platform::clMenuText);
+        canvas.brush().Color = platform::clMenu;
+        canvas.brush().Style = platform::BrushStyle::Solid;
+        if (!menu.hasOption(oxmBackground) && (glyph || item->Checked()))
+            canvas.FillRect(g);
+        canvas.brush().Style = platform::BrushStyle::Clear;
+        const auto centred = [&](int w, int h, int shift) {
+            return QPoint(g.Left + (g.Width() - w) / 2 + shift, g.Top + (g.Height() - h) / 2 + shift);
+        };
+        Rect frame = g;
+        if (glyph || item->Checked()) {
+            const bool sunken = item->Checked();
+            if (draw.selected || sunken) {
+                if (sunken)
+                    DrawFrame3D(canvas, frame, platform::clBtnShadow, platform::clBtnHighlight, 1);
+                else
+                    DrawFrame3D(canvas, frame, platform::clBtnHighlight, platform::clBtnShadow, 1);
+                if (sunken && !draw.selected)
+                    DrawCheckedPattern(canvas, frame);
+            } else if (!menu.hasOption(oxmBackground)) {
+                canvas.brush().Color = platform::clMenu;
+                canvas.brush().Style = platform::BrushStyle::Solid;
+                canvas.FrameRect(g);
+                canvas.brush().Style = platform::BrushStyle::Clear;
+            }
+            const int shift = sunken ? 1 : 0;
+            if (glyph) {
+                const QPoint at = centred(image.width(), image.height(), shift);
+                DrawGlyph(data, canvas, at.x(), at.y(), item, draw.selected);
+            } else {
+                const QPoint at = centred(CheckMarkWidth(), CheckMarkHeight(), shift);
+                DrawCheckMark(data, canvas, at.x(), at.y(), item, draw.selected);
+            }
+        }
+    } else if (data.Style == oxmWin95 && glyph) {
+        DrawGlyph(data, canvas, g.Left + 1, g.Top + (g.Height() - image.height()) / 2, item,
+                  draw.selected);
+    }
+    canvas.font() = savedFont;
+    canvas.brush() = savedBrush;
+}
+
+} // namespace widgets
