@@ -24,10 +24,9 @@ void TGradient::setEndColor(TColor color)
 {
     if (color == m_end)
         return;
+    // The painters set the end colour each time from the menu colour: no change to report.
     m_end = color;
     m_table.clear();
-    if (OnChange)
-        OnChange();
 }
 
 void TGradient::Assign(const TGradient &other)
