@@ -1,6 +1,7 @@
 #include "ui/menus/MenuItems.h"
 
 #include "core/TextUtils.h"
+#include "ui/menus/MenuRouting.h"
 #include "ui/menus/OxMenus.h"
 
 #include <algorithm>
@@ -12,7 +13,19 @@ namespace widgets {
 
 TMenuItem::TMenuItem() = default;
 
-TMenuItem::~TMenuItem() = default;
+TMenuItem::~TMenuItem()
+{
+    // The shown menus must not keep a pointer to a gone item until they are made anew.
+    if (TMenuWindow *window = SubMenu) {
+        window->detach();
+        window->hide();
+        window->deleteLater();
+    }
+    std::vector<std::unique_ptr<TMenuItem>> children = std::move(m_items);
+    children.clear();
+    if (EntryWindow)
+        EntryWindow->forget(this);
+}
 
 #define ITEM_SETTER(Type, name, member, rebuild) \
     void TMenuItem::name(Type value) \
@@ -91,7 +104,10 @@ void TMenuItem::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw std::out_of_range("Menu index out of range");
+    // Out of the list first: its shown menu measures the others while it goes.
+    std::unique_ptr<TMenuItem> gone = std::move(m_items[static_cast<std::size_t>(index)]);
     m_items.erase(m_items.begin() + index);
+    gone.reset();
     MenuChanged(true);
 }
 
@@ -99,7 +115,10 @@ void TMenuItem::Clear()
 {
     if (m_items.empty())
         return;
+    std::vector<std::unique_ptr<TMenuItem>> gone = std::move(m_items);
     m_items.clear();
+    while (!gone.empty())
+        gone.pop_back();
     MenuChanged(true);
 }
 

@@ -84,6 +84,8 @@ public:
     // exist.
     QPointer<QAction> Action;
     QPointer<TMenuWindow> SubMenu;
+    // The shown menu that holds the item's entry.
+    QPointer<TMenuWindow> EntryWindow;
 
 private:
     friend class TCustomOxMenu;

@@ -858,6 +858,17 @@ void DrawMenuItem(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &
         DrawGlyph(data, canvas, g.Left + 1, g.Top + (g.Height() - image.height()) / 2, item,
                   draw.selected);
     }
+    if (item->Count() > 0) {
+        // The system draws the sub-menu arrow after the item in the check-mark column at the
+        // right; here the menu draws it itself.
+        const int x = draw.rcItem.Right - CheckMarkWidth() / 2 - 2;
+        const int y = draw.rcItem.Top + draw.rcItem.Height() / 2;
+        const TColor colour = draw.grayed ? TColor(platform::clBtnShadow) : canvas.font().Color();
+        canvas.pen().Color = colour;
+        canvas.brush().Color = colour;
+        canvas.brush().Style = platform::BrushStyle::Solid;
+        canvas.Polygon({{x, y - 3}, {x + 3, y}, {x, y + 3}});
+    }
     canvas.font() = savedFont;
     canvas.brush() = savedBrush;
 }

@@ -47,6 +47,18 @@ std::uint32_t PopupMenuChar(const std::vector<std::string> &texts, int hilite, c
     return MenuCharResult(MNC_SELECT, matches.front());
 }
 
+std::string MenuCharText(const std::string &caption)
+{
+    const std::string stripped = StripHtmlTags(caption);
+    std::string text;
+    for (std::size_t i = 0; i < stripped.size(); ++i) {
+        if (stripped[i] == '&' && i + 1 < stripped.size())
+            ++i; // "&x" is x, "&&" one "&"
+        text += stripped[i];
+    }
+    return text;
+}
+
 char AccessKeyOf(const std::string &caption)
 {
     for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
@@ -315,15 +327,48 @@ TMenuWindow::~TMenuWindow()
 void TMenuWindow::clearEntries()
 {
     for (auto &[action, item] : m_entries) {
-        if (item->SubMenu && item->SubMenu->parent() == this)
-            item->SubMenu->deleteLater();
+        if (TMenuWindow *sub = item->SubMenu; sub && sub->parent() == this) {
+            sub->detach();
+            sub->deleteLater();
+        }
         if (item->Action == action)
             item->Action = nullptr;
+        if (item->EntryWindow == this)
+            item->EntryWindow = nullptr;
         removeAction(action);
         if (action->parent() == this)
             action->deleteLater();
     }
     m_entries.clear();
+}
+
+void TMenuWindow::detach()
+{
+    for (auto &[action, item] : m_entries) {
+        if (item->SubMenu && item->SubMenu->parent() == this)
+            item->SubMenu->detach();
+        if (item->EntryWindow == this)
+            item->EntryWindow = nullptr;
+    }
+    m_entries.clear();
+    if (m_parentItem && m_parentItem->SubMenu == this)
+        m_parentItem->SubMenu = nullptr;
+    m_parentItem = nullptr;
+    m_menu = nullptr;
+}
+
+void TMenuWindow::forget(TMenuItem *item)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->second != item)
+            continue;
+        QAction *action = it->first;
+        m_entries.erase(it);
+        removeAction(action);
+        if (action->parent() == this)
+            action->deleteLater();
+        return;
+    }
 }
 
 QAction *TMenuWindow::addEntry(TMenuItem *item)
@@ -339,6 +384,7 @@ QAction *TMenuWindow::addEntry(TMenuItem *item)
     }
     action->setIcon(QIcon(new EntryTagEngine));
     item->Action = action;
+    item->EntryWindow = this;
     m_entries.emplace_back(action, item);
     return action;
 }
@@ -380,7 +426,7 @@ void TMenuWindow::refreshCaptionTexts()
 {
     CaptionTexts.clear();
     for (TMenuItem *item : Entries())
-        CaptionTexts.push_back(item->Enabled() && !item->IsLine() ? StripHtmlTags(item->Caption())
+        CaptionTexts.push_back(item->Enabled() && !item->IsLine() ? MenuCharText(item->Caption())
                                                                    : std::string());
 }
 
@@ -402,7 +448,7 @@ void TMenuWindow::changeEvent(QEvent *event)
 
 void TMenuWindow::paintEvent(QPaintEvent *event)
 {
-    if (!m_menu->ItemsOwnerDrawn()) {
+    if (!m_menu || !m_menu->ItemsOwnerDrawn()) {
         QMenu::paintEvent(event);
         return;
     }
@@ -470,6 +516,8 @@ void TMenuWindow::keyPressEvent(QKeyEvent *event)
 
 void TMenuWindow::handleLetter(char key)
 {
+    if (!m_menu)
+        return;
     const std::vector<TMenuItem *> entries = Entries();
     int hilite = -1;
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -488,6 +536,7 @@ void TMenuWindow::handleLetter(char key)
         result = ProcessMenuChar(list, key);
     }
     const int code = static_cast<int>(result >> 16);
+
     const auto index = static_cast<std::size_t>(result & 0xFFFF);
     if (code == MNC_CLOSE) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

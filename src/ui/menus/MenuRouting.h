@@ -38,6 +38,10 @@ struct MenuCharEntry
 // without any access-key match the first letters of the captions.
 std::uint32_t ProcessMenuChar(const std::vector<MenuCharEntry> &entries, char key);
 
+// The text a popup entry is matched on: the caption without tags and without access-key "&"
+// marks, so "&Kopieren" answers to k.
+std::string MenuCharText(const std::string &caption);
+
 // The letter after the access-key "&" of a caption ("&&" is a plain "&"), or 0.
 char AccessKeyOf(const std::string &caption);
 
@@ -56,6 +60,10 @@ public:
     // Stays the same for the life of the menu and differs between menus (the caches' key).
     std::uint64_t Key() const { return m_key; }
     void clearEntries();
+    // Lets go of the items (and those of the sub-menus) before the window goes later.
+    void detach();
+    // Drops the entry of an item that is going.
+    void forget(TMenuItem *item);
     QAction *addEntry(TMenuItem *item);
     TMenuItem *ItemOf(const QAction *action) const;
     TMenuItem *ItemOfTag(qint64 tag) const;

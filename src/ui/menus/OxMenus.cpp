@@ -52,7 +52,17 @@ TCustomOxMenu::TCustomOxMenu(QObject *owner)
 TCustomOxMenu::~TCustomOxMenu()
 {
     m_rebuilding = true; // the items go without touching the entries
+    for (int i = 0; i < m_items.Count(); ++i) {
+        TMenuItem *item = m_items.Items(i);
+        if (TMenuWindow *window = item->SubMenu) {
+            window->detach();
+            delete window;
+        }
+    }
+    std::vector<std::unique_ptr<TMenuItem>> gone = std::move(m_items.m_items);
     m_items.m_items.clear();
+    while (!gone.empty())
+        gone.pop_back();
 }
 
 void TCustomOxMenu::setImages(ImageList *images)
@@ -133,8 +143,18 @@ void TCustomOxMenu::ItemsChanged(bool rebuild)
     if (m_rebuilding)
         return;
     if (rebuild) {
-        // Later: the change may come from a click handler of an entry that is then replaced.
-        QMetaObject::invokeMethod(this, &TCustomOxMenu::RebuildEntries, Qt::QueuedConnection);
+        // Later, once for many changes: the change may come from a click handler of an entry
+        // that is then replaced.
+        if (!m_rebuildPending) {
+            m_rebuildPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_rebuildPending)
+                        RebuildEntries();
+                },
+                Qt::QueuedConnection);
+        }
         return;
     }
     std::vector<TMenuItem *> stack{&m_items};
@@ -152,6 +172,7 @@ void TCustomOxMenu::ItemsChanged(bool rebuild)
 
 void TCustomOxMenu::RebuildEntries()
 {
+    m_rebuildPending = false;
     m_rebuilding = true;
     fillEntries();
     m_rebuilding = false;
@@ -228,8 +249,10 @@ void ToxMenu::fillEntries()
             if (!item->SubMenu)
                 item->Action->deleteLater();
         }
-        if (item->SubMenu)
-            item->SubMenu->deleteLater();
+        if (TMenuWindow *window = item->SubMenu) {
+            window->detach();
+            window->deleteLater();
+        }
         item->Action = nullptr;
         item->SubMenu = nullptr;
     }
@@ -295,9 +318,8 @@ void ToxPopupMenu::Popup(int x, int y)
     RebuildEntries();
     m_captionTexts.clear();
     for (TMenuItem *item : window->Entries())
-        m_captionTexts.push_back(item->Enabled() && !item->IsLine()
-                                     ? StripHtmlTags(item->Caption())
-                                     : std::string());
+        m_captionTexts.push_back(item->Enabled() && !item->IsLine() ? MenuCharText(item->Caption())
+                                                                     : std::string());
     window->CaptionTexts = m_captionTexts;
     Data().setModified(false);
     const QSize size = window->sizeHint();

@@ -111,6 +111,7 @@ protected:
     void setItemsOwnerDrawn(bool value) { m_ownerDrawn = value; }
     void fillWindow(TMenuWindow *window, TMenuItem *parent);
     bool m_rebuilding = false;
+    bool m_rebuildPending = false;
 
 private:
     TMenuItem m_items;
