@@ -1,8 +1,8 @@
 #include "ui/menus/MenuHtml.h"
 
 #include "core/TextUtils.h"
-#include "ui/menus/MenuItems.h"
 #include "platform/Cp1252.h"
+#include "ui/menus/MenuItems.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -40,8 +40,8 @@ void prepare(QTextDocument &doc, const platform::Font &font, const std::string &
 {
     doc.setDocumentMargin(0);
     doc.setDefaultFont(font.toQFont());
-    doc.setDefaultStyleSheet(QStringLiteral("a { color: %1; }")
-                                 .arg(platform::toQColor(kLinkColor).name()));
+    doc.setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(platform::toQColor(kLinkColor).name()));
     doc.setHtml(captionMarkup(text));
     doc.setTextWidth(width);
 }

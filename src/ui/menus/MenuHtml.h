@@ -68,11 +68,8 @@ bool DrawHtmlCaption(platform::Canvas &canvas,
                      int reserved);
 // Sets Rect.Right and Rect.Bottom to the laid-out extent (at most MaxWidth wide, or 2000 when
 // MaxWidth is 0). Always true.
-bool MeasureHtmlCaption(platform::Canvas &canvas,
-                        bool enabled,
-                        std::string text,
-                        platform::Rect &rect,
-                        int maxWidth);
+bool MeasureHtmlCaption(
+    platform::Canvas &canvas, bool enabled, std::string text, platform::Rect &rect, int maxWidth);
 
 // The text of a caption without its tags and comments (entities stay as written).
 std::string StripHtmlTags(std::string_view text);

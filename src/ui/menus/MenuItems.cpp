@@ -27,13 +27,13 @@ TMenuItem::~TMenuItem()
         EntryWindow->forget(this);
 }
 
-#define ITEM_SETTER(Type, name, member, rebuild) \
-    void TMenuItem::name(Type value) \
-    { \
-        if (member == value) \
-            return; \
-        member = value; \
-        MenuChanged(rebuild); \
+#define ITEM_SETTER(Type, name, member, rebuild)                                                   \
+    void TMenuItem::name(Type value)                                                               \
+    {                                                                                              \
+        if (member == value)                                                                       \
+            return;                                                                                \
+        member = value;                                                                            \
+        MenuChanged(rebuild);                                                                      \
     }
 
 ITEM_SETTER(bool, setChecked, m_checked, false)

@@ -59,7 +59,8 @@ public:
 
     std::function<void(TMenuItem *sender)> OnClick;
     // An item's own painting, used when its menu's OwnerDraw is set.
-    std::function<void(TMenuItem *sender, platform::Canvas &, const platform::Rect &, bool selected)>
+    std::function<void(
+        TMenuItem *sender, platform::Canvas &, const platform::Rect &, bool selected)>
         OnDrawItem;
     std::function<void(TMenuItem *sender, platform::Canvas &, int &width, int &height)>
         OnMeasureItem;

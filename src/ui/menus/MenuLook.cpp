@@ -118,13 +118,13 @@ void ToxBanner::Changed()
         OnChange();
 }
 
-#define TOX_SETTER(Type, name, member) \
-    void ToxBanner::name(Type value) \
-    { \
-        if (member == value) \
-            return; \
-        member = value; \
-        Changed(); \
+#define TOX_SETTER(Type, name, member)                                                             \
+    void ToxBanner::name(Type value)                                                               \
+    {                                                                                              \
+        if (member == value)                                                                       \
+            return;                                                                                \
+        member = value;                                                                            \
+        Changed();                                                                                 \
     }
 
 TOX_SETTER(ToxmBackStyle, setStyle, m_style)

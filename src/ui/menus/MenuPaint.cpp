@@ -125,8 +125,7 @@ std::string itemText(ToxMenuData &data, TMenuItem *item)
 {
     std::string text = item->Caption();
     if (data.Owner->hasOption(oxmMultiLine))
-        for (std::size_t at = text.find("||"); at != std::string::npos;
-             at = text.find("||", at))
+        for (std::size_t at = text.find("||"); at != std::string::npos; at = text.find("||", at))
             text.replace(at, 2, "\r\n");
     return text;
 }
@@ -138,8 +137,11 @@ int internalLeading(platform::Canvas &canvas)
 }
 
 // The caption hook: the menu's event, else the installed renderer.
-bool measureCaptionHook(
-    ToxMenuData &data, TMenuItem *item, platform::Canvas &canvas, Rect &rect, const std::string &text)
+bool measureCaptionHook(ToxMenuData &data,
+                        TMenuItem *item,
+                        platform::Canvas &canvas,
+                        Rect &rect,
+                        const std::string &text)
 {
     TCustomOxMenu &menu = *data.Owner;
     if (menu.OnMeasureCaption)
@@ -187,10 +189,10 @@ void copyFromCache(platform::Canvas &canvas, const QImage &cache, const Rect &ar
     if (!painter || area.IsEmpty())
         return;
     const qreal ratio = cache.devicePixelRatio();
-    painter->drawImage(area.toQRect(),
-                       cache,
-                       QRectF(area.Left * ratio, area.Top * ratio, area.Width() * ratio,
-                              area.Height() * ratio));
+    painter->drawImage(
+        area.toQRect(),
+        cache,
+        QRectF(area.Left * ratio, area.Top * ratio, area.Width() * ratio, area.Height() * ratio));
 }
 
 void drawBanner(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &draw, Effective &e)
@@ -229,14 +231,20 @@ void drawBanner(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &dr
             painter.save();
             painter.translate((b.Width() - textHeight) / 2, bannerRect.Height() - 5);
             painter.rotate(-90);
-            DrawText3D(bits, Rect(0, 0, length, textHeight), text, b.Font3D(),
+            DrawText3D(bits,
+                       Rect(0, 0, length, textHeight),
+                       text,
+                       b.Font3D(),
                        platform::DT_NOCLIP | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
                        length);
             painter.restore();
         } else {
             const int length = bannerRect.Width() - 5;
             const int top = (b.Width() - textHeight) / 2;
-            DrawText3D(bits, Rect(5, top, 5 + length, top + textHeight), text, b.Font3D(),
+            DrawText3D(bits,
+                       Rect(5, top, 5 + length, top + textHeight),
+                       text,
+                       b.Font3D(),
                        platform::DT_NOCLIP | platform::DT_SINGLELINE | platform::DT_NOPREFIX,
                        length);
         }
@@ -259,10 +267,14 @@ void drawMenuBackground(ToxMenuData &data,
         ++state().stats.backgroundPaints;
         QPainter painter(&cache.bitmap);
         platform::Canvas bits(&painter);
-        PaintBackground(bits, m, e.background->Style(), e.background->GradientObject(),
-                        e.background->Picture(), e.color);
+        PaintBackground(bits,
+                        m,
+                        e.background->Style(),
+                        e.background->GradientObject(),
+                        e.background->Picture(),
+                        e.color);
     }
-    (void) data;
+    (void)data;
     copyFromCache(canvas, cache.bitmap, area.Intersected(m));
 }
 
@@ -417,12 +429,14 @@ std::string ShortCutText(const QKeySequence &shortcut)
     default:
         break;
     }
-    return text + QKeySequence(combination.key()).toString(QKeySequence::PortableText).toStdString();
+    return text
+           + QKeySequence(combination.key()).toString(QKeySequence::PortableText).toStdString();
 }
 
 // ---- painting helpers ----------------------------------------------------------------
 
-void DrawFrame3D(platform::Canvas &canvas, Rect &rect, TColor topColor, TColor bottomColor, int width)
+void DrawFrame3D(
+    platform::Canvas &canvas, Rect &rect, TColor topColor, TColor bottomColor, int width)
 {
     const Rect before = rect;
     const platform::Pen saved = canvas.pen();
@@ -785,7 +799,11 @@ void DrawMenuItem(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &
     canvas.brush().Style = platform::BrushStyle::Clear;
 
     if (data.Style == oxmWin95 && someEntryChecked(item)) {
-        DrawCheckMark(data, canvas, rc.Left, rc.Top + (rc.Height() - CheckMarkHeight()) / 2, item,
+        DrawCheckMark(data,
+                      canvas,
+                      rc.Left,
+                      rc.Top + (rc.Height() - CheckMarkHeight()) / 2,
+                      item,
                       draw.selected);
         rc.Left += CheckMarkWidth();
         g = g.Offset(CheckMarkWidth(), 0);
@@ -809,14 +827,22 @@ void DrawMenuItem(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &
     const int y = rc.Top + (rc.Height() - t.Bottom) / 2;
     if (!handled) {
         const int x = rc.Left + 4;
-        DrawText3D(canvas, Rect(x, y, x + 1, y + 1), text, effect,
-                   platform::DT_NOCLIP | platform::DT_EXPANDTABS, 0);
+        DrawText3D(canvas,
+                   Rect(x, y, x + 1, y + 1),
+                   text,
+                   effect,
+                   platform::DT_NOCLIP | platform::DT_EXPANDTABS,
+                   0);
     }
     if (showsShortCut(item)) {
         const std::string shortcut = ShortCutText(item->ShortCut());
         const int x = rc.Right - canvas.TextWidth(shortcut) - CheckMarkWidth() - 4;
-        DrawText3D(canvas, Rect(x, y, x + 1, y + 1), shortcut, effect,
-                   platform::DT_NOCLIP | platform::DT_NOPREFIX, 0);
+        DrawText3D(canvas,
+                   Rect(x, y, x + 1, y + 1),
+                   shortcut,
+                   effect,
+                   platform::DT_NOCLIP | platform::DT_NOPREFIX,
+                   0);
     }
 
     if (data.Style == oxmWin97) {
@@ -827,7 +853,8 @@ void DrawMenuItem(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &
             canvas.FillRect(g);
         canvas.brush().Style = platform::BrushStyle::Clear;
         const auto centred = [&](int w, int h, int shift) {
-            return QPoint(g.Left + (g.Width() - w) / 2 + shift, g.Top + (g.Height() - h) / 2 + shift);
+            return QPoint(g.Left + (g.Width() - w) / 2 + shift,
+                          g.Top + (g.Height() - h) / 2 + shift);
         };
         Rect frame = g;
         if (glyph || item->Checked()) {
@@ -855,7 +882,11 @@ void DrawMenuItem(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &
             }
         }
     } else if (data.Style == oxmWin95 && glyph) {
-        DrawGlyph(data, canvas, g.Left + 1, g.Top + (g.Height() - image.height()) / 2, item,
+        DrawGlyph(data,
+                  canvas,
+                  g.Left + 1,
+                  g.Top + (g.Height() - image.height()) / 2,
+                  item,
                   draw.selected);
     }
     if (item->Count() > 0) {

@@ -61,24 +61,17 @@ void PaintBackground(platform::Canvas &canvas,
                      const QImage &picture,
                      platform::TColor colour);
 // Paints the dark pixels of a picture in Colour at (X, Y); the others stay.
-void PaintDarkPixels(platform::Canvas &canvas, int x, int y, const QImage &picture, platform::TColor colour);
+void PaintDarkPixels(
+    platform::Canvas &canvas, int x, int y, const QImage &picture, platform::TColor colour);
 // The disabled look of a glyph: a shadow pass and, embossed, a highlight pass.
 void DrawDisabledGlyph(platform::Canvas &canvas, int x, int y, const QImage &glyph, bool embossed);
 // The 8 x 8 pattern of checked glyph boxes inverted over Rect.
 void DrawCheckedPattern(platform::Canvas &canvas, const platform::Rect &rect);
 // The check mark or radio bullet of a checked item in the font colour (grey when disabled).
-void DrawCheckMark(ToxMenuData &data,
-                   platform::Canvas &canvas,
-                   int x,
-                   int y,
-                   TMenuItem *item,
-                   bool selected);
-void DrawGlyph(ToxMenuData &data,
-               platform::Canvas &canvas,
-               int x,
-               int y,
-               TMenuItem *item,
-               bool selected);
+void DrawCheckMark(
+    ToxMenuData &data, platform::Canvas &canvas, int x, int y, TMenuItem *item, bool selected);
+void DrawGlyph(
+    ToxMenuData &data, platform::Canvas &canvas, int x, int y, TMenuItem *item, bool selected);
 
 // The check-mark pictures: dark pixels on white, of the check-mark size.
 int CheckMarkWidth();

@@ -202,7 +202,9 @@ public:
 class MenuItemStyle final : public QProxyStyle
 {
 public:
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    int pixelMetric(PixelMetric metric,
+                    const QStyleOption *option,
+                    const QWidget *widget) const override
     {
         if (ownerDrawn(widget)) {
             switch (metric) {
@@ -311,8 +313,8 @@ TMenuWindow::TMenuWindow(TCustomOxMenu *menu, TMenuItem *parentItem, QWidget *pa
             try {
                 item->Click();
             } catch (const std::exception &e) {
-                qCWarning(lcWidgets) << "Menu entry" << action->text()
-                                     << "failed:" << platform::exceptionText(e);
+                qCWarning(lcWidgets)
+                    << "Menu entry" << action->text() << "failed:" << platform::exceptionText(e);
             }
         }
     });
@@ -427,7 +429,7 @@ void TMenuWindow::refreshCaptionTexts()
     CaptionTexts.clear();
     for (TMenuItem *item : Entries())
         CaptionTexts.push_back(item->Enabled() && !item->IsLine() ? MenuCharText(item->Caption())
-                                                                   : std::string());
+                                                                  : std::string());
 }
 
 void TMenuWindow::showEvent(QShowEvent *event)
@@ -499,8 +501,8 @@ void TMenuWindow::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    const Qt::KeyboardModifiers mods = event->modifiers()
-                                       & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods
+        = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QString text = event->text();
     if (mods == Qt::NoModifier && text.size() == 1 && text.at(0).isPrint()
         && !text.at(0).isSpace()) {
@@ -531,8 +533,8 @@ void TMenuWindow::handleLetter(char key)
     } else {
         std::vector<MenuCharEntry> list;
         for (std::size_t i = 0; i < entries.size(); ++i)
-            list.push_back({entries[i]->Caption(), entries[i]->Enabled(),
-                            static_cast<int>(i) == hilite});
+            list.push_back(
+                {entries[i]->Caption(), entries[i]->Enabled(), static_cast<int>(i) == hilite});
         result = ProcessMenuChar(list, key);
     }
     const int code = static_cast<int>(result >> 16);

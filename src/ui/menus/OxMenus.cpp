@@ -319,7 +319,7 @@ void ToxPopupMenu::Popup(int x, int y)
     m_captionTexts.clear();
     for (TMenuItem *item : window->Entries())
         m_captionTexts.push_back(item->Enabled() && !item->IsLine() ? MenuCharText(item->Caption())
-                                                                     : std::string());
+                                                                    : std::string());
     window->CaptionTexts = m_captionTexts;
     Data().setModified(false);
     const QSize size = window->sizeHint();

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 namespace widgets {
 
 class ImageList;
@@ -162,8 +161,6 @@ public:
     // Kept for the forms that set it; Qt's menus take either button.
     TTrackButton TrackButton = tbRightButton;
     std::function<void(ToxPopupMenu *sender)> OnPopup;
-    // The item the user may refer to after showing (VCL's PopupComponent).
-    QPointer<QObject> PopupComponent;
 
     // Shows the menu at the global position (X, Y), aligned as set.
     virtual void Popup(int x, int y);

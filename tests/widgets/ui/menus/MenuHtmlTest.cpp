@@ -1,6 +1,6 @@
+#include "ui/menus/MenuHtml.h"
 #include "support/CaseNames.h"
 #include "support/RecordingCanvas.h"
-#include "ui/menus/MenuHtml.h"
 #include "ui/menus/MenuPaint.h"
 #include "ui/menus/OxMenus.h"
 
@@ -19,7 +19,8 @@ struct StripCase
 };
 
 class StripHtml : public testing::TestWithParam<StripCase>
-{};
+{
+};
 
 TEST_P(StripHtml, LeavesTheText)
 {
@@ -29,14 +30,15 @@ TEST_P(StripHtml, LeavesTheText)
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     StripHtml,
-    testing::Values(StripCase{"bold tags", "<b>Kopieren</b>", "Kopieren"},
-                    StripCase{"leading comment", "<!-- Hinweis <b> -->Text", "Text"},
-                    StripCase{"unclosed tag drops the rest", "Ein<font color=red Rest", "Ein"},
-                    StripCase{"gt inside a quoted attribute", "<font color=\"a>b\">Rot</font>", "Rot"},
-                    StripCase{"single quotes", "<font face='x>y'>Z</font>", "Z"},
-                    StripCase{"escaped quote in attribute", "<a title=\"x\\\"y>z\">Link</a>", "Link"},
-                    StripCase{"entities stay", "A &amp; B", "A &amp; B"},
-                    StripCase{"empty text", "", ""}),
+    testing::Values(
+        StripCase{"bold tags", "<b>Kopieren</b>", "Kopieren"},
+        StripCase{"leading comment", "<!-- Hinweis <b> -->Text", "Text"},
+        StripCase{"unclosed tag drops the rest", "Ein<font color=red Rest", "Ein"},
+        StripCase{"gt inside a quoted attribute", "<font color=\"a>b\">Rot</font>", "Rot"},
+        StripCase{"single quotes", "<font face='x>y'>Z</font>", "Z"},
+        StripCase{"escaped quote in attribute", "<a title=\"x\\\"y>z\">Link</a>", "Link"},
+        StripCase{"entities stay", "A &amp; B", "A &amp; B"},
+        StripCase{"empty text", "", ""}),
     testsupport::namedBy(&StripCase::name));
 
 struct AmpCase
@@ -47,7 +49,8 @@ struct AmpCase
 };
 
 class CaptionAmpersand : public testing::TestWithParam<AmpCase>
-{};
+{
+};
 
 TEST_P(CaptionAmpersand, Rule)
 {
@@ -56,14 +59,15 @@ TEST_P(CaptionAmpersand, Rule)
     EXPECT_EQ(text, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases,
-                         CaptionAmpersand,
-                         testing::Values(AmpCase{"access key goes", "&Datei", "Datei"},
-                                         AmpCase{"all go after a letter", "&Kopieren & Co", "Kopieren  Co"},
-                                         AmpCase{"blank after keeps them", "A & B", "A & B"},
-                                         AmpCase{"last character keeps it", "AB&", "AB&"},
-                                         AmpCase{"none", "Datei", "Datei"}),
-                         testsupport::namedBy(&AmpCase::name));
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    CaptionAmpersand,
+    testing::Values(AmpCase{"access key goes", "&Datei", "Datei"},
+                    AmpCase{"all go after a letter", "&Kopieren & Co", "Kopieren  Co"},
+                    AmpCase{"blank after keeps them", "A & B", "A & B"},
+                    AmpCase{"last character keeps it", "AB&", "AB&"},
+                    AmpCase{"none", "Datei", "Datei"}),
+    testsupport::namedBy(&AmpCase::name));
 
 namespace {
 
@@ -82,13 +86,21 @@ struct HtmlScope
 class RecordingHtml final : public TAbstractMenuHtml
 {
 public:
-    bool DrawCaption(TMenuItem *, platform::Canvas &, platform::Rect &rect, const std::string &text, bool selected) override
+    bool DrawCaption(TMenuItem *,
+                     platform::Canvas &,
+                     platform::Rect &rect,
+                     const std::string &text,
+                     bool selected) override
     {
         calls.push_back("draw " + text + (selected ? " selected" : ""));
         drawRect = rect;
         return false;
     }
-    bool MeasureCaption(TMenuItem *, platform::Canvas &, platform::Rect &, const std::string &text, int maxWidth) override
+    bool MeasureCaption(TMenuItem *,
+                        platform::Canvas &,
+                        platform::Rect &,
+                        const std::string &text,
+                        int maxWidth) override
     {
         calls.push_back("measure " + text + " " + std::to_string(maxWidth));
         return false;
@@ -148,22 +160,24 @@ TEST(MenuHtml, TheMenusEventComesBeforeTheRendererAndMeasuringPassesMaxWidth200)
     EXPECT_EQ(renderer->drawRect.Top, 2);
 
     std::vector<std::string> events;
-    one.menu.OnDrawCaption = [&](TMenuItem *, platform::Canvas &, platform::Rect &, const std::string &, bool) {
-        events.push_back("draw");
-        return true;
-    };
-    one.menu.OnMeasureCaption = [&](TMenuItem *, platform::Canvas &, platform::Rect &r, const std::string &, int maxWidth) {
-        events.push_back("measure " + std::to_string(maxWidth));
-        r.Right = 77;
-        r.Bottom = 5;
-        return true;
-    };
+    one.menu.OnDrawCaption
+        = [&](TMenuItem *, platform::Canvas &, platform::Rect &, const std::string &, bool) {
+              events.push_back("draw");
+              return true;
+          };
+    one.menu.OnMeasureCaption =
+        [&](TMenuItem *, platform::Canvas &, platform::Rect &r, const std::string &, int maxWidth) {
+            events.push_back("measure " + std::to_string(maxWidth));
+            r.Right = 77;
+            r.Bottom = 5;
+            return true;
+        };
     testsupport::RecordingCanvas second;
     one.draw(second);
     MeasureMenuItem(one.menu.Data(), second, m);
     EXPECT_EQ(events, (std::vector<std::string>{"draw", "measure 200"}));
     EXPECT_EQ(renderer->calls.size(), 2u); // the renderer was not asked again
-    EXPECT_EQ(second.joinedText(), "");     // the event drew the caption
+    EXPECT_EQ(second.joinedText(), "");    // the event drew the caption
     // 77 wide; no check mark in the menu; 2 x 11 around the text and 5
     EXPECT_EQ(m.itemWidth, 77 + 4 - CheckMarkWidth() + 2 * 11 + 5);
 }
@@ -212,8 +226,13 @@ TEST(MenuHtml, BoldRunAndFontColourAreDrawn)
 TEST(MenuHtml, DisabledCaptionIsGreyButKeepsItsOwnColours)
 {
     const QImage grey = render("Grau <font color=\"#0000FF\">Blau</font>", false);
-    EXPECT_EQ(countPixels(grey, [](QRgb p) { return qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60; }), 0); // no black text
-    EXPECT_GT(countPixels(grey, [](QRgb p) { return qRed(p) == qGreen(p) && qRed(p) < 0xA0 && qRed(p) > 0x60; }), 5);
+    EXPECT_EQ(
+        countPixels(grey, [](QRgb p) { return qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60; }),
+        0); // no black text
+    EXPECT_GT(
+        countPixels(
+            grey, [](QRgb p) { return qRed(p) == qGreen(p) && qRed(p) < 0xA0 && qRed(p) > 0x60; }),
+        5);
     EXPECT_GT(countPixels(grey, [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60; }), 5);
 }
 

@@ -1,6 +1,6 @@
+#include "core/ColorScheme.h"
 #include "support/CaseNames.h"
 #include "support/TempDir.h"
-#include "core/ColorScheme.h"
 #include "ui/menus/MenuRouting.h"
 #include "ui/menus/OxMenus.h"
 
@@ -49,7 +49,8 @@ struct ColorCase
 };
 
 class MenuColorPropagation : public testing::TestWithParam<ColorCase>
-{};
+{
+};
 
 TEST_P(MenuColorPropagation, ReachesOnlyItemsWithParentFlag)
 {
@@ -72,8 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
     MenuColorPropagation,
     testing::Values(
         ColorCase{"no explicit colour", 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
-        ColorCase{"top item set shields its subtree", 1, 0x111111, 0x111111, 0x111111, 0x111111, 0xFFFF},
-        ColorCase{"inner item set shields below it", 2, 0xFFFF, 0x222222, 0x222222, 0xFFFF, 0xFFFF}),
+        ColorCase{
+            "top item set shields its subtree", 1, 0x111111, 0x111111, 0x111111, 0x111111, 0xFFFF},
+        ColorCase{
+            "inner item set shields below it", 2, 0xFFFF, 0x222222, 0x222222, 0xFFFF, 0xFFFF}),
     testsupport::namedBy(&ColorCase::name));
 
 TEST(MenuModel, ColorChangeVisitsItemsDepthFirst)
@@ -157,7 +160,8 @@ struct LinesCase
 };
 
 class MenuCaptionLines : public testing::TestWithParam<LinesCase>
-{};
+{
+};
 
 TEST_P(MenuCaptionLines, CountAndAppend)
 {
@@ -271,7 +275,8 @@ struct SchemeCase
 };
 
 class MenuColorScheme : public testing::TestWithParam<SchemeCase>
-{};
+{
+};
 
 TEST_P(MenuColorScheme, SetsColorAndBackgroundGradientFromTheFile)
 {
@@ -296,11 +301,27 @@ TEST_P(MenuColorScheme, SetsColorAndBackgroundGradientFromTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     MenuColorScheme,
-    testing::Values(
-        SchemeCase{"popup menu", 0, "MENUPOP_Color=clRed\r\nMENUPOP_FirstColor=$00123456\r\n", 0x0000FF, 0x123456},
-        SchemeCase{"derived popup menu", 1, "MENUPOP_Color=clLime\r\nMENUPOP_FirstColor=clBlue\r\n", 0x00FF00, 0xFF0000},
-        SchemeCase{"main menu", 2, "MENU_Color=clAqua\r\nMENU_FirstColor=clSilver\r\nMENUPOP_Color=clRed\r\n", 0xFFFF00, 0xC0C0C0},
-        SchemeCase{"component key", 0, "MENUPOP_Color=clRed\r\nFMain.pop|Color=clNavy\r\n", 0x800000, 0xFFFFFF}),
+    testing::Values(SchemeCase{"popup menu",
+                               0,
+                               "MENUPOP_Color=clRed\r\nMENUPOP_FirstColor=$00123456\r\n",
+                               0x0000FF,
+                               0x123456},
+                    SchemeCase{"derived popup menu",
+                               1,
+                               "MENUPOP_Color=clLime\r\nMENUPOP_FirstColor=clBlue\r\n",
+                               0x00FF00,
+                               0xFF0000},
+                    SchemeCase{
+                        "main menu",
+                        2,
+                        "MENU_Color=clAqua\r\nMENU_FirstColor=clSilver\r\nMENUPOP_Color=clRed\r\n",
+                        0xFFFF00,
+                        0xC0C0C0},
+                    SchemeCase{"component key",
+                               0,
+                               "MENUPOP_Color=clRed\r\nFMain.pop|Color=clNavy\r\n",
+                               0x800000,
+                               0xFFFFFF}),
     testsupport::namedBy(&SchemeCase::name));
 
 TEST(MenuModel, TwoMainMenusOfAFormShareOneFilterThatGoesWithTheSecond)

@@ -1,7 +1,7 @@
+#include "ui/menus/MenuPaint.h"
 #include "support/CaseNames.h"
 #include "support/RecordingCanvas.h"
 #include "ui/menus/MenuHtml.h"
-#include "ui/menus/MenuPaint.h"
 #include "ui/menus/OxMenus.h"
 
 #include <QImage>
@@ -309,7 +309,8 @@ struct EffectCase
 };
 
 class Text3DEffects : public testing::TestWithParam<EffectCase>
-{};
+{
+};
 
 TEST_P(Text3DEffects, PassesAndOffsets)
 {

@@ -1,7 +1,7 @@
+#include "ui/menus/MenuRouting.h"
 #include "support/CaseNames.h"
 #include "ui/menus/MenuHtml.h"
 #include "ui/menus/MenuPaint.h"
-#include "ui/menus/MenuRouting.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -37,7 +37,8 @@ struct PopupCharCase
 };
 
 class PopupMenuCharTable : public testing::TestWithParam<PopupCharCase>
-{};
+{
+};
 
 TEST_P(PopupMenuCharTable, Result)
 {
@@ -53,13 +54,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases,
     PopupMenuCharTable,
     testing::Values(
-        PopupCharCase{"first o selects the first", {"Oben", "Offen", "Sichern"}, -1, 'o', MNC_SELECT, 0},
-        PopupCharCase{"second o selects the next", {"Oben", "Offen", "Sichern"}, 0, 'o', MNC_SELECT, 1},
-        PopupCharCase{"o after the last wraps", {"Oben", "Offen", "Sichern"}, 1, 'O', MNC_SELECT, 0},
+        PopupCharCase{
+            "first o selects the first", {"Oben", "Offen", "Sichern"}, -1, 'o', MNC_SELECT, 0},
+        PopupCharCase{
+            "second o selects the next", {"Oben", "Offen", "Sichern"}, 0, 'o', MNC_SELECT, 1},
+        PopupCharCase{
+            "o after the last wraps", {"Oben", "Offen", "Sichern"}, 1, 'O', MNC_SELECT, 0},
         PopupCharCase{"s executes at once", {"Oben", "Offen", "Sichern"}, 0, 's', MNC_EXECUTE, 2},
         PopupCharCase{"disabled never matches", {"Oben", "", "Sichern"}, -1, 'o', MNC_EXECUTE, 0},
-        PopupCharCase{"stripped tags match", {StripHtmlTags("<b>Sichern</b>"), "Oben"}, -1, 's', MNC_EXECUTE, 0},
-        PopupCharCase{"access key mark is no letter", {MenuCharText("&Kopieren"), MenuCharText("Einf&&gen")}, -1, 'k', MNC_EXECUTE, 0},
+        PopupCharCase{"stripped tags match",
+                      {StripHtmlTags("<b>Sichern</b>"), "Oben"},
+                      -1,
+                      's',
+                      MNC_EXECUTE,
+                      0},
+        PopupCharCase{"access key mark is no letter",
+                      {MenuCharText("&Kopieren"), MenuCharText("Einf&&gen")},
+                      -1,
+                      'k',
+                      MNC_EXECUTE,
+                      0},
         PopupCharCase{"umlaut without case", {"\xC4ndern", "Oben"}, -1, '\xE4', MNC_EXECUTE, 0},
         PopupCharCase{"no match ignores", {"Oben", "Offen"}, -1, 'x', MNC_IGNORE, 0}),
     testsupport::namedBy(&PopupCharCase::name));
@@ -74,7 +88,8 @@ struct MainCharCase
 };
 
 class ProcessMenuCharTable : public testing::TestWithParam<MainCharCase>
-{};
+{
+};
 
 TEST_P(ProcessMenuCharTable, Result)
 {
@@ -91,14 +106,34 @@ INSTANTIATE_TEST_SUITE_P(
     ProcessMenuCharTable,
     testing::Values(
         MainCharCase{"one access key executes", {{"&Datei"}, {"&Suchen"}}, 's', MNC_EXECUTE, 1},
-        MainCharCase{"access key before first letter", {{"Sichern"}, {"Speichern &unter"}, {"&Schließen"}}, 's', MNC_EXECUTE, 2},
-        MainCharCase{"two access keys select the first", {{"&Oben"}, {"&Offen"}}, 'o', MNC_SELECT, 0},
-        MainCharCase{"two access keys then the next", {{"&Oben", true, true}, {"&Offen"}, {"&Ort"}}, 'o', MNC_SELECT, 1},
-        MainCharCase{"only disabled access key closes", {{"&Datei", false}, {"Drucken"}}, 'd', MNC_CLOSE, 0},
-        MainCharCase{"disabled and enabled access key", {{"&Datei", false}, {"&Drucken"}}, 'd', MNC_EXECUTE, 1},
-        MainCharCase{"no access key falls back to first letters", {{"Oben"}, {"Sichern"}}, 's', MNC_EXECUTE, 1},
-        MainCharCase{"disabled first letter closes", {{"Oben", false}, {"Offen"}}, 'o', MNC_CLOSE, 0},
-        MainCharCase{"double ampersand is no access key", {{"A&&B"}, {"&Bild"}}, 'b', MNC_EXECUTE, 1},
+        MainCharCase{"access key before first letter",
+                     {{"Sichern"}, {"Speichern &unter"}, {"&Schließen"}},
+                     's',
+                     MNC_EXECUTE,
+                     2},
+        MainCharCase{
+            "two access keys select the first", {{"&Oben"}, {"&Offen"}}, 'o', MNC_SELECT, 0},
+        MainCharCase{"two access keys then the next",
+                     {{"&Oben", true, true}, {"&Offen"}, {"&Ort"}},
+                     'o',
+                     MNC_SELECT,
+                     1},
+        MainCharCase{
+            "only disabled access key closes", {{"&Datei", false}, {"Drucken"}}, 'd', MNC_CLOSE, 0},
+        MainCharCase{"disabled and enabled access key",
+                     {{"&Datei", false}, {"&Drucken"}},
+                     'd',
+                     MNC_EXECUTE,
+                     1},
+        MainCharCase{"no access key falls back to first letters",
+                     {{"Oben"}, {"Sichern"}},
+                     's',
+                     MNC_EXECUTE,
+                     1},
+        MainCharCase{
+            "disabled first letter closes", {{"Oben", false}, {"Offen"}}, 'o', MNC_CLOSE, 0},
+        MainCharCase{
+            "double ampersand is no access key", {{"A&&B"}, {"&Bild"}}, 'b', MNC_EXECUTE, 1},
         MainCharCase{"nothing matches", {{"&Oben"}}, 'x', MNC_IGNORE, 0}),
     testsupport::namedBy(&MainCharCase::name));
 
@@ -120,7 +155,12 @@ struct ShownPopup
     ShownPopup()
     {
         ApplyStandardMenuLook(menu, "Text bearbeiten");
-        for (const char *caption : {"Oben", "Offen", "Sichern", "Schlie\xDF" "en", "<b>Tabelle</b>"}) {
+        for (const char *caption : {"Oben",
+                                    "Offen",
+                                    "Sichern",
+                                    "Schlie\xDF"
+                                    "en",
+                                    "<b>Tabelle</b>"}) {
             auto item = std::make_unique<ToxMenuItem>();
             item->setCaption(caption);
             TMenuItem *raw = menu.Items()->Add(std::move(item));
