@@ -1,5 +1,6 @@
 #include "ui/menus/OxMenus.h"
 
+#include "controls/paint/ImageList.h"
 #include "platform/Cp1252.h"
 #include "ui/menus/MenuHtml.h"
 #include "ui/menus/MenuPaint.h"
@@ -68,6 +69,7 @@ TCustomOxMenu::~TCustomOxMenu()
 void TCustomOxMenu::setImages(ImageList *images)
 {
     m_images = images;
+    m_imagesAlive = images ? images->Alive() : std::weak_ptr<const ImageList *>();
     ItemsChanged(false);
 }
 

@@ -60,7 +60,8 @@ public:
     ~TCustomOxMenu() override;
 
     TMenuItem *Items() { return &m_items; }
-    ImageList *Images() const { return m_images; }
+    // The glyphs of the entries; nullptr once the list is freed.
+    ImageList *Images() const { return m_imagesAlive.expired() ? nullptr : m_images; }
     void setImages(ImageList *images);
     ToxMenuData &Data() { return m_data; }
 
@@ -116,6 +117,7 @@ private:
     TMenuItem m_items;
     ToxMenuData m_data;
     ImageList *m_images = nullptr;
+    std::weak_ptr<const ImageList *> m_imagesAlive;
     bool m_ownerDrawn = true;
 };
 

@@ -1,4 +1,5 @@
 #include "ui/menus/MenuPaint.h"
+#include "controls/paint/ImageList.h"
 #include "support/CaseNames.h"
 #include "support/RecordingCanvas.h"
 #include "ui/menus/MenuHtml.h"
@@ -474,4 +475,58 @@ TEST(MenuCaches, OneMenuShownTwicePaintsTheBackgroundOnce)
     // the gradient now runs to the new colour
     const QRgb last = image.pixel(119, 39);
     EXPECT_TRUE(qRed(last) < 10 && qGreen(last) > 245 && qBlue(last) < 10) << std::hex << last;
+}
+
+TEST(MenuPaint, GlyphComesFromTheImageListByTagOrIndexAndGoesWithTheList)
+{
+    Menu m;
+    ToxMenuItem *item = m.add("Bild");
+    auto images = std::make_unique<ImageList>(16, 16);
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    images->Add(red);
+    images->Add(blue);
+    m.menu.setImages(images.get());
+    const QRect box(1, 2, 16, 16); // G.Left + 1, centred in the 20-pixel glyph box
+    const auto count = [&](const QImage &image, QRgb colour) {
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                n += image.pixel(x, y) == colour ? 1 : 0;
+        return n;
+    };
+    item->setImageIndex(1);
+    EXPECT_EQ(count(m.render(120, 22), qRgb(0, 0, 255)), 256);
+    item->Tag = 0;
+    m.menu.setOptions(m.menu.Options() | oxmUseTagAsImageIndex);
+    EXPECT_EQ(count(m.render(120, 22), qRgb(255, 0, 0)), 256);
+    images.reset();
+    EXPECT_EQ(m.menu.Images(), nullptr);
+    const QImage without = m.render(120, 22);
+    EXPECT_EQ(count(without, qRgb(255, 0, 0)), 0);
+}
+
+TEST(MenuPaint, Win97CheckedEntryIsSunkenWithTheCheckedPattern)
+{
+    Menu m;
+    m.menu.setStyle(oxmWin97);
+    ToxMenuItem *item = m.add("An");
+    item->setChecked(true);
+    m.menu.Font().setColor(platform::clBlack);
+    const QImage image = m.render(120, 22);
+    // the glyph box: shadow on its top-left edge, highlight on its bottom-right edge
+    EXPECT_EQ(image.pixel(0, 5), rgbOf(platform::clBtnShadow));
+    EXPECT_EQ(image.pixel(5, 0), rgbOf(platform::clBtnShadow));
+    const int box = 11 + 4; // |height| + internal leading + 4, at least
+    int white = 0;
+    int face = 0;
+    for (int y = 1; y < box - 1; ++y)
+        for (int x = 1; x < box - 1; ++x) {
+            white += image.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+            face += image.pixel(x, y) == rgbOf(platform::clBtnFace) ? 1 : 0;
+        }
+    EXPECT_GT(white, 10); // the checked pattern's dots
+    EXPECT_GT(face, 10);
 }

@@ -310,8 +310,21 @@ TEST(MenuRouting, PopupAlignmentAndOnPopup)
     menu.Window()->hide();
 }
 
-TEST(MenuRouting, MainMenuDropDownTakesLettersByAccessKey)
+struct DropDownCase
 {
+    const char *name;
+    std::vector<QString> keys;
+    std::vector<std::string> clicked;
+    bool stillOpen;
+};
+
+class MainMenuDropDownKeys : public testing::TestWithParam<DropDownCase>
+{
+};
+
+TEST_P(MainMenuDropDownKeys, OnARealMenu)
+{
+    const DropDownCase &c = GetParam();
     QMainWindow form;
     ToxMenu menu(&form);
     ApplyStandardMenuLook(menu, "Editor");
@@ -319,12 +332,14 @@ TEST(MenuRouting, MainMenuDropDownTakesLettersByAccessKey)
     file->setCaption("&Datei");
     TMenuItem *fileItem = menu.Items()->Add(std::move(file));
     std::vector<std::string> clicked;
-    for (const char *caption : {"&Neu", "&Öffnen", "Speichern &unter", "&Speichern"}) {
+    for (const char *caption :
+         {"&Neu", "&Offen", "&Ort", "Speichern &unter", "&Speichern", "&Drucken", "Beenden"}) {
         auto item = std::make_unique<ToxMenuItem>();
         item->setCaption(caption);
         TMenuItem *raw = fileItem->Add(std::move(item));
         raw->OnClick = [&](TMenuItem *sender) { clicked.push_back(sender->Caption()); };
     }
+    fileItem->Items(5)->setEnabled(false);
     QApplication::processEvents(); // the entries follow the added items
     ASSERT_EQ(form.menuBar()->actions().size(), 1);
     EXPECT_EQ(form.menuBar()->actions()[0]->text(), QStringLiteral("&Datei"));
@@ -332,8 +347,26 @@ TEST(MenuRouting, MainMenuDropDownTakesLettersByAccessKey)
     ASSERT_NE(dropDown, nullptr);
     dropDown->popup(QPoint(10, 30));
     QApplication::processEvents();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
-    QApplication::sendEvent(dropDown, &press);
-    QApplication::processEvents();
-    EXPECT_EQ(clicked, std::vector<std::string>{"&Speichern"});
+    for (const QString &key : c.keys) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, key);
+        QApplication::sendEvent(dropDown, &press);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(clicked, c.clicked);
+    EXPECT_EQ(dropDown->isVisible(), c.stillOpen);
+    if (c.stillOpen) {
+        ASSERT_NE(dropDown->activeAction(), nullptr);
+        EXPECT_EQ(dropDown->activeAction(), fileItem->Items(2)->Action);
+    }
+    dropDown->hide();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    MainMenuDropDownKeys,
+    testing::Values(DropDownCase{"access key executes", {"s"}, {"&Speichern"}, false},
+                    DropDownCase{
+                        "two access keys select the first then the next", {"o", "o"}, {}, true},
+                    DropDownCase{"only disabled access key closes", {"d"}, {}, false},
+                    DropDownCase{"first letter without access key", {"b"}, {"Beenden"}, false}),
+    testsupport::namedBy(&DropDownCase::name));
