@@ -662,6 +662,18 @@ void DrawGlyph(
         canvas.Draw(x, y, glyph);
         return;
     }
+    if (fromList) {
+        // A list's glyph goes grey as its mask: every opaque pixel is dark.
+        QImage mask(glyph.size(), QImage::Format_RGB32);
+        const QImage argb = glyph.convertToFormat(QImage::Format_ARGB32);
+        for (int py = 0; py < argb.height(); ++py)
+            for (int px = 0; px < argb.width(); ++px)
+                mask.setPixel(px,
+                              py,
+                              qAlpha(argb.pixel(px, py)) >= 128 ? qRgb(0, 0, 0)
+                                                                : qRgb(255, 255, 255));
+        glyph = mask;
+    }
     DrawDisabledGlyph(canvas, x, y, glyph, !(selected && data.Style == oxmWin95));
 }
 

@@ -530,3 +530,24 @@ TEST(MenuPaint, Win97CheckedEntryIsSunkenWithTheCheckedPattern)
     EXPECT_GT(white, 10); // the checked pattern's dots
     EXPECT_GT(face, 10);
 }
+
+TEST(MenuPaint, DisabledListGlyphIsGreyedByItsMask)
+{
+    Menu m;
+    ToxMenuItem *item = m.add("Aus");
+    ImageList images(16, 16);
+    QImage square(16, 16, QImage::Format_RGB32);
+    square.fill(Qt::white);
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            square.setPixel(x, y, qRgb(255, 255, 0)); // light, yet opaque
+    images.Add(square, platform::clWhite);
+    m.menu.setImages(&images);
+    item->setImageIndex(0);
+    item->setEnabled(false);
+    const QImage image = m.render(120, 22);
+    const QRect box(0, 0, 22, 22);
+    EXPECT_EQ(colourPixels(image, box, platform::clBtnShadow), 15);
+    EXPECT_EQ(colourPixels(image, box, platform::clBtnHighlight), 15);
+    EXPECT_EQ(colourPixels(image, box, 0x00FFFF), 0); // none of its own colour
+}

@@ -370,3 +370,21 @@ INSTANTIATE_TEST_SUITE_P(
                     DropDownCase{"only disabled access key closes", {"d"}, {}, false},
                     DropDownCase{"first letter without access key", {"b"}, {"Beenden"}, false}),
     testsupport::namedBy(&DropDownCase::name));
+
+TEST(MenuRouting, NormalStyleLeavesTheEntriesToQt)
+{
+    ToxPopupMenu menu(nullptr);
+    ApplyStandardMenuLook(menu, "Text");
+    auto item = std::make_unique<ToxMenuItem>();
+    item->setCaption("Eins");
+    menu.Items()->Add(std::move(item));
+    menu.setStyle(oxmNormal);
+    EXPECT_FALSE(menu.ItemsOwnerDrawn());
+    menu.Popup(50, 50);
+    QApplication::processEvents();
+    const QImage image = menu.Window()->grab().toImage();
+    // Qt's frame and face, not the banner and the yellow background
+    EXPECT_NE(image.pixel(5, image.height() / 2) | 0xFF000000u, qRgb(0x80, 0x80, 0x80));
+    EXPECT_NE(image.pixel(image.width() - 3, image.height() / 2) | 0xFF000000u, qRgb(255, 255, 0));
+    menu.Window()->hide();
+}
