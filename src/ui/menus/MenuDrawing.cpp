@@ -151,7 +151,7 @@ std::string ShortCutText(const QKeySequence &shortcut)
     case Qt::Key_Insert:
         return text + "Einfg";
     case Qt::Key_Backspace:
-        return text + "Rück";
+        return text + "R\xFC\x63k"; // Windows-1252, as every program text
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return text + "Eingabe";

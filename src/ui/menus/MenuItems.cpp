@@ -27,23 +27,61 @@ TMenuItem::~TMenuItem()
         EntryWindow->forget(this);
 }
 
-#define ITEM_SETTER(Type, name, member, rebuild)                                                   \
-    void TMenuItem::name(Type value)                                                               \
-    {                                                                                              \
-        if (member == value)                                                                       \
-            return;                                                                                \
-        member = value;                                                                            \
-        MenuChanged(rebuild);                                                                      \
-    }
+namespace {
 
-ITEM_SETTER(bool, setChecked, m_checked, false)
-ITEM_SETTER(bool, setEnabled, m_enabled, false)
-ITEM_SETTER(bool, setVisible, m_visible, true)
-ITEM_SETTER(bool, setRadioItem, m_radioItem, false)
-ITEM_SETTER(bool, setDefault, m_default, false)
-ITEM_SETTER(TMenuBreak, setBreak, m_break, true)
-ITEM_SETTER(int, setImageIndex, m_imageIndex, false)
-#undef ITEM_SETTER
+// Stores a changed value; true when it changed.
+template<class T>
+bool changeValue(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
+
+void TMenuItem::setChecked(bool value)
+{
+    if (changeValue(m_checked, value))
+        MenuChanged(false);
+}
+
+void TMenuItem::setEnabled(bool value)
+{
+    if (changeValue(m_enabled, value))
+        MenuChanged(false);
+}
+
+void TMenuItem::setVisible(bool value)
+{
+    if (changeValue(m_visible, value))
+        MenuChanged(true);
+}
+
+void TMenuItem::setRadioItem(bool value)
+{
+    if (changeValue(m_radioItem, value))
+        MenuChanged(false);
+}
+
+void TMenuItem::setDefault(bool value)
+{
+    if (changeValue(m_default, value))
+        MenuChanged(false);
+}
+
+void TMenuItem::setBreak(TMenuBreak value)
+{
+    if (changeValue(m_break, value))
+        MenuChanged(true);
+}
+
+void TMenuItem::setImageIndex(int value)
+{
+    if (changeValue(m_imageIndex, value))
+        MenuChanged(false);
+}
 
 void TMenuItem::setCaption(const std::string &value)
 {

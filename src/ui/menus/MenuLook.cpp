@@ -118,23 +118,60 @@ void ToxBanner::Changed()
         OnChange();
 }
 
-#define TOX_SETTER(Type, name, member)                                                             \
-    void ToxBanner::name(Type value)                                                               \
-    {                                                                                              \
-        if (member == value)                                                                       \
-            return;                                                                                \
-        member = value;                                                                            \
-        Changed();                                                                                 \
-    }
+namespace {
 
-TOX_SETTER(ToxmBackStyle, setStyle, m_style)
-TOX_SETTER(TColor, setColor, m_color)
-TOX_SETTER(T3DEffect, setFont3D, m_font3D)
-TOX_SETTER(int, setWidth, m_width)
-TOX_SETTER(bool, setVertical, m_vertical)
-TOX_SETTER(bool, setEnabled, m_enabled)
-TOX_SETTER(bool, setAutoSize, m_autoSize)
-#undef TOX_SETTER
+template<class T>
+bool changeValue(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
+
+void ToxBanner::setStyle(ToxmBackStyle value)
+{
+    if (changeValue(m_style, value))
+        Changed();
+}
+
+void ToxBanner::setColor(TColor value)
+{
+    if (changeValue(m_color, value))
+        Changed();
+}
+
+void ToxBanner::setFont3D(T3DEffect value)
+{
+    if (changeValue(m_font3D, value))
+        Changed();
+}
+
+void ToxBanner::setWidth(int value)
+{
+    if (changeValue(m_width, value))
+        Changed();
+}
+
+void ToxBanner::setVertical(bool value)
+{
+    if (changeValue(m_vertical, value))
+        Changed();
+}
+
+void ToxBanner::setEnabled(bool value)
+{
+    if (changeValue(m_enabled, value))
+        Changed();
+}
+
+void ToxBanner::setAutoSize(bool value)
+{
+    if (changeValue(m_autoSize, value))
+        Changed();
+}
 
 void ToxBanner::setCaption(const std::string &value)
 {

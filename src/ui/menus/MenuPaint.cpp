@@ -221,8 +221,10 @@ void drawBanner(ToxMenuData &data, platform::Canvas &canvas, TDrawItemStruct &dr
         const int textHeight = bits.TextHeight(text.empty() ? std::string("W") : text);
         if (b.Vertical()) {
             const int length = bannerRect.Height() - 5;
+            // Whole pixels, as the turned text starts on one.
+            const int left = (b.Width() - textHeight) / 2;
             painter.save();
-            painter.translate((b.Width() - textHeight) / 2, bannerRect.Height() - 5);
+            painter.translate(QPoint(left, length));
             painter.rotate(-90);
             DrawText3D(bits,
                        Rect(0, 0, length, textHeight),

@@ -162,7 +162,7 @@ TEST(MenuHtml, TheMenusEventComesBeforeTheRendererAndMeasuringPassesMaxWidth200)
     std::vector<std::string> events;
     one.menu.OnDrawCaption
         = [&](TMenuItem *, platform::Canvas &, platform::Rect &, const std::string &, bool) {
-              events.push_back("draw");
+              events.emplace_back("draw");
               return true;
           };
     one.menu.OnMeasureCaption =

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MainCharCase{"one access key executes", {{"&Datei"}, {"&Suchen"}}, 's', MNC_EXECUTE, 1},
         MainCharCase{"access key before first letter",
-                     {{"Sichern"}, {"Speichern &unter"}, {"&Schließen"}},
+                     {{"Sichern"}, {"Speichern &unter"}, {"&Schlie\xDF\x65n"}},
                      's',
                      MNC_EXECUTE,
                      2},
@@ -155,12 +155,8 @@ struct ShownPopup
     ShownPopup()
     {
         ApplyStandardMenuLook(menu, "Text bearbeiten");
-        for (const char *caption : {"Oben",
-                                    "Offen",
-                                    "Sichern",
-                                    "Schlie\xDF"
-                                    "en",
-                                    "<b>Tabelle</b>"}) {
+        for (const char *caption :
+             {"Oben", "Offen", "Sichern", "Schlie\xDF\x65n", "<b>Tabelle</b>"}) {
             auto item = std::make_unique<ToxMenuItem>();
             item->setCaption(caption);
             TMenuItem *raw = menu.Items()->Add(std::move(item));
