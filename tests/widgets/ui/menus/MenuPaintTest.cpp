@@ -551,3 +551,43 @@ TEST(MenuPaint, DisabledListGlyphIsGreyedByItsMask)
     EXPECT_EQ(colourPixels(image, box, platform::clBtnHighlight), 15);
     EXPECT_EQ(colourPixels(image, box, 0x00FFFF), 0); // none of its own colour
 }
+
+TEST(MenuPaint, BannerTextTooLongEndsInEllipsisRunningUpwards)
+{
+    Menu m;
+    ApplyStandardMenuLook(m.menu, "Internes Feld bearbeiten");
+    m.menu.Banner().Font().setName("DejaVu Sans");
+    m.menu.Background().setStyle(oxmSolid);
+    m.add("Eins");
+    m.add("Zwei");
+    const int height = 2 * 25;
+    const QImage image = m.render(150, 25);
+
+    // What the banner must show: the longest start of the caption that fits with "..." into
+    // the height less 5, turned upwards from 5 pixels above the bottom, white on $808080.
+    QImage expected(17, height, QImage::Format_RGB32);
+    expected.fill(qRgb(0x80, 0x80, 0x80));
+    {
+        QPainter painter(&expected);
+        platform::Canvas canvas(&painter);
+        canvas.font() = m.menu.Banner().Font();
+        std::string text = "Internes Feld bearbeiten";
+        while (!text.empty() && canvas.TextWidth(text + "...") > height - 5)
+            text.pop_back();
+        ASSERT_LT(text.size(), 10u);
+        const int textHeight = canvas.TextHeight(text);
+        painter.translate((17 - textHeight) / 2, height - 5);
+        painter.rotate(-90);
+        painter.setFont(canvas.font().toQFont());
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, 200, textHeight),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                         QString::fromLatin1((text + "...").c_str()));
+    }
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < 17; ++x)
+            differing += image.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    EXPECT_LE(differing, 3); // rounding of the turned glyphs at most
+    EXPECT_NE(image.pixel(17, 10), qRgb(0x80, 0x80, 0x80));
+}
