@@ -1,6 +1,6 @@
 #include "shipping/CsvExport.h"
 
-#include "DialogDriver.h"
+#include "support/DialogDriver.h"
 #include "core/CurrencyFormats.h"
 #include "core/ShellJobs.h"
 #include "platform/AtomicFile.h"
@@ -190,7 +190,7 @@ TEST_F(CsvExport, FailedSaveIsReportedAndLeavesNoFile)
     EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
-using shippingtest::answerFileDialog;
+using testsupport::answerFileDialog;
 
 TEST_F(CsvExport, NameWithoutFolderAsksWithTheSaveDialog)
 {

@@ -1,6 +1,6 @@
 #include "shipping/GridPrinter.h"
 
-#include "DialogDriver.h"
+#include "support/DialogDriver.h"
 #include "SpoolFixture.h"
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/TI_DBGrid.h"
@@ -48,7 +48,7 @@ public:
     std::vector<std::string> BinNames(const std::string &) override { return {"Schacht 1"}; }
 };
 
-using shippingtest::whenShown;
+using testsupport::whenShown;
 
 // A program folder, the result rows of the module in a grid, and the process's spooler on
 // the folder (freed after each test, so the next one opens its own).

@@ -2,7 +2,7 @@
 // their write-back and corrections, the close handling after a good and a failed start, the
 // search through "Finden" with its message pass, the settings page, the row look and the
 // output of the rows as print job, PDF job and CSV file.
-#include "DialogDriver.h"
+#include "support/DialogDriver.h"
 #include "OrderFixture.h"
 #include "ShippingTestSupport.h"
 #include "SpoolFixture.h"
@@ -601,7 +601,7 @@ TEST_F(MainFormOutput, EmptyListOpensNoDialogAndWritesNoJob)
     {
         // A dialog that opened would be closed again; the watch ends with the click.
         QObject watch;
-        shippingtest::whenShown<shipping::TFGridPrinterClass>(
+        testsupport::whenShown<shipping::TFGridPrinterClass>(
             [&dialogShown](auto &dialog) {
                 dialogShown = true;
                 dialog.FlatButton_cancel->Click();
@@ -645,13 +645,13 @@ TEST_F(MainFormOutput, PrintPdfAndCsvOfTheFoundRows)
     QObject watch;
     bool printerAsked = false;
     // "Drucken" asks for the printer: the preset one is taken.
-    shippingtest::whenShown<shipping::TFPrinterselect>(
+    testsupport::whenShown<shipping::TFPrinterselect>(
         [&printerAsked](auto &select) {
             printerAsked = true;
             select.FlatButton_change_faxnumber->Click();
         },
         &watch);
-    shippingtest::whenShown<shipping::TFGridPrinterClass>(
+    testsupport::whenShown<shipping::TFGridPrinterClass>(
         [](auto &dialog) {
             dialog.checkprint->setChecked(true);
             dialog.checkPDF->setChecked(true);
@@ -662,7 +662,7 @@ TEST_F(MainFormOutput, PrintPdfAndCsvOfTheFoundRows)
         },
         &watch);
     // "LPK001.INI" names no folder: the export asks where the file goes.
-    shippingtest::answerFileDialog(csv, &watch);
+    testsupport::answerFileDialog(csv, &watch);
     form->fprint->Click();
     EXPECT_TRUE(printerAsked);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GridFixture.h"
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "core/UiServices.h"
 #include "support/RecordingUi.h"

@@ -149,6 +149,20 @@ void TMenuItem::Delete(int index)
     MenuChanged(true);
 }
 
+std::unique_ptr<TMenuItem> TMenuItem::Remove(int index)
+{
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("Menu index out of range");
+    std::unique_ptr<TMenuItem> taken = std::move(m_items[static_cast<std::size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+    taken->m_parent = nullptr;
+    // Its entry in a shown menu must not outlive its place in the list.
+    if (taken->EntryWindow)
+        taken->EntryWindow->forget(taken.get());
+    MenuChanged(true);
+    return taken;
+}
+
 void TMenuItem::Clear()
 {
     if (m_items.empty())

@@ -73,6 +73,8 @@ public:
     TMenuItem *Add(std::unique_ptr<TMenuItem> item);
     TMenuItem *Insert(int index, std::unique_ptr<TMenuItem> item);
     void Delete(int index);
+    // Takes the item out of the list without freeing it; the caller owns it then.
+    std::unique_ptr<TMenuItem> Remove(int index);
     void Clear();
     // The menu the item belongs to (through the root item).
     TCustomOxMenu *GetParentMenu() const;
@@ -118,6 +120,8 @@ public:
     void Insert(int index, const std::string &line);
     void Add(const std::string &line) { Insert(Count(), line); }
     void Delete(int index);
+    // Takes the item out of the list without freeing it; the caller owns it then.
+    std::unique_ptr<TMenuItem> Remove(int index);
     void Clear();
 
 protected:

@@ -1,6 +1,6 @@
 #include "ui/FlatButton.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "ui/ModalResult.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #include "ui/MessageBox.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBoxForm.h"
 

@@ -6,7 +6,7 @@
 #include "ui/MessageBoxForm.h"
 #include "ui/Panels.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "ui/SizeGrip.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "ui/SystemColors.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "ui/ToolkitUiServices.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "ui/BusyCursor.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBoxForm.h"

@@ -1,5 +1,5 @@
 #include "GridFixture.h"
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "controls/dbgrid/AbstractRubberHandler.h"
 #include "controls/dbgrid/BookmarkList.h"
 #include "controls/dbgrid/GridDataLink.h"

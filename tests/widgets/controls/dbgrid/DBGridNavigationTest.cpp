@@ -1,5 +1,5 @@
 #include "NavGrid.h"
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "controls/dbgrid/DBGridInplaceEdit.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "platform/Clock.h"

@@ -3,7 +3,7 @@
 #include "platform/ClassRegistry.h"
 #include "ui/ModalResult.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QScrollBar>

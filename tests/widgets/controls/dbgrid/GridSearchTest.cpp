@@ -1,5 +1,5 @@
 #include "controls/dbgrid/GridSearch.h"
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "controls/dbgrid/BookmarkList.h"
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/GridFinder.h"

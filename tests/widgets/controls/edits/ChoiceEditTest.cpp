@@ -3,7 +3,7 @@
 #include "controls/paint/GlyphResources.h"
 #include "controls/popups/MessageWindow.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "controls/edits/ComboBox.h"
 #include "core/TextUtilsUi.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "support/CaseNames.h"
 
 #include <QAccessible>

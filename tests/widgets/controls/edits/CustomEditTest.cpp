@@ -2,7 +2,7 @@
 #include "controls/edits/EditButtons.h"
 #include "controls/popups/MessageWindow.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "controls/edits/EditButtons.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 
 #include <QCursor>
 #include <QImage>

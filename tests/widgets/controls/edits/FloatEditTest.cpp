@@ -3,7 +3,7 @@
 #include "core/TextUtilsUi.h"
 #include "platform/FormatSettings.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "support/CaseNames.h"
 
 #include <QAccessible>

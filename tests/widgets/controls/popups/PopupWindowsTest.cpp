@@ -5,7 +5,7 @@
 #include "controls/popups/MessageWindow.h"
 #include "controls/popups/PopupListBox.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // The string grid's keys, mouse, wheel and scroll bar on a shown grid.
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "controls/stringgrid/T_StringGrid.h"
 #include "support/CaseNames.h"
 

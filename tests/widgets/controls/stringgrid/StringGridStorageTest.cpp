@@ -1,5 +1,5 @@
 // Cell storage, views, sparse lists and long texts of the string grid.
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 #include "controls/stringgrid/T_StringGrid.h"
 #include "support/CaseNames.h"
 #include "support/RecordingCanvas.h"

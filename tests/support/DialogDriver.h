@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace shippingtest {
+namespace testsupport {
 
 // Runs `act` on the first visible top-level widget of type T once it is up (polling), for
 // modal dialogs opened by the code under test. The polling stops when `context` goes.
@@ -47,4 +47,4 @@ inline void answerFileDialog(const std::string &answer, QObject *context = qApp)
         context);
 }
 
-} // namespace shippingtest
+} // namespace testsupport
