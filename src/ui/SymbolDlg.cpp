@@ -272,7 +272,8 @@ void TSymbolDlg::FormShow()
     // The grid's cells and lines, one row and column more for the frame, and the buttons.
     const int height = (size + gridLineWidth) * (cells.rowCount + 1) + panel2Height + 15;
     const int width = (size + gridLineWidth) * (cells.colCount + 1) + 10;
-    resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
+    // A dialog border: the user does not size the form.
+    setFixedSize(std::max(width, 180), std::max(height, 100));
     PlaceFormOnMonitor(this, MonitorIndexOfForm(this), true);
 }
 
