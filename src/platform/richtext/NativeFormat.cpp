@@ -452,8 +452,13 @@ void buildItems(RichDocument &doc,
             for (const FileCell &cell : t.Cells)
                 if (cell.RowSpan > 1 || cell.ColSpan > 1)
                     table->mergeCells(cell.Row, cell.Column, cell.RowSpan, cell.ColSpan);
+            // Cells as they come from the engine have the default properties and no items;
+            // leaving them alone keeps large tables quick.
             for (const FileCell &cell : t.Cells) {
-                doc.setCellProperties(table, cell.Row, cell.Column, cell.Properties);
+                if (!(cell.Properties == CellProperties()))
+                    doc.setCellProperties(table, cell.Row, cell.Column, cell.Properties);
+                if (cell.Items.empty())
+                    continue;
                 ItemWriter cellWriter(doc, DocumentPart{table, cell.Row, cell.Column});
                 buildItems(doc, cellWriter, cell.Items, map);
             }

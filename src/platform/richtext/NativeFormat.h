@@ -38,7 +38,7 @@ inline constexpr int kVersion = 1;
 // Tables nested deeper than this, and more table cells than this in one file, are refused.
 // The engine's table layout doubles its work with each level of nesting.
 inline constexpr int kMaxDepth = 8;
-inline constexpr int kMaxCells = 200000;
+inline constexpr int kMaxCells = 100000;
 } // namespace native
 
 std::string SaveNative(const RichDocument &document, unsigned options = kAllNativeOptions);

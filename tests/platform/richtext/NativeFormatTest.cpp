@@ -99,7 +99,8 @@ TEST(NativeFormatTest, OptionsDecideWhatIsWrittenAndRead)
     ASSERT_TRUE(LoadNative(plain, SaveNative(saved, rvfoSaveTextStyles | rvfoSaveParaStyles)));
     const std::string dump = richtest::dump(plain);
     EXPECT_NE(dump.find("margins 0,0,0,0"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("colour 536870911 properties\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("colour 536870911 background style 0 properties\n"), std::string::npos)
+        << dump;
     // Without their bodies, pictures keep kind, name and size and show as invalid.
     EXPECT_NE(dump.find("name \"Logo\" picture 0 0 bytes invalid"), std::string::npos) << dump;
 

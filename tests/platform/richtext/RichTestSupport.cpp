@@ -72,7 +72,10 @@ std::string dump(const RichDocument &document)
     std::ostringstream out;
     const RVRect m = document.margins();
     out << "margins " << m.Left << "," << m.Top << "," << m.Right << "," << m.Bottom << " colour "
-        << document.Color << " properties";
+        << document.Color << " background style " << document.BackgroundStyle;
+    if (const Graphic *g = document.BackgroundBitmap.graphic.get())
+        out << " picture " << g->size().width() << "x" << g->size().height();
+    out << " properties";
     for (const std::string &p : document.DocProperties)
         out << " \"" << p << "\"";
     out << "\n";
@@ -150,6 +153,8 @@ void buildSample(RichDocument &doc)
 
     doc.setMargins({30, 20, 30, 25});
     doc.setColor(clCream);
+    doc.BackgroundBitmap = GraphicRef{Graphic::fromBytes(GraphicKind::Bitmap, smallPng())};
+    doc.BackgroundStyle = 3;
     doc.DocProperties = {"Title=Brief", "Author=M\xFCller"};
 
     ItemWriter w(doc, DocumentPart());
