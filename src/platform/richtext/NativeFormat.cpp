@@ -510,6 +510,53 @@ std::vector<int> mergeStyles(const std::vector<Style> &fileStyles, Find find, Ad
     return numbers;
 }
 
+// Text styles refer to each other (a link style to its plain style by `NextStyleNo`), so a
+// file's style is compared, and appended, with the reference in the document's numbers: the
+// referred style is merged first. Styles in a cycle of references are merged as they are and
+// their references mapped afterwards.
+std::vector<int> mergeTextStyles(StyleSheet &styles, const std::vector<TextStyle> &fileStyles)
+{
+    constexpr int kUnmapped = -2;
+    const int count = static_cast<int>(fileStyles.size());
+    std::vector<int> numbers(fileStyles.size(), kUnmapped);
+    std::vector<int> appendedRaw; // appended with the file's reference: fixed at the end
+    const auto merge = [&](int i, bool mapReference) {
+        TextStyle copy = fileStyles[std::size_t(i)];
+        const int next = copy.NextStyleNo;
+        if (mapReference && next >= 0 && next < count)
+            copy.NextStyleNo = numbers[std::size_t(next)];
+        int found = styles.findTextStyle(copy, i);
+        if (found < 0) {
+            found = styles.addTextStyle(copy);
+            if (!mapReference)
+                appendedRaw.push_back(found);
+        }
+        numbers[std::size_t(i)] = found;
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (int i = 0; i < count; ++i) {
+            if (numbers[std::size_t(i)] != kUnmapped)
+                continue;
+            const int next = fileStyles[std::size_t(i)].NextStyleNo;
+            const bool ready = next < 0 || next >= count
+                               || (next != i && numbers[std::size_t(next)] != kUnmapped);
+            if (!ready)
+                continue;
+            merge(i, true);
+            progress = true;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (numbers[std::size_t(i)] == kUnmapped)
+            merge(i, false);
+    for (int appended : appendedRaw) {
+        int &next = styles.TextStyles[std::size_t(appended)].NextStyleNo;
+        next = next >= 0 && next < count ? numbers[std::size_t(next)] : next;
+    }
+    return numbers;
+}
+
 } // namespace
 
 std::string SaveNative(const RichDocument &document, unsigned options)
@@ -643,16 +690,7 @@ bool InsertNative(RichDocument &document,
     StyleSheet &styles = document.styles();
     StyleMap map;
     if (file->Contents & kHasTextStyles) {
-        const std::size_t before = styles.TextStyles.size();
-        map.text = mergeStyles(
-            file->Styles.TextStyles,
-            [&](const TextStyle &s, int i) { return styles.findTextStyle(s, i); },
-            [&](const TextStyle &s) { return styles.addTextStyle(s); });
-        // The appended styles' links back to plain styles take the document's numbers.
-        for (std::size_t i = before; i < styles.TextStyles.size(); ++i) {
-            int &next = styles.TextStyles[i].NextStyleNo;
-            next = next >= 0 ? StyleMap::map(map.text, next, -1) : next;
-        }
+        map.text = mergeTextStyles(styles, file->Styles.TextStyles);
     }
     if (file->Contents & kHasParaStyles) {
         map.para = mergeStyles(

@@ -130,6 +130,10 @@ TEST(NativeFormatTest, InsertingMergesStylesAndMapsTheNumbers)
     TextStyle big = s.TextStyles[0];
     big.Size = 20;
     s.TextStyles.push_back(big); // 2: missing in the target
+    TextStyle bigLink = big;
+    bigLink.Jump = true;
+    bigLink.NextStyleNo = 2;
+    s.TextStyles.push_back(bigLink); // 3: missing, its plain style too
     ParaStyle right = s.ParaStyles[0];
     right.Alignment = ParaAlignment::Right;
     s.ParaStyles.push_back(right); // 1: missing
@@ -158,8 +162,10 @@ TEST(NativeFormatTest, InsertingMergesStylesAndMapsTheNumbers)
     std::string error;
     ASSERT_TRUE(InsertNative(target, end, SaveNative(source), &error)) << error;
     // Equal styles reused, missing ones appended.
-    ASSERT_EQ(t.TextStyles.size(), 4u);
+    ASSERT_EQ(t.TextStyles.size(), 5u);
     EXPECT_EQ(t.TextStyles[3], big);
+    // The appended link leads back to the plain style by the document's number.
+    EXPECT_EQ(t.TextStyles[4].NextStyleNo, 3);
     ASSERT_EQ(t.ParaStyles.size(), 2u);
     EXPECT_EQ(t.ParaStyles[1], right);
     ASSERT_EQ(t.ListStyles.size(), 1u);
@@ -180,7 +186,7 @@ TEST(NativeFormatTest, InsertingMergesStylesAndMapsTheNumbers)
 
     // Inserting the same again adds no style.
     ASSERT_TRUE(InsertNative(target, end, SaveNative(source)));
-    EXPECT_EQ(t.TextStyles.size(), 4u);
+    EXPECT_EQ(t.TextStyles.size(), 5u);
     EXPECT_EQ(t.ParaStyles.size(), 2u);
 }
 
