@@ -497,66 +497,6 @@ std::optional<FileContent> parse(std::string_view bytes, std::string *error)
     return std::nullopt;
 }
 
-// Merges the file's styles of one kind into the document's and gives the numbers.
-template<class Style, class Find, class Add>
-std::vector<int> mergeStyles(const std::vector<Style> &fileStyles, Find find, Add add)
-{
-    std::vector<int> numbers;
-    numbers.reserve(fileStyles.size());
-    for (std::size_t i = 0; i < fileStyles.size(); ++i) {
-        const int found = find(fileStyles[i], static_cast<int>(i));
-        numbers.push_back(found >= 0 ? found : add(fileStyles[i]));
-    }
-    return numbers;
-}
-
-// Text styles refer to each other (a link style to its plain style by `NextStyleNo`), so a
-// file's style is compared, and appended, with the reference in the document's numbers: the
-// referred style is merged first. Styles in a cycle of references are merged as they are and
-// their references mapped afterwards.
-std::vector<int> mergeTextStyles(StyleSheet &styles, const std::vector<TextStyle> &fileStyles)
-{
-    constexpr int kUnmapped = -2;
-    const int count = static_cast<int>(fileStyles.size());
-    std::vector<int> numbers(fileStyles.size(), kUnmapped);
-    std::vector<int> appendedRaw; // appended with the file's reference: fixed at the end
-    const auto merge = [&](int i, bool mapReference) {
-        TextStyle copy = fileStyles[std::size_t(i)];
-        const int next = copy.NextStyleNo;
-        if (mapReference && next >= 0 && next < count)
-            copy.NextStyleNo = numbers[std::size_t(next)];
-        int found = styles.findTextStyle(copy, i);
-        if (found < 0) {
-            found = styles.addTextStyle(copy);
-            if (!mapReference)
-                appendedRaw.push_back(found);
-        }
-        numbers[std::size_t(i)] = found;
-    };
-    for (bool progress = true; progress;) {
-        progress = false;
-        for (int i = 0; i < count; ++i) {
-            if (numbers[std::size_t(i)] != kUnmapped)
-                continue;
-            const int next = fileStyles[std::size_t(i)].NextStyleNo;
-            const bool ready = next < 0 || next >= count
-                               || (next != i && numbers[std::size_t(next)] != kUnmapped);
-            if (!ready)
-                continue;
-            merge(i, true);
-            progress = true;
-        }
-    }
-    for (int i = 0; i < count; ++i)
-        if (numbers[std::size_t(i)] == kUnmapped)
-            merge(i, false);
-    for (int appended : appendedRaw) {
-        int &next = styles.TextStyles[std::size_t(appended)].NextStyleNo;
-        next = next >= 0 && next < count ? numbers[std::size_t(next)] : next;
-    }
-    return numbers;
-}
-
 } // namespace
 
 std::string SaveNative(const RichDocument &document, unsigned options)
@@ -690,17 +630,11 @@ bool InsertNative(RichDocument &document,
     StyleSheet &styles = document.styles();
     StyleMap map;
     if (file->Contents & kHasTextStyles) {
-        map.text = mergeTextStyles(styles, file->Styles.TextStyles);
+        map.text = styles.mergeTextStyles(file->Styles.TextStyles);
     }
     if (file->Contents & kHasParaStyles) {
-        map.para = mergeStyles(
-            file->Styles.ParaStyles,
-            [&](const ParaStyle &s, int i) { return styles.findParaStyle(s, i); },
-            [&](const ParaStyle &s) { return styles.addParaStyle(s); });
-        map.list = mergeStyles(
-            file->Styles.ListStyles,
-            [&](const ListStyle &s, int i) { return styles.findListStyle(s, i); },
-            [&](const ListStyle &s) { return styles.addListStyle(s); });
+        map.para = styles.mergeParaStyles(file->Styles.ParaStyles);
+        map.list = styles.mergeListStyles(file->Styles.ListStyles);
     }
     if (!file->Items.empty() && file->Items.front().StyleNo != rvsTable
         && file->Items.front().StyleNo != rvsBreak)

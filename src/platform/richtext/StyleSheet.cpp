@@ -100,6 +100,19 @@ int findOrAppend(std::vector<Style> &styles, const Style &style, int tryFirst)
     return appendStyle(styles, copy);
 }
 
+// Merges styles of one kind that do not refer to each other.
+template<class Style, class Find, class Add>
+std::vector<int> mergeStyles(const std::vector<Style> &others, Find find, Add add)
+{
+    std::vector<int> numbers;
+    numbers.reserve(others.size());
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        const int found = find(others[i], static_cast<int>(i));
+        numbers.push_back(found >= 0 ? found : add(others[i]));
+    }
+    return numbers;
+}
+
 } // namespace
 
 bool TextStyle::operator==(const TextStyle &other) const
@@ -199,6 +212,69 @@ int StyleSheet::validParaStyle(int number) const
 int StyleSheet::validListStyle(int number) const
 {
     return number >= 0 && number < static_cast<int>(ListStyles.size()) ? number : -1;
+}
+
+// Text styles refer to each other (a link style to its plain style by `NextStyleNo`), so a
+// merged style is compared, and appended, with the reference in this sheet's numbers: the
+// referred style is merged first. Styles in a cycle of references are merged as they are and
+// their references mapped afterwards.
+std::vector<int> StyleSheet::mergeTextStyles(const std::vector<TextStyle> &others)
+{
+    constexpr int kUnmapped = -2;
+    const int count = static_cast<int>(others.size());
+    std::vector<int> numbers(others.size(), kUnmapped);
+    std::vector<int> appendedRaw; // appended with the other sheet's reference: fixed at the end
+    const auto merge = [&](int i, bool mapReference) {
+        TextStyle copy = others[std::size_t(i)];
+        const int next = copy.NextStyleNo;
+        if (mapReference && next >= 0 && next < count)
+            copy.NextStyleNo = numbers[std::size_t(next)];
+        int found = findTextStyle(copy, i);
+        if (found < 0) {
+            found = addTextStyle(copy);
+            if (!mapReference)
+                appendedRaw.push_back(found);
+        }
+        numbers[std::size_t(i)] = found;
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (int i = 0; i < count; ++i) {
+            if (numbers[std::size_t(i)] != kUnmapped)
+                continue;
+            const int next = others[std::size_t(i)].NextStyleNo;
+            const bool ready = next < 0 || next >= count
+                               || (next != i && numbers[std::size_t(next)] != kUnmapped);
+            if (!ready)
+                continue;
+            merge(i, true);
+            progress = true;
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (numbers[std::size_t(i)] == kUnmapped)
+            merge(i, false);
+    for (int appended : appendedRaw) {
+        int &next = TextStyles[std::size_t(appended)].NextStyleNo;
+        next = next >= 0 && next < count ? numbers[std::size_t(next)] : next;
+    }
+    return numbers;
+}
+
+std::vector<int> StyleSheet::mergeParaStyles(const std::vector<ParaStyle> &styles)
+{
+    return mergeStyles(
+        styles,
+        [this](const ParaStyle &s, int i) { return findParaStyle(s, i); },
+        [this](const ParaStyle &s) { return addParaStyle(s); });
+}
+
+std::vector<int> StyleSheet::mergeListStyles(const std::vector<ListStyle> &styles)
+{
+    return mergeStyles(
+        styles,
+        [this](const ListStyle &s, int i) { return findListStyle(s, i); },
+        [this](const ListStyle &s) { return addListStyle(s); });
 }
 
 } // namespace platform

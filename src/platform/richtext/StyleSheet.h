@@ -242,6 +242,13 @@ public:
     int findOrAddParaStyle(const ParaStyle &style, int tryFirst = -1);
     int findOrAddListStyle(const ListStyle &style, int tryFirst = -1);
 
+    // Merges the styles of another sheet into this one: an equal style is reused (its own
+    // number tried first), a missing one appended as it is; the numbers they have here, by
+    // their number there.
+    std::vector<int> mergeTextStyles(const std::vector<TextStyle> &styles);
+    std::vector<int> mergeParaStyles(const std::vector<ParaStyle> &styles);
+    std::vector<int> mergeListStyles(const std::vector<ListStyle> &styles);
+
     // A number that is safe to use: out-of-range numbers become 0.
     int validTextStyle(int number) const;
     int validParaStyle(int number) const;
