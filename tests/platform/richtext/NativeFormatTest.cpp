@@ -249,10 +249,18 @@ TEST(NativeFormatTest, EveryPrefixOfAFileFailsCleanly)
 {
     testsupport::LogCapture quiet;
     const std::string bytes = sampleBytes();
+    RichDocument target;
+    ItemWriter w(target, DocumentPart());
+    w.addText("bleibt", 0, 0, true);
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         SCOPED_TRACE(n);
         expectCleanFailure(std::string_view(bytes).substr(0, n));
+        // Inserting (a paste) changes nothing, not even the style sheet.
+        EXPECT_FALSE(InsertNative(
+            target, QTextCursor(&target.textDocument()), std::string_view(bytes).substr(0, n)));
     }
+    EXPECT_EQ(target.textDocument().toPlainText(), "bleibt");
+    EXPECT_EQ(target.styles(), StyleSheet());
 }
 
 TEST(NativeFormatTest, RandomAndBitFlippedFilesNeverCrash)
