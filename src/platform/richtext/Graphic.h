@@ -20,7 +20,9 @@ enum class GraphicKind : std::uint8_t {
 
 // A picture of a document: its original bytes and kind, and what they decode to. Immutable
 // once made, so documents share it through a pointer; a graphic whose bytes cannot be decoded
-// is kept (it is written back unchanged) and drawn as the invalid-picture sign.
+// is kept (it is written back unchanged) and drawn as the invalid-picture sign. Unlike the
+// picture commands' working copy (`picture::Graphic`), it never refuses bytes and decodes
+// within a pixel bound, as documents come from untrusted files.
 class Graphic final
 {
 public:
