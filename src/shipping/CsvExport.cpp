@@ -149,12 +149,14 @@ void appendField(std::string &line, std::string_view text)
 // neither.
 bool mayNeedCleaning(std::string_view cell, std::string_view sign, std::string_view secondCaption)
 {
+    const auto startsAt = [&](std::size_t i, std::string_view suffix) {
+        return !suffix.empty() && asciiUpper(cell[i]) == asciiUpper(suffix[0])
+               && matchesAt(cell, i, suffix);
+    };
     for (std::size_t i = 0; i < cell.size(); ++i) {
         if (cell[i] == '\r')
             return true;
-        if (i > 0 && isDigit(cell[i - 1])
-            && ((!sign.empty() && matchesAt(cell, i, sign))
-                || (!secondCaption.empty() && matchesAt(cell, i, secondCaption))))
+        if (i > 0 && isDigit(cell[i - 1]) && (startsAt(i, sign) || startsAt(i, secondCaption)))
             return true;
     }
     return false;
