@@ -107,10 +107,13 @@ public:
     StoredBytes(const platform::DataSetField &field, platform::SqliteTable *table)
     {
         const auto *held = std::get_if<std::string>(&field.value());
-        // A table's blob field holds the stored bytes as they are; a memo may have been stored
-        // as text and converted.
-        if (held && (!table || field.kind() == FieldKind::Blob))
+        // A table's blob field holds the stored bytes as they are (an empty one none); a memo
+        // may have been stored as text and converted.
+        const bool asHeld = !table || field.kind() == FieldKind::Blob;
+        if (held && asHeld)
             m_view = *held;
+        else if (asHeld && field.isNull())
+            m_view = {};
         else if (table)
             m_view = m_owned = table->readFieldRaw(field.fieldName()).bytes;
         else
