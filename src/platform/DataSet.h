@@ -146,6 +146,8 @@ public:
     // First record (in the current order, filter applied) whose field equals the value given
     // as text (converted to the field's kind); it becomes current. Unchanged when none.
     bool locate(std::string_view fieldName, std::string_view value, LocateOptions options = {});
+    // The same by a field of this data set, for callers that locate again and again.
+    bool locate(const DataSetField &field, std::string_view value, LocateOptions options = {});
 
     // Seek of a text key on the current index: exact makes the first record with that key
     // current and returns true; a soft seek also stops on the first record after the key (and
