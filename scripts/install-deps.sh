@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 fonts-wine
   xvfb openbox xdotool
   cups-daemon cups-client
+  xdg-utils file
 )
 
 missing=()

@@ -1,5 +1,5 @@
+#include "platform/PrinterSource.h"
 #include "shipping/PrinterList.h"
-#include "shipping/PrinterSource.h"
 
 #include <cups/cups.h>
 
@@ -148,14 +148,14 @@ protected:
 
 TEST_F(PrinterTraysTest, TraysAreListedByTheDriversNamesAndFoundByEitherForm)
 {
-    shipping::TSystemPrinterSource source;
+    platform::TSystemPrinterSource source;
     const std::vector<std::string> names = source.BinNames("Laser_Test");
     EXPECT_EQ(names, (std::vector<std::string>{"Fach 1", "Manuelle Zuf\xFChrung"}));
     EXPECT_TRUE(source.BinNames("Kein_Drucker").empty());
 
     shipping::TXPrinter printer;
     printer.PrinterName = "Laser_Test";
-    for (shipping::TPrinterBin &bin : source.Bins("Laser_Test")) {
+    for (platform::TPrinterBin &bin : source.Bins("Laser_Test")) {
         printer.BinNames.push_back(bin.Name);
         printer.BinKeywords.push_back(bin.Keywords);
     }
