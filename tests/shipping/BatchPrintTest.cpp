@@ -8,6 +8,7 @@
 
 #include "support/CaseNames.h"
 #include "support/EnvScope.h"
+#include "support/PrivateCups.h"
 #include "support/RecordingBatchPrinting.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -184,6 +185,33 @@ TEST_F(BatchPrintTest, ThreeFilesTwoCopiesGiveSixJobsEachAfterItsProgress)
             job("a.pdf"), job("a.pdf"), job("b.odt"), job("b.odt"), job("c.txt"), job("c.txt")}));
     EXPECT_FALSE(ui.progressShown);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(BatchPrintTest, JobsArriveInARealPrinterQueue)
+{
+    testsupport::PrivateCups cups;
+    if (const std::string why = cups.start(); !why.empty())
+        GTEST_SKIP() << why;
+    if (!cups.addQueue("Laser_1"))
+        GTEST_SKIP() << "the private cupsd did not accept a queue within 10 s";
+    fs::remove(dir.file("bin/lp")); // the printing system's own command
+    QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
+    int progressed = 0;
+    ui.onProgress = [&cups, &progressed](const std::string &text) {
+        // Each job is in the queue before the next one goes out, so the queue's order is the
+        // batch's.
+        const auto before = static_cast<std::size_t>(progressed);
+        waitFor([&] { return cups.jobTitles("Laser_1").size() >= before; }, 20000);
+        if (text.find("gedruckt") != std::string::npos)
+            ++progressed;
+    };
+    auto *process = new shipping::TPrintProcess(
+        {dir.file("a.pdf"), dir.file("b.odt")}, {}, 2, 20, window, "Laser_1");
+    process->start();
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return cups.jobTitles("Laser_1").size() >= 4; }));
+    EXPECT_EQ(cups.jobTitles("Laser_1"),
+              (std::vector<std::string>{"a.pdf", "a.pdf", "b.odt", "b.odt"}));
 }
 
 TEST_F(BatchPrintTest, ExtensionThisProgramPrintsStartsItWithPrintto)
