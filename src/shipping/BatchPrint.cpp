@@ -17,6 +17,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +93,11 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         QTextDocument doc;
-        doc.setDefaultFont(opt.font);
+        // The family the font really resolved to: the document's own font lookup passes over
+        // the substitutions the program installs for the suite's font names.
+        QFont font = opt.font;
+        font.setFamily(QFontInfo(opt.font).family());
+        doc.setDefaultFont(font);
         doc.setDocumentMargin(2);
         doc.setHtml(html);
         QAbstractTextDocumentLayout::PaintContext context;
@@ -100,9 +106,11 @@ public:
             QPalette::Text,
             opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        // Centred in the row, as the plain texts and the check boxes are.
+        const int top = std::max(0, (textRect.height() - qCeil(doc.size().height())) / 2);
         painter->save();
-        painter->translate(textRect.topLeft());
-        painter->setClipRect(textRect.translated(-textRect.topLeft()));
+        painter->translate(textRect.left(), textRect.top() + top);
+        painter->setClipRect(QRect(0, -top, textRect.width(), textRect.height()));
         doc.documentLayout()->draw(painter, context);
         painter->restore();
     }
@@ -157,6 +165,7 @@ TFBatchPrintSetup::TFBatchPrintSetup(QWidget *parent)
     ED->verticalHeader()->setFixedWidth(NumberColumnWidth);
     ED->verticalHeader()->setSectionsMovable(true);
     ED->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    ED->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     ED->setSelectionBehavior(QAbstractItemView::SelectRows);
     ED->setSelectionMode(QAbstractItemView::SingleSelection);
     ED->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -179,6 +179,8 @@ TFFindInterface::TFFindInterface(QWidget *parent)
     setAutoFillBackground(true);
     QPalette face = palette();
     face.setColor(QPalette::Window, clBtnFace());
+    // The face is the suite's own; the result text must stay readable on it in a dark theme.
+    face.setColor(QPalette::WindowText, ReadableTextOn(clBtnFace(), clWindowText()));
     setPalette(face);
     resize(DesignedWidth, DesignedHeight);
 
