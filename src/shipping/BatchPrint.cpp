@@ -17,7 +17,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -93,11 +92,7 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         QTextDocument doc;
-        // The family the font really resolved to: the document's own font lookup passes over
-        // the substitutions the program installs for the suite's font names.
-        QFont font = opt.font;
-        font.setFamily(QFontInfo(opt.font).family());
-        doc.setDefaultFont(font);
+        doc.setDefaultFont(opt.font);
         doc.setDocumentMargin(2);
         doc.setHtml(html);
         QAbstractTextDocumentLayout::PaintContext context;
