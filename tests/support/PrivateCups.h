@@ -67,22 +67,27 @@ public:
         return {};
     }
 
-    // A queue whose jobs go unchanged to a file; false when the server does not take it
-    // within 10 s (it takes a moment to listen).
-    bool addQueue(const std::string &name)
+    // A queue whose jobs go to a file: unchanged, or through the driver `ppd` (the text of a
+    // PPD file) when one is given. False when the server does not take it within 10 s (it
+    // takes a moment to listen).
+    bool addQueue(const std::string &name, const std::string &ppd = {})
     {
+        std::vector<std::string> args = {Lpadmin,
+                                         "-h",
+                                         m_socket,
+                                         "-p",
+                                         name,
+                                         "-E",
+                                         "-v",
+                                         "file://" + (m_dir / (name + ".prn")).string()};
+        if (ppd.empty()) {
+            args.insert(args.end(), {"-m", "raw"});
+        } else {
+            write(name + ".ppd", ppd);
+            args.insert(args.end(), {"-P", (m_dir / (name + ".ppd")).string()});
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (run({Lpadmin,
-                    "-h",
-                    m_socket,
-                    "-p",
-                    name,
-                    "-E",
-                    "-v",
-                    "file://" + (m_dir / (name + ".prn")).string(),
-                    "-m",
-                    "raw"})
-               != 0) {
+        while (run(args) != 0) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
