@@ -139,7 +139,7 @@ QString desktopEntryProgram(const QString &entryId)
             const QStringList words = execWords(line.mid(5));
             if (words.isEmpty())
                 return {};
-            const QString program = words.first();
+            const QString &program = words.first();
             if (program.contains(QLatin1Char('/')))
                 return program;
             const QString found = QStandardPaths::findExecutable(program);

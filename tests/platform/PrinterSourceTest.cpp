@@ -16,7 +16,7 @@
 namespace {
 
 // Acts on the print dialog once it is up, as the user would.
-void whenPrintDialogShown(std::function<void(QPrintDialog &)> act)
+void whenPrintDialogShown(const std::function<void(QPrintDialog &)> &act)
 {
     QTimer::singleShot(20, qApp, [act] {
         if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {

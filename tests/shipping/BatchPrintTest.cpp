@@ -168,6 +168,8 @@ TEST_F(BatchPrintTest, ThreeFilesTwoCopiesGiveSixJobsEachAfterItsProgress)
     process->start();
     ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; }));
 
+    const std::string closing = "<b>Vorgang abschlie\xDF"
+                                "en.. </b>[Auf externe Programme warten]";
     EXPECT_EQ(ui.progress,
               (std::vector<std::string>{"<b>Drucken der Dateien..",
                                         "<b>16%</b> gedruckt.",
@@ -176,8 +178,7 @@ TEST_F(BatchPrintTest, ThreeFilesTwoCopiesGiveSixJobsEachAfterItsProgress)
                                         "<b>66%</b> gedruckt.",
                                         "<b>83%</b> gedruckt.",
                                         "<b>100%</b> gedruckt.",
-                                        "<b>Vorgang abschlie\xDF"
-                                        "en.. </b>[Auf externe Programme warten]"}));
+                                        closing}));
     EXPECT_EQ(jobsAtProgress, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(
         jobs(),
