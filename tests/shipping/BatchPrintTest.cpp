@@ -223,6 +223,13 @@ TEST_F(BatchPrintTest, ExtensionThisProgramPrintsStartsItWithPrintto)
     writeScript(dir.file("own program"),
                 "printf '%s|' own \"$@\" >> \"$LP_LOG\"\necho >> \"$LP_LOG\"\n");
     process->OwnProgram = dir.file("own program");
+    std::size_t handedOut = 0;
+    ui.onProgress = [this, &handedOut](const std::string &text) {
+        // The programs are not waited for: each job's line is, before the next job goes out.
+        waitFor([&] { return jobs().size() >= handedOut; }, 20000);
+        if (text.find("gedruckt") != std::string::npos)
+            ++handedOut;
+    };
     process->start();
     ASSERT_TRUE(waitFor([&] { return window.isNull() && jobs().size() == 2; }));
     EXPECT_EQ(jobs(),
