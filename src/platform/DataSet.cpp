@@ -481,6 +481,13 @@ void DataSet::setOnFilterRecord(FilterRecordHandler handler)
         reselect();
 }
 
+void DataSet::fireAfterScroll()
+{
+    // A copy: the handler may assign another one.
+    if (const AfterScrollHandler handler = m_onAfterScroll)
+        handler(*this);
+}
+
 const FilterExpression *DataSet::activeFilter() const
 {
     return m_filtered ? m_filterExpr.get() : nullptr;

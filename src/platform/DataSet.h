@@ -175,6 +175,15 @@ public:
     void setOnFilterRecord(FilterRecordHandler handler);
     bool hasFilterRecordHandler() const { return static_cast<bool>(m_onFilterRecord); }
 
+    // --- after-scroll event: what a form does once the data set came to rest on a record the
+    // user should see. Moves do not fire it themselves, so a walk over every record costs no
+    // call per record; whoever moved the set for the user fires it once at the end.
+    using AfterScrollHandler = std::function<void(DataSet &)>;
+    void setOnAfterScroll(AfterScrollHandler handler) { m_onAfterScroll = std::move(handler); }
+    bool hasAfterScrollHandler() const { return static_cast<bool>(m_onAfterScroll); }
+    // Runs the handler when one is assigned; its exceptions reach the caller.
+    void fireAfterScroll();
+
     // --- master/detail: this data set shows only the records whose `detailField` equals the
     // master's `masterField`, following the master as it moves. An empty master clears it.
     void setMasterLink(DataSet *master, std::string_view masterField, std::string_view detailField);
@@ -345,6 +354,7 @@ private:
     std::unique_ptr<FilterExpression> m_filterExpr;
     bool m_filtered = false;
     FilterRecordHandler m_onFilterRecord;
+    AfterScrollHandler m_onAfterScroll;
 
     DataSet *m_master = nullptr;
     std::string m_masterField;
