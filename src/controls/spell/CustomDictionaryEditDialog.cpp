@@ -71,6 +71,9 @@ TFCustomDictionaryEditDialog::TFCustomDictionaryEditDialog(QWidget *owner)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     PageControl->setDocumentMode(true);
+    // Every tab caption shows whole; the form grows for them rather than scrolling them.
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setAccessibleName(QStringLiteral("Wortlisten"));
     layout->addWidget(PageControl, 1);
 
     // A word tab: explanation, the edit with its label and Add, the list with Delete.

@@ -27,6 +27,9 @@ TFNewCustomDictionary::TFNewCustomDictionary(QWidget *owner)
     NameEdit->setPlaceholderText(
         QStringLiteral("Geben Sie einen Namen f\u00FCr das W\u00F6rterbuch ein."));
     NameEdit->setAccessibleName(QStringLiteral("Name des W\u00F6rterbuchs"));
+    // The grey cue shows whole, frame and margins beside it.
+    NameEdit->setMinimumWidth(NameEdit->fontMetrics().horizontalAdvance(NameEdit->placeholderText())
+                              + 16);
     EditLabel->setBuddy(NameEdit);
     layout->addWidget(NameEdit);
     auto *buttons = new QHBoxLayout;

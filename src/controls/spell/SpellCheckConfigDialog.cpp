@@ -37,6 +37,9 @@ using platform::spell::SpellOption;
 
 constexpr int FileRole = Qt::UserRole;
 constexpr int FirstColumnWidth = 150;
+// The box, the gap before the caption and the focus frame beside the caption's width.
+constexpr int CheckBoxExtra = 30;
+constexpr int MinimumListRows = 5;
 constexpr int VisibleRows = 4;
 constexpr const char *OptionTag = "Tag";
 // The options' tick, $FF8080.
@@ -68,6 +71,8 @@ TFSpellCheckConfigDialog::TFSpellCheckConfigDialog(QWidget *owner)
         auto *box = new TsCheckBox(OptionsGroup);
         box->setObjectName(QStringLiteral("Option%1").arg(i + 1));
         box->setCheckColor(platform::toQColor(OptionCheckColor));
+        // The group's face shows through, in a light or a dark scheme alike.
+        box->setTransparentMode(TsBWCCControl::tmTransparent);
         box->setProperty(OptionTag, -1);
         box->setMinimumHeight(std::max(17, box->fontMetrics().height() + 4));
         box->OnClick = [this, box](TsBWCCControl *) { OptionClick(box); };
@@ -87,6 +92,8 @@ TFSpellCheckConfigDialog::TFSpellCheckConfigDialog(QWidget *owner)
     MainDictionaries->setSelectionMode(QAbstractItemView::NoSelection);
     MainDictionaries->header()->setStretchLastSection(false);
     MainDictionaries->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MainDictionaries->setMinimumHeight(
+        MainDictionaries->fontMetrics().height() * (MinimumListRows + 2) + 12);
     dictionaries->addWidget(MainDictionaries, 1);
     auto *customRow = new QHBoxLayout;
     CustomLabel = new QLabel(DictionariesGroup);
@@ -210,8 +217,17 @@ void TFSpellCheckConfigDialog::FillMainDictionaries()
 
 void TFSpellCheckConfigDialog::FitColumns()
 {
-    MainDictionaries->setColumnWidth(0, FirstColumnWidth);
-    int second = MainDictionaries->width() - FirstColumnWidth - 4;
+    // The language names are longer than the designed column in German ("Deutsch (Schweiz)").
+    int first = FirstColumnWidth;
+    for (int i = 0; i < MainDictionaries->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = MainDictionaries->topLevelItem(i);
+        if (!RowFile(item).empty())
+            first = std::max(first,
+                             MainDictionaries->fontMetrics().horizontalAdvance(item->text(0))
+                                 + CheckBoxExtra);
+    }
+    MainDictionaries->setColumnWidth(0, first);
+    int second = MainDictionaries->width() - first - 4;
     if (MainDictionaries->topLevelItemCount() > VisibleRows)
         second -= MainDictionaries->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     MainDictionaries->setColumnWidth(1, std::max(20, second));
@@ -254,6 +270,10 @@ void TFSpellCheckConfigDialog::FillOptions()
         TsCheckBox *box = Options[next++];
         box->setProperty(OptionTag, o);
         box->setCaption(platform::spell::optionName(option));
+        // The whole name shows: the box, its gap and the caption.
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(
+                                 Cp1252::toQString(platform::spell::optionName(option)))
+                             + CheckBoxExtra);
         box->setChecked(checker->config().options.has(option));
         box->setVisible(true);
     }

@@ -62,6 +62,9 @@ struct ConfigDialogTest : ::testing::Test
 
 TEST_F(ConfigDialogTest, ListsMainDictionariesWithLanguagesAndChecksTheActiveOnes)
 {
+    // The internal word list "IG_EX.DIC" beside them is no main dictionary.
+    ASSERT_TRUE(s.spell.internalDictionary().addAccepted("Tarvo"));
+    ASSERT_TRUE(std::filesystem::exists(s.dic() + "IG_EX.DIC"));
     open();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Einstellungen / Rechtschreibung"));
     ASSERT_EQ(dialog.MainDictionaries->topLevelItemCount(), 3);
