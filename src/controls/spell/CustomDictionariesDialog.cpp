@@ -243,7 +243,9 @@ void TFCustomDictionariesDialog::CustomDictionariesItemChanged(QTreeWidgetItem *
         }
         StoreConfig();
         const std::string newName
-            = platform::ExtractFilePath(oldName) + platform::ChangeFileExt(caption, ".adu");
+            = platform::ExtractFilePath(oldName)
+              + platform::ChangeFileExt(platform::ExtractFileName(platform::ToSlashes(caption)),
+                                        ".adu");
         // Refilled later: the list view is still inside its editor's commit.
         QMetaObject::invokeMethod(
             this,

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 
 namespace widgets {
 
@@ -216,8 +217,10 @@ void TSpellingForm::DialogControlPromptWord(const std::string &word, bool repeat
 
     QEventLoop loop;
     m_loop = &loop;
+    const QPointer<TSpellingForm> alive(this);
     loop.exec();
-    m_loop = nullptr;
+    if (alive)
+        m_loop = nullptr;
 }
 
 void TSpellingForm::ApplyQuestionRules()
