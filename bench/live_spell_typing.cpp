@@ -1,5 +1,8 @@
 // One keystroke in a QTextEdit with live spelling on: a 100,000-word document against a
-// 1,000-word one (the time must stay flat). Needs hunspell-de-de.
+// 1,000-word one (the time must stay flat), each beside the same QTextEdit without live
+// spelling, which is the floor Qt's own editing and layout set. The caret sits at the start,
+// in the middle and at the end of the document; keystrokes alternate a letter and Backspace,
+// so the document keeps its size. Needs hunspell-de-de.
 // Run: QT_QPA_PLATFORM=offscreen build/release/bench/bench_live_spell_typing
 #include "BenchSupport.h"
 #include "SpellText.h"
@@ -7,65 +10,133 @@
 #include "platform/Cp1252.h"
 #include "platform/spell/SpellChecker.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
-// Paragraphs of 50 words, as a long letter has them.
+// Paragraphs of 50 words, as a long letter has them; the last one ends the document, so a caret
+// at its end types into a paragraph, not into an empty line.
 QString document(int words)
 {
     const auto list = benchsupport::germanWords(words);
     QString text;
     for (std::size_t i = 0; i < list.size(); ++i) {
         text += platform::Cp1252::toQString(list[i]);
-        text += (i + 1) % 50 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+        if (i + 1 < list.size())
+            text += (i + 1) % 50 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
     }
     return text;
 }
 
-void keystrokes(benchmark::State &state, int words)
+// The checker and one shown edit per document size and mode, built once: the first full pass
+// and Qt's lazy layout of the whole document are done before any timing. Main owns it, so the
+// edits go before the application.
+struct Fixture
 {
     platform::spell::SpellChecker checker;
-    checker.reloadDictionaries();
-    QTextEdit edit;
-    edit.setPlainText(document(words));
-    edit.show();
-    checker.live().registerEdit(&edit);
-    QApplication::processEvents(); // the first full pass
-    QTextCursor caret(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
-    for (auto _ : state) {
-        caret.insertText(QStringLiteral("e"));
+    std::map<std::pair<int, bool>, std::unique_ptr<QTextEdit>> edits;
+};
+Fixture *fixture = nullptr;
+
+QTextEdit &editFor(int words, bool spelling)
+{
+    auto &edit = fixture->edits[{words, spelling}];
+    if (!edit) {
+        edit = std::make_unique<QTextEdit>();
+        edit->resize(800, 600);
+        edit->setPlainText(document(words));
+        edit->show();
+        if (spelling)
+            fixture->checker.live().registerEdit(edit.get());
+        edit->document()->documentLayout()->documentSize(); // lays the document out fully
         QApplication::processEvents();
     }
+    return *edit;
 }
 
-void BM_Keystroke1000(benchmark::State &state)
+void send(QTextEdit &edit, int key, const QString &text)
 {
-    keystrokes(state, 1000);
-}
-void BM_Keystroke100000(benchmark::State &state)
-{
-    keystrokes(state, 100000);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(edit.viewport(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(edit.viewport(), &release);
+    QApplication::processEvents(); // re-check, layout and paint of the changed line
 }
 
-BENCHMARK(BM_Keystroke1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Keystroke100000)->Unit(benchmark::kMicrosecond);
+// Args: words, caret place in percent of the blocks, live spelling (1) or plain edit (0).
+void BM_Keystroke(benchmark::State &state)
+{
+    const int words = static_cast<int>(state.range(0));
+    QTextEdit &edit = editFor(words, state.range(2) != 0);
+    const int blocks = edit.document()->blockCount();
+    const int block = std::min(blocks - 1, static_cast<int>(state.range(1)) * blocks / 100);
+    QTextCursor caret(edit.document()->findBlockByNumber(block));
+    caret.movePosition(QTextCursor::EndOfWord);
+    edit.setTextCursor(caret);
+    edit.ensureCursorVisible();
+    QApplication::processEvents();
+    bool letter = true;
+    for (auto _ : state) {
+        if (letter)
+            send(edit, Qt::Key_E, QStringLiteral("e"));
+        else
+            send(edit, Qt::Key_Backspace, QString());
+        letter = !letter;
+    }
+    if (!letter) // leave the document as it was
+        send(edit, Qt::Key_Backspace, QString());
+}
+
+constexpr int kSmall = 1000;
+constexpr int kLarge = 100000;
+
+BENCHMARK(BM_Keystroke)
+    ->ArgsProduct({{kSmall, kLarge}, {0, 50, 100}, {0, 1}})
+    ->ArgNames({"words", "at", "spell"})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.3)
+    ->Repetitions(5);
+
+std::string name(int words, int at, int spell)
+{
+    return "BM_Keystroke/words:" + std::to_string(words) + "/at:" + std::to_string(at)
+           + "/spell:" + std::to_string(spell);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    benchsupport::RatioReporter reporter(
-        "BM_Keystroke1000", "BM_Keystroke100000", [](double small, double large) {
-            std::printf("Keystroke 100,000 words / 1,000 words: %.2f (goal: flat, near 1)\n",
-                        large / small);
-        });
+    std::vector<benchsupport::RatiosReporter::Pair> pairs;
+    for (int at : {0, 50, 100}) {
+        const std::string where = " at " + std::to_string(at) + "%";
+        pairs.push_back({"spelling 100,000 / 1,000 words" + where,
+                         name(kSmall, at, 1),
+                         name(kLarge, at, 1),
+                         0});
+        pairs.push_back(
+            {"plain 100,000 / 1,000 words" + where, name(kSmall, at, 0), name(kLarge, at, 0), 0});
+        pairs.push_back(
+            {"spelling / plain, 1,000 words" + where, name(kSmall, at, 0), name(kSmall, at, 1), 0});
+        pairs.push_back({"spelling / plain, 100,000 words" + where,
+                         name(kLarge, at, 0),
+                         name(kLarge, at, 1),
+                         0});
+    }
+    benchsupport::RatiosReporter reporter(std::move(pairs));
+    Fixture owned;
+    fixture = &owned;
     return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
+        argc, argv, [&owned] { owned.checker.reloadDictionaries(); }, reporter);
 }

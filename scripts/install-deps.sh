@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian. Quiet and fast when all is there:
-# apt-get update runs only when a package is missing. Xvfb, openbox and xdotool run the desktop
-# test set (tests/desktop); without them it is reported as skipped.
+# apt-get update runs only when a package is missing. Xvfb, openbox, xdotool and xprop
+# (x11-utils) run the desktop test set (tests/desktop); without them it is reported as skipped.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,8 +10,9 @@ PACKAGES=(
   libsqlite3-dev zlib1g-dev libjpeg-dev libhunspell-dev hunspell-de-de libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
-  xvfb openbox xdotool
+  xvfb openbox xdotool x11-utils
   cups-daemon cups-client
+  libqpdf-dev libfreexl-dev libzip-dev poppler-utils
 )
 
 missing=()

@@ -142,6 +142,7 @@ const std::vector<ClassRow> &classTable()
                       "TDCCustomTreeEdit",
                       "TDCCustomGridEdit",
                       "TDCCustomComboBox",
+                      "TI_CustomComboBox",
                       "TDCComboBox",
                       "TDCCustomFloatEdit",
                       "TDCFloatEdit",

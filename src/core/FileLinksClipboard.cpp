@@ -5,6 +5,7 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/ClipboardFormats.h"
 #include "platform/Cp1252.h"
 #include "platform/LittleEndian.h"
 #include "platform/SharedFile.h"
@@ -98,6 +99,11 @@ std::unique_ptr<QMimeData> FileListMimeData(const std::vector<std::string> &file
         urls.push_back(QUrl::fromLocalFile(platform::Cp1252::toQString(file)));
     data->setUrls(urls);
     data->setText(platform::Cp1252::toQString(text));
+    // GTK-family file managers paste only their own form: the operation, then one URI a line.
+    QByteArray copied = "copy";
+    for (const QUrl &url : urls)
+        copied += '\n' + url.toEncoded();
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
     return data;
 }
 
@@ -179,6 +185,25 @@ void BuildDropFiles(std::string_view folder,
     data.append(wide ? 2 : 1, '\0');
 }
 
+namespace {
+
+// The registered names, in the order they were first asked for; a format's number is its
+// index past FirstRegisteredFormat.
+struct FormatRegistry
+{
+    std::mutex mutex;
+    std::map<std::string, int> numbers; // keyed by the name in upper case
+    std::vector<std::string> names;
+};
+
+FormatRegistry &formatRegistry()
+{
+    static FormatRegistry registry;
+    return registry;
+}
+
+} // namespace
+
 int ClipboardFormatByName(std::string_view name)
 {
     if (name.empty())
@@ -191,15 +216,31 @@ int ClipboardFormatByName(std::string_view name)
         if (number >= 1 && number <= LastStandardFormat)
             return number;
     }
-    static std::mutex mutex;
-    static std::map<std::string, int> registered;
-    const std::lock_guard lock(mutex);
+    FormatRegistry &registry = formatRegistry();
+    const std::lock_guard lock(registry.mutex);
     const std::string key = platform::Cp1252::upper(name);
-    auto it = registered.find(key);
-    if (it == registered.end())
-        it = registered.emplace(key, FirstRegisteredFormat + static_cast<int>(registered.size()))
+    auto it = registry.numbers.find(key);
+    if (it == registry.numbers.end()) {
+        it = registry.numbers
+                 .emplace(key, FirstRegisteredFormat + static_cast<int>(registry.names.size()))
                  .first;
+        registry.names.emplace_back(name);
+    }
     return it->second;
+}
+
+std::string ClipboardFormatMimeType(int format)
+{
+    FormatRegistry &registry = formatRegistry();
+    std::string name;
+    {
+        const std::lock_guard lock(registry.mutex);
+        const int index = format - FirstRegisteredFormat;
+        if (index < 0 || index >= static_cast<int>(registry.names.size()))
+            return {};
+        name = registry.names[static_cast<std::size_t>(index)];
+    }
+    return platform::ClipboardMimeType(name);
 }
 
 } // namespace core

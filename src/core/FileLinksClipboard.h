@@ -13,7 +13,8 @@ namespace core {
 // the clipboard also carries the names as plain text. (The shell's item-id list format has no
 // counterpart on this system.)
 
-// Mime data with `text` as plain text and the files as a uri-list.
+// Mime data with `text` as plain text and the files as a uri-list, and in the copied-files form
+// of GTK-family file managers.
 std::unique_ptr<QMimeData> FileListMimeData(const std::vector<std::string> &files,
                                             std::string_view text);
 // Puts the files on the clipboard: one name per line as text, and as a uri-list.
@@ -42,5 +43,8 @@ void BuildDropFiles(std::string_view folder,
 // Clipboard format numbers: 0 for an empty name, the standard format for "1" to "16", else the
 // number registered for the name (the same name, in any case, always gives the same number).
 int ClipboardFormatByName(std::string_view name);
+// The MIME type a registered format number travels as (platform::ClipboardMimeType of its
+// name); empty for 0, the standard formats and numbers never given out.
+std::string ClipboardFormatMimeType(int format);
 
 } // namespace core

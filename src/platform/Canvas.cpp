@@ -35,7 +35,7 @@ struct FontEntry
     {}
 };
 
-using FontKey = std::tuple<std::string, int, unsigned>;
+using FontKey = std::tuple<std::string, int, unsigned, FontQuality>;
 
 std::map<FontKey, std::unique_ptr<FontEntry>> &fontCache()
 {
@@ -43,7 +43,10 @@ std::map<FontKey, std::unique_ptr<FontEntry>> &fontCache()
     return cache;
 }
 
-QFont buildFont(const std::string &family, int pixelSize, unsigned style)
+QFont buildFont(const std::string &family,
+                int pixelSize,
+                unsigned style,
+                FontQuality quality = FontQuality::Default)
 {
     QFont f(QString::fromStdString(substituteFontFamily(family)));
     f.setPixelSize(std::max(1, pixelSize));
@@ -52,6 +55,8 @@ QFont buildFont(const std::string &family, int pixelSize, unsigned style)
     f.setUnderline((style & fsUnderline) != 0);
     f.setStrikeOut((style & fsStrikeOut) != 0);
     f.setKerning(false); // pieces are measured one by one and must add up to the whole
+    if (quality == FontQuality::NonAntialiased)
+        f.setStyleStrategy(QFont::NoAntialias);
     return f;
 }
 
@@ -71,14 +76,18 @@ int pixelSizeFor(const Font &font)
 const FontEntry &entryFor(const Font &font)
 {
     const int px = pixelSizeFor(font);
-    FontKey key(font.Name(), px, font.Style() & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
+    FontKey key(font.Name(),
+                px,
+                font.Style() & (fsBold | fsItalic | fsUnderline | fsStrikeOut),
+                font.Quality());
     auto &cache = fontCache();
     auto it = cache.find(key);
     if (it == cache.end()) {
         installFontSubstitutions();
         it = cache
                  .emplace(key,
-                          std::make_unique<FontEntry>(buildFont(font.Name(), px, font.Style())))
+                          std::make_unique<FontEntry>(
+                              buildFont(font.Name(), px, font.Style(), font.Quality())))
                  .first;
     }
     return *it->second;
@@ -158,6 +167,7 @@ Font::Font(const Font &other)
     , m_style(other.m_style)
     , m_color(other.m_color)
     , m_charset(other.m_charset)
+    , m_quality(other.m_quality)
 {}
 
 Font &Font::operator=(const Font &other)
@@ -223,6 +233,14 @@ void Font::setCharset(int charset)
     changed();
 }
 
+void Font::setQuality(FontQuality quality)
+{
+    if (m_quality == quality)
+        return;
+    m_quality = quality;
+    changed();
+}
+
 void Font::Assign(const Font &other)
 {
     m_name = other.m_name;
@@ -231,13 +249,15 @@ void Font::Assign(const Font &other)
     m_style = other.m_style;
     m_color = other.m_color;
     m_charset = other.m_charset;
+    m_quality = other.m_quality;
     changed();
 }
 
 bool Font::sameAs(const Font &other) const
 {
     return Cp1252::sameText(m_name, other.m_name) && m_height == other.m_height
-           && m_style == other.m_style && m_color == other.m_color && m_charset == other.m_charset;
+           && m_style == other.m_style && m_color == other.m_color && m_charset == other.m_charset
+           && m_quality == other.m_quality;
 }
 
 void Font::changed()

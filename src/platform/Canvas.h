@@ -81,6 +81,10 @@ void installFontSubstitutions();
 // Registers the Tahoma files of a folder with Qt; true when one of them holds a Tahoma.
 bool registerTahomaFiles(const std::string &folder);
 
+// How glyph edges are drawn: smoothed as the desktop does it, or hard (small white text on a
+// coloured drag image stays crisp).
+enum class FontQuality { Default, NonAntialiased };
+
 // A font description as the suite's drawing code handles it: a name, a height in pixels
 // (negative: character height, as the suite stores it), a style set and a colour; a change
 // handler lets owners notice edits (a grid column marks its font as assigned).
@@ -107,8 +111,10 @@ public:
     void setColor(TColor color);
     int Charset() const { return m_charset; }
     void setCharset(int charset);
+    FontQuality Quality() const { return m_quality; }
+    void setQuality(FontQuality quality);
 
-    // Copies name, height, style, colour and character set; one change notification.
+    // Copies name, height, style, colour, character set and quality; one change notification.
     void Assign(const Font &other);
     // The same description (the handle test of the suite compares by value here).
     bool sameAs(const Font &other) const;
@@ -128,6 +134,7 @@ private:
     unsigned m_style = 0;
     TColor m_color = clWindowText;
     int m_charset = 1;
+    FontQuality m_quality = FontQuality::Default;
     std::uint64_t m_revision = 0;
 };
 

@@ -128,8 +128,9 @@ void TFMain001::CreateComponents()
 
 void TFMain001::CreateBottomPanel()
 {
-    FPbottom = new widgets::TFlatPanel(this);
+    FPbottom = new widgets::TPanel(this);
     FPbottom->setObjectName(QStringLiteral("FPbottom"));
+    FPbottom->setBevelOuter(widgets::TPanel::bvNone);
     FPbottom->setFixedHeight(74);
     auto *bottom = new QHBoxLayout(FPbottom);
     bottom->setContentsMargins(4, 2, 0, 2);

@@ -25,7 +25,6 @@ namespace widgets {
 class TColumn;
 class TFlatButton;
 class TFlatGroupBox;
-class TFlatPanel;
 class TPanel;
 class TI_ChoiceEdit;
 class TI_DBGrid;
@@ -85,7 +84,7 @@ public:
     platform::MemTable &KM() { return m_km; }
 
     // The components, named as the form's resource names them.
-    widgets::TFlatPanel *FPbottom = nullptr;
+    widgets::TPanel *FPbottom = nullptr;
     widgets::TFlatGroupBox *FlatGroupBox1 = nullptr;
     QProgressBar *PG = nullptr;
     widgets::TI_ChoiceEdit *dcfirstnum = nullptr;

@@ -7,6 +7,7 @@
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "platform/AtomicFile.h"
+#include "platform/ClipboardFormats.h"
 #include "platform/Cp1252.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -365,6 +366,12 @@ TEST_F(FileLinksTest, ClipboardHoldsTheFilesAsUriListAndText)
     EXPECT_EQ(clipboardFiles(), (std::vector<std::string>{a, b}));
     EXPECT_EQ(platform::Cp1252::fromQString(data->text()), a + "\r\n" + b + "\r\n");
     EXPECT_TRUE(data->urls().at(1).toString(QUrl::FullyEncoded).endsWith("/intern/%C3%A4.txt"));
+    // GTK-family file managers paste their own form: "copy", then the same URIs a line each.
+    const QList<QByteArray> copied = data->data("x-special/gnome-copied-files").split('\n');
+    ASSERT_EQ(copied.size(), 3);
+    EXPECT_EQ(copied[0], "copy");
+    EXPECT_EQ(copied[1], data->urls().at(0).toEncoded());
+    EXPECT_EQ(copied[2], data->urls().at(1).toEncoded());
 
     std::vector<std::string> pasted;
     EXPECT_TRUE(core::PasteFileLinks(pasted));
@@ -542,6 +549,38 @@ TEST(ClipboardFormatTest, StandardNumbersAndRegisteredNames)
     const int other = core::ClipboardFormatByName("17");
     EXPECT_GE(other, 0xC000);
     EXPECT_NE(other, shell);
+    EXPECT_EQ(core::ClipboardFormatMimeType(0), "");
+    EXPECT_EQ(core::ClipboardFormatMimeType(15), "");
+    EXPECT_EQ(core::ClipboardFormatMimeType(shell), "application/x-qz-shell-idlist-array");
+}
+
+// Each of the suite's names keeps the number the registry gives it and travels as its type,
+// whatever the letter case it is asked for in.
+TEST(ClipboardFormatTest, SuiteNamesTravelAsTheirMimeTypes)
+{
+    const std::pair<const char *, const char *> table[] = {
+        {"HTML Format", "text/html"},
+        {"Rich Text Format", "text/rtf"},
+        {"CSV", "text/csv"},
+        {"UniformResourceLocator", "text/uri-list"},
+        {"FileGroupDescriptor", "application/x-qz-filegroupdescriptor"},
+        {"FileContents", "application/x-qz-filecontents"},
+        {"CF_QZDragDropData", "application/x-qz-dragdrop-data"},
+        {"CF_DATAGRIDDATA", "application/x-qz-datagriddata"},
+    };
+    for (const auto &[name, type] : table) {
+        SCOPED_TRACE(name);
+        const int number = core::ClipboardFormatByName(name);
+        EXPECT_GE(number, 0xC000);
+        EXPECT_EQ(core::ClipboardFormatByName(platform::Cp1252::lower(name)), number);
+        EXPECT_EQ(core::ClipboardFormatMimeType(number), type);
+        EXPECT_EQ(platform::ClipboardMimeType(platform::Cp1252::upper(name)), type);
+    }
+    // A later layer's name joins the table once; its first type stays.
+    platform::RegisterClipboardMimeType("CF_TESTGRIDDATA", "application/x-qz-test-a");
+    platform::RegisterClipboardMimeType("cf_testgriddata", "application/x-qz-test-b");
+    EXPECT_EQ(core::ClipboardFormatMimeType(core::ClipboardFormatByName("Cf_TestGridData")),
+              "application/x-qz-test-a");
 }
 
 } // namespace

@@ -158,10 +158,7 @@ TEST(Desktop, InfoBoxOpensOnTheMonitorOfTheMainForm)
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
 }
 
-// Off until understood: on a loaded machine the other program's window sometimes cannot be kept
-// active for ten seconds (seen about once in ten runs beside parallel builds), and whether the box
-// takes the focus back or the window manager refuses the switch is not yet known.
-TEST(Desktop, DISABLED_OpenBoxLeavesTheFocusWithAnotherProgram)
+TEST(Desktop, OpenBoxLeavesTheFocusWithAnotherProgram)
 {
     TFSB_BOX box(nullptr, QSize(1280, 1024));
     box.Pmsg->show();
@@ -181,7 +178,9 @@ TEST(Desktop, DISABLED_OpenBoxLeavesTheFocusWithAnotherProgram)
             return xdotool({QStringLiteral("getactivewindow")}) == otherWindow;
         },
         10000));
-    // The box had a second to take the focus back; it must not have.
+    // The box would take the focus back when the program sees itself deactivated; from then on
+    // it had a second to do so, and must not have.
+    ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == nullptr; }));
     settle(1000);
 
     EXPECT_FALSE(box.isActiveWindow());

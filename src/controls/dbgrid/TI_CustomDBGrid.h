@@ -2,6 +2,7 @@
 
 #include "controls/dbgrid/DBGridColumnLayout.h"
 #include "controls/dbgrid/DBGridColumns.h"
+#include "controls/grid/EInvalidGridOperation.h"
 #include "controls/grid/TI_CustomGrid.h"
 #include "controls/paint/ImageList.h"
 #include "platform/DataSet.h"
@@ -60,15 +61,6 @@ constexpr TDBGridOptions kDefaultDBGridOptions = dgEditing | dgTitles | dgIndica
 
 // The suite's colour of the titles of its lists, which carry white title fonts.
 constexpr platform::TColor kTitleBlue = 16744576; // $FF8080, BGR
-
-// A grid failure (German text), as the suite raises them.
-class EInvalidGridOperation final : public std::runtime_error
-{
-public:
-    explicit EInvalidGridOperation(const std::string &message)
-        : std::runtime_error(message)
-    {}
-};
 
 // The data-aware grid: shows the records of a data set as rows (the visible rows are a window
 // of record numbers that follows the data set's current record) and its fields as columns
@@ -197,13 +189,6 @@ public:
     int SlideRowHeight() const { return m_slideRowHeight; }
     int FirstColumnWidth() const { return m_firstColumnWidth; }
     std::vector<std::string> &SlideFields() { return m_slideFields; }
-    // Font scaling: the size for a text size and factor at the screen's dots per inch.
-    int ScaledSize(int size, double factor) const;
-    int DpiSize(int size) const;
-    static int RowHeightFor(const platform::Font &font, int size);
-    // The screen's dots per inch, replaceable for tests (empty: the primary screen's).
-    static void setScreenPixelsPerInchProvider(std::function<int()> provider);
-    static int ScreenPixelsPerInch();
 
     // ---- navigation and editing (TI_CustomDBGridKeys.cpp, TI_CustomDBGridEdit.cpp)
     // Moves to a cell column, stepping over hidden columns in Direction (-1, 0, 1); returns

@@ -1,26 +1,15 @@
 // The read-only list look of the data-aware grid and its font scaling.
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
+#include "controls/grid/GridFontScaling.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "ui/Logging.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
-#include <charconv>
-#include <cmath>
-
 namespace widgets {
 
 namespace {
-
-std::function<int()> &ppiProvider()
-{
-    static std::function<int()> provider;
-    return provider;
-}
 
 // The read-only list's fonts: 12 pixels high, plain, in the window text colour.
 platform::Font listFont(const char *name)
@@ -34,56 +23,7 @@ platform::Font listFont(const char *name)
     return font;
 }
 
-// The factor of an AdjustGrid text; "1.5" and "1,5" both read as one and a half.
-std::optional<double> readFactor(std::string text)
-{
-    for (char &c : text)
-        if (c == ',')
-            c = '.';
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size()
-        || !std::isfinite(value)) // "nan" and "inf" are no factor
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
-
-void TI_CustomDBGrid::setScreenPixelsPerInchProvider(std::function<int()> provider)
-{
-    ppiProvider() = std::move(provider);
-}
-
-int TI_CustomDBGrid::ScreenPixelsPerInch()
-{
-    if (ppiProvider())
-        return ppiProvider()();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        return static_cast<int>(std::lround(screen->logicalDotsPerInch()));
-    return 96;
-}
-
-int TI_CustomDBGrid::DpiSize(int size) const
-{
-    const int ppi = ScreenPixelsPerInch();
-    if (ppi <= 0)
-        return size;
-    return std::max(size, static_cast<int>(std::floor(size / (ppi / 96.0))));
-}
-
-int TI_CustomDBGrid::ScaledSize(int size, double factor) const
-{
-    return std::max(size, static_cast<int>(std::floor(factor * DpiSize(size))));
-}
-
-int TI_CustomDBGrid::RowHeightFor(const platform::Font &font, int size)
-{
-    platform::Canvas canvas;
-    canvas.font().Assign(font);
-    canvas.font().setSize(size);
-    return static_cast<int>(std::ceil(1.6 * canvas.TextHeight("Wg")));
-}
 
 void TI_CustomDBGrid::ApplyReadOnlyGridStyle(TI_CustomDBGrid &grid,
                                              bool showTitles,
@@ -184,24 +124,18 @@ void TI_CustomDBGrid::setAdjustGrid(const std::string &text)
 {
     m_adjustGrid = text;
     try {
-        const std::size_t blank = text.find(' ');
-        const auto size = platform::TryStrToInt(text.substr(0, blank));
-        if (!size || blank == std::string::npos)
+        const auto value = ParseAdjustGrid(text);
+        if (!value)
             return;
-        std::string rest = text.substr(blank + 1);
-        rest = rest.substr(0, rest.find(' '));
-        const auto factor = readFactor(rest);
-        if (!factor)
-            return;
-        const int n = static_cast<int>(*size);
-        const int scaled = ScaledSize(n, *factor);
+        const int n = value->size;
+        const int scaled = GridScaledSize(n, value->factor);
         m_titleFont.setSize(scaled);
         BeginLayout();
         for (int i = 0; i < m_columns->Count(); ++i) {
             TColumn *column = m_columns->Items(i);
             if (i == 0) {
                 m_options |= dgUserRowHeight;
-                setDefaultRowHeight(RowHeightFor(column->Font(), n));
+                setDefaultRowHeight(GridRowHeightFor(column->Font(), n));
             }
             column->Title().Font().setSize(scaled);
             column->Font().setSize(scaled);

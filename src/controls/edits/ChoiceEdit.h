@@ -97,6 +97,10 @@ public:
     std::function<void(TI_CustomChoiceEdit *)> OnCheckClick;
 
 protected:
+    // The check glyph drawn in place (an owner-drawn glyph), without the layout a new glyph
+    // gets; the caller runs UpdateEditRect when its size changed.
+    QImage &CheckGlyphInPlace() { return m_checkGlyph; }
+
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

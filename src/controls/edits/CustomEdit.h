@@ -120,7 +120,8 @@ public:
 
     // Cut copies the selection to the clipboard, then deletes it as Delete does.
     void MaskedCut();
-    void MaskedPaste();
+    // Pasting by key or menu; a derived edit may replace the whole text instead.
+    virtual void MaskedPaste();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -131,6 +132,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void UndoLastChange() override;
+    // Runs when the mask was set: Clear. An edit whose Clear means something else (the
+    // combo edit's items) empties its text here instead.
+    virtual void MaskChanged() { Clear(); }
 
 private:
     // Inserts text at the selection (or at Position when given) as typing would.

@@ -62,7 +62,7 @@ void TI_CustomMaskEdit::SetEditMask(const std::string &mask)
     if (!CompileEditMask(mask, m_mask))
         qCWarning(lcWidgets) << "Edit mask refused, more than" << kMaxMaskItems
                              << "positions:" << platform::Cp1252::toQString(mask);
-    Clear();
+    MaskChanged();
 }
 
 void TI_CustomMaskEdit::SetMaskedText(const std::string &text, int caret)
@@ -253,16 +253,14 @@ void TI_CustomMaskEdit::mouseReleaseEvent(QMouseEvent *e)
 void TI_CustomMaskEdit::contextMenuEvent(QContextMenuEvent *e)
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    if (IsMasked()) {
-        // the menu's cut and paste go through the mask as the keys do
-        for (QAction *action : menu->actions()) {
-            if (action->objectName() == QLatin1String("edit-cut")) {
-                action->disconnect();
-                connect(action, &QAction::triggered, this, &TI_CustomMaskEdit::MaskedCut);
-            } else if (action->objectName() == QLatin1String("edit-paste")) {
-                action->disconnect();
-                connect(action, &QAction::triggered, this, &TI_CustomMaskEdit::MaskedPaste);
-            }
+    // the menu's cut and paste go through the mask (and a derived edit's paste) as the keys do
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-cut") && IsMasked()) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, &TI_CustomMaskEdit::MaskedCut);
+        } else if (action->objectName() == QLatin1String("edit-paste")) {
+            action->disconnect();
+            connect(action, &QAction::triggered, this, [this] { MaskedPaste(); });
         }
     }
     menu->exec(e->globalPos());

@@ -36,23 +36,25 @@ public:
     CellGridCore &core() { return m_core; }
     const CellGridCore &core() const { return m_core; }
 
-    // Counts and sizes; each change repaints and updates the scroll bars.
+    // Counts and sizes; each change repaints and updates the scroll bars. Virtual, so a grid
+    // with rules of its own (the string grids' minimum counts and height limits) keeps them
+    // whoever sets the size.
     int ColCount() const { return m_core.ColCount(); }
     int RowCount() const { return m_core.RowCount(); }
-    void setColCount(int count);
-    void setRowCount(int count);
+    virtual void setColCount(int count);
+    virtual void setRowCount(int count);
     int FixedCols() const { return m_core.FixedCols(); }
     int FixedRows() const { return m_core.FixedRows(); }
-    void setFixedCols(int count);
-    void setFixedRows(int count);
+    virtual void setFixedCols(int count);
+    virtual void setFixedRows(int count);
     int DefaultColWidth() const { return m_core.DefaultColWidth(); }
-    void setDefaultColWidth(int width);
+    virtual void setDefaultColWidth(int width);
     int DefaultRowHeight() const { return m_core.DefaultRowHeight(); }
     virtual void setDefaultRowHeight(int height);
     int ColWidths(int col) const { return m_core.ColWidth(col); }
-    void setColWidths(int col, int width);
+    virtual void setColWidths(int col, int width);
     int RowHeights(int row) const { return m_core.RowHeight(row); }
-    void setRowHeights(int row, int height);
+    virtual void setRowHeights(int row, int height);
     int GridLineWidth() const { return m_core.GridLineWidth(); }
     void setGridLineWidth(int width);
     unsigned GridOptionsOfLibrary() const { return m_core.Options(); }

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -26,8 +27,27 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(m_list->ItemHeight());
+        int height = m_list->ItemHeight();
+        if (m_list->OnMeasureItem)
+            m_list->OnMeasureItem(m_list, index.row(), height);
+        s.setHeight(std::max(1, height));
         return s;
+    }
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (!m_list->OnDrawItem) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        m_list->OnDrawItem(m_list,
+                           index.row(),
+                           *painter,
+                           option.rect,
+                           option.state.testFlag(QStyle::State_Selected));
+        painter->restore();
     }
 
 private:
@@ -61,7 +81,13 @@ TI_PopupListBox::~TI_PopupListBox() = default;
 
 int TI_PopupListBox::ItemHeight() const
 {
-    return QFontMetrics(font()).height() + 3;
+    return m_itemHeight > 0 ? m_itemHeight : QFontMetrics(font()).height() + 3;
+}
+
+void TI_PopupListBox::SetItemHeight(int height)
+{
+    m_itemHeight = std::max(0, height);
+    doItemsLayout();
 }
 
 void TI_PopupListBox::SetItems(const std::vector<std::string> &items)
@@ -105,7 +131,14 @@ void TI_PopupListBox::SetAlignment(int value)
 void TI_PopupListBox::Popup()
 {
     const int rows = std::min(std::max(count(), 1), DropDownCount);
-    const int h = rows * ItemHeight() + 2 * m_frameWidth;
+    int h = 2 * m_frameWidth;
+    if (OnMeasureItem && count() > 0) {
+        // rows of their own heights: the first DropDownCount of them show
+        for (int row = 0; row < rows; ++row)
+            h += sizeHintForRow(row);
+    } else {
+        h += rows * ItemHeight();
+    }
     m_popupRect.Bottom = m_popupRect.Top + h;
     resize(m_popupRect.Width(), h);
     const int placement = PlacePopup(this, m_alignment, m_popupRect, m_popupControl, FitScreen);
@@ -126,6 +159,13 @@ void TI_PopupListBox::mouseMoveEvent(QMouseEvent *event)
     if (index.isValid() && index.row() != currentRow())
         setCurrentRow(index.row());
     QListWidget::mouseMoveEvent(event);
+}
+
+void TI_PopupListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    if (OnMouseUp)
+        OnMouseUp(this, event->button(), event->position().toPoint());
 }
 
 void TI_PopupListBox::wheelEvent(QWheelEvent *event)

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,16 +33,26 @@ public:
     void SetFrameType(int type);
     int FrameWidth() const { return m_frameWidth; }
     void SetItems(const std::vector<std::string> &items);
-    // The text height of the font + 3.
+    // The text height of the font + 3, unless set.
     int ItemHeight() const;
+    // 0 goes back to the font's height.
+    void SetItemHeight(int height);
     int Placement() const { return m_placement; }
 
     bool FitScreen = true;
     int DropDownCount = 8;
+    // Owner drawing: an item's row painted by the handler instead of the list.
+    std::function<void(TI_PopupListBox *, int index, QPainter &, const QRect &, bool selected)>
+        OnDrawItem;
+    // An item's own row height (starting from ItemHeight); rows may differ then.
+    std::function<void(TI_PopupListBox *, int index, int &height)> OnMeasureItem;
+    // A mouse button released over the list (point in the list's coordinates).
+    std::function<void(TI_PopupListBox *, Qt::MouseButton, QPoint)> OnMouseUp;
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -52,6 +63,7 @@ private:
     int m_frameWidth = 0;
     int m_placement = 0;
     int m_wheelRest = 0;
+    int m_itemHeight = 0;
     bool m_popped = false;
 };
 

@@ -144,13 +144,18 @@ bool hasMarkAt(const QTextEdit &edit, int position, int length)
     return false;
 }
 
-int markCount(const QTextEdit &edit)
+int markCount(const QTextDocument &document)
 {
     int n = 0;
-    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
         for (const QTextLayout::FormatRange &r : b.layout()->formats())
             n += r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline;
     return n;
+}
+
+int markCount(const QTextEdit &edit)
+{
+    return markCount(*edit.document());
 }
 
 TEST(SpellLive, MarksExactlyTheMisspeltWordsAndFollowsAddAndStop)
@@ -209,14 +214,44 @@ TEST(SpellLive, TypingRechecksOnlyThatParagraphAndDestroyedEditsAreForgotten)
     QApplication::processEvents();
     EXPECT_EQ(counter.asked, 3);
 
+    // A registered edit with marks goes; typing elsewhere and re-validating must not reach it
+    // (the asan preset runs this).
     QTextEdit other;
+    other.setPlainText(QStringLiteral("eins"));
     live.registerEdit(&other);
+    QApplication::processEvents();
     edit.reset();
     EXPECT_FALSE(live.isRegistered(nullptr));
-    other.setPlainText(QStringLiteral("Wortt"));
+    QTextCursor typing(other.document());
+    typing.movePosition(QTextCursor::End);
+    for (QChar ch : QStringLiteral(" Wortt"))
+        typing.insertText(QString(ch));
     QApplication::processEvents();
     live.revalidate("Wortt");
     EXPECT_TRUE(live.isRegistered(&other));
+    EXPECT_TRUE(hasMarkAt(other, 5, 5));
+    EXPECT_EQ(markCount(other), 1);
+}
+
+// An edit that shows a document it does not own: when the edit goes, its marks leave the
+// document, which lives on, and the checker is asked no more.
+TEST(SpellLive, EditGoneFromASharedDocumentTakesItsMarksAlong)
+{
+    CountingChecker counter;
+    LiveSpelling live(counter);
+    QTextDocument shared;
+    shared.setPlainText(QStringLiteral("eins Wortt"));
+    auto edit = std::make_unique<QTextEdit>();
+    edit->setDocument(&shared);
+    live.registerEdit(edit.get());
+    QApplication::processEvents();
+    ASSERT_EQ(markCount(shared), 1);
+    edit.reset();
+    EXPECT_EQ(markCount(shared), 0);
+    counter.asked = 0;
+    QTextCursor(&shared).insertText(QStringLiteral("Wortt "));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.asked, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/MessageBoxForm.h"
 #include "ui/Monitors.h"
 #include "ui/Panels.h"
+#include "ui/SystemColors.h"
 
 #include "core/ColorScheme.h"
 #include "platform/ClassRegistry.h"
@@ -261,6 +262,63 @@ TEST_F(FormSetupTest, SchemeKeysColourPanelsAndGroupBoxesByName)
     EXPECT_TRUE(near(150, 150, QColor(255, 0, 0))) << "the panel's own key";
     EXPECT_TRUE(near(70, 150, QColor(0, 255, 0))) << "the group box";
     EXPECT_TRUE(near(245, 150, QColor(0, 0, 255))) << "the class key";
+}
+
+// The edges the scheme colours or removes, read back from the rendered form.
+TEST_F(FormSetupTest, SchemeKeysSetBevelsAndBorderColoursOfPanelsAndGroupBoxes)
+{
+    writeScheme("TFlatGroupBox_ColorBorder=$000000FF\r\n"
+                "TFlatPanel_ColorHighLight=$0000FF00\r\n"
+                "FMain001.FlatPanel1|ColorShadow=$00FF0000\r\n"
+                "FMain001.Raised|BevelOuter=-1\r\n"
+                "FMain001.Lowered|BevelOuter=1\r\n"
+                "FMain001.NoBevel|BevelOuter=0\r\n");
+    QWidget form;
+    form.setObjectName(QStringLiteral("FMain001"));
+    form.resize(400, 200);
+    const QColor face(200, 200, 200);
+    widgets::SetFaceColor(&form, face);
+    auto add = [&](QWidget *w, const char *name, int x) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(x, 10, 80, 100);
+        return w;
+    };
+    auto *group = add(new widgets::TFlatGroupBox(&form), "Group", 10);
+    add(new widgets::TFlatPanel(&form), "FlatPanel1", 100);
+    add(new widgets::TPanel(&form), "Raised", 190);
+    add(new widgets::TPanel(&form), "Lowered", 280);
+    auto *none = add(new widgets::TPanel(&form), "NoBevel", 370);
+    none->resize(25, 100);
+    for (auto *panel : form.findChildren<widgets::TFlatPanel *>())
+        panel->setColor(face);
+    widgets::ApplyLookAndFeel(&form, false);
+
+    const QImage image = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto at = [&](int x, int y) { return QColor(image.pixel(x, y)); };
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+    // The group box's frame lies below its caption, on its left and right edges.
+    auto redWithin = [&](int from, int to, int y) {
+        for (int x = from; x <= to; ++x)
+            if (at(x, y) == red)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(redWithin(10, 13, 80)) << "left border of the group box";
+    EXPECT_TRUE(redWithin(86, 89, 80)) << "right border of the group box";
+    EXPECT_EQ(at(50, 80), group->palette().color(QPalette::Window)) << "inside stays face";
+
+    EXPECT_EQ(at(100, 50), green) << "flat panel: class key for the highlight";
+    EXPECT_EQ(at(140, 10), green);
+    EXPECT_EQ(at(179, 50), blue) << "flat panel: its own key for the shadow";
+    EXPECT_EQ(at(140, 109), blue);
+
+    // -1 leaves the platform's default (raised) in place; 1 lowers; 0 removes the bevel.
+    EXPECT_EQ(at(190, 50), widgets::clBtnHighlight());
+    EXPECT_EQ(at(269, 50), widgets::clBtnShadow());
+    EXPECT_EQ(at(280, 50), widgets::clBtnShadow());
+    EXPECT_EQ(at(359, 50), widgets::clBtnHighlight());
+    EXPECT_EQ(at(370, 50), face);
+    EXPECT_EQ(at(370, 10), face);
 }
 
 TEST_F(FormSetupTest, MessageBoxOpensOnTheActiveFormsMonitor)

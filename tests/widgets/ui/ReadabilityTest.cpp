@@ -4,6 +4,7 @@
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBoxForm.h"
+#include "ui/Panels.h"
 
 #include "WidgetEvents.h"
 
@@ -13,6 +14,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,27 @@ Rendered choiceEditText()
     return {image, QRect(3, 3, 100, 16)};
 }
 
+// The flat group box paints its own caption over the face, schemed or not.
+Rendered groupBoxCaption(const QColor &schemeFace)
+{
+    QWidget form;
+    form.resize(220, 80);
+    auto *group = new TFlatGroupBox(&form);
+    group->setGeometry(0, 0, 200, 60);
+    group->setTitle(QStringLiteral("Ab Nummer oder Datum:"));
+    if (schemeFace.isValid())
+        group->setColor(schemeFace);
+    form.show();
+    QStyleOptionGroupBox opt;
+    opt.initFrom(group);
+    opt.text = group->title();
+    opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect label = group->style()->subControlRect(
+        QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+    const QImage image = group->grab().toImage();
+    return {image, label.intersected(image.rect())};
+}
+
 } // namespace
 
 TEST(Readability, TextStandsOutFromItsFaceUnderLightAndDarkPalettes)
@@ -159,6 +182,9 @@ TEST(Readability, TextStandsOutFromItsFaceUnderLightAndDarkPalettes)
         {"check box caption", checkBox},
         {"focused flat button", focusedFlatButton},
         {"choice edit text", choiceEditText},
+        {"group box caption", [] { return groupBoxCaption(QColor()); }},
+        {"group box caption on a dark scheme face",
+         [] { return groupBoxCaption(QColor(0x20, 0x20, 0x60)); }},
     };
     for (const bool dark : {false, true}) {
         const PaletteScope scope(dark);

@@ -1,4 +1,5 @@
 #include "GridFixture.h"
+#include "controls/grid/GridFontScaling.h"
 #include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@ namespace {
 class DBGridLook : public ::testing::Test
 {
 protected:
-    void TearDown() override { TI_CustomDBGrid::setScreenPixelsPerInchProvider(nullptr); }
+    void TearDown() override { setGridScreenPixelsPerInchProvider(nullptr); }
     void dpi(int ppi)
     {
-        TI_CustomDBGrid::setScreenPixelsPerInchProvider([ppi] { return ppi; });
+        setGridScreenPixelsPerInchProvider([ppi] { return ppi; });
     }
 };
 

@@ -1,0 +1,493 @@
+#include "controls/edits/FloatEdit.h"
+
+#include "controls/edits/PopupCancel.h"
+#include "controls/grid/FlagScope.h"
+#include "controls/popups/Calculator.h"
+#include "core/TextUtilsUi.h"
+#include "platform/Cp1252.h"
+#include "platform/FormatSettings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace widgets {
+
+namespace {
+
+char decimalSeparator()
+{
+    return platform::formatSettings().decimalSeparator;
+}
+
+int currencyDecimals()
+{
+    return platform::formatSettings().currencyDecimals;
+}
+
+// As the class library's Trim: every character up to the blank goes at both ends.
+std::string trimmed(const std::string &text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool isBlank(const std::string &text)
+{
+    return trimmed(text).empty();
+}
+
+std::int64_t saturatedRound(double x)
+{
+    if (!std::isfinite(x))
+        return 0;
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int64_t>(std::llround(std::clamp(x, lo, hi)));
+}
+
+} // namespace
+
+TI_CustomFloatEdit::TI_CustomFloatEdit(QWidget *parent)
+    : TI_CustomChoiceEdit(parent)
+    , m_dataType(this)
+    , m_cancel(new PopupCancelFilter(this))
+{
+    SetAlignment(taRightJustify);
+    setAccessibleDescription(QStringLiteral("Zahl; Alt+Pfeil nach unten \u00F6ffnet den Rechner"));
+    connect(this, &QLineEdit::textChanged, this, [this] { OnTextChanged(); });
+    // the base class laid out its button before this class could choose its glyph
+    UpdateEditRect();
+}
+
+TI_CustomFloatEdit::~TI_CustomFloatEdit()
+{
+    HideError();
+    m_cancel->Stop();
+    if (m_calculator) {
+        m_calculator->OnCloseUp = nullptr;
+        delete m_calculator.data();
+    }
+}
+
+bool TI_CustomFloatEdit::IsMasked() const
+{
+    return Masked && CompiledMask().Count() > 0;
+}
+
+void TI_CustomFloatEdit::Clear()
+{
+    const std::string text = Text();
+    if (CanEmpty && text.empty())
+        return;
+    SetText(NormalizeText(text));
+}
+
+void TI_CustomFloatEdit::UpdateButton()
+{
+    if (!Button())
+        return;
+    Button()->SetGlyph(LoadEditGlyph("I_BTNCALC"));
+    SetButtonStyle(esDropDown);
+    SetButtonChoiceStyle(btsCustom);
+}
+
+std::string TI_CustomFloatEdit::NormalizeText(const std::string &text) const
+{
+    std::string result = text;
+    switch (m_dataType.Kind()) {
+    case deFloat:
+        if (!CompleteDecimals(result, m_dataType.Precision(), m_dataType.Digits())) {
+            result = "0";
+            CompleteDecimals(result, m_dataType.Precision(), m_dataType.Digits());
+        }
+        break;
+    case deCurrency:
+        // Digits counts a currency amount's decimals (typing, formatting), not its length
+        if (!CompleteCurrencyDecimals(result, currencyDecimals(), -1)) {
+            result = "0";
+            CompleteCurrencyDecimals(result, currencyDecimals(), -1);
+        }
+        break;
+    case deInteger:
+        if (!IsIntegerWithinLength(result, m_dataType.Digits()))
+            result = "0";
+        break;
+    }
+    return result;
+}
+
+double TI_CustomFloatEdit::Value() const
+{
+    return platform::TryStrToFloat(NormalizeText(Text())).value_or(0);
+}
+
+void TI_CustomFloatEdit::SetValue(double x)
+{
+    std::string text = "0";
+    if (std::isfinite(x))
+        text = m_dataType.Kind() == deInteger ? platform::IntToStr(saturatedRound(x))
+                                              : platform::FloatToStr(x);
+    SetText(NormalizeText(text));
+}
+
+bool TI_CustomFloatEdit::IsInvalidText()
+{
+    const std::string text = trimmed(Text());
+    if (text != Text())
+        SetText(text);
+    if (text.empty() || text == "-")
+        return true;
+    for (char c : text)
+        if (!m_dataType.Allows(c))
+            return true;
+    const std::size_t minus = text.find('-');
+    return minus != std::string::npos && minus > 0;
+}
+
+std::int32_t TI_CustomFloatEdit::IntegerValue() const
+{
+    const std::string text = Text();
+    if (text.empty() || m_dataType.Kind() == deCurrency)
+        return 0;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            // the class library's reading: what was read so far, without its sign
+            return static_cast<std::int32_t>(
+                std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+        }
+        value = std::min(limit, value * 10 + (c - '0'));
+    }
+    if (negative)
+        return static_cast<std::int32_t>(-value);
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+double TI_CustomFloatEdit::FloatValue()
+{
+    if (m_dataType.Kind() == deInteger || IsInvalidText())
+        return 0;
+    // an unreadable text ("1E", "1EE") counts as 0
+    return platform::TryStrToFloat(Text()).value_or(0);
+}
+
+bool TI_CustomFloatEdit::CheckLimits()
+{
+    const bool invalid = IsInvalidText();
+    if (invalid && OnInvalidValue) {
+        OnInvalidValue(this);
+        return true;
+    }
+    if (!invalid && LimitCheck) {
+        const double v = m_dataType.Kind() == deInteger ? IntegerValue() : FloatValue();
+        if (v < Min) {
+            if (OnLimitMin)
+                OnLimitMin(this);
+            return true;
+        }
+        if (v > Max) {
+            if (OnLimitMax)
+                OnLimitMax(this);
+            return true;
+        }
+        return false;
+    }
+    return invalid;
+}
+
+std::string TI_CustomFloatEdit::FixedText(double x) const
+{
+    if (!std::isfinite(x))
+        x = 0;
+    if (m_dataType.Kind() == deCurrency)
+        return platform::FloatToStrF(x, currencyDecimals());
+    // the data type's Precision is its number of decimals; below 0 none are fixed
+    if (m_dataType.Precision() < 0)
+        return platform::FloatToStr(x);
+    return platform::FloatToStrF(x, m_dataType.Precision());
+}
+
+void TI_CustomFloatEdit::SetIntText(std::int64_t n)
+{
+    if (m_dataType.Kind() == deInteger)
+        SetText(platform::IntToStr(n));
+    else
+        SetText(FixedText(static_cast<double>(n)));
+}
+
+void TI_CustomFloatEdit::SetFloatText(double x)
+{
+    if (m_dataType.Kind() == deInteger)
+        SetIntText(saturatedRound(x));
+    else
+        SetText(FixedText(x));
+}
+
+void TI_CustomFloatEdit::Reformat()
+{
+    if (m_reformatting)
+        return;
+    FlagScope reformatting(m_reformatting);
+    CheckLimits();
+    if (m_dataType.Kind() == deInteger)
+        SetIntText(IntegerValue());
+    else
+        SetFloatText(FloatValue());
+    if (isVisible())
+        repaint();
+}
+
+void TI_CustomFloatEdit::OnTextChanged()
+{
+    // texts set by the program before the user's first key are shown formatted at once
+    if (!m_typing && !m_reformatting)
+        Reformat();
+}
+
+bool TI_CustomFloatEdit::DoExit()
+{
+    if (!TI_CustomChoiceEdit::DoExit())
+        return false;
+    Reformat();
+    return true;
+}
+
+void TI_CustomFloatEdit::ValidateEdit(bool &error)
+{
+    if (!error && CanModify()) {
+        std::string text = Text();
+        bool fits = true;
+        if (!isBlank(text) && IsMasked()) {
+            std::string probe = text;
+            int literals = 0;
+            int position = 0;
+            fits = MatchEditMask(probe, CompiledMask(), false, literals, true, position) >= 0;
+        }
+        if (!fits) {
+            bool ok = false;
+            int code = 0;
+            switch (m_dataType.Kind()) {
+            case deFloat:
+                ok = CompleteDecimals(text, m_dataType.Precision(), m_dataType.Digits());
+                code = ecInvalidNumber;
+                break;
+            case deCurrency:
+                ok = CompleteCurrencyDecimals(text, currencyDecimals(), -1);
+                code = ecInvalidCurrency;
+                break;
+            case deInteger:
+                ok = IsIntegerWithinLength(text, m_dataType.Digits());
+                code = ecInvalidInteger;
+                break;
+            }
+            if (!ok) {
+                error = true;
+                ErrorCode = code;
+            } else if (text != Text()) {
+                SetText(text);
+            }
+        }
+    }
+    TI_CustomChoiceEdit::ValidateEdit(error);
+}
+
+void TI_CustomFloatEdit::MaskedPaste()
+{
+    if (isReadOnly())
+        return;
+    SetText(platform::Cp1252::fromQString(QApplication::clipboard()->text()));
+    selectAll();
+}
+
+bool TI_CustomFloatEdit::FilterChar(char &c)
+{
+    c = platform::Cp1252::upper(c);
+    const std::string text = Text();
+    const char sep = decimalSeparator();
+    if (c == '-') {
+        // a minus can only be typed at the start
+        if (text.find('-') != std::string::npos) {
+            if (!hasSelectedText())
+                return false;
+            SetText(std::string());
+        }
+        if (!hasSelectedText() && cursorPosition() > 0)
+            return false;
+    } else if (c == sep && text.find(sep) != std::string::npos) {
+        if (!hasSelectedText())
+            return false;
+        SetText(std::string());
+    }
+    if (!m_dataType.Allows(c))
+        return false;
+    if (m_dataType.Kind() == deCurrency && static_cast<unsigned char>(c) > ' ') {
+        const std::string now = Text();
+        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+        const int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+        const std::string would = now.substr(0, static_cast<std::size_t>(start)) + c
+                                  + now.substr(static_cast<std::size_t>(start + length));
+        const std::size_t at = would.find(sep);
+        if (at != std::string::npos) {
+            const int digits = m_dataType.Digits();
+            const int allowed = digits >= 0 ? digits : currencyDecimals();
+            if (static_cast<int>(would.size() - at - 1) > allowed)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TI_CustomFloatEdit::keyPressEvent(QKeyEvent *e)
+{
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const QString typed = e->text();
+    const bool control = mods & (Qt::ControlModifier | Qt::MetaModifier);
+    const bool printable
+        = !control && typed.size() == 1 && typed[0].unicode() > 31 && typed[0].unicode() != 127;
+    if (m_popupShown && m_calculator) {
+        m_typing = true;
+        int k = key;
+        if (OnKeyDown)
+            OnKeyDown(this, k, mods);
+        QPointer<TI_CustomFloatEdit> self(this);
+        if (k != 0 && m_calculator)
+            m_calculator->HandleCalcKey(k, typed);
+        e->accept();
+        if (!self || !PassKeysWithPopup || !printable)
+            return;
+    } else if (key == Qt::Key_Down && (mods & Qt::AltModifier)) {
+        m_typing = true;
+        int k = key;
+        if (OnKeyDown)
+            OnKeyDown(this, k, mods);
+        if (k != 0)
+            PressDropDown();
+        e->accept();
+        return;
+    }
+    m_typing = true;
+    if (e->matches(QKeySequence::Paste)) {
+        MaskedPaste();
+        e->accept();
+        return;
+    }
+    if (!printable) {
+        // Enter, Escape and the edit's own keys; Ctrl+C, Ctrl+V and Ctrl+X unchanged
+        TI_CustomChoiceEdit::keyPressEvent(e);
+        return;
+    }
+    const std::string asTyped = platform::Cp1252::fromQString(typed);
+    char c = asTyped.empty() ? '\0' : asTyped.front();
+    if (!FilterChar(c)) {
+        e->accept();
+        return;
+    }
+    if (c == asTyped.front()) {
+        TI_CustomChoiceEdit::keyPressEvent(e);
+        return;
+    }
+    QKeyEvent upper(e->type(), key, mods, platform::Cp1252::toQString(std::string(1, c)));
+    TI_CustomChoiceEdit::keyPressEvent(&upper);
+    e->setAccepted(upper.isAccepted());
+}
+
+void TI_CustomFloatEdit::ChoiceButtonClick(TI_EditButton *sender)
+{
+    if (!sender && Button() && Button()->EventStyle() == esDropDown) {
+        // the button is pressed instead and comes back here as the sender
+        TI_CustomChoiceEdit::ChoiceButtonClick(sender);
+        return;
+    }
+    TI_CustomChoiceEdit::ChoiceButtonClick(sender);
+    if (m_popupShown)
+        CloseUp(false, true);
+    else
+        EditPopup(true);
+}
+
+void TI_CustomFloatEdit::ShowPopup()
+{
+    if (m_calculator)
+        m_calculator->Popup();
+}
+
+void TI_CustomFloatEdit::EditPopup(bool open)
+{
+    if (open) {
+        // a right-click just made (its menu) is no request for the calculator
+        if (core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON) || m_popupShown)
+            return;
+        auto *calculator = new TI_CustomCalculator(this);
+        calculator->OnCloseUp = [this](bool accept, bool immediate) { CloseUp(accept, immediate); };
+        const std::string text = Text();
+        if (IsNumberText(text))
+            calculator->SetDisplayText(text);
+        calculator->TakeDisplayValue();
+        m_calculator = calculator;
+        ShowPopup();
+        m_popupShown = true;
+        m_cancel->Start(calculator);
+        return;
+    }
+    if (!m_popupShown)
+        return;
+    m_popupShown = false;
+    m_cancel->Stop();
+    if (TI_CustomCalculator *calculator = m_calculator) {
+        m_calculator = nullptr;
+        calculator->OnCloseUp = nullptr;
+        calculator->ClosePopup();
+        // it may be the caller (a click on its "=" button)
+        calculator->deleteLater();
+    }
+}
+
+void TI_CustomFloatEdit::CloseUp(bool accept, bool immediate)
+{
+    if (accept && m_calculator && !m_calculator->Error()) {
+        const std::optional<double> value = platform::TryStrToFloat(m_calculator->DisplayText());
+        if (value) {
+            SetValue(*value);
+            selectAll();
+        }
+    }
+    TI_CustomChoiceEdit::CloseUp(accept, immediate);
+}
+
+bool TI_CustomFloatEdit::event(QEvent *e)
+{
+    if (e->type() == platform::MessageEvent::eventType()) {
+        auto &m = static_cast<platform::MessageEvent *>(e)->message();
+        if (m.msg == WM_EDITPOPUP) {
+            EditPopup(m.wParam != 0);
+            return true;
+        }
+    } else if (e->type() == QEvent::ToolTip && m_popupShown) {
+        return true; // no hint over the open calculator
+    }
+    return TI_CustomChoiceEdit::event(e);
+}
+
+} // namespace widgets

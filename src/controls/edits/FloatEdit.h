@@ -1,0 +1,110 @@
+#pragma once
+
+#include "controls/edits/ChoiceEdit.h"
+#include "controls/edits/FloatDataType.h"
+#include "controls/popups/Calculator.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace widgets {
+
+class PopupCancelFilter;
+
+// The right-aligned number edit for integers, decimal numbers and currency amounts: typed
+// characters are filtered by its data type, currency decimals are limited while typing, the
+// text is completed to the wanted decimals and reformatted, limits raise events, and its
+// button opens a calculator.
+class TI_CustomFloatEdit : public TI_CustomChoiceEdit
+{
+    Q_OBJECT
+public:
+    explicit TI_CustomFloatEdit(QWidget *parent = nullptr);
+    ~TI_CustomFloatEdit() override;
+
+    // The fixed-point text of X for this edit's kind; deInteger gives X rounded.
+    virtual void SetFloatText(double x);
+
+    void CloseUp(bool accept, bool immediate) override;
+    bool IsMasked() const override;
+    void Clear() override;
+    bool IsPopupShown() const override { return m_popupShown; }
+    void UpdateButton() override;
+    void ShowPopup() override;
+    void ChoiceButtonClick(TI_EditButton *sender) override;
+    void ValidateEdit(bool &error) override;
+    // The whole text becomes the clipboard's text, all of it selected (no filter, no mask).
+    void MaskedPaste() override;
+
+    TFloatDataType_ &DataType() { return m_dataType; }
+    const TFloatDataType_ &DataType() const { return m_dataType; }
+    void SetDataType(const TFloatDataType_ &type) { m_dataType.Assign(type); }
+
+    // The number of the normalized text; 0 when it cannot be read.
+    double Value() const;
+    // The general text of X, completed for the kind; not a finite number gives 0.
+    void SetValue(double x);
+
+    // The text completed for the kind (decimals, length); "0" completed when it is no number.
+    std::string NormalizeText(const std::string &text) const;
+    // Trims the text (written back) and tells whether it can be no number of this kind.
+    bool IsInvalidText();
+    // The leading integer of the text, saturated at the 32-bit range; 0 for deCurrency.
+    std::int32_t IntegerValue() const;
+    // The number of a valid decimal or currency text; 0 otherwise or when it cannot be read.
+    double FloatValue();
+    // Raises OnInvalidValue, OnLimitMin or OnLimitMax; true when the text is invalid or out
+    // of the limits.
+    bool CheckLimits();
+    void SetIntText(std::int64_t n);
+    // The text again from its number, in the kind's format (with the limit events).
+    void Reformat();
+
+    TI_CustomCalculator *Calculator() const { return m_calculator; }
+    bool Typing() const { return m_typing; }
+
+    bool Masked = false;
+    double Min = 0;
+    double Max = 0;
+    bool LimitCheck = false;
+    std::function<void(TI_CustomFloatEdit *)> OnInvalidValue;
+    std::function<void(TI_CustomFloatEdit *)> OnLimitMin;
+    std::function<void(TI_CustomFloatEdit *)> OnLimitMax;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool DoExit() override;
+
+    // The open and close requests of the calculator.
+    void EditPopup(bool open);
+
+private:
+    // The character filter of typed text; false when the character is dropped. May empty
+    // the text first (a second sign or separator typed over a selection).
+    bool FilterChar(char &c);
+    std::string FixedText(double x) const;
+    void OnTextChanged();
+
+    TFloatDataType_ m_dataType;
+    QPointer<TI_CustomCalculator> m_calculator;
+    PopupCancelFilter *m_cancel = nullptr;
+    bool m_popupShown = false;
+    bool m_typing = false;
+    bool m_reformatting = false;
+};
+
+// The published number edit.
+class TI_FloatEdit : public TI_CustomFloatEdit
+{
+    Q_OBJECT
+public:
+    explicit TI_FloatEdit(QWidget *parent = nullptr)
+        : TI_CustomFloatEdit(parent)
+    {}
+};
+
+} // namespace widgets

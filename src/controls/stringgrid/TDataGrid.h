@@ -1,0 +1,107 @@
+#pragma once
+
+#include "controls/stringgrid/DataGridColumns.h"
+#include "controls/stringgrid/T_StringGrid.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace widgets {
+
+enum TDataGridOption : unsigned {
+    dgoAppendRow = 1u << 0,
+    dgoInsertRow = 1u << 1,
+    dgoDeleteRow = 1u << 2
+};
+
+class TDataGrid;
+
+using TBeforeSetcellEvent = std::function<void(
+    TDataGrid &sender, int col, int row, std::string &value, const std::string &fieldName)>;
+
+// The string grid with typed columns found by field name. The program uses it without a
+// window, as an in-memory table (CreateHeadless): columns defined in code, rows written and
+// read by field name. Its editing and painting on forms come with the string grids' editors.
+class TDataGrid : public T_StringGrid
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultRowHeight = 17;
+
+    // Makes the grid's column collection; a derived grid passes its own.
+    using ColumnsFactory = std::function<std::unique_ptr<TDataGridColumns>(TDataGrid &grid)>;
+
+    explicit TDataGrid(QWidget *parent = nullptr);
+    ~TDataGrid() override;
+
+    // A grid without owner that never gets a window, never paints and never fits or edits.
+    static std::unique_ptr<TDataGrid> CreateHeadless();
+
+    // The typed columns, as many as ColCount.
+    TDataGridColumns &Columns() { return *m_columns; }
+    unsigned DataGridOptions() const { return m_dataGridOptions; }
+    void setDataGridOptions(unsigned options) { m_dataGridOptions = options; }
+    int RowCountMin() const { return m_rowCountMin; }
+    void setRowCountMin(int count);
+    int SelectedIndex() const { return CurrentCol(); }
+    void setSelectedIndex(int col) { setCurrentCol(col); }
+    int MaxSecondHeight() const { return m_maxSecondHeight; }
+    // Clamped to 50..100.
+    void setMaxSecondHeight(int height);
+    bool FullColumnsStreaming() const { return m_fullColumnsStreaming; }
+    void setFullColumnsStreaming(bool on) { m_fullColumnsStreaming = on; }
+    // "<size> <factor>": scales every column, title and second-line font and the row height.
+    void setAdjustGrid(const std::string &text);
+    const std::string &AdjustGridText() const { return m_adjustGrid; }
+    void setGlobalFontName(const std::string &name);
+    std::vector<int> &Bookmarks() { return m_bookmarks; }
+
+    void BeginUpdate();
+    void EndUpdate(bool recalc);
+    bool DataGridUpdating() const { return m_dataGridUpdating; }
+    bool PaintingOff() const { return m_paintingOff; }
+    int SyncLevel() const { return m_syncLevel; }
+    // Empties every data row and leaves one.
+    void ClearRows();
+    // The first column whose field name equals the name without regard to case; -1 none.
+    int IndexOfField(const std::string &name);
+
+    TBeforeSetcellEvent OnBeforeSetcell;
+    std::function<void(TDataGrid &sender, TDataGridColumns &columns)> OnChangeColumnsLayout;
+
+    void GetActiveEditMask(std::string &mask) override;
+    void BeforeSetCell(int col, int row, std::string &value) override;
+    void DoAfterCellEdit(int col, int row, bool equal, const std::string &fieldName) override;
+    void DoAfterCellWrite(int col, int row, const std::string &fieldName) override;
+    std::string GetEditMask(int col, int row) override;
+
+protected:
+    TDataGrid(QWidget *parent, const ColumnsFactory &createColumns);
+    void SizeChanged(int oldColCount, int oldRowCount) override;
+    void ColumnMoved(int from, int to) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    friend class TDataGridColumns;
+    friend class DataGrid::TColumn;
+    void syncColumns();
+    // The field name of a column for the cell events ("" for column 0 and while updating).
+    std::string eventFieldName(int col, const std::string &given);
+
+    std::unique_ptr<TDataGridColumns> m_columns;
+    unsigned m_dataGridOptions = 0;
+    int m_rowCountMin = 0;
+    int m_maxSecondHeight = 100;
+    bool m_fullColumnsStreaming = false;
+    std::string m_adjustGrid;
+    std::string m_globalFontName;
+    std::vector<int> m_bookmarks;
+    bool m_dataGridUpdating = false;
+    bool m_paintingOff = false;
+    int m_syncLevel = 0;
+    bool m_destroying = false;
+};
+
+} // namespace widgets

@@ -1,0 +1,575 @@
+#include "controls/stringgrid/T_CustomGrid.h"
+
+#include "controls/grid/FlagScope.h"
+#include "ui/Logging.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace widgets {
+
+const char *const kGridIndexOutOfRange = "Gitterindex au\xDF"
+                                         "erhalb des zul\xE4"
+                                         "ssigen Bereichs";
+const char *const kTooManyDeleted = "Zu viele Zeilen oder Spalten gel\xF6scht";
+const char *const kGridTooLarge = "Gitter zu gro\xDF f\xFCr Operation";
+const char *const kFixedColsTooBig = "Die Anzahl fester Spalten mu\xDF kleiner sein als die "
+                                     "Spaltenanzahl";
+const char *const kFixedRowsTooBig = "Die Anzahl fester Zeilen mu\xDF kleiner sein als die "
+                                     "Zeilenanzahl";
+
+unsigned LibraryGridOptions(TGridOptions options)
+{
+    // Up to goHorzLine the bits agree; from goDrawFocusSelected on the library has the range
+    // selection in between.
+    const unsigned word = options.word();
+    return (word & 0x0Fu) | ((word & ~0x0Fu) << 1);
+}
+
+using platform::Rect;
+
+T_CustomGrid::T_CustomGrid(QWidget *parent)
+    : VclGridWidget(parent)
+{
+    RegisterAccessibleControls();
+    setLibraryOptions(LibraryGridOptions(m_options));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setScrollBars(ScrollStyle::Vertical);
+    // Without thumb tracking the first row follows the thumb when it is let go.
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (!m_updatingScrollBars && !m_options.contains(TGridOption::goThumbTracking)) {
+            applyThumb(verticalScrollBar()->sliderPosition());
+            UpdateScrollRange();
+        }
+    });
+    m_secondFont.Assign(Font());
+    resize(ColCount() * DefaultColWidth(), RowCount() * DefaultRowHeight());
+    m_anchorCol = FixedCols();
+    m_anchorRow = FixedRows();
+    m_constructed = true;
+}
+
+T_CustomGrid::~T_CustomGrid() = default;
+
+QString T_CustomGrid::AccessibleName() const
+{
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    if (!toolTip().isEmpty())
+        return toolTip();
+    return objectName();
+}
+
+// ---- counts and sizes
+
+void T_CustomGrid::CheckExtentCount(int count)
+{
+    if (count < 0)
+        throw EInvalidGridOperation(kTooManyDeleted);
+    if (count >= kMaxExtentCount)
+        throw EInvalidGridOperation(kGridTooLarge);
+}
+
+void T_CustomGrid::setColCount(int count)
+{
+    if (count == ColCount())
+        return;
+    count = std::max(count, 2);
+    CheckExtentCount(count);
+    const int oldCols = ColCount();
+    const int oldRows = RowCount();
+    if (FixedCols() >= count)
+        VclGridWidget::setFixedCols(count - 1);
+    VclGridWidget::setColCount(count);
+    if (m_options.contains(TGridOption::goRowSelect))
+        m_anchorCol = ColCount() - 1;
+    else
+        m_anchorCol = std::min(m_anchorCol, ColCount() - 1);
+    InvalidateGrid();
+    SizeChanged(oldCols, oldRows);
+}
+
+void T_CustomGrid::setRowCount(int count)
+{
+    SetRowCount(count);
+}
+
+void T_CustomGrid::SetRowCount(int value)
+{
+    if (value == RowCount())
+        return;
+    value = std::max(value, 2);
+    CheckExtentCount(value);
+    const int oldCols = ColCount();
+    const int oldRows = RowCount();
+    if (FixedRows() >= value)
+        VclGridWidget::setFixedRows(value - 1);
+    VclGridWidget::setRowCount(value);
+    m_anchorRow = std::min(m_anchorRow, RowCount() - 1);
+    SizeChanged(oldCols, oldRows);
+    if (m_constructed && OnUserHeigth)
+        OnUserHeigth(*this);
+}
+
+void T_CustomGrid::SizeChanged(int, int) {}
+
+void T_CustomGrid::setFixedCols(int count)
+{
+    if (count < 0)
+        throw EInvalidGridOperation(kGridIndexOutOfRange);
+    if (count >= ColCount())
+        throw EInvalidGridOperation(kFixedColsTooBig);
+    VclGridWidget::setFixedCols(count);
+    m_anchorCol = FixedCols();
+    core().MoveCurrent(FixedCols(), FixedRows());
+    setLeftCol(FixedCols());
+    InvalidateGrid();
+}
+
+void T_CustomGrid::setFixedRows(int count)
+{
+    if (count < 0)
+        throw EInvalidGridOperation(kGridIndexOutOfRange);
+    if (count >= RowCount())
+        throw EInvalidGridOperation(kFixedRowsTooBig);
+    VclGridWidget::setFixedRows(count);
+    m_anchorRow = FixedRows();
+    core().MoveCurrent(FixedCols(), FixedRows());
+    setTopRow(FixedRows());
+    InvalidateGrid();
+}
+
+void T_CustomGrid::setDefaultColWidth(int width)
+{
+    m_colWidthsSet = false;
+    VclGridWidget::setDefaultColWidth(width);
+}
+
+void T_CustomGrid::setDefaultRowHeight(int height)
+{
+    m_rowHeightsSet = false;
+    VclGridWidget::setDefaultRowHeight(height);
+}
+
+void T_CustomGrid::setColWidths(int col, int width)
+{
+    SetColumnWidth(col, width);
+}
+
+void T_CustomGrid::SetColumnWidth(int index, int value)
+{
+    if (index < 0 || index >= ColCount())
+        throw EInvalidGridOperation(kGridIndexOutOfRange);
+    m_colWidthsSet = true;
+    VclGridWidget::setColWidths(index, value);
+}
+
+void T_CustomGrid::setRowHeights(int row, int height)
+{
+    if (row < 0 || row >= RowCount())
+        throw EInvalidGridOperation(kGridIndexOutOfRange);
+    if (height < DefaultRowHeight())
+        height = DefaultRowHeight();
+    if (height > kMaxRowHeight)
+        height = kMaxRowHeight;
+    m_rowHeightsSet = true;
+    VclGridWidget::setRowHeights(row, height);
+}
+
+void T_CustomGrid::MoveRowExtent(int from, int to)
+{
+    if (from == to || from < 0 || to < 0 || from >= RowCount() || to >= RowCount())
+        return;
+    const int height = RowHeights(from);
+    const int step = from < to ? 1 : -1;
+    for (int i = from; i != to; i += step)
+        core().setRowHeight(i, RowHeights(i + step));
+    core().setRowHeight(to, height);
+}
+
+void T_CustomGrid::setSecondLine(bool on)
+{
+    if (on == m_secondLine)
+        return;
+    m_secondLine = on;
+    const int height = std::min((on ? 2 : 1) * DefaultRowHeight(), kMaxRowHeight);
+    for (int row = 1; row < RowCount(); ++row)
+        core().setRowHeight(row, height);
+    m_rowHeightsSet = true;
+    RowHeightsChanged();
+}
+
+void T_CustomGrid::RowHeightsChanged()
+{
+    if (m_constructed && OnUserHeigth)
+        OnUserHeigth(*this);
+    VclGridWidget::RowHeightsChanged();
+}
+
+void T_CustomGrid::ColWidthsChanged()
+{
+    VclGridWidget::ColWidthsChanged();
+}
+
+void T_CustomGrid::setOptions(TGridOptions options)
+{
+    if (options == m_options)
+        return;
+    if (options.contains(TGridOption::goRowSelect))
+        options -= TGridOption::goAlwaysShowEditor;
+    m_options = options;
+    setLibraryOptions(LibraryGridOptions(options));
+    if (!m_editorActive) {
+        if (options.contains(TGridOption::goAlwaysShowEditor))
+            ShowActiveEditor();
+        else
+            HideEditor();
+    }
+    if (options.contains(TGridOption::goRowSelect))
+        MoveCurrentCell(m_currentLine, FixedCols(), CurrentRow(), true, false);
+    InvalidateGrid();
+}
+
+void T_CustomGrid::setBorderStyle(TBorderStyle style)
+{
+    m_borderStyle = style;
+    setFrameShape(style == TBorderStyle::bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+// ---- the current cell
+
+void T_CustomGrid::setCurrentCol(int col)
+{
+    if (col != CurrentCol())
+        GoToCell(0, col, true, CurrentRow());
+}
+
+void T_CustomGrid::setCurrentRow(int row)
+{
+    if (row != CurrentRow())
+        GoToCell(0, CurrentCol(), true, row);
+}
+
+void T_CustomGrid::MoveCurrentCell(std::uint8_t line, int col, int row, bool moveAnchor, bool show)
+{
+    const int oldRow = CurrentRow();
+    if (OnBeforeRowChange && !OnBeforeRowChange(*this, oldRow, row))
+        return;
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
+        throw EInvalidGridOperation(kGridIndexOutOfRange);
+    if (SelectCell(line, col, row)) {
+        const int oldCol = CurrentCol();
+        const int oldLeft = LeftCol();
+        const int oldTop = TopRow();
+        const bool rowSelect = m_options.contains(TGridOption::goRowSelect);
+        if (rowSelect)
+            col = FixedCols();
+        m_currentLine = line;
+        HideEditor();
+        if (show) {
+            core().MoveCurrent(col, row);
+        } else {
+            // Moved without scrolling it into view.
+            const int left = LeftCol();
+            const int top = TopRow();
+            core().MoveCurrent(col, row);
+            core().setLeftCol(left);
+            core().setTopRow(top);
+        }
+        if (moveAnchor) {
+            m_anchorCol = rowSelect ? ColCount() - 1 : CurrentCol();
+            m_anchorRow = CurrentRow();
+        }
+        if (oldLeft != LeftCol() || oldTop != TopRow()) {
+            TopLeftChanged();
+        } else if (rowSelect) {
+            InvalidateRow(oldRow);
+            InvalidateRow(CurrentRow());
+        } else {
+            InvalidateCell(oldCol, oldRow);
+            InvalidateCell(CurrentCol(), CurrentRow());
+        }
+        if (line == 1)
+            InvalidateRow(CurrentRow());
+    }
+    if (OnRowChange)
+        OnRowChange(*this, oldRow, CurrentRow());
+}
+
+void T_CustomGrid::GoToCell(std::uint8_t line, int col, bool moveAnchor, int row)
+{
+    MoveCurrentCell(line, col, row, moveAnchor, true);
+    ShowActiveEditor();
+    if (OnClick)
+        OnClick(*this);
+}
+
+bool T_CustomGrid::SelectCell(int col, int row)
+{
+    return SelectCell(m_currentLine, col, row);
+}
+
+// ---- the editor
+
+void T_CustomGrid::setEditorActive(bool on)
+{
+    if (on)
+        ShowActiveEditor();
+    else
+        HideEditor();
+}
+
+void T_CustomGrid::ShowActiveEditor()
+{
+    if (!CanShowEditor())
+        return;
+    QWidget *editor = nullptr;
+    bool accepted = false;
+    SelectEditor(m_secondLineWanted, editor, accepted);
+    if (!editor || !accepted) {
+        HideEditor();
+        return;
+    }
+    m_activeEditor = editor;
+    m_editorActive = true;
+}
+
+void T_CustomGrid::HideEditor()
+{
+    m_editorActive = false;
+}
+
+void T_CustomGrid::RefreshActiveEditor()
+{
+    ShowActiveEditor();
+}
+
+bool T_CustomGrid::CanShowEditor()
+{
+    return m_constructed && !m_fitting && !m_windowless && testAttribute(Qt::WA_WState_Created);
+}
+
+// ---- the virtual operations' base behaviour
+
+void T_CustomGrid::DrawColumnDragImage(platform::Canvas &, int, const Rect &) {}
+
+void T_CustomGrid::DrawRowDragImage(platform::Canvas &, int, const Rect &) {}
+
+void T_CustomGrid::BeforeSetCell(int, int, std::string &) {}
+
+void T_CustomGrid::SetGridReadOnly(bool value)
+{
+    m_gridReadOnly = value;
+}
+
+void T_CustomGrid::SelectEditor(bool, QWidget *&editor, bool &accepted)
+{
+    editor = nullptr;
+    accepted = false;
+}
+
+void T_CustomGrid::DoAfterCellEdit(int col, int row, bool equal, const std::string &fieldName)
+{
+    if (OnAfterCellEdit)
+        OnAfterCellEdit(*this, col, row, fieldName, equal);
+}
+
+void T_CustomGrid::DoAfterCellWrite(int col, int row, const std::string &fieldName)
+{
+    if (m_eventsOff || !m_constructed)
+        return;
+    if (OnAfterCellWrite)
+        OnAfterCellWrite(*this, col, row, fieldName);
+}
+
+SizingHit T_CustomGrid::HitTestSizing(int x, int y)
+{
+    return core().SizingAt(x, y);
+}
+
+bool T_CustomGrid::SelectCell(std::uint8_t, int, int)
+{
+    return true;
+}
+
+void T_CustomGrid::DeleteColumn(int col)
+{
+    if (col < 0 || col >= ColCount())
+        throw EInvalidGridOperation(kGridIndexOutOfRange);
+    const int last = ColCount() - 1;
+    if (col != last) {
+        core().MoveColumn(col, last);
+        ColumnMoved(col, last);
+    }
+    setColCount(ColCount() - 1);
+}
+
+void T_CustomGrid::DeleteRow(int row)
+{
+    if (row < 0 || row >= RowCount())
+        throw EInvalidGridOperation(kGridIndexOutOfRange);
+    const int last = RowCount() - 1;
+    if (row != last) {
+        MoveRowExtent(row, last);
+        RowMoved(row, last);
+    }
+    SetRowCount(RowCount() - 1);
+}
+
+std::string T_CustomGrid::GetEditText(std::uint8_t, int, int)
+{
+    return {};
+}
+
+bool T_CustomGrid::SetEditText(std::uint8_t, int, int, const std::string &)
+{
+    return false;
+}
+
+std::string T_CustomGrid::GetEditMask(int, int)
+{
+    return {};
+}
+
+void T_CustomGrid::RowMoved(int, int) {}
+
+// ---- stream properties
+
+std::vector<platform::ComponentProperty> T_CustomGrid::SizeProperties() const
+{
+    std::vector<platform::ComponentProperty> result;
+    if (m_colWidthsSet) {
+        std::vector<platform::ComponentValue> values;
+        for (int col = 0; col < ColCount(); ++col)
+            values.push_back(platform::ComponentValue::integer(ColWidths(col)));
+        result.push_back({"ColWidths", platform::ComponentValue::list(std::move(values))});
+    }
+    if (m_rowHeightsSet) {
+        std::vector<platform::ComponentValue> values;
+        for (int row = 0; row < RowCount(); ++row)
+            values.push_back(platform::ComponentValue::integer(RowHeights(row)));
+        result.push_back({"RowHeights", platform::ComponentValue::list(std::move(values))});
+    }
+    return result;
+}
+
+bool T_CustomGrid::ReadSizeProperty(const platform::ComponentProperty &property)
+{
+    const bool widths = property.name == "ColWidths";
+    if (!widths && property.name != "RowHeights")
+        return false;
+    if (property.value.type() != platform::ComponentValueType::List)
+        throw platform::ComponentStreamError("Ung\xFCltiger Eigenschaftswert");
+    const auto &values = property.value.listValues();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto value = values[i].toInteger();
+        if (!value)
+            throw platform::ComponentStreamError("Ung\xFCltiger Eigenschaftswert");
+        const int size = static_cast<int>(std::clamp<std::int64_t>(*value, -1, 1 << 20));
+        if (widths)
+            SetColumnWidth(static_cast<int>(i), size);
+        else
+            setRowHeights(static_cast<int>(i), size);
+    }
+    return true;
+}
+
+// ---- scrolling: the vertical bar only, its thumb from 0 to 127
+
+void T_CustomGrid::UpdateHorizontalScrollBar()
+{
+    if (!m_windowless)
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+int T_CustomGrid::thumbRange() const
+{
+    return std::max(0, core().MaxTopLeft().Y - FixedRows());
+}
+
+void T_CustomGrid::UpdateVerticalScrollBar()
+{
+    if (m_windowless)
+        return;
+    const int range = thumbRange();
+    setVerticalScrollBarPolicy(range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, 127);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    const int position = range > 0 ? (TopRow() - FixedRows()) * 127 / range : 0;
+    bar->setValue(position);
+}
+
+void T_CustomGrid::applyThumb(int position)
+{
+    const int range = thumbRange();
+    setTopRow(FixedRows() + (std::clamp(position, 0, 127) * range + 63) / 127);
+}
+
+void T_CustomGrid::VerticalScrollAction(int action, int position)
+{
+    HideEditor();
+    // Rows of no height are passed over by the steps.
+    auto step = [this](int from, int direction) {
+        int row = from + direction;
+        while (row >= FixedRows() && row < RowCount() - 1 && RowHeights(row) <= 0)
+            row += direction;
+        return row;
+    };
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        setTopRow(step(TopRow(), 1));
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        setTopRow(step(TopRow(), -1));
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        setTopRow(TopRow() + std::max(1, VisibleRowCount()));
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        setTopRow(TopRow() - std::max(1, VisibleRowCount()));
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        setTopRow(FixedRows());
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        setTopRow(RowCount());
+        break;
+    case QAbstractSlider::SliderMove:
+        if (m_options.contains(TGridOption::goThumbTracking))
+            applyThumb(position);
+        else
+            return; // taken when the thumb is let go
+        break;
+    default:
+        break;
+    }
+    UpdateScrollRange();
+}
+
+// ---- painting
+
+void T_CustomGrid::PaintCellBackground(platform::Canvas &canvas,
+                                       const Rect &rect,
+                                       GridDrawState state)
+{
+    const bool highlighted
+        = (state & gdSelected) && !(state & gdFixed)
+          && (!(state & gdFocused) || m_options.contains(TGridOption::goDrawFocusSelected)
+              || m_options.contains(TGridOption::goRowSelect));
+    canvas.font().Assign(Font());
+    canvas.brush().Style = platform::BrushStyle::Solid;
+    if (state & gdFixed) {
+        canvas.brush().Color = FixedColor();
+    } else if (highlighted) {
+        canvas.brush().Color = platform::clHighlight;
+        canvas.font().setColor(platform::clHighlightText);
+    } else {
+        canvas.brush().Color = Color();
+    }
+    canvas.FillRect(rect);
+}
+
+} // namespace widgets

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QRectF>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::pdf {
+
+// Raised when the post-pass cannot read or write the PDF; the target is then unchanged.
+class PdfError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A link area on a page: the page from 0, the rectangle in points from the page's top-left
+// corner (as the page was laid out), and the address it opens.
+struct PdfLink
+{
+    int page = 0;
+    QRectF rect;
+    std::string uri; // Windows-1252
+};
+
+// The document information fields Qt's writer cannot set (Windows-1252 texts; empty fields
+// are left out).
+struct PdfInfo
+{
+    std::string author;
+    std::string title;
+    std::string creator;
+    std::string subject;
+    std::string keywords;
+};
+
+// Adds the links as link annotations with URI actions and sets the information fields of a
+// finished PDF. The result goes to a new file beside the target that is renamed over it, so a
+// failure leaves the target as it was.
+void AddLinksAndInfo(std::string_view fileName,
+                     const std::vector<PdfLink> &links,
+                     const PdfInfo &info);
+
+} // namespace platform::pdf
