@@ -196,7 +196,7 @@ TFCustomDictionaryEditDialog::TFCustomDictionaryEditDialog(QWidget *owner)
         page->add->setEnabled(false);
         page->remove->setEnabled(false);
         connect(page->edit, &QLineEdit::textChanged, this, [this, page] { WordEditChange(*page); });
-        connect(page->list, &QListWidget::itemClicked, this, [this, page](QListWidgetItem *item) {
+        connect(page->list, &QListWidget::itemClicked, this, [page](QListWidgetItem *item) {
             page->edit->setText(item->text());
         });
         page->add->OnClick = [this, page](TFlatButton *) { AddWord(*page); };
