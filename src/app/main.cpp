@@ -23,6 +23,8 @@
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
 #include "ui/ToolkitUiServices.h"
+#include "ui/menus/MenuHtml.h"
+#include "ui/menus/MenuRouting.h"
 
 #include <QApplication>
 
@@ -61,6 +63,9 @@ int main(int argc, char **argv)
     // Every form from here on is placed and coloured by the form-setup hook.
     core::RegisterColorWrapper();
     widgets::StartLookAndFeel();
+    // Menu captions may carry markup; F1 on a menu entry has no help system to go to.
+    widgets::SetMenuHtmlClass(std::make_shared<widgets::TMenuHtml>());
+    widgets::SetMenuHelpHook([](int) {});
 
     // Classes the suite looks up by name, the currency signs of ALTEURO.INI, and the printer
     // list, collected in the background so the printer dialog seldom has to wait.

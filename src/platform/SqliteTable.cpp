@@ -191,6 +191,7 @@ void SqliteTable::forgetStatements()
     m_rowsStatements.clear();
     m_selectList.clear();
     m_statements.clear();
+    m_ranks = Ranks{}; // counted under another index, filter or file
 }
 
 // ---------------------------------------------------------------- schema

@@ -183,6 +183,53 @@ private:
     void clearWindow();
     std::optional<Row> rowById(std::int64_t rowid, bool filters) const;
     int countBefore(const Row *row) const;
+
+    // What the known record numbers were read against: a commit by another connection, any
+    // change through this connection or another master record makes them stale.
+    struct RankStamp
+    {
+        std::int64_t dataVersion = -1; // PRAGMA data_version: other connections' commits
+        std::int64_t changes = -1;     // this connection's changes
+        bool linked = false;
+        FieldValue master;
+        bool operator==(const RankStamp &) const = default;
+    };
+    // Record numbers known without counting, so that moving by record number and asking for it
+    // cost the same at any row: how many records come before and after the window, the count,
+    // and rows whose position is known (key and rowid only) to start a relative read from.
+    struct Ranks
+    {
+        RankStamp stamp;
+        std::optional<int> first; // records before m_window.front()
+        std::optional<int> after; // records after m_window.back()
+        std::optional<int> count;
+        std::map<int, Row> anchors;
+        // The window read before the current one (its first record's rank): drawing a view
+        // that straddles two windows goes back and forth between them.
+        std::vector<Row> spare;
+        int spareFirst = 0;
+        // The file's version as this connection last read it (no read needed to ask): while
+        // it holds, a move inside the windows needs no look at the file.
+        unsigned pagerVersion = 0;
+        // The window was read under this stamp. A window read before another connection's
+        // change may miss its rows, so only its current record's number is counted then.
+        bool fresh = false;
+    };
+    RankStamp rankStamp() const;
+    // Checks the stamp (forgetting stale numbers); false where records are counted by walking
+    // because a record handler decides row by row. A quick check trusts the file's version as
+    // the connection last read it, as a step inside a window trusts the window's rows.
+    bool ranksUsable(bool quick = false) const;
+    unsigned pagerVersion() const;
+    std::optional<int> firstRank() const;
+    int countedRecords() const;
+    // Makes `rows` the window (as setWindow) with what is known of its position.
+    void placeWindow(std::vector<Row> rows,
+                     bool reversed,
+                     std::optional<int> first,
+                     std::optional<int> after);
+    void swapSpare();
+    bool setRecNoRelative(int target);
     // The records that meet the conditions, counted by SQL.
     int countWhere(const Condition &all) const;
 
@@ -208,6 +255,7 @@ private:
     mutable std::array<SqliteStatement *, 32> m_windowStatements{};
     // Into m_statements: the insert with and without a value for the auto-increment field.
     std::array<SqliteStatement *, 2> m_insertStatements{};
+    mutable Ranks m_ranks;
 };
 
 } // namespace platform
