@@ -7,6 +7,7 @@
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -255,6 +256,31 @@ TEST(SymbolDlg, SelectedCellIsOrangeBlueAndLaterCellsKeepTheGridFont)
     const int full = inkWidth(alone, reference);
     ASSERT_GT(full, 5);
     EXPECT_EQ(inkWidth(afterGroup, letter), full);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SymbolDlg, EveryControlTheUserOperatesHasAName)
+{
+    SymbolFixture f;
+    TSymbolDlg dialog;
+    ASSERT_TRUE(testsupport::showActive(&dialog));
+    int checked = 0;
+    for (QWidget *w : dialog.findChildren<QWidget *>()) {
+        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(&dialog))
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(a) << w->objectName().toStdString();
+        EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+        ++checked;
+    }
+    // The grid and the two buttons.
+    EXPECT_GE(checked, 3);
+    // The grid has the keyboard focus when the form opens.
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Grid);
 }
 
 } // namespace

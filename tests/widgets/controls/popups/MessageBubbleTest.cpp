@@ -2,7 +2,7 @@
 #include "controls/edits/EditTools.h"
 #include "controls/popups/MessageWindow.h"
 
-#include "WidgetEvents.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QPointer>

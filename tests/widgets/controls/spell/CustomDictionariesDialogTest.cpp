@@ -2,12 +2,12 @@
 #include "controls/spell/CustomDictionariesDialog.h"
 
 #include "SpellDialogFixture.h"
-#include "WidgetEvents.h"
 #include "controls/spell/NewCustomDictionary.h"
 #include "platform/Cp1252.h"
 #include "platform/spell/SpellConfig.h"
 #include "support/CaseNames.h"
 #include "support/EchoArgs.h"
+#include "support/WidgetEvents.h"
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"
 

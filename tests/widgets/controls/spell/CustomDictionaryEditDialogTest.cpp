@@ -2,10 +2,10 @@
 #include "controls/spell/CustomDictionaryEditDialog.h"
 
 #include "SpellDialogFixture.h"
-#include "WidgetEvents.h"
 #include "platform/Cp1252.h"
 #include "platform/spell/CustomDictionary.h"
 #include "support/CaseNames.h"
+#include "support/WidgetEvents.h"
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"
 

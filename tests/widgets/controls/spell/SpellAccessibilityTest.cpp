@@ -1,12 +1,12 @@
 // Every control of the spell forms that the user operates can be found by its name.
 #include "SpellDialogFixture.h"
-#include "WidgetEvents.h"
 #include "controls/spell/CustomDictionariesDialog.h"
 #include "controls/spell/CustomDictionaryEditDialog.h"
 #include "controls/spell/NewCustomDictionary.h"
 #include "controls/spell/SpellCheckConfigDialog.h"
 #include "controls/spell/SpellingForm.h"
 #include "support/CaseNames.h"
+#include "support/WidgetEvents.h"
 
 #include <QAccessible>
 #include <QTabWidget>

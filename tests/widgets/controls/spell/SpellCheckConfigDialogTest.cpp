@@ -2,11 +2,11 @@
 #include "controls/spell/SpellCheckConfigDialog.h"
 
 #include "SpellDialogFixture.h"
-#include "WidgetEvents.h"
 #include "controls/spell/CustomDictionariesDialog.h"
 #include "controls/spell/SpellDialogs.h"
 #include "platform/Cp1252.h"
 #include "platform/spell/SpellConfig.h"
+#include "support/WidgetEvents.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBoxForm.h"

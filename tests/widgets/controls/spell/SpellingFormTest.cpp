@@ -2,10 +2,10 @@
 #include "controls/spell/SpellingForm.h"
 
 #include "SpellDialogFixture.h"
-#include "WidgetEvents.h"
 #include "platform/Cp1252.h"
 #include "platform/spell/SpellCheck.h"
 #include "platform/spell/TextEditAccess.h"
+#include "support/WidgetEvents.h"
 #include "ui/FlatButton.h"
 
 #include <QLabel>

@@ -310,4 +310,20 @@ TEST(TextPopupMenu, RightClickOnAnAttachedEditOpensTheMenuForIt)
     menu.Window()->hide();
 }
 
+TEST(TextPopupMenu, ALetterRunsItsCommandOnTheControl)
+{
+    QLineEdit edit(QStringLiteral("Hallo Welt"));
+    edit.setSelection(6, 4);
+    QApplication::clipboard()->setText(QStringLiteral("vorher"));
+    TTextoxPopupMenu menu(nullptr);
+    menu.PopupFor(&edit, QPoint(50, 50));
+    QApplication::processEvents();
+    // "k" is the only entry starting with that letter: "Kopieren" runs at once.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+    QApplication::sendEvent(menu.Window(), &press);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Welt"));
+    EXPECT_FALSE(menu.Window()->isVisible());
+}
+
 } // namespace
