@@ -1,12 +1,12 @@
 #include "shipping/CsvExport.h"
 
-#include "support/DialogDriver.h"
 #include "core/CurrencyFormats.h"
 #include "core/ShellJobs.h"
 #include "platform/AtomicFile.h"
 #include "platform/MemTable.h"
 #include "shipping/GridTextLayout.h"
 #include "support/CaseNames.h"
+#include "support/DialogDriver.h"
 #include "support/RecordingUi.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"

@@ -1,6 +1,5 @@
 #include "shipping/GridPrinter.h"
 
-#include "support/DialogDriver.h"
 #include "SpoolFixture.h"
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/TI_DBGrid.h"
@@ -18,6 +17,7 @@
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
 #include "support/CutLabels.h"
+#include "support/DialogDriver.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"

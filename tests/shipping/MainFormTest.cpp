@@ -2,10 +2,10 @@
 // their write-back and corrections, the close handling after a good and a failed start, the
 // search through "Finden" with its message pass, the settings page, the row look and the
 // output of the rows as print job, PDF job and CSV file.
-#include "support/DialogDriver.h"
 #include "OrderFixture.h"
 #include "ShippingTestSupport.h"
 #include "SpoolFixture.h"
+#include "support/DialogDriver.h"
 
 #include "controls/dbgrid/ColumnLayoutFiles.h"
 #include "controls/dbgrid/TI_DBGrid.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "GridFixture.h"
-#include "support/WidgetEvents.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "core/UiServices.h"
 #include "support/RecordingUi.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>

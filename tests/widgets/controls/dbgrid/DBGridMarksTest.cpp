@@ -1,10 +1,10 @@
 #include "GridFixture.h"
-#include "support/WidgetEvents.h"
 #include "controls/dbgrid/AbstractRubberHandler.h"
 #include "controls/dbgrid/BookmarkList.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/grid/DragImageList.h"
 #include "support/RecordingUi.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>

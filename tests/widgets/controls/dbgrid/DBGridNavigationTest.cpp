@@ -1,9 +1,9 @@
 #include "NavGrid.h"
-#include "support/WidgetEvents.h"
 #include "controls/dbgrid/DBGridInplaceEdit.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "platform/Clock.h"
 #include "support/RecordingUi.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,4 @@
 #include "controls/dbgrid/GridSearch.h"
-#include "support/WidgetEvents.h"
 #include "controls/dbgrid/BookmarkList.h"
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/GridFinder.h"
@@ -13,6 +12,7 @@
 #include "platform/MemTable.h"
 #include "platform/MemTableCsv.h"
 #include "support/RecordingUi.h"
+#include "support/WidgetEvents.h"
 #include "ui/ModalResult.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "controls/edits/ComboBox.h"
 #include "core/TextUtilsUi.h"
 
-#include "support/WidgetEvents.h"
 #include "support/CaseNames.h"
+#include "support/WidgetEvents.h"
 
 #include <QAccessible>
 #include <QApplication>

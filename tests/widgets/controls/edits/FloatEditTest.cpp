@@ -3,8 +3,8 @@
 #include "core/TextUtilsUi.h"
 #include "platform/FormatSettings.h"
 
-#include "support/WidgetEvents.h"
 #include "support/CaseNames.h"
+#include "support/WidgetEvents.h"
 
 #include <QAccessible>
 #include <QApplication>

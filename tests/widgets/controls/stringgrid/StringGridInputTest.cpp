@@ -1,7 +1,7 @@
 // The string grid's keys, mouse, wheel and scroll bar on a shown grid.
-#include "support/WidgetEvents.h"
 #include "controls/stringgrid/T_StringGrid.h"
 #include "support/CaseNames.h"
+#include "support/WidgetEvents.h"
 
 #include <QAccessible>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // Cell storage, views, sparse lists and long texts of the string grid.
-#include "support/WidgetEvents.h"
 #include "controls/stringgrid/T_StringGrid.h"
 #include "support/CaseNames.h"
 #include "support/RecordingCanvas.h"
+#include "support/WidgetEvents.h"
 
 #include <QImage>
 #include <QPainter>
