@@ -74,8 +74,8 @@ void TOLECustomRichEdit::Clear()
 
 bool TOLECustomRichEdit::canInsertFromMimeData(const QMimeData *source) const
 {
-    if (!m_allowObjects && isImageOnly(source))
-        return false;
+    if (isImageOnly(source))
+        return m_allowObjects;
     return QTextEdit::canInsertFromMimeData(source);
 }
 
@@ -107,8 +107,9 @@ void TOLECustomRichEdit::insertFromMimeData(const QMimeData *source)
         }
         qCWarning(lcWidgets) << "Rich edit: a pasted picture could not be read; its text is taken";
     }
-    if (!m_allowObjects && source->hasHtml()) {
-        // Html may hold <img> of files; without objects only its text comes in.
+    if (!m_allowObjects && source->hasHtml()
+        && source->html().contains(QLatin1String("<img"), Qt::CaseInsensitive)) {
+        // Without objects a text with pictures comes in as its plain text.
         const std::unique_ptr<QMimeData> plain(withoutPictures(source));
         QTextEdit::insertFromMimeData(plain.get());
         return;
@@ -212,8 +213,8 @@ void TRichEditWithLinks::findLinks()
             marks.push_back(mark);
         }
     }
-    if (links == m_links)
-        return;
+    // Set again even when the links are the same: text typed at a mark's end has moved the
+    // end of its cursor along.
     m_links = std::move(links);
     setExtraSelections(marks);
 }
@@ -295,7 +296,6 @@ void TRichEditWithLinks::changeEvent(QEvent *event)
     TOLECustomRichEdit::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         // The link colour follows the palette.
-        m_links.clear();
         findLinks();
     }
 }

@@ -92,8 +92,13 @@ protected:
 
 TEST_F(RichEditForm, PlainClickOnATypedLinkReportsItsRangeAndText)
 {
-    type("Web: http://example.de ");
+    type("Web: http://example.de bitte");
     ASSERT_EQ(edit->Links().size(), 1u);
+    // The mark ends with the link, not with what was typed after it.
+    const QList<QTextEdit::ExtraSelection> marks = edit->extraSelections();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].cursor.selectionStart(), 5);
+    EXPECT_EQ(marks[0].cursor.selectionEnd(), 22);
     mouseClick(edit->viewport(), charCentre(12));
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].cpMin, 5);
@@ -216,6 +221,41 @@ TEST_F(RichEditForm, PastedPictureOnlyWhenObjectsAreAllowed)
     edit->setAllowObjects(true);
     edit->paste();
     EXPECT_EQ(imagesIn(*edit->document()), 1);
+}
+
+TEST_F(RichEditForm, DroppedPictureOnlyWhenObjectsAreAllowed)
+{
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QMimeData data;
+    data.setImageData(picture);
+    const auto enter = [&] {
+        QDragEnterEvent e(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit->viewport(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_FALSE(enter());
+    edit->setAllowObjects(true);
+    EXPECT_TRUE(enter());
+}
+
+TEST_F(RichEditForm, HtmlWithPicturesComesInAsTextWithoutObjects)
+{
+    auto *withPicture = new QMimeData;
+    withPicture->setHtml("<b>fett</b><img src=\"file:///tmp/x.png\">");
+    withPicture->setText("fett");
+    QApplication::clipboard()->setMimeData(withPicture);
+    edit->paste();
+    EXPECT_EQ(edit->toPlainText(), "fett");
+    EXPECT_EQ(imagesIn(*edit->document()), 0);
+    // Html without pictures keeps its formats.
+    auto *bold = new QMimeData;
+    bold->setHtml("<b>dick</b>");
+    QApplication::clipboard()->setMimeData(bold);
+    edit->paste();
+    QTextCursor at(edit->document());
+    at.setPosition(6);
+    EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
 }
 
 TEST_F(RichEditForm, WithoutDragDropNoDropIsAccepted)
