@@ -2,6 +2,8 @@
 
 #include "controls/grid/GridFontScaling.h"
 #include "platform/Cp1252.h"
+#include "platform/FormatSettings.h"
+#include "platform/PostedMessage.h"
 #include "ui/Logging.h"
 
 #include <algorithm>
@@ -22,7 +24,7 @@ TDataGrid::TDataGrid(QWidget *parent, const ColumnsFactory &createColumns)
     m_columns = createColumns ? createColumns(*this) : std::make_unique<TDataGridColumns>(this);
     syncColumns();
     m_columns->setReady(true);
-    HideEditor();
+    HideActiveEditor();
 }
 
 TDataGrid::~TDataGrid()
@@ -137,7 +139,7 @@ void TDataGrid::setGlobalFontName(const std::string &name)
 void TDataGrid::BeginUpdate()
 {
     setUpdating(true);
-    HideEditor();
+    HideActiveEditor();
     m_dataGridUpdating = true;
 }
 
@@ -158,7 +160,7 @@ void TDataGrid::ClearRows()
     try {
         m_bookmarks.clear();
         MoveCurrentCell(0, 1, 1, true, true);
-        HideEditor();
+        HideActiveEditor();
         for (int row = FixedRows(); row < RowCount(); ++row)
             RowStrings(row).Clear();
         for (int row = FixedRows(); row < RowCount(); ++row)
@@ -190,6 +192,159 @@ void TDataGrid::GetActiveEditMask(std::string &mask)
     const int col = CurrentCol();
     mask
         = col >= 0 && col < Columns().Count() ? Columns().GetColumn(col).EditMask() : std::string();
+}
+
+namespace {
+
+constexpr char kMarkCode129 = '\x81';
+constexpr platform::TColor kEditorBackground = 0xD5D5D5;
+constexpr platform::TColor kMarkGrey = 0x808080;
+constexpr platform::TColor kMarkBlue = 0xFF0000;
+
+} // namespace
+
+void TDataGrid::setUpCellEditor(TI_CustomChoiceEdit &editor,
+                                DataGrid::TColumn &column,
+                                char mark,
+                                const char *hint,
+                                bool marked)
+{
+    platform::Font font;
+    font.Assign(column.GetFont());
+    if (mark == 't' || mark == '-' || mark == kMarkCode129)
+        font.setStyle(font.Style() | platform::fsBold);
+    if (mark == 't')
+        font.setColor(platform::clRed);
+    else if (mark == 'a')
+        font.setColor(kMarkGrey);
+    else if (mark == kMarkCode129)
+        font.setColor(kMarkBlue);
+    editor.setFont(font.toQFont());
+    QPalette palette = editor.palette();
+    palette.setColor(QPalette::Text, platform::toQColor(font.Color()));
+    editor.setPalette(palette);
+    // Rows marked "-", "a" or 129 are editable even in a read-only column.
+    const bool markEditable = mark == '-' || mark == 'a' || mark == kMarkCode129;
+    const bool readOnly = (column.ReadOnly() && !markEditable) || GridReadOnly();
+    editor.setReadOnly(readOnly);
+    editor.SetColor(kEditorBackground);
+    editor.SetAlignment(column.Alignment());
+    editor.setToolTip(readOnly ? QString()
+                               : platform::Cp1252::toQString(marked ? "Beliebige Daten" : hint));
+}
+
+void TDataGrid::SelectEditor(bool secondLine, QWidget *&editor, bool &accepted)
+{
+    editor = nullptr;
+    accepted = false;
+    if (m_destroying || m_paintingOff || !m_columns || !m_columns->Ready())
+        return;
+    const int col = CurrentCol();
+    const int row = CurrentRow();
+    if (col < 0 || col >= m_columns->Count())
+        return;
+    try {
+        if (ActiveEditor() && !EditorActive())
+            ActiveEditor()->hide();
+        if (secondLine) {
+            TI_InplaceSecondEdit &memo = InplaceSecondEdit();
+            memo.setReadOnly(SecondReadOnly() || GridReadOnly());
+            memo.setFont(SecondFont().toQFont());
+            QPalette palette = memo.palette();
+            palette.setColor(QPalette::Base, Qt::white);
+            memo.setPalette(palette);
+            memo.setToolTip(platform::Cp1252::toQString("F8, F2/F4 bearbeiten"));
+            memo.blockSignals(true);
+            memo.SetText(GetEditText(1, col, row));
+            memo.blockSignals(false);
+            memo.moveCursor(QTextCursor::Start);
+            editor = &memo;
+            accepted = true;
+            return;
+        }
+        DataGrid::TColumn &column = m_columns->GetColumn(col);
+        const std::string first = GetCellText(0, row);
+        const char mark = first.empty() ? '\0' : first[0];
+        const bool marked = mark == '-' || mark == 't' || mark == 'a' || mark == kMarkCode129;
+        std::string text = GetEditText(0, col, row);
+        TI_CustomChoiceEdit *cell = nullptr;
+        if (marked
+            || (column.Format() != cfNumber && column.Format() != cfdblocate
+                && column.Format() != cfcombo)) {
+            TI_InplaceChoiceEdit &edit = InplaceChoiceEdit();
+            edit.SetButtonExist(false);
+            setUpCellEditor(edit, column, mark, "Beliebige Daten", marked);
+            cell = &edit;
+        } else if (column.Format() == cfNumber) {
+            TI_InplaceFloatEdit &edit = InplaceFloatEdit();
+            TFloatDataType_ type;
+            type.SetKind(column.NumericKind());
+            type.SetPrecision(column.NumericPrecision());
+            type.SetDigits(column.NumericDigits());
+            edit.SetDataType(type);
+            edit.SetButtonExist(column.ButtonExists());
+            edit.setMaxLength(column.NumericKind() == deInteger ? 4 : 9);
+            setUpCellEditor(edit, column, mark, "Numerische Daten", false);
+            cell = &edit;
+            const bool floatKind
+                = column.NumericKind() == deFloat || column.NumericKind() == deCurrency;
+            if (floatKind && !column.EditMask().empty()) {
+                // The stored text read as a number, shown with the column's mask.
+                const auto value = platform::TryStrToFloat(text);
+                edit.ChangeLock++;
+                edit.SetFloatText(value.value_or(0));
+                edit.ChangeLock--;
+                text = edit.Text();
+            }
+        } else if (column.Format() == cfdblocate) {
+            TI_InplaceGridEdit &edit = InplaceGridEdit();
+            edit.SetButtonExist(true);
+            edit.OnLookupClick = [this](TI_InplaceGridEdit *) { lookupClicked(); };
+            setUpCellEditor(edit, column, mark, "F2 F3", false);
+            cell = &edit;
+        } else {
+            TI_InplaceComboEdit &edit = InplaceComboEdit();
+            edit.Items = column.PickList();
+            edit.Editable = !column.ButtonExists();
+            setUpCellEditor(edit, column, mark, "F2", false);
+            if (OnBeforeComboEditorSettings)
+                OnBeforeComboEditorSettings(*this, edit, col, row);
+            cell = &edit;
+        }
+        cell->ChangeLock++;
+        cell->SetText(text);
+        cell->ChangeLock--;
+        editor = cell;
+        accepted = true;
+    } catch (...) {
+        qCWarning(lcWidgets) << "No editor for cell" << col << row << "of grid" << objectName()
+                             << ":" << platform::currentExceptionText();
+        editor = nullptr;
+        accepted = false;
+    }
+}
+
+void TDataGrid::lookupClicked()
+{
+    // Posted, so the handler runs after the button's own click handling.
+    platform::postMessage(this, kLookupMessage, CurrentCol(), CurrentRow());
+}
+
+bool TDataGrid::event(QEvent *event)
+{
+    if (event->type() == platform::MessageEvent::eventType()) {
+        auto &m = static_cast<platform::MessageEvent *>(event)->message();
+        if (m.msg == kLookupMessage) {
+            if (OnExternalDBGridEditor)
+                OnExternalDBGridEditor(
+                    *this, static_cast<int>(m.wParam), static_cast<int>(m.lParam), [this] {
+                        if (OnAppendRecord)
+                            OnAppendRecord(*this);
+                    });
+            return true;
+        }
+    }
+    return T_StringGrid::event(event);
 }
 
 void TDataGrid::BeforeSetCell(int col, int row, std::string &value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/stringgrid/DataGridColumns.h"
+#include "controls/stringgrid/InplaceEditors.h"
 #include "controls/stringgrid/T_StringGrid.h"
 
 #include <memory>
@@ -72,6 +73,16 @@ public:
     std::function<void(TDataGrid &sender, TDataGridColumns &columns)> OnChangeColumnsLayout;
 
     void GetActiveEditMask(std::string &mask) override;
+    // The editor by the row's mark and the column's format, set up and filled.
+    void SelectEditor(bool secondLine, QWidget *&editor, bool &accepted) override;
+    // The lookup button of a cfdblocate column; the handler gets a callback that appends a
+    // record.
+    std::function<void(TDataGrid &sender, int col, int row, const std::function<void()> &append)>
+        OnExternalDBGridEditor;
+    std::function<void(TDataGrid &sender)> OnAppendRecord;
+    // Lets the program adjust the pick-list editor before it is shown.
+    std::function<void(TDataGrid &sender, TI_InplaceComboEdit &editor, int col, int row)>
+        OnBeforeComboEditorSettings;
     void BeforeSetCell(int col, int row, std::string &value) override;
     void DoAfterCellEdit(int col, int row, bool equal, const std::string &fieldName) override;
     void DoAfterCellWrite(int col, int row, const std::string &fieldName) override;
@@ -82,9 +93,19 @@ protected:
     void SizeChanged(int oldColCount, int oldRowCount) override;
     void ColumnMoved(int from, int to) override;
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // The lookup button's message to the grid.
+    static constexpr int kLookupMessage = 0x81EA;
+    void lookupClicked();
     friend class TDataGridColumns;
+    // The cell editor's set-up: font and colour by mark, read-only rule, background, hint.
+    void setUpCellEditor(TI_CustomChoiceEdit &editor,
+                         DataGrid::TColumn &column,
+                         char mark,
+                         const char *hint,
+                         bool marked);
     friend class DataGrid::TColumn;
     void syncColumns();
     // The field name of a column for the cell events ("" for column 0 and while updating).

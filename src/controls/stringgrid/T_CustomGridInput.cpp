@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -27,8 +28,9 @@ void T_CustomGrid::keyPressEvent(QKeyEvent *event)
         std::string typed = text.toStdString();
         if (OnKeyPress)
             OnKeyPress(*this, typed);
-        if (!typed.empty() && m_options.contains(TGridOption::goEditing) && !m_editorActive)
-            ShowActiveEditor();
+        if (!typed.empty() && typed[0] != '\0' && m_options.contains(TGridOption::goEditing)
+            && !m_editorActive)
+            ShowEditorWithChar(text);
         handled = m_options.contains(TGridOption::goEditing);
     }
     if (handled)
@@ -200,7 +202,7 @@ void T_CustomGrid::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pt = event->position().toPoint();
     m_mouseDownX = pt.x();
-    HideEditor();
+    HideActiveEditor();
     setFocus(Qt::MouseFocusReason);
     if (OnMouseDown)
         OnMouseDown(*this, event->button(), event->modifiers(), pt);
@@ -254,8 +256,11 @@ void T_CustomGrid::GridMouseMove(Qt::MouseButtons buttons,
 {
     if (OnMouseMove)
         OnMouseMove(*this, Qt::NoButton, modifiers, pt);
-    if (buttons == Qt::NoButton)
-        viewport()->setCursor(Qt::ArrowCursor);
+    if (buttons == Qt::NoButton) {
+        const int hoverTime = style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
+        const bool overMark = ArmLongTextHover(viewport(), pt.x(), pt.y(), hoverTime);
+        viewport()->setCursor(overMark ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
 }
 
 void T_CustomGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt)
@@ -278,7 +283,7 @@ bool T_CustomGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QP
         OnMouseWheelUp(*this, modifiers, pt, handled);
     if (handled)
         return true;
-    HideEditor();
+    HideActiveEditor();
     if (delta < 0 && CurrentRow() < RowCount() - 1)
         MoveCurrentCell(m_currentLine, CurrentCol(), CurrentRow() + 1, true, true);
     else if (delta > 0 && CurrentRow() > FixedRows())
@@ -290,7 +295,14 @@ bool T_CustomGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QP
 void T_CustomGrid::focusInEvent(QFocusEvent *event)
 {
     VclGridWidget::focusInEvent(event);
-    ShowActiveEditor();
+    // The grid takes the focus back from a hidden editor: that must not show it again. A shown
+    // editor gets the focus passed on (after a long-text editor closed, for one).
+    if (!m_hidingEditor) {
+        if (m_editorActive && m_activeEditor && m_activeEditor->isVisible())
+            m_activeEditor->setFocus(Qt::OtherFocusReason);
+        else if (!m_editorActive)
+            ShowActiveEditor();
+    }
     if (OnEnter)
         OnEnter(*this);
 }
@@ -301,7 +313,7 @@ void T_CustomGrid::focusOutEvent(QFocusEvent *event)
     const QWidget *to = QApplication::focusWidget();
     const bool toEditor = m_activeEditor && to == m_activeEditor;
     if (!toEditor && !m_options.contains(TGridOption::goAlwaysShowEditor))
-        HideEditor();
+        HideActiveEditor();
     if (OnExit)
         OnExit(*this);
 }
