@@ -1,5 +1,6 @@
 #include "controls/stringgrid/T_CustomGrid.h"
 
+#include "controls/grid/ColumnFitter.h"
 #include "controls/grid/FlagScope.h"
 #include "controls/stringgrid/InplaceEditors.h"
 #include "platform/PostedMessage.h"
@@ -650,6 +651,50 @@ void T_CustomGrid::BeforeSetCell(int, int, std::string &) {}
 void T_CustomGrid::SetGridReadOnly(bool value)
 {
     m_gridReadOnly = value;
+    // The options change directly: the setter would show or hide the editor and move the cell.
+    if (value) {
+        HideActiveEditor();
+        m_options -= TGridOption::goColMoving;
+        m_options -= TGridOption::goRowMoving;
+        m_options -= TGridOption::goColSizing;
+        m_options -= TGridOption::goRowSizing;
+    } else {
+        m_options = m_options | TGridOption::goRowMoving;
+    }
+    setLibraryOptions(LibraryGridOptions(m_options));
+}
+
+void T_CustomGrid::FitColumnsToWidth(int column, bool after)
+{
+    HideActiveEditor();
+    if (m_fitting || m_windowless)
+        return;
+    {
+        FlagScope fitting(m_fitting);
+        const int count = ColCount();
+        std::vector<int> widths(static_cast<std::size_t>(count));
+        std::vector<bool> adjustable(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            widths[static_cast<std::size_t>(i)] = ColWidths(i);
+            adjustable[static_cast<std::size_t>(i)] = i > FixedCols() && ColWidths(i) != -1;
+        }
+        // Room for the vertical bar is kept even while none shows, so that its coming does not
+        // push the last column out.
+        int client = viewport()->width();
+        if (!verticalScrollBar()->isVisible())
+            client -= style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const bool lines = m_options.contains(TGridOption::goFixedVertLine)
+                           || m_options.contains(TGridOption::goVertLine);
+        const ColumnFitter::Result fit = ColumnFitter::Fit(
+            widths, adjustable, client, lines ? GridLineWidth() : 0, column, after, false);
+        for (int i = 0; i < count; ++i) {
+            const auto u = static_cast<std::size_t>(i);
+            if (fit.applied[u] && fit.widths[u] != ColWidths(i))
+                SetColumnWidth(i, fit.widths[u]);
+        }
+    }
+    ColWidthsChanged();
+    ShowActiveEditor();
 }
 
 void T_CustomGrid::SelectEditor(bool, QWidget *&editor, bool &accepted)

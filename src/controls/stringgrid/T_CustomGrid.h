@@ -192,6 +192,13 @@ public:
     int RightEndSecond() const { return m_rightEndSecond; }
     void setRightEndSecond(int col) { m_rightEndSecond = col; }
 
+    // ---- sizing and fitting
+    // Spreads the client width over the columns after (or before) Column; -1: no column takes
+    // the rest.
+    void FitColumnsToWidth(int column, bool after);
+    // Below this many pixels on average the columns right of a widened one refuse to give.
+    static constexpr int kMinAverageWidth = 15;
+
     // ---- the component stream's "ColWidths" and "RowHeights" (written only when set)
     std::vector<platform::ComponentProperty> SizeProperties() const;
     // Takes one of the two properties; false for any other name.
@@ -295,6 +302,8 @@ protected:
     bool m_inHover = false;
 
 private:
+    // The release of a column sizing: the width, the narrow-neighbours refusal, the fit.
+    void endColumnSizing(QPoint pt);
     int thumbRange() const;
     void applyThumb(int position);
     bool rightToLeft() const { return layoutDirection() == Qt::RightToLeft; }

@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace widgets {
 
@@ -220,10 +221,11 @@ void T_CustomGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, 
 {
     if (button != Qt::LeftButton)
         return;
-    // Sizing by a border comes with the sizing of the string grids; until then such a press
-    // does nothing.
-    if (HitTestSizing(pt.x(), pt.y()).kind != SizingHit::None)
+    if (HitTestSizing(pt.x(), pt.y()).kind != SizingHit::None) {
+        // The engine starts the sizing and draws the line.
+        VclGridWidget::GridMouseDown(button, Qt::NoModifier, pt);
         return;
+    }
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
     if (cell.X < 0 || cell.Y < 0)
         return;
@@ -256,7 +258,17 @@ void T_CustomGrid::GridMouseMove(Qt::MouseButtons buttons,
 {
     if (OnMouseMove)
         OnMouseMove(*this, Qt::NoButton, modifiers, pt);
+    if (m_state == GridState::ColSizing || m_state == GridState::RowSizing) {
+        VclGridWidget::GridMouseMove(buttons, modifiers, pt);
+        return;
+    }
     if (buttons == Qt::NoButton) {
+        const SizingHit hit = HitTestSizing(pt.x(), pt.y());
+        if (hit.kind != SizingHit::None) {
+            viewport()->setCursor(hit.kind == SizingHit::Column ? Qt::SplitHCursor
+                                                                : Qt::SplitVCursor);
+            return;
+        }
         const int hoverTime = style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
         const bool overMark = ArmLongTextHover(viewport(), pt.x(), pt.y(), hoverTime);
         viewport()->setCursor(overMark ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -267,11 +279,38 @@ void T_CustomGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mod
 {
     if (OnMouseUp)
         OnMouseUp(*this, button, modifiers, pt);
-    if (m_state != GridState::RowSizing && m_state != GridState::ColSizing)
+    if (m_state == GridState::ColSizing)
+        endColumnSizing(pt);
+    else if (m_state == GridState::RowSizing)
+        VclGridWidget::GridMouseUp(button, modifiers, pt); // clamped by setRowHeights' rule
+    else
         ShowActiveEditor();
     m_state = GridState::Normal;
     if (m_secondLineWanted)
         InvalidateGrid();
+}
+
+void T_CustomGrid::endColumnSizing(QPoint pt)
+{
+    const int col = m_sizing.index;
+    const platform::Rect cell = CellRect(col, 0);
+    const int left = cell.IsEmpty() ? m_sizing.pos - ColWidths(col) : cell.Left;
+    const int width = m_sizingPos - left;
+    m_state = GridState::Normal;
+    viewport()->update();
+    if (width <= 1 || col < 0 || col >= ColCount())
+        return;
+    if (pt.x() > m_mouseDownX && col + 1 < ColCount()) {
+        // Columns that are narrow already do not give up room to a widened neighbour.
+        long long sum = 0;
+        for (int i = col + 1; i < ColCount(); ++i)
+            sum += ColWidths(i);
+        const double mean = static_cast<double>(sum) / (ColCount() - col - 1);
+        if (std::nearbyint(mean) < kMinAverageWidth)
+            return;
+    }
+    SetColumnWidth(col, width);
+    FitColumnsToWidth(col, true);
 }
 
 bool T_CustomGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint pt)
@@ -310,6 +349,11 @@ void T_CustomGrid::focusInEvent(QFocusEvent *event)
 void T_CustomGrid::focusOutEvent(QFocusEvent *event)
 {
     VclGridWidget::focusOutEvent(event);
+    // Losing the focus ends a sizing without taking it.
+    if (m_state == GridState::ColSizing || m_state == GridState::RowSizing) {
+        m_state = GridState::Normal;
+        viewport()->update();
+    }
     const QWidget *to = QApplication::focusWidget();
     const bool toEditor = m_activeEditor && to == m_activeEditor;
     if (!toEditor && !m_options.contains(TGridOption::goAlwaysShowEditor))
