@@ -104,6 +104,8 @@ public:
     explicit TI_InplaceFloatEdit(T_CustomGrid *grid, QWidget *parent);
     void SetFloatText(double x) override;
     double FloatValue() override;
+    // The editor still shows the value as the mask formatted it (the user changed nothing).
+    bool ShowsMaskedValue() const { return m_masked && Text() == m_maskedText; }
     T_CustomGrid *Grid = nullptr;
 
 protected:

@@ -396,6 +396,11 @@ bool T_CustomGrid::CommitEditorText()
 {
     if (!m_activeEditor || m_editorCol < 0 || m_editorRow < 0)
         return true;
+    // A number only shown through the display mask is not written back: the stored text
+    // would become the formatted one, which no longer reads as the same number.
+    if (auto *number = qobject_cast<TI_InplaceFloatEdit *>(m_activeEditor);
+        number && number->ShowsMaskedValue())
+        return true;
     std::string text;
     if (auto *memo = qobject_cast<TI_InplaceSecondEdit *>(m_activeEditor))
         text = memo->Text();
@@ -521,6 +526,11 @@ void T_CustomGrid::EditorKeyEvent(int &key, Qt::KeyboardModifiers modifiers)
 
 void T_CustomGrid::EditorKeyToGrid(int &key, Qt::KeyboardModifiers modifiers)
 {
+    if (m_moveKind != 0 && key == Qt::Key_Escape) {
+        CancelMove();
+        key = 0;
+        return;
+    }
     EditorKeyEvent(key, modifiers);
     if (key != 0)
         HandleGridKey(key, modifiers);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/grid/DragArrows.h"
+#include "controls/grid/DragImageList.h"
 #include "controls/grid/EInvalidGridOperation.h"
 #include "controls/grid/VclGridWidget.h"
 #include "controls/stringgrid/GridOptions.h"
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,19 @@ public:
     // Spreads the client width over the columns after (or before) Column; -1: no column takes
     // the rest.
     void FitColumnsToWidth(int column, bool after);
+    // ---- moving rows and columns
+    // Moves a column or a row with its size and content; the current cell, the anchor and the
+    // editor's cell follow the content.
+    void MoveColumn(int from, int to);
+    void MoveRow(int from, int to);
+    // 0 no move, 1 a row, 2 a column being dragged.
+    int MoveKind() const { return m_moveKind; }
+    int MoveOrigin() const { return m_moveOrigin; }
+    int MoveTarget() const { return m_moveTarget; }
+    const DragImageList *DragImages() const { return m_dragImages.get(); }
+    // Ends a move without performing it.
+    void CancelMove();
+
     // Below this many pixels on average the columns right of a widened one refuse to give.
     static constexpr int kMinAverageWidth = 15;
 
@@ -302,6 +318,11 @@ protected:
     bool m_inHover = false;
 
 private:
+    bool beginMove(GridCoord cell, QPoint pt);
+    void dragMove(QPoint pt);
+    void endMove(bool perform);
+    // An index after a move of From to To: the moved one goes along, those between shift.
+    static int followMove(int index, int from, int to);
     // The release of a column sizing: the width, the narrow-neighbours refusal, the fit.
     void endColumnSizing(QPoint pt);
     int thumbRange() const;
@@ -337,6 +358,11 @@ private:
     TI_InplaceFloatEdit *m_floatEdit = nullptr;
     TI_InplaceSecondEdit *m_secondEdit = nullptr;
     QTimer m_hoverTimer;
+    int m_moveKind = 0;
+    int m_moveOrigin = -1;
+    int m_moveTarget = -1;
+    std::unique_ptr<DragImageList> m_dragImages;
+    TDragArrowInfo m_arrowInfo;
     int m_hoverRow = -1;
     bool m_useSecondLine = false;
     bool m_secondLine = false;

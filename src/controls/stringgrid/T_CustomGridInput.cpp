@@ -14,6 +14,12 @@ namespace widgets {
 void T_CustomGrid::keyPressEvent(QKeyEvent *event)
 {
     int key = event->key();
+    if (m_moveKind != 0 && key == Qt::Key_Escape) {
+        // Esc ends a move without it and goes no further.
+        CancelMove();
+        event->accept();
+        return;
+    }
     if (OnKeyDown) {
         OnKeyDown(*this, key, event->modifiers());
         if (key == 0) {
@@ -240,9 +246,11 @@ void T_CustomGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, 
             m_savedCol = cell.X;
         }
     }
-    // A press on a fixed cell may start a row or column move, which comes with moving.
-    if (cell.X < FixedCols() || cell.Y < FixedRows())
+    // A press on a fixed cell may start a row or column move.
+    if (cell.X < FixedCols() || cell.Y < FixedRows()) {
+        beginMove(cell, pt);
         return;
+    }
     if (!m_options.contains(TGridOption::goEditing))
         return;
     if (cell.X != CurrentCol() || cell.Y != CurrentRow() || line != m_currentLine)
@@ -262,6 +270,10 @@ void T_CustomGrid::GridMouseMove(Qt::MouseButtons buttons,
         VclGridWidget::GridMouseMove(buttons, modifiers, pt);
         return;
     }
+    if (m_moveKind != 0) {
+        dragMove(pt);
+        return;
+    }
     if (buttons == Qt::NoButton) {
         const SizingHit hit = HitTestSizing(pt.x(), pt.y());
         if (hit.kind != SizingHit::None) {
@@ -279,7 +291,9 @@ void T_CustomGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mod
 {
     if (OnMouseUp)
         OnMouseUp(*this, button, modifiers, pt);
-    if (m_state == GridState::ColSizing)
+    if (m_moveKind != 0)
+        endMove(true);
+    else if (m_state == GridState::ColSizing)
         endColumnSizing(pt);
     else if (m_state == GridState::RowSizing)
         VclGridWidget::GridMouseUp(button, modifiers, pt); // clamped by setRowHeights' rule
@@ -349,6 +363,7 @@ void T_CustomGrid::focusInEvent(QFocusEvent *event)
 void T_CustomGrid::focusOutEvent(QFocusEvent *event)
 {
     VclGridWidget::focusOutEvent(event);
+    CancelMove();
     // Losing the focus ends a sizing without taking it.
     if (m_state == GridState::ColSizing || m_state == GridState::RowSizing) {
         m_state = GridState::Normal;

@@ -277,6 +277,9 @@ TEST_F(EditorFixture, ANumberShowsWithTheColumnsMaskAndZeroEmptyWhenAllowed)
     auto *number = qobject_cast<TI_InplaceFloatEdit *>(grid.ActiveEditor());
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->Text(), "1.234,50");
+    // Passing through leaves the stored number as it was.
+    testsupport::keyClick(Qt::Key_Down);
+    EXPECT_EQ(grid.GetCellText(kAmount, 1), "1234,5");
     number->CanEmpty = true;
     goTo(kAmount, 2);
     EXPECT_EQ(number->Text(), "");
