@@ -324,9 +324,159 @@ void TDataGrid::SelectEditor(bool secondLine, QWidget *&editor, bool &accepted)
     }
 }
 
+bool TDataGrid::IsEditableColumn(int col, int row)
+{
+    if (!m_columns || col < FixedCols() || col >= m_columns->Count() || row < 0
+        || row >= RowCount())
+        return false;
+    if (ColWidths(col) < kMinEditableWidth)
+        return false;
+    const std::string first = GetCellText(0, row);
+    const char mark = first.empty() ? '\0' : first[0];
+    return !m_columns->GetColumn(col).ReadOnly() || mark == '-' || mark == 'a'
+           || mark == kMarkCode129;
+}
+
+int TDataGrid::editableColumn(int col, int row, int step)
+{
+    for (int c = col; c >= FixedCols() && c < ColCount(); c += step)
+        if (IsEditableColumn(c, row))
+            return c;
+    return -1;
+}
+
+void TDataGrid::InsertRowAt(int row)
+{
+    row = std::clamp(row, FixedRows(), RowCount());
+    HideActiveEditor();
+    const bool eventsWere = EventsOff();
+    setEventsOff(true);
+    try {
+        SetRowCount(RowCount() + 1);
+        const int last = RowCount() - 1;
+        if (row != last) {
+            MoveRowExtent(last, row);
+            RowMoved(last, row);
+        }
+    } catch (...) {
+        setEventsOff(eventsWere);
+        throw;
+    }
+    setEventsOff(eventsWere);
+    InvalidateGrid();
+}
+
+void TDataGrid::appendRow()
+{
+    if (BeforeInsert)
+        BeforeInsert(*this);
+    InsertRowAt(RowCount());
+    const int col = editableColumn(FixedCols(), RowCount() - 1, 1);
+    GoToCell(0, col < 0 ? CurrentCol() : col, true, RowCount() - 1);
+    if (AfterInsert)
+        AfterInsert(*this);
+}
+
+void TDataGrid::deleteCurrentRow()
+{
+    const int row = CurrentRow();
+    if (row < FixedRows())
+        return;
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    HideActiveEditor();
+    const int dataRows = RowCount() - FixedRows();
+    if (dataRows <= 1 || RowCount() - 1 < m_rowCountMin) {
+        // The last data row, or one the minimum keeps: emptied, not removed.
+        RowStrings(row).Clear();
+        setRowHeights(row, DefaultRowHeight());
+    } else {
+        DeleteRow(row);
+        if (CurrentRow() >= RowCount())
+            MoveCurrentCell(0, CurrentCol(), RowCount() - 1, true, true);
+    }
+    InvalidateGrid();
+    ShowActiveEditor();
+}
+
+bool TDataGrid::HandleGridKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (GridReadOnly() || !m_columns)
+        return T_StringGrid::HandleGridKey(key, modifiers);
+    const bool append = m_dataGridOptions & dgoAppendRow;
+    const bool insert = append && (m_dataGridOptions & dgoInsertRow);
+    const int row = CurrentRow();
+    const int col = CurrentCol();
+    const bool lastRow = row == RowCount() - 1;
+    if (modifiers == Qt::ControlModifier) {
+        if (key == Qt::Key_Insert && insert) {
+            if (BeforeInsert)
+                BeforeInsert(*this);
+            InsertRowAt(row);
+            GoToCell(0, col, true, row);
+            if (AfterInsert)
+                AfterInsert(*this);
+            return true;
+        }
+        if (key == Qt::Key_Delete && (m_dataGridOptions & dgoDeleteRow)) {
+            deleteCurrentRow();
+            return true;
+        }
+        return T_StringGrid::HandleGridKey(key, modifiers);
+    }
+    if (modifiers != Qt::NoModifier && modifiers != Qt::KeypadModifier)
+        return T_StringGrid::HandleGridKey(key, modifiers);
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter || key == Qt::Key_Right) {
+        const int next = editableColumn(col + 1, row, 1);
+        if (next >= 0) {
+            GoToCell(0, next, true, row);
+            return true;
+        }
+        if (enter && lastRow && append) {
+            appendRow();
+            return true;
+        }
+        if (enter && !lastRow && insert) {
+            if (BeforeInsert)
+                BeforeInsert(*this);
+            InsertRowAt(row + 1);
+            const int first = editableColumn(FixedCols(), row + 1, 1);
+            GoToCell(0, first < 0 ? col : first, true, row + 1);
+            if (AfterInsert)
+                AfterInsert(*this);
+            return true;
+        }
+        return true;
+    }
+    if (key == Qt::Key_Left) {
+        const int previous = editableColumn(col - 1, row, -1);
+        if (previous >= 0)
+            GoToCell(0, previous, true, row);
+        return true;
+    }
+    if (key == Qt::Key_End) {
+        const int last = editableColumn(ColCount() - 1, row, -1);
+        if (last >= 0)
+            GoToCell(0, last, true, row);
+        return true;
+    }
+    if (key == Qt::Key_Down && lastRow && append) {
+        appendRow();
+        return true;
+    }
+    return T_StringGrid::HandleGridKey(key, modifiers);
+}
+
 void TDataGrid::lookupClicked()
 {
-    // Posted, so the handler runs after the button's own click handling.
+    if (!OnExternalDBGridEditor)
+        return;
+    // The text and the point below the cell are kept for the handler; posted, so it runs
+    // after the button's own click handling.
+    m_lookupText = InplaceGridEdit().Text();
+    const platform::Rect cell = CellRect(CurrentCol(), CurrentRow());
+    m_lookupPoint = viewport()->mapToGlobal(QPoint(cell.Left, cell.Bottom));
     platform::postMessage(this, kLookupMessage, CurrentCol(), CurrentRow());
 }
 
@@ -335,12 +485,24 @@ bool TDataGrid::event(QEvent *event)
     if (event->type() == platform::MessageEvent::eventType()) {
         auto &m = static_cast<platform::MessageEvent *>(event)->message();
         if (m.msg == kLookupMessage) {
-            if (OnExternalDBGridEditor)
-                OnExternalDBGridEditor(
-                    *this, static_cast<int>(m.wParam), static_cast<int>(m.lParam), [this] {
-                        if (OnAppendRecord)
-                            OnAppendRecord(*this);
-                    });
+            const int col = static_cast<int>(m.wParam);
+            const int row = static_cast<int>(m.lParam);
+            if (OnExternalDBGridEditor && col >= 0 && col < Columns().Count()) {
+                try {
+                    OnExternalDBGridEditor(m_lookupText,
+                                           Columns().GetColumn(col).FieldName(),
+                                           col,
+                                           row,
+                                           m_lookupPoint,
+                                           [this, col, row](const std::string &text) {
+                                               if (OnAppendRecord)
+                                                   OnAppendRecord(*this, col, row, text);
+                                           });
+                } catch (...) {
+                    qCWarning(lcWidgets) << "The lookup of grid" << objectName() << "at" << col
+                                         << row << "failed:" << platform::currentExceptionText();
+                }
+            }
             return true;
         }
     }

@@ -282,7 +282,7 @@ protected:
 
     void GridKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     // The key table; false for keys it does not name.
-    bool HandleGridKey(int key, Qt::KeyboardModifiers modifiers);
+    virtual bool HandleGridKey(int key, Qt::KeyboardModifiers modifiers);
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     void
     GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt) override;

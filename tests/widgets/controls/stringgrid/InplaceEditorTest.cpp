@@ -248,14 +248,26 @@ TEST_F(EditorFixture, TheLookupEditorsF2PostsTheLookupWithTheAppendCallback)
 {
     int lookups = 0;
     int appended = 0;
-    grid.OnAppendRecord = [&](TDataGrid &) { ++appended; };
-    grid.OnExternalDBGridEditor
-        = [&](TDataGrid &, int col, int row, const std::function<void()> &append) {
-              ++lookups;
-              EXPECT_EQ(col, kAccount);
-              EXPECT_EQ(row, 2);
-              append();
-          };
+    grid.OnAppendRecord = [&](TDataGrid &, int col, int row, const std::string &text) {
+        ++appended;
+        EXPECT_EQ(col, kAccount);
+        EXPECT_EQ(row, 2);
+        EXPECT_EQ(text, "4711");
+    };
+    grid.OnExternalDBGridEditor = [&](const std::string &text,
+                                      const std::string &field,
+                                      int col,
+                                      int row,
+                                      QPoint,
+                                      const auto &append) {
+        ++lookups;
+        EXPECT_EQ(text, "47");
+        EXPECT_EQ(field, "KONTO");
+        EXPECT_EQ(col, kAccount);
+        EXPECT_EQ(row, 2);
+        append("4711");
+    };
+    grid.SetCellText(kAccount, 2, "47");
     goTo(kAccount, 2);
     ASSERT_NE(qobject_cast<TI_InplaceGridEdit *>(grid.ActiveEditor()), nullptr);
     testsupport::keyClick(Qt::Key_F2);
@@ -325,6 +337,60 @@ TEST_F(EditorFixture, TheGridsReadOnlyFlagMakesEveryCellEditorReadOnly)
     goTo(kName, 1);
     ASSERT_NE(lineEditor(), nullptr);
     EXPECT_TRUE(lineEditor()->isReadOnly());
+}
+
+// ---- the typed grid's keys over editable columns and its row operations
+
+TEST_F(EditorFixture, EnterAndRightSkipReadOnlyAndNarrowColumns)
+{
+    grid.Columns().GetColumn(kCity).SetReadOnly(true);
+    grid.setColWidths(kAmount, 15);
+    goTo(kName, 1);
+    testsupport::keyClick(Qt::Key_Return);
+    EXPECT_EQ(grid.CurrentCol(), kKind);
+    goTo(kName, 1);
+    lineEditor()->setCursorPosition(lineEditor()->text().size());
+    testsupport::keyClick(Qt::Key_Right);
+    EXPECT_EQ(grid.CurrentCol(), kKind);
+    // A row marked editable stops at the read-only column again.
+    grid.SetCellText(0, 2, "a");
+    goTo(kName, 2);
+    testsupport::keyClick(Qt::Key_Return);
+    EXPECT_EQ(grid.CurrentCol(), kCity);
+}
+
+TEST_F(EditorFixture, RowOperationsByKey)
+{
+    grid.setDataGridOptions(dgoAppendRow | dgoInsertRow | dgoDeleteRow);
+    int before = 0;
+    int after = 0;
+    int deletes = 0;
+    grid.BeforeInsert = [&](TDataGrid &) { ++before; };
+    grid.AfterInsert = [&](TDataGrid &) { ++after; };
+    grid.BeforeDelete = [&](TDataGrid &) { ++deletes; };
+    grid.SetCellText(kName, 5, "letzte");
+    goTo(kFixed, 5);
+    testsupport::keyClick(Qt::Key_Return);
+    EXPECT_EQ(grid.RowCount(), 7) << "Enter in the last column of the last row appends";
+    EXPECT_EQ(grid.CurrentRow(), 6);
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    goTo(kName, 5);
+    testsupport::keyClick(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(grid.RowCount(), 8);
+    EXPECT_EQ(grid.GetCellText(kName, 5), "");
+    EXPECT_EQ(grid.GetCellText(kName, 6), "letzte");
+    goTo(kName, 6);
+    testsupport::keyClick(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(grid.RowCount(), 7);
+    EXPECT_EQ(deletes, 1);
+    // The only data row is emptied, not removed.
+    grid.setRowCount(2);
+    grid.SetCellText(kName, 1, "einzige");
+    goTo(kName, 1);
+    testsupport::keyClick(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.GetCellText(kName, 1), "");
 }
 
 // ---- the second line
