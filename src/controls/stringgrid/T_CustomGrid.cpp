@@ -674,6 +674,16 @@ void T_CustomGrid::SetGridReadOnly(bool value)
     setLibraryOptions(LibraryGridOptions(m_options));
 }
 
+QSize T_CustomGrid::minimumSizeHint() const
+{
+    const QSize base = VclGridWidget::minimumSizeHint();
+    int width = 0;
+    for (int i = 0; i <= FixedCols() && i < ColCount(); ++i)
+        width += std::max(0, ColWidths(i));
+    width -= std::max(0, ColCount() - FixedCols() - 1);
+    return QSize(std::max(0, width), base.height());
+}
+
 void T_CustomGrid::FitColumnsToWidth(int column, bool after)
 {
     HideActiveEditor();

@@ -212,6 +212,10 @@ public:
     // Ends a move without performing it.
     void CancelMove();
 
+    // At least the fixed columns and the column after them, less a pixel for every further
+    // column, so that the fixed part never gets cut.
+    QSize minimumSizeHint() const override;
+
     // Below this many pixels on average the columns right of a widened one refuse to give.
     static constexpr int kMinAverageWidth = 15;
 

@@ -5,6 +5,7 @@
 
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                       SizeCase{"WideningTheLastColumnIsAccepted", {30, 40, 100}, 2, 20, true}),
     namedBy(&SizeCase::name));
+
+TEST(StringGridMinimumWidth, ALayoutKeepsTheFixedColumnsAndTheFirstScrollableOne)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *grid = new T_StringGrid(&form);
+    layout->addWidget(grid);
+    grid->setColCount(6);
+    grid->setColWidths(0, 30);
+    grid->setColWidths(1, 80);
+    for (int col = 2; col < 6; ++col)
+        grid->setColWidths(col, 200);
+    // Columns 0 and 1, less a pixel for each of the four further columns.
+    EXPECT_EQ(form.minimumSizeHint().width(), 30 + 80 - 4);
+    form.resize(10, 200);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_GE(grid->width(), 30 + 80 - 4);
+}
 
 TEST_F(FitGrid, AReadOnlyGridNeitherSizesNorMovesAndBackGivesRowMovingOnly)
 {
