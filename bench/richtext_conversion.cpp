@@ -1,6 +1,7 @@
 // One style conversion (bold on, then off, alternately) over a selection of 5,000 paragraphs in
 // three styles, through the editor, against the same change made directly with
-// QTextCursor::mergeCharFormat on a QTextEdit holding the same text. The goal: within 3x.
+// QTextCursor::mergeCharFormat on a QTextEdit holding the same text, both shown (a hidden
+// QTextEdit that was never shown lays nothing out). The goal: within 3x.
 #include "BenchSupport.h"
 
 #include "platform/richtext/RichEditor.h"
@@ -52,6 +53,9 @@ void BM_EditorStyleConversion(benchmark::State &state)
         newStyleNo = sheet.findOrAddTextStyle(s);
     };
     editor.selectEverything();
+    // Both widgets are shown, so both documents are laid out as an editor's is.
+    editor.show();
+    QApplication::processEvents();
     for (auto _ : state)
         editor.applyStyleConversion(0);
     if (editor.richDocument().textDocument().blockCount() < kParagraphs)
@@ -76,6 +80,8 @@ void BM_MergeCharFormat(benchmark::State &state)
     }
     c.select(QTextCursor::Document);
     edit.setTextCursor(c);
+    edit.show();
+    QApplication::processEvents();
     bool bold = false;
     for (auto _ : state) {
         bold = !bold;
