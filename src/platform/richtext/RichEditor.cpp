@@ -7,6 +7,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -447,6 +449,47 @@ void RichEditor::mouseReleaseEvent(QMouseEvent *event)
         OnJump(link);
 }
 
+void RichEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (OnKeyDown) {
+        int key = event->key();
+        OnKeyDown(key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichEditor::insertFromMimeData(const QMimeData *source)
+{
+    // A drop asked its own handler already.
+    if (!m_dropping && OnPaste) {
+        bool doDefault = true;
+        OnPaste(doDefault);
+        if (!doDefault)
+            return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void RichEditor::dropEvent(QDropEvent *event)
+{
+    if (OnDrop && event->mimeData()) {
+        const bool fromHere = event->source() == this || event->source() == viewport();
+        bool doDefault = true;
+        OnDrop(*event->mimeData(), fromHere, doDefault);
+        if (!doDefault) {
+            event->ignore();
+            return;
+        }
+    }
+    m_dropping = true;
+    QTextEdit::dropEvent(event);
+    m_dropping = false;
+}
+
 template<typename Edit>
 void RichEditor::edit(Edit &&body)
 {
@@ -696,6 +739,83 @@ bool RichEditor::setItemTag(const DocumentPart &part, int item, const std::strin
     if (c.charFormat().isAnchor() || it.StyleNo == rvsHotPicture)
         f.setAnchorHref(Cp1252::toQString(tag));
     edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+template<typename Change>
+bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&change)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(item)].isPicture())
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    PictureInfo picture = it.Picture;
+    change(picture);
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(richprops::Picture, QVariant::fromValue(picture));
+    edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+bool RichEditor::setPictureSize(const DocumentPart &part, int item, int width, int height)
+{
+    return changePicture(part, item, [&](PictureInfo &p) {
+        p.Width = std::max(0, width);
+        p.Height = std::max(0, height);
+    });
+}
+
+bool RichEditor::setPictureSpacing(const DocumentPart &part, int item, int spacing)
+{
+    return changePicture(part, item, [&](PictureInfo &p) { p.Spacing = std::max(0, spacing); });
+}
+
+bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(item)].PageBreakBefore)
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    if (it.StyleNo == rvsTable) {
+        QTextTableFormat f = it.Table->format();
+        f.clearProperty(richprops::PageBreak);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        edit([&] { it.Table->setFormat(f); });
+        return true;
+    }
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    QTextBlockFormat f = c.blockFormat();
+    f.clearProperty(richprops::PageBreak);
+    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    edit([&] { c.setBlockFormat(f); });
+    return true;
+}
+
+bool RichEditor::insertTable(int rows, int columns, const TableProperties &properties)
+{
+    if (isReadOnly() || rows < 1 || columns < 1)
+        return false;
+    QTextCursor c = textCursor();
+    edit([&] {
+        c.removeSelectedText();
+        // The paragraph is split at the caret and the table goes between the halves.
+        if (!c.atBlockStart()) {
+            c.insertBlock();
+            c.movePosition(QTextCursor::PreviousCharacter);
+        }
+        ItemWriter w(*m_document, c);
+        w.addTable(rows, columns, properties, currentParaStyle());
+    });
     return true;
 }
 

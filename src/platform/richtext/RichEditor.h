@@ -206,6 +206,13 @@ public:
     bool insertPageBreak();
     // Sets the tag of an item of a part (the link target of a link or hot picture).
     bool setItemTag(const DocumentPart &part, int item, const std::string &tag);
+    // A picture's display size (0: its own) and the empty room round it.
+    bool setPictureSize(const DocumentPart &part, int item, int width, int height);
+    bool setPictureSpacing(const DocumentPart &part, int item, int spacing);
+    // The paragraph the item begins no longer begins a new page.
+    bool removePageBreakBefore(const DocumentPart &part, int item);
+    // A table in a paragraph of its own at the caret.
+    bool insertTable(int rows, int columns, const TableProperties &properties);
     // Inserts a document in the native format at the caret; false when it cannot be read.
     bool insertNative(std::string_view bytes);
 
@@ -219,6 +226,13 @@ public:
                                                     std::shared_ptr<const Graphic> &graphic,
                                                     bool &invalid)>;
     ImportPictureHandler OnImportPicture;
+    // Before a paste: clearing doDefault keeps the editor from pasting.
+    std::function<void(bool &doDefault)> OnPaste;
+    // Before a drop: the data, whether the drag began in this document; clearing doDefault
+    // keeps the editor from inserting it.
+    std::function<void(const QMimeData &data, bool fromThisDocument, bool &doDefault)> OnDrop;
+    // A key pressed in the editor; setting the key to 0 swallows it.
+    std::function<void(int &key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
     // A click on a link: its target (the item's tag).
     std::function<void(const std::string &target)> OnJump;
 
@@ -234,6 +248,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void hover(const QPoint &at);
@@ -241,6 +258,9 @@ private:
     template<typename Edit>
     void edit(Edit &&body);
     void updateCurrentStyles();
+    // Changes the picture data of a picture item; false when the item is none.
+    template<typename Change>
+    bool changePicture(const DocumentPart &part, int item, Change &&change);
 
     std::unique_ptr<RichDocument> m_document;
     std::vector<std::unique_ptr<CellEditor>> m_cellEditors;
@@ -252,6 +272,7 @@ private:
     int m_lastParaStyle = 0;
     std::string m_hoveredLink;
     QPoint m_pressedAt;
+    bool m_dropping = false;
 };
 
 } // namespace platform

@@ -7,7 +7,10 @@
 #include "support/CaseNames.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -581,6 +584,9 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"TagOfAnItem",
                       [](RichEditor &e) { return e.setItemTag(DocumentPart{}, 2, "gamma-tag"); },
                       {"0 Alpha", "1 Beta", "2 Gamma #gamma-tag", "1 Delta"}},
+        OperationCase{"Table",
+                      [](RichEditor &e) { return e.insertTable(2, 3, TableProperties{}); },
+                      {"0 Alpha", "1 Be", "-60 ", "1 ta", "2 Gamma", "1 Delta"}},
         OperationCase{"NativeDocument",
                       [](RichEditor &e) {
                           RichDocument other;
@@ -589,6 +595,49 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {"0 Alpha", "1 Be", "0 Ins", "1 ta", "2 Gamma", "1 Delta"}}),
     namedBy(&OperationCase::name));
+
+// Picture properties and page breaks change on the item named, undo one step each, and are
+// refused for an item of another kind.
+TEST_F(RichEditorFixture, PictureAndPageBreakPropertiesChangeOnTheItem)
+{
+    writeSample();
+    select(5, 5);
+    const auto png = Graphic::fromBytes(GraphicKind::Bitmap, richtest::smallPng());
+    ASSERT_TRUE(editor.insertPicture("pic", png, PictureVAlign::Baseline));
+    select(9, 9);
+    ASSERT_TRUE(editor.insertPageBreak());
+    constexpr int kPageBreak = 1000;
+    auto find = [&](int kind) {
+        const std::vector<RichItem> items = editor.richDocument().items();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (kind == kPageBreak ? items[i].PageBreakBefore : items[i].StyleNo == kind)
+                return std::make_pair(static_cast<int>(i), items[i]);
+        return std::make_pair(-1, RichItem{});
+    };
+    const int picture = find(rvsPicture).first;
+    const int broken = find(kPageBreak).first;
+    ASSERT_GE(picture, 0);
+    ASSERT_GE(broken, 0);
+
+    EXPECT_FALSE(editor.setPictureSize(DocumentPart{}, 0, 10, 10)); // a text item
+    EXPECT_TRUE(editor.setPictureSize(DocumentPart{}, picture, 40, 30));
+    EXPECT_TRUE(editor.setPictureSpacing(DocumentPart{}, picture, 5));
+    PictureInfo info = find(rvsPicture).second.Picture;
+    EXPECT_EQ(info.Width, 40);
+    EXPECT_EQ(info.Height, 30);
+    EXPECT_EQ(info.Spacing, 5);
+    EXPECT_EQ(info.Graphic.graphic, png);
+
+    EXPECT_FALSE(editor.removePageBreakBefore(DocumentPart{}, 0));
+    EXPECT_TRUE(editor.removePageBreakBefore(DocumentPart{}, broken));
+    EXPECT_EQ(find(kPageBreak).first, -1);
+
+    editor.undo();
+    EXPECT_EQ(find(kPageBreak).first, broken);
+    editor.undo();
+    EXPECT_EQ(find(rvsPicture).second.Picture.Spacing, 0);
+    EXPECT_EQ(find(rvsPicture).second.Picture.Width, 40);
+}
 
 TEST_F(RichEditorFixture, DamagedNativeStreamKeepsTheSelection)
 {
@@ -645,6 +694,79 @@ TEST_F(RichEditorFixture, LinksHoverAndJump)
     send(QEvent::MouseButtonPress, pointAt(3));
     send(QEvent::MouseButtonRelease, pointAt(3));
     EXPECT_EQ(jumps.size(), 1u);
+}
+
+// The paste and key handlers see what comes in and can keep the editor from acting on it.
+TEST_F(RichEditorFixture, PasteAndKeyHandlersCanTakeOver)
+{
+    writeSample();
+    select(5, 5);
+    bool allowPaste = false;
+    int pastes = 0;
+    editor.OnPaste = [&](bool &doDefault) {
+        ++pastes;
+        doDefault = allowPaste;
+    };
+    std::vector<int> keys;
+    editor.OnKeyDown = [&](int &key, Qt::KeyboardModifiers) {
+        keys.push_back(key);
+        if (key == Qt::Key_X)
+            key = 0;
+    };
+    QGuiApplication::clipboard()->setText("pasted");
+
+    editor.paste();
+    EXPECT_TRUE(editor.toPlainText().startsWith("AlphaBetaGamma"))
+        << editor.toPlainText().toStdString();
+    allowPaste = true;
+    editor.paste();
+    EXPECT_TRUE(editor.toPlainText().startsWith("AlphapastedBeta"))
+        << editor.toPlainText().toStdString();
+    EXPECT_EQ(pastes, 2);
+
+    for (auto [key, text] : {std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_Y, "y"}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&editor, &press);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{Qt::Key_X, Qt::Key_Y}));
+    EXPECT_TRUE(editor.toPlainText().startsWith("AlphapastedyBeta"))
+        << editor.toPlainText().toStdString();
+}
+
+// A drop asks its handler (not the paste handler) with where the drag began, and inserts only
+// when the handler lets it.
+TEST_F(RichEditorFixture, DropAsksItsHandler)
+{
+    writeSample();
+    editor.resize(400, 200);
+    editor.show();
+    int pastes = 0;
+    editor.OnPaste = [&](bool &) { ++pastes; };
+    std::vector<bool> fromHere;
+    bool allow = false;
+    editor.OnDrop = [&](const QMimeData &data, bool fromThisDocument, bool &doDefault) {
+        EXPECT_EQ(data.text(), "dropped");
+        fromHere.push_back(fromThisDocument);
+        doDefault = allow;
+    };
+    QMimeData data;
+    data.setText("dropped");
+    auto drop = [&] {
+        const QPoint at
+            = editor.cursorRect(QTextCursor(&editor.richDocument().textDocument())).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &e);
+    };
+
+    drop();
+    EXPECT_FALSE(editor.toPlainText().contains("dropped"));
+    allow = true;
+    drop();
+    EXPECT_TRUE(editor.toPlainText().contains("dropped"));
+    EXPECT_EQ(fromHere, (std::vector<bool>{false, false}));
+    EXPECT_EQ(pastes, 0);
 }
 
 TEST(RichEditorWidget, HasAnAccessibleNameAndTheDocumentsSheet)
