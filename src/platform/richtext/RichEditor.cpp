@@ -170,7 +170,6 @@ void RichEditor::setOptions(unsigned options)
     flags.setFlag(QTextOption::ShowLineAndParagraphSeparators, options & rvoShowSpecialCharacters);
     option.setFlags(flags);
     m_document->textDocument().setDefaultTextOption(option);
-    setLineWrapMode(options & rvoClientTextWidth ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     viewport()->update();
 }
 
