@@ -17,6 +17,7 @@
 #include "shipping/AutoAnswerUi.h"
 #include "shipping/CommandLine.h"
 #include "shipping/ExtSpooler.h"
+#include "shipping/ExtensionClasses.h"
 #include "shipping/MainForm.h"
 #include "shipping/PrinterList.h"
 #include "shipping/UnattendedRun.h"
@@ -68,6 +69,11 @@ int main(int argc, char **argv)
     records::RegisterAdressExInfoClasses();
     widgets::RegisterColSelectFrm();
     widgets::RegisterGridFinder();
+    shipping::RegisterExtensionClasses();
+    struct ReleaseExtensions
+    {
+        ~ReleaseExtensions() { shipping::ReleaseExtensionClasses(); }
+    } releaseExtensions;
     core::InitCurrencySetup();
     shipping::XPrinters().StartEnumeration();
 
