@@ -8,22 +8,28 @@
 // The exit code is 0 when the module started (or installed itself), 1 when it did not.
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/GridFinder.h"
+#include "controls/search/FindInterface.h"
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "records/AdressExInfo.h"
+#include "sending/BatchPrinting.h"
 #include "shipping/AutoAnswerUi.h"
+#include "shipping/BatchPrint.h"
 #include "shipping/CommandLine.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/ExtensionClasses.h"
 #include "shipping/MainForm.h"
+#include "shipping/PrintProcess.h"
 #include "shipping/PrinterList.h"
 #include "shipping/UnattendedRun.h"
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
 #include "ui/ToolkitUiServices.h"
+#include "ui/menus/MenuHtml.h"
+#include "ui/menus/MenuRouting.h"
 
 #include <QApplication>
 
@@ -62,6 +68,9 @@ int main(int argc, char **argv)
     // Every form from here on is placed and coloured by the form-setup hook.
     core::RegisterColorWrapper();
     widgets::StartLookAndFeel();
+    // Menu captions may carry markup; F1 on a menu entry has no help system to go to.
+    widgets::SetMenuHtmlClass(std::make_shared<widgets::TMenuHtml>());
+    widgets::SetMenuHelpHook([](int) {});
 
     // Classes the suite looks up by name, the currency signs of ALTEURO.INI, and the printer
     // list, collected in the background so the printer dialog seldom has to wait.
@@ -69,6 +78,7 @@ int main(int argc, char **argv)
     records::RegisterAdressExInfoClasses();
     widgets::RegisterColSelectFrm();
     widgets::RegisterGridFinder();
+    widgets::RegisterFindInterface();
     shipping::RegisterExtensionClasses();
     struct ReleaseExtensions
     {
@@ -76,6 +86,14 @@ int main(int argc, char **argv)
     } releaseExtensions;
     core::InitCurrencySetup();
     shipping::XPrinters().StartEnumeration();
+
+    // The editor's document lists print their files through the batch printing here.
+    shipping::ShippingBatchPrinting batchPrinting;
+    office::registerBatchPrinting(&batchPrinting);
+    struct UnregisterBatchPrinting
+    {
+        ~UnregisterBatchPrinting() { office::registerBatchPrinting(nullptr); }
+    } unregisterBatchPrinting;
 
     int result = 0;
     {
@@ -90,6 +108,9 @@ int main(int argc, char **argv)
     }
     // The finished jobs leave the spool database; the waiting ones stay for the output programs.
     shipping::FreeExtSpooler();
+    // A batch print stops before its next job; its window goes only after its thread.
+    shipping::EndBatchPrinting();
+    shipping::CloseBatchPrint();
     widgets::StopLookAndFeel();
     return result;
 }

@@ -32,13 +32,16 @@ private:
 std::string OpenWithListFile();
 // A web, mail or news address rather than a file.
 bool IsUrlLike(std::string_view target);
-// The program the desktop associates with the target's type. The desktop opener picks it
-// itself, so there is none to name here: always empty.
+// The program the desktop associates with the target's type: the type from "xdg-mime query
+// filetype" (by the name when the content tells nothing, as for an empty file), its default
+// desktop entry from "xdg-mime query default", and that entry's program (the first word of
+// its Exec line, found in PATH when it names no folder). "" when any step finds nothing.
 std::string AssociatedProgram(std::string_view target);
 
-// Finds the program for the target (none for an address, else the per-extension list, else the
-// associated program, and the user's choice when `ask` is set and the Ctrl key is held) and
-// queues the job on the global pool; a cancelled choice opens nothing.
+// Finds the program for the target (none for an address, else the per-extension list, else
+// none, so the desktop opener decides; the user's choice when `ask` is set and the Ctrl key is
+// held, with the associated program proposed) and queues the job on the global pool; a
+// cancelled choice opens nothing.
 void ShellOpen(std::string_view verb, std::string_view target, bool ask);
 // ShellOpen; the outcome is never observed, so the result is always false.
 bool ShellOpenFile(std::string_view verb, std::string_view target, bool ask);

@@ -161,6 +161,11 @@ private:
     // walks and grids ask for the next window again and again.
     SqliteStatement &windowStatement(bool forward, Bound bound, bool nullKey, bool offset) const;
     void bindBound(SqliteStatement &st, int &index, Bound bound, const Row &from) const;
+    // Up to `limit` rows whose field equals `value`, in the current order: what fetch gives
+    // for that condition, with the statement prepared once per field when no filter or link
+    // applies (lookups by key come once per row of a search).
+    std::vector<Row> fetchEqual(int fieldIndex, const FieldValue &value, std::size_t limit) const;
+    const std::string &readFailure() const;
     SqliteStatement &insertStatement(const Record &buffer);
     SqlKey keyOf(const Record &values) const;
     void bind(SqliteStatement &st, int index, const Param &param) const;
@@ -183,6 +188,53 @@ private:
     void clearWindow();
     std::optional<Row> rowById(std::int64_t rowid, bool filters) const;
     int countBefore(const Row *row) const;
+
+    // What the known record numbers were read against: a commit by another connection, any
+    // change through this connection or another master record makes them stale.
+    struct RankStamp
+    {
+        std::int64_t dataVersion = -1; // PRAGMA data_version: other connections' commits
+        std::int64_t changes = -1;     // this connection's changes
+        bool linked = false;
+        FieldValue master;
+        bool operator==(const RankStamp &) const = default;
+    };
+    // Record numbers known without counting, so that moving by record number and asking for it
+    // cost the same at any row: how many records come before and after the window, the count,
+    // and rows whose position is known (key and rowid only) to start a relative read from.
+    struct Ranks
+    {
+        RankStamp stamp;
+        std::optional<int> first; // records before m_window.front()
+        std::optional<int> after; // records after m_window.back()
+        std::optional<int> count;
+        std::map<int, Row> anchors;
+        // The window read before the current one (its first record's rank): drawing a view
+        // that straddles two windows goes back and forth between them.
+        std::vector<Row> spare;
+        int spareFirst = 0;
+        // The file's version as this connection last read it (no read needed to ask): while
+        // it holds, a move inside the windows needs no look at the file.
+        unsigned pagerVersion = 0;
+        // The window was read under this stamp. A window read before another connection's
+        // change may miss its rows, so only its current record's number is counted then.
+        bool fresh = false;
+    };
+    RankStamp rankStamp() const;
+    // Checks the stamp (forgetting stale numbers); false where records are counted by walking
+    // because a record handler decides row by row. A quick check trusts the file's version as
+    // the connection last read it, as a step inside a window trusts the window's rows.
+    bool ranksUsable(bool quick = false) const;
+    unsigned pagerVersion() const;
+    std::optional<int> firstRank() const;
+    int countedRecords() const;
+    // Makes `rows` the window (as setWindow) with what is known of its position.
+    void placeWindow(std::vector<Row> rows,
+                     bool reversed,
+                     std::optional<int> first,
+                     std::optional<int> after);
+    void swapSpare();
+    bool setRecNoRelative(int target);
     // The records that meet the conditions, counted by SQL.
     int countWhere(const Condition &all) const;
 
@@ -206,8 +258,12 @@ private:
     mutable std::map<std::string, SqliteStatement *> m_rowsStatements;
     // Into m_statements: by direction, bound, empty key and offset.
     mutable std::array<SqliteStatement *, 32> m_windowStatements{};
+    // Into m_statements: the reads by one field's value, by field.
+    mutable std::map<int, SqliteStatement *> m_equalStatements;
+    mutable std::string m_readFailure;
     // Into m_statements: the insert with and without a value for the auto-increment field.
     std::array<SqliteStatement *, 2> m_insertStatements{};
+    mutable Ranks m_ranks;
 };
 
 } // namespace platform

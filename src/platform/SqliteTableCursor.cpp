@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform {
+
+namespace {
+constexpr std::size_t kJumpRows = 64;
+}
 
 // ---------------------------------------------------------------- reading rows
 
@@ -252,8 +257,7 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
             st->bindInt(n++, static_cast<std::int64_t>(batch));
             if (!handler && offset > 0)
                 st->bindInt(n++, static_cast<std::int64_t>(offset));
-            const std::string failure = "Tabelle '" + m_tableName + "' kann nicht gelesen werden";
-            while (st->step(failure) == SQLITE_ROW)
+            while (st->step(readFailure()) == SQLITE_ROW)
                 rows.push_back(readRow(st->get()));
         } // the read is closed before any handler runs
         if (!handler)
@@ -277,18 +281,59 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
     }
 }
 
+const std::string &SqliteTable::readFailure() const
+{
+    if (m_readFailure.empty())
+        m_readFailure = "Tabelle '" + m_tableName + "' kann nicht gelesen werden";
+    return m_readFailure;
+}
+
+std::vector<SqliteTable::Row>
+SqliteTable::fetchEqual(int fieldIndex, const FieldValue &value, std::size_t limit) const
+{
+    const auto condition = [&] {
+        Condition c;
+        c.sql = columnName(fieldIndex) + " = ?";
+        c.params.push_back(Param{fieldIndex, value, {}});
+        return c;
+    };
+    if (usesHandler() || activeFilter() || masterRange()) {
+        const Condition c = condition();
+        return fetch(true, Bound::None, nullptr, &c, limit);
+    }
+    checkActive();
+    SqliteStatement *&st = m_equalStatements[fieldIndex];
+    if (!st) {
+        const Condition c = condition();
+        const Condition all = where(false, {&c});
+        st = &rowsStatement(" FROM " + m_sqlTable + all.sql + orderBy(true) + " LIMIT ?");
+    }
+    std::vector<Row> rows;
+    SqliteStatement::Use use(*st);
+    bind(*st, 1, Param{fieldIndex, value, {}});
+    st->bindInt(2, static_cast<std::int64_t>(limit));
+    while (st->step(readFailure()) == SQLITE_ROW)
+        rows.push_back(readRow(st->get()));
+    return rows;
+}
+
 void SqliteTable::setWindow(std::vector<Row> rows, bool reversed)
 {
     if (reversed)
         std::reverse(rows.begin(), rows.end());
     m_window = std::move(rows);
     m_pos = reversed ? static_cast<int>(m_window.size()) - 1 : 0;
+    m_ranks.first.reset();
+    m_ranks.after.reset();
+    m_ranks.fresh = true;
     setCurrentRecord(m_window.empty() ? nullptr
                                       : &m_window[static_cast<std::size_t>(m_pos)].values);
 }
 
 void SqliteTable::clearWindow()
 {
+    m_ranks.first.reset();
+    m_ranks.after.reset();
     m_window.clear();
     m_pos = -1;
     setCurrentRecord(nullptr);
@@ -308,27 +353,245 @@ std::optional<SqliteTable::Row> SqliteTable::rowById(std::int64_t rowid, bool fi
     return std::move(rows.front());
 }
 
+// ---------------------------------------------------------------- known ranks
+
+SqliteTable::RankStamp SqliteTable::rankStamp() const
+{
+    RankStamp stamp;
+    {
+        SqliteStatement &st = statement("PRAGMA " + m_schema + ".data_version");
+        SqliteStatement::Use use(st);
+        st.step("Tabelle '" + m_tableName + "' kann nicht gelesen werden");
+        stamp.dataVersion = sqlite3_column_int64(st.get(), 0);
+    }
+    stamp.changes = sqlite3_total_changes64(m_connection->handle());
+    if (auto range = masterRange()) {
+        stamp.linked = true;
+        stamp.master = range->value;
+    }
+    return stamp;
+}
+
+unsigned SqliteTable::pagerVersion() const
+{
+    unsigned version = 0;
+    if (sqlite3_file_control(
+            m_connection->handle(), m_schema.c_str(), SQLITE_FCNTL_DATA_VERSION, &version)
+        != SQLITE_OK)
+        return 0;
+    return version;
+}
+
+bool SqliteTable::ranksUsable(bool quick) const
+{
+    if (usesHandler())
+        return false;
+    if (quick && m_ranks.stamp.dataVersion >= 0 && m_ranks.pagerVersion != 0
+        && m_ranks.pagerVersion == pagerVersion()
+        && m_ranks.stamp.changes == sqlite3_total_changes64(m_connection->handle())) {
+        const auto range = masterRange();
+        if (range.has_value() == m_ranks.stamp.linked
+            && (!range || range->value == m_ranks.stamp.master))
+            return true;
+    }
+    RankStamp now = rankStamp();
+    if (!(now == m_ranks.stamp)) {
+        m_ranks = Ranks{};
+        m_ranks.stamp = std::move(now);
+    }
+    m_ranks.pagerVersion = pagerVersion(); // as the pragma's read left it
+    return true;
+}
+
+std::optional<int> SqliteTable::firstRank() const
+{
+    if (m_ranks.first)
+        return m_ranks.first;
+    if (m_ranks.after && m_ranks.count)
+        return *m_ranks.count - *m_ranks.after - static_cast<int>(m_window.size());
+    return std::nullopt;
+}
+
+int SqliteTable::countedRecords() const
+{
+    if (!m_ranks.count) {
+        if (m_ranks.first && m_ranks.after)
+            m_ranks.count = *m_ranks.first + static_cast<int>(m_window.size()) + *m_ranks.after;
+        else
+            m_ranks.count = countBefore(nullptr);
+    }
+    return *m_ranks.count;
+}
+
+void SqliteTable::placeWindow(std::vector<Row> rows,
+                              bool reversed,
+                              std::optional<int> first,
+                              std::optional<int> after)
+{
+    if (const auto oldFirst = firstRank(); oldFirst && !m_window.empty()) {
+        m_ranks.spare = std::move(m_window);
+        m_ranks.spareFirst = *oldFirst;
+    }
+    const int size = static_cast<int>(rows.size());
+    setWindow(std::move(rows), reversed);
+    if (m_ranks.count) {
+        if (first && !after)
+            after = *m_ranks.count - *first - size;
+        else if (after && !first)
+            first = *m_ranks.count - *after - size;
+    }
+    m_ranks.first = first;
+    m_ranks.after = after;
+    if (first && !m_window.empty()) {
+        // Bounded: a long session of jumps keeps the rows it met most densely near the start.
+        if (m_ranks.anchors.size() >= 4096)
+            m_ranks.anchors.clear();
+        for (int i : {0, size - 1}) {
+            Row &anchor = m_ranks.anchors[*first + i];
+            anchor.rowid = m_window[static_cast<std::size_t>(i)].rowid;
+            anchor.key = m_window[static_cast<std::size_t>(i)].key;
+        }
+    }
+}
+
+void SqliteTable::swapSpare()
+{
+    const std::optional<int> first = firstRank();
+    std::swap(m_window, m_ranks.spare);
+    m_ranks.first = m_ranks.spareFirst;
+    m_ranks.after.reset();
+    if (m_ranks.count)
+        m_ranks.after = *m_ranks.count - m_ranks.spareFirst - static_cast<int>(m_window.size());
+    if (first)
+        m_ranks.spareFirst = *first;
+    else
+        m_ranks.spare.clear(); // read by a seek or a search: its place is not known
+}
+
+// Reads the window of the record with `target` records before it from the nearest row whose
+// position is known, so the read costs the distance from there, not from the first record.
+bool SqliteTable::setRecNoRelative(int target)
+{
+    const int size = static_cast<int>(m_window.size());
+    if (const auto first = firstRank(); first && target >= *first && target < *first + size) {
+        m_pos = target - *first;
+        setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
+        return true;
+    }
+    if (const int spareSize = static_cast<int>(m_ranks.spare.size());
+        spareSize > 0 && target >= m_ranks.spareFirst && target < m_ranks.spareFirst + spareSize) {
+        swapSpare();
+        m_pos = target - *m_ranks.first;
+        setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
+        return true;
+    }
+
+    // A read from a known row must know the file as it is now (a change forgets them all).
+    ranksUsable();
+    const int spareSize = static_cast<int>(m_ranks.spare.size());
+    if (m_ranks.count && target >= *m_ranks.count)
+        return false;
+    // The start of the table, or its end when the count is known, or a known row.
+    int distance = target;
+    bool forward = true;
+    Bound bound = Bound::None;
+    Row base;
+    const auto consider = [&](int rank, const Row &row) {
+        const int d = rank == target ? 0 : std::abs(target - rank) - 1;
+        if (d < distance) {
+            distance = d;
+            forward = target >= rank;
+            bound = rank == target ? Bound::AtOrAfter : forward ? Bound::After : Bound::Before;
+            base.rowid = row.rowid;
+            base.key = row.key;
+        }
+    };
+    if (m_ranks.count && *m_ranks.count - 1 - target < distance) {
+        distance = *m_ranks.count - 1 - target;
+        forward = false;
+    }
+    if (const auto first = firstRank(); first && size > 0) {
+        consider(*first, m_window.front());
+        consider(*first + size - 1, m_window.back());
+    }
+    if (spareSize > 0) {
+        consider(m_ranks.spareFirst, m_ranks.spare.front());
+        consider(m_ranks.spareFirst + spareSize - 1, m_ranks.spare.back());
+    }
+    auto near = m_ranks.anchors.lower_bound(target);
+    if (near != m_ranks.anchors.end())
+        consider(near->first, near->second);
+    if (near != m_ranks.anchors.begin()) {
+        --near;
+        consider(near->first, near->second);
+    }
+
+    // A jump reads about a screen; walking on from there reads whole windows again.
+    const int limit = static_cast<int>(std::min(windowRows(), kJumpRows));
+    // A grid shows the records after the one it moves to: a read backwards ends a window
+    // further on, so that the window starts at the target where the base allows it.
+    const int baseRank
+        = bound == Bound::None ? (m_ranks.count ? *m_ranks.count : 0) : target + distance + 1;
+    const int offset = forward ? distance : std::max(0, distance - (limit - 1));
+    auto rows = fetch(forward,
+                      bound,
+                      bound == Bound::None ? nullptr : &base,
+                      nullptr,
+                      static_cast<std::size_t>(limit),
+                      static_cast<std::size_t>(offset));
+    if (rows.empty())
+        return false;
+    const int got = static_cast<int>(rows.size());
+    if (forward) {
+        placeWindow(
+            std::move(rows), false, target, got < limit ? std::optional<int>(0) : std::nullopt);
+        return true;
+    }
+    const int last = baseRank - 1 - offset;
+    const int first = last - got + 1;
+    if (first > target || last < target)
+        return false; // cannot happen while the stamp holds; nothing moves
+    placeWindow(std::move(rows), true, got < limit ? 0 : first, std::nullopt);
+    m_pos = target - *m_ranks.first;
+    setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
+    return true;
+}
+
 // ---------------------------------------------------------------- positioning
 
 bool SqliteTable::doFirst()
 {
-    auto rows = fetch(true, Bound::None, nullptr, nullptr, windowRows());
+    const bool ranked = ranksUsable();
+    const std::size_t limit = windowRows();
+    auto rows = fetch(true, Bound::None, nullptr, nullptr, limit);
     if (rows.empty()) {
         clearWindow();
         return false;
     }
-    setWindow(std::move(rows), false);
+    if (!ranked) {
+        setWindow(std::move(rows), false);
+        return true;
+    }
+    const bool all = rows.size() < limit;
+    placeWindow(std::move(rows), false, 0, all ? std::optional<int>(0) : std::nullopt);
     return true;
 }
 
 bool SqliteTable::doLast()
 {
-    auto rows = fetch(false, Bound::None, nullptr, nullptr, windowRows());
+    const bool ranked = ranksUsable();
+    const std::size_t limit = windowRows();
+    auto rows = fetch(false, Bound::None, nullptr, nullptr, limit);
     if (rows.empty()) {
         clearWindow();
         return false;
     }
-    setWindow(std::move(rows), true);
+    if (!ranked) {
+        setWindow(std::move(rows), true);
+        return true;
+    }
+    const bool all = rows.size() < limit;
+    placeWindow(std::move(rows), true, all ? std::optional<int>(0) : std::nullopt, 0);
     return true;
 }
 
@@ -341,11 +604,26 @@ bool SqliteTable::doNext()
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    auto rows = fetch(
-        true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, windowRows());
-    if (rows.empty())
+    const bool ranked = ranksUsable();
+    const std::optional<int> oldFirst = ranked ? firstRank() : std::nullopt;
+    const int oldSize = static_cast<int>(m_window.size());
+    const std::size_t limit = windowRows();
+    auto rows
+        = fetch(true, Bound::After, &m_window[static_cast<std::size_t>(m_pos)], nullptr, limit);
+    if (rows.empty()) {
+        if (ranked && m_ranks.fresh)
+            m_ranks.after = 0;
         return false;
-    setWindow(std::move(rows), false);
+    }
+    if (!ranked) {
+        setWindow(std::move(rows), false);
+        return true;
+    }
+    const bool end = rows.size() < limit;
+    placeWindow(std::move(rows),
+                false,
+                oldFirst ? std::optional<int>(*oldFirst + oldSize) : std::nullopt,
+                end ? std::optional<int>(0) : std::nullopt);
     return true;
 }
 
@@ -358,10 +636,31 @@ bool SqliteTable::doPrior()
         setCurrentRecord(&m_window[static_cast<std::size_t>(m_pos)].values);
         return true;
     }
-    auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, windowRows());
-    if (rows.empty())
+    const bool ranked = ranksUsable();
+    const std::optional<int> oldAfter = ranked ? m_ranks.after : std::nullopt;
+    const int oldSize = static_cast<int>(m_window.size());
+    const std::size_t limit = windowRows();
+    auto rows = fetch(false, Bound::Before, &m_window[0], nullptr, limit);
+    if (rows.empty()) {
+        if (ranked && m_ranks.fresh)
+            m_ranks.first = 0;
         return false;
-    setWindow(std::move(rows), true);
+    }
+    if (!ranked) {
+        setWindow(std::move(rows), true);
+        return true;
+    }
+    const std::optional<int> oldFirst = firstRank();
+    const int got = static_cast<int>(rows.size());
+    std::optional<int> first;
+    if (rows.size() < limit)
+        first = 0;
+    else if (oldFirst)
+        first = *oldFirst - got;
+    placeWindow(std::move(rows),
+                true,
+                first,
+                oldAfter ? std::optional<int>(*oldAfter + oldSize) : std::nullopt);
     return true;
 }
 
@@ -369,6 +668,8 @@ bool SqliteTable::doSetRecNo(int recNo)
 {
     if (recNo < 1)
         return false;
+    if (ranksUsable(true))
+        return setRecNoRelative(recNo - 1);
     auto rows = fetch(
         true, Bound::None, nullptr, nullptr, windowRows(), static_cast<std::size_t>(recNo - 1));
     if (rows.empty())
@@ -468,6 +769,8 @@ int SqliteTable::recordCount() const
 {
     if (!active())
         return 0;
+    if (ranksUsable())
+        return countedRecords();
     return countBefore(nullptr);
 }
 
@@ -475,7 +778,25 @@ int SqliteTable::recNo() const
 {
     if (!active() || m_pos < 0)
         return 0;
-    return countBefore(&m_window[static_cast<std::size_t>(m_pos)]) + 1;
+    const Row &current = m_window[static_cast<std::size_t>(m_pos)];
+    if (!ranksUsable())
+        return countBefore(&current) + 1;
+    if (const auto first = firstRank())
+        return *first + m_pos + 1;
+    if (m_ranks.fresh && m_ranks.after) {
+        countedRecords(); // the end is known: the count places the window
+        return *firstRank() + m_pos + 1;
+    }
+    const int rank = countBefore(&current);
+    if (m_ranks.fresh) {
+        m_ranks.first = rank - m_pos;
+    } else {
+        // Only this record's place is known: moves by number start from it.
+        Row &anchor = m_ranks.anchors[rank];
+        anchor.rowid = current.rowid;
+        anchor.key = current.key;
+    }
+    return rank + 1;
 }
 
 Bookmark SqliteTable::doBookmark() const
@@ -487,6 +808,24 @@ Bookmark SqliteTable::doBookmark() const
 
 bool SqliteTable::doGotoBookmark(const Bookmark &bookmark)
 {
+    if (ranksUsable(true)) {
+        // Nothing changed since the windows were read: a row in them is served as it is.
+        const auto inWindow = [&](const std::vector<Row> &rows) {
+            return std::find_if(
+                rows.begin(), rows.end(), [&](const Row &r) { return r.rowid == bookmark.id; });
+        };
+        auto it = inWindow(m_window);
+        if (it == m_window.end() && !m_ranks.spare.empty()
+            && inWindow(m_ranks.spare) != m_ranks.spare.end()) {
+            swapSpare();
+            it = inWindow(m_window);
+        }
+        if (it != m_window.end()) {
+            m_pos = static_cast<int>(it - m_window.begin());
+            setCurrentRecord(&it->values);
+            return true;
+        }
+    }
     auto row = rowById(bookmark.id, true);
     if (!row)
         return false;
@@ -525,8 +864,11 @@ bool SqliteTable::doLocate(int fieldIndex,
         c.sql = column + " = ?";
         c.params.push_back(Param{fieldIndex, wanted, {}});
     } else {
-        c.sql = column + " = ?";
-        c.params.push_back(Param{fieldIndex, value, {}});
+        auto rows = fetchEqual(fieldIndex, value, 1);
+        if (rows.empty())
+            return false;
+        setWindow(std::move(rows), false);
+        return true;
     }
     auto rows = fetch(true, Bound::None, nullptr, &c, 1);
     if (rows.empty())
@@ -542,10 +884,15 @@ bool SqliteTable::doSeek(std::string_view key, bool soft, bool &found)
     FieldValue v;
     if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
         return false;
-    Condition c;
-    c.sql = orderKey() + (soft ? " >= ?" : " = ?");
-    c.params.push_back(Param{m_indexField, v, {}});
-    auto rows = fetch(true, Bound::None, nullptr, &c, soft ? windowRows() : 1);
+    std::vector<Row> rows;
+    if (soft) {
+        Condition c;
+        c.sql = orderKey() + " >= ?";
+        c.params.push_back(Param{m_indexField, v, {}});
+        rows = fetch(true, Bound::None, nullptr, &c, windowRows());
+    } else {
+        rows = fetchEqual(m_indexField, v, 1);
+    }
     if (rows.empty())
         return false;
     found = FilterExpression::compare(rows.front().values[static_cast<std::size_t>(m_indexField)],

@@ -373,7 +373,7 @@ void TI_CustomDBGrid::Scroll(int distance)
             const platform::Rect first = CellRect(0, TopRow());
             QRect area(0, first.Top, viewport()->width(), viewport()->height() - first.Top);
             const int dy = -distance * step;
-            scrollKeptPicture(area, dy);
+            m_picture.scroll(area, dy);
             viewport()->scroll(0, dy, area);
             const QRect uncovered = dy < 0 ? QRect(0, area.bottom() + 1 + dy, area.width(), -dy)
                                            : QRect(0, area.top(), area.width(), dy);

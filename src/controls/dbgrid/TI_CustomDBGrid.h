@@ -2,6 +2,8 @@
 
 #include "controls/dbgrid/DBGridColumnLayout.h"
 #include "controls/dbgrid/DBGridColumns.h"
+#include "controls/dbgrid/DBGridPicture.h"
+#include "controls/dbgrid/DBGridRowWindow.h"
 #include "controls/grid/EInvalidGridOperation.h"
 #include "controls/grid/TI_CustomGrid.h"
 #include "controls/paint/ImageList.h"
@@ -352,8 +354,6 @@ protected:
     void paintViewport(const QRect &update) override;
     platform::TColor FixedLineColor() const override;
     void PaintEmptyGrid(platform::Canvas &canvas, const platform::Rect &client);
-    // Moves the rows of the kept picture as the screen's were moved.
-    void scrollKeptPicture(const QRect &area, int dy);
     void PaintCompleteLines(platform::Canvas &canvas);
     void
     DrawIndicatorCell(platform::Canvas &canvas, int row, const platform::Rect &rect, int inset);
@@ -471,8 +471,8 @@ private:
     int m_savedAboveRow = -1;
     platform::Bookmark m_savedAboveBookmark;
     bool m_constructed = false;
-    QImage m_lastPicture;
-    platform::DataSet::DisplayWindow *m_rowWindow = nullptr; // while a paint runs
+    DBGridPicture m_picture;
+    DBGridRowWindow m_rowWindow;
 
     // List look.
     bool m_listLook = false;

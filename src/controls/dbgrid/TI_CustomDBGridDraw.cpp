@@ -3,6 +3,7 @@
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
 #include "controls/dbgrid/AbstractRubberHandler.h"
+#include "controls/dbgrid/DBGridCellColours.h"
 #include "controls/dbgrid/DBGridInplaceEdit.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/paint/FormattedText.h"
@@ -29,17 +30,8 @@ using platform::TColor;
 
 namespace {
 
-constexpr TColor kListLookHighlight = 0xCBA392;
-constexpr TColor kUnfocusedSelection = 0x79E1FF;
-constexpr TColor kMarkedCurrentRow = 0x7BFFFF;
 constexpr TColor kSlideTextColor = 0xFF6633;
 constexpr int kIndexArrowRoom = 11; // the index arrow and its gap after the caption
-
-// A rectangle of logical pixels in the device pixels of a picture of that ratio.
-QRectF scaledRect(const QRect &rect, qreal ratio)
-{
-    return QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio);
-}
 
 } // namespace
 
@@ -426,36 +418,23 @@ void TI_CustomDBGrid::DrawCell(
         }
         std::string text = CellText(*column);
         const bool highlight = IsCellHighlighted(col, row, state, text);
-        bool selected = false;
-        bool focused = GridFocused();
-        const TColor highlightColor = m_listLook ? kListLookHighlight : platform::clHighlight;
-        auto selectionColours = [&]() {
-            if (focused || !(m_options & dgAlwaysShowSelection)) {
-                canvas.brush().Color = highlightColor;
-                canvas.font().setColor(platform::clHighlightText);
-            } else {
-                canvas.brush().Color = kUnfocusedSelection;
-            }
-        };
-        if ((m_options & dgHighlightRow) && ShowsSelection()) {
-            if (bufferRow == link.ActiveRecord()) {
-                selected = true;
-                if (col >= FixedCols())
-                    selectionColours();
-            }
-            if (highlight && (m_options & dgMultiSelect)) {
-                canvas.brush().Color = kMarkedCurrentRow;
-                canvas.font().setColor((focused || !(m_options & dgAlwaysShowSelection))
-                                           ? platform::clRed
-                                           : platform::clGreen);
-                focused = true;
-            }
-        } else if (highlight) {
-            selected = true;
-            selectionColours();
-        }
-        if (!isEnabled())
-            canvas.font().setColor(platform::clGrayText);
+        DBGridCellColours::Cell look;
+        look.highlightRow = (m_options & dgHighlightRow) && ShowsSelection();
+        look.activeRow = bufferRow == link.ActiveRecord();
+        look.dataColumn = col >= FixedCols();
+        look.highlighted = highlight;
+        look.multiSelect = m_options & dgMultiSelect;
+        look.alwaysShowSelection = m_options & dgAlwaysShowSelection;
+        look.focused = GridFocused();
+        look.listLook = m_listLook;
+        look.enabled = isEnabled();
+        const DBGridCellColours::Colours colours = DBGridCellColours::of(look);
+        if (colours.brush)
+            canvas.brush().Color = *colours.brush;
+        if (colours.font)
+            canvas.font().setColor(*colours.font);
+        const bool selected = colours.selected;
+        const bool focused = colours.focused;
 
         GridDrawState cellState = state;
         if (selected)
@@ -545,10 +524,8 @@ void TI_CustomDBGrid::PaintCompleteLines(platform::Canvas &canvas)
                   && ShowsSelection();
             canvas.brush().Color = Color();
             if (current && showsRow)
-                canvas.brush().Color
-                    = (GridFocused() || !(m_options & dgAlwaysShowSelection))
-                          ? (m_listLook ? kListLookHighlight : platform::clHighlight)
-                          : kUnfocusedSelection;
+                canvas.brush().Color = DBGridCellColours::selectionBrush(
+                    GridFocused(), m_options & dgAlwaysShowSelection, m_listLook);
             bool defaultDrawing = true;
             if (OnDrawCompleteLine)
                 OnDrawCompleteLine(
@@ -591,18 +568,9 @@ void TI_CustomDBGrid::PaintEmptyGrid(platform::Canvas &canvas, const Rect &clien
 bool TI_CustomDBGrid::ShowRecordOfRow(int bufferRow,
                                       std::optional<platform::DataSet::DisplayRecord> &single)
 {
-    TGridDataLink &link = *m_dataLink;
-    if (m_rowWindow) {
-        if (bufferRow == link.ActiveRecord()) {
-            m_rowWindow->home();
-            return true;
-        }
-        return m_rowWindow->show(link.RecNoOfRow(bufferRow));
-    }
-    if (bufferRow == link.ActiveRecord())
-        return true;
-    single.emplace(*DataSet(), link.RecNoOfRow(bufferRow));
-    return single->valid();
+    const TGridDataLink &link = *m_dataLink;
+    return m_rowWindow.show(
+        *DataSet(), {link.RecNoOfRow(0), link.ActiveRecord()}, bufferRow, single);
 }
 
 void TI_CustomDBGrid::Paint(platform::Canvas &canvas, const Rect &update)
@@ -613,15 +581,7 @@ void TI_CustomDBGrid::Paint(platform::Canvas &canvas, const Rect &update)
     }
     // One positioning per painted row: the cells of a row share it, and the data set goes
     // back to its current record once, at the end.
-    std::optional<platform::DataSet::DisplayWindow> window;
-    if (m_dataLink->Active())
-        window.emplace(*DataSet());
-    struct WindowScope
-    {
-        platform::DataSet::DisplayWindow *&slot;
-        ~WindowScope() { slot = nullptr; }
-    } scope{m_rowWindow};
-    m_rowWindow = window ? &*window : nullptr;
+    const DBGridRowWindow::Paint rows(m_rowWindow, m_dataLink->Active() ? DataSet() : nullptr);
     TI_CustomGrid::Paint(canvas, update);
     if ((m_options & dgCompleteLines) && !(m_options & dgAutoSize))
         PaintCompleteLines(canvas);
@@ -637,40 +597,20 @@ void TI_CustomDBGrid::paintViewport(const QRect &update)
     const qreal ratio = device ? device->devicePixelRatio() : viewport()->devicePixelRatioF();
     const QSize size = viewport()->size();
     platform::DataSet *ds = DataSet();
-    const bool frozen = ds && ds->controlsDisabled();
-    const bool sameGeometry = m_lastPicture.deviceIndependentSize().toSize() == size
-                              && m_lastPicture.devicePixelRatio() == ratio;
-    if (frozen && sameGeometry) {
+    if (ds && ds->controlsDisabled() && m_picture.fits(size, ratio)) {
         // The data set is busy with its controls disabled: show what was drawn last.
-        target.drawImage(update, m_lastPicture, scaledRect(update, ratio));
+        m_picture.show(target, update);
         return;
     }
-    if (!sameGeometry) {
-        m_lastPicture = QImage(size * ratio, QImage::Format_RGB32);
-        m_lastPicture.setDevicePixelRatio(ratio);
-        m_lastPicture.fill(Qt::white);
-    }
+    m_picture.prepare(size, ratio);
     {
-        QPainter painter(&m_lastPicture);
+        QPainter painter(&m_picture.image());
         painter.setClipRect(update);
         platform::Canvas canvas(&painter);
         canvas.font().Assign(Font());
         Paint(canvas, Rect::fromQRect(update));
     }
-    target.drawImage(update, m_lastPicture, scaledRect(update, ratio));
-}
-
-void TI_CustomDBGrid::scrollKeptPicture(const QRect &area, int dy)
-{
-    if (m_lastPicture.isNull() || dy == 0)
-        return;
-    // The kept picture follows the screen, so that a paint from it shows the moved rows.
-    const qreal ratio = m_lastPicture.devicePixelRatio();
-    const QRect from = area.intersected(area.translated(0, -dy));
-    const QImage moved = m_lastPicture.copy(scaledRect(from, ratio).toRect());
-    QPainter painter(&m_lastPicture);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(from.translated(0, dy).topLeft(), moved);
+    m_picture.show(target, update);
 }
 
 bool TI_CustomDBGrid::event(QEvent *e)

@@ -5,6 +5,7 @@
 
 #include "controls/dbgrid/AbstractRubberHandler.h"
 #include "controls/dbgrid/BookmarkList.h"
+#include "controls/dbgrid/DBGridMouseMap.h"
 #include "controls/dbgrid/DBGridUpdateScope.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/GridSearch.h"
@@ -24,12 +25,6 @@
 namespace widgets {
 
 using platform::Rect;
-
-namespace {
-
-constexpr int kTitleDragDistance = 5;
-
-} // namespace
 
 bool TI_CustomDBGrid::CanSizeColumn(int col)
 {
@@ -175,12 +170,9 @@ void TI_CustomDBGrid::GridMouseMove(Qt::MouseButtons buttons,
     if (pressed >= 0 && m_state == GridState::Normal && DragState() == 0
         && (buttons & Qt::LeftButton)) {
         const GridCoord over = MouseCoord(pt.x(), m_titleOffset > 0 ? 1 : pt.y());
-        if (over.X == pressed
-            && (std::abs(pt.x() - m_lastMouseDown.x()) > kTitleDragDistance
-                || std::abs(pt.y() - m_lastMouseDown.y()) > kTitleDragDistance)) {
-            if (GridOptionsOfLibrary() & goColMoving)
-                StartColumnDrag(pressed, m_lastMouseDown);
-        }
+        if (DBGridMouseMap::startsTitleDrag(m_lastMouseDown, pt, over.X == pressed)
+            && (GridOptionsOfLibrary() & goColMoving))
+            StartColumnDrag(pressed, m_lastMouseDown);
     }
     TI_CustomGrid::GridMouseMove(buttons, modifiers, pt);
     if (m_rubberHandler)
@@ -229,26 +221,36 @@ void TI_CustomDBGrid::GridMouseUp(Qt::MouseButton button,
     if (wasSizing)
         return;
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
-    if (button == Qt::LeftButton && !wasMoving && !wasSelecting
-        && cell.X >= m_columnLayout.IndicatorOffset() && cell.Y >= 0) {
-        if (cell.Y < m_titleOffset) {
-            if (pressed >= 0 && cell.X == pressed)
-                GroupItemClick(modifiers, GridToDataColumn(cell.X));
-        } else if (TColumn *column = m_columns->Items(SelectedIndex())) {
-            CellClick(*column);
-        }
-    } else if (button == Qt::RightButton && cell.Y >= 0) {
-        TColumn *column = m_columns->Items(GridToDataColumn(cell.X));
-        if (cell.Y < m_titleOffset && cell.X >= m_columnLayout.IndicatorOffset()
-            && UseCustomizeDialog) {
-            if (OnCustomize)
-                OnCustomize();
-        } else if (cell.Y < m_titleOffset && cell.X > m_columnLayout.IndicatorOffset()
-                   && PopupTitle) {
-            PopupTitle->popup(viewport()->mapToGlobal(pt));
-        } else if (cell.Y >= m_titleOffset && column && column->PopupMenu()) {
-            column->PopupMenu()->popup(viewport()->mapToGlobal(pt));
-        }
+    TColumn *column = m_columns->Items(GridToDataColumn(cell.X));
+    DBGridMouseMap::Context context;
+    context.titleRows = m_titleOffset;
+    context.firstDataCell = m_columnLayout.IndicatorOffset();
+    context.pressedTitle = pressed;
+    context.wasMoving = wasMoving;
+    context.wasSelecting = wasSelecting;
+    context.customizeFromTitle = UseCustomizeDialog;
+    context.hasTitlePopup = !PopupTitle.isNull();
+    context.columnHasPopup = column && column->PopupMenu();
+    switch (DBGridMouseMap::release(button, QPoint(cell.X, cell.Y), context)) {
+    case DBGridMouseMap::Release::None:
+        break;
+    case DBGridMouseMap::Release::TitleClick:
+        GroupItemClick(modifiers, GridToDataColumn(cell.X));
+        break;
+    case DBGridMouseMap::Release::CellClick:
+        if (TColumn *selected = m_columns->Items(SelectedIndex()))
+            CellClick(*selected);
+        break;
+    case DBGridMouseMap::Release::Customize:
+        if (OnCustomize)
+            OnCustomize();
+        break;
+    case DBGridMouseMap::Release::TitlePopup:
+        PopupTitle->popup(viewport()->mapToGlobal(pt));
+        break;
+    case DBGridMouseMap::Release::ColumnPopup:
+        column->PopupMenu()->popup(viewport()->mapToGlobal(pt));
+        break;
     }
 }
 
@@ -302,8 +304,7 @@ std::optional<std::string> TI_CustomDBGrid::CellHintText(QPoint pt)
     std::string text;
     try {
         std::optional<platform::DataSet::DisplayRecord> shown;
-        if (bufferRow != m_dataLink->ActiveRecord())
-            shown.emplace(*DataSet(), m_dataLink->RecNoOfRow(bufferRow));
+        ShowRecordOfRow(bufferRow, shown);
         text = column->Field()->displayText();
         if (OnBeforeHint)
             OnBeforeHint(column->Field(), text);

@@ -3,6 +3,7 @@
 #include "controls/dbgrid/AbstractRubberHandler.h"
 #include "controls/dbgrid/BookmarkList.h"
 #include "controls/dbgrid/DBGridInplaceEdit.h"
+#include "controls/dbgrid/DBGridKeyMap.h"
 #include "controls/dbgrid/DBGridUpdateScope.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
@@ -166,124 +167,83 @@ void TI_CustomDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     if (!m_dataLink->Active() || !ds || !CanGridAcceptKey(key, modifiers))
         return;
-    if (layoutDirection() == Qt::RightToLeft) {
-        if (key == Qt::Key_Left)
-            key = Qt::Key_Right;
-        else if (key == Qt::Key_Right)
-            key = Qt::Key_Left;
-    }
-    const bool ctrl = modifiers & Qt::ControlModifier;
-    const bool shift = modifiers & Qt::ShiftModifier;
-    const bool rowSelect = (m_options & dgRowSelect) || m_baseRowSelect;
+    using Command = DBGridKeyMap::Command;
+    key = DBGridKeyMap::logicalKey(key, layoutDirection() == Qt::RightToLeft);
+    DBGridKeyMap::Context context;
+    context.rowSelect = (m_options & dgRowSelect) || m_baseRowSelect;
+    context.singleColumn = m_columns->Count() == 1;
+    context.mayInsert = canModifyDataSet() && !m_readOnly && (m_options & dgEditing);
+    const Command command = DBGridKeyMap::commandFor(key, modifiers, context);
+    if (DBGridKeyMap::clearsSelection(command))
+        ClearSelection();
     bool handled = true;
-    if (ctrl) {
-        switch (key) {
-        case Qt::Key_Up:
-        case Qt::Key_PageUp:
-            ClearSelection();
-            MoveBy(-m_dataLink->ActiveRecord(), false);
-            break;
-        case Qt::Key_Down:
-        case Qt::Key_PageDown:
-            ClearSelection();
-            MoveBy(m_dataLink->RecordCount() - 1 - m_dataLink->ActiveRecord(), false);
-            break;
-        case Qt::Key_Home:
-            ClearSelection();
-            ds->first();
-            break;
-        case Qt::Key_End:
-            ClearSelection();
-            ds->last();
-            break;
-        case Qt::Key_Left:
-            MoveCol(m_columnLayout.IndicatorOffset(), 1);
-            break;
-        case Qt::Key_Right:
-            MoveCol(ColCount() - 1, -1);
-            break;
-        case Qt::Key_Delete:
-            DeleteRecords();
-            break;
-        default:
-            handled = false;
-            break;
-        }
-    } else {
-        switch (key) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            if (!(modifiers & Qt::AltModifier))
-                tab(key == Qt::Key_Tab && !shift);
-            else
-                handled = false;
-            break;
-        case Qt::Key_Escape:
-            // the character that would follow ends the search; this key is consumed here
-            if (OnCloseSearchWindow)
-                OnCloseSearchWindow();
-            m_dataLink->Reset();
-            ClearSelection();
-            if (!(m_options & dgAlwaysShowEditor))
-                HideEditor();
-            else
-                invalidateEditor();
-            break;
-        case Qt::Key_PageUp:
-            ClearSelection();
-            MoveBy(-std::max(1, VisibleRowCount()), false);
-            break;
-        case Qt::Key_PageDown:
-            ClearSelection();
-            MoveBy(std::max(1, VisibleRowCount()), false);
-            break;
-        case Qt::Key_Home:
-            if (m_columns->Count() == 1 || rowSelect) {
-                ClearSelection();
-                ds->first();
-            } else {
-                MoveCol(m_columnLayout.IndicatorOffset(), 1);
-            }
-            break;
-        case Qt::Key_End:
-            if (m_columns->Count() == 1 || rowSelect) {
-                ClearSelection();
-                ds->last();
-            } else {
-                MoveCol(ColCount() - 1, -1);
-            }
-            break;
-        case Qt::Key_Left:
-            if (rowSelect)
-                PriorRow(false);
-            else
-                MoveCol(Col() - 1, -1);
-            break;
-        case Qt::Key_Right:
-            if (rowSelect)
-                NextRow(false);
-            else
-                MoveCol(Col() + 1, 1);
-            break;
-        case Qt::Key_Up:
-            PriorRow(true);
-            break;
-        case Qt::Key_Down:
-            NextRow(true);
-            break;
-        case Qt::Key_Insert:
-            if (canModifyDataSet() && !m_readOnly && (m_options & dgEditing)) {
-                ClearSelection();
-                ds->insert();
-            }
-            break;
-        case Qt::Key_F2:
-            ShowEditor();
-            break;
-        default:
-            handled = false;
-            break;
-        }
+    switch (command) {
+    case Command::None:
+        handled = false;
+        break;
+    case Command::Consumed:
+        break;
+    case Command::FirstRowInView:
+        MoveBy(-m_dataLink->ActiveRecord(), false);
+        break;
+    case Command::LastRowInView:
+        MoveBy(m_dataLink->RecordCount() - 1 - m_dataLink->ActiveRecord(), false);
+        break;
+    case Command::FirstRecord:
+        ds->first();
+        break;
+    case Command::LastRecord:
+        ds->last();
+        break;
+    case Command::FirstColumn:
+        MoveCol(m_columnLayout.IndicatorOffset(), 1);
+        break;
+    case Command::LastColumn:
+        MoveCol(ColCount() - 1, -1);
+        break;
+    case Command::PriorColumn:
+        MoveCol(Col() - 1, -1);
+        break;
+    case Command::NextColumn:
+        MoveCol(Col() + 1, 1);
+        break;
+    case Command::PriorRow:
+        // Up selects (the rubber band follows); Left with whole rows selected does not.
+        PriorRow(key == Qt::Key_Up);
+        break;
+    case Command::NextRow:
+        NextRow(key == Qt::Key_Down);
+        break;
+    case Command::PageUp:
+        MoveBy(-std::max(1, VisibleRowCount()), false);
+        break;
+    case Command::PageDown:
+        MoveBy(std::max(1, VisibleRowCount()), false);
+        break;
+    case Command::TabForward:
+    case Command::TabBackward:
+        tab(command == Command::TabForward);
+        break;
+    case Command::Cancel:
+        // the character that would follow ends the search; this key is consumed here
+        if (OnCloseSearchWindow)
+            OnCloseSearchWindow();
+        m_dataLink->Reset();
+        ClearSelection();
+        if (!(m_options & dgAlwaysShowEditor))
+            HideEditor();
+        else
+            invalidateEditor();
+        break;
+    case Command::InsertRecord:
+        ds->insert();
+        break;
+    case Command::ShowEditor:
+        ShowEditor();
+        break;
+    case Command::DeleteRecords:
+        DeleteRecords();
+        break;
     }
     m_keyConsumed = handled;
     if (m_rubberHandler)
@@ -315,9 +275,7 @@ void TI_CustomDBGrid::GridKeyPress(char key)
 
 bool TI_CustomDBGrid::TabKeyForGrid(const QKeyEvent &event) const
 {
-    const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
-    return tab && (m_options & dgTabs)
-           && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    return DBGridKeyMap::takesTab(event.key(), event.modifiers(), m_options & dgTabs);
 }
 
 void TI_CustomDBGrid::keyPressEvent(QKeyEvent *event)

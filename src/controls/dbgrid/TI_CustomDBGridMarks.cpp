@@ -114,8 +114,8 @@ bool TI_CustomDBGrid::CreateDragImage(int col, int row, DragImageList &images)
     } else {
         std::optional<platform::DataSet::DisplayRecord> shown;
         const int bufferRow = row - m_titleOffset;
-        if (bufferRow != m_dataLink->ActiveRecord() && bufferRow < m_dataLink->RecordCount())
-            shown.emplace(*DataSet(), m_dataLink->RecNoOfRow(bufferRow));
+        if (bufferRow < m_dataLink->RecordCount())
+            ShowRecordOfRow(bufferRow, shown);
         text = CellText(*m_columns->Items(0));
     }
     platform::Font font = Font();
