@@ -269,10 +269,14 @@ std::optional<std::string> FindProgramForTarget(std::string_view target, bool as
 
 } // namespace
 
-TShellThreadJob::TShellThreadJob(std::string verb, std::string program, std::string target)
+TShellThreadJob::TShellThreadJob(std::string verb,
+                                 std::string program,
+                                 std::string target,
+                                 std::string workingFolder)
     : m_program(std::move(program))
     , m_target(std::move(target))
     , m_verb(std::move(verb))
+    , m_workingFolder(std::move(workingFolder))
 {}
 
 void TShellThreadJob::Execute()
@@ -288,7 +292,16 @@ void TShellThreadJob::Execute()
         argv = platform::splitCommandLine(m_program);
         argv.push_back(m_target);
     }
-    platform::detachProcess(platform::spawnProcess(argv));
+    int error = 0;
+    const int pid = platform::spawnProcess(argv, &error, m_workingFolder);
+    if (pid == 0) {
+        qCWarning(lcCore) << "Opening" << platform::Cp1252::toQString(m_target) << "with"
+                          << platform::Cp1252::toQString(argv.front()) << "in"
+                          << platform::Cp1252::toQString(m_workingFolder)
+                          << "failed:" << qt_error_string(error);
+        return;
+    }
+    platform::detachProcess(pid);
 }
 
 std::string OpenWithListFile()
@@ -338,18 +351,24 @@ std::string AssociatedProgram(std::string_view target)
     return platform::Cp1252::fromQString(desktopEntryProgram(entry));
 }
 
-void ShellOpen(std::string_view verb, std::string_view target, bool ask)
+void ShellOpen(std::string_view verb,
+               std::string_view target,
+               bool ask,
+               std::string_view workingFolder)
 {
     const std::optional<std::string> program = FindProgramForTarget(target, ask);
     if (!program)
         return;
-    GlobalWorkerPool().AddJob(
-        std::make_unique<TShellThreadJob>(std::string(verb), *program, std::string(target)));
+    GlobalWorkerPool().AddJob(std::make_unique<TShellThreadJob>(
+        std::string(verb), *program, std::string(target), std::string(workingFolder)));
 }
 
-bool ShellOpenFile(std::string_view verb, std::string_view target, bool ask)
+bool ShellOpenFile(std::string_view verb,
+                   std::string_view target,
+                   bool ask,
+                   std::string_view workingFolder)
 {
-    ShellOpen(verb, target, ask);
+    ShellOpen(verb, target, ask, workingFolder);
     return false;
 }
 

@@ -168,6 +168,34 @@ TEST_F(ShellJobsTest, CancelledChoiceOpensNothing)
     EXPECT_FALSE(std::filesystem::exists(core::OpenWithListFile()));
 }
 
+TEST_F(ShellJobsTest, WorkingFolderIsTheStartedProgramsCurrentFolder)
+{
+    struct Case
+    {
+        const char *name;
+        std::string folder; // "" for none
+        std::string expected;
+    };
+    std::filesystem::create_directories(dir.file("DIC"));
+    const std::string own = std::filesystem::current_path().string();
+    const Case cases[] = {
+        {"with a folder", dir.file("DIC/"), dir.file("DIC")},
+        {"without one", "", own},
+    };
+    ::setenv("ECHO_ARGS_CWD_OUT", dir.file("cwd").c_str(), 1);
+    for (const Case &c : cases) {
+        std::filesystem::remove(dir.file("args"));
+        std::filesystem::remove(dir.file("cwd"));
+        const std::string doc = dir.file("DIC/German.txt");
+        EXPECT_FALSE(core::ShellOpenFile("open", doc, false, c.folder)) << c.name;
+        EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc})) << c.name;
+        EXPECT_EQ(testsupport::readFileBytes(dir.file("cwd")),
+                  std::filesystem::canonical(c.expected).string())
+            << c.name;
+    }
+    ::unsetenv("ECHO_ARGS_CWD_OUT");
+}
+
 TEST_F(ShellJobsTest, WithoutAskingNobodyIsAsked)
 {
     bool asked = false;
