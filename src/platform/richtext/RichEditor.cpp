@@ -1,0 +1,862 @@
+#include "platform/richtext/RichEditor.h"
+
+#include "platform/ClassRegistry.h"
+#include "platform/Cp1252.h"
+#include "platform/Logging.h"
+#include "platform/richtext/NativeFormat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+// A run of text of one style within one paragraph, as a conversion meets it.
+struct TextRun
+{
+    int start = 0;
+    int end = 0;
+    int styleNo = 0;
+    QVariant tag;
+    bool startsBlock = false;
+    bool endsBlock = false;
+};
+
+bool isObject(const QTextCharFormat &format)
+{
+    return format.objectType() != QTextFormat::NoObject;
+}
+
+// The text runs of [from, to), in document order; pictures and lines are no text.
+void collectRuns(const QTextDocument &document, int from, int to, std::vector<TextRun> &out)
+{
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const int blockEnd = block.position() + block.length() - 1;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(fragment.position(), from);
+            const int end = std::min(fragment.position() + fragment.length(), to);
+            if (start >= end)
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            if (isObject(format))
+                continue;
+            out.push_back({start,
+                           end,
+                           format.intProperty(richprops::StyleNo),
+                           format.property(richprops::Tag),
+                           start == block.position(),
+                           end == blockEnd});
+        }
+    }
+}
+
+// The range of each selected cell of a cell block (a merged cell once).
+std::vector<std::pair<int, int>> selectedCellRanges(const QTextCursor &cursor)
+{
+    std::vector<std::pair<int, int>> ranges;
+    QTextTable *table = cursor.currentTable();
+    if (!table)
+        return ranges;
+    int firstRow = 0;
+    int rows = 0;
+    int firstColumn = 0;
+    int columns = 0;
+    cursor.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
+    for (int r = firstRow; r < firstRow + rows; ++r)
+        for (int c = firstColumn; c < firstColumn + columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            ranges.emplace_back(cell.firstPosition(), cell.lastPosition());
+        }
+    return ranges;
+}
+
+// The ranges a conversion works on: the selected cells of a cell block, else the selection.
+std::vector<std::pair<int, int>> selectedRanges(const QTextCursor &cursor)
+{
+    if (cursor.hasComplexSelection())
+        return selectedCellRanges(cursor);
+    return {{cursor.selectionStart(), cursor.selectionEnd()}};
+}
+
+// The tables holding a position, outermost first.
+std::vector<QTextTable *> tablesAt(QTextDocument &document, int position)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    std::vector<QTextTable *> tables;
+    for (QTextFrame *frame = cursor.currentFrame(); frame; frame = frame->parentFrame())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables.insert(tables.begin(), table);
+    return tables;
+}
+
+DocumentPart cellPartAt(QTextTable *table, int position)
+{
+    const QTextTableCell cell = table->cellAt(position);
+    return {table, cell.row(), cell.column()};
+}
+
+// The first handler set on the link or above it.
+template<typename Handler>
+const Handler *findHandler(RichEditorLink &link, Handler RichEditorLink::*slot)
+{
+    for (RichEditorLink *l = &link; l; l = l->parentEditor())
+        if (l->*slot)
+            return &(l->*slot);
+    return nullptr;
+}
+
+} // namespace
+
+void applyPictureResizer(std::shared_ptr<const Graphic> &graphic)
+{
+    std::unique_ptr<QObject> instance = ClassRegistry::create(kPictureResizerClass);
+    if (!instance)
+        return;
+    auto *resizer = dynamic_cast<PictureResizer *>(instance.get());
+    if (!resizer) {
+        qCWarning(lcPlatform) << "The class registered as" << kPictureResizerClass
+                              << "resizes no pictures";
+        return;
+    }
+    std::shared_ptr<const Graphic> resized = graphic;
+    resizer->resizePicture(resized);
+    if (resized)
+        graphic = std::move(resized);
+}
+
+RichEditor::RichEditor(QWidget *parent)
+    : QTextEdit(parent)
+    , m_document(std::make_unique<RichDocument>())
+{
+    setDocument(&m_document->textDocument());
+    // Documents are built without undo; what the user does here is undoable.
+    m_document->textDocument().setUndoRedoEnabled(true);
+    setAccessibleName(QStringLiteral("Text"));
+    setCurrentCharFormat(m_document->textFormat(0));
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::updateCurrentStyles);
+    connect(this, &QTextEdit::currentCharFormatChanged, this, &RichEditor::updateCurrentStyles);
+}
+
+RichEditor::~RichEditor()
+{
+    if (m_groupOpen)
+        m_groupCursor.endEditBlock();
+}
+
+void RichEditor::setOptions(unsigned options)
+{
+    Options = options;
+    QTextOption option = m_document->textDocument().defaultTextOption();
+    auto flags = option.flags();
+    flags.setFlag(QTextOption::ShowTabsAndSpaces, options & rvoShowSpecialCharacters);
+    flags.setFlag(QTextOption::ShowLineAndParagraphSeparators, options & rvoShowSpecialCharacters);
+    option.setFlags(flags);
+    m_document->textDocument().setDefaultTextOption(option);
+    viewport()->update();
+}
+
+void RichEditor::setMargins(const RVRect &margins)
+{
+    m_document->setMargins(margins);
+}
+
+void RichEditor::setBackgroundColor(TColor color)
+{
+    m_document->setColor(color);
+    QPalette p = palette();
+    p.setColor(QPalette::Base,
+               color == clNone ? QApplication::palette().color(QPalette::Base) : toQColor(color));
+    setPalette(p);
+}
+
+bool RichEditor::modified() const
+{
+    return m_document->textDocument().isModified();
+}
+
+void RichEditor::setModified(bool modified)
+{
+    m_document->textDocument().setModified(modified);
+}
+
+void RichEditor::suspendRedraw()
+{
+    if (m_suspended++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void RichEditor::resumeRedraw()
+{
+    if (m_suspended > 0 && --m_suspended == 0)
+        setUpdatesEnabled(true);
+}
+
+void RichEditor::reformat()
+{
+    m_document->restyle();
+    m_document->textDocument().markContentsDirty(0, m_document->textDocument().characterCount());
+}
+
+int RichEditor::formattedTextWidth() const
+{
+    return static_cast<int>(m_document->textDocument().idealWidth());
+}
+
+ItemPosition RichEditor::itemPositionAt(int position) const
+{
+    ItemPosition at;
+    const std::vector<QTextTable *> tables = tablesAt(m_document->textDocument(), position);
+    if (!tables.empty())
+        at.part = cellPartAt(tables.back(), position);
+    const std::vector<RichItem> items = m_document->items(at.part);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const RichItem &item = items[i];
+        // A table of this part is passed over: the caret is in no cell of it here.
+        if (item.StyleNo == rvsTable)
+            continue;
+        if (position >= item.Position && position <= item.Position + item.Length) {
+            at.item = static_cast<int>(i);
+            at.offset = position - item.Position;
+            return at;
+        }
+    }
+    return at;
+}
+
+int RichEditor::charCountAt(const ItemPosition &at) const
+{
+    const std::vector<RichItem> items = m_document->items(at.part);
+    if (at.item < 0 || at.item >= static_cast<int>(items.size()))
+        return -1;
+    const RichItem &item = items[static_cast<std::size_t>(at.item)];
+    if (at.offset < 0 || at.offset > item.Length)
+        return -1;
+    return item.Position + at.offset;
+}
+
+ItemPosition RichEditor::caretPosition() const
+{
+    return itemPositionAt(textCursor().position());
+}
+
+std::pair<ItemPosition, ItemPosition> RichEditor::selectionBounds() const
+{
+    const QTextCursor c = textCursor();
+    return {itemPositionAt(c.selectionStart()), itemPositionAt(c.selectionEnd())};
+}
+
+QString RichEditor::selectedText() const
+{
+    // Paragraph ends as line breaks, as the commands compare and copy them.
+    QString text = textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    return text;
+}
+
+void RichEditor::selectItem(const DocumentPart &part, int item)
+{
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size()))
+        return;
+    QTextCursor c = textCursor();
+    c.setPosition(items[static_cast<std::size_t>(item)].Position);
+    c.setPosition(items[static_cast<std::size_t>(item)].Position
+                      + items[static_cast<std::size_t>(item)].Length,
+                  QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void RichEditor::selectEverything()
+{
+    selectAll();
+}
+
+void RichEditor::caretToStart()
+{
+    moveCursor(QTextCursor::Start);
+}
+
+void RichEditor::caretToEnd()
+{
+    moveCursor(QTextCursor::End);
+}
+
+void RichEditor::setCaretCharCount(int count)
+{
+    QTextCursor c = textCursor();
+    c.setPosition(std::clamp(count, 0, m_document->textDocument().characterCount() - 1));
+    setTextCursor(c);
+}
+
+RichEditorLink &RichEditor::caretEditor()
+{
+    const int position = textCursor().position();
+    const std::vector<QTextTable *> tables = tablesAt(m_document->textDocument(), position);
+    std::vector<DocumentPart> parts;
+    for (QTextTable *table : tables)
+        parts.push_back(cellPartAt(table, position));
+    // The chain stays while the caret stays in the same cells, so handlers set on it hold.
+    bool same = parts.size() == m_cellEditors.size();
+    for (std::size_t i = 0; same && i < parts.size(); ++i) {
+        const DocumentPart p = m_cellEditors[i]->part();
+        same = p.table == parts[i].table && p.row == parts[i].row && p.column == parts[i].column;
+    }
+    if (!same) {
+        m_cellEditors.clear();
+        for (const DocumentPart &p : parts) {
+            RichEditorLink &parent = m_cellEditors.empty() ? static_cast<RichEditorLink &>(*this)
+                                                           : *m_cellEditors.back();
+            m_cellEditors.push_back(std::make_unique<CellEditor>(*this, parent, p));
+        }
+    }
+    if (m_cellEditors.empty())
+        return *this;
+    return *m_cellEditors.back();
+}
+
+int RichEditor::currentTextStyle() const
+{
+    return m_document->styles().validTextStyle(
+        textCursor().charFormat().intProperty(richprops::StyleNo));
+}
+
+int RichEditor::currentParaStyle() const
+{
+    return m_document->styles().validParaStyle(
+        textCursor().blockFormat().intProperty(richprops::ParaNo));
+}
+
+void RichEditor::setCurrentTextStyle(int styleNo)
+{
+    setCurrentCharFormat(m_document->textFormat(styleNo));
+    updateCurrentStyles();
+}
+
+void RichEditor::updateCurrentStyles()
+{
+    const int text = currentTextStyle();
+    const int para = currentParaStyle();
+    if (text != m_lastTextStyle) {
+        m_lastTextStyle = text;
+        Q_EMIT currentTextStyleChanged();
+    }
+    if (para != m_lastParaStyle) {
+        m_lastParaStyle = para;
+        Q_EMIT currentParaStyleChanged();
+    }
+}
+
+void RichEditor::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    if (!(Options & rvoShowPageBreaks))
+        return;
+    // Qt shows no page breaks on screen: a dashed line above each paragraph that begins a page.
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QAbstractTextDocumentLayout *layout = m_document->textDocument().documentLayout();
+    const int width = viewport()->width();
+    for (QTextBlock b = m_document->textDocument().begin(); b.isValid(); b = b.next()) {
+        if (!b.blockFormat().boolProperty(richprops::PageBreak))
+            continue;
+        const QRectF r = layout->blockBoundingRect(b).translated(-scroll);
+        if (r.bottom() < 0)
+            continue;
+        if (r.top() > viewport()->height())
+            break;
+        painter.drawLine(QPointF(0, r.top()), QPointF(width, r.top()));
+    }
+}
+
+void RichEditor::hover(const QPoint &at)
+{
+    const std::string link = Cp1252::fromQString(anchorAt(at));
+    if (link == m_hoveredLink)
+        return;
+    m_hoveredLink = link;
+    QList<QTextEdit::ExtraSelection> marks;
+    if (!link.empty()) {
+        // The link's run in its hover colours (the style's, else the sheet's).
+        QTextCursor c = cursorForPosition(at);
+        QTextBlock block = c.block();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (c.position() < f.position() || c.position() > f.position() + f.length())
+                continue;
+            if (!f.charFormat().isAnchor())
+                continue;
+            const int no = styles().validTextStyle(f.charFormat().intProperty(richprops::StyleNo));
+            const TextStyle &style = styles().TextStyles[static_cast<std::size_t>(no)];
+            const TColor color
+                = style.HoverColor != clNone ? style.HoverColor : styles().HoverColor;
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(&m_document->textDocument());
+            mark.cursor.setPosition(f.position());
+            mark.cursor.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            if (color != clNone)
+                mark.format.setForeground(toQColor(color));
+            if (style.HoverBackColor != clNone)
+                mark.format.setBackground(toQColor(style.HoverBackColor));
+            marks.append(mark);
+            break;
+        }
+    }
+    setExtraSelections(marks);
+    viewport()->setCursor(link.empty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+}
+
+void RichEditor::mouseMoveEvent(QMouseEvent *event)
+{
+    hover(event->position().toPoint());
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void RichEditor::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedAt = event->position().toPoint();
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !OnJump
+        || (at - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
+        return;
+    const std::string link = Cp1252::fromQString(anchorAt(at));
+    if (!link.empty())
+        OnJump(link);
+}
+
+void RichEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (OnKeyDown) {
+        int key = event->key();
+        OnKeyDown(key, event->modifiers());
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void RichEditor::insertFromMimeData(const QMimeData *source)
+{
+    // A drop asked its own handler already.
+    if (!m_dropping && OnPaste) {
+        bool doDefault = true;
+        OnPaste(doDefault);
+        if (!doDefault)
+            return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+void RichEditor::dropEvent(QDropEvent *event)
+{
+    if (OnDrop && event->mimeData()) {
+        const bool fromHere = event->source() == this || event->source() == viewport();
+        bool doDefault = true;
+        OnDrop(*event->mimeData(), fromHere, doDefault);
+        if (!doDefault) {
+            event->ignore();
+            return;
+        }
+    }
+    m_dropping = true;
+    QTextEdit::dropEvent(event);
+    m_dropping = false;
+}
+
+template<typename Edit>
+void RichEditor::edit(Edit &&body)
+{
+    QTextCursor block(&m_document->textDocument());
+    block.beginEditBlock();
+    body();
+    block.endEditBlock();
+}
+
+void RichEditor::applyStyleConversion(int userData)
+{
+    if (isReadOnly())
+        return;
+    const StyleConversionHandler *handler
+        = findHandler(caretEditor(), &RichEditorLink::OnStyleConversion);
+    if (!handler)
+        return;
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        int styleNo = currentTextStyle();
+        (*handler)(styleNo, userData, false, styleNo);
+        setCurrentTextStyle(styleNo);
+        return;
+    }
+
+    std::vector<TextRun> runs;
+    for (const auto &[from, to] : selectedRanges(cursor))
+        collectRuns(m_document->textDocument(), from, to, runs);
+    // The handler is asked once per style, in the order the styles are met.
+    std::map<int, int> converted;
+    for (const TextRun &run : runs)
+        if (converted.find(run.styleNo) == converted.end()) {
+            int newNo = run.styleNo;
+            (*handler)(run.styleNo, userData, true, newNo);
+            converted.emplace(run.styleNo, m_document->styles().validTextStyle(newNo));
+        }
+
+    edit([&] {
+        QTextCursor c(&m_document->textDocument());
+        std::size_t i = 0;
+        while (i < runs.size()) {
+            // Neighbouring paragraphs that end up alike change in one go.
+            const int newNo = converted[runs[i].styleNo];
+            std::size_t j = i + 1;
+            while (j < runs.size() && runs[j - 1].endsBlock && runs[j].startsBlock
+                   && runs[j].start == runs[j - 1].end + 1 && converted[runs[j].styleNo] == newNo
+                   && runs[j].tag == runs[i].tag)
+                ++j;
+            QTextCharFormat format = m_document->textFormat(newNo);
+            if (runs[i].tag.isValid()) {
+                format.setProperty(richprops::Tag, runs[i].tag);
+                if (format.isAnchor())
+                    format.setAnchorHref(runs[i].tag.toString());
+            }
+            c.setPosition(runs[i].start);
+            c.setPosition(runs[j - 1].end, QTextCursor::KeepAnchor);
+            c.setCharFormat(format);
+            i = j;
+        }
+    });
+    updateCurrentStyles();
+}
+
+void RichEditor::applyParaStyleConversion(int userData)
+{
+    if (isReadOnly())
+        return;
+    const ParaConversionHandler *handler
+        = findHandler(caretEditor(), &RichEditorLink::OnParaStyleConversion);
+    if (!handler)
+        return;
+    QTextDocument &doc = m_document->textDocument();
+    std::vector<QTextBlock> blocks;
+    for (const auto &[from, to] : selectedRanges(textCursor()))
+        for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() <= to; b = b.next())
+            blocks.push_back(b);
+    std::map<int, int> converted;
+    for (const QTextBlock &b : blocks) {
+        const int paraNo = b.blockFormat().intProperty(richprops::ParaNo);
+        if (converted.find(paraNo) == converted.end()) {
+            int newNo = paraNo;
+            (*handler)(paraNo, userData, newNo);
+            converted.emplace(paraNo, m_document->styles().validParaStyle(newNo));
+        }
+    }
+    edit([&] {
+        for (const QTextBlock &b : blocks) {
+            const QTextBlockFormat old = b.blockFormat();
+            QTextCursor c(b);
+            c.setBlockFormat(
+                m_document->paraFormat(converted[old.intProperty(richprops::ParaNo)],
+                                       old.boolProperty(richprops::PageBreak),
+                                       old.property(richprops::List).value<ListMarker>()));
+        }
+    });
+    updateCurrentStyles();
+}
+
+void RichEditor::beginUndoGroup(int kind)
+{
+    m_groupKind = kind;
+}
+
+void RichEditor::setUndoGroupMode(bool on)
+{
+    if (on == m_groupOpen)
+        return;
+    // An edit block held open groups every change made meanwhile into one undo step.
+    if (on) {
+        m_groupCursor = QTextCursor(&m_document->textDocument());
+        m_groupCursor.beginEditBlock();
+    } else {
+        m_groupCursor.endEditBlock();
+    }
+    m_groupOpen = on;
+}
+
+void RichEditor::clearUndo()
+{
+    m_document->textDocument().setUndoRedoEnabled(false);
+    m_document->textDocument().setUndoRedoEnabled(true);
+}
+
+bool RichEditor::canUndo() const
+{
+    return m_document->textDocument().isUndoAvailable();
+}
+
+bool RichEditor::canRedo() const
+{
+    return m_document->textDocument().isRedoAvailable();
+}
+
+bool RichEditor::insertTextAsTyped(const QString &text)
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    edit([&] { c.insertText(text); });
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::insertPicture(const std::string &name,
+                               std::shared_ptr<const Graphic> graphic,
+                               PictureVAlign valign,
+                               bool hot,
+                               const std::string &tag)
+{
+    if (isReadOnly() || !graphic)
+        return false;
+    applyPictureResizer(graphic);
+    PictureInfo picture;
+    picture.Graphic.graphic = std::move(graphic);
+    picture.VAlign = valign;
+    QTextCursor c = textCursor();
+    int after = 0;
+    edit([&] {
+        c.removeSelectedText();
+        ItemWriter w(*m_document, c);
+        w.addPicture(picture, currentParaStyle(), false, hot, tag, name);
+        after = w.position();
+    });
+    c.setPosition(after);
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::importPicture(const QString &location, int width, int height)
+{
+    if (!OnImportPicture)
+        return false;
+    std::shared_ptr<const Graphic> graphic;
+    bool invalid = false;
+    OnImportPicture(location, width, height, graphic, invalid);
+    if (invalid || !graphic)
+        return false;
+    return insertPicture(
+        Cp1252::fromQString(location), std::move(graphic), PictureVAlign::Baseline);
+}
+
+bool RichEditor::deleteSelection()
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return false;
+    edit([&] { c.removeSelectedText(); });
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::insertLine(int width, TColor color)
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    int after = 0;
+    edit([&] {
+        c.removeSelectedText();
+        ItemWriter w(*m_document, c);
+        w.addLine(LineInfo{color, std::max(1, width)}, currentParaStyle());
+        after = w.position();
+    });
+    c.setPosition(after);
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::insertPageBreak()
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    edit([&] {
+        c.removeSelectedText();
+        c.insertBlock();
+        QTextBlockFormat f = c.blockFormat();
+        f.setProperty(richprops::PageBreak, true);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        c.setBlockFormat(f);
+    });
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::setItemTag(const DocumentPart &part, int item, const std::string &tag)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size()))
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    if (it.StyleNo == rvsTable) {
+        QTextTableFormat f = it.Table->format();
+        f.setProperty(richprops::Tag, Cp1252::toQString(tag));
+        edit([&] { it.Table->setFormat(f); });
+        return true;
+    }
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    c.setPosition(it.Position + it.Length, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(richprops::Tag, Cp1252::toQString(tag));
+    if (c.charFormat().isAnchor() || it.StyleNo == rvsHotPicture)
+        f.setAnchorHref(Cp1252::toQString(tag));
+    edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+template<typename Change>
+bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&change)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(item)].isPicture())
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    PictureInfo picture = it.Picture;
+    change(picture);
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(richprops::Picture, QVariant::fromValue(picture));
+    edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+bool RichEditor::setPictureSize(const DocumentPart &part, int item, int width, int height)
+{
+    return changePicture(part, item, [&](PictureInfo &p) {
+        p.Width = std::max(0, width);
+        p.Height = std::max(0, height);
+    });
+}
+
+bool RichEditor::setPictureSpacing(const DocumentPart &part, int item, int spacing)
+{
+    return changePicture(part, item, [&](PictureInfo &p) { p.Spacing = std::max(0, spacing); });
+}
+
+bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(item)].PageBreakBefore)
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    if (it.StyleNo == rvsTable) {
+        QTextTableFormat f = it.Table->format();
+        f.clearProperty(richprops::PageBreak);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        edit([&] { it.Table->setFormat(f); });
+        return true;
+    }
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    QTextBlockFormat f = c.blockFormat();
+    f.clearProperty(richprops::PageBreak);
+    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    edit([&] { c.setBlockFormat(f); });
+    return true;
+}
+
+bool RichEditor::insertTable(int rows, int columns, const TableProperties &properties)
+{
+    if (isReadOnly() || rows < 1 || columns < 1)
+        return false;
+    QTextCursor c = textCursor();
+    edit([&] {
+        c.removeSelectedText();
+        // The paragraph is split at the caret and the table goes between the halves.
+        if (!c.atBlockStart()) {
+            c.insertBlock();
+            c.movePosition(QTextCursor::PreviousCharacter);
+        }
+        ItemWriter w(*m_document, c);
+        w.addTable(rows, columns, properties, currentParaStyle());
+    });
+    return true;
+}
+
+bool RichEditor::insertNative(std::string_view bytes)
+{
+    if (isReadOnly())
+        return false;
+    // A damaged stream must not take the selection with it: it is read once on its own first.
+    std::string error;
+    RichDocument probe;
+    if (!LoadNative(probe, bytes, kAllNativeOptions, &error)) {
+        qCWarning(lcPlatform) << "Inserting a native document failed:" << error.c_str();
+        return false;
+    }
+    QTextCursor c = textCursor();
+    bool done = false;
+    edit([&] {
+        c.removeSelectedText();
+        done = InsertNative(*m_document, c, bytes, &error);
+    });
+    if (!done)
+        qCWarning(lcPlatform) << "Inserting a native document failed:" << error.c_str();
+    return done;
+}
+
+bool RichEditor::findText(const QString &text, bool down, bool matchCase, bool wholeWord)
+{
+    if (text.isEmpty())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (!down)
+        flags |= QTextDocument::FindBackward;
+    if (matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (wholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    const QTextCursor found = m_document->textDocument().find(text, textCursor(), flags);
+    if (found.isNull())
+        return false;
+    setTextCursor(found);
+    ensureCursorVisible();
+    return true;
+}
+
+} // namespace platform

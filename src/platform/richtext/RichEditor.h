@@ -1,0 +1,278 @@
+#pragma once
+
+#include "platform/richtext/RichDocument.h"
+
+#include <QTextEdit>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Editor option bits.
+constexpr unsigned rvoAllowSelection = 0x0001;
+constexpr unsigned rvoSingleClick = 0x0002;
+constexpr unsigned rvoScrollToEnd = 0x0004;
+constexpr unsigned rvoClientTextWidth = 0x0008;
+constexpr unsigned rvoShowCheckpoints = 0x0010;
+constexpr unsigned rvoShowPageBreaks = 0x0020;
+constexpr unsigned rvoTagsArePChars = 0x0040;
+constexpr unsigned rvoAutoCopyText = 0x0080;
+constexpr unsigned rvoAutoCopyRVF = 0x0100;
+constexpr unsigned rvoAutoCopyImage = 0x0200;
+constexpr unsigned rvoAutoCopyRTF = 0x0400;
+constexpr unsigned rvoFormatInvalidate = 0x0800;
+constexpr unsigned rvoDblClickSelectsWord = 0x1000;
+constexpr unsigned rvoRClickDeselects = 0x2000;
+constexpr unsigned rvoShowSpecialCharacters = 0x4000;
+constexpr unsigned rvoShowItemHints = 0x8000;
+
+// RTF reading and writing option bits, kept for the code that passes them.
+constexpr unsigned rvrtfSaveStyleSheet = 0x1;
+constexpr unsigned rvrtfDuplicateUnicode = 0x2;
+constexpr unsigned rvrtfSaveEMFAsWMF = 0x4;
+constexpr unsigned rvrtfSaveJpegAsJpeg = 0x8;
+
+class RichEditor;
+
+// What the class registered under kPictureResizerClass implements (besides QObject): it may
+// replace a picture, typically by a smaller copy, before the picture enters a document.
+class PictureResizer
+{
+public:
+    virtual ~PictureResizer() = default;
+    virtual void resizePicture(std::shared_ptr<const Graphic> &graphic) = 0;
+};
+inline constexpr const char *kPictureResizerClass = "TRVPictureResizer";
+// Hands the graphic to a new instance of the registered resizer, if there is one, and frees it.
+void applyPictureResizer(std::shared_ptr<const Graphic> &graphic);
+
+// An editor of one part of a document: the editor widget itself (the whole document) or the
+// in-place editor of a table cell, whose parent is the editor holding the table. Each link of
+// the chain has its own conversion event slots, so a handler can be set down the chain and
+// restored afterwards.
+class RichEditorLink
+{
+public:
+    // Called once per distinct style met: the style number, the caller's data and whether text
+    // is converted (false: the typing style with no selection); sets the number to switch to.
+    using StyleConversionHandler
+        = std::function<void(int styleNo, int userData, bool appliedToText, int &newStyleNo)>;
+    using ParaConversionHandler = std::function<void(int paraNo, int userData, int &newParaNo)>;
+
+    virtual ~RichEditorLink() = default;
+
+    // The editor holding the table of this cell; nullptr for the editor widget.
+    virtual RichEditorLink *parentEditor() const = 0;
+    // The editor widget at the root of the chain.
+    virtual RichEditor &rootEditor() = 0;
+    // The part this link edits.
+    virtual DocumentPart part() const = 0;
+
+    StyleConversionHandler OnStyleConversion;
+    ParaConversionHandler OnParaStyleConversion;
+};
+
+// The in-place editor of the table cell being edited. Qt edits cells inline, so this is no
+// widget of its own: the focus stays on the editor widget.
+class CellEditor final : public RichEditorLink
+{
+public:
+    CellEditor(RichEditor &root, RichEditorLink &parent, const DocumentPart &cell)
+        : m_root(root)
+        , m_parent(parent)
+        , m_cell(cell)
+    {}
+
+    RichEditorLink *parentEditor() const override { return &m_parent; }
+    RichEditor &rootEditor() override { return m_root; }
+    DocumentPart part() const override { return m_cell; }
+
+private:
+    RichEditor &m_root;
+    RichEditorLink &m_parent;
+    DocumentPart m_cell;
+};
+
+// A caret place: an item of a part and an offset in it. Text items count offsets in
+// characters from 0 to the length; other items have offset 0 (before) or 1 (after).
+struct ItemPosition
+{
+    DocumentPart part;
+    int item = -1; // -1: the part has no item
+    int offset = 0;
+};
+
+// The editor widget: a rich document edited through QTextEdit, used for editors and for hidden
+// views that import or convert. Text and paragraph formats always come from the style sheet.
+class RichEditor final : public QTextEdit, public RichEditorLink
+{
+    Q_OBJECT
+
+public:
+    explicit RichEditor(QWidget *parent = nullptr);
+    ~RichEditor() override;
+
+    RichDocument &richDocument() { return *m_document; }
+    StyleSheet &styles() { return m_document->styles(); }
+
+    RichEditorLink *parentEditor() const override { return nullptr; }
+    RichEditor &rootEditor() override { return *this; }
+    DocumentPart part() const override { return {}; }
+
+    // State.
+    unsigned Options = rvoAllowSelection | rvoDblClickSelectsWord | rvoRClickDeselects
+                       | rvoShowPageBreaks | rvoFormatInvalidate;
+    unsigned RVFOptions = 0;
+    unsigned RTFOptions = 0;
+    void setOptions(unsigned options);
+    RVRect margins() const { return m_document->margins(); }
+    void setMargins(const RVRect &margins);
+    // clNone: the style sheet's (the window colour).
+    void setBackgroundColor(TColor color);
+    TColor backgroundColor() const { return m_document->Color; }
+    bool modified() const;
+    void setModified(bool modified);
+    // While suspended the editor does not repaint; the count nests.
+    void suspendRedraw();
+    void resumeRedraw();
+    // Lays the document out again after the style sheet changed in place.
+    void reformat();
+    // The width the text is laid out in.
+    int formattedTextWidth() const;
+
+    // Caret and selection.
+    ItemPosition caretPosition() const;
+    bool hasSelection() const { return textCursor().hasSelection(); }
+    // The first and last selected place, in document order (the caret when nothing is).
+    std::pair<ItemPosition, ItemPosition> selectionBounds() const;
+    QString selectedText() const;
+    void selectItem(const DocumentPart &part, int item);
+    void selectEverything();
+    void caretToStart();
+    void caretToEnd();
+    // The caret as a number of characters from the document start, and back.
+    int caretCharCount() const { return textCursor().position(); }
+    void setCaretCharCount(int count);
+    // The item place of a document position, and back (-1 when the place does not exist).
+    ItemPosition itemPositionAt(int position) const;
+    int charCountAt(const ItemPosition &at) const;
+
+    // The chain of cell editors down to the one holding the caret; the caret editor is this
+    // editor when the caret is in no table cell.
+    RichEditorLink &caretEditor();
+    // A block of selected cells (rather than text in one cell).
+    bool hasCellBlockSelection() const { return textCursor().hasComplexSelection(); }
+
+    // The typing style and the current paragraph style.
+    int currentTextStyle() const;
+    int currentParaStyle() const;
+    void setCurrentTextStyle(int styleNo);
+
+    // Conversions over the selection (the typing style or the current paragraph without one),
+    // each one undo step; a read-only editor changes nothing.
+    void applyStyleConversion(int userData);
+    void applyParaStyleConversion(int userData);
+
+    // Undo groups: several operations undo as one while group mode is on. The kind says what
+    // the group does (for the undo list's caption).
+    void beginUndoGroup(int kind);
+    void setUndoGroupMode(bool on);
+    int undoGroupKind() const { return m_groupKind; }
+    // Forgets every undo and redo step (after content was loaded or built).
+    void clearUndo();
+    bool canUndo() const;
+    bool canRedo() const;
+    void undoStep() { undo(); }
+    void redoStep() { redo(); }
+
+    // Editing, each undoable and refused by a read-only editor (false).
+    bool insertTextAsTyped(const QString &text);
+    // A picture (a hot one is a link to its tag) at the caret, after the resizer saw it.
+    bool insertPicture(const std::string &name,
+                       std::shared_ptr<const Graphic> graphic,
+                       PictureVAlign valign,
+                       bool hot = false,
+                       const std::string &tag = {});
+    // Raises OnImportPicture for a picture named in imported content and inserts what the
+    // handler gave; false when it gave nothing or marked the picture invalid.
+    bool importPicture(const QString &location, int width, int height);
+    bool deleteSelection();
+    // A horizontal line in a paragraph of its own.
+    bool insertLine(int width, TColor color);
+    // The paragraph at the caret is split and the second part begins a new page.
+    bool insertPageBreak();
+    // Sets the tag of an item of a part (the link target of a link or hot picture).
+    bool setItemTag(const DocumentPart &part, int item, const std::string &tag);
+    // A picture's display size (0: its own) and the empty room round it.
+    bool setPictureSize(const DocumentPart &part, int item, int width, int height);
+    bool setPictureSpacing(const DocumentPart &part, int item, int spacing);
+    // The paragraph the item begins no longer begins a new page.
+    bool removePageBreakBefore(const DocumentPart &part, int item);
+    // A table in a paragraph of its own at the caret.
+    bool insertTable(int rows, int columns, const TableProperties &properties);
+    // Inserts a document in the native format at the caret; false when it cannot be read.
+    bool insertNative(std::string_view bytes);
+
+    // Search from the caret, selecting and showing the match.
+    bool findText(const QString &text, bool down, bool matchCase, bool wholeWord);
+
+    // Fills the graphic of a picture an import names; `invalid` is false on entry.
+    using ImportPictureHandler = std::function<void(const QString &location,
+                                                    int width,
+                                                    int height,
+                                                    std::shared_ptr<const Graphic> &graphic,
+                                                    bool &invalid)>;
+    ImportPictureHandler OnImportPicture;
+    // Before a paste: clearing doDefault keeps the editor from pasting.
+    std::function<void(bool &doDefault)> OnPaste;
+    // Before a drop: the data, whether the drag began in this document; clearing doDefault
+    // keeps the editor from inserting it.
+    std::function<void(const QMimeData &data, bool fromThisDocument, bool &doDefault)> OnDrop;
+    // A key pressed in the editor; setting the key to 0 swallows it.
+    std::function<void(int &key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+    // A click on a link: its target (the item's tag).
+    std::function<void(const std::string &target)> OnJump;
+
+    // The link under the mouse, shown in its hover colours (empty: none).
+    std::string hoveredLink() const { return m_hoveredLink; }
+
+Q_SIGNALS:
+    void currentTextStyleChanged();
+    void currentParaStyleChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void hover(const QPoint &at);
+    // Runs an edit as one undo step (or as part of the open group).
+    template<typename Edit>
+    void edit(Edit &&body);
+    void updateCurrentStyles();
+    // Changes the picture data of a picture item; false when the item is none.
+    template<typename Change>
+    bool changePicture(const DocumentPart &part, int item, Change &&change);
+
+    std::unique_ptr<RichDocument> m_document;
+    std::vector<std::unique_ptr<CellEditor>> m_cellEditors;
+    int m_suspended = 0;
+    int m_groupKind = 0;
+    bool m_groupOpen = false;
+    QTextCursor m_groupCursor;
+    int m_lastTextStyle = 0;
+    int m_lastParaStyle = 0;
+    std::string m_hoveredLink;
+    QPoint m_pressedAt;
+    bool m_dropping = false;
+};
+
+} // namespace platform
