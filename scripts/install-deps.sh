@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 fonts-wine
   xvfb openbox xdotool x11-utils
   cups-daemon cups-client
+  xdg-utils file
   libqpdf-dev libfreexl-dev libzip-dev poppler-utils
 )
 

@@ -8,16 +8,20 @@
 // The exit code is 0 when the module started (or installed itself), 1 when it did not.
 #include "controls/dbgrid/ColSelectFrm.h"
 #include "controls/dbgrid/GridFinder.h"
+#include "controls/search/FindInterface.h"
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "records/AdressExInfo.h"
+#include "sending/BatchPrinting.h"
 #include "shipping/AutoAnswerUi.h"
+#include "shipping/BatchPrint.h"
 #include "shipping/CommandLine.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/MainForm.h"
+#include "shipping/PrintProcess.h"
 #include "shipping/PrinterList.h"
 #include "shipping/UnattendedRun.h"
 #include "ui/FormSetup.h"
@@ -73,8 +77,17 @@ int main(int argc, char **argv)
     records::RegisterAdressExInfoClasses();
     widgets::RegisterColSelectFrm();
     widgets::RegisterGridFinder();
+    widgets::RegisterFindInterface();
     core::InitCurrencySetup();
     shipping::XPrinters().StartEnumeration();
+
+    // The editor's document lists print their files through the batch printing here.
+    shipping::ShippingBatchPrinting batchPrinting;
+    office::registerBatchPrinting(&batchPrinting);
+    struct UnregisterBatchPrinting
+    {
+        ~UnregisterBatchPrinting() { office::registerBatchPrinting(nullptr); }
+    } unregisterBatchPrinting;
 
     int result = 0;
     {
@@ -89,6 +102,9 @@ int main(int argc, char **argv)
     }
     // The finished jobs leave the spool database; the waiting ones stay for the output programs.
     shipping::FreeExtSpooler();
+    // A batch print stops before its next job; its window goes only after its thread.
+    shipping::EndBatchPrinting();
+    shipping::CloseBatchPrint();
     widgets::StopLookAndFeel();
     return result;
 }

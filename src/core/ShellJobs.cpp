@@ -9,8 +9,14 @@
 #include "platform/PathNames.h"
 #include "platform/Process.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include <array>
 #include <cerrno>
@@ -37,6 +43,112 @@ constexpr std::array<const char *, 12> UrlPrefixes = {"HTTP:",
 
 // The desktop's opener for files, folders and addresses.
 constexpr const char *ShellOpener = "xdg-open";
+
+// The desktop's answers on file types and their programs.
+constexpr const char *MimeTool = "xdg-mime";
+constexpr int MimeToolTimeoutMs = 10000;
+
+// The first line the type tool prints for these arguments; "" when it cannot run, fails or
+// prints nothing. Started directly, never through a shell.
+QString firstOutputLine(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QString::fromLatin1(MimeTool), arguments);
+    if (!process.waitForStarted(MimeToolTimeoutMs)) {
+        qCWarning(lcCore) << "The type tool" << MimeTool
+                          << "cannot be started:" << process.errorString();
+        return {};
+    }
+    if (!process.waitForFinished(MimeToolTimeoutMs)) {
+        qCWarning(lcCore) << "The type tool" << MimeTool << arguments << "did not answer in time";
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    return out.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// The words of a desktop entry's Exec line: blanks separate, a double-quoted word may hold
+// blanks, and inside it a backslash takes the next character literally.
+QStringList execWords(const QString &line)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < line.size())
+                word += line.at(++i);
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                word += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
+// The program of the desktop entry with this id, looked up in the user's and the system's
+// application folders in their order of precedence; "" when none has it.
+QString desktopEntryProgram(const QString &entryId)
+{
+    if (entryId.contains(QLatin1Char('/')))
+        return {}; // an id names a file inside the application folders, never a path
+    QStringList dataDirs;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    dataDirs << home;
+    QString system = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (system.isEmpty())
+        system = QStringLiteral("/usr/local/share:/usr/share");
+    dataDirs << system.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &dir : std::as_const(dataDirs)) {
+        QFile file(dir + QStringLiteral("/applications/") + entryId);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        bool inEntry = false;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.startsWith(QLatin1Char('['))) {
+                inEntry = line == QLatin1String("[Desktop Entry]");
+                continue;
+            }
+            if (!inEntry || !line.startsWith(QLatin1String("Exec=")))
+                continue;
+            const QStringList words = execWords(line.mid(5));
+            if (words.isEmpty())
+                return {};
+            const QString &program = words.first();
+            if (program.contains(QLatin1Char('/')))
+                return program;
+            const QString found = QStandardPaths::findExecutable(program);
+            return found.isEmpty() ? program : found;
+        }
+        return {}; // the first entry of that id decides, also when it has no program
+    }
+    return {};
+}
 
 std::mutex g_chooserMutex;
 ProgramChooser g_chooser; // guarded by g_chooserMutex
@@ -125,13 +237,11 @@ std::optional<std::string> FindProgramForTarget(std::string_view target, bool as
     const std::string ext = lowerExtension(target);
     if (!ext.empty())
         program = listValue(loadOpenWithList(), ext);
-    const std::string associated = AssociatedProgram(target);
-    if (program.empty())
-        program = associated;
     if (!ask)
         return program;
+    // The association only proposes: without a listed program the desktop opener decides.
     const std::optional<std::string> chosen
-        = askForProgram(associated, platform::ExtractFilePath(program));
+        = askForProgram(AssociatedProgram(target), platform::ExtractFilePath(program));
     if (!chosen)
         return program;
     if (chosen->empty())
@@ -159,10 +269,14 @@ std::optional<std::string> FindProgramForTarget(std::string_view target, bool as
 
 } // namespace
 
-TShellThreadJob::TShellThreadJob(std::string verb, std::string program, std::string target)
+TShellThreadJob::TShellThreadJob(std::string verb,
+                                 std::string program,
+                                 std::string target,
+                                 std::string workingFolder)
     : m_program(std::move(program))
     , m_target(std::move(target))
     , m_verb(std::move(verb))
+    , m_workingFolder(std::move(workingFolder))
 {}
 
 void TShellThreadJob::Execute()
@@ -178,7 +292,16 @@ void TShellThreadJob::Execute()
         argv = platform::splitCommandLine(m_program);
         argv.push_back(m_target);
     }
-    platform::detachProcess(platform::spawnProcess(argv));
+    int error = 0;
+    const int pid = platform::spawnProcess(argv, &error, m_workingFolder);
+    if (pid == 0) {
+        qCWarning(lcCore) << "Opening" << platform::Cp1252::toQString(m_target) << "with"
+                          << platform::Cp1252::toQString(argv.front()) << "in"
+                          << platform::Cp1252::toQString(m_workingFolder)
+                          << "failed:" << qt_error_string(error);
+        return;
+    }
+    platform::detachProcess(pid);
 }
 
 std::string OpenWithListFile()
@@ -208,23 +331,44 @@ bool IsUrlLike(std::string_view target)
            && upper.rfind("FILE:", 0) != 0;
 }
 
-std::string AssociatedProgram(std::string_view)
+std::string AssociatedProgram(std::string_view target)
 {
-    return {};
+    const QString file = platform::Cp1252::toQString(platform::ToSlashes(target));
+    QString type = firstOutputLine({QStringLiteral("query"), QStringLiteral("filetype"), file});
+    // An empty or unreadable file says nothing by its content; its name still does.
+    if (type.isEmpty() || type == QLatin1String("inode/x-empty")
+        || type == QLatin1String("application/octet-stream")) {
+        const QMimeType byName
+            = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+        type = byName.isDefault() ? QString() : byName.name();
+    }
+    if (type.isEmpty())
+        return {};
+    const QString entry
+        = firstOutputLine({QStringLiteral("query"), QStringLiteral("default"), type});
+    if (entry.isEmpty())
+        return {};
+    return platform::Cp1252::fromQString(desktopEntryProgram(entry));
 }
 
-void ShellOpen(std::string_view verb, std::string_view target, bool ask)
+void ShellOpen(std::string_view verb,
+               std::string_view target,
+               bool ask,
+               std::string_view workingFolder)
 {
     const std::optional<std::string> program = FindProgramForTarget(target, ask);
     if (!program)
         return;
-    GlobalWorkerPool().AddJob(
-        std::make_unique<TShellThreadJob>(std::string(verb), *program, std::string(target)));
+    GlobalWorkerPool().AddJob(std::make_unique<TShellThreadJob>(
+        std::string(verb), *program, std::string(target), std::string(workingFolder)));
 }
 
-bool ShellOpenFile(std::string_view verb, std::string_view target, bool ask)
+bool ShellOpenFile(std::string_view verb,
+                   std::string_view target,
+                   bool ask,
+                   std::string_view workingFolder)
 {
-    ShellOpen(verb, target, ask);
+    ShellOpen(verb, target, ask, workingFolder);
     return false;
 }
 

@@ -306,6 +306,169 @@ private:
     std::size_t m_pos = 0;
 };
 
+// Checks one component as Parser reads it, keeping nothing but what it hands to the sink.
+class Scanner final
+{
+public:
+    Scanner(std::string_view data, ComponentScanSink &sink)
+        : m_data(data)
+        , m_sink(sink)
+    {}
+
+    void component(int depth)
+    {
+        enterDepth(depth);
+        if ((peek() & 0xF0) == 0xF0) {
+            const std::uint8_t flags = static_cast<std::uint8_t>(byte() & 0x0F);
+            if ((flags & kChildPosFlag) && !isIntegerKind(value(depth + 1, Level::Inner).type))
+                throw ComponentStreamError("child position is no integer");
+        }
+        shortString();
+        shortString();
+        properties(depth, depth == 0 ? Level::Top : Level::Inner);
+        while (peek() != 0)
+            component(depth + 1);
+        byte();
+    }
+
+private:
+    // Where a value stands: a property of the scanned component, of one of its collection
+    // items, or anywhere else.
+    enum class Level { Top, Item, Inner };
+
+    static bool isIntegerKind(VT kind)
+    {
+        return kind == VT::Int8 || kind == VT::Int16 || kind == VT::Int32 || kind == VT::Int64;
+    }
+
+    void enterDepth(int depth) const
+    {
+        if (depth > ComponentStream::kMaxDepth)
+            throw ComponentStreamError("component stream nested too deeply");
+    }
+
+    std::uint8_t peek() const
+    {
+        if (m_pos >= m_data.size())
+            throw ComponentStreamError("component stream ends early");
+        return static_cast<std::uint8_t>(m_data[m_pos]);
+    }
+
+    std::uint8_t byte()
+    {
+        const std::uint8_t b = peek();
+        ++m_pos;
+        return b;
+    }
+
+    std::string_view take(std::uint64_t count)
+    {
+        if (count > m_data.size() - m_pos)
+            throw ComponentStreamError("component stream ends early");
+        const std::string_view s = m_data.substr(m_pos, static_cast<std::size_t>(count));
+        m_pos += static_cast<std::size_t>(count);
+        return s;
+    }
+
+    std::string_view shortString() { return take(byte()); }
+
+    std::string_view longPayload(std::uint64_t unitSize)
+    {
+        const std::uint64_t count = readLittleEndian(take(4));
+        return take(count * unitSize);
+    }
+
+    void properties(int depth, Level level)
+    {
+        while (peek() != 0) {
+            const std::string_view name = shortString();
+            if (level == Level::Top)
+                m_sink.property(name, static_cast<VT>(peek()));
+            const ComponentScanValue v
+                = value(depth + 1, level == Level::Top ? Level::Item : Level::Inner);
+            if (level == Level::Item)
+                m_sink.itemProperty(name, v);
+        }
+        byte();
+    }
+
+    // `items`: where the items of a collection value stand.
+    ComponentScanValue value(int depth, Level items)
+    {
+        enterDepth(depth);
+        const std::uint8_t typeByte = byte();
+        if (typeByte > static_cast<std::uint8_t>(VT::Double))
+            throw ComponentStreamError("unknown value type in component stream");
+        ComponentScanValue v;
+        v.type = static_cast<VT>(typeByte);
+        switch (v.type) {
+        case VT::Null:
+            throw ComponentStreamError("list end where a value belongs");
+        case VT::Int8:
+        case VT::Int16:
+        case VT::Int32:
+        case VT::Int64: {
+            const int width = intWidth(v.type);
+            const std::uint64_t raw = readLittleEndian(take(static_cast<std::uint64_t>(width)));
+            const int shift = 64 - 8 * width;
+            v.integer = static_cast<std::int64_t>(raw << shift) >> shift;
+            return v;
+        }
+        case VT::String:
+        case VT::Ident:
+            v.payload = shortString();
+            return v;
+        case VT::LString:
+        case VT::Utf8String:
+        case VT::Binary:
+            v.payload = longPayload(1);
+            return v;
+        case VT::WString:
+            v.payload = longPayload(2);
+            return v;
+        case VT::False:
+        case VT::True:
+        case VT::Nil:
+            return v;
+        case VT::Extended:
+        case VT::Single:
+        case VT::Double:
+        case VT::Date:
+        case VT::Currency:
+            v.payload = take(realPayloadSize(v.type));
+            return v;
+        case VT::Set:
+            while (!shortString().empty()) {
+            }
+            return v;
+        case VT::List:
+            while (peek() != 0)
+                value(depth + 1, Level::Inner);
+            byte();
+            return v;
+        case VT::Collection:
+            while (peek() != 0) {
+                const auto next = static_cast<VT>(peek());
+                if (next == VT::Int8 || next == VT::Int16 || next == VT::Int32)
+                    value(depth + 1, Level::Inner);
+                if (byte() != static_cast<std::uint8_t>(VT::List))
+                    throw ComponentStreamError("collection item does not start with a list");
+                enterDepth(depth + 1);
+                if (items == Level::Item)
+                    m_sink.itemStart();
+                properties(depth + 1, items);
+            }
+            byte();
+            return v;
+        }
+        throw ComponentStreamError("unknown value type in component stream");
+    }
+
+    std::string_view m_data;
+    ComponentScanSink &m_sink;
+    std::size_t m_pos = 0;
+};
+
 class Writer final
 {
 public:
@@ -632,6 +795,14 @@ Component ComponentStream::read(std::string_view bytes)
         throw ComponentStreamError("no component stream signature");
     Parser parser(bytes.substr(kSignature.size()));
     return parser.component(0);
+}
+
+void ComponentStream::scan(std::string_view bytes, ComponentScanSink &sink)
+{
+    if (!hasSignature(bytes))
+        throw ComponentStreamError("no component stream signature");
+    Scanner scanner(bytes.substr(kSignature.size()), sink);
+    scanner.component(0);
 }
 
 std::string ComponentStream::write(const Component &component)

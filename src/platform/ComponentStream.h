@@ -135,6 +135,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One value as a scan reports it: its kind, the integer of the integer kinds and the payload of
+// the plain kinds (texts as the stream carries them); compound values carry only their kind.
+struct ComponentScanValue
+{
+    ComponentValueType type = ComponentValueType::Nil;
+    std::int64_t integer = 0;
+    std::string_view payload;
+};
+
+// Receives what a scan finds in the streamed component itself (its children are checked but
+// not reported): each property, and for a property holding a collection each item with the
+// item's properties. Every view points into the scanned bytes.
+class ComponentScanSink
+{
+public:
+    virtual ~ComponentScanSink() = default;
+    // Before the property's value is read.
+    virtual void property(std::string_view name, ComponentValueType type) = 0;
+    virtual void itemStart() = 0;
+    virtual void itemProperty(std::string_view name, const ComponentScanValue &value) = 0;
+};
+
 // Reads and writes the binary component streaming format ("TPF0", class name, name,
 // properties, children). Every length is checked against the bytes left and nesting is
 // limited, so hostile input only ever raises ComponentStreamError.
@@ -149,6 +171,9 @@ public:
     static bool hasSignature(std::string_view bytes);
     // The component after the signature; bytes behind it are ignored.
     static Component read(std::string_view bytes);
+    // Accepts and refuses exactly what read() does, but builds nothing: readers that take a few
+    // values from streams read again and again use it.
+    static void scan(std::string_view bytes, ComponentScanSink &sink);
     static std::string write(const Component &component);
 };
 

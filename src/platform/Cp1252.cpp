@@ -195,19 +195,45 @@ std::string Cp1252::lower(std::string_view text)
     return out;
 }
 
+namespace {
+
+// upper() of every byte: names are compared for every field and stream property passed.
+const std::array<unsigned char, 256> &upperBytes()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<std::size_t>(b)] = static_cast<unsigned char>(
+                Cp1252::upper(static_cast<char>(static_cast<unsigned char>(b))));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 bool Cp1252::sameText(std::string_view a, std::string_view b)
 {
-    // One byte per character both ways: texts of different lengths never match. Field lookups
-    // by name ask this for every field they pass.
-    return a.size() == b.size() && compareText(a, b) == 0;
+    // One byte per character both ways: texts of different lengths never match.
+    if (a.size() != b.size())
+        return false;
+    const auto &up = upperBytes();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y && up[x] != up[y])
+            return false;
+    }
+    return true;
 }
 
 int Cp1252::compareText(std::string_view a, std::string_view b)
 {
+    const auto &up = upperBytes();
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(upper(a[i]));
-        const auto y = static_cast<unsigned char>(upper(b[i]));
+        const auto x = up[static_cast<unsigned char>(a[i])];
+        const auto y = up[static_cast<unsigned char>(b[i])];
         if (x != y)
             return x < y ? -1 : 1;
     }

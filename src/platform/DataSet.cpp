@@ -299,7 +299,14 @@ bool DataSet::bookmarkValid(const Bookmark &bookmark) const
 bool DataSet::locate(std::string_view fieldName, std::string_view value, LocateOptions options)
 {
     checkBrowseMode();
-    const DataSetField &f = fieldByName(fieldName);
+    return locate(fieldByName(fieldName), value, options);
+}
+
+bool DataSet::locate(const DataSetField &f, std::string_view value, LocateOptions options)
+{
+    checkBrowseMode();
+    if (&f.dataSet() != this)
+        throw DataSetError("Feld '" + f.fieldName() + "' geh\xF6rt nicht zu dieser Datenmenge");
     FieldValue v;
     if (!fieldValueFromText(f.kind(), value, v))
         return false; // "abc" is no order number: no record has it
@@ -472,6 +479,13 @@ void DataSet::setOnFilterRecord(FilterRecordHandler handler)
     m_onFilterRecord = std::move(handler);
     if (m_filtered)
         reselect();
+}
+
+void DataSet::fireAfterScroll()
+{
+    // A copy: the handler may assign another one.
+    if (const AfterScrollHandler handler = m_onAfterScroll)
+        handler(*this);
 }
 
 const FilterExpression *DataSet::activeFilter() const

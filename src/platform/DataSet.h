@@ -146,6 +146,8 @@ public:
     // First record (in the current order, filter applied) whose field equals the value given
     // as text (converted to the field's kind); it becomes current. Unchanged when none.
     bool locate(std::string_view fieldName, std::string_view value, LocateOptions options = {});
+    // The same by a field of this data set, for callers that locate again and again.
+    bool locate(const DataSetField &field, std::string_view value, LocateOptions options = {});
 
     // Seek of a text key on the current index: exact makes the first record with that key
     // current and returns true; a soft seek also stops on the first record after the key (and
@@ -172,6 +174,15 @@ public:
     using FilterRecordHandler = std::function<bool(DataSet &)>;
     void setOnFilterRecord(FilterRecordHandler handler);
     bool hasFilterRecordHandler() const { return static_cast<bool>(m_onFilterRecord); }
+
+    // --- after-scroll event: what a form does once the data set came to rest on a record the
+    // user should see. Moves do not fire it themselves, so a walk over every record costs no
+    // call per record; whoever moved the set for the user fires it once at the end.
+    using AfterScrollHandler = std::function<void(DataSet &)>;
+    void setOnAfterScroll(AfterScrollHandler handler) { m_onAfterScroll = std::move(handler); }
+    bool hasAfterScrollHandler() const { return static_cast<bool>(m_onAfterScroll); }
+    // Runs the handler when one is assigned; its exceptions reach the caller.
+    void fireAfterScroll();
 
     // --- master/detail: this data set shows only the records whose `detailField` equals the
     // master's `masterField`, following the master as it moves. An empty master clears it.
@@ -343,6 +354,7 @@ private:
     std::unique_ptr<FilterExpression> m_filterExpr;
     bool m_filtered = false;
     FilterRecordHandler m_onFilterRecord;
+    AfterScrollHandler m_onAfterScroll;
 
     DataSet *m_master = nullptr;
     std::string m_masterField;

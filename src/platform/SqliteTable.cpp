@@ -124,6 +124,7 @@ void SqliteTable::setTableName(std::string_view name)
         throw DataSetError(
             "Der Tabellenname kann nur bei geschlossener Tabelle ge\xE4ndert werden");
     m_tableName = std::string(name);
+    m_readFailure.clear();
 }
 
 bool SqliteTable::exists() const
@@ -187,6 +188,7 @@ SqliteStatement &SqliteTable::rowsStatement(const std::string &tail) const
 void SqliteTable::forgetStatements()
 {
     m_windowStatements.fill(nullptr);
+    m_equalStatements.clear();
     m_insertStatements.fill(nullptr);
     m_rowsStatements.clear();
     m_selectList.clear();

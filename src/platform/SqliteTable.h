@@ -161,6 +161,11 @@ private:
     // walks and grids ask for the next window again and again.
     SqliteStatement &windowStatement(bool forward, Bound bound, bool nullKey, bool offset) const;
     void bindBound(SqliteStatement &st, int &index, Bound bound, const Row &from) const;
+    // Up to `limit` rows whose field equals `value`, in the current order: what fetch gives
+    // for that condition, with the statement prepared once per field when no filter or link
+    // applies (lookups by key come once per row of a search).
+    std::vector<Row> fetchEqual(int fieldIndex, const FieldValue &value, std::size_t limit) const;
+    const std::string &readFailure() const;
     SqliteStatement &insertStatement(const Record &buffer);
     SqlKey keyOf(const Record &values) const;
     void bind(SqliteStatement &st, int index, const Param &param) const;
@@ -253,6 +258,9 @@ private:
     mutable std::map<std::string, SqliteStatement *> m_rowsStatements;
     // Into m_statements: by direction, bound, empty key and offset.
     mutable std::array<SqliteStatement *, 32> m_windowStatements{};
+    // Into m_statements: the reads by one field's value, by field.
+    mutable std::map<int, SqliteStatement *> m_equalStatements;
+    mutable std::string m_readFailure;
     // Into m_statements: the insert with and without a value for the auto-increment field.
     std::array<SqliteStatement *, 2> m_insertStatements{};
     mutable Ranks m_ranks;

@@ -257,8 +257,7 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
             st->bindInt(n++, static_cast<std::int64_t>(batch));
             if (!handler && offset > 0)
                 st->bindInt(n++, static_cast<std::int64_t>(offset));
-            const std::string failure = "Tabelle '" + m_tableName + "' kann nicht gelesen werden";
-            while (st->step(failure) == SQLITE_ROW)
+            while (st->step(readFailure()) == SQLITE_ROW)
                 rows.push_back(readRow(st->get()));
         } // the read is closed before any handler runs
         if (!handler)
@@ -280,6 +279,42 @@ std::vector<SqliteTable::Row> SqliteTable::fetch(bool forward,
         cursor = rows.back();
         bound = forward ? Bound::After : Bound::Before;
     }
+}
+
+const std::string &SqliteTable::readFailure() const
+{
+    if (m_readFailure.empty())
+        m_readFailure = "Tabelle '" + m_tableName + "' kann nicht gelesen werden";
+    return m_readFailure;
+}
+
+std::vector<SqliteTable::Row>
+SqliteTable::fetchEqual(int fieldIndex, const FieldValue &value, std::size_t limit) const
+{
+    const auto condition = [&] {
+        Condition c;
+        c.sql = columnName(fieldIndex) + " = ?";
+        c.params.push_back(Param{fieldIndex, value, {}});
+        return c;
+    };
+    if (usesHandler() || activeFilter() || masterRange()) {
+        const Condition c = condition();
+        return fetch(true, Bound::None, nullptr, &c, limit);
+    }
+    checkActive();
+    SqliteStatement *&st = m_equalStatements[fieldIndex];
+    if (!st) {
+        const Condition c = condition();
+        const Condition all = where(false, {&c});
+        st = &rowsStatement(" FROM " + m_sqlTable + all.sql + orderBy(true) + " LIMIT ?");
+    }
+    std::vector<Row> rows;
+    SqliteStatement::Use use(*st);
+    bind(*st, 1, Param{fieldIndex, value, {}});
+    st->bindInt(2, static_cast<std::int64_t>(limit));
+    while (st->step(readFailure()) == SQLITE_ROW)
+        rows.push_back(readRow(st->get()));
+    return rows;
 }
 
 void SqliteTable::setWindow(std::vector<Row> rows, bool reversed)
@@ -829,8 +864,11 @@ bool SqliteTable::doLocate(int fieldIndex,
         c.sql = column + " = ?";
         c.params.push_back(Param{fieldIndex, wanted, {}});
     } else {
-        c.sql = column + " = ?";
-        c.params.push_back(Param{fieldIndex, value, {}});
+        auto rows = fetchEqual(fieldIndex, value, 1);
+        if (rows.empty())
+            return false;
+        setWindow(std::move(rows), false);
+        return true;
     }
     auto rows = fetch(true, Bound::None, nullptr, &c, 1);
     if (rows.empty())
@@ -846,10 +884,15 @@ bool SqliteTable::doSeek(std::string_view key, bool soft, bool &found)
     FieldValue v;
     if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
         return false;
-    Condition c;
-    c.sql = orderKey() + (soft ? " >= ?" : " = ?");
-    c.params.push_back(Param{m_indexField, v, {}});
-    auto rows = fetch(true, Bound::None, nullptr, &c, soft ? windowRows() : 1);
+    std::vector<Row> rows;
+    if (soft) {
+        Condition c;
+        c.sql = orderKey() + " >= ?";
+        c.params.push_back(Param{m_indexField, v, {}});
+        rows = fetch(true, Bound::None, nullptr, &c, windowRows());
+    } else {
+        rows = fetchEqual(m_indexField, v, 1);
+    }
     if (rows.empty())
         return false;
     found = FilterExpression::compare(rows.front().values[static_cast<std::size_t>(m_indexField)],

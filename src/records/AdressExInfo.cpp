@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace records {
 
@@ -67,26 +68,134 @@ int conditionIndex(std::string_view text)
     return -1;
 }
 
-// The text of the item's stored value; a property of the wrong kind makes the stream unreadable.
-bool readItem(const ComponentItem &item, TAdressExInfoData &data)
+bool isTextKind(platform::ComponentValueType kind)
 {
-    for (const ComponentProperty &p : item.properties) {
-        if (platform::Cp1252::sameText(p.name, "SimpleData")) {
-            const auto text = p.value.toText();
-            if (!text)
-                return false;
-            data.SimpleData = *text;
-        } else if (platform::Cp1252::sameText(p.name, "DataType")) {
-            const auto v = p.value.toInteger();
-            if (!v || *v < INT32_MIN || *v > INT32_MAX)
-                return false;
-            data.DataType = static_cast<int>(*v);
+    using VT = platform::ComponentValueType;
+    return kind == VT::String || kind == VT::LString || kind == VT::Utf8String
+           || kind == VT::WString;
+}
+
+bool isIntegerKind(platform::ComponentValueType kind)
+{
+    using VT = platform::ComponentValueType;
+    return kind == VT::Int8 || kind == VT::Int16 || kind == VT::Int32 || kind == VT::Int64;
+}
+
+// One item as the stream holds it; its text still in the stream's own form.
+struct RawItem
+{
+    platform::ComponentValueType textKind = platform::ComponentValueType::String;
+    std::string_view text;
+    int code = 0;
+};
+
+std::string itemText(const RawItem &item)
+{
+    using VT = platform::ComponentValueType;
+    if (item.textKind == VT::String || item.textKind == VT::LString)
+        return std::string(item.text);
+    return ComponentValue::raw(item.textKind, std::string(item.text)).toText().value_or("");
+}
+
+// Takes the items of the collection and checks what the item classes accept: the collection
+// property only, and items of a text "SimpleData" and an integer "DataType". The stream is
+// scanned, not built: addresses are read for every row of a search.
+class ItemScan : public platform::ComponentScanSink
+{
+public:
+    // False when the stream holds something the item classes do not have.
+    bool accepted() const { return m_accepted; }
+    // Hands on the last item; call once after the scan.
+    void finish()
+    {
+        if (m_inItem)
+            take(m_item);
+        m_inItem = false;
+    }
+
+    void property(std::string_view name, platform::ComponentValueType type) override
+    {
+        if (!platform::Cp1252::sameText(name, kCollectionProperty)
+            || type != platform::ComponentValueType::Collection)
+            m_accepted = false;
+    }
+    void itemStart() override
+    {
+        finish();
+        m_item = RawItem();
+        m_inItem = true;
+    }
+    void itemProperty(std::string_view name, const platform::ComponentScanValue &value) override
+    {
+        if (!m_accepted)
+            return;
+        if (platform::Cp1252::sameText(name, "SimpleData")) {
+            if (!isTextKind(value.type)) {
+                m_accepted = false;
+                return;
+            }
+            m_item.textKind = value.type;
+            m_item.text = value.payload;
+        } else if (platform::Cp1252::sameText(name, "DataType")) {
+            if (!isIntegerKind(value.type) || value.integer < INT32_MIN
+                || value.integer > INT32_MAX) {
+                m_accepted = false;
+                return;
+            }
+            m_item.code = static_cast<int>(value.integer);
         } else {
-            return false;
+            m_accepted = false;
         }
     }
-    return true;
+
+protected:
+    virtual void take(const RawItem &item) = 0;
+
+private:
+    RawItem m_item;
+    bool m_inItem = false;
+    bool m_accepted = true;
+};
+
+// Scans `stream` into `scan`; false when it is damaged or not accepted.
+bool scanItems(std::string_view stream, ItemScan &scan)
+{
+    try {
+        platform::ComponentStream::scan(stream, scan);
+        scan.finish();
+        return scan.accepted();
+    } catch (const platform::ComponentStreamError &e) {
+        qCWarning(lcRecords) << "The component stream of the extended address data is damaged:"
+                             << platform::exceptionText(e);
+        return false;
+    }
 }
+
+class AllItems final : public ItemScan
+{
+public:
+    std::vector<TAdressExInfoData> items;
+
+protected:
+    void take(const RawItem &item) override { items.push_back({itemText(item), item.code}); }
+};
+
+// Only what a delivery address needs: were there items, and the last delivery address item
+// (applying the items in order lets the last one win).
+class DeliveryItem final : public ItemScan
+{
+public:
+    bool any = false;
+    std::optional<RawItem> address;
+
+protected:
+    void take(const RawItem &item) override
+    {
+        any = true;
+        if (item.code == aeLieferanschrift)
+            address = item;
+    }
+};
 
 } // namespace
 
@@ -113,27 +222,25 @@ bool ReadAdressExInfoItems(std::string_view stream, std::vector<TAdressExInfoDat
     items.clear();
     if (stream.empty())
         return true;
-    try {
-        const Component c = ComponentStream::read(stream);
-        std::vector<TAdressExInfoData> read;
-        for (const ComponentProperty &p : c.properties) {
-            if (!platform::Cp1252::sameText(p.name, kCollectionProperty)
-                || p.value.type() != platform::ComponentValueType::Collection)
-                return false;
-            for (const ComponentItem &item : p.value.items()) {
-                TAdressExInfoData data;
-                if (!readItem(item, data))
-                    return false;
-                read.push_back(std::move(data));
-            }
-        }
-        items = std::move(read);
-        return true;
-    } catch (const platform::ComponentStreamError &e) {
-        qCWarning(lcRecords) << "The component stream of the extended address data is damaged:"
-                             << platform::exceptionText(e);
+    AllItems scan;
+    if (!scanItems(stream, scan))
         return false;
-    }
+    items = std::move(scan.items);
+    return true;
+}
+
+DeliveryAddressInfo ReadDeliveryAddressInfo(std::string_view stream)
+{
+    DeliveryAddressInfo info;
+    if (stream.empty())
+        return info;
+    DeliveryItem scan;
+    if (!scanItems(stream, scan))
+        return info;
+    info.hasItems = scan.any;
+    if (scan.address)
+        info.address.LoadFromText(itemText(*scan.address));
+    return info;
 }
 
 std::string WriteAdressExInfoItems(const std::vector<TAdressExInfoData> &items)
@@ -172,6 +279,37 @@ void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info)
         // Whatever was read stays; at worst the cleared values.
         qCWarning(lcRecords) << "Loading the extended address data from field EXTB failed:"
                              << platform::exceptionText(e);
+    }
+}
+
+DeliveryAddressInfo LoadDeliveryAddressInfo(platform::DataSet &dataSet)
+{
+    try {
+        if (auto *table = dynamic_cast<platform::SqliteTable *>(&dataSet))
+            return ReadStoredDeliveryAddressInfo(core::ReadAdsFieldRaw(*table, "EXTB"));
+        platform::MemoryStream stream;
+        core::LoadCompressedBlob(dataSet, "EXTB", stream);
+        return ReadDeliveryAddressInfo(stream.bytes());
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Loading the delivery address from field EXTB failed:"
+                             << platform::exceptionText(e);
+        return {};
+    }
+}
+
+DeliveryAddressInfo ReadStoredDeliveryAddressInfo(std::string_view stored)
+{
+    try {
+        // As ReadCompressedAdsField inflates it: zlib only, nothing read is no data.
+        if (stored.empty())
+            return {};
+        const std::string stream
+            = core::InflateToBuffer(stored.data(), stored.size(), stored.size() + 2048);
+        return ReadDeliveryAddressInfo(stream);
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Loading the delivery address from field EXTB failed:"
+                             << platform::exceptionText(e);
+        return {};
     }
 }
 

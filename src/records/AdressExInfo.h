@@ -196,6 +196,21 @@ public:
 // when compressed, else taken as stored. Failures are swallowed.
 void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info);
 
+// What a shipping row reads of an "EXTB": whether it holds any item, and the delivery address
+// as a new TAdressExInfo holds it after loading the same stream.
+struct DeliveryAddressInfo
+{
+    bool hasItems = false;
+    TLieferAnschrift address;
+};
+// The same as LoadAdressExInfo followed by reading Items() and Lieferanschrift, decoding
+// nothing else.
+DeliveryAddressInfo LoadDeliveryAddressInfo(platform::DataSet &dataSet);
+// From the bytes a table of the suite's database stores in "EXTB" (zlib).
+DeliveryAddressInfo ReadStoredDeliveryAddressInfo(std::string_view stored);
+// From the inflated component stream.
+DeliveryAddressInfo ReadDeliveryAddressInfo(std::string_view stream);
+
 // Parses the items of a stored "EXTB" component stream. Returns false (and no items) for a
 // stream that is damaged or holds a property the item classes do not have.
 bool ReadAdressExInfoItems(std::string_view stream, std::vector<TAdressExInfoData> &items);

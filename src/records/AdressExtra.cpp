@@ -16,6 +16,18 @@ std::uint8_t g_displayIndex = 21;
 
 void TAdressExObject::LoadFromDataSet(platform::DataSet &dataSet)
 {
+    LoadFromMemoField(dataSet);
+    try {
+        TimeStamp = core::DecodeStampDateTime(dataSet.fieldByName("adr_47_").asString());
+    } catch (const std::exception &e) {
+        qCWarning(lcRecords) << "Reading the time stamp from field adr_47_ failed:"
+                             << platform::exceptionText(e);
+        TimeStamp = 0;
+    }
+}
+
+void TAdressExObject::LoadFromMemoField(platform::DataSet &dataSet)
+{
     try {
         platform::MemoryStream memo;
         core::LoadCompressedBlob(dataSet, "MEMO", memo);
@@ -24,13 +36,6 @@ void TAdressExObject::LoadFromDataSet(platform::DataSet &dataSet)
         qCWarning(lcRecords) << "Loading the extra address values from field MEMO failed:"
                              << platform::exceptionText(e);
         m_values.fill(std::string());
-    }
-    try {
-        TimeStamp = core::DecodeStampDateTime(dataSet.fieldByName("adr_47_").asString());
-    } catch (const std::exception &e) {
-        qCWarning(lcRecords) << "Reading the time stamp from field adr_47_ failed:"
-                             << platform::exceptionText(e);
-        TimeStamp = 0;
     }
 }
 

@@ -25,6 +25,8 @@ public:
     // Reads "MEMO" (inflated when compressed) and the time stamp "adr_47_" of the current
     // record; a memo that cannot be read gives 21 empty values, a bad stamp the time 0.
     virtual void LoadFromDataSet(platform::DataSet &dataSet);
+    // The values alone, as LoadFromDataSet reads them; the time stamp stays as it is.
+    void LoadFromMemoField(platform::DataSet &dataSet);
     // The whole memo of the current record without its CR LF pairs; empty on failure.
     virtual std::string GetMemoText(platform::DataSet &dataSet);
 

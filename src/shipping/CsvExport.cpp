@@ -144,8 +144,28 @@ void appendField(std::string &line, std::string_view text)
     appendQuoted(line, text);
 }
 
+// Whether cleaning can change the cell: a CR, or a suffix right behind a digit, where every
+// removal starts. One pass over the cell instead of one per rule, since most cells hold
+// neither.
+bool mayNeedCleaning(std::string_view cell, std::string_view sign, std::string_view secondCaption)
+{
+    const auto startsAt = [&](std::size_t i, std::string_view suffix) {
+        return !suffix.empty() && asciiUpper(cell[i]) == asciiUpper(suffix[0])
+               && matchesAt(cell, i, suffix);
+    };
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] == '\r')
+            return true;
+        if (i > 0 && isDigit(cell[i - 1]) && (startsAt(i, sign) || startsAt(i, secondCaption)))
+            return true;
+    }
+    return false;
+}
+
 void cleanCell(std::string &cell, std::string_view sign, std::string_view secondCaption)
 {
+    if (!mayNeedCleaning(cell, sign, secondCaption))
+        return;
     removeAmountSuffix(cell, sign);
     removeAmountSuffix(cell, secondCaption);
     replaceLineBreaks(cell);

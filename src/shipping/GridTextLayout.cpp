@@ -16,6 +16,7 @@
 #include "shipping/Logging.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <iterator>
@@ -157,6 +158,22 @@ std::string withTime(std::string text, double value)
         text += " " + platform::FormatDateTime("hh:nn", value);
     return text;
 }
+
+// The names kindOrders has a rule for, besides the info fields: every other column of an
+// order list keeps its text, which the providers tell once per column.
+constexpr std::array<std::string_view, 13> kOrderRuleNames = {"CAPTION",
+                                                              "PARENTNAME",
+                                                              "PARENTTYPE",
+                                                              "ZZD",
+                                                              "STATUSTEXT",
+                                                              "GZS",
+                                                              "MS",
+                                                              "LEVEL",
+                                                              "MD",
+                                                              "WW_NETTO",
+                                                              "WW_BRUTTO",
+                                                              "OPEN_",
+                                                              "STATUS"};
 
 void kindOrders(platform::DataSet *ds,
                 platform::DataSetField *field,
@@ -426,20 +443,44 @@ void TSimpleGridTextLayoutMethode::GetCellText(platform::DataSet *,
                                                platform::DataSetField *field,
                                                std::string &text)
 {
-    // Asked once per cell: the upper-cased names are kept per field.
-    const std::string *upperName = &m_noName;
-    if (field) {
-        auto it = std::find_if(m_names.begin(), m_names.end(), [&](const CachedName &c) {
-            return c.field == field && c.name == field->fieldName();
-        });
-        if (it == m_names.end()) {
-            m_names.push_back(
-                {field, field->fieldName(), platform::Cp1252::upper(field->fieldName())});
-            it = std::prev(m_names.end());
-        }
-        upperName = &it->upperName;
+    // Asked once per cell: the upper-cased names, and whether the kind's rules leave the
+    // column's text alone, are kept per field.
+    if (!field) {
+        if (!KindKeepsText(Kind, m_noName))
+            formatCellText(DataSet, field, m_noName, text, Kind, false, false, false);
+        return;
     }
-    formatCellText(DataSet, field, *upperName, text, Kind, false, false, false);
+    auto it = std::find_if(m_names.begin(), m_names.end(), [&](const CachedName &c) {
+        return c.field == field && c.name == field->fieldName();
+    });
+    if (it == m_names.end()) {
+        m_names.push_back({field, field->fieldName(), platform::Cp1252::upper(field->fieldName())});
+        it = std::prev(m_names.end());
+    }
+    if (it->kind != Kind) {
+        it->kind = Kind;
+        it->keeps = KindKeepsText(Kind, it->upperName);
+    }
+    if (!it->keeps)
+        formatCellText(DataSet, field, it->upperName, text, Kind, false, false, false);
+}
+
+bool KindKeepsText(int kind, std::string_view upperName)
+{
+    switch (kind) {
+    case GridKindNotes:
+    case GridKindOrderLines:
+    case GridKindReminders:
+    case GridKindTasks:
+    case GridKindBookings:
+        return false;
+    case GridKindOrders:
+        return !IsInfoField(upperName)
+               && std::find(kOrderRuleNames.begin(), kOrderRuleNames.end(), upperName)
+                      == kOrderRuleNames.end();
+    default:
+        return true;
+    }
 }
 
 void FormatGridCellText(platform::DataSet *dataSet,

@@ -66,6 +66,8 @@ private:
         const platform::DataSetField *field;
         std::string name;
         std::string upperName;
+        int kind = -1; // the kind `keeps` was told for
+        bool keeps = false;
     };
     std::vector<CachedName> m_names;
     const std::string m_noName;
@@ -83,6 +85,9 @@ void FormatGridCellText(platform::DataSet *dataSet,
                         bool secondCurrency,
                         bool cut);
 
+// True when the rules of the grid kind leave every text of a column of that upper-cased name
+// as it is, whatever the row: a provider then skips them for the column.
+bool KindKeepsText(int kind, std::string_view upperName);
 // "," and the amount mask of the currency setup with `manyDecimals`, else two decimals.
 std::string AmountMask(bool manyDecimals);
 // Name occurs in "INFO1-INFO2-...-INFO10" (an empty name does not).

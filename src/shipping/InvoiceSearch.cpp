@@ -2,6 +2,7 @@
 
 #include "core/DateParsing.h"
 #include "core/UiServices.h"
+#include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "platform/SqliteConnection.h"
@@ -196,8 +197,14 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
 {
     platform::SqliteTable &orders = tables.orders;
     platform::SqliteTable &link = tables.ordersLink;
-    orders.setIndexName("ID_ORDER");
-    link.setIndexName("ID");
+    // Choosing the index again would read the table's first rows and prepare its reads anew;
+    // the walk and the lookups position the tables themselves.
+    const auto useIndex = [](platform::SqliteTable &table, std::string_view name) {
+        if (!platform::Cp1252::sameText(table.indexName(), name))
+            table.setIndexName(name);
+    };
+    useIndex(orders, "ID_ORDER");
+    useIndex(link, "ID");
     WalkWindow window(orders);
 
     // Records outside the number range fail the range test anyway: the walk goes straight to

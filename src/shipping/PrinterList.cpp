@@ -1,7 +1,7 @@
 #include "shipping/PrinterList.h"
 
+#include "platform/PrinterSource.h"
 #include "shipping/Logging.h"
-#include "shipping/PrinterSource.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -105,7 +105,7 @@ int TPrinterMailbox::WaitForPost(int seen, int milliseconds)
 }
 
 TPrinterEnumJob::TPrinterEnumJob(QObject *window,
-                                 std::shared_ptr<TPrinterSource> source,
+                                 std::shared_ptr<platform::TPrinterSource> source,
                                  std::shared_ptr<TPrinterMailbox> mailbox)
     : m_window(window)
     , m_source(std::move(source))
@@ -118,7 +118,7 @@ void TPrinterEnumJob::Execute()
         for (const std::string &name : m_source->PrinterNames()) {
             auto record = std::make_unique<TXPrinter>();
             record->PrinterName = name;
-            for (TPrinterBin &bin : m_source->Bins(name)) {
+            for (platform::TPrinterBin &bin : m_source->Bins(name)) {
                 record->BinNames.push_back(std::move(bin.Name));
                 record->BinKeywords.push_back(std::move(bin.Keywords));
             }
@@ -135,7 +135,7 @@ void TPrinterEnumJob::Execute()
     m_mailbox->Signal();
 }
 
-TXPrinters::TXPrinters(std::shared_ptr<TPrinterSource> source)
+TXPrinters::TXPrinters(std::shared_ptr<platform::TPrinterSource> source)
     : m_source(std::move(source))
     , m_mailbox(std::make_shared<TPrinterMailbox>())
     , m_window(std::make_unique<PrinterListWindow>(
@@ -208,7 +208,7 @@ void TXPrinters::WaitUntilComplete()
 
 TXPrinters &XPrinters()
 {
-    static TXPrinters list(std::make_shared<TSystemPrinterSource>());
+    static TXPrinters list(std::make_shared<platform::TSystemPrinterSource>());
     return list;
 }
 

@@ -12,9 +12,11 @@
 
 class QObject;
 
-namespace shipping {
-
+namespace platform {
 class TPrinterSource;
+}
+
+namespace shipping {
 
 // The message that carries the enumeration's records to the list: wParam a record (lParam 0),
 // or lParam 1 at the end.
@@ -61,13 +63,13 @@ class TPrinterEnumJob final : public core::TWorkerThreadJob
 {
 public:
     TPrinterEnumJob(QObject *window,
-                    std::shared_ptr<TPrinterSource> source,
+                    std::shared_ptr<platform::TPrinterSource> source,
                     std::shared_ptr<TPrinterMailbox> mailbox);
     void Execute() override;
 
 private:
     QObject *m_window;
-    std::shared_ptr<TPrinterSource> m_source;
+    std::shared_ptr<platform::TPrinterSource> m_source;
     std::shared_ptr<TPrinterMailbox> m_mailbox;
 };
 
@@ -77,7 +79,7 @@ private:
 class TXPrinters final
 {
 public:
-    explicit TXPrinters(std::shared_ptr<TPrinterSource> source);
+    explicit TXPrinters(std::shared_ptr<platform::TPrinterSource> source);
     // Drops records still on their way and waits for a running enumeration to end.
     ~TXPrinters();
     TXPrinters(const TXPrinters &) = delete;
@@ -103,7 +105,7 @@ public:
 private:
     void WindowProc(platform::Message &message);
 
-    std::shared_ptr<TPrinterSource> m_source;
+    std::shared_ptr<platform::TPrinterSource> m_source;
     std::shared_ptr<TPrinterMailbox> m_mailbox;
     std::vector<TXPrinter> m_items;
     bool m_destroying = false;

@@ -3,15 +3,21 @@
 #include "core/TextUtils.h"
 #include "platform/DataSet.h"
 #include "platform/FormatFloat.h"
+#include "platform/SqliteTable.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
 #include "records/Countries.h"
 #include "records/Macros.h"
 #include "records/TrimText.h"
 #include "records/Weights.h"
+#include "shipping/Logging.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <variant>
 
 namespace shipping {
 
@@ -91,11 +97,97 @@ std::string ContactName(std::string_view lastName, std::string_view firstName)
     return name;
 }
 
+namespace {
+
+// The bytes of a field of the current record as a reader gets them: the key under which its
+// results are kept. `table`: the reader takes a table's field raw, as stored in the file.
+class StoredBytes final
+{
+public:
+    StoredBytes(const platform::DataSetField &field, platform::SqliteTable *table)
+    {
+        const auto *held = std::get_if<std::string>(&field.value());
+        // A table's blob field holds the stored bytes as they are (an empty one none); a memo
+        // may have been stored as text and converted.
+        const bool asHeld = !table || field.kind() == FieldKind::Blob;
+        if (held && asHeld)
+            m_view = *held;
+        else if (asHeld && field.isNull())
+            m_view = {};
+        else if (table)
+            m_view = m_owned = table->readFieldRaw(field.fieldName()).bytes;
+        else
+            m_view = m_owned = field.asBytes();
+    }
+    // The view may point into the object itself.
+    StoredBytes(const StoredBytes &) = delete;
+    StoredBytes &operator=(const StoredBytes &) = delete;
+    std::string_view view() const { return m_view; }
+
+private:
+    std::string m_owned;
+    std::string_view m_view;
+};
+
+// Results by the bytes they were decoded from, so they cannot go stale: a record changed by
+// another program brings other bytes. Bounded, since a search may meet every address.
+template<class Value>
+class ResultsByBytes final
+{
+public:
+    template<class Decode>
+    const Value &get(std::string_view bytes, Decode &&decode)
+    {
+        const auto it = m_map.find(bytes);
+        if (it != m_map.end())
+            return it->second;
+        if (m_map.size() >= kMaxEntries)
+            m_map.clear();
+        return m_map.emplace(std::string(bytes), decode()).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 4096;
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const
+        {
+            return std::hash<std::string_view>()(s);
+        }
+    };
+    std::unordered_map<std::string, Value, Hash, std::equal_to<>> m_map;
+};
+
+} // namespace
+
+// The two extra values a row shows.
+struct ShippingRowBuilder::ContactValues
+{
+    std::string telephone;
+    std::string mail;
+};
+
+// The extended data and extra values decoded so far.
+struct ShippingRowBuilder::Caches
+{
+    // Tables of the suite's database read EXTB as zlib only, other data sets as stored too:
+    // the same bytes decode differently.
+    struct Deliveries
+    {
+        ResultsByBytes<records::DeliveryAddressInfo> table, other;
+    };
+    // Apart, so that looking up the customer never drops the source's entry still in use.
+    Deliveries sources, customers;
+    ResultsByBytes<ContactValues> contacts;
+};
+
 // The fields a row reads from a document (the source or the invoice).
 struct ShippingRowBuilder::DocumentFields
 {
     explicit DocumentFields(platform::DataSet &document)
         : dataSet(&document)
+        , isTable(dynamic_cast<platform::SqliteTable *>(&document) != nullptr)
         , number(document.fieldByName("ID_ORDER"))
         , id(document.fieldByName("ID"))
         , addressId(document.fieldByName("AdressID"))
@@ -103,6 +195,7 @@ struct ShippingRowBuilder::DocumentFields
         , caption(document.fieldByName("Caption"))
         , status(document.fieldByName("STATUS"))
         , open(document.fieldByName("OPEN_"))
+        , extb(document.findField("EXTB"))
     {
         for (int i = 0; i < 10; ++i)
             info[static_cast<std::size_t>(i)]
@@ -110,7 +203,9 @@ struct ShippingRowBuilder::DocumentFields
     }
 
     platform::DataSet *dataSet;
+    bool isTable;
     platform::DataSetField &number, &id, &addressId, &date, &caption, &status, &open;
+    platform::DataSetField *extb;
     std::array<platform::DataSetField *, 10> info{};
 };
 
@@ -118,7 +213,11 @@ struct ShippingRowBuilder::DocumentFields
 struct ShippingRowBuilder::Fields
 {
     Fields(platform::DataSet &adr, platform::DataSet &km)
-        : abt(adr.fieldByName("Abt"))
+        : isTable(dynamic_cast<platform::SqliteTable *>(&adr) != nullptr)
+        , id(adr.fieldByName("ID"))
+        , memo(adr.findField("MEMO"))
+        , extb(adr.findField("EXTB"))
+        , abt(adr.fieldByName("Abt"))
         , strasse(adr.fieldByName("Strasse"))
         , vname(adr.fieldByName("VName"))
         , nname(adr.fieldByName("NName"))
@@ -151,6 +250,9 @@ struct ShippingRowBuilder::Fields
             rowInfo[static_cast<std::size_t>(i)] = &km.fieldByName("INFO" + std::to_string(i + 1));
     }
 
+    bool isTable;
+    platform::DataSetField &id;
+    platform::DataSetField *memo, *extb;
     platform::DataSetField &abt, &strasse, &vname, &nname, &plz, &ort, &countryKey, &countryName,
         &knr;
     platform::DataSetField &rowId, &rowAddressId, &rowFirm, &rowStreet, &rowFirstName, &rowLastName,
@@ -167,6 +269,7 @@ ShippingRowBuilder::ShippingRowBuilder(platform::DataSet &adr,
     , m_km(km)
     , m_options(std::move(options))
     , m_fields(std::make_unique<Fields>(adr, km))
+    , m_caches(std::make_unique<Caches>())
 {}
 
 ShippingRowBuilder::~ShippingRowBuilder() = default;
@@ -189,15 +292,10 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
     Fields &f = *m_fields;
 
     const std::string addressId = src.addressId.asString();
-    if (addressId.empty() || !m_adr.locate("ID", addressId))
+    if (addressId.empty() || !m_adr.locate(f.id, addressId))
         return false;
 
-    records::TAdressExInfo customerInfo;
-    records::LoadAdressExInfo(m_adr, customerInfo);
-    records::TAdressExObject extra;
-    extra.LoadFromDataSet(m_adr);
-    records::TAdressExInfo sourceInfo;
-    records::LoadAdressExInfo(source, sourceInfo);
+    const records::DeliveryAddressInfo &sourceInfo = delivery(source, src.isTable, src.extb, false);
 
     m_km.append();
     try {
@@ -214,9 +312,9 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
         // A document carries its own delivery address (inherited from the customer and perhaps
         // changed for this order): its flag and values decide. The customer's counts only for
         // a document without extended address data.
-        const records::TLieferAnschrift &delivery = sourceInfo.Items().empty()
-                                                        ? customerInfo.Lieferanschrift
-                                                        : sourceInfo.Lieferanschrift;
+        const records::TLieferAnschrift &delivery
+            = sourceInfo.hasItems ? sourceInfo.address
+                                  : this->delivery(m_adr, f.isTable, f.extb, true).address;
         if (delivery.Use) {
             f.rowFirm.setAsString(firmLine(delivery.Abt));
             f.rowStreet.setAsString(delivery.Strasse);
@@ -242,8 +340,9 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
             f.rowContact.setAsString(ContactName(lastName, firstName));
         }
 
-        f.rowTelephone.setAsString(extra.GetValue(m_options.telIndex));
-        f.rowMail.setAsString(extra.GetValue(m_options.mailIndex));
+        const ContactValues &contact = contactValues();
+        f.rowTelephone.setAsString(contact.telephone);
+        f.rowMail.setAsString(contact.mail);
 
         const std::int64_t status = inv.status.isNull() ? 0 : inv.status.asInteger();
         f.rowAmount.setAsString(
@@ -262,6 +361,59 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
         throw;
     }
     return true;
+}
+
+const records::DeliveryAddressInfo &ShippingRowBuilder::delivery(platform::DataSet &dataSet,
+                                                                 bool isTable,
+                                                                 platform::DataSetField *extb,
+                                                                 bool customer)
+{
+    static const records::DeliveryAddressInfo none;
+    // Without the field the reader finds nothing to read.
+    if (!extb)
+        return none;
+    auto *table = isTable ? static_cast<platform::SqliteTable *>(&dataSet) : nullptr;
+    std::optional<StoredBytes> read;
+    try {
+        read.emplace(*extb, table);
+    } catch (const std::exception &e) {
+        // As the reader of the extended data does: what cannot be read is no data.
+        qCWarning(lcShipping) << "Reading the extended address data from field EXTB failed:"
+                              << platform::exceptionText(e);
+        return none;
+    }
+    const StoredBytes &stored = *read;
+    auto &cache = customer ? m_caches->customers : m_caches->sources;
+    if (table) {
+        return cache.table.get(
+            stored.view(), [&] { return records::ReadStoredDeliveryAddressInfo(stored.view()); });
+    }
+    return cache.other.get(stored.view(),
+                           [&] { return records::LoadDeliveryAddressInfo(dataSet); });
+}
+
+const ShippingRowBuilder::ContactValues &ShippingRowBuilder::contactValues()
+{
+    static const ContactValues none;
+    if (!m_fields->memo)
+        return none;
+    // The memo is read through the data set's own value.
+    std::optional<StoredBytes> read;
+    try {
+        read.emplace(*m_fields->memo, nullptr);
+    } catch (const std::exception &e) {
+        // As the reader of the extra values does: they stay empty.
+        qCWarning(lcShipping) << "Reading the extra address values from field MEMO failed:"
+                              << platform::exceptionText(e);
+        return none;
+    }
+    const StoredBytes &stored = *read;
+    return m_caches->contacts.get(stored.view(), [&] {
+        records::TAdressExObject extra;
+        extra.LoadFromMemoField(m_adr);
+        return ContactValues{extra.GetValue(m_options.telIndex),
+                             extra.GetValue(m_options.mailIndex)};
+    });
 }
 
 bool AddShippingRow(platform::DataSet &source,

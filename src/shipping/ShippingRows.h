@@ -12,6 +12,10 @@ namespace platform {
 class DataSet;
 }
 
+namespace records {
+struct DeliveryAddressInfo;
+}
+
 namespace shipping {
 
 // The module keys that every shipping row takes: which extra address values hold telephone and
@@ -44,12 +48,23 @@ public:
 private:
     struct DocumentFields;
     struct Fields;
+    struct Caches;
+    struct ContactValues;
     const DocumentFields &documentFields(platform::DataSet &document);
+    // The delivery address part of the current record's extended data (of the customer or
+    // of the source document).
+    const records::DeliveryAddressInfo &
+    delivery(platform::DataSet &dataSet, bool isTable, platform::DataSetField *extb, bool customer);
+    // Telephone and e-mail of the current customer.
+    const ContactValues &contactValues();
 
     platform::DataSet &m_adr;
     platform::DataSet &m_km;
     ShippingRowOptions m_options;
     std::unique_ptr<Fields> m_fields;
+    // Within one builder: a customer on many invoices, or documents inheriting the same
+    // delivery address, are decoded once.
+    std::unique_ptr<Caches> m_caches;
 };
 
 // Appends one row for `source` (a delivery note or the invoice itself) to `km`, the invoice

@@ -1,7 +1,9 @@
 #include "core/ShellJobs.h"
 
 #include "core/ProgramFolders.h"
+#include "support/CaseNames.h"
 #include "support/EchoArgs.h"
+#include "support/EnvScope.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,34 @@ TEST_F(ShellJobsTest, CancelledChoiceOpensNothing)
     EXPECT_FALSE(std::filesystem::exists(core::OpenWithListFile()));
 }
 
+TEST_F(ShellJobsTest, WorkingFolderIsTheStartedProgramsCurrentFolder)
+{
+    struct Case
+    {
+        const char *name;
+        std::string folder; // "" for none
+        std::string expected;
+    };
+    std::filesystem::create_directories(dir.file("DIC"));
+    const std::string own = std::filesystem::current_path().string();
+    const Case cases[] = {
+        {"with a folder", dir.file("DIC/"), dir.file("DIC")},
+        {"without one", "", own},
+    };
+    ::setenv("ECHO_ARGS_CWD_OUT", dir.file("cwd").c_str(), 1);
+    for (const Case &c : cases) {
+        std::filesystem::remove(dir.file("args"));
+        std::filesystem::remove(dir.file("cwd"));
+        const std::string doc = dir.file("DIC/German.txt");
+        EXPECT_FALSE(core::ShellOpenFile("open", doc, false, c.folder)) << c.name;
+        EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc})) << c.name;
+        EXPECT_EQ(testsupport::readFileBytes(dir.file("cwd")),
+                  std::filesystem::canonical(c.expected).string())
+            << c.name;
+    }
+    ::unsetenv("ECHO_ARGS_CWD_OUT");
+}
+
 TEST_F(ShellJobsTest, WithoutAskingNobodyIsAsked)
 {
     bool asked = false;
@@ -178,5 +208,81 @@ TEST_F(ShellJobsTest, WithoutAskingNobodyIsAsked)
     EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc}));
     EXPECT_FALSE(asked);
 }
+
+// The desktop's association in private folders: a desktop entry for PDF files and, unless a
+// case says otherwise, its default in the user's configuration.
+struct AssociationCase
+{
+    const char *name;
+    const char *fileName;
+    const char *content;
+    const char *exec;
+    bool withDefault;    // the entry claims the type and is its default
+    const char *program; // relative to the test folder unless it starts with "/"
+};
+
+const AssociationCase AssociationCases[] = {
+    {"pdf content",
+     "doc.pdf",
+     "%PDF-1.4\n",
+     "\"/opt/Tarvo Leser/leser\" --print %f",
+     true,
+     "/opt/Tarvo Leser/leser"},
+    {"empty probe file named by its extension",
+     "test.PDF",
+     "",
+     "/opt/leser %U",
+     true,
+     "/opt/leser"},
+    {"program found in PATH", "doc.pdf", "%PDF-1.4\n", "tarvo-leser %f", true, "bin/tarvo-leser"},
+    {"no program for the type", "doc.pdf", "%PDF-1.4\n", "/opt/leser %f", false, ""},
+};
+
+class AssociatedProgramTest : public ::testing::TestWithParam<AssociationCase>
+{
+protected:
+    TempDir dir;
+    testsupport::EnvScope dataHome{"XDG_DATA_HOME", dir.file("data")};
+    testsupport::EnvScope dataDirs{"XDG_DATA_DIRS", dir.file("data")};
+    testsupport::EnvScope configHome{"XDG_CONFIG_HOME", dir.file("config")};
+    testsupport::EnvScope configDirs{"XDG_CONFIG_DIRS", dir.file("config")};
+    testsupport::EnvScope path{
+        "PATH", dir.file("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};
+};
+
+TEST_P(AssociatedProgramTest, NamesTheProgramOfTheDefaultDesktopEntry)
+{
+    const AssociationCase &c = GetParam();
+    std::filesystem::create_directories(dir.file("data/applications"));
+    // The system's type database, without the system's applications.
+    if (std::filesystem::exists("/usr/share/mime"))
+        std::filesystem::create_directory_symlink("/usr/share/mime", dir.file("data/mime"));
+    std::filesystem::create_directories(dir.file("config"));
+    std::filesystem::create_directories(dir.file("bin"));
+    testsupport::writeFileBytes(dir.file("data/applications/tarvo-leser.desktop"),
+                                std::string("[Desktop Entry]\nType=Application\nName=Leser\n"
+                                            "Exec=")
+                                    + c.exec
+                                    + "\n"
+                                    // An entry that claims the type is the fallback default.
+                                    + (c.withDefault ? "MimeType=application/pdf;\n" : ""));
+    if (c.withDefault)
+        testsupport::writeFileBytes(
+            dir.file("config/mimeapps.list"),
+            "[Default Applications]\napplication/pdf=tarvo-leser.desktop\n");
+    testsupport::writeFileBytes(dir.file("bin/tarvo-leser"), "#!/bin/sh\n");
+    std::filesystem::permissions(dir.file("bin/tarvo-leser"), std::filesystem::perms::owner_all);
+    testsupport::writeFileBytes(dir.file(c.fileName), c.content);
+
+    const std::string expected = c.program[0] == '\0' || c.program[0] == '/'
+                                     ? std::string(c.program)
+                                     : dir.file(c.program);
+    EXPECT_EQ(core::AssociatedProgram(dir.file(c.fileName)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Associations,
+                         AssociatedProgramTest,
+                         ::testing::ValuesIn(AssociationCases),
+                         testsupport::namedBy(&AssociationCase::name));
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <random>
 
 using platform::Component;
@@ -326,4 +327,133 @@ TEST(ComponentStream, LengthsBeyondTheDataAndDeepNestingAreRejected)
                  ComponentStreamError);
     EXPECT_THROW(ComponentStream::read(bytes({"TPF0", 1, "T", 0, 1, "X"}) + std::string(3, '\0')),
                  ComponentStreamError);
+}
+
+namespace {
+
+// What a scan reports, written out: each property with its kind, each item's properties with
+// kind, integer and payload.
+class RecordingSink final : public platform::ComponentScanSink
+{
+public:
+    std::string log;
+
+    void property(std::string_view name, VT type) override
+    {
+        log += "P " + std::string(name) + " " + std::to_string(static_cast<int>(type)) + "\n";
+    }
+    void itemStart() override { log += "I\n"; }
+    void itemProperty(std::string_view name, const platform::ComponentScanValue &v) override
+    {
+        log += "  " + std::string(name) + " " + std::to_string(static_cast<int>(v.type)) + " "
+               + std::to_string(v.integer) + " [" + std::string(v.payload) + "]\n";
+    }
+};
+
+// The same from the built component.
+std::string expectedLog(const Component &c)
+{
+    std::string log;
+    for (const ComponentProperty &p : c.properties) {
+        log += "P " + p.name + " " + std::to_string(static_cast<int>(p.value.type())) + "\n";
+        if (p.value.type() != VT::Collection)
+            continue;
+        for (const ComponentItem &item : p.value.items()) {
+            log += "I\n";
+            for (const ComponentProperty &q : item.properties) {
+                const ComponentValue &v = q.value;
+                log += "  " + q.name + " " + std::to_string(static_cast<int>(v.type())) + " "
+                       + std::to_string(v.isInteger() ? v.integerValue() : 0) + " ["
+                       + (v.type() == VT::Set || v.type() == VT::List ? "" : v.payload()) + "]\n";
+            }
+        }
+    }
+    return log;
+}
+
+// Whether read() takes the stream, and what the scan then reports must match.
+void expectScanLikeRead(const std::string &stream)
+{
+    std::optional<Component> built;
+    try {
+        built = ComponentStream::read(stream);
+    } catch (const ComponentStreamError &) {
+    }
+    RecordingSink sink;
+    bool scanned = true;
+    try {
+        ComponentStream::scan(stream, sink);
+    } catch (const ComponentStreamError &) {
+        scanned = false;
+    }
+    ASSERT_EQ(scanned, built.has_value()) << testing::PrintToString(stream);
+    if (built) {
+        EXPECT_EQ(sink.log, expectedLog(*built)) << testing::PrintToString(stream);
+    }
+}
+
+} // namespace
+
+// Readers that take a few values from streams read again and again scan them; a stream they
+// take must be one the reader takes, and the other way round.
+TEST(ComponentStream, ScanTakesAndRefusesWhatReadDoes)
+{
+    Component wrapper;
+    wrapper.className = "TWrapper";
+    std::vector<ComponentItem> items(3);
+    items[0].properties
+        = {{"Text", ComponentValue::text("kurz")}, {"Code", ComponentValue::integer(-300)}};
+    items[1].order = 5;
+    items[1].properties = {{"Text", ComponentValue::text(std::string(300, 'l'))},
+                           {"Flags", ComponentValue::set({"a", "b"})},
+                           {"Code", ComponentValue::integer(1LL << 40)}};
+    items[2].properties = {{"Inner", ComponentValue::list({ComponentValue::integer(1)})}};
+    wrapper.properties
+        = {{"Items", ComponentValue::collection(items)}, {"Name", ComponentValue::text("W")}};
+    Component child;
+    child.className = "TKind";
+    child.filerFlags = 2;
+    child.childPosition = 1;
+    child.properties = {{"Sub", ComponentValue::collection({items[0]})}};
+    wrapper.children = {child};
+    const std::string written = ComponentStream::write(wrapper);
+
+    // Every type byte, and the flags prefix.
+    std::vector<int> kMutations;
+    for (int b = 0; b <= 0x16; ++b)
+        kMutations.push_back(b);
+    for (int b : {0x40, 0xF2, 0xFF})
+        kMutations.push_back(b);
+    // Crafted: an item led by a 64-bit order (read refuses it), a child position that is no
+    // integer, a set, a list and a collection nested in an item.
+    const std::vector<std::string> crafted = {
+        bytes({"TPF0", 1, "T", 0, 1, "C", 0x0E, 0x13, 1, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0}),
+        bytes({"TPF0", 1, "T", 0, 1, "C", 0x0E, 0x04, 1, 0, 0, 0, 0x01, 0, 0, 0, 0}),
+        bytes({"TPF0", 1, "T", 0, 0, 0xF2, 0x06, 1, "x", 1, "K", 0, 0, 0, 0}),
+        bytes({"TPF0", 1,    "T",  0, 1, "C", 0x0E, 0x01, 1,    "S", 0x0B, 1, "a", 0, 1,
+               "L",    0x01, 0x02, 5, 0, 1,   "N",  0x0E, 0x01, 0,   0,    0, 0,   0, 0}),
+    };
+    for (const std::string &stream : crafted)
+        expectScanLikeRead(stream);
+    for (const std::string &stream : {kColumns, written}) {
+        for (std::size_t n = 0; n <= stream.size(); ++n)
+            expectScanLikeRead(stream.substr(0, n));
+        for (std::size_t i = 4; i < stream.size(); ++i) {
+            for (int b : kMutations) {
+                std::string s = stream;
+                s[i] = static_cast<char>(b);
+                expectScanLikeRead(s);
+            }
+        }
+    }
+    std::mt19937 rng(99);
+    for (int round = 0; round < 5000; ++round) {
+        std::string s = "TPF0";
+        const int len = static_cast<int>(rng() % 48);
+        for (int i = 0; i < len; ++i)
+            s.push_back(static_cast<char>(rng() % 24));
+        expectScanLikeRead(s);
+    }
+    std::string deep = bytes({"TPF0", 1, "T", 0, 1, "L"}) + std::string(100000, '\x01');
+    expectScanLikeRead(deep);
 }

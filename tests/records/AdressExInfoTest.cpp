@@ -1,9 +1,15 @@
 #include "records/AdressExInfo.h"
 
 #include "FixtureBytes.h"
+#include "core/BlobCompression.h"
 #include "platform/ClassRegistry.h"
+#include "platform/ComponentStream.h"
+#include "platform/Cp1252.h"
+#include "platform/Stream.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace records;
 using testfixture::bytes;
@@ -443,6 +449,170 @@ TEST(AdressExInfo, RegisteredProviderClassIsCreated)
     TAdressExInfo other;
     EXPECT_EQ(qobject_cast<TestProvider *>(&other.ExtraCalcProvider()), nullptr);
     platform::ClassRegistry::unregisterClass("TExtraCalcProvider");
+}
+
+namespace {
+
+// The items as the component tree gives them, by the item classes' rules: the oracle for the
+// scanning readers.
+std::optional<std::vector<TAdressExInfoData>> itemsByTree(const std::string &stream)
+{
+    std::vector<TAdressExInfoData> items;
+    if (stream.empty())
+        return items;
+    platform::Component c;
+    try {
+        c = platform::ComponentStream::read(stream);
+    } catch (const platform::ComponentStreamError &) {
+        return std::nullopt;
+    }
+    for (const platform::ComponentProperty &p : c.properties) {
+        if (!platform::Cp1252::sameText(p.name, "AdressExInfoDatas")
+            || p.value.type() != platform::ComponentValueType::Collection)
+            return std::nullopt;
+        for (const platform::ComponentItem &item : p.value.items()) {
+            TAdressExInfoData data;
+            for (const platform::ComponentProperty &q : item.properties) {
+                if (platform::Cp1252::sameText(q.name, "SimpleData") && q.value.toText()) {
+                    data.SimpleData = *q.value.toText();
+                } else if (platform::Cp1252::sameText(q.name, "DataType") && q.value.toInteger()
+                           && *q.value.toInteger() >= INT32_MIN
+                           && *q.value.toInteger() <= INT32_MAX) {
+                    data.DataType = static_cast<int>(*q.value.toInteger());
+                } else {
+                    return std::nullopt;
+                }
+            }
+            items.push_back(data);
+        }
+    }
+    return items;
+}
+
+void expectReadersAgree(const std::string &stream)
+{
+    SCOPED_TRACE(testing::PrintToString(stream));
+    const auto expected = itemsByTree(stream);
+    std::vector<TAdressExInfoData> items;
+    EXPECT_EQ(ReadAdressExInfoItems(stream, items), expected.has_value());
+    EXPECT_EQ(items, expected.value_or(std::vector<TAdressExInfoData>()));
+
+    TLieferAnschrift address;
+    for (const TAdressExInfoData &item : expected.value_or(std::vector<TAdressExInfoData>())) {
+        if (item.DataType == 1)
+            address.LoadFromText(item.SimpleData);
+    }
+    const DeliveryAddressInfo delivery = ReadDeliveryAddressInfo(stream);
+    EXPECT_EQ(delivery.hasItems, expected && !expected->empty());
+    EXPECT_EQ(delivery.address.SaveToText(), address.SaveToText());
+    EXPECT_EQ(delivery.address.Use, address.Use);
+    // And what a loaded object shows.
+    TAdressExInfo info;
+    info.LoadFromStream(stream);
+    EXPECT_EQ(info.Lieferanschrift.SaveToText(), delivery.address.SaveToText());
+    EXPECT_EQ(info.Items().empty(), !delivery.hasItems);
+}
+
+} // namespace
+
+// The readers scan the stream instead of building it, since every row of a search reads two of
+// them; they must take, refuse and give exactly what the component tree does.
+TEST(AdressExInfo, ScanningReadersAgreeWithTheComponentTree)
+{
+    const std::string second
+        = "Zweite\r\n\r\n\r\nEva\r\nOtt\r\nGasse 2\r\nGraz\r\n8010\r\n\r\nAT\r\n\r\n";
+    const std::vector<std::string> streams = {
+        kStream,
+        // Two delivery addresses: the later wins, here one not in use.
+        WriteAdressExInfoItems({{kDelivery, 1}, {"x", 5}, {second, 1}}),
+        // A delivery address item without its text, and items without a code.
+        WriteAdressExInfoItems({{"", 1}, {"ohne Code", 0}}),
+        WriteAdressExInfoItems({}),
+        // The text as UTF-8 and the code as 64 bits.
+        bytes({"TPF0",
+               1,
+               "T",
+               0,
+               17,
+               "adressexinfodatas",
+               0x0E,
+               0x01,
+               10,
+               "simpledata",
+               0x14,
+               6,
+               0,
+               0,
+               0,
+               "L\xC3\xA4"
+               "den",
+               8,
+               "DATATYPE",
+               0x13,
+               1,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0,
+               0}),
+        // A code beyond 32 bits, a text of the wrong kind, a foreign property.
+        bytes({"TPF0", 1,    "T", 0,          17,   "AdressExInfoDatas",
+               0x0E,   0x01, 8,   "DataType", 0x13, 0,
+               0,      0,    0,   1,          0,    0,
+               0,      0,    0,   0,          0}),
+        bytes({"TPF0",
+               1,
+               "T",
+               0,
+               17,
+               "AdressExInfoDatas",
+               0x0E,
+               0x01,
+               10,
+               "SimpleData",
+               0x02,
+               1,
+               0,
+               0,
+               0,
+               0}),
+        bytes({"TPF0", 1, "T", 0, 5, "Other", 0x02, 1, 0, 0}),
+    };
+    for (const std::string &stream : streams) {
+        for (std::size_t n = 0; n <= stream.size(); ++n)
+            expectReadersAgree(stream.substr(0, n));
+    }
+    for (std::size_t i = 4; i < kStream.size(); ++i) {
+        for (int b : {0x00, 0x01, 0x02, 0x04, 0x06, 0x09, 0x0C, 0x0E, 0x13, 0x14, 0xFF}) {
+            std::string s = kStream;
+            s[i] = static_cast<char>(b);
+            expectReadersAgree(s);
+        }
+    }
+}
+
+TEST(AdressExInfo, StoredDeliveryAddressIsZlibOnly)
+{
+    platform::MemoryStream plain(kStream);
+    platform::MemoryStream packed;
+    core::CompressStream(plain, packed);
+    const DeliveryAddressInfo read = ReadStoredDeliveryAddressInfo(packed.bytes());
+    EXPECT_TRUE(read.hasItems);
+    EXPECT_EQ(read.address.Abt, "Firma \xAC GmbH");
+    EXPECT_TRUE(read.address.Use);
+    // Not compressed, cut short, or nothing: no data, as the table reader finds none.
+    for (const std::string &stored :
+         {kStream, packed.bytes().substr(0, packed.bytes().size() / 2), std::string()}) {
+        const DeliveryAddressInfo none = ReadStoredDeliveryAddressInfo(stored);
+        EXPECT_FALSE(none.hasItems);
+        EXPECT_FALSE(none.address.Use);
+        EXPECT_EQ(none.address.Abt, "");
+    }
 }
 
 #include "AdressExInfoTest.moc"

@@ -8,6 +8,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "platform/PostedMessage.h"
+#include "platform/PrinterSource.h"
 #include "platform/Process.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
@@ -16,7 +17,6 @@
 #include "shipping/GridTextLayout.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
-#include "shipping/PrinterSource.h"
 #include "shipping/StationIdentity.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
@@ -67,7 +67,7 @@ std::string layoutLines()
     return text;
 }
 
-class TwoPrinters final : public shipping::TPrinterSource
+class TwoPrinters final : public platform::TPrinterSource
 {
 public:
     std::vector<std::string> PrinterNames() override { return {"Laser 1", "Etiketten"}; }

@@ -7,6 +7,7 @@
 #include "core/UserMode.h"
 #include "platform/MemTable.h"
 #include "platform/MemTableCsv.h"
+#include "platform/PrinterSource.h"
 #include "platform/Process.h"
 #include "platform/Stream.h"
 #include "platform/richtext/RtfWriter.h"
@@ -16,7 +17,6 @@
 #include "shipping/PdfWait.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
-#include "shipping/PrinterSource.h"
 #include "support/CutLabels.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
@@ -41,7 +41,7 @@ namespace {
 
 using testsupport::Cell;
 
-class OnePrinter final : public shipping::TPrinterSource
+class OnePrinter final : public platform::TPrinterSource
 {
 public:
     std::vector<std::string> PrinterNames() override { return {"Laser 1"}; }

@@ -1,6 +1,7 @@
 #include "shipping/GridTextLayout.h"
 
 #include "platform/Clock.h"
+#include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "settings/Settings.h"
@@ -233,6 +234,54 @@ TEST(GridTextLayout, RuleWithoutItsFieldsKeepsTheText)
     text = "5";
     provider.GetCellText(nullptr, &mem->fieldByName("WW_NETTO"), text);
     EXPECT_EQ(text, "5");
+}
+
+// The providers skip the rules for a column the kind leaves alone: for every field of the list
+// and every kind, a column said to keep its text must keep it on rows of every shape, and the
+// provider must give what the rules give.
+TEST(GridTextLayout, ColumnsThatKeepTheirTextAreToldRight)
+{
+    platform::Clock::setFixed(Today);
+    const std::vector<Cells> rows = {
+        {{"POT", 1},
+         {"status", 2},
+         {"info3", "a\r\nb"},
+         {"OPEN_", 12.5},
+         {"WW_NETTO", 3.0},
+         {"ZZD", "01.12.2026"},
+         {"MS", 2},
+         {"GZS", "Zeile\r\n"},
+         {"CAPTION", "2,5 3"},
+         {"NAME", "M\xFCller 5 EUR"}},
+        {{"POT", 5}, {"status", 7}, {"MD", "02.12.2026"}, {"LEVEL", 1}},
+        {},
+    };
+    int kept = 0;
+    for (const Cells &cells : rows) {
+        auto mem = rowTable(cells);
+        for (int kind = 0; kind <= 10; ++kind) {
+            shipping::TSimpleGridTextLayoutMethode provider(mem.get(), kind);
+            for (int i = 0; i < mem->fieldCount(); ++i) {
+                platform::DataSetField &field = mem->field(i);
+                SCOPED_TRACE(field.fieldName() + " kind " + std::to_string(kind));
+                std::string byRules = field.displayText();
+                shipping::FormatGridCellText(mem.get(), &field, byRules, kind, false, false, false);
+                std::string byProvider = field.displayText();
+                provider.GetCellText(mem.get(), &field, byProvider);
+                EXPECT_EQ(byProvider, byRules);
+                if (shipping::KindKeepsText(kind, platform::Cp1252::upper(field.fieldName()))) {
+                    EXPECT_EQ(byRules, field.displayText());
+                    ++kept;
+                }
+            }
+        }
+    }
+    platform::Clock::reset();
+    EXPECT_GT(kept, 0);
+    EXPECT_TRUE(shipping::KindKeepsText(shipping::GridKindOrders, "NAME"));
+    EXPECT_FALSE(shipping::KindKeepsText(shipping::GridKindOrders, "CAPTION"));
+    EXPECT_FALSE(shipping::KindKeepsText(shipping::GridKindOrders, "INFO3"));
+    EXPECT_FALSE(shipping::KindKeepsText(shipping::GridKindNotes, "NAME"));
 }
 
 TEST(GridTextLayout, InfoFieldsAreTheTenInfoColumns)

@@ -14,6 +14,7 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/PrinterSource.h"
 #include "platform/richtext/RtfWriter.h"
 #include "settings/Settings.h"
 #include "shipping/ExtSpooler.h"
@@ -22,7 +23,6 @@
 #include "shipping/OutputPrograms.h"
 #include "shipping/PrinterList.h"
 #include "shipping/PrinterSelect.h"
-#include "shipping/PrinterSource.h"
 #include "shipping/SpoolDatabase.h"
 #include "support/EnvScope.h"
 #include "support/OpenFaultScope.h"
@@ -146,7 +146,7 @@ std::string iniText(const std::string &path)
 }
 
 // The printer the output's printer selection offers.
-class OnePrinter final : public shipping::TPrinterSource
+class OnePrinter final : public platform::TPrinterSource
 {
 public:
     std::vector<std::string> PrinterNames() override { return {"Laser 1"}; }

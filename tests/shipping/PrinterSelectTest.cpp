@@ -2,9 +2,9 @@
 
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
+#include "platform/PrinterSource.h"
 #include "settings/WorkstationSettings.h"
 #include "shipping/PrinterList.h"
-#include "shipping/PrinterSource.h"
 #include "support/CutLabels.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -34,7 +34,7 @@ namespace {
 using Printers = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // Printers from a table; optionally held back until released, or failing at a printer.
-class FakePrinterSource final : public shipping::TPrinterSource
+class FakePrinterSource final : public platform::TPrinterSource
 {
 public:
     explicit FakePrinterSource(Printers printers, bool gated = false)

@@ -572,3 +572,133 @@ TEST(ShippingRowLook, BoldAndRed)
 }
 
 } // namespace
+
+// --- one builder for a whole search keeps decoded addresses
+
+namespace {
+
+// Three customers (with a delivery address in use, with none, with one not in use) and
+// documents that share customers and carry their own, shared or no delivery addresses.
+class SharedAddresses : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto adr = AddressesTable();
+        adr.row({{"Abt", "Erste GmbH"},
+                 {"NName", "Eins"},
+                 {"ADR_43_", "D"},
+                 {"MEMO", Cell::bytes(ExtraMemo({"089 1", "", "0171 1"}))},
+                 {"EXTB",
+                  Cell::bytes(DeliveryExtb(
+                      Delivery("Lager Eins", "", "Eins", "Ring 1", "1010", "Wien", "A")))}});
+        adr.row({{"Abt", "Zweite AG"},
+                 {"NName", "Zwei"},
+                 {"ADR_44_", "Schweiz"},
+                 {"MEMO", Cell::bytes(ExtraMemo({"089 2", "", "0171 2"}))}});
+        adr.row({{"Abt", "Dritte KG"},
+                 {"NName", "Drei"},
+                 {"MEMO", Cell::bytes(ExtraMemo({"089 3"}))},
+                 {"EXTB",
+                  Cell::bytes(DeliveryExtb(Delivery(
+                      "Nicht benutzt", "", "Drei", "Weg 3", "3000", "Bern", "CH", false)))}});
+        adr.create(m_dir.path());
+        const std::string ownSite = DeliveryExtb(
+            Delivery("Baustelle", "Bo", "Bau", "Feld 9", "4000", "Linz", "\xD6sterreich"));
+        auto orders = OrdersTable();
+        const int customers[] = {1, 2, 1, 3, 1, 2, 3, 1};
+        for (int i = 0; i < 8; ++i) {
+            std::vector<std::pair<std::string, Cell>> cells = {{"ID_ORDER", 7000 + i},
+                                                               {"STATUS", 2},
+                                                               {"POT", 1},
+                                                               {"AdressID", customers[i]},
+                                                               {"OPEN_", 1.5 * i}};
+            // Documents 2 and 5 carry the same site, 6 one of its own; the rest inherit.
+            if (i == 2 || i == 5)
+                cells.emplace_back("EXTB", Cell::bytes(ownSite));
+            if (i == 6)
+                cells.emplace_back("EXTB",
+                                   Cell::bytes(DeliveryExtb(Delivery(
+                                       "Messe", "", "Sechs", "Halle 6", "6000", "Graz", "A"))));
+            orders.row(cells);
+        }
+        orders.create(m_dir.path());
+        m_tables = std::make_unique<OpenTables>(m_dir.path());
+    }
+
+    // Rows for every document: one builder for all, or a new one for each.
+    std::vector<Row> rows(bool oneBuilder)
+    {
+        OpenTables &t = *m_tables;
+        t.km.emptyTable();
+        shipping::ShippingRowOptions options;
+        options.mailIndex = 2;
+        shipping::ShippingRowBuilder builder(t.adr, t.km, options);
+        for (t.orders.first(); !t.orders.eof(); t.orders.next()) {
+            if (oneBuilder)
+                EXPECT_TRUE(builder.Add(t.orders, t.orders));
+            else
+                EXPECT_TRUE(shipping::AddShippingRow(t.orders, t.orders, t.adr, t.km, options));
+        }
+        std::vector<Row> result;
+        for (t.km.first(); !t.km.eof(); t.km.next())
+            result.push_back(currentRow(t.km));
+        return result;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<OpenTables> m_tables;
+};
+
+} // namespace
+
+TEST_F(SharedAddresses, OneBuilderGivesTheRowsOfANewBuilderPerRow)
+{
+    const std::vector<Row> shared = rows(true);
+    ASSERT_EQ(shared.size(), 8u);
+    EXPECT_EQ(shared, rows(false));
+    // The rows really differ where their sources do.
+    EXPECT_EQ(shared[0].at("ADRESSFIRMA"), "Lager Eins");
+    EXPECT_EQ(shared[1].at("ADRESSFIRMA"), "Zweite AG");
+    EXPECT_EQ(shared[1].at("ADRESSLAND"), "CH");
+    EXPECT_EQ(shared[2].at("ADRESSFIRMA"), "Baustelle");
+    EXPECT_EQ(shared[3].at("ADRESSFIRMA"), "Dritte KG");
+    EXPECT_EQ(shared[5].at("ADRESSFIRMA"), "Baustelle");
+    EXPECT_EQ(shared[5].at("OUTLAND_TELEFON"), "089 2");
+    EXPECT_EQ(shared[6].at("ADRESSFIRMA"), "Messe");
+    EXPECT_EQ(shared[7].at("ADRESSEMAIL"), "0171 1");
+}
+
+TEST_F(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)
+{
+    OpenTables &t = *m_tables;
+    shipping::ShippingRowOptions options;
+    shipping::ShippingRowBuilder builder(t.adr, t.km, options);
+    t.orders.first(); // customer 1, inheriting the customer's delivery address
+    ASSERT_TRUE(builder.Add(t.orders, t.orders));
+
+    {
+        // Another program changes the customer between two rows of one search.
+        platform::SqliteConnection other(m_dir.path());
+        other.connect();
+        platform::SqliteTable adr(&other, "Adressen");
+        adr.open();
+        ASSERT_TRUE(adr.locate("ID", "1"));
+        adr.edit();
+        adr.fieldByName("EXTB").setAsBytes(
+            DeliveryExtb(Delivery("Neues Lager", "", "Eins", "Allee 2", "1020", "Wien", "A")));
+        adr.fieldByName("MEMO").setAsBytes(ExtraMemo({"089 neu"}));
+        adr.post();
+    }
+    ASSERT_TRUE(builder.Add(t.orders, t.orders));
+
+    t.km.first();
+    const Row before = currentRow(t.km);
+    t.km.next();
+    const Row after = currentRow(t.km);
+    EXPECT_EQ(before.at("ADRESSFIRMA"), "Lager Eins");
+    EXPECT_EQ(before.at("OUTLAND_TELEFON"), "089 1");
+    EXPECT_EQ(after.at("ADRESSFIRMA"), "Neues Lager");
+    EXPECT_EQ(after.at("ADRESSSTRASSE"), "Allee 2");
+    EXPECT_EQ(after.at("OUTLAND_TELEFON"), "089 neu");
+}

@@ -2,6 +2,7 @@
 
 #include "core/UiServices.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
     int dimDepth = 0;
     int preferredMonitor = -1;
     std::vector<std::string> progress;
+    // Runs before a progress text is recorded, e.g. to hold a sender until something happened.
+    std::function<void(const std::string &)> onProgress;
+    bool progressShown = false; // between ShowProgress and HideProgress
 
     void
     ShowInfoBox(const std::string &msg, const std::string &, const std::string &caption) override
@@ -67,9 +71,24 @@ public:
         if (dimDepth > 0)
             --dimDepth;
     }
-    void ShowProgress(const std::string &msg, int, int, int) override { progress.push_back(msg); }
-    void UpdateProgress(const std::string &msg, int) override { progress.push_back(msg); }
-    int HideProgress() override { return 0; }
+    void ShowProgress(const std::string &msg, int, int, int) override
+    {
+        if (onProgress)
+            onProgress(msg);
+        progress.push_back(msg);
+        progressShown = true;
+    }
+    void UpdateProgress(const std::string &msg, int) override
+    {
+        if (onProgress)
+            onProgress(msg);
+        progress.push_back(msg);
+    }
+    int HideProgress() override
+    {
+        progressShown = false;
+        return 0;
+    }
     void SetPreferredMonitor(int index) override { preferredMonitor = index; }
     int GetPreferredMonitor() override { return preferredMonitor; }
     void PlaceForm(QWidget *, bool) override {}

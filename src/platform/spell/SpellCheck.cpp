@@ -183,6 +183,14 @@ bool SpellCheckRun::run()
             ++i;
             continue;
         }
+        if (!repeated && m_checker.suggestionsAutoReplace()) {
+            // Not a decision of the user's: an undo before it replays it on the way back.
+            if (const std::string to = m_checker.autoCorrectFor(w.word); !to.empty()) {
+                replace(position, w.length, to);
+                m_edited.insert(i++);
+                continue;
+            }
+        }
         const TextWord &prev = m_words[repeated ? i - 1 : i];
         const int prevEnd = prev.position + prev.length + m_delta;
         std::string shown = w.word;

@@ -280,7 +280,9 @@ std::vector<MainDictionaryFile> SpellChecker::availableMainDictionaries() const
     std::vector<MainDictionaryFile> result;
     for (const std::string &folder : m_config.folders)
         for (const std::string &dic : filesIn(expand(folder), ".dic"))
-            result.push_back({MainDictionary::languageName(ChangeFileExt(dic, ".aff")), dic});
+            // The internal word list "IG_EX.DIC" shares the folder and the extension.
+            if (dic != m_internal.path())
+                result.push_back({MainDictionary::languageName(ChangeFileExt(dic, ".aff")), dic});
     return result;
 }
 

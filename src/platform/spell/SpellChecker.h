@@ -98,6 +98,12 @@ public:
     void setInternalWordList(std::string path);
     // The name with its placeholders replaced, "/" for "\", leading blanks dropped.
     std::string expand(std::string_view name) const;
+    // A dialog check replaces a misspelt word that has an auto-correct entry without asking.
+    void setSuggestionsAutoReplace(bool on) { m_suggestionsAutoReplace = on; }
+    bool suggestionsAutoReplace() const { return m_suggestionsAutoReplace; }
+    // The options the settings dialog offers; by default those this engine carries out.
+    SpellOptions availableOptions() const { return m_availableOptions; }
+    void setAvailableOptions(SpellOptions options) { m_availableOptions = options; }
 
     // Configuration.
     SpellConfig &config() { return m_config; }
@@ -133,6 +139,12 @@ public:
     CustomDictionary *activeCustomDictionary();
     // A custom dictionary by path, loaded on first use.
     CustomDictionary *openCustomDictionary(const std::string &path);
+    // The file a configured custom dictionary name stands for: placeholders expanded, a bare
+    // name in the dictionary folder.
+    std::string customDictionaryPath(const std::string &name) const
+    {
+        return resolveCustomPath(name);
+    }
     // A bare name lands in the dictionary folder; ".adu" is added when missing.
     std::string createCustomDictionary(const std::string &name);
     bool deleteCustomDictionary(const std::string &path);
@@ -150,6 +162,8 @@ private:
     std::string m_configFile = "%AppDir%\\Spell.cfg";
     std::string m_defaultCustom = "%ConfigID%.adu";
     std::string m_dictionaryFolder;
+    bool m_suggestionsAutoReplace = false;
+    SpellOptions m_availableOptions = implementedOptionSet();
     SpellConfig m_config = SpellConfig::defaults();
     std::vector<std::unique_ptr<MainDictionary>> m_main;
     std::map<std::string, std::unique_ptr<CustomDictionary>> m_custom;

@@ -110,6 +110,14 @@ const std::vector<SpellOption> &implementedOptions()
     return options;
 }
 
+SpellOptions implementedOptionSet()
+{
+    SpellOptions set;
+    for (SpellOption o : implementedOptions())
+        set.set(o, true);
+    return set;
+}
+
 std::string optionName(SpellOption option)
 {
     return Options[static_cast<int>(option)].name;

@@ -48,6 +48,7 @@ private:
 
 // The options this engine carries out, in dialog order.
 const std::vector<SpellOption> &implementedOptions();
+SpellOptions implementedOptionSet();
 // The German display name of an option (the four user options carry the controller's texts).
 std::string optionName(SpellOption option);
 

@@ -2,7 +2,8 @@
 // to the file named by the environment variable ECHO_ARGS_OUT (written beside it and renamed,
 // so a test that sees the file sees it whole), then exits with the code in
 // ECHO_ARGS_EXIT (0 when unset) after ECHO_ARGS_SLEEP_MS milliseconds. With ECHO_ARGS_STUBBORN
-// set it ignores the request to end (SIGTERM).
+// set it ignores the request to end (SIGTERM). With ECHO_ARGS_CWD_OUT set it first writes its
+// current folder there, so a test that sees the arguments sees the folder too.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,10 +11,21 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
     if (std::getenv("ECHO_ARGS_STUBBORN"))
         std::signal(SIGTERM, SIG_IGN);
+    if (const char *cwdOut = std::getenv("ECHO_ARGS_CWD_OUT")) {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) {
+            if (FILE *f = std::fopen(cwdOut, "wb")) {
+                std::fputs(cwd, f);
+                std::fclose(f);
+            }
+        }
+    }
     if (const char *out = std::getenv("ECHO_ARGS_OUT")) {
         const std::string part = std::string(out) + ".part";
         if (FILE *f = std::fopen(part.c_str(), "wb")) {

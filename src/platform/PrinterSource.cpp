@@ -1,10 +1,14 @@
-#include "shipping/PrinterSource.h"
+#include "platform/PrinterSource.h"
 
 #include "platform/Cp1252.h"
-#include "shipping/Logging.h"
+#include "platform/Logging.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QStringList>
+
+#include <algorithm>
 
 #if __has_include(<cups/cups.h>)
 #include <cups/cups.h>
@@ -13,7 +17,7 @@
 #define TARVO_HAVE_CUPS 1
 #endif
 
-namespace shipping {
+namespace platform {
 
 namespace {
 
@@ -83,7 +87,7 @@ std::vector<TPrinterBin> ppdInputSlots(const char *printerName)
         }
         ppdClose(ppd);
     } else {
-        qCWarning(lcShipping) << "The PPD of printer" << printerName << "cannot be read";
+        qCWarning(lcPlatform) << "The PPD of printer" << printerName << "cannot be read";
     }
     ::unlink(ppdFile); // a temporary copy made for this call
     return bins;
@@ -143,4 +147,17 @@ std::vector<TPrinterBin> TPrinterSource::Bins(const std::string &printerName)
     return bins;
 }
 
-} // namespace shipping
+std::optional<TPrintChoice> TPrinterSource::AskPrinterAndCopies(QWidget *parent)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, parent);
+    // The jobs go to a queue by name; a file as target has no queue to hand them to.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setWindowTitle(QStringLiteral("Drucken"));
+    if (dialog.exec() != QDialog::Accepted || printer.printerName().isEmpty())
+        return std::nullopt;
+    return TPrintChoice{Cp1252::fromQString(printer.printerName()),
+                        std::max(1, printer.copyCount())};
+}
+
+} // namespace platform

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace shipping {
+class QWidget;
+
+namespace platform {
 
 // A paper tray: the name shown and stored, and the keywords the printing system also knows it
 // by (a tray stored under one of them is the same tray).
@@ -12,6 +15,13 @@ struct TPrinterBin
 {
     std::string Name;
     std::vector<std::string> Keywords;
+};
+
+// The printer and the number of copies the user chose for a print job.
+struct TPrintChoice
+{
+    std::string PrinterName;
+    int Copies = 1;
 };
 
 // Where the installed printers and their paper trays come from. The enumeration asks it on a
@@ -27,6 +37,9 @@ public:
     // The trays with their keywords, in the order of BinNames; a source that knows no
     // keywords gives its names alone.
     virtual std::vector<TPrinterBin> Bins(const std::string &printerName);
+    // Asks the user for a printer and the number of copies in the platform's print dialog
+    // (modal, user-interface thread only); nullopt when the user cancels.
+    virtual std::optional<TPrintChoice> AskPrinterAndCopies(QWidget *parent);
 };
 
 // Printer names from Qt Print Support, trays from CUPS: the texts of the PPD's "InputSlot"
@@ -40,4 +53,4 @@ public:
     std::vector<TPrinterBin> Bins(const std::string &printerName) override;
 };
 
-} // namespace shipping
+} // namespace platform

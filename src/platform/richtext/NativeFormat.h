@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QTextCursor>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class RichDocument;
+class Stream;
+
+// What a native save writes and a load reads (the editor's file options).
+constexpr unsigned rvfoSavePicturesBody = 0x001;
+// Our format is always binary; the option is kept so callers can pass what they pass.
+constexpr unsigned rvfoSaveBinary = 0x002;
+constexpr unsigned rvfoSaveTextStyles = 0x004;
+// With the paragraph styles go the list styles.
+constexpr unsigned rvfoSaveParaStyles = 0x008;
+constexpr unsigned rvfoSaveLayout = 0x010;
+constexpr unsigned rvfoLoadLayout = 0x020;
+constexpr unsigned rvfoSaveDocProperties = 0x040;
+constexpr unsigned rvfoLoadDocProperties = 0x080;
+constexpr unsigned rvfoSaveBack = 0x100;
+constexpr unsigned rvfoLoadBack = 0x200;
+constexpr unsigned kAllNativeOptions = 0x3FF;
+
+// The document's own file format (".rvf"; templates ".RVF"; also the clipboard's and the long
+// texts' copies): a signature and version, then the style sheet, layout, background and
+// document properties as the options say, then the items of the document and, nested, of its
+// table cells. Numbers are little-endian; texts of the content are UTF-8, tags and names
+// Windows-1252; pictures keep their original bytes and kind. A file is never trusted: every
+// count and length is checked against the bytes that remain, nesting and table sizes are
+// bounded, and nothing reaches the document until the whole file has been read.
+namespace native {
+inline constexpr char kSignature[8] = {'T', 'a', 'r', 'v', 'o', 'R', 'T', '\x1A'};
+inline constexpr int kVersion = 1;
+// Tables nested deeper than this, and more table cells than this in one file, are refused.
+// The engine's table layout doubles its work with each level of nesting.
+inline constexpr int kMaxDepth = 8;
+inline constexpr int kMaxCells = 100000;
+} // namespace native
+
+std::string SaveNative(const RichDocument &document, unsigned options = kAllNativeOptions);
+// Raises StreamError when the stream cannot take the bytes.
+void SaveNative(const RichDocument &document, Stream &stream, unsigned options = kAllNativeOptions);
+
+// Replaces the document's content (and its style sheet, when the file holds one; layout,
+// background and properties as the options say). On failure the document is left empty, and
+// `error` says why in a sentence for the log.
+bool LoadNative(RichDocument &document,
+                std::string_view bytes,
+                unsigned options = kAllNativeOptions,
+                std::string *error = nullptr);
+bool LoadNative(RichDocument &document,
+                Stream &stream,
+                unsigned options = kAllNativeOptions,
+                std::string *error = nullptr);
+
+// Inserts the file's items at a cursor position of the document: the file's styles are merged
+// into the document's (an equal style is reused, a missing one appended) and the items take
+// the merged numbers. The first paragraph of the file continues the one at the cursor, the
+// text after the cursor follows the last one. On failure nothing is inserted.
+bool InsertNative(RichDocument &document,
+                  const QTextCursor &at,
+                  std::string_view bytes,
+                  std::string *error = nullptr);
+
+// True when the bytes begin with the native signature.
+bool IsNativeFormat(std::string_view bytes);
+
+} // namespace platform

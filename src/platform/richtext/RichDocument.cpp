@@ -1,0 +1,693 @@
+#include "platform/richtext/RichDocument.h"
+
+#include "platform/Cp1252.h"
+#include "platform/richtext/RichObjectPainter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace platform {
+
+namespace {
+
+QString toQ(const std::string &text)
+{
+    return Cp1252::toQString(text);
+}
+
+std::string fromQ(const QString &text)
+{
+    return Cp1252::fromQString(text);
+}
+
+Qt::Alignment qtAlignment(ParaAlignment a)
+{
+    switch (a) {
+    case ParaAlignment::Left:
+        return Qt::AlignLeft;
+    case ParaAlignment::Right:
+        return Qt::AlignRight;
+    case ParaAlignment::Center:
+        return Qt::AlignHCenter;
+    case ParaAlignment::Justify:
+        return Qt::AlignJustify;
+    }
+    return Qt::AlignLeft;
+}
+
+QTextCharFormat makeTextFormat(const TextStyle &s, int number)
+{
+    QTextCharFormat f;
+    f.setFontFamilies({toQ(s.FontName)});
+    f.setFontPointSize(s.Size > 0 ? s.Size : 1);
+    f.setFontWeight(s.Style & rvfsBoldBit ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.Style & rvfsItalicBit);
+    f.setFontUnderline(s.Style & rvfsUnderlineBit);
+    f.setFontStrikeOut(s.Style & rvfsStrikeOutBit);
+    f.setFontOverline(s.StyleEx & rvfsOverline);
+    f.setFontCapitalization(s.StyleEx & rvfsAllCaps ? QFont::AllUppercase : QFont::MixedCase);
+    f.setForeground(toQColor(s.Color));
+    if (s.BackColor != clNone)
+        f.setBackground(toQColor(s.BackColor));
+    if (s.VShift != 0)
+        f.setBaselineOffset(s.VShift);
+    if (s.CharScale != 100 && s.CharScale > 0)
+        f.setFontStretch(qBound(1, s.CharScale, 4000));
+    if (s.CharSpacing != 0) {
+        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        f.setFontLetterSpacing(s.CharSpacing);
+    }
+    if (s.Jump)
+        f.setAnchor(true);
+    f.setProperty(richprops::StyleNo, number);
+    return f;
+}
+
+QTextBlockFormat makeParaFormat(const ParaStyle &s, int number)
+{
+    QTextBlockFormat f;
+    f.setAlignment(qtAlignment(s.Alignment));
+    f.setLeftMargin(s.LeftIndent);
+    f.setRightMargin(s.RightIndent);
+    f.setTextIndent(s.FirstIndent);
+    f.setTopMargin(s.SpaceBefore);
+    f.setBottomMargin(s.SpaceAfter);
+    switch (s.LineSpacingType) {
+    case LineSpacingKind::Percent:
+        f.setLineHeight(s.LineSpacing, QTextBlockFormat::ProportionalHeight);
+        break;
+    case LineSpacingKind::SpaceBetween:
+        f.setLineHeight(s.LineSpacing, QTextBlockFormat::LineDistanceHeight);
+        break;
+    case LineSpacingKind::AtLeast:
+        f.setLineHeight(s.LineSpacing, QTextBlockFormat::MinimumHeight);
+        break;
+    case LineSpacingKind::Exactly:
+        f.setLineHeight(s.LineSpacing, QTextBlockFormat::FixedHeight);
+        break;
+    }
+    f.setNonBreakableLines(s.Options & rvpaoNoWrap);
+    if (s.BiDiMode != TextDirection::Unspecified)
+        f.setLayoutDirection(s.BiDiMode == TextDirection::RightToLeft ? Qt::RightToLeft
+                                                                      : Qt::LeftToRight);
+    if (s.Background.Color != clNone)
+        f.setBackground(toQColor(s.Background.Color));
+    if (!s.Tabs.empty()) {
+        QList<QTextOption::Tab> tabs;
+        for (const RVTabInfo &t : s.Tabs)
+            tabs.append(QTextOption::Tab(t.Position,
+                                         t.Align == TabAlign::Right    ? QTextOption::RightTab
+                                         : t.Align == TabAlign::Center ? QTextOption::CenterTab
+                                                                       : QTextOption::LeftTab));
+        f.setTabPositions(tabs);
+    }
+    f.setProperty(richprops::ParaNo, number);
+    f.setProperty(richprops::ItemBlock, true);
+    return f;
+}
+
+QTextListFormat::Style qtListStyle(ListKind kind, int level)
+{
+    switch (kind) {
+    case ListKind::Decimal:
+        return QTextListFormat::ListDecimal;
+    case ListKind::LowerAlpha:
+        return QTextListFormat::ListLowerAlpha;
+    case ListKind::UpperAlpha:
+        return QTextListFormat::ListUpperAlpha;
+    case ListKind::LowerRoman:
+        return QTextListFormat::ListLowerRoman;
+    case ListKind::UpperRoman:
+        return QTextListFormat::ListUpperRoman;
+    default:
+        break;
+    }
+    static constexpr QTextListFormat::Style bullets[]
+        = {QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
+    return bullets[level % 3];
+}
+
+bool isPlaceholder(const QTextBlock &block)
+{
+    return block.length() == 1 && !block.blockFormat().boolProperty(richprops::ItemBlock);
+}
+
+// Keeps an item list of one part: merges adjacent text of one style and tag.
+class ItemCollector
+{
+public:
+    explicit ItemCollector(std::vector<RichItem> &out)
+        : m_out(out)
+    {}
+
+    void block(const QTextBlock &block)
+    {
+        if (isPlaceholder(block))
+            return;
+        const QTextBlockFormat bf = block.blockFormat();
+        RichItem head;
+        head.ParaNo = bf.intProperty(richprops::ParaNo);
+        head.BeginsParagraph = true;
+        head.PageBreakBefore = bf.boolProperty(richprops::PageBreak);
+        if (bf.hasProperty(richprops::List))
+            head.List = bf.property(richprops::List).value<ListMarker>();
+        bool first = true;
+        auto begin = [&](RichItem item) {
+            if (first) {
+                item.BeginsParagraph = true;
+                item.PageBreakBefore = head.PageBreakBefore;
+                item.List = head.List;
+                first = false;
+            }
+            item.ParaNo = head.ParaNo;
+            m_out.push_back(std::move(item));
+        };
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat cf = fragment.charFormat();
+            const int type = cf.objectType();
+            if (type == richprops::PictureObject || type == richprops::LineObject) {
+                for (int i = 0; i < fragment.length(); ++i) {
+                    RichItem item;
+                    item.Position = fragment.position() + i;
+                    item.Length = 1;
+                    item.Tag = fromQ(cf.stringProperty(richprops::Tag));
+                    item.Name = fromQ(cf.stringProperty(richprops::Name));
+                    if (type == richprops::LineObject) {
+                        item.StyleNo = rvsBreak;
+                        item.Line = cf.property(richprops::Line).value<LineInfo>();
+                    } else {
+                        item.StyleNo = cf.boolProperty(richprops::Hot) ? rvsHotPicture : rvsPicture;
+                        item.Picture = cf.property(richprops::Picture).value<PictureInfo>();
+                    }
+                    begin(std::move(item));
+                }
+                continue;
+            }
+            const int styleNo = cf.intProperty(richprops::StyleNo);
+            const std::string tag = fromQ(cf.stringProperty(richprops::Tag));
+            if (!first && !m_out.empty() && m_out.back().StyleNo == styleNo
+                && m_out.back().Tag == tag
+                && m_out.back().Position + m_out.back().Length == fragment.position()) {
+                m_out.back().Text += fragment.text();
+                m_out.back().Length += fragment.length();
+                continue;
+            }
+            RichItem item;
+            item.StyleNo = styleNo;
+            item.Tag = tag;
+            item.Text = fragment.text();
+            item.Position = fragment.position();
+            item.Length = fragment.length();
+            begin(std::move(item));
+        }
+        if (first) {
+            // An empty paragraph is one empty text item in the typing style.
+            RichItem item;
+            item.StyleNo = block.charFormat().intProperty(richprops::StyleNo);
+            item.Position = block.position();
+            begin(std::move(item));
+        }
+    }
+
+    void table(QTextTable *table)
+    {
+        const QTextTableFormat tf = table->format();
+        RichItem item;
+        item.StyleNo = rvsTable;
+        item.BeginsParagraph = true;
+        item.Table = table;
+        item.ParaNo = tf.intProperty(richprops::ParaNo);
+        item.PageBreakBefore = tf.boolProperty(richprops::PageBreak);
+        item.Tag = fromQ(tf.stringProperty(richprops::Tag));
+        item.Name = fromQ(tf.stringProperty(richprops::Name));
+        item.Position = table->firstPosition() - 1;
+        item.Length = table->lastPosition() - table->firstPosition() + 2;
+        m_out.push_back(std::move(item));
+    }
+
+    void walk(QTextFrame::iterator it)
+    {
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame *frame = it.currentFrame()) {
+                if (auto *t = qobject_cast<QTextTable *>(frame))
+                    table(t);
+                else
+                    walk(frame->begin()); // frames of imported HTML: their content inline
+            } else {
+                block(it.currentBlock());
+            }
+        }
+    }
+
+private:
+    std::vector<RichItem> &m_out;
+};
+
+} // namespace
+
+RichDocument::RichDocument()
+    : m_document(std::make_unique<QTextDocument>())
+{
+    m_document->setUndoRedoEnabled(false);
+    // Margins are the document's own (setMargins), not the engine's default.
+    m_document->setDocumentMargin(0);
+    auto *painter = new RichObjectPainter(m_styles, m_document.get());
+    m_document->documentLayout()->registerHandler(richprops::PictureObject, painter);
+    m_document->documentLayout()->registerHandler(richprops::LineObject, painter);
+}
+
+RichDocument::~RichDocument() = default;
+
+void RichDocument::setStyles(StyleSheet styles)
+{
+    m_styles = std::move(styles);
+    restyle();
+}
+
+void RichDocument::restyle()
+{
+    m_textFormats.clear();
+    m_paraFormats.clear();
+    QTextCursor c(m_document.get());
+    c.beginEditBlock();
+    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        if (bf.hasProperty(richprops::ParaNo)) {
+            QTextBlockFormat nf = paraFormat(bf.intProperty(richprops::ParaNo),
+                                             bf.boolProperty(richprops::PageBreak),
+                                             ListMarker());
+            if (bf.hasProperty(richprops::List))
+                nf.setProperty(richprops::List, bf.property(richprops::List));
+            nf.setProperty(richprops::ItemBlock, bf.property(richprops::ItemBlock));
+            // The block stays in its list.
+            if (bf.objectIndex() >= 0)
+                nf.setObjectIndex(bf.objectIndex());
+            c.setPosition(b.position());
+            c.setBlockFormat(nf);
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            const QTextCharFormat cf = fr.charFormat();
+            if (cf.isImageFormat() || cf.objectType() >= QTextFormat::UserObject
+                || !cf.hasProperty(richprops::StyleNo))
+                continue;
+            c.setPosition(fr.position());
+            c.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(textFormat(cf.intProperty(richprops::StyleNo),
+                                       fromQ(cf.stringProperty(richprops::Tag))));
+        }
+    }
+    c.endEditBlock();
+}
+
+void RichDocument::clear()
+{
+    // The engine's clear also resets the root frame, which holds margins and background.
+    const QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    m_document->clear();
+    m_document->rootFrame()->setFrameFormat(root);
+    m_lists.clear();
+}
+
+void RichDocument::reset()
+{
+    clear();
+    m_styles = StyleSheet();
+    m_textFormats.clear();
+    m_paraFormats.clear();
+    setMargins(RVRect());
+    setColor(clNone);
+    BackgroundBitmap = {};
+    BackgroundStyle = 0;
+    DocProperties.clear();
+}
+
+RVRect RichDocument::margins() const
+{
+    const QTextFrameFormat f = m_document->rootFrame()->frameFormat();
+    return RVRect{qRound(f.leftMargin()),
+                  qRound(f.topMargin()),
+                  qRound(f.rightMargin()),
+                  qRound(f.bottomMargin())};
+}
+
+void RichDocument::setMargins(const RVRect &margins)
+{
+    QTextFrameFormat f = m_document->rootFrame()->frameFormat();
+    f.setLeftMargin(margins.Left);
+    f.setTopMargin(margins.Top);
+    f.setRightMargin(margins.Right);
+    f.setBottomMargin(margins.Bottom);
+    m_document->rootFrame()->setFrameFormat(f);
+}
+
+void RichDocument::setColor(TColor color)
+{
+    Color = color;
+    QTextFrameFormat f = m_document->rootFrame()->frameFormat();
+    if (color == clNone)
+        f.clearBackground();
+    else
+        f.setBackground(toQColor(color));
+    m_document->rootFrame()->setFrameFormat(f);
+}
+
+std::vector<RichItem> RichDocument::items(const DocumentPart &part) const
+{
+    std::vector<RichItem> out;
+    ItemCollector collector(out);
+    if (part.isCell()) {
+        const QTextTableCell cell = part.table->cellAt(part.row, part.column);
+        if (cell.isValid())
+            collector.walk(cell.begin());
+    } else {
+        collector.walk(m_document->rootFrame()->begin());
+    }
+    return out;
+}
+
+TableProperties RichDocument::tableProperties(const QTextTable *table) const
+{
+    return table->format().property(richprops::Table).value<TableProperties>();
+}
+
+void RichDocument::setTableProperties(QTextTable *table, const TableProperties &p)
+{
+    QTextTableFormat f = table->format();
+    f.setProperty(richprops::Table, QVariant::fromValue(p));
+    f.setBorder(p.BorderWidth);
+    f.setBorderBrush(toQColor(p.BorderColor));
+    f.setBorderStyle(p.BorderWidth > 0 ? QTextFrameFormat::BorderStyle_Solid
+                                       : QTextFrameFormat::BorderStyle_None);
+    f.setCellSpacing(p.CellHSpacing);
+    f.setCellPadding(p.CellPadding);
+    f.setPadding(p.BorderHSpacing);
+    f.setHeaderRowCount(p.HeadingRowCount);
+    if (p.Color == clNone)
+        f.clearBackground();
+    else
+        f.setBackground(toQColor(p.Color));
+    if (p.BestWidth < 0)
+        f.setWidth(QTextLength(QTextLength::PercentageLength, qMin(-p.BestWidth, 100)));
+    else if (p.BestWidth > 0)
+        f.setWidth(QTextLength(QTextLength::FixedLength, p.BestWidth));
+    else
+        f.setWidth(QTextLength());
+    table->setFormat(f);
+}
+
+CellProperties RichDocument::cellProperties(const QTextTable *table, int row, int column) const
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        return {};
+    return cell.format().property(richprops::Cell).value<CellProperties>();
+}
+
+void RichDocument::setCellProperties(QTextTable *table,
+                                     int row,
+                                     int column,
+                                     const CellProperties &p)
+{
+    QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        return;
+    QTextTableCellFormat f = cell.format().toTableCellFormat();
+    f.setProperty(richprops::Cell, QVariant::fromValue(p));
+    if (p.Color == clNone)
+        f.clearBackground();
+    else
+        f.setBackground(toQColor(p.Color));
+    switch (p.VAlign) {
+    case CellVAlign::Top:
+        f.setVerticalAlignment(QTextCharFormat::AlignTop);
+        break;
+    case CellVAlign::Middle:
+        f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        break;
+    case CellVAlign::Bottom:
+        f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+        break;
+    case CellVAlign::Default:
+        f.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        break;
+    }
+    const TableProperties tp = tableProperties(table);
+    const qreal w = tp.CellBorderWidth;
+    f.setLeftBorder(p.VisibleBorders.Left ? w : 0);
+    f.setTopBorder(p.VisibleBorders.Top ? w : 0);
+    f.setRightBorder(p.VisibleBorders.Right ? w : 0);
+    f.setBottomBorder(p.VisibleBorders.Bottom ? w : 0);
+    cell.setFormat(f);
+}
+
+bool RichDocument::isMainCell(const QTextTable *table, int row, int column) const
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    return cell.isValid() && cell.row() == row && cell.column() == column;
+}
+
+std::pair<int, int> RichDocument::cellSpan(const QTextTable *table, int row, int column) const
+{
+    const QTextTableCell cell = table->cellAt(row, column);
+    if (!cell.isValid())
+        return {0, 0};
+    return {cell.rowSpan(), cell.columnSpan()};
+}
+
+QTextCharFormat RichDocument::textFormat(int styleNo, const std::string &tag)
+{
+    styleNo = m_styles.validTextStyle(styleNo);
+    if (m_textFormats.size() != m_styles.TextStyles.size())
+        m_textFormats.resize(m_styles.TextStyles.size());
+    QTextCharFormat &cached = m_textFormats[static_cast<std::size_t>(styleNo)];
+    if (!cached.hasProperty(richprops::StyleNo))
+        cached = makeTextFormat(m_styles.TextStyles[static_cast<std::size_t>(styleNo)], styleNo);
+    if (tag.empty())
+        return cached;
+    QTextCharFormat f = cached;
+    f.setProperty(richprops::Tag, toQ(tag));
+    if (f.isAnchor())
+        f.setAnchorHref(toQ(tag));
+    return f;
+}
+
+QTextBlockFormat RichDocument::paraFormat(int paraNo, bool pageBreakBefore, const ListMarker &list)
+{
+    paraNo = m_styles.validParaStyle(paraNo);
+    if (m_paraFormats.size() != m_styles.ParaStyles.size())
+        m_paraFormats.resize(m_styles.ParaStyles.size());
+    QTextBlockFormat &cached = m_paraFormats[static_cast<std::size_t>(paraNo)];
+    if (!cached.hasProperty(richprops::ParaNo))
+        cached = makeParaFormat(m_styles.ParaStyles[static_cast<std::size_t>(paraNo)], paraNo);
+    if (!pageBreakBefore && list.ListNo < 0)
+        return cached;
+    QTextBlockFormat f = cached;
+    if (pageBreakBefore) {
+        f.setProperty(richprops::PageBreak, true);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    }
+    if (list.ListNo >= 0)
+        f.setProperty(richprops::List, QVariant::fromValue(list));
+    return f;
+}
+
+void RichDocument::applyList(const QTextBlock &block, const ListMarker &marker)
+{
+    const int listNo = m_styles.validListStyle(marker.ListNo);
+    if (listNo < 0)
+        return;
+    const ListStyle &style = m_styles.ListStyles[static_cast<std::size_t>(listNo)];
+    if (style.Levels.empty())
+        return;
+    const int level = qBound(0, marker.Level, static_cast<int>(style.Levels.size()) - 1);
+    auto &list = m_lists[{listNo, level}];
+    if (!list || marker.UseStartFrom) {
+        const ListLevel &l = style.Levels[static_cast<std::size_t>(level)];
+        QTextListFormat f;
+        f.setStyle(qtListStyle(l.ListType, level));
+        f.setIndent(level + 1);
+        if (l.ListType != ListKind::Bullet && l.ListType != ListKind::Picture
+            && l.FormatString.size() > 1 && l.FormatString.back() != 's')
+            f.setNumberSuffix(toQ(l.FormatString.substr(l.FormatString.size() - 1)));
+        QTextCursor c(block);
+        list = c.createList(f);
+        return;
+    }
+    list->add(block);
+}
+
+ItemWriter::ItemWriter(RichDocument &document, const DocumentPart &part)
+    : m_document(document)
+    , m_cursor(&document.textDocument())
+{
+    if (part.isCell())
+        m_cursor = part.table->cellAt(part.row, part.column).lastCursorPosition();
+    else
+        m_cursor.movePosition(QTextCursor::End);
+}
+
+ItemWriter::ItemWriter(RichDocument &document, const QTextCursor &at)
+    : m_document(document)
+    , m_cursor(at)
+{
+    m_cursor.clearSelection();
+}
+
+void ItemWriter::beginItem(bool beginsParagraph, int paraNo)
+{
+    m_lastTable = nullptr;
+    const bool atStart = m_cursor.atBlockStart();
+    if (!beginsParagraph && (m_started || !atStart || !isPlaceholder(m_cursor.block())))
+        return;
+    m_started = true;
+    const QTextBlockFormat bf = m_document.paraFormat(paraNo, false, ListMarker());
+    if (atStart && isPlaceholder(m_cursor.block())) {
+        m_cursor.setBlockFormat(bf);
+        return;
+    }
+    if (atStart) {
+        // Before the text of the block: a paragraph of its own ahead of it.
+        m_cursor.insertBlock();
+        m_cursor.movePosition(QTextCursor::PreviousBlock);
+        m_cursor.setBlockFormat(bf);
+        return;
+    }
+    m_cursor.insertBlock(bf);
+}
+
+void ItemWriter::addText(
+    const QString &text, int styleNo, int paraNo, bool beginsParagraph, const std::string &tag)
+{
+    beginItem(beginsParagraph, paraNo);
+    const QTextCharFormat f = m_document.textFormat(styleNo, tag);
+    if (text.isEmpty()) {
+        // An empty paragraph: the style is the one typing there uses.
+        if (m_cursor.block().length() == 1)
+            m_cursor.setBlockCharFormat(f);
+        return;
+    }
+    m_cursor.insertText(text, f);
+}
+
+void ItemWriter::insertObject(const QTextCharFormat &format)
+{
+    m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+}
+
+void ItemWriter::addPicture(const PictureInfo &picture,
+                            int paraNo,
+                            bool beginsParagraph,
+                            bool hot,
+                            const std::string &tag,
+                            const std::string &name)
+{
+    beginItem(beginsParagraph, paraNo);
+    QTextCharFormat f;
+    f.setObjectType(richprops::PictureObject);
+    f.setProperty(richprops::Picture, QVariant::fromValue(picture));
+    if (hot)
+        f.setProperty(richprops::Hot, true);
+    if (!tag.empty())
+        f.setProperty(richprops::Tag, toQ(tag));
+    if (!name.empty())
+        f.setProperty(richprops::Name, toQ(name));
+    switch (picture.VAlign) {
+    case PictureVAlign::Middle:
+    case PictureVAlign::AbsMiddle:
+        f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        break;
+    case PictureVAlign::AbsTop:
+        f.setVerticalAlignment(QTextCharFormat::AlignTop);
+        break;
+    case PictureVAlign::AbsBottom:
+        f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+        break;
+    case PictureVAlign::Baseline:
+        break;
+    }
+    insertObject(f);
+}
+
+void ItemWriter::addLine(const LineInfo &line,
+                         int paraNo,
+                         const std::string &tag,
+                         const std::string &name)
+{
+    beginItem(true, paraNo);
+    QTextCharFormat f;
+    f.setObjectType(richprops::LineObject);
+    f.setProperty(richprops::Line, QVariant::fromValue(line));
+    if (!tag.empty())
+        f.setProperty(richprops::Tag, toQ(tag));
+    if (!name.empty())
+        f.setProperty(richprops::Name, toQ(name));
+    insertObject(f);
+}
+
+QTextTable *ItemWriter::addTable(int rows,
+                                 int columns,
+                                 const TableProperties &properties,
+                                 int paraNo,
+                                 const std::string &tag,
+                                 const std::string &name)
+{
+    QTextTableFormat f;
+    f.setProperty(richprops::ParaNo, paraNo);
+    if (!tag.empty())
+        f.setProperty(richprops::Tag, toQ(tag));
+    if (!name.empty())
+        f.setProperty(richprops::Name, toQ(name));
+    // The table stands after the text of the current paragraph; an empty place holder stays
+    // in front of it.
+    if (!(m_cursor.atBlockStart() && isPlaceholder(m_cursor.block())))
+        m_cursor.movePosition(QTextCursor::EndOfBlock);
+    QTextTable *table = m_cursor.insertTable(rows, columns, f);
+    m_document.setTableProperties(table, properties);
+    // The engine's blocks round the table and in its cells hold no item yet.
+    m_cursor.setPosition(table->lastPosition() + 1);
+    if (m_cursor.block().length() == 1)
+        m_cursor.setBlockFormat(QTextBlockFormat());
+    m_started = true;
+    m_lastTable = table;
+    return table;
+}
+
+void ItemWriter::setPageBreakBefore(bool on)
+{
+    if (m_lastTable) {
+        QTextTableFormat f = m_lastTable->format();
+        f.setProperty(richprops::PageBreak, on);
+        f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore
+                                : QTextFormat::PageBreak_Auto);
+        m_lastTable->setFormat(f);
+        return;
+    }
+    QTextBlockFormat f = m_cursor.blockFormat();
+    if (on) {
+        f.setProperty(richprops::PageBreak, true);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    } else {
+        f.clearProperty(richprops::PageBreak);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    }
+    m_cursor.setBlockFormat(f);
+}
+
+void ItemWriter::setList(const ListMarker &marker)
+{
+    if (m_lastTable)
+        return;
+    QTextBlockFormat f = m_cursor.blockFormat();
+    f.setProperty(richprops::List, QVariant::fromValue(marker));
+    m_cursor.setBlockFormat(f);
+    m_document.applyList(m_cursor.block(), marker);
+}
+
+} // namespace platform

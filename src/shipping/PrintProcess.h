@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace shipping {
+
+// The progress message a print thread sends (and waits for) to its window: (total, -1) at the
+// start, (total, n) before the n-th job, (0, -2) when all jobs were handed out, (0, 0) at the
+// very end.
+inline constexpr int WM_BATCHPROGRESS = 0x0400 + 2;
+
+// True while no batch may print: from the start of the program until a print thread is
+// created, and again from the program's end on. A thread stops before its next job once set.
+extern std::atomic<bool> BatchPrintCancelled;
+
+// Prints a list of files one after another on one printer, each file Copies times, with a
+// pause after every job: a file whose extension this program prints itself is handed to a new
+// instance of this program, every other file to "lp". Runs at idle priority, reports to its
+// window through blocking progress messages and frees itself when it ends.
+class TPrintProcess final : public QThread
+{
+    Q_OBJECT
+
+public:
+    TPrintProcess(std::vector<std::string> files,
+                  std::vector<std::string> programPrintedExts,
+                  int copies,
+                  int pauseMs,
+                  QObject *progressWnd,
+                  std::string printerName);
+    ~TPrintProcess() override;
+
+    // The program started for the extensions this program prints itself; this program unless
+    // a test names another.
+    std::string OwnProgram;
+
+protected:
+    void run() override;
+    bool event(QEvent *e) override;
+
+private:
+    // Sends a progress message to the window and waits until it was handled.
+    void Progress(int total, int n);
+    void PrintFile(const std::string &file);
+    // Sleeps the pause, cut short when the batch is cancelled.
+    void Pause();
+
+    int Copies;
+    std::vector<std::string> Files;
+    std::vector<std::string> ProgramPrintedExts;
+    // Read on the user-interface thread only; the thread sends its messages to this object.
+    QPointer<QObject> ProgressWnd;
+    int PauseMs;
+    std::string m_printerName;
+};
+
+// What the associated PDF reader is: the program of the desktop association of an empty
+// "test.PDF" in the temporary folder, which is written for that and deleted.
+std::string AssociatedPdfReader();
+
+// The program's end: cancels running batches, cuts their pauses short and waits for their
+// threads, delivering their progress messages meanwhile. User-interface thread only.
+void EndBatchPrinting();
+// Print threads that have not ended yet.
+int RunningPrintProcesses();
+
+} // namespace shipping

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/richtext/RichDocument.h"
+
+#include <string>
+
+namespace richtest {
+
+// Every item of a document and, nested, of its table cells, one line each: kind, styles,
+// flags, list membership, tag, name, text, picture and line data, table structure with merges
+// and cell properties. Two documents compare as text; a failure shows where they differ.
+std::string dump(const platform::RichDocument &document);
+
+// A small PNG (4 x 3) and a small metafile (a QPicture of 30 x 20).
+QByteArray smallPng();
+QByteArray smallPicture();
+
+// The document of the round-trip checks: text in several styles (a link among them), a hot
+// picture with its link, a metafile at a display size, a line, a page break, a two-level list,
+// a 3 x 3 table with a merged 2 x 2 block and a nested table, margins, background colour and
+// document properties. Its style sheet has extra text, paragraph and list styles.
+void buildSample(platform::RichDocument &document);
+
+} // namespace richtest

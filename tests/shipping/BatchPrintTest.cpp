@@ -1,0 +1,422 @@
+#include "shipping/BatchPrint.h"
+#include "core/UserMode.h"
+#include "platform/PrinterSource.h"
+#include "platform/Process.h"
+#include "sending/BatchPrinting.h"
+#include "shipping/PrintProcess.h"
+#include "ui/FlatButton.h"
+
+#include "support/CaseNames.h"
+#include "support/EnvScope.h"
+#include "support/PrivateCups.h"
+#include "support/RecordingBatchPrinting.h"
+#include "support/RecordingUi.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using shipping::TFBatchPrintSetup;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Processes events until the condition holds or the time is up.
+template<typename F>
+bool waitFor(F condition, int ms = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return condition();
+}
+
+// Answers the print dialog from a preset and counts the questions.
+class AnsweringPrinterSource final : public platform::TPrinterSource
+{
+public:
+    explicit AnsweringPrinterSource(std::optional<platform::TPrintChoice> answer)
+        : m_answer(std::move(answer))
+    {}
+    std::vector<std::string> PrinterNames() override { return {"Laser_1"}; }
+    std::vector<std::string> BinNames(const std::string &) override { return {}; }
+    std::optional<platform::TPrintChoice> AskPrinterAndCopies(QWidget *) override
+    {
+        ++asked;
+        return m_answer;
+    }
+    int asked = 0;
+
+private:
+    std::optional<platform::TPrintChoice> m_answer;
+};
+
+// A program folder with a stub "lp" first in PATH that logs each call as one line of its
+// arguments ("|" after each), three document files and the recording UI.
+class BatchPrintTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(dir.file("bin"));
+        writeScript(dir.file("bin/lp"),
+                    "printf '%s|' \"$@\" > \"$LP_LOG.$$\"\n"
+                    "echo >> \"$LP_LOG.$$\"\n"
+                    "cat \"$LP_LOG.$$\" >> \"$LP_LOG\"\n"
+                    "rm -f \"$LP_LOG.$$\"\n");
+        for (const char *name : {"a.pdf", "b.odt", "c.txt"})
+            testsupport::writeFileBytes(dir.file(name), "%PDF-1.4\n");
+        core::registerUiServices(&ui);
+    }
+    void TearDown() override
+    {
+        shipping::EndBatchPrinting();
+        shipping::CloseBatchPrint();
+        waitFor([] { return shipping::BatchPrintWindow() == nullptr; }, 5000);
+        shipping::SetBatchPrinterSource(nullptr);
+        core::registerUiServices(nullptr);
+    }
+
+    static void writeScript(const std::string &path, const std::string &body)
+    {
+        testsupport::writeFileBytes(path, "#!/bin/sh\n" + body);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    std::vector<std::string> jobs() const
+    {
+        std::vector<std::string> lines;
+        if (!fs::exists(dir.file("lp.log")))
+            return lines;
+        std::istringstream in(testsupport::readFileBytes(dir.file("lp.log")));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::string job(const std::string &file) const { return "-d|Laser_1|" + dir.file(file) + "|"; }
+    std::vector<std::string> files() const
+    {
+        return {dir.file("a.pdf"), dir.file("b.odt"), dir.file("c.txt")};
+    }
+    std::shared_ptr<AnsweringPrinterSource> answer(std::optional<platform::TPrintChoice> choice)
+    {
+        auto source = std::make_shared<AnsweringPrinterSource>(std::move(choice));
+        shipping::SetBatchPrinterSource(source);
+        return source;
+    }
+    // The window opened through the entry point, filled.
+    TFBatchPrintSetup *open(const std::vector<int> &preselected,
+                            const std::vector<std::string> &displayTexts = {})
+    {
+        shipping::ShowBatchPrint(files(), preselected, displayTexts);
+        TFBatchPrintSetup *window = shipping::BatchPrintWindow();
+        if (window != nullptr)
+            waitFor([window] { return window->ED->rowCount() == 3; }, 5000);
+        return window;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::EnvScope programDir{"TARVO_PROGRAM_DIR", dir.path()};
+    testsupport::EnvScope log{"LP_LOG", dir.file("lp.log")};
+    testsupport::EnvScope path{
+        "PATH", dir.file("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};
+    // No desktop association: the type tool answers from these empty folders.
+    testsupport::EnvScope dataHome{"XDG_DATA_HOME", dir.file("xdg-data")};
+    testsupport::EnvScope dataDirs{"XDG_DATA_DIRS", dir.file("xdg-data")};
+    testsupport::EnvScope configHome{"XDG_CONFIG_HOME", dir.file("xdg-config")};
+    testsupport::EnvScope configDirs{"XDG_CONFIG_DIRS", dir.file("xdg-config")};
+    testsupport::RecordingUi ui;
+};
+
+TEST_F(BatchPrintTest, ThreeFilesTwoCopiesGiveSixJobsEachAfterItsProgress)
+{
+    QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
+    window->show();
+    std::vector<std::size_t> jobsAtProgress;
+    ui.onProgress = [this, &jobsAtProgress](const std::string &text) {
+        // The job before this text may still be starting: its line is waited for, so the
+        // count shows that no later job went out before its text.
+        const std::size_t expected = jobsAtProgress.size();
+        waitFor([&] { return jobs().size() >= expected; }, 20000);
+        if (text.find("gedruckt") != std::string::npos || text.find("Vorgang") != std::string::npos)
+            jobsAtProgress.push_back(jobs().size());
+    };
+    auto *process = new shipping::TPrintProcess(files(), {}, 2, 20, window, "Laser_1");
+    process->start();
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; }));
+
+    const std::string closing = "<b>Vorgang abschlie\xDF"
+                                "en.. </b>[Auf externe Programme warten]";
+    EXPECT_EQ(ui.progress,
+              (std::vector<std::string>{"<b>Drucken der Dateien..",
+                                        "<b>16%</b> gedruckt.",
+                                        "<b>33%</b> gedruckt.",
+                                        "<b>50%</b> gedruckt.",
+                                        "<b>66%</b> gedruckt.",
+                                        "<b>83%</b> gedruckt.",
+                                        "<b>100%</b> gedruckt.",
+                                        closing}));
+    EXPECT_EQ(jobsAtProgress, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(
+        jobs(),
+        (std::vector<std::string>{
+            job("a.pdf"), job("a.pdf"), job("b.odt"), job("b.odt"), job("c.txt"), job("c.txt")}));
+    EXPECT_FALSE(ui.progressShown);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(BatchPrintTest, JobsArriveInARealPrinterQueue)
+{
+    testsupport::PrivateCups cups;
+    if (const std::string why = cups.start(); !why.empty())
+        GTEST_SKIP() << why;
+    if (!cups.addQueue("Laser_1"))
+        GTEST_SKIP() << "the private cupsd did not accept a queue within 10 s";
+    fs::remove(dir.file("bin/lp")); // the printing system's own command
+    QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
+    int progressed = 0;
+    ui.onProgress = [&cups, &progressed](const std::string &text) {
+        // Each job is in the queue before the next one goes out, so the queue's order is the
+        // batch's.
+        const auto before = static_cast<std::size_t>(progressed);
+        waitFor([&] { return cups.jobTitles("Laser_1").size() >= before; }, 20000);
+        if (text.find("gedruckt") != std::string::npos)
+            ++progressed;
+    };
+    auto *process = new shipping::TPrintProcess(
+        {dir.file("a.pdf"), dir.file("b.odt")}, {}, 2, 20, window, "Laser_1");
+    process->start();
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return cups.jobTitles("Laser_1").size() >= 4; }));
+    EXPECT_EQ(cups.jobTitles("Laser_1"),
+              (std::vector<std::string>{"a.pdf", "a.pdf", "b.odt", "b.odt"}));
+}
+
+TEST_F(BatchPrintTest, ExtensionThisProgramPrintsStartsItWithPrintto)
+{
+    QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
+    auto *process = new shipping::TPrintProcess(
+        {dir.file("c.txt"), dir.file("a.pdf")}, {".txt"}, 1, 20, window, "Laser 1");
+    writeScript(dir.file("own program"),
+                "printf '%s|' own \"$@\" >> \"$LP_LOG\"\necho >> \"$LP_LOG\"\n");
+    process->OwnProgram = dir.file("own program");
+    std::size_t handedOut = 0;
+    ui.onProgress = [this, &handedOut](const std::string &text) {
+        // The programs are not waited for: each job's line is, before the next job goes out.
+        waitFor([&] { return jobs().size() >= handedOut; }, 20000);
+        if (text.find("gedruckt") != std::string::npos)
+            ++handedOut;
+    };
+    process->start();
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && jobs().size() == 2; }));
+    EXPECT_EQ(jobs(),
+              (std::vector<std::string>{"own|printto|" + dir.file("c.txt") + "|Laser 1|",
+                                        "-d|Laser 1|" + dir.file("a.pdf") + "|"}));
+}
+
+TEST_F(BatchPrintTest, MissingPrintCommandIsNotReportedAndTheNextFileFollows)
+{
+    fs::remove(dir.file("bin/lp"));
+    testsupport::EnvScope noLp{"PATH", dir.file("bin")};
+    QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
+    auto *process = new shipping::TPrintProcess(files(), {}, 1, 20, window, "Laser_1");
+    process->start();
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; }));
+    EXPECT_EQ(ui.progress.size(), 5u); // start, three jobs, the closing text
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+struct PauseCase
+{
+    const char *name;
+    int entered;
+    int used;
+};
+
+class BatchPauseTest : public BatchPrintTest, public ::testing::WithParamInterface<PauseCase>
+{
+};
+
+TEST_P(BatchPauseTest, PauseHasAFloorOfFiveSecondsAndIsStored)
+{
+    auto source = answer(std::nullopt); // the print dialog is cancelled
+    TFBatchPrintSetup *window = open({0});
+    ASSERT_NE(window, nullptr);
+    window->dpause->setValue(GetParam().entered);
+    window->fclose->Click();
+    EXPECT_EQ(source->asked, 1);
+    EXPECT_EQ(window->PauseSeconds, GetParam().used);
+    EXPECT_EQ(window->dpause->value(), GetParam().used);
+    EXPECT_EQ(core::UserModeReadInteger("BatchPrinter.Job.Sleep.Sec", 0), GetParam().used);
+    EXPECT_TRUE(fs::exists(dir.file("UserMode.INI")));
+    EXPECT_EQ(shipping::BatchPrintWindow(), window); // a cancelled dialog keeps the window
+    EXPECT_TRUE(jobs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses,
+                         BatchPauseTest,
+                         ::testing::Values(PauseCase{"two seconds entered", 2, 5},
+                                           PauseCase{"nothing entered", 0, 5},
+                                           PauseCase{"seven seconds entered", 7, 7}),
+                         testsupport::namedBy(&PauseCase::name));
+
+TEST_F(BatchPrintTest, WindowShowsTheStoredPauseAndTheFilesWithTheirTicks)
+{
+    core::UserModeWriteInteger("BatchPrinter.Job.Sleep.Sec", 12);
+    TFBatchPrintSetup *window = open({2}, {"", "<b>Rechnung</b> 4711", ""});
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Auswahl (Reihenfolge Drag & Drop)");
+    EXPECT_EQ(window->dpause->value(), 12);
+    EXPECT_EQ(window->ED->item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(window->ED->item(2, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(window->ED->item(1, 1)->text(), "<B>Rechnung</B> 4711");
+    EXPECT_EQ(window->ED->item(1, 1)->data(Qt::AccessibleTextRole).toString(), "Rechnung 4711");
+    EXPECT_FALSE(window->ED->item(1, 1)->flags().testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(window->ED->item(1, 0)->flags().testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_EQ(window->TickedFilesInShownOrder(), (std::vector<std::string>{dir.file("c.txt")}));
+    EXPECT_GE(window->minimumWidth(), 350);
+    EXPECT_GE(window->minimumHeight(), 240);
+}
+
+TEST_F(BatchPrintTest, AllUntickedCloseTheWindowWithoutAskingForAPrinter)
+{
+    auto source = answer(platform::TPrintChoice{"Laser_1", 1});
+    QPointer<TFBatchPrintSetup> window = open({});
+    ASSERT_FALSE(window.isNull());
+    window->fclose->Click();
+    EXPECT_EQ(source->asked, 0);
+    EXPECT_EQ(shipping::BatchPrintWindow(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }, 5000));
+    EXPECT_EQ(shipping::RunningPrintProcesses(), 0);
+}
+
+TEST_F(BatchPrintTest, OpeningAgainClosesTheFirstWindow)
+{
+    QPointer<TFBatchPrintSetup> first = open({0});
+    ASSERT_FALSE(first.isNull());
+    shipping::ShowBatchPrint({dir.file("b.odt")}, {}, {});
+    TFBatchPrintSetup *second = shipping::BatchPrintWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    EXPECT_TRUE(waitFor([&] { return first.isNull(); }, 5000));
+    EXPECT_EQ(second->Files, (std::vector<std::string>{dir.file("b.odt")}));
+}
+
+TEST_F(BatchPrintTest, ThirdRowDraggedToTheTopPrintsFirst)
+{
+    answer(platform::TPrintChoice{"Laser_1", 1});
+    TFBatchPrintSetup *window = open({0, 1, 2});
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    QApplication::processEvents();
+    QHeaderView *rows = window->ED->verticalHeader();
+    QWidget *grip = rows->viewport();
+    const QPoint from(rows->width() / 2,
+                      rows->sectionViewportPosition(2) + rows->sectionSize(2) / 2);
+    const QPoint to(rows->width() / 2, rows->sectionViewportPosition(0) + 2);
+    auto send = [grip](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, grip->mapToGlobal(at), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(grip, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ASSERT_EQ(window->TickedFilesInShownOrder(),
+              (std::vector<std::string>{dir.file("c.txt"), dir.file("a.pdf"), dir.file("b.odt")}));
+
+    window->fclose->Click();
+    EXPECT_FALSE(window->isVisible()); // hidden while its thread prints
+    ASSERT_TRUE(waitFor([this] { return !jobs().empty(); }));
+    EXPECT_EQ(jobs().front(), job("c.txt"));
+}
+
+TEST_F(BatchPrintTest, FilesDroppedFromOutsideAreRefused)
+{
+    TFBatchPrintSetup *window = open({0});
+    ASSERT_NE(window, nullptr);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.file("b.odt")))});
+    QWidget *target = window->ED->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(target->acceptDrops());
+    EXPECT_EQ(window->ED->rowCount(), 3);
+}
+
+TEST_F(BatchPrintTest, RegisteredImplementationOpensTheRealWindow)
+{
+    shipping::ShippingBatchPrinting implementation;
+    office::registerBatchPrinting(&implementation);
+    office::batchPrinting()->ShowBatchPrint(files(), {1}, {});
+    TFBatchPrintSetup *window = shipping::BatchPrintWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Files, files());
+    office::batchPrinting()->CloseBatchPrint();
+    EXPECT_EQ(shipping::BatchPrintWindow(), nullptr);
+    office::registerBatchPrinting(nullptr);
+    EXPECT_EQ(office::batchPrinting(), nullptr);
+}
+
+TEST(BatchPrinting, RecordingDoubleKeepsTheFileList)
+{
+    testsupport::RecordingBatchPrinting recording;
+    office::registerBatchPrinting(&recording);
+    office::batchPrinting()->ShowBatchPrint({"/srv/a.pdf", "/srv/b.pdf"}, {1}, {"", "B"});
+    office::batchPrinting()->CloseBatchPrint();
+    office::registerBatchPrinting(nullptr);
+    ASSERT_EQ(recording.shown.size(), 1u);
+    EXPECT_EQ(recording.shown[0].files, (std::vector<std::string>{"/srv/a.pdf", "/srv/b.pdf"}));
+    EXPECT_EQ(recording.shown[0].preselected, std::vector<int>{1});
+    EXPECT_EQ(recording.closeCalls, 1);
+}
+
+TEST_F(BatchPrintTest, EndingTheProgramInThePauseStopsBeforeTheNextJob)
+{
+    for (const char *name : {"a.pdf", "b.pdf", "c.pdf"})
+        testsupport::writeFileBytes(dir.file(name), "%PDF-1.4\n");
+    int error = 0;
+    const int pid = platform::spawnProcess(
+        {testsupport::testProgramDir() + "batch_print_end", dir.path()}, &error);
+    ASSERT_NE(pid, 0) << error;
+    int exitCode = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ended = false;
+    while (!(ended = platform::pollProcessExit(pid, &exitCode))
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended)
+        platform::terminateProcess(pid, 1000);
+    ASSERT_TRUE(ended) << "the program did not end while its batch paused for ten minutes";
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(fs::exists(dir.file("ended")));
+    EXPECT_EQ(jobs(), std::vector<std::string>{job("a.pdf")});
+}
+
+} // namespace
