@@ -403,8 +403,9 @@ void TI_CustomDBGrid::DrawCell(
         cell.colours.listLook = m_listLook;
         cell.colours.enabled = isEnabled();
         cell.defaultDrawing = m_cellDefaultDrawing;
-        cell.cellFocusFrame = ShowsSelection() && !(m_options & dgRowSelect) && !m_baseRowSelect
-                              && m_updateLock == 0 && !(m_options & dgHighlightRow);
+        // The painter frames only a focused grid's cell, which also shows the selection.
+        cell.cellFocusFrame = !(m_options & dgRowSelect) && !m_baseRowSelect && m_updateLock == 0
+                              && !(m_options & dgHighlightRow);
         CellEvents events(*this, *column, dataCol);
         m_painter.drawRecordCell(canvas, cell, rect, state, std::move(text), events);
     } catch (...) {
