@@ -20,6 +20,7 @@
 #include "shipping/BatchPrint.h"
 #include "shipping/CommandLine.h"
 #include "shipping/ExtSpooler.h"
+#include "shipping/ExtensionClasses.h"
 #include "shipping/MainForm.h"
 #include "shipping/PrintProcess.h"
 #include "shipping/PrinterList.h"
@@ -78,6 +79,11 @@ int main(int argc, char **argv)
     widgets::RegisterColSelectFrm();
     widgets::RegisterGridFinder();
     widgets::RegisterFindInterface();
+    shipping::RegisterExtensionClasses();
+    struct ReleaseExtensions
+    {
+        ~ReleaseExtensions() { shipping::ReleaseExtensionClasses(); }
+    } releaseExtensions;
     core::InitCurrencySetup();
     shipping::XPrinters().StartEnumeration();
 

@@ -53,6 +53,12 @@ void TFTarvoSimpleFunction::ExecuteEx(const QVariant &,
 
 void TFTarvoSimpleFunction::Notify(const QVariant &, const QVariant &) {}
 
+void TFTarvoSimpleFunction::Create(const QVariant &) {}
+
+void TFTarvoSimpleFunction::CreateOpt(const QVariant &) {}
+
+void TFTarvoSimpleFunction::Create2(const QVariant &, const QVariant &) {}
+
 void RegisterChannelClasses()
 {
     platform::ClassRegistry::registerClass<TFTarvoChannel>("TFTarvoChannel");
@@ -104,6 +110,15 @@ std::unique_ptr<TFTarvoChannel> CreateChannelForm(const TChannelClassRef &channe
 std::unique_ptr<TFTarvoSimpleFunction> CreateSimpleFunction(const TChannelClassRef &functionClass)
 {
     return createAs<TFTarvoSimpleFunction>(functionClass);
+}
+
+std::unique_ptr<TFTarvoSimpleFunction> CreateSimpleFunction(const TChannelClassRef &functionClass,
+                                                            const QVariant &argument)
+{
+    auto function = createAs<TFTarvoSimpleFunction>(functionClass);
+    if (function)
+        function->Create(argument);
+    return function;
 }
 
 std::unique_ptr<TFTarvoSimpleChannel> CreateSimpleChannel(const TChannelClassRef &channelClass,

@@ -94,6 +94,12 @@ public:
                            const QVariant &p7,
                            const QVariant &p8);
     virtual void Notify(const QVariant &p1 = {}, const QVariant &p2 = {});
+
+    // The three creation steps, called right after the registry has made the object; in this
+    // base they do nothing. One argument (callers pass an empty one), at most one, two.
+    virtual void Create(const QVariant &p1);
+    virtual void CreateOpt(const QVariant &p1 = {});
+    virtual void Create2(const QVariant &p1, const QVariant &p2);
 };
 
 using TChannelClassRef = std::shared_ptr<const platform::RegisteredClass>;
@@ -110,6 +116,9 @@ bool FindChannelClass(std::string_view className, TChannelClassRef &foundClass);
 // of that base.
 std::unique_ptr<TFTarvoChannel> CreateChannelForm(const TChannelClassRef &channelClass);
 std::unique_ptr<TFTarvoSimpleFunction> CreateSimpleFunction(const TChannelClassRef &functionClass);
+// The same, followed by the one-argument creation step with `argument`.
+std::unique_ptr<TFTarvoSimpleFunction> CreateSimpleFunction(const TChannelClassRef &functionClass,
+                                                            const QVariant &argument);
 // Creates the channel and runs its Init with exactly these arguments before returning it.
 std::unique_ptr<TFTarvoSimpleChannel> CreateSimpleChannel(const TChannelClassRef &channelClass,
                                                           const QVariant &p1,

@@ -215,6 +215,8 @@ std::unique_ptr<TCustomExtraCalcProvider> CreateExtraCalcProvider()
 void RegisterAdressExInfoClasses()
 {
     platform::ClassRegistry::registerClass<TCustomExtraCalcProvider>("TCustomExtraCalcProvider");
+    platform::ClassRegistry::registerClass(
+        "TFTarvoMathFunction", TFTarvoMathFunction::staticMetaObject, {});
 }
 
 bool ReadAdressExInfoItems(std::string_view stream, std::vector<TAdressExInfoData> &items)

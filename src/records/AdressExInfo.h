@@ -67,9 +67,23 @@ public:
     std::string Text;
 };
 
+// Base that other programs of the suite derive math functions from; registered by name so they
+// find it, never instantiated here.
+class TFTarvoMathFunction : public QObject
+{
+    Q_OBJECT
+
+public:
+    TFTarvoMathFunction() = default;
+
+    // The function's value for its argument text.
+    virtual double Calculate(const std::string &arguments) = 0;
+};
+
 // The class registered as "TExtraCalcProvider" when it derives from the base, else the base.
 std::unique_ptr<TCustomExtraCalcProvider> CreateExtraCalcProvider();
-// Registers the base class by name, as the suite does at start.
+// Registers the base classes by name, as the suite does at start; the abstract math-function
+// base is found by name but gives no instance.
 void RegisterAdressExInfoClasses();
 
 // Item codes of the stored extended address data.

@@ -9,6 +9,7 @@
 #include "shipping/Logging.h"
 #include "shipping/OutputPrograms.h"
 #include "shipping/SpoolSchema.h"
+#include "shipping/TableFiles.h"
 
 #include "platform/PaintPump.h"
 
@@ -25,8 +26,6 @@ namespace {
 
 using platform::Cp1252;
 
-const char *const TableFileExtensions[] = {".ADT", ".ADM", ".ADI", ".ADT-journal"};
-
 const char *const RebuildMessage
     = "<B>Die Ausgabemodule m\xFCssen neu initalisiert werden.<BR></b>Ein Neustart aller "
       "ge\xF6"
@@ -35,32 +34,6 @@ const char *const RebuildMessage
 const char *const RebuildHelp = "Nicht gesendete Emails gehen bei diesem Vorgang verloren.";
 const char *const BusyMessage = "Die Spool-Datenbank ist durch ein anderes Programm gesperrt."
                                 "<BR>Bitte versuchen Sie es sp\xE4ter noch einmal.";
-
-// The existing file of that name in the folder, found without regard to case, else the name
-// as given.
-std::string fileInFolder(const std::string &folder, const std::string &name)
-{
-    std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(platform::osPath(folder), ec);
-         !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-        const std::string entry = Cp1252::fromUtf8(it->path().filename().string());
-        if (Cp1252::sameText(entry, name))
-            return folder + entry;
-    }
-    return folder + name;
-}
-
-bool deleteFile(const std::string &path, bool retry)
-{
-    try {
-        return retry ? core::DeleteFileRetry(path) : core::DeleteFileIfExists(path);
-    } catch (...) {
-        qCWarning(lcShipping) << "Deleting" << Cp1252::toQString(path)
-                              << "failed:" << platform::currentExceptionText();
-        return false;
-    }
-}
 
 void createTable(std::string_view folder,
                  std::string_view name,
@@ -74,8 +47,7 @@ void createTable(std::string_view folder,
     platform::SqliteTable table(&connection, name);
     if (!force && table.exists())
         return;
-    for (const char *ext : TableFileExtensions)
-        deleteFile(fileInFolder(dir, std::string(name) + ext), false);
+    DeleteTableFiles(dir, name, false);
     table.createTable(fields);
     table.open();
     for (const platform::IndexDef &index : indexes)
@@ -111,10 +83,8 @@ bool DeleteSpoolFiles(std::string_view folder, bool retry)
 {
     const std::string dir = core::AddTrailingBackslash(folder);
     for (std::string_view table : {DetailTableName, SpoolTableName}) {
-        for (const char *ext : TableFileExtensions) {
-            if (!deleteFile(fileInFolder(dir, std::string(table) + ext), retry))
-                return false;
-        }
+        if (!DeleteTableFiles(dir, table, retry))
+            return false;
     }
     return true;
 }
@@ -129,7 +99,7 @@ std::int64_t MeasureSpoolSize(std::string_view folder)
     const std::string dir = core::AddTrailingBackslash(folder);
     std::int64_t size = -1;
     for (const char *name : {"SPOOL.ADT", "SPOOL.ADM", "DET.ADT", "DET.ADM"}) {
-        size = FileSizeOf(fileInFolder(dir, name));
+        size = FileSizeOf(FileInFolder(dir, name));
         if (size >= SpoolSizeLimit)
             break;
     }

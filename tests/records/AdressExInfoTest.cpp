@@ -615,4 +615,16 @@ TEST(AdressExInfo, StoredDeliveryAddressIsZlibOnly)
     }
 }
 
+TEST(AdressExInfo, MathFunctionBaseIsFoundByNameButNeverCreated)
+{
+    platform::ClassRegistry::unregisterClass("TFTarvoMathFunction");
+    EXPECT_FALSE(platform::ClassRegistry::isRegistered("TFTarvoMathFunction"));
+    RegisterAdressExInfoClasses();
+    const auto entry = platform::ClassRegistry::find("tftarvomathfunction");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->descendsFrom(TFTarvoMathFunction::staticMetaObject));
+    EXPECT_EQ(platform::ClassRegistry::create("TFTarvoMathFunction"), nullptr);
+    EXPECT_TRUE(platform::ClassRegistry::isRegistered("TCustomExtraCalcProvider"));
+}
+
 #include "AdressExInfoTest.moc"

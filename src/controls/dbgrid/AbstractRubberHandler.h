@@ -54,6 +54,8 @@ public:
     virtual void ClearSelection(bool notify) = 0;
     virtual bool CanStartDrag(int x, int y, int flag) = 0;
     virtual bool HasSelection() = 0;
+    // Called by the grid after each repaint of its picture, to draw over it (the band).
+    virtual void PaintOverlay(TI_CustomDBGrid &, platform::Canvas &) {}
 
 private:
     friend class TI_CustomDBGrid;

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 class QKeyEvent;
+class QPainter;
 class QMenu;
 
 #include <cstdint>
@@ -355,6 +356,8 @@ protected:
     void paintViewport(const QRect &update) override;
     platform::TColor FixedLineColor() const override;
     void PaintEmptyGrid(platform::Canvas &canvas, const platform::Rect &client);
+    // The rubber handler draws over the shown picture, never into it.
+    void paintRubberOverlay(QPainter &target);
     void PaintCompleteLines(platform::Canvas &canvas);
     void
     DrawIndicatorCell(platform::Canvas &canvas, int row, const platform::Rect &rect, int inset);

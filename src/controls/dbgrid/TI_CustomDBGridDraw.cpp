@@ -529,6 +529,7 @@ void TI_CustomDBGrid::paintViewport(const QRect &update)
     if (ds && ds->controlsDisabled() && m_picture.fits(size, ratio)) {
         // The data set is busy with its controls disabled: show what was drawn last.
         m_picture.show(target, update);
+        paintRubberOverlay(target);
         return;
     }
     m_picture.prepare(size, ratio);
@@ -540,6 +541,16 @@ void TI_CustomDBGrid::paintViewport(const QRect &update)
         Paint(canvas, Rect::fromQRect(update));
     }
     m_picture.show(target, update);
+    paintRubberOverlay(target);
+}
+
+void TI_CustomDBGrid::paintRubberOverlay(QPainter &target)
+{
+    if (!m_rubberHandler)
+        return;
+    platform::Canvas canvas(&target);
+    canvas.font().Assign(Font());
+    m_rubberHandler->PaintOverlay(*this, canvas);
 }
 
 bool TI_CustomDBGrid::event(QEvent *e)

@@ -86,6 +86,8 @@ protected:
 
     // The open and close requests of the list.
     void EditPopup(bool open);
+    // No current item; the text stays (the next search starts at the top).
+    void ForgetItemIndex() { m_itemIndex = -1; }
 
 private:
     void SetSel(int start, int end);

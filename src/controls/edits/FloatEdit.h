@@ -55,7 +55,7 @@ public:
     // The leading integer of the text, saturated at the 32-bit range; 0 for deCurrency.
     std::int32_t IntegerValue() const;
     // The number of a valid decimal or currency text; 0 otherwise or when it cannot be read.
-    double FloatValue();
+    virtual double FloatValue();
     // Raises OnInvalidValue, OnLimitMin or OnLimitMax; true when the text is invalid or out
     // of the limits.
     bool CheckLimits();

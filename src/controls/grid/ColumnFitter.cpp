@@ -21,7 +21,8 @@ ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
                                        int clientWidth,
                                        int lineWidth,
                                        int resizedCol,
-                                       bool rightSide)
+                                       bool rightSide,
+                                       bool trimOverflow)
 {
     const int count = static_cast<int>(input.size());
     const int r = (resizedCol >= 0 && resizedCol < count) ? resizedCol : -1;
@@ -120,7 +121,7 @@ ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
         if (x > 0)
             positive += x;
     const int over = clientWidth - positive;
-    if (over < 0) {
+    if (trimOverflow && over < 0) {
         int widest = -1;
         for (int i = count - 1; i >= 0; --i) {
             const auto u = static_cast<std::size_t>(i);

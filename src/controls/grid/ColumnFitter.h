@@ -20,12 +20,15 @@ public:
         std::vector<bool> applied; // the widths the grid must set (changed or flexible)
     };
 
+    // TrimOverflow: when the widths still exceed the client width at the end, the widest
+    // column that may change gives up the overflow (the data-aware grid's last step).
     static Result Fit(const std::vector<int> &widths,
                       const std::vector<bool> &resizable,
                       int clientWidth,
                       int lineWidth,
                       int resizedCol,
-                      bool rightSide);
+                      bool rightSide,
+                      bool trimOverflow = true);
 };
 
 } // namespace widgets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/stringgrid/DataGridColumns.h"
+#include "controls/stringgrid/InplaceEditors.h"
 #include "controls/stringgrid/T_StringGrid.h"
 
 #include <memory>
@@ -70,8 +71,35 @@ public:
 
     TBeforeSetcellEvent OnBeforeSetcell;
     std::function<void(TDataGrid &sender, TDataGridColumns &columns)> OnChangeColumnsLayout;
+    // Around the keyboard's row insertion and deletion.
+    std::function<void(TDataGrid &sender)> BeforeInsert;
+    std::function<void(TDataGrid &sender)> AfterInsert;
+    std::function<void(TDataGrid &sender)> BeforeDelete;
+
+    // Whether the keys stop at a column of a row: wide enough, and writable or in a row
+    // marked editable.
+    bool IsEditableColumn(int col, int row);
+    // An empty row at Row, the rows from there on moving down.
+    void InsertRowAt(int row);
 
     void GetActiveEditMask(std::string &mask) override;
+    // The editor by the row's mark and the column's format, set up and filled.
+    void SelectEditor(bool secondLine, QWidget *&editor, bool &accepted) override;
+    // The lookup button of a cfdblocate column: the editor's text, the column's field name,
+    // the cell, the screen point below it, and a callback that hands a chosen value on to
+    // OnAppendRecord.
+    std::function<void(const std::string &text,
+                       const std::string &fieldName,
+                       int col,
+                       int row,
+                       QPoint point,
+                       const std::function<void(const std::string &text)> &appendRecord)>
+        OnExternalDBGridEditor;
+    std::function<void(TDataGrid &sender, int col, int row, const std::string &text)>
+        OnAppendRecord;
+    // Lets the program adjust the pick-list editor before it is shown.
+    std::function<void(TDataGrid &sender, TI_InplaceComboEdit &editor, int col, int row)>
+        OnBeforeComboEditorSettings;
     void BeforeSetCell(int col, int row, std::string &value) override;
     void DoAfterCellEdit(int col, int row, bool equal, const std::string &fieldName) override;
     void DoAfterCellWrite(int col, int row, const std::string &fieldName) override;
@@ -82,9 +110,27 @@ protected:
     void SizeChanged(int oldColCount, int oldRowCount) override;
     void ColumnMoved(int from, int to) override;
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    bool HandleGridKey(int key, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    // The lookup button's message to the grid.
+    static constexpr int kLookupMessage = 0x81EA;
+    static constexpr int kMinEditableWidth = 16;
+    std::string m_lookupText;
+    QPoint m_lookupPoint;
+    // The next (step 1) or previous (-1) editable column of the row from Col on; -1 none.
+    int editableColumn(int col, int row, int step);
+    void appendRow();
+    void deleteCurrentRow();
+    void lookupClicked();
     friend class TDataGridColumns;
+    // The cell editor's set-up: font and colour by mark, read-only rule, background, hint.
+    void setUpCellEditor(TI_CustomChoiceEdit &editor,
+                         DataGrid::TColumn &column,
+                         char mark,
+                         const char *hint,
+                         bool marked);
     friend class DataGrid::TColumn;
     void syncColumns();
     // The field name of a column for the cell events ("" for column 0 and while updating).

@@ -1,9 +1,14 @@
 #include "controls/stringgrid/T_CustomGrid.h"
 
+#include "controls/grid/ColumnFitter.h"
 #include "controls/grid/FlagScope.h"
+#include "controls/stringgrid/InplaceEditors.h"
+#include "platform/PostedMessage.h"
 #include "ui/Logging.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -47,10 +52,30 @@ T_CustomGrid::T_CustomGrid(QWidget *parent)
     resize(ColCount() * DefaultColWidth(), RowCount() * DefaultRowHeight());
     m_anchorCol = FixedCols();
     m_anchorRow = FixedRows();
+    m_hoverTimer.setSingleShot(true);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] { ShowLongTextPreview(); });
     m_constructed = true;
 }
 
-T_CustomGrid::~T_CustomGrid() = default;
+T_CustomGrid::~T_CustomGrid()
+{
+    // The editors outlive this body as children; they must not call back into a grid that is
+    // going away.
+    m_activeEditor = nullptr;
+    m_editorActive = false;
+    auto release = [](auto *&editor) {
+        if (editor) {
+            editor->Grid = nullptr;
+            delete editor;
+            editor = nullptr;
+        }
+    };
+    release(m_choiceEdit);
+    release(m_gridEdit);
+    release(m_comboEdit);
+    release(m_floatEdit);
+    release(m_secondEdit);
+}
 
 QString T_CustomGrid::AccessibleName() const
 {
@@ -224,7 +249,7 @@ void T_CustomGrid::setOptions(TGridOptions options)
         if (options.contains(TGridOption::goAlwaysShowEditor))
             ShowActiveEditor();
         else
-            HideEditor();
+            HideActiveEditor();
     }
     if (options.contains(TGridOption::goRowSelect))
         MoveCurrentCell(m_currentLine, FixedCols(), CurrentRow(), true, false);
@@ -266,7 +291,7 @@ void T_CustomGrid::MoveCurrentCell(std::uint8_t line, int col, int row, bool mov
         if (rowSelect)
             col = FixedCols();
         m_currentLine = line;
-        HideEditor();
+        HideActiveEditor();
         if (show) {
             core().MoveCurrent(col, row);
         } else {
@@ -317,32 +342,307 @@ void T_CustomGrid::setEditorActive(bool on)
     if (on)
         ShowActiveEditor();
     else
-        HideEditor();
+        HideActiveEditor();
 }
 
 void T_CustomGrid::ShowActiveEditor()
 {
     if (!CanShowEditor())
         return;
+    if (m_activeEditor && m_editorActive)
+        HideActiveEditor();
     QWidget *editor = nullptr;
     bool accepted = false;
     SelectEditor(m_secondLineWanted, editor, accepted);
-    if (!editor || !accepted) {
-        HideEditor();
+    if (!editor || !accepted)
         return;
-    }
     m_activeEditor = editor;
     m_editorActive = true;
+    m_editorCol = CurrentCol();
+    m_editorRow = CurrentRow();
+    m_editorOnSecondLine = m_secondLineWanted;
+    const Rect cell = CellRect(CurrentCol(), CurrentRow());
+    PlaceEditor(editor,
+                m_secondLineWanted,
+                CurrentRow(),
+                true,
+                QRect(QPoint(cell.Left, cell.Top), QPoint(cell.Right - 1, cell.Bottom - 1)));
 }
 
-void T_CustomGrid::HideEditor()
+bool T_CustomGrid::HideActiveEditor()
 {
-    m_editorActive = false;
+    if (!m_activeEditor || m_hidingEditor)
+        return true;
+    FlagScope hiding(m_hidingEditor);
+    QWidget *editor = m_activeEditor;
+    if (m_editorActive) {
+        const bool equal = CommitEditorText();
+        if (editor->hasFocus())
+            setFocus(Qt::OtherFocusReason);
+        m_editorActive = false;
+        DoAfterCellEdit(m_editorCol, m_editorRow, equal, std::string());
+    }
+    editor->hide();
+    editor->setGeometry(-1000, editor->y(), editor->width(), 0);
+    if (m_editorRow >= 0 && m_editorRow < RowCount())
+        InvalidateRow(m_editorRow);
+    m_editorCol = -1;
+    m_editorRow = -1;
+    m_editorOnSecondLine = false;
+    return true;
+}
+
+bool T_CustomGrid::CommitEditorText()
+{
+    if (!m_activeEditor || m_editorCol < 0 || m_editorRow < 0)
+        return true;
+    // A number only shown through the display mask is not written back: the stored text
+    // would become the formatted one, which no longer reads as the same number.
+    if (auto *number = qobject_cast<TI_InplaceFloatEdit *>(m_activeEditor);
+        number && number->ShowsMaskedValue())
+        return true;
+    std::string text;
+    if (auto *memo = qobject_cast<TI_InplaceSecondEdit *>(m_activeEditor))
+        text = memo->Text();
+    else if (auto *edit = qobject_cast<TI_CustomEdit *>(m_activeEditor))
+        text = edit->Text();
+    else
+        return true;
+    return SetEditText(m_editorOnSecondLine ? 1 : 0, m_editorCol, m_editorRow, text);
+}
+
+void T_CustomGrid::PlaceEditor(QWidget *editor, bool onSecondLine, int row, bool redraw, QRect rect)
+{
+    if (!editor)
+        return;
+    if (rect.isEmpty()) {
+        editor->hide();
+        return;
+    }
+    if (onSecondLine) {
+        // The whole row's second line, with room for the memo's scroll bar.
+        const QRect second = SecondLineRect(row, true);
+        if (!second.isEmpty())
+            rect = second;
+    } else {
+        rect.setHeight(DefaultRowHeight());
+    }
+    editor->update();
+    m_editorOnSecondLine = onSecondLine;
+    const bool wasVisible = editor->isVisible();
+    editor->setGeometry(rect);
+    editor->show();
+    if (editor == m_secondEdit) {
+        // The text starts right of the long-text mark.
+        m_secondEdit->SetMarkWidth(LongTextMarkWidth());
+    } else if (auto *edit = qobject_cast<TI_CustomEdit *>(editor)) {
+        // The text rectangle: 2 pixels in from the left and the top.
+        edit->setTextMargins(2, 0, 2, 0);
+        edit->CaretToEnd();
+    }
+    if (redraw || !wasVisible)
+        editor->update();
+    if (hasFocus() || (window() && window()->isActiveWindow() && !QApplication::focusWidget()))
+        editor->setFocus(Qt::OtherFocusReason);
 }
 
 void T_CustomGrid::RefreshActiveEditor()
 {
+    m_editorCol = -1;
+    m_editorRow = -1;
+    m_editorOnSecondLine = false;
     ShowActiveEditor();
+}
+
+void T_CustomGrid::ShowEditorWithChar(const QString &ch)
+{
+    if (m_editorActive)
+        return;
+    ShowActiveEditor();
+    if (m_editorActive && m_activeEditor && !ch.isEmpty())
+        platform::postMessage(m_activeEditor, kWmChar, ch.at(0).unicode());
+}
+
+TI_InplaceChoiceEdit &T_CustomGrid::InplaceChoiceEdit()
+{
+    if (!m_choiceEdit)
+        m_choiceEdit = new TI_InplaceChoiceEdit(this, viewport());
+    return *m_choiceEdit;
+}
+
+TI_InplaceGridEdit &T_CustomGrid::InplaceGridEdit()
+{
+    if (!m_gridEdit)
+        m_gridEdit = new TI_InplaceGridEdit(this, viewport());
+    return *m_gridEdit;
+}
+
+TI_InplaceComboEdit &T_CustomGrid::InplaceComboEdit()
+{
+    if (!m_comboEdit)
+        m_comboEdit = new TI_InplaceComboEdit(this, viewport());
+    return *m_comboEdit;
+}
+
+TI_InplaceFloatEdit &T_CustomGrid::InplaceFloatEdit()
+{
+    if (!m_floatEdit)
+        m_floatEdit = new TI_InplaceFloatEdit(this, viewport());
+    return *m_floatEdit;
+}
+
+TI_InplaceSecondEdit &T_CustomGrid::InplaceSecondEdit()
+{
+    if (!m_secondEdit)
+        m_secondEdit = new TI_InplaceSecondEdit(this, viewport());
+    return *m_secondEdit;
+}
+
+void T_CustomGrid::EditorCommand(int id, QWidget *editor)
+{
+    if (id == kCmdChoiceAccepted && editor && editor == m_activeEditor && m_editorActive) {
+        CommitEditorText();
+        if (OnAfterCellInput)
+            OnAfterCellInput(*this);
+    }
+}
+
+void T_CustomGrid::EditorTextChanged(QWidget *editor)
+{
+    if (!editor || editor != m_activeEditor || !m_editorActive || m_hidingEditor)
+        return;
+    CommitEditorText();
+    if (OnAfterCellInput)
+        OnAfterCellInput(*this);
+    if (m_secondLineWanted && editor == m_secondEdit && m_secondEdit->Text().empty())
+        LeaveSecondLine(false);
+}
+
+void T_CustomGrid::EditorKeyEvent(int &key, Qt::KeyboardModifiers modifiers)
+{
+    if (OnKeyDown)
+        OnKeyDown(*this, key, modifiers);
+}
+
+void T_CustomGrid::EditorKeyToGrid(int &key, Qt::KeyboardModifiers modifiers)
+{
+    if (m_moveKind != 0 && key == Qt::Key_Escape) {
+        CancelMove();
+        key = 0;
+        return;
+    }
+    EditorKeyEvent(key, modifiers);
+    if (key != 0)
+        HandleGridKey(key, modifiers);
+}
+
+bool T_CustomGrid::EditorKeyPress(std::string &ch)
+{
+    if (OnKeyPress)
+        OnKeyPress(*this, ch);
+    return !ch.empty() && ch[0] != '\0';
+}
+
+void T_CustomGrid::EditorKeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (OnKeyUp)
+        OnKeyUp(*this, key, modifiers);
+}
+
+void T_CustomGrid::EditorWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint pt)
+{
+    GridMouseWheel(delta, modifiers, pt);
+}
+
+void T_CustomGrid::EditorFocusLost(QWidget *editor)
+{
+    if (m_hidingEditor || editor != m_activeEditor)
+        return;
+    QWidget *to = QApplication::focusWidget();
+    if (to == this || to == editor)
+        return;
+    if (!m_options.contains(TGridOption::goAlwaysShowEditor))
+        HideActiveEditor();
+}
+
+void T_CustomGrid::EnterSecondLine(bool openEditor)
+{
+    if (!m_useSecondLine || CurrentRow() < FixedRows())
+        return;
+    if (openEditor && m_gridReadOnly)
+        return;
+    HideActiveEditor();
+    // Room for one line of the second line's font below the cells.
+    const int textHeight
+        = QFontMetrics(m_secondFont.toQFont()).boundingRect(QStringLiteral("9")).height();
+    const int wanted = textHeight + 5 + DefaultRowHeight();
+    if (RowHeights(CurrentRow()) < wanted)
+        setRowHeights(CurrentRow(), wanted);
+    m_savedCol = CurrentCol();
+    m_secondLineWanted = true;
+    m_currentLine = 1;
+    InvalidateRow(CurrentRow());
+    ShowActiveEditor();
+    if (openEditor && m_editorActive && m_activeEditor == m_secondEdit)
+        OpenLongTextEditor();
+}
+
+void T_CustomGrid::LeaveSecondLine(bool byKey)
+{
+    if (!m_secondLineWanted)
+        return;
+    const bool empty = !m_secondEdit || m_secondEdit->Text().empty();
+    HideActiveEditor();
+    if (byKey && empty && CurrentRow() >= 0 && CurrentRow() < RowCount())
+        setRowHeights(CurrentRow(), DefaultRowHeight());
+    m_secondLineWanted = false;
+    m_currentLine = 0;
+    const int col = std::clamp(m_savedCol, FixedCols(), ColCount() - 1);
+    if (col != CurrentCol())
+        MoveCurrentCell(0, col, CurrentRow(), true, true);
+    InvalidateRow(CurrentRow());
+    ShowActiveEditor();
+}
+
+QRect T_CustomGrid::SecondLineRect(int row, bool forEditor) const
+{
+    if (row < 0 || row >= RowCount())
+        return {};
+    const int leftCol = std::clamp(m_leftStartSecond, 0, ColCount() - 1);
+    const int rightCol = std::clamp(m_rightEndSecond, leftCol, ColCount() - 1);
+    const Rect first = CellRect(leftCol, row);
+    const Rect last = CellRect(rightCol, row);
+    if (first.IsEmpty() && last.IsEmpty())
+        return {};
+    const int left = first.IsEmpty() ? 0 : first.Left - 1;
+    int right = last.IsEmpty() ? viewport()->width() : last.Right + 1;
+    if (forEditor)
+        right += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const Rect cell = first.IsEmpty() ? last : first;
+    return QRect(QPoint(left, cell.Top + DefaultRowHeight() + 1),
+                 QPoint(right - 1, cell.Bottom - 1));
+}
+
+void T_CustomGrid::OpenLongTextEditor() {}
+
+int T_CustomGrid::HitTestLongTextMark(int, int)
+{
+    return -1;
+}
+
+void T_CustomGrid::ShowLongTextPreview() {}
+
+bool T_CustomGrid::ArmLongTextHover(QWidget *control, int x, int y, int hoverTime)
+{
+    if (m_inHover || !control)
+        return false;
+    m_hoverRow = HitTestLongTextMark(x, y);
+    if (m_hoverRow <= 0) {
+        m_hoverTimer.stop();
+        return false;
+    }
+    m_hoverTimer.start(hoverTime);
+    return true;
 }
 
 bool T_CustomGrid::CanShowEditor()
@@ -361,6 +661,60 @@ void T_CustomGrid::BeforeSetCell(int, int, std::string &) {}
 void T_CustomGrid::SetGridReadOnly(bool value)
 {
     m_gridReadOnly = value;
+    // The options change directly: the setter would show or hide the editor and move the cell.
+    if (value) {
+        HideActiveEditor();
+        m_options -= TGridOption::goColMoving;
+        m_options -= TGridOption::goRowMoving;
+        m_options -= TGridOption::goColSizing;
+        m_options -= TGridOption::goRowSizing;
+    } else {
+        m_options = m_options | TGridOption::goRowMoving;
+    }
+    setLibraryOptions(LibraryGridOptions(m_options));
+}
+
+QSize T_CustomGrid::minimumSizeHint() const
+{
+    const QSize base = VclGridWidget::minimumSizeHint();
+    int width = 0;
+    for (int i = 0; i <= FixedCols() && i < ColCount(); ++i)
+        width += std::max(0, ColWidths(i));
+    width -= std::max(0, ColCount() - FixedCols() - 1);
+    return QSize(std::max(0, width), base.height());
+}
+
+void T_CustomGrid::FitColumnsToWidth(int column, bool after)
+{
+    HideActiveEditor();
+    if (m_fitting || m_windowless)
+        return;
+    {
+        FlagScope fitting(m_fitting);
+        const int count = ColCount();
+        std::vector<int> widths(static_cast<std::size_t>(count));
+        std::vector<bool> adjustable(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            widths[static_cast<std::size_t>(i)] = ColWidths(i);
+            adjustable[static_cast<std::size_t>(i)] = i > FixedCols() && ColWidths(i) != -1;
+        }
+        // Room for the vertical bar is kept even while none shows, so that its coming does not
+        // push the last column out.
+        int client = viewport()->width();
+        if (!verticalScrollBar()->isVisible())
+            client -= style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const bool lines = m_options.contains(TGridOption::goFixedVertLine)
+                           || m_options.contains(TGridOption::goVertLine);
+        const ColumnFitter::Result fit = ColumnFitter::Fit(
+            widths, adjustable, client, lines ? GridLineWidth() : 0, column, after, false);
+        for (int i = 0; i < count; ++i) {
+            const auto u = static_cast<std::size_t>(i);
+            if (fit.applied[u] && fit.widths[u] != ColWidths(i))
+                SetColumnWidth(i, fit.widths[u]);
+        }
+    }
+    ColWidthsChanged();
+    ShowActiveEditor();
 }
 
 void T_CustomGrid::SelectEditor(bool, QWidget *&editor, bool &accepted)
@@ -510,7 +864,7 @@ void T_CustomGrid::applyThumb(int position)
 
 void T_CustomGrid::VerticalScrollAction(int action, int position)
 {
-    HideEditor();
+    HideActiveEditor();
     // Rows of no height are passed over by the steps.
     auto step = [this](int from, int direction) {
         int row = from + direction;

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "controls/grid/DragArrows.h"
+#include "controls/grid/DragImageList.h"
 #include "controls/grid/EInvalidGridOperation.h"
 #include "controls/grid/VclGridWidget.h"
 #include "controls/stringgrid/GridOptions.h"
 #include "platform/ComponentStream.h"
 #include "ui/Accessibility.h"
 
+#include <QTimer>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,11 @@ extern const char *const kFixedColsTooBig;
 extern const char *const kFixedRowsTooBig;
 
 class T_CustomGrid;
+class TI_InplaceChoiceEdit;
+class TI_InplaceGridEdit;
+class TI_InplaceComboEdit;
+class TI_InplaceFloatEdit;
+class TI_InplaceSecondEdit;
 
 enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
 
@@ -98,10 +108,68 @@ public:
     bool EditorActive() const { return m_editorActive; }
     void setEditorActive(bool on);
     QWidget *ActiveEditor() const { return m_activeEditor; }
+    int EditorCol() const { return m_editorCol; }
+    int EditorRow() const { return m_editorRow; }
+    bool EditorOnSecondLine() const { return m_editorOnSecondLine; }
+    // Shows the editor SelectEditor gives for the current cell.
     void ShowActiveEditor();
-    void HideEditor();
+    // Commits the shown editor's text, fires OnAfterCellEdit once and moves it out of sight;
+    // always true.
+    bool HideActiveEditor();
+    // Writes the editor's text to its cell; true when it was unchanged or there is none.
+    bool CommitEditorText();
+    // Lays the editor over the current cell's first line, or over the row's second line; an
+    // empty rectangle hides it.
+    void PlaceEditor(QWidget *editor, bool onSecondLine, int row, bool redraw, QRect rect);
     // Shows the editor again so that it takes a changed cell text.
     void RefreshActiveEditor();
+    // A character typed on the grid: the editor is shown and gets the character.
+    void ShowEditorWithChar(const QString &ch);
+
+    // The five editors, children of the viewport, made on first need.
+    TI_InplaceChoiceEdit &InplaceChoiceEdit();
+    TI_InplaceGridEdit &InplaceGridEdit();
+    TI_InplaceComboEdit &InplaceComboEdit();
+    TI_InplaceFloatEdit &InplaceFloatEdit();
+    TI_InplaceSecondEdit &InplaceSecondEdit();
+
+    // ---- what the editors tell their grid
+    // A command of an editor: the pick list's accepted choice commits the text.
+    void EditorCommand(int id, QWidget *editor);
+    // An editor's text changed: the cell follows it.
+    void EditorTextChanged(QWidget *editor);
+    // "To grid": the grid's key-down handling of a key the editor routes to it. Setting the
+    // key to 0 means a handler took it.
+    void EditorKeyToGrid(int &key, Qt::KeyboardModifiers modifiers);
+    // The grid's OnKeyDown event only.
+    void EditorKeyEvent(int &key, Qt::KeyboardModifiers modifiers);
+    // The grid's key-press handling of a typed character; false when it was taken.
+    bool EditorKeyPress(std::string &ch);
+    void EditorKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // The wheel over a cell editor scrolls the grid.
+    void EditorWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint pt);
+    // The editor lost the focus to another widget.
+    void EditorFocusLost(QWidget *editor);
+    // F8 / F4 in an editor: the row's second line becomes the current line (F4 also opens
+    // the long-text editor, not on a read-only grid).
+    void EnterSecondLine(bool openEditor);
+    // Esc, F8, Backspace or Delete on an empty memo (byKey: an empty row shrinks back), or an
+    // emptied memo: back to the first line.
+    void LeaveSecondLine(bool byKey);
+    // The row's second line in viewport coordinates; for the editor with room for the memo's
+    // scroll bar.
+    QRect SecondLineRect(int row, bool forEditor) const;
+    // The long-text hooks the string grid fills in.
+    virtual void OpenLongTextEditor();
+    // The row whose long-text mark lies under the point; -1 none.
+    virtual int HitTestLongTextMark(int x, int y);
+    virtual void ShowLongTextPreview();
+    // The width of the current row's long-text mark; 0 when it shows none.
+    virtual int LongTextMarkWidth() { return 0; }
+    // A pointer over a row's mark starts the hover wait; true when it is over one.
+    bool ArmLongTextHover(QWidget *control, int x, int y, int hoverTime);
+    int HoverRow() const { return m_hoverRow; }
+    bool InHover() const { return m_inHover; }
 
     bool SecondLineWanted() const { return m_secondLineWanted; }
     int SavedCol() const { return m_savedCol; }
@@ -126,6 +194,30 @@ public:
     void setLeftStartSecond(int col) { m_leftStartSecond = col; }
     int RightEndSecond() const { return m_rightEndSecond; }
     void setRightEndSecond(int col) { m_rightEndSecond = col; }
+
+    // ---- sizing and fitting
+    // Spreads the client width over the columns after (or before) Column; -1: no column takes
+    // the rest.
+    void FitColumnsToWidth(int column, bool after);
+    // ---- moving rows and columns
+    // Moves a column or a row with its size and content; the current cell, the anchor and the
+    // editor's cell follow the content.
+    void MoveColumn(int from, int to);
+    void MoveRow(int from, int to);
+    // 0 no move, 1 a row, 2 a column being dragged.
+    int MoveKind() const { return m_moveKind; }
+    int MoveOrigin() const { return m_moveOrigin; }
+    int MoveTarget() const { return m_moveTarget; }
+    const DragImageList *DragImages() const { return m_dragImages.get(); }
+    // Ends a move without performing it.
+    void CancelMove();
+
+    // At least the fixed columns and the column after them, less a pixel for every further
+    // column, so that the fixed part never gets cut.
+    QSize minimumSizeHint() const override;
+
+    // Below this many pixels on average the columns right of a widened one refuse to give.
+    static constexpr int kMinAverageWidth = 15;
 
     // ---- the component stream's "ColWidths" and "RowHeights" (written only when set)
     std::vector<platform::ComponentProperty> SizeProperties() const;
@@ -194,7 +286,7 @@ protected:
 
     void GridKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     // The key table; false for keys it does not name.
-    bool HandleGridKey(int key, Qt::KeyboardModifiers modifiers);
+    virtual bool HandleGridKey(int key, Qt::KeyboardModifiers modifiers);
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt) override;
     void
     GridMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint pt) override;
@@ -227,8 +319,16 @@ protected:
     void MoveRowExtent(int from, int to);
 
     bool m_updatingCounts = false;
+    bool m_inHover = false;
 
 private:
+    bool beginMove(GridCoord cell, QPoint pt);
+    void dragMove(QPoint pt);
+    void endMove(bool perform);
+    // An index after a move of From to To: the moved one goes along, those between shift.
+    static int followMove(int index, int from, int to);
+    // The release of a column sizing: the width, the narrow-neighbours refusal, the fit.
+    void endColumnSizing(QPoint pt);
     int thumbRange() const;
     void applyThumb(int position);
     bool rightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
@@ -251,6 +351,23 @@ private:
     bool m_eventsOff = false;
     bool m_constructed = false;
     bool m_windowless = false;
+    int m_editorCol = -1;
+    int m_editorRow = -1;
+    bool m_editorOnSecondLine = false;
+    // While the editor is hidden the grid's own focus-in must not show it again.
+    bool m_hidingEditor = false;
+    TI_InplaceChoiceEdit *m_choiceEdit = nullptr;
+    TI_InplaceGridEdit *m_gridEdit = nullptr;
+    TI_InplaceComboEdit *m_comboEdit = nullptr;
+    TI_InplaceFloatEdit *m_floatEdit = nullptr;
+    TI_InplaceSecondEdit *m_secondEdit = nullptr;
+    QTimer m_hoverTimer;
+    int m_moveKind = 0;
+    int m_moveOrigin = -1;
+    int m_moveTarget = -1;
+    std::unique_ptr<DragImageList> m_dragImages;
+    TDragArrowInfo m_arrowInfo;
+    int m_hoverRow = -1;
     bool m_useSecondLine = false;
     bool m_secondLine = false;
     platform::Font m_secondFont;

@@ -4,14 +4,22 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace widgets {
 
 void T_CustomGrid::keyPressEvent(QKeyEvent *event)
 {
     int key = event->key();
+    if (m_moveKind != 0 && key == Qt::Key_Escape) {
+        // Esc ends a move without it and goes no further.
+        CancelMove();
+        event->accept();
+        return;
+    }
     if (OnKeyDown) {
         OnKeyDown(*this, key, event->modifiers());
         if (key == 0) {
@@ -27,8 +35,9 @@ void T_CustomGrid::keyPressEvent(QKeyEvent *event)
         std::string typed = text.toStdString();
         if (OnKeyPress)
             OnKeyPress(*this, typed);
-        if (!typed.empty() && m_options.contains(TGridOption::goEditing) && !m_editorActive)
-            ShowActiveEditor();
+        if (!typed.empty() && typed[0] != '\0' && m_options.contains(TGridOption::goEditing)
+            && !m_editorActive)
+            ShowEditorWithChar(text);
         handled = m_options.contains(TGridOption::goEditing);
     }
     if (handled)
@@ -200,7 +209,7 @@ void T_CustomGrid::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pt = event->position().toPoint();
     m_mouseDownX = pt.x();
-    HideEditor();
+    HideActiveEditor();
     setFocus(Qt::MouseFocusReason);
     if (OnMouseDown)
         OnMouseDown(*this, event->button(), event->modifiers(), pt);
@@ -218,10 +227,11 @@ void T_CustomGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, 
 {
     if (button != Qt::LeftButton)
         return;
-    // Sizing by a border comes with the sizing of the string grids; until then such a press
-    // does nothing.
-    if (HitTestSizing(pt.x(), pt.y()).kind != SizingHit::None)
+    if (HitTestSizing(pt.x(), pt.y()).kind != SizingHit::None) {
+        // The engine starts the sizing and draws the line.
+        VclGridWidget::GridMouseDown(button, Qt::NoModifier, pt);
         return;
+    }
     const GridCoord cell = MouseCoord(pt.x(), pt.y());
     if (cell.X < 0 || cell.Y < 0)
         return;
@@ -236,9 +246,11 @@ void T_CustomGrid::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, 
             m_savedCol = cell.X;
         }
     }
-    // A press on a fixed cell may start a row or column move, which comes with moving.
-    if (cell.X < FixedCols() || cell.Y < FixedRows())
+    // A press on a fixed cell may start a row or column move.
+    if (cell.X < FixedCols() || cell.Y < FixedRows()) {
+        beginMove(cell, pt);
         return;
+    }
     if (!m_options.contains(TGridOption::goEditing))
         return;
     if (cell.X != CurrentCol() || cell.Y != CurrentRow() || line != m_currentLine)
@@ -254,19 +266,65 @@ void T_CustomGrid::GridMouseMove(Qt::MouseButtons buttons,
 {
     if (OnMouseMove)
         OnMouseMove(*this, Qt::NoButton, modifiers, pt);
-    if (buttons == Qt::NoButton)
-        viewport()->setCursor(Qt::ArrowCursor);
+    if (m_state == GridState::ColSizing || m_state == GridState::RowSizing) {
+        VclGridWidget::GridMouseMove(buttons, modifiers, pt);
+        return;
+    }
+    if (m_moveKind != 0) {
+        dragMove(pt);
+        return;
+    }
+    if (buttons == Qt::NoButton) {
+        const SizingHit hit = HitTestSizing(pt.x(), pt.y());
+        if (hit.kind != SizingHit::None) {
+            viewport()->setCursor(hit.kind == SizingHit::Column ? Qt::SplitHCursor
+                                                                : Qt::SplitVCursor);
+            return;
+        }
+        const int hoverTime = style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
+        const bool overMark = ArmLongTextHover(viewport(), pt.x(), pt.y(), hoverTime);
+        viewport()->setCursor(overMark ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
 }
 
 void T_CustomGrid::GridMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt)
 {
     if (OnMouseUp)
         OnMouseUp(*this, button, modifiers, pt);
-    if (m_state != GridState::RowSizing && m_state != GridState::ColSizing)
+    if (m_moveKind != 0)
+        endMove(true);
+    else if (m_state == GridState::ColSizing)
+        endColumnSizing(pt);
+    else if (m_state == GridState::RowSizing)
+        VclGridWidget::GridMouseUp(button, modifiers, pt); // clamped by setRowHeights' rule
+    else
         ShowActiveEditor();
     m_state = GridState::Normal;
     if (m_secondLineWanted)
         InvalidateGrid();
+}
+
+void T_CustomGrid::endColumnSizing(QPoint pt)
+{
+    const int col = m_sizing.index;
+    const platform::Rect cell = CellRect(col, 0);
+    const int left = cell.IsEmpty() ? m_sizing.pos - ColWidths(col) : cell.Left;
+    const int width = m_sizingPos - left;
+    m_state = GridState::Normal;
+    viewport()->update();
+    if (width <= 1 || col < 0 || col >= ColCount())
+        return;
+    if (pt.x() > m_mouseDownX && col + 1 < ColCount()) {
+        // Columns that are narrow already do not give up room to a widened neighbour.
+        long long sum = 0;
+        for (int i = col + 1; i < ColCount(); ++i)
+            sum += ColWidths(i);
+        const double mean = static_cast<double>(sum) / (ColCount() - col - 1);
+        if (std::nearbyint(mean) < kMinAverageWidth)
+            return;
+    }
+    SetColumnWidth(col, width);
+    FitColumnsToWidth(col, true);
 }
 
 bool T_CustomGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint pt)
@@ -278,7 +336,7 @@ bool T_CustomGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QP
         OnMouseWheelUp(*this, modifiers, pt, handled);
     if (handled)
         return true;
-    HideEditor();
+    HideActiveEditor();
     if (delta < 0 && CurrentRow() < RowCount() - 1)
         MoveCurrentCell(m_currentLine, CurrentCol(), CurrentRow() + 1, true, true);
     else if (delta > 0 && CurrentRow() > FixedRows())
@@ -290,7 +348,14 @@ bool T_CustomGrid::GridMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QP
 void T_CustomGrid::focusInEvent(QFocusEvent *event)
 {
     VclGridWidget::focusInEvent(event);
-    ShowActiveEditor();
+    // The grid takes the focus back from a hidden editor: that must not show it again. A shown
+    // editor gets the focus passed on (after a long-text editor closed, for one).
+    if (!m_hidingEditor) {
+        if (m_editorActive && m_activeEditor && m_activeEditor->isVisible())
+            m_activeEditor->setFocus(Qt::OtherFocusReason);
+        else if (!m_editorActive)
+            ShowActiveEditor();
+    }
     if (OnEnter)
         OnEnter(*this);
 }
@@ -298,10 +363,16 @@ void T_CustomGrid::focusInEvent(QFocusEvent *event)
 void T_CustomGrid::focusOutEvent(QFocusEvent *event)
 {
     VclGridWidget::focusOutEvent(event);
+    CancelMove();
+    // Losing the focus ends a sizing without taking it.
+    if (m_state == GridState::ColSizing || m_state == GridState::RowSizing) {
+        m_state = GridState::Normal;
+        viewport()->update();
+    }
     const QWidget *to = QApplication::focusWidget();
     const bool toEditor = m_activeEditor && to == m_activeEditor;
     if (!toEditor && !m_options.contains(TGridOption::goAlwaysShowEditor))
-        HideEditor();
+        HideActiveEditor();
     if (OnExit)
         OnExit(*this);
 }

@@ -2,6 +2,7 @@
 
 #include "controls/grid/FlagScope.h"
 #include "platform/Cp1252.h"
+#include "platform/Logging.h"
 #include "ui/Logging.h"
 
 #include <algorithm>
@@ -375,6 +376,63 @@ void T_StringGrid::DrawCell(
     }
     FlagScope done(m_cellBackgroundDone);
     T_DrawGrid::DrawCell(canvas, col, row, rect, state);
+}
+
+// ---- the long-text hooks
+
+void T_StringGrid::OpenLongTextEditor()
+{
+    const int row = CurrentRow();
+    if (row < 0 || row >= RowCount())
+        return;
+    TLongTextObject2 &longText = GetLongTextObject(row);
+    if (OnLongTextEdit) {
+        OnLongTextEdit(longText.Data());
+    } else if (LongTextEditorClass) {
+        LongTextEditorClass(LongTextEditorContext, *this, row, longText, GridReadOnly(), 0);
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool T_StringGrid::CurrentRowHasMark()
+{
+    const int row = CurrentRow();
+    if (!LongTextMarker || row < 0 || row >= RowCount())
+        return false;
+    auto *longText = dynamic_cast<TLongTextObject2 *>(GetCellObject(0, row));
+    return longText && longText->Data().HasData();
+}
+
+int T_StringGrid::HitTestLongTextMark(int x, int y)
+{
+    if (!LongTextMarker)
+        return -1;
+    const GridCoord cell = MouseCoord(x, y);
+    const int row = cell.Y;
+    if (row < 0 || row >= RowCount())
+        return -1;
+    QRect mark = SecondLineRect(row, false);
+    if (mark.isEmpty())
+        return -1;
+    mark.setWidth(LongTextMarker->Width());
+    auto *longText = dynamic_cast<TLongTextObject2 *>(GetCellObject(0, row));
+    if (!longText || !longText->Data().HasData() || !mark.contains(x, y))
+        return -1;
+    m_markScreenRect = QRect(viewport()->mapToGlobal(mark.topLeft()), mark.size());
+    return row;
+}
+
+void T_StringGrid::ShowLongTextPreview()
+{
+    if (InHover() || HoverRow() <= 0 || HoverRow() >= RowCount() || !LongTextPreviewClass)
+        return;
+    FlagScope hover(m_inHover);
+    try {
+        LongTextPreviewClass(*this, m_markScreenRect, GetLongTextObject(HoverRow()));
+    } catch (...) {
+        qCWarning(lcWidgets) << "The long-text preview of row" << HoverRow()
+                             << "failed:" << platform::currentExceptionText();
+    }
 }
 
 } // namespace widgets

@@ -101,6 +101,16 @@ public:
         LongTextPreviewClass;
     void *LongTextEditorContext = nullptr;
 
+    // The big long-text editor for the current row: OnLongTextEdit when assigned, else the
+    // editor class, which does its work while it is made.
+    void OpenLongTextEditor() override;
+    int HitTestLongTextMark(int x, int y) override;
+    // The preview of the hovered row's long text.
+    void ShowLongTextPreview() override;
+    // Whether the current row's long-text mark is shown (a marker and data with a document).
+    bool CurrentRowHasMark();
+    int LongTextMarkWidth() override { return CurrentRowHasMark() ? LongTextMarker->Width() : 0; }
+
 protected:
     void DrawCell(platform::Canvas &canvas,
                   int col,
@@ -113,6 +123,8 @@ protected:
     void RefreshCell(int col, int row);
 
 private:
+    // The mark's rectangle on screen, for the preview.
+    QRect m_markScreenRect;
     T_StringSparseList &ensureRow(int row);
     void ensureViews(int col, int row);
     void setLongText(int row, const std::string &value);

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "controls/edits/ChoiceEdit.h"
+#include "controls/edits/ComboBox.h"
+#include "controls/edits/FloatEdit.h"
+
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <string>
+
+namespace widgets {
+
+class T_CustomGrid;
+
+// The window message a posted character arrives with (ShowEditorWithChar).
+inline constexpr int kWmChar = 0x0102;
+// The command the pick-list editor sends its grid when a choice is accepted from its list.
+inline constexpr int kCmdChoiceAccepted = 10017;
+
+// What the shared key routing of the cell editors did with a key.
+enum class EditorKeyRoute : std::uint8_t {
+    Consumed, // the grid took it; the editor does nothing more
+    Kept,     // the grid saw it; the editor's own handling runs as well
+    Editor,   // not the grid's: the editor handles it
+    F2Done    // F2: caret at the end, nothing selected, nothing more
+};
+
+// The key table the four cell editors share: which keys the grid gets, and whether the editor
+// keeps them too. The selection is given as start and end (equal without a selection).
+EditorKeyRoute RouteEditorKey(T_CustomGrid &grid,
+                              int &key,
+                              Qt::KeyboardModifiers modifiers,
+                              int selStart,
+                              int selEnd,
+                              int textLength);
+
+// The text editor over a cell.
+class TI_InplaceChoiceEdit : public TI_ChoiceEdit
+{
+    Q_OBJECT
+public:
+    explicit TI_InplaceChoiceEdit(T_CustomGrid *grid, QWidget *parent);
+    T_CustomGrid *Grid = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+// The lookup editor: a cell editor with an ellipsis button; F2 is its button.
+class TI_InplaceGridEdit : public TI_ChoiceEdit
+{
+    Q_OBJECT
+public:
+    explicit TI_InplaceGridEdit(T_CustomGrid *grid, QWidget *parent);
+    void ChoiceButtonClick(TI_EditButton *sender) override;
+    T_CustomGrid *Grid = nullptr;
+    std::function<void(TI_InplaceGridEdit *)> OnLookupClick;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+// The pick-list editor: a list of choices, searched by any letter of an item, that tells the
+// grid when a choice is accepted from its list.
+class TI_InplaceComboEdit : public TI_CustomComboBox
+{
+    Q_OBJECT
+public:
+    explicit TI_InplaceComboEdit(T_CustomGrid *grid, QWidget *parent);
+    bool SearchChar(char ch) override;
+    void CloseUp(bool accept, bool immediate) override;
+    void ChoiceButtonClick(TI_EditButton *sender) override;
+    T_CustomGrid *Grid = nullptr;
+    // Text may be typed; off: a choice from the list only.
+    bool Editable = true;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+};
+
+// The number editor; with the grid's display mask a float or currency value shows formatted.
+class TI_InplaceFloatEdit : public TI_FloatEdit
+{
+    Q_OBJECT
+public:
+    explicit TI_InplaceFloatEdit(T_CustomGrid *grid, QWidget *parent);
+    void SetFloatText(double x) override;
+    double FloatValue() override;
+    // The editor still shows the value as the mask formatted it (the user changed nothing).
+    bool ShowsMaskedValue() const { return m_masked && Text() == m_maskedText; }
+    T_CustomGrid *Grid = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    // The masked text last shown and the value it stands for (the mask's grouping does not
+    // read back as a number).
+    std::string m_maskedText;
+    double m_maskedValue = 0;
+    bool m_masked = false;
+};
+
+// The memo of the second, long-text line.
+class TI_InplaceSecondEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TI_InplaceSecondEdit(T_CustomGrid *grid, QWidget *parent);
+    ~TI_InplaceSecondEdit() override;
+    std::string Text() const;
+    void SetText(const std::string &text);
+    // Room at the left for the row's long-text mark.
+    void SetMarkWidth(int width);
+    int MarkWidth() const { return m_markWidth; }
+    static const char *const kHint;
+    T_CustomGrid *Grid = nullptr;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    bool overMark(QPoint pt) const;
+    void applyMarkWidth();
+    int m_markWidth = 0;
+};
+
+} // namespace widgets
