@@ -2,6 +2,7 @@
 
 #include "controls/dbgrid/DBGridColumnLayout.h"
 #include "controls/dbgrid/DBGridColumns.h"
+#include "controls/dbgrid/DBGridPainter.h"
 #include "controls/dbgrid/DBGridPicture.h"
 #include "controls/dbgrid/DBGridRowWindow.h"
 #include "controls/grid/EInvalidGridOperation.h"
@@ -71,7 +72,7 @@ constexpr platform::TColor kTitleBlue = 16744576; // $FF8080, BGR
 // rows, widths, row heights), draws cells, titles and the indicator through the suite's
 // events, and offers the read-only list look with font scaling. While the data set's controls
 // are disabled it repaints from its last picture and never touches the data set.
-class TI_CustomDBGrid : public TI_CustomGrid
+class TI_CustomDBGrid : public TI_CustomGrid, private DBGridPaintSource
 {
     Q_OBJECT
 
@@ -412,6 +413,15 @@ private:
     friend class TDBGridColumns;
     friend class TBookmarkList;
     friend class TDBGridInplaceEdit;
+    class CellEvents; // the grid's drawing events of a record cell, for the painter
+
+    // What the painter reads of the grid and its columns.
+    const ImageList &paintGlyphs() const override { return m_glyphs; }
+    const ImageList *titleImages() const override { return Images(); }
+    platform::TColor fixedColour() const override { return FixedColor(); }
+    bool titleLook(int dataColumn, DBGridTitleLook &look) const override;
+    DBGridCellLook cellLook(int dataColumn, bool fixedColumn) const override;
+    bool rightToLeft() const override { return layoutDirection() == Qt::RightToLeft; }
 
     void invalidateEditor();
     // The focus left the grid and its editor: an unchanged new record goes (dgCancelOnExit),
@@ -476,6 +486,7 @@ private:
     bool m_constructed = false;
     DBGridPicture m_picture;
     DBGridRowWindow m_rowWindow;
+    DBGridPainter m_painter{*this};
 
     // List look.
     bool m_listLook = false;

@@ -31,7 +31,6 @@ using platform::TColor;
 namespace {
 
 constexpr TColor kSlideTextColor = 0xFF6633;
-constexpr int kIndexArrowRoom = 11; // the index arrow and its gap after the caption
 
 } // namespace
 
@@ -123,19 +122,42 @@ void TI_CustomDBGrid::WriteText(platform::Canvas &canvas,
                                 bool rightToLeft,
                                 bool)
 {
-    canvas.FillRect(rect);
-    unsigned flags = platform::DT_NOPREFIX | platform::DT_EXPANDTABS | platform::DT_WORDBREAK
-                     | platform::DT_END_ELLIPSIS | platform::DT_EDITCONTROL;
-    if (alignment == taRightJustify)
-        flags |= rightToLeft ? platform::DT_LEFT : platform::DT_RIGHT;
-    else if (alignment == taCenter)
-        flags |= platform::DT_CENTER;
-    else if (rightToLeft)
-        flags |= platform::DT_RIGHT;
-    if (rightToLeft)
-        flags |= platform::DT_RTLREADING;
-    Rect box(rect.Left + dx, rect.Top + dy, rect.Right - 1, rect.Bottom - 1);
-    canvas.DrawText(text, box, flags);
+    DBGridPainter::writeText(canvas, rect, dx, dy, text, alignment, rightToLeft);
+}
+
+bool TI_CustomDBGrid::titleLook(int dataColumn, DBGridTitleLook &look) const
+{
+    TColumn *column = m_columns->Items(dataColumn);
+    if (!column)
+        return false;
+    TColumnTitle &title = column->Title();
+    look.caption = title.Caption();
+    look.alignment = title.Alignment();
+    look.font = &title.Font();
+    look.color = title.Color();
+    look.imageIndex = column->ItemIndex();
+    look.indexed = column->Indexed();
+    look.indexStyle = column->IndexStyle();
+    return true;
+}
+
+DBGridCellLook TI_CustomDBGrid::cellLook(int dataColumn, bool fixedColumn) const
+{
+    DBGridCellLook look;
+    TColumn *column = m_columns->Items(dataColumn);
+    if (!column)
+        return look;
+    // The fixed columns' cells look like titles.
+    if (fixedColumn) {
+        look.font = &column->Title().Font();
+        look.color = column->Title().Color();
+    } else {
+        look.font = &column->Font();
+        look.color = column->Color();
+    }
+    look.alignment = column->Alignment();
+    look.wordBreak = column->WordBreak();
+    return look;
 }
 
 void TI_CustomDBGrid::DrawTitleCell(platform::Canvas &canvas,
@@ -147,68 +169,7 @@ void TI_CustomDBGrid::DrawTitleCell(platform::Canvas &canvas,
                                     const Rect &rect,
                                     int)
 {
-    if (rect.IsEmpty())
-        return;
-    TColumn *column = m_columns->Items(dataColumn);
-    if (!column) {
-        if (draw && fill) {
-            canvas.brush().Color = FixedColor();
-            canvas.brush().Style = platform::BrushStyle::Solid;
-            canvas.FillRect(rect);
-        }
-        extent = QPoint(rect.Width(), rect.Height());
-        return;
-    }
-    canvas.font().Assign(column->Title().Font());
-    canvas.font().setColor(static_cast<TColor>(platform::ColorToRGB(canvas.font().Color())));
-    canvas.brush().Color = column->Title().Color();
-    canvas.brush().Style = platform::BrushStyle::Solid;
-    if (fill && draw)
-        canvas.FillRect(rect);
-    int left = rect.Left + (pressed ? 3 : 2);
-    const int top = rect.Top + 2 + (pressed ? 1 : 0);
-    ImageList *images = Images();
-    if (images && column->ItemIndex() != -1 && left + images->Width() < rect.Right) {
-        if (draw)
-            images->Draw(canvas, left, top, column->ItemIndex());
-        left += images->Width() + 2;
-    }
-    const std::string caption = column->Title().Caption();
-    const TAlignment alignment = column->Title().Alignment();
-    const bool arrow = column->Indexed() && column->IndexStyle() != idxNone;
-    QPoint caps(0, 0);
-    int captionRight = left; // where the caption ends: the arrow follows it
-    if (left < rect.Right) {
-        Rect box(left, top, rect.Right - 2, rect.Bottom);
-        if (alignment == taLeftJustify) {
-            const QPoint end = DrawFormattedText(
-                canvas, caption, box, draw, platform::DT_NOPREFIX | platform::DT_END_ELLIPSIS);
-            caps = QPoint(end.x() - box.Left, end.y());
-            captionRight = left + caps.x();
-        } else {
-            // A centred or right-aligned caption leaves the arrow its room at the right.
-            if (arrow && box.Width() > kIndexArrowRoom)
-                box.Right -= kIndexArrowRoom;
-            DrawTitleLines(canvas, box, caption, alignment, draw, true, caps);
-            const int lineLeft = alignment == taCenter ? (box.Left + box.Right - caps.x()) / 2
-                                                       : box.Right - caps.x();
-            captionRight = std::max(box.Left, lineLeft) + caps.x();
-        }
-    }
-    extent = QPoint(left + caps.x() - rect.Left + 2, caps.y());
-    const int room = rect.Right - left;
-    if (column->Indexed() && ((arrow && caps.x() + kIndexArrowRoom < room) || !draw)) {
-        if (draw && arrow) {
-            const int glyph = column->IndexStyle() == idxAscending ? 7 : 8;
-            m_glyphs.Draw(canvas,
-                          captionRight + 1,
-                          rect.Top + (rect.Height() - m_glyphs.Height()) / 2,
-                          glyph);
-        }
-        extent.setX(extent.x() + kIndexArrowRoom);
-    } else {
-        extent.setX(extent.x() + 2);
-    }
+    m_painter.drawTitleCell(canvas, dataColumn, rect, draw, fill, pressed, extent);
 }
 
 void TI_CustomDBGrid::DrawIndicatorCell(platform::Canvas &canvas,
@@ -216,55 +177,28 @@ void TI_CustomDBGrid::DrawIndicatorCell(platform::Canvas &canvas,
                                         const Rect &rect,
                                         int inset)
 {
-    TGridDataLink &link = *m_dataLink;
-    const int bufferRow = row - m_titleOffset;
     if (m_recordNumbers) {
         DrawRecordNumber(canvas, row, rect);
         return;
     }
-    const bool active = bufferRow == link.ActiveRecord();
-    const bool marked = (m_options & dgMultiSelect) && recordMarked();
-    if (!active && !marked)
-        return;
-    int glyph = marked ? (active ? 4 : 3) : 0;
-    if (active && DataSet()->state() == platform::DataSetState::Edit)
-        glyph = 1;
-    else if (active && DataSet()->state() == platform::DataSetState::Insert)
-        glyph = 2;
-    const int x = rect.Right - m_glyphs.Width() - inset;
-    const int y = rect.Top + (rect.Height() - m_glyphs.Height()) / 2;
-    m_glyphs.Draw(canvas, x, y, glyph);
-    m_selectedIndicatorRow = row;
+    DBGridPainter::Indicator indicator;
+    indicator.active = row - m_titleOffset == m_dataLink->ActiveRecord();
+    indicator.marked = (m_options & dgMultiSelect) && recordMarked();
+    indicator.state = DataSet()->state();
+    if (m_painter.drawIndicator(canvas, indicator, rect, inset))
+        m_selectedIndicatorRow = row;
 }
 
 void TI_CustomDBGrid::DrawRecordNumber(platform::Canvas &canvas, int row, const Rect &rect)
 {
-    platform::DataSet *ds = DataSet();
-    const int recNo = m_dataLink->RecNoOfRow(row - m_titleOffset);
-    canvas.font().setStyle(0);
-    canvas.font().setColor(platform::clBlack);
-    canvas.font().setSize(8);
-    std::string number = platform::IntToStr(recNo);
-    const std::string shortNumber = number.substr(number.size() - 1);
-    std::string text = shortNumber;
-    const int count = ds->recordCount();
-    if (count != RowCount() - 1) {
-        auto shorten = [](const std::string &n) { return n.size() > 2 ? n.substr(1) : n; };
-        if (row == m_titleOffset && recNo != 1) {
-            canvas.font().setColor(platform::clRed);
-            text = "+\r\n" + shorten(number);
-        } else if (row == RowCount() - 1 && recNo != count && count > row) {
-            canvas.font().setColor(platform::clRed);
-            text = shorten(number) + "\r\n+";
-        } else if (m_slideFontIncrease > 0) {
-            text = number;
-        }
-    } else if (m_slideFontIncrease > 0) {
-        text = number;
-    }
-    Rect box(rect.Left + 1, rect.Top + 1, rect.Right, rect.Bottom);
-    canvas.DrawText(
-        text, box, platform::DT_WORDBREAK | platform::DT_END_ELLIPSIS | platform::DT_EDITCONTROL);
+    DBGridPainter::RecordNumber number;
+    number.row = row;
+    number.titleRows = m_titleOffset;
+    number.rowCount = RowCount();
+    number.recNo = m_dataLink->RecNoOfRow(row - m_titleOffset);
+    number.recordCount = DataSet()->recordCount();
+    number.wholeNumber = m_slideFontIncrease > 0;
+    m_painter.drawRecordNumber(canvas, number, rect);
 }
 
 bool TI_CustomDBGrid::DrawSlideText(platform::Canvas &canvas,
@@ -315,6 +249,62 @@ bool TI_CustomDBGrid::DrawSlideText(platform::Canvas &canvas,
     return true;
 }
 
+// The suite's drawing events of a record cell, in the order the grid has always given them.
+class TI_CustomDBGrid::CellEvents final : public DBGridPainter::CellEvents
+{
+public:
+    CellEvents(TI_CustomDBGrid &grid, TColumn &column, int dataColumn)
+        : m_grid(grid)
+        , m_column(column)
+        , m_dataColumn(dataColumn)
+    {}
+
+    bool beforeText(platform::Canvas &canvas,
+                    const Rect &rect,
+                    std::string &text,
+                    GridDrawState state,
+                    bool selected,
+                    bool focused) override
+    {
+        platform::DataSet *ds = m_grid.DataSet();
+        const bool open = ds && ds->active();
+        if (open && m_grid.OnDrawColumn) {
+            const TColor fontColor = canvas.font().Color();
+            const TColor brushColor = canvas.brush().Color;
+            m_grid.OnDrawColumn(*ds, canvas, m_column);
+            // Selection colours win over the event's; its font style stays.
+            if (selected) {
+                canvas.font().setColor(fontColor);
+                canvas.brush().Color = brushColor;
+            }
+        }
+        if (open && m_grid.m_rubberHandler)
+            m_grid.m_rubberHandler->PrepareCellColors(
+                m_grid, m_column, focused, selected, *ds, canvas);
+        if (open && m_grid.OnDrawColumn2)
+            m_grid.OnDrawColumn2(*ds, canvas, m_column, rect, state);
+        if (m_grid.OnDrawTextFormat)
+            m_grid.OnDrawTextFormat(m_column.Field(), text);
+        bool drawn = m_grid.DrawSlideText(canvas, m_column, rect, text, state);
+        if (!drawn && m_grid.OnDrawRichText)
+            m_grid.OnDrawRichText(canvas, m_column.Field(), rect, text, drawn, state);
+        return drawn;
+    }
+
+    void afterCell(platform::Canvas &, const Rect &rect, GridDrawState state) override
+    {
+        if (!m_column.IsStored() && m_grid.OnDrawDataCell)
+            m_grid.OnDrawDataCell(m_grid, rect, m_column.Field(), state);
+        if (m_grid.OnDrawColumnCell)
+            m_grid.OnDrawColumnCell(m_grid, rect, m_dataColumn, m_column, state);
+    }
+
+private:
+    TI_CustomDBGrid &m_grid;
+    TColumn &m_column;
+    int m_dataColumn;
+};
+
 void TI_CustomDBGrid::DrawCell(
     platform::Canvas &canvas, int col, int row, const Rect &rect, GridDrawState state)
 {
@@ -355,29 +345,19 @@ void TI_CustomDBGrid::DrawCell(
                 }
                 frame(false);
             } else if (indicator) {
-                if (m_headerGlyph) {
-                    const int shift = (m_clipPopupOpen && bothLines) ? 1 : 0;
-                    m_glyphs.Draw(canvas,
-                                  inner.Left + (inner.Width() - m_glyphs.Width()) / 2 + shift,
-                                  inner.Top + (inner.Height() - m_glyphs.Height()) / 2 + shift,
-                                  6);
-                }
+                if (m_headerGlyph)
+                    m_painter.drawIndicatorTitle(
+                        canvas, inner, (m_clipPopupOpen && bothLines) ? 1 : 0);
                 frame(m_clipPopupOpen);
             } else if (bufferRow < 0) {
-                m_glyphs.Draw(canvas,
-                              inner.Left + (inner.Width() - m_glyphs.Width()) / 2,
-                              inner.Top + (inner.Height() - m_glyphs.Height()) / 2 - 1,
-                              10);
+                m_painter.drawMarkerTitle(canvas, inner);
                 frame(false);
             } else {
                 // The marker cell of a record row: a check mark for a marked record.
                 if (link.Active() && bufferRow < link.RecordCount()) {
                     std::optional<platform::DataSet::DisplayRecord> shown;
                     if (ShowRecordOfRow(bufferRow, shown) && recordMarked())
-                        m_glyphs.Draw(canvas,
-                                      inner.Right - 11,
-                                      inner.Top + (inner.Height() - m_glyphs.Height()) / 2,
-                                      5);
+                        m_painter.drawMarkerCheck(canvas, inner);
                 }
                 frame(pressed);
             }
@@ -409,76 +389,25 @@ void TI_CustomDBGrid::DrawCell(
         if (!column->Showing())
             return;
 
-        if (col < FixedCols()) {
-            canvas.font().Assign(column->Title().Font());
-            canvas.brush().Color = column->Title().Color();
-        } else {
-            canvas.font().Assign(column->Font());
-            canvas.brush().Color = column->Color();
-        }
         std::string text = CellText(*column);
-        const bool highlight = IsCellHighlighted(col, row, state, text);
-        DBGridCellColours::Cell look;
-        look.highlightRow = (m_options & dgHighlightRow) && ShowsSelection();
-        look.activeRow = bufferRow == link.ActiveRecord();
-        look.dataColumn = col >= FixedCols();
-        look.highlighted = highlight;
-        look.multiSelect = m_options & dgMultiSelect;
-        look.alwaysShowSelection = m_options & dgAlwaysShowSelection;
-        look.focused = GridFocused();
-        look.listLook = m_listLook;
-        look.enabled = isEnabled();
-        const DBGridCellColours::Colours colours = DBGridCellColours::of(look);
-        if (colours.brush)
-            canvas.brush().Color = *colours.brush;
-        if (colours.font)
-            canvas.font().setColor(*colours.font);
-        const bool selected = colours.selected;
-        const bool focused = colours.focused;
-
-        GridDrawState cellState = state;
-        if (selected)
-            cellState |= gdSelected;
-        if (m_cellDefaultDrawing && rect.Width() > 0) {
-            platform::DataSet *ds = DataSet();
-            if (ds && ds->active() && OnDrawColumn) {
-                const TColor fontColor = canvas.font().Color();
-                const TColor brushColor = canvas.brush().Color;
-                OnDrawColumn(*ds, canvas, *column);
-                // Selection colours win over the event's; its font style stays.
-                if (selected) {
-                    canvas.font().setColor(fontColor);
-                    canvas.brush().Color = brushColor;
-                }
-            }
-            if (ds && ds->active() && m_rubberHandler)
-                m_rubberHandler->PrepareCellColors(*this, *column, focused, selected, *ds, canvas);
-            if (ds && ds->active() && OnDrawColumn2)
-                OnDrawColumn2(*ds, canvas, *column, rect, cellState);
-            if (OnDrawTextFormat)
-                OnDrawTextFormat(column->Field(), text);
-            bool drawn = DrawSlideText(canvas, *column, rect, text, cellState);
-            if (!drawn && OnDrawRichText)
-                OnDrawRichText(canvas, column->Field(), rect, text, drawn, cellState);
-            if (!drawn)
-                WriteText(canvas,
-                          rect,
-                          2,
-                          2,
-                          text,
-                          column->Alignment(),
-                          layoutDirection() == Qt::RightToLeft,
-                          column->WordBreak());
-        }
-        if (!column->IsStored() && OnDrawDataCell)
-            OnDrawDataCell(*this, rect, column->Field(), cellState);
-        if (OnDrawColumnCell)
-            OnDrawColumnCell(*this, rect, dataCol, *column, cellState);
-        shown.reset();
-        if (m_cellDefaultDrawing && selected && ShowsSelection() && !(m_options & dgRowSelect)
-            && !m_baseRowSelect && m_updateLock == 0 && !(m_options & dgHighlightRow) && focused
-            && GridFocused())
-            canvas.DrawFocusRect(rect);
+        DBGridPainter::RecordCell cell;
+        cell.dataColumn = dataCol;
+        cell.fixedColumn = col < FixedCols();
+        cell.colours.highlightRow = (m_options & dgHighlightRow) && ShowsSelection();
+        cell.colours.activeRow = bufferRow == link.ActiveRecord();
+        cell.colours.dataColumn = !cell.fixedColumn;
+        cell.colours.highlighted = IsCellHighlighted(col, row, state, text);
+        cell.colours.multiSelect = m_options & dgMultiSelect;
+        cell.colours.alwaysShowSelection = m_options & dgAlwaysShowSelection;
+        cell.colours.focused = GridFocused();
+        cell.colours.listLook = m_listLook;
+        cell.colours.enabled = isEnabled();
+        cell.defaultDrawing = m_cellDefaultDrawing;
+        // The painter frames only a focused grid's cell, which also shows the selection.
+        cell.cellFocusFrame = !(m_options & dgRowSelect) && !m_baseRowSelect && m_updateLock == 0
+                              && !(m_options & dgHighlightRow);
+        CellEvents events(*this, *column, dataCol);
+        m_painter.drawRecordCell(canvas, cell, rect, state, std::move(text), events);
     } catch (...) {
         // A cell that cannot be drawn stays as it is; the rest of the grid is drawn.
         qCWarning(lcWidgets) << "Drawing cell" << col << row << "of grid" << objectName()

@@ -63,13 +63,13 @@ public:
     int AutoFitMinimumWidth() const;
 
     // Draws (or measures) a caption of several lines ("#/", CR and LF break it).
-    void DrawTitleLines(platform::Canvas &canvas,
-                        const platform::Rect &rect,
-                        std::string_view text,
-                        TAlignment alignment,
-                        bool draw,
-                        bool ellipsis,
-                        QPoint &extent);
+    static void DrawTitleLines(platform::Canvas &canvas,
+                               const platform::Rect &rect,
+                               std::string_view text,
+                               TAlignment alignment,
+                               bool draw,
+                               bool ellipsis,
+                               QPoint &extent);
 
     // Drags.
     std::uint8_t DragState() const { return m_dragState; }
