@@ -34,7 +34,6 @@ bool equalIgnoringCase(const std::string &a, const std::string &b)
 
 TI_CustomComboBox::TI_CustomComboBox(QWidget *parent)
     : TI_CustomChoiceEdit(parent)
-    , m_cancel(new PopupCancelFilter(this))
 {
     setAccessibleDescription(QStringLiteral("Auswahl; Alt+Pfeil nach unten \u00F6ffnet die Liste"));
     // the base class laid out its button before this class could choose its glyph
@@ -43,7 +42,7 @@ TI_CustomComboBox::TI_CustomComboBox(QWidget *parent)
 
 TI_CustomComboBox::~TI_CustomComboBox()
 {
-    m_cancel->Stop();
+    m_popup.Stop();
     delete m_list.data();
 }
 
@@ -134,7 +133,7 @@ void TI_CustomComboBox::AutoComplete()
 
 void TI_CustomComboBox::SyncList()
 {
-    if (m_popupShown && m_list)
+    if (m_popup.Shown() && m_list)
         m_list->setCurrentRow(m_itemIndex);
 }
 
@@ -155,12 +154,12 @@ bool TI_CustomComboBox::SearchChar(char ch)
         if (matches(i))
             found = i;
     if (found < 0) {
-        if (!m_popupShown)
+        if (!m_popup.Shown())
             EditPopup(true);
         return false;
     }
     SelectText(Items[static_cast<std::size_t>(found)], found, 0, 0);
-    if (m_popupShown && m_list)
+    if (m_popup.Shown() && m_list)
         m_list->setCurrentRow(found);
     return true;
 }
@@ -185,16 +184,7 @@ void TI_CustomComboBox::paintEvent(QPaintEvent *event)
 
 void TI_CustomComboBox::ChoiceButtonClick(TI_EditButton *sender)
 {
-    if (!sender && Button() && Button()->EventStyle() == esDropDown) {
-        // the button is pressed instead and comes back here as the sender
-        TI_CustomChoiceEdit::ChoiceButtonClick(sender);
-        return;
-    }
-    TI_CustomChoiceEdit::ChoiceButtonClick(sender);
-    if (m_popupShown)
-        CloseUp(false, true);
-    else
-        EditPopup(true);
+    m_popup.ButtonClick(sender, [this](bool open) { EditPopup(open); });
 }
 
 void TI_CustomComboBox::ShowPopup()
@@ -207,7 +197,7 @@ void TI_CustomComboBox::EditPopup(bool open)
 {
     if (open) {
         // a right-click just made (its menu) is no request for the list
-        if (core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON) || m_popupShown)
+        if (!m_popup.MayOpen())
             return;
         if (OnDropDown)
             OnDropDown(this);
@@ -235,14 +225,11 @@ void TI_CustomComboBox::EditPopup(bool open)
         m_list = list;
         selectAll();
         ShowPopup();
-        m_popupShown = true;
-        m_cancel->Start(list);
+        m_popup.Opened(list);
         return;
     }
-    if (!m_popupShown)
+    if (!m_popup.Closing())
         return;
-    m_popupShown = false;
-    m_cancel->Stop();
     if (TI_PopupListBox *list = m_list) {
         m_list = nullptr;
         list->OnMouseUp = nullptr;
@@ -261,7 +248,7 @@ void TI_CustomComboBox::CloseUp(bool accept, bool immediate)
     }
     std::string text = Text();
     int index = -1;
-    if (m_popupShown && m_list) {
+    if (m_popup.Shown() && m_list) {
         const int row = m_list->currentRow();
         if (row >= 0 && row < m_list->count()) {
             index = row;
@@ -281,7 +268,7 @@ void TI_CustomComboBox::keyPressEvent(QKeyEvent *e)
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool alt = mods & Qt::AltModifier;
     const bool stepKey = key == Qt::Key_Up || key == Qt::Key_Down;
-    if (m_popupShown && m_list && !alt
+    if (m_popup.Shown() && m_list && !alt
         && (stepKey || key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
         int k = key;
         if (OnKeyDown)
@@ -340,7 +327,7 @@ void TI_CustomComboBox::keyPressEvent(QKeyEvent *e)
     }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (enter || key == Qt::Key_Escape) {
-        if (m_popupShown) {
+        if (m_popup.Shown()) {
             if (key == Qt::Key_Escape) {
                 CloseUp(false, true);
                 e->accept();
@@ -375,7 +362,7 @@ void TI_CustomComboBox::keyPressEvent(QKeyEvent *e)
 void TI_CustomComboBox::wheelEvent(QWheelEvent *e)
 {
     e->accept();
-    if (m_popupShown && m_list) {
+    if (m_popup.Shown() && m_list) {
         QWheelEvent copy(m_list->mapFromGlobal(e->globalPosition()),
                          e->globalPosition(),
                          e->pixelDelta(),
@@ -429,15 +416,8 @@ void TI_CustomComboBox::mouseDoubleClickEvent(QMouseEvent *e)
 
 bool TI_CustomComboBox::event(QEvent *e)
 {
-    if (e->type() == platform::MessageEvent::eventType()) {
-        auto &m = static_cast<platform::MessageEvent *>(e)->message();
-        if (m.msg == WM_EDITPOPUP) {
-            EditPopup(m.wParam != 0);
-            return true;
-        }
-    } else if (e->type() == QEvent::ToolTip && m_popupShown) {
-        return true; // no hint over the open list
-    }
+    if (m_popup.HandleEvent(e, [this](bool open) { EditPopup(open); }))
+        return true;
     return TI_CustomChoiceEdit::event(e);
 }
 

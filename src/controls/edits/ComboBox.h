@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/edits/ChoiceEdit.h"
+#include "controls/edits/PopupCancel.h"
 #include "controls/popups/PopupListBox.h"
 
 #include <QPointer>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace widgets {
-
-class PopupCancelFilter;
 
 // The editable combo edit: a list of strings, the current item, a drop-down list opened from
 // its button, stepping through the items by keys and wheel, completion of typed text from the
@@ -40,7 +39,7 @@ public:
     // Empties the items; the text stays.
     void Clear() override;
     void CloseUp(bool accept, bool immediate) override;
-    bool IsPopupShown() const override { return m_popupShown; }
+    bool IsPopupShown() const override { return m_popup.Shown(); }
     void UpdateButton() override;
     void ShowPopup() override;
     void ChoiceButtonClick(TI_EditButton *sender) override;
@@ -96,9 +95,8 @@ private:
     int Count() const { return static_cast<int>(Items.size()); }
 
     QPointer<TI_PopupListBox> m_list;
-    PopupCancelFilter *m_cancel = nullptr;
+    EditPopupGuard m_popup{this};
     int m_itemIndex = -1;
-    bool m_popupShown = false;
     int m_wheelRest = 0;
     bool m_clickFocus = false;
 };

@@ -60,7 +60,6 @@ std::int64_t saturatedRound(double x)
 TI_CustomFloatEdit::TI_CustomFloatEdit(QWidget *parent)
     : TI_CustomChoiceEdit(parent)
     , m_dataType(this)
-    , m_cancel(new PopupCancelFilter(this))
 {
     SetAlignment(taRightJustify);
     setAccessibleDescription(QStringLiteral("Zahl; Alt+Pfeil nach unten \u00F6ffnet den Rechner"));
@@ -72,7 +71,7 @@ TI_CustomFloatEdit::TI_CustomFloatEdit(QWidget *parent)
 TI_CustomFloatEdit::~TI_CustomFloatEdit()
 {
     HideError();
-    m_cancel->Stop();
+    m_popup.Stop();
     if (m_calculator) {
         m_calculator->OnCloseUp = nullptr;
         delete m_calculator.data();
@@ -366,7 +365,7 @@ void TI_CustomFloatEdit::keyPressEvent(QKeyEvent *e)
     const bool control = mods & (Qt::ControlModifier | Qt::MetaModifier);
     const bool printable
         = !control && typed.size() == 1 && typed[0].unicode() > 31 && typed[0].unicode() != 127;
-    if (m_popupShown && m_calculator) {
+    if (m_popup.Shown() && m_calculator) {
         m_typing = true;
         int k = key;
         if (OnKeyDown)
@@ -415,16 +414,7 @@ void TI_CustomFloatEdit::keyPressEvent(QKeyEvent *e)
 
 void TI_CustomFloatEdit::ChoiceButtonClick(TI_EditButton *sender)
 {
-    if (!sender && Button() && Button()->EventStyle() == esDropDown) {
-        // the button is pressed instead and comes back here as the sender
-        TI_CustomChoiceEdit::ChoiceButtonClick(sender);
-        return;
-    }
-    TI_CustomChoiceEdit::ChoiceButtonClick(sender);
-    if (m_popupShown)
-        CloseUp(false, true);
-    else
-        EditPopup(true);
+    m_popup.ButtonClick(sender, [this](bool open) { EditPopup(open); });
 }
 
 void TI_CustomFloatEdit::ShowPopup()
@@ -437,7 +427,7 @@ void TI_CustomFloatEdit::EditPopup(bool open)
 {
     if (open) {
         // a right-click just made (its menu) is no request for the calculator
-        if (core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON) || m_popupShown)
+        if (!m_popup.MayOpen())
             return;
         auto *calculator = new TI_CustomCalculator(this);
         calculator->OnCloseUp = [this](bool accept, bool immediate) { CloseUp(accept, immediate); };
@@ -447,14 +437,11 @@ void TI_CustomFloatEdit::EditPopup(bool open)
         calculator->TakeDisplayValue();
         m_calculator = calculator;
         ShowPopup();
-        m_popupShown = true;
-        m_cancel->Start(calculator);
+        m_popup.Opened(calculator);
         return;
     }
-    if (!m_popupShown)
+    if (!m_popup.Closing())
         return;
-    m_popupShown = false;
-    m_cancel->Stop();
     if (TI_CustomCalculator *calculator = m_calculator) {
         m_calculator = nullptr;
         calculator->OnCloseUp = nullptr;
@@ -478,15 +465,8 @@ void TI_CustomFloatEdit::CloseUp(bool accept, bool immediate)
 
 bool TI_CustomFloatEdit::event(QEvent *e)
 {
-    if (e->type() == platform::MessageEvent::eventType()) {
-        auto &m = static_cast<platform::MessageEvent *>(e)->message();
-        if (m.msg == WM_EDITPOPUP) {
-            EditPopup(m.wParam != 0);
-            return true;
-        }
-    } else if (e->type() == QEvent::ToolTip && m_popupShown) {
-        return true; // no hint over the open calculator
-    }
+    if (m_popup.HandleEvent(e, [this](bool open) { EditPopup(open); }))
+        return true;
     return TI_CustomChoiceEdit::event(e);
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/edits/ChoiceEdit.h"
 #include "controls/edits/FloatDataType.h"
+#include "controls/edits/PopupCancel.h"
 #include "controls/popups/Calculator.h"
 
 #include <QPointer>
@@ -11,8 +12,6 @@
 #include <string>
 
 namespace widgets {
-
-class PopupCancelFilter;
 
 // The right-aligned number edit for integers, decimal numbers and currency amounts: typed
 // characters are filtered by its data type, currency decimals are limited while typing, the
@@ -31,7 +30,7 @@ public:
     void CloseUp(bool accept, bool immediate) override;
     bool IsMasked() const override;
     void Clear() override;
-    bool IsPopupShown() const override { return m_popupShown; }
+    bool IsPopupShown() const override { return m_popup.Shown(); }
     void UpdateButton() override;
     void ShowPopup() override;
     void ChoiceButtonClick(TI_EditButton *sender) override;
@@ -91,8 +90,7 @@ private:
 
     TFloatDataType_ m_dataType;
     QPointer<TI_CustomCalculator> m_calculator;
-    PopupCancelFilter *m_cancel = nullptr;
-    bool m_popupShown = false;
+    EditPopupGuard m_popup{this};
     bool m_typing = false;
     bool m_reformatting = false;
 };

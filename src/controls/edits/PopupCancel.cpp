@@ -1,6 +1,9 @@
 #include "controls/edits/PopupCancel.h"
 
 #include "controls/edits/ChoiceEdit.h"
+#include "controls/edits/EditMessages.h"
+#include "core/TextUtilsUi.h"
+#include "platform/PostedMessage.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -53,6 +56,59 @@ bool PopupCancelFilter::eventFilter(QObject *watched, QEvent *event)
             return false;
     }
     m_edit->CloseUp(false, true);
+    return false;
+}
+
+EditPopupGuard::EditPopupGuard(TI_CustomChoiceEdit *edit)
+    : m_edit(edit)
+    , m_cancel(new PopupCancelFilter(edit))
+{}
+
+bool EditPopupGuard::MayOpen() const
+{
+    return !core::MouseButtonReleasedSinceLastQuery(core::VK_RBUTTON) && !m_shown;
+}
+
+void EditPopupGuard::Opened(QWidget *popup)
+{
+    m_shown = true;
+    m_cancel->Start(popup);
+}
+
+bool EditPopupGuard::Closing()
+{
+    if (!m_shown)
+        return false;
+    m_shown = false;
+    m_cancel->Stop();
+    return true;
+}
+
+void EditPopupGuard::ButtonClick(TI_EditButton *sender, const EditPopupFn &editPopup)
+{
+    if (!sender && m_edit->Button() && m_edit->Button()->EventStyle() == esDropDown) {
+        // the button is pressed instead and comes back here as the sender
+        m_edit->TI_CustomChoiceEdit::ChoiceButtonClick(sender);
+        return;
+    }
+    m_edit->TI_CustomChoiceEdit::ChoiceButtonClick(sender);
+    if (m_shown)
+        m_edit->CloseUp(false, true);
+    else
+        editPopup(true);
+}
+
+bool EditPopupGuard::HandleEvent(QEvent *e, const EditPopupFn &editPopup) const
+{
+    if (e->type() == platform::MessageEvent::eventType()) {
+        auto &m = static_cast<platform::MessageEvent *>(e)->message();
+        if (m.msg == WM_EDITPOPUP) {
+            editPopup(m.wParam != 0);
+            return true;
+        }
+    } else if (e->type() == QEvent::ToolTip && m_shown) {
+        return true; // no hint over the open popup
+    }
     return false;
 }
 

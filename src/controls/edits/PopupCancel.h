@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace widgets {
 
 class TI_CustomChoiceEdit;
+class TI_EditButton;
 
 // The cancel mode of an edit's open popup: a mouse press anywhere in the program that is
 // neither on the edit nor inside its popup closes the popup (CloseUp without accepting), as a
@@ -28,6 +31,39 @@ private:
     TI_CustomChoiceEdit *m_edit;
     QPointer<QWidget> m_popup;
     bool m_active = false;
+};
+
+// The open and close guard of an edit's popup (the combo's list, the number edit's
+// calculator): whether it is shown, its cancel mode, the button toggling it and the requests
+// that reach the edit as WM_EDITPOPUP. The popup itself stays the edit's.
+class EditPopupGuard
+{
+public:
+    using EditPopupFn = std::function<void(bool open)>;
+
+    explicit EditPopupGuard(TI_CustomChoiceEdit *edit);
+
+    bool Shown() const { return m_shown; }
+    // False for an open request to ignore: the popup is open already, or a right click was
+    // just made (that is its context menu).
+    bool MayOpen() const;
+    // The popup the edit just showed: shown, and watched by the cancel mode.
+    void Opened(QWidget *popup);
+    // Shown no more; false when nothing was shown.
+    bool Closing();
+    void Stop() { m_cancel->Stop(); }
+
+    // The edit's button click: a missing sender on a drop-down button presses the button
+    // (which comes back as the sender); otherwise the popup closes when shown, else opens.
+    void ButtonClick(TI_EditButton *sender, const EditPopupFn &editPopup);
+    // WM_EDITPOPUP opens or closes the popup; no hint shows over the open popup. True when
+    // the event was handled.
+    bool HandleEvent(QEvent *event, const EditPopupFn &editPopup) const;
+
+private:
+    TI_CustomChoiceEdit *m_edit;
+    PopupCancelFilter *m_cancel;
+    bool m_shown = false;
 };
 
 } // namespace widgets

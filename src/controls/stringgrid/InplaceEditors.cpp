@@ -228,73 +228,87 @@ void setUpCellEditor(Edit *edit, T_CustomGrid *grid, const char *name)
 
 } // namespace
 
+// ---- the shared overrides of the line editors
+
+template<class Base>
+bool InplaceCellEditor<Base>::event(QEvent *e)
+{
+    if (handleCharMessage(this, e))
+        return true;
+    if (isGridTab(Grid, e)) {
+        this->keyPressEvent(static_cast<QKeyEvent *>(e));
+        return true;
+    }
+    return Base::event(e);
+}
+
+template<class Base>
+void InplaceCellEditor<Base>::keyPressEvent(QKeyEvent *e)
+{
+    if (routeCellKey(this, Grid, e, true))
+        Base::keyPressEvent(e);
+    // What the edit leaves is not the grid's: the routing has already offered it.
+    e->accept();
+}
+
+template<class Base>
+void InplaceCellEditor<Base>::keyReleaseEvent(QKeyEvent *e)
+{
+    if (Grid && !this->IsPopupShown())
+        Grid->EditorKeyUp(e->key(), e->modifiers());
+    Base::keyReleaseEvent(e);
+}
+
+template<class Base>
+void InplaceCellEditor<Base>::wheelEvent(QWheelEvent *e)
+{
+    if (!cellWheel(Grid, this, e))
+        Base::wheelEvent(e);
+}
+
+template<class Base>
+void InplaceCellEditor<Base>::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (e->modifiers() & Qt::ControlModifier)
+        Base::contextMenuEvent(e);
+    else
+        e->accept();
+}
+
+template<class Base>
+void InplaceCellEditor<Base>::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    Base::mouseDoubleClickEvent(e);
+    if (Grid && Grid->OnEditorDblClick)
+        Grid->OnEditorDblClick(this);
+}
+
+template<class Base>
+void InplaceCellEditor<Base>::focusOutEvent(QFocusEvent *e)
+{
+    Base::focusOutEvent(e);
+    // While its popup is open the focus is only lent to it (never for a plain edit).
+    if (Grid && !this->IsPopupShown())
+        Grid->EditorFocusLost(this);
+}
+
+template class InplaceCellEditor<TI_ChoiceEdit>;
+template class InplaceCellEditor<TI_CustomComboBox>;
+template class InplaceCellEditor<TI_FloatEdit>;
+
 // ---- the text editor
 
 TI_InplaceChoiceEdit::TI_InplaceChoiceEdit(T_CustomGrid *grid, QWidget *parent)
-    : TI_ChoiceEdit(parent)
+    : InplaceCellEditor(parent)
 {
     setUpCellEditor(this, grid, "Zelleneditor");
     SetButtonExist(false);
 }
 
-bool TI_InplaceChoiceEdit::event(QEvent *e)
-{
-    if (handleCharMessage(this, e))
-        return true;
-    if (isGridTab(Grid, e)) {
-        keyPressEvent(static_cast<QKeyEvent *>(e));
-        return true;
-    }
-    return TI_ChoiceEdit::event(e);
-}
-
-void TI_InplaceChoiceEdit::keyPressEvent(QKeyEvent *e)
-{
-    if (routeCellKey(this, Grid, e, true))
-        TI_ChoiceEdit::keyPressEvent(e);
-    // What the edit leaves is not the grid's: the routing has already offered it.
-    e->accept();
-}
-
-void TI_InplaceChoiceEdit::keyReleaseEvent(QKeyEvent *e)
-{
-    if (Grid && !IsPopupShown())
-        Grid->EditorKeyUp(e->key(), e->modifiers());
-    TI_ChoiceEdit::keyReleaseEvent(e);
-}
-
-void TI_InplaceChoiceEdit::wheelEvent(QWheelEvent *e)
-{
-    if (!cellWheel(Grid, this, e))
-        TI_ChoiceEdit::wheelEvent(e);
-}
-
-void TI_InplaceChoiceEdit::contextMenuEvent(QContextMenuEvent *e)
-{
-    if (e->modifiers() & Qt::ControlModifier)
-        TI_ChoiceEdit::contextMenuEvent(e);
-    else
-        e->accept();
-}
-
-void TI_InplaceChoiceEdit::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    TI_ChoiceEdit::mouseDoubleClickEvent(e);
-    if (Grid && Grid->OnEditorDblClick)
-        Grid->OnEditorDblClick(this);
-}
-
-void TI_InplaceChoiceEdit::focusOutEvent(QFocusEvent *e)
-{
-    TI_ChoiceEdit::focusOutEvent(e);
-    if (Grid)
-        Grid->EditorFocusLost(this);
-}
-
 // ---- the lookup editor
 
 TI_InplaceGridEdit::TI_InplaceGridEdit(T_CustomGrid *grid, QWidget *parent)
-    : TI_ChoiceEdit(parent)
+    : InplaceCellEditor(parent)
 {
     setUpCellEditor(this, grid, "Nachschlageeditor");
 }
@@ -303,17 +317,6 @@ void TI_InplaceGridEdit::ChoiceButtonClick(TI_EditButton *)
 {
     if (Grid && !Grid->GridReadOnly() && OnLookupClick)
         OnLookupClick(this);
-}
-
-bool TI_InplaceGridEdit::event(QEvent *e)
-{
-    if (handleCharMessage(this, e))
-        return true;
-    if (isGridTab(Grid, e)) {
-        keyPressEvent(static_cast<QKeyEvent *>(e));
-        return true;
-    }
-    return TI_ChoiceEdit::event(e);
 }
 
 void TI_InplaceGridEdit::keyPressEvent(QKeyEvent *e)
@@ -329,45 +332,10 @@ void TI_InplaceGridEdit::keyPressEvent(QKeyEvent *e)
     e->accept();
 }
 
-void TI_InplaceGridEdit::keyReleaseEvent(QKeyEvent *e)
-{
-    if (Grid && !IsPopupShown())
-        Grid->EditorKeyUp(e->key(), e->modifiers());
-    TI_ChoiceEdit::keyReleaseEvent(e);
-}
-
-void TI_InplaceGridEdit::wheelEvent(QWheelEvent *e)
-{
-    if (!cellWheel(Grid, this, e))
-        TI_ChoiceEdit::wheelEvent(e);
-}
-
-void TI_InplaceGridEdit::contextMenuEvent(QContextMenuEvent *e)
-{
-    if (e->modifiers() & Qt::ControlModifier)
-        TI_ChoiceEdit::contextMenuEvent(e);
-    else
-        e->accept();
-}
-
-void TI_InplaceGridEdit::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    TI_ChoiceEdit::mouseDoubleClickEvent(e);
-    if (Grid && Grid->OnEditorDblClick)
-        Grid->OnEditorDblClick(this);
-}
-
-void TI_InplaceGridEdit::focusOutEvent(QFocusEvent *e)
-{
-    TI_ChoiceEdit::focusOutEvent(e);
-    if (Grid)
-        Grid->EditorFocusLost(this);
-}
-
 // ---- the pick-list editor
 
 TI_InplaceComboEdit::TI_InplaceComboEdit(T_CustomGrid *grid, QWidget *parent)
-    : TI_CustomComboBox(parent)
+    : InplaceCellEditor(parent)
 {
     setUpCellEditor(this, grid, "Auswahleditor");
 }
@@ -424,17 +392,6 @@ void TI_InplaceComboEdit::ChoiceButtonClick(TI_EditButton *sender)
     TI_CustomComboBox::ChoiceButtonClick(sender);
 }
 
-bool TI_InplaceComboEdit::event(QEvent *e)
-{
-    if (handleCharMessage(this, e))
-        return true;
-    if (isGridTab(Grid, e)) {
-        keyPressEvent(static_cast<QKeyEvent *>(e));
-        return true;
-    }
-    return TI_CustomComboBox::event(e);
-}
-
 void TI_InplaceComboEdit::keyPressEvent(QKeyEvent *e)
 {
     const int key = e->key();
@@ -462,42 +419,25 @@ void TI_InplaceComboEdit::keyPressEvent(QKeyEvent *e)
         SearchChar(ch);
 }
 
-void TI_InplaceComboEdit::keyReleaseEvent(QKeyEvent *e)
-{
-    if (Grid && !IsPopupShown())
-        Grid->EditorKeyUp(e->key(), e->modifiers());
-    TI_CustomComboBox::keyReleaseEvent(e);
-}
-
 void TI_InplaceComboEdit::wheelEvent(QWheelEvent *e)
 {
     if (IsPopupShown() && !isReadOnly()) {
         TI_CustomComboBox::wheelEvent(e);
         return;
     }
-    if (!cellWheel(Grid, this, e))
-        TI_CustomComboBox::wheelEvent(e);
+    InplaceCellEditor::wheelEvent(e);
 }
 
-void TI_InplaceComboEdit::contextMenuEvent(QContextMenuEvent *e)
+void TI_InplaceComboEdit::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    if (e->modifiers() & Qt::ControlModifier)
-        TI_CustomComboBox::contextMenuEvent(e);
-    else
-        e->accept();
-}
-
-void TI_InplaceComboEdit::focusOutEvent(QFocusEvent *e)
-{
-    TI_CustomComboBox::focusOutEvent(e);
-    if (Grid && !IsPopupShown())
-        Grid->EditorFocusLost(this);
+    // A double click is the list's own; the grid is not told.
+    TI_CustomComboBox::mouseDoubleClickEvent(e);
 }
 
 // ---- the number editor
 
 TI_InplaceFloatEdit::TI_InplaceFloatEdit(T_CustomGrid *grid, QWidget *parent)
-    : TI_FloatEdit(parent)
+    : InplaceCellEditor(parent)
 {
     setUpCellEditor(this, grid, "Zahleneditor");
 }
@@ -526,60 +466,6 @@ double TI_InplaceFloatEdit::FloatValue()
     if (m_masked && Text() == m_maskedText)
         return m_maskedValue;
     return TI_FloatEdit::FloatValue();
-}
-
-bool TI_InplaceFloatEdit::event(QEvent *e)
-{
-    if (handleCharMessage(this, e))
-        return true;
-    if (isGridTab(Grid, e)) {
-        keyPressEvent(static_cast<QKeyEvent *>(e));
-        return true;
-    }
-    return TI_FloatEdit::event(e);
-}
-
-void TI_InplaceFloatEdit::keyPressEvent(QKeyEvent *e)
-{
-    if (routeCellKey(this, Grid, e, true))
-        TI_FloatEdit::keyPressEvent(e);
-    // What the edit leaves is not the grid's: the routing has already offered it.
-    e->accept();
-}
-
-void TI_InplaceFloatEdit::keyReleaseEvent(QKeyEvent *e)
-{
-    if (Grid && !IsPopupShown())
-        Grid->EditorKeyUp(e->key(), e->modifiers());
-    TI_FloatEdit::keyReleaseEvent(e);
-}
-
-void TI_InplaceFloatEdit::wheelEvent(QWheelEvent *e)
-{
-    if (!cellWheel(Grid, this, e))
-        TI_FloatEdit::wheelEvent(e);
-}
-
-void TI_InplaceFloatEdit::contextMenuEvent(QContextMenuEvent *e)
-{
-    if (e->modifiers() & Qt::ControlModifier)
-        TI_FloatEdit::contextMenuEvent(e);
-    else
-        e->accept();
-}
-
-void TI_InplaceFloatEdit::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    TI_FloatEdit::mouseDoubleClickEvent(e);
-    if (Grid && Grid->OnEditorDblClick)
-        Grid->OnEditorDblClick(this);
-}
-
-void TI_InplaceFloatEdit::focusOutEvent(QFocusEvent *e)
-{
-    TI_FloatEdit::focusOutEvent(e);
-    if (Grid && !IsPopupShown())
-        Grid->EditorFocusLost(this);
 }
 
 // ---- the memo of the second line

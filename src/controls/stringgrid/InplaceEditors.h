@@ -35,12 +35,16 @@ EditorKeyRoute RouteEditorKey(T_CustomGrid &grid,
                               int selEnd,
                               int textLength);
 
-// The text editor over a cell.
-class TI_InplaceChoiceEdit : public TI_ChoiceEdit
+// The overrides the four line editors over a cell share: posted characters, the grid's Tab,
+// key routing, key-up, wheel, the Ctrl context menu, double click and focus loss. A template
+// adds no signals, so the final editors carry Q_OBJECT.
+template<class Base>
+class InplaceCellEditor : public Base
 {
-    Q_OBJECT
 public:
-    explicit TI_InplaceChoiceEdit(T_CustomGrid *grid, QWidget *parent);
+    explicit InplaceCellEditor(QWidget *parent)
+        : Base(parent)
+    {}
     T_CustomGrid *Grid = nullptr;
 
 protected:
@@ -53,29 +57,34 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 };
 
+extern template class InplaceCellEditor<TI_ChoiceEdit>;
+extern template class InplaceCellEditor<TI_CustomComboBox>;
+extern template class InplaceCellEditor<TI_FloatEdit>;
+
+// The text editor over a cell.
+class TI_InplaceChoiceEdit : public InplaceCellEditor<TI_ChoiceEdit>
+{
+    Q_OBJECT
+public:
+    explicit TI_InplaceChoiceEdit(T_CustomGrid *grid, QWidget *parent);
+};
+
 // The lookup editor: a cell editor with an ellipsis button; F2 is its button.
-class TI_InplaceGridEdit : public TI_ChoiceEdit
+class TI_InplaceGridEdit : public InplaceCellEditor<TI_ChoiceEdit>
 {
     Q_OBJECT
 public:
     explicit TI_InplaceGridEdit(T_CustomGrid *grid, QWidget *parent);
     void ChoiceButtonClick(TI_EditButton *sender) override;
-    T_CustomGrid *Grid = nullptr;
     std::function<void(TI_InplaceGridEdit *)> OnLookupClick;
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 };
 
 // The pick-list editor: a list of choices, searched by any letter of an item, that tells the
 // grid when a choice is accepted from its list.
-class TI_InplaceComboEdit : public TI_CustomComboBox
+class TI_InplaceComboEdit : public InplaceCellEditor<TI_CustomComboBox>
 {
     Q_OBJECT
 public:
@@ -83,21 +92,17 @@ public:
     bool SearchChar(char ch) override;
     void CloseUp(bool accept, bool immediate) override;
     void ChoiceButtonClick(TI_EditButton *sender) override;
-    T_CustomGrid *Grid = nullptr;
     // Text may be typed; off: a choice from the list only.
     bool Editable = true;
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
 // The number editor; with the grid's display mask a float or currency value shows formatted.
-class TI_InplaceFloatEdit : public TI_FloatEdit
+class TI_InplaceFloatEdit : public InplaceCellEditor<TI_FloatEdit>
 {
     Q_OBJECT
 public:
@@ -106,16 +111,6 @@ public:
     double FloatValue() override;
     // The editor still shows the value as the mask formatted it (the user changed nothing).
     bool ShowsMaskedValue() const { return m_masked && Text() == m_maskedText; }
-    T_CustomGrid *Grid = nullptr;
-
-protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // The masked text last shown and the value it stands for (the mask's grouping does not
