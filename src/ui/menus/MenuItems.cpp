@@ -27,20 +27,6 @@ TMenuItem::~TMenuItem()
         EntryWindow->forget(this);
 }
 
-namespace {
-
-// Stores a changed value; true when it changed.
-template<class T>
-bool changeValue(T &member, const T &value)
-{
-    if (member == value)
-        return false;
-    member = value;
-    return true;
-}
-
-} // namespace
-
 void TMenuItem::setChecked(bool value)
 {
     if (changeValue(m_checked, value))

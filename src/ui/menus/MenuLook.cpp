@@ -118,19 +118,6 @@ void ToxBanner::Changed()
         OnChange();
 }
 
-namespace {
-
-template<class T>
-bool changeValue(T &member, const T &value)
-{
-    if (member == value)
-        return false;
-    member = value;
-    return true;
-}
-
-} // namespace
-
 void ToxBanner::setStyle(ToxmBackStyle value)
 {
     if (changeValue(m_style, value))

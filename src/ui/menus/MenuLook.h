@@ -12,6 +12,16 @@
 
 namespace widgets {
 
+// The menu settings' writers store a value and report a change only when it differs.
+template<class T>
+bool changeValue(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+
 enum ToxmOption : unsigned {
     oxmCustomFont = 1u << 0,
     oxmBanner = 1u << 1,
