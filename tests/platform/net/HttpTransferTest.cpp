@@ -122,7 +122,9 @@ TEST(HttpTransfer, EveryEndHasItsOutcome)
         SCOPED_TRACE(int(c.mode));
         Server server(c.mode);
         HttpTransfer transfer;
-        transfer.inactivityTimeoutMs = 500;
+        // Only the stalling server waits for the time-out; the others keep the real one, so a
+        // loaded machine cannot turn their ends into a time-out.
+        transfer.inactivityTimeoutMs = c.mode == Server::Mode::Stall ? 500 : 30000;
         transfer.maxBodySize = 5000;
         transfer.Get(server.url());
         EXPECT_EQ(transfer.Wait(), c.outcome);
