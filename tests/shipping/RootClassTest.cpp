@@ -172,6 +172,18 @@ protected:
                     "(2, 'd'), (3, 'e'), (3, 'f'), (4, 'g'), (4, 'h'), (99, 'orphan')");
     }
 
+    // Creates both tables, fills them as fillTables() does, then opens them through `root`.
+    void openFilledRoot(StockRoot &root)
+    {
+        connection.connect();
+        {
+            StockRoot creator;
+            creator.Create(&connection);
+        }
+        fillTables();
+        root.Create(&connection);
+    }
+
     std::vector<std::string> masterIds()
     {
         RawFile master(masterFile());
@@ -229,14 +241,8 @@ TEST_F(RootTables, MissingTablesAreCreatedWithEveryFieldAndIndexThenOpened)
 
 TEST_F(RootTables, DetailFollowsItsMaster)
 {
-    connection.connect();
-    {
-        StockRoot creator;
-        creator.Create(&connection);
-    }
-    fillTables();
     StockRoot root;
-    root.Create(&connection);
+    openFilledRoot(root);
     root.Master()->first();
     root.Master()->next(); // ID 2
     std::vector<std::string> infos;
@@ -321,14 +327,8 @@ TEST_F(RootTables, AMissingDatabaseFolderIsReported)
 
 TEST_F(RootTables, DeleteByOrderRemovesItsMastersWithTheirDetailsAndKeepsTheFilter)
 {
-    connection.connect();
-    {
-        StockRoot creator;
-        creator.Create(&connection);
-    }
-    fillTables();
     StockRoot root;
-    root.Create(&connection);
+    openFilledRoot(root);
     root.DeleteRecords(std::make_unique<shipping::TRootFilter>(shipping::TRootFilter{3, "4711"}));
 
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
@@ -340,14 +340,8 @@ TEST_F(RootTables, DeleteByOrderRemovesItsMastersWithTheirDetailsAndKeepsTheFilt
 
 TEST_F(RootTables, DeleteOpenOnesRemovesTheUnclosed)
 {
-    connection.connect();
-    {
-        StockRoot creator;
-        creator.Create(&connection);
-    }
-    fillTables();
     StockRoot root;
-    root.Create(&connection);
+    openFilledRoot(root);
     root.DeleteRecords(
         std::make_unique<shipping::TRootFilter>(shipping::TRootFilter{5, "ignored"}));
 
@@ -358,14 +352,8 @@ TEST_F(RootTables, DeleteOpenOnesRemovesTheUnclosed)
 
 TEST_F(RootTables, DeleteCurrentRemovesOnlyThatRecordAndItsDetails)
 {
-    connection.connect();
-    {
-        StockRoot creator;
-        creator.Create(&connection);
-    }
-    fillTables();
     StockRoot root;
-    root.Create(&connection);
+    openFilledRoot(root);
     root.Master()->first();
     root.Master()->next(); // ID 2
     root.DeleteRecords(std::make_unique<shipping::TRootFilter>());
@@ -401,14 +389,8 @@ class RootTablesBadValue : public RootTables, public ::testing::WithParamInterfa
 
 TEST_P(RootTablesBadValue, DeletesNothingAndReports)
 {
-    connection.connect();
-    {
-        StockRoot creator;
-        creator.Create(&connection);
-    }
-    fillTables();
     StockRoot root;
-    root.Create(&connection);
+    openFilledRoot(root);
     root.DeleteRecords(std::make_unique<shipping::TRootFilter>(
         shipping::TRootFilter{GetParam().kind, GetParam().value}));
 

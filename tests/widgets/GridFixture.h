@@ -84,4 +84,26 @@ constexpr widgets::TDBGridOptions kListOptions
       | widgets::dgRowSelect | widgets::dgAlwaysShowSelection | widgets::dgConfirmDelete
       | widgets::dgCancelOnExit | widgets::dgFlatButtons | widgets::dgCompleteLines;
 
+// The in-memory result table, counting how often it is repositioned (by number or bookmark).
+class CountingTable final : public platform::MemTable
+{
+public:
+    CountingTable()
+        : MemTable(resultFields())
+    {}
+    int moves = 0;
+
+protected:
+    bool doSetRecNo(int recNo) override
+    {
+        ++moves;
+        return MemTable::doSetRecNo(recNo);
+    }
+    bool doGotoBookmark(const platform::Bookmark &bookmark) override
+    {
+        ++moves;
+        return MemTable::doGotoBookmark(bookmark);
+    }
+};
+
 } // namespace gridtest

@@ -12,28 +12,6 @@ using namespace widgets;
 
 namespace {
 
-// The in-memory table, counting how often drawing repositions it.
-class CountingTable final : public platform::MemTable
-{
-public:
-    CountingTable()
-        : MemTable(gridtest::resultFields())
-    {}
-    int moves = 0;
-
-protected:
-    bool doSetRecNo(int recNo) override
-    {
-        ++moves;
-        return MemTable::doSetRecNo(recNo);
-    }
-    bool doGotoBookmark(const platform::Bookmark &bookmark) override
-    {
-        ++moves;
-        return MemTable::doGotoBookmark(bookmark);
-    }
-};
-
 // Collects the areas the viewport is asked to paint.
 class PaintRecorder final : public QObject
 {
@@ -51,7 +29,7 @@ public:
 
 TEST(DBGridPaintCost, OnePositioningPerVisibleRowAtTheStartAndTheEnd)
 {
-    CountingTable table;
+    gridtest::CountingTable table;
     gridtest::loadResultRows(table, 100000);
     TDataSource source(&table);
     TI_DBGrid grid;

@@ -193,28 +193,6 @@ TEST(DBGridKeyMap, TheGridTakesTabBeforeTheFormOnlyWithTabsOn)
     EXPECT_FALSE(DBGridKeyMap::takesTab(Qt::Key_Return, kNone, true));
 }
 
-// The in-memory table, counting how often it is repositioned.
-class CountingTable final : public platform::MemTable
-{
-public:
-    CountingTable()
-        : MemTable(gridtest::resultFields())
-    {}
-    int moves = 0;
-
-protected:
-    bool doSetRecNo(int recNo) override
-    {
-        ++moves;
-        return MemTable::doSetRecNo(recNo);
-    }
-    bool doGotoBookmark(const platform::Bookmark &bookmark) override
-    {
-        ++moves;
-        return MemTable::doGotoBookmark(bookmark);
-    }
-};
-
 std::string company(platform::DataSet &ds)
 {
     return ds.fieldByName("ADRESSFIRMA").asString();
@@ -230,7 +208,7 @@ protected:
         table.setRecNo(44);
         table.moves = 0;
     }
-    CountingTable table;
+    gridtest::CountingTable table;
     DBGridRowWindow window;
     const DBGridRowWindow::Rows rows{41, 3};
 };
