@@ -1,6 +1,7 @@
 #include "editor/OrdersRevsions.h"
 
 #include "EditorListFixture.h"
+#include "core/FileLinksCommands.h"
 #include "core/ShellJobs.h"
 #include "core/WorkerThreadPool.h"
 #include "platform/FormatSettings.h"
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -72,6 +74,26 @@ TEST_F(RevisionsTest, NewestFirstNumberedFromTheOldestWithTheGermanMonth)
     EXPECT_EQ(w->KM->recNo(), 1) << "the newest is current";
 }
 
+TEST_F(RevisionsTest, EachRowShowsThePictureAtFifteenPercentOfItsFirstCell)
+{
+    TOrdersRevsions *w = open(dir.path());
+    const QImage image = w->Grid->renderToImage();
+    for (int row = 0; row < 3; ++row) {
+        const platform::Rect cell = w->Grid->CellRect(1, row + w->Grid->TitleOffset());
+        const int left = cell.Left + static_cast<int>(std::lround(cell.Width() * 0.15));
+        const int top = cell.Top + static_cast<int>(std::lround(cell.Height() * 0.15));
+        const auto red = [&](int x, int y) {
+            const QColor c = image.pixelColor(left + x, top + y);
+            return c.red() > 180 && c.green() < 60 && c.blue() < 60;
+        };
+        // The picture's red badge spans x 1..16, y 14..21 of the picture, under a white page.
+        EXPECT_TRUE(red(1, 14) && red(16, 14) && red(1, 21) && red(16, 21)) << "row " << row;
+        EXPECT_FALSE(red(0, 14)) << "row " << row;
+        EXPECT_FALSE(red(1, 13)) << "row " << row;
+        EXPECT_EQ(image.pixelColor(left + 8, top + 4), QColor(Qt::white)) << "row " << row;
+    }
+}
+
 TEST_F(RevisionsTest, PrintingHandsOnlyTheMarkedRowsThatHaveAFile)
 {
     TOrdersRevsions *w = open(dir.path());
@@ -115,6 +137,57 @@ TEST_F(RevisionsTest, ExplorerOpensOnlyAFolderThatStillExists)
     }));
     // Had the missing folder been asked for, its job would have been queued first.
     EXPECT_EQ(testsupport::recordedArgs(dir.file("args")), (std::vector<std::string>{there}));
+}
+
+TEST_F(RevisionsTest, ButtonEnterAndDoubleClickOpenEachMarkedFile)
+{
+    struct Case
+    {
+        const char *name;
+        void (*trigger)(TOrdersRevsions &w, QPoint row);
+    };
+    const Case cases[] = {
+        {"the button", [](TOrdersRevsions &w, QPoint) { w.fview->Click(); }},
+        {"Enter in the list",
+         [](TOrdersRevsions &w, QPoint) {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(w.Grid, &key);
+         }},
+        {"a double click on a row",
+         [](TOrdersRevsions &w, QPoint row) {
+             QWidget *vp = w.Grid->viewport();
+             QMouseEvent dbl(QEvent::MouseButtonDblClick,
+                             row,
+                             vp->mapToGlobal(row),
+                             Qt::LeftButton,
+                             Qt::LeftButton,
+                             Qt::NoModifier);
+             QApplication::sendEvent(vp, &dbl);
+         }},
+    };
+    std::vector<std::string> opened;
+    core::setDocumentOpenerForTests([&](const std::string &verb, const std::string &target, bool) {
+        opened.push_back(verb + " " + target);
+    });
+    for (const Case &c : cases) {
+        TOrdersRevsions *w = open(dir.path());
+        ctrlClick(*w, 2);
+        ctrlClick(*w, 0);
+        opened.clear();
+        c.trigger(*w, rowCentre(*w, 1));
+        EXPECT_EQ(opened, (std::vector<std::string>{"open " + oldest, "open " + newest})) << c.name;
+        delete w;
+    }
+    core::setDocumentOpenerForTests(nullptr);
+}
+
+TEST_F(RevisionsTest, EscClosesTheWindow)
+{
+    QPointer<TOrdersRevsions> w(open(dir.path()));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w->Grid, &key);
+    EXPECT_TRUE(editortest::waitFor([&] { return w.isNull(); }));
+    EXPECT_EQ(printing.closeCalls, 1) << "the batch selection goes with the window";
 }
 
 struct DragCase
