@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace office {
 
@@ -146,13 +147,19 @@ void THereRubberHandler::MouseDown(widgets::TI_CustomDBGrid &grid,
     TRubberHandler::MouseDown(grid, button, shift, x, y);
     if (LastDownStartedBand() || !widgets::TIDragDrop::DetectDrag(grid.viewport(), QPoint(x, y)))
         return;
-    std::vector<std::string> files;
-    std::vector<std::string> printers;
-    m_form.MarkedFiles(files, printers);
-    if (files.empty())
-        return;
-    m_dragFile = files.front();
-    m_form.StartDrag(files);
+    // The grid calls this while it unwinds its own mouse handling: nothing may escape.
+    try {
+        std::vector<std::string> files;
+        std::vector<std::string> printers;
+        m_form.MarkedFiles(files, printers);
+        if (files.empty())
+            return;
+        m_dragFile = files.front();
+        m_form.StartDrag(files);
+    } catch (const std::exception &e) {
+        qCWarning(lcOffice) << "Dragging the files out of" << m_form.windowTitle()
+                            << "failed:" << e.what();
+    }
 }
 
 // ------------------------------------------------------------------ window

@@ -10,6 +10,7 @@
 #include "support/CaseNames.h"
 #include "support/EchoArgs.h"
 
+#include <QClipboard>
 #include <QDrag>
 #include <QMimeData>
 #include <QUrl>
@@ -179,6 +180,19 @@ TEST_F(RevisionsTest, ButtonEnterAndDoubleClickOpenEachMarkedFile)
         delete w;
     }
     core::setDocumentOpenerForTests(nullptr);
+}
+
+TEST_F(RevisionsTest, CopyingPutsTheMarkedFilesOnTheClipboard)
+{
+    TOrdersRevsions *w = open(dir.path());
+    ctrlClick(*w, 1);
+    ctrlClick(*w, 2);
+    w->fcopy->Click();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->urls(),
+              (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(mid)),
+                           QUrl::fromLocalFile(QString::fromStdString(oldest))}));
 }
 
 TEST_F(RevisionsTest, EscClosesTheWindow)
