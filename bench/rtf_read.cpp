@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <random>
 #include <string>
 
@@ -139,6 +140,25 @@ void BM_DecodePictureHex(benchmark::State &state)
 }
 BENCHMARK(BM_DecodePictureHex)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// The same with a digit table and no branch per digit: the fastest plain loop, for scale.
+void BM_DecodePictureHexTable(benchmark::State &state)
+{
+    const std::string &hex = fixture().hex;
+    std::array<unsigned char, 256> digit{};
+    for (int c = 0; c < 10; ++c)
+        digit['0' + c] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 6; ++c)
+        digit['a' + c] = digit['A' + c] = static_cast<unsigned char>(10 + c);
+    for (auto _ : state) {
+        std::string bytes(hex.size() / 2, '\0');
+        const auto *in = reinterpret_cast<const unsigned char *>(hex.data());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((digit[in[2 * i]] << 4) | digit[in[2 * i + 1]]);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_DecodePictureHexTable)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,6 +170,14 @@ int main(int argc, char **argv)
         {"read 5 MB RTF letter / picture hex loop", "BM_DecodePictureHex", "BM_ReadRtfLetter", 3.0},
         {"read 5 MB RTF dense runs / picture hex loop",
          "BM_DecodePictureHex",
+         "BM_ReadRtfDense",
+         0},
+        {"read 5 MB RTF letter / table hex loop",
+         "BM_DecodePictureHexTable",
+         "BM_ReadRtfLetter",
+         0},
+        {"read 5 MB RTF dense runs / table hex loop",
+         "BM_DecodePictureHexTable",
          "BM_ReadRtfDense",
          0},
     });
