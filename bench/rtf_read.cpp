@@ -1,9 +1,10 @@
 // Reading a 5 MB RTF document (1,000 formatted paragraphs and a 2 MB PNG picture) into a new
 // document, against a plain loop that only decodes the same picture's hex into bytes (the goal:
-// within 3x). The paragraphs come in two shapes: those of a letter or an order text (a handful
-// of runs each: a bold lead, an italic sentence, a coloured note, an article number in another
-// font and size, an underlined word), and a dense shape with 48 differently formatted runs per
-// paragraph that shows what each run costs.
+// within 3x). The paragraphs come in two shapes: those of a letter or an order text (ten runs
+// each: a bold lead, an italic sentence, a coloured note, an article number in another font
+// and size, an underlined word, plain text between them), and a dense shape with 72 runs per
+// paragraph, every other one bold, italic and coloured or in another font, that shows what each
+// run costs.
 #include "BenchSupport.h"
 
 #include "platform/richtext/RtfReader.h"
