@@ -4,7 +4,9 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/Cp1252.h"
 #include "records/AdressExtraSetup.h"
+#include "support/CaseNames.h"
 #include "support/DialogDriver.h"
+#include "ui/FlatButton.h"
 #include "ui/menus/MenuItems.h"
 #include "ui/menus/OxMenus.h"
 
@@ -12,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -95,17 +98,79 @@ TEST_F(AddressPopup, TwelveLinesOnAnEditGiveTenItemsAndTheChoiceWindow)
     EXPECT_EQ(edit.text(), QStringLiteral("An: ") + QString::fromStdString(lineOf(12)));
 }
 
-TEST_F(AddressPopup, EscapeInTheChoiceWindowLeavesTheEditAlone)
+// How the user leaves the choice window over lines 11 and 12, the second one chosen.
+enum class Leave { Enter, DoubleClick, Button, ButtonWithoutChoice, Escape };
+
+struct ChoiceCase
+{
+    const char *name;
+    Leave leave;
+    bool inserted;
+};
+
+class ChoiceWindow : public AddressPopup, public testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(ChoiceWindow, InsertsTheChosenLineOnlyWhenAccepted)
 {
     QLineEdit edit(QStringLiteral("An: XXX"));
-    office::FillAddressPopup(popup, &edit, namesData(11), &kPhrases, {}, onClick);
-    testsupport::whenShown<office::TManySalutationsFrm>([](office::TManySalutationsFrm &form) {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(&form, &escape);
+    edit.setSelection(4, 3);
+    office::FillAddressPopup(popup, &edit, namesData(12), &kPhrases, {}, onClick);
+    const Leave leave = GetParam().leave;
+    testsupport::whenShown<office::TManySalutationsFrm>([leave](office::TManySalutationsFrm &form) {
+        form.LB->setCurrentRow(1);
+        switch (leave) {
+        case Leave::Enter:
+        case Leave::Escape: {
+            QKeyEvent key(QEvent::KeyPress,
+                          leave == Leave::Enter ? Qt::Key_Return : Qt::Key_Escape,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&form, &key);
+            break;
+        }
+        case Leave::DoubleClick: {
+            const QPoint at = form.LB->visualItemRect(form.LB->item(1)).center();
+            QMouseEvent press(QEvent::MouseButtonPress,
+                              at,
+                              form.LB->viewport()->mapToGlobal(at),
+                              Qt::LeftButton,
+                              Qt::LeftButton,
+                              Qt::NoModifier);
+            QMouseEvent twice(QEvent::MouseButtonDblClick,
+                              at,
+                              form.LB->viewport()->mapToGlobal(at),
+                              Qt::LeftButton,
+                              Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(form.LB->viewport(), &press);
+            QApplication::sendEvent(form.LB->viewport(), &twice);
+            break;
+        }
+        case Leave::ButtonWithoutChoice:
+            form.LB->clearSelection();
+            [[fallthrough]];
+        case Leave::Button:
+            form.fclose->Click();
+            break;
+        }
     });
     popup.Items()->Items(10)->Click();
-    EXPECT_EQ(edit.text(), QStringLiteral("An: XXX"));
+    EXPECT_EQ(edit.text(),
+              GetParam().inserted ? QStringLiteral("An: ") + QString::fromStdString(lineOf(12))
+                                  : QStringLiteral("An: XXX"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         ChoiceWindow,
+                         testing::Values(ChoiceCase{"enter", Leave::Enter, true},
+                                         ChoiceCase{"double click", Leave::DoubleClick, true},
+                                         ChoiceCase{"insert button", Leave::Button, true},
+                                         ChoiceCase{"insert button without a chosen line",
+                                                    Leave::ButtonWithoutChoice,
+                                                    false},
+                                         ChoiceCase{"escape", Leave::Escape, false}),
+                         testsupport::namedBy(&ChoiceCase::name));
 
 TEST_F(AddressPopup, WithoutAWindowTheSubItemsStopAfterLine51)
 {
