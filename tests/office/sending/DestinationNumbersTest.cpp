@@ -96,11 +96,19 @@ protected:
     void SetUp() override
     {
         savedFields = settings::Settings().FreeFields;
-        auto &fields = settings::Settings().FreeFields;
-        fields[0] = {10, 0, "Telefon", 1};
-        fields[1] = {11, 1, "Mail", 0};
-        fields[2] = {12, 2, "Fax", 1};
         records::AdressExtraSetup().LoadFromSetup("", "");
+        // Rows 0 and 2 hold telephone numbers (values 10 and 0, 12 and 2); row 1 does not.
+        testsupport::SuiteTable("setup")
+            .autoInc("ID")
+            .integer("Ident")
+            .text("StringItem", 100)
+            .memo("MemoItem")
+            .index("IDENT", "Ident")
+            .row({{"Ident", 2001}, {"StringItem", "Telefon"}})
+            .row({{"Ident", 3001}, {"StringItem", "1"}})
+            .row({{"Ident", 2002}, {"StringItem", "Mail"}})
+            .row({{"Ident", 3003}, {"StringItem", "1"}})
+            .create(dir.path());
         testsupport::SuiteTable("Adressen")
             .autoInc("ID")
             .text("KNR", 20)
@@ -119,6 +127,11 @@ protected:
             .create(dir.path());
         connection = std::make_unique<platform::SqliteConnection>(dir.path());
         connection->connect();
+        platform::SqliteTable setupTable(connection.get(), "setup");
+        setupTable.open();
+        settings::Settings().LoadFromTable(setupTable);
+        ASSERT_EQ(settings::Settings().FreeFields[0].Kind, 1);
+        ASSERT_EQ(settings::Settings().FreeFields[1].Kind, 0);
         table = std::make_unique<platform::SqliteTable>(connection.get(), "Adressen");
         table->open();
         table->first();
