@@ -508,7 +508,7 @@ class MarkDouble final : public TLongTextMarker
 {
 public:
     int Width() const override { return 12; }
-    void Paint(void *, int, int, int, int) override {}
+    void Paint(platform::Canvas &, int, int, int, int) override {}
 };
 
 TEST_F(SecondLineFixture, F4OpensTheLongTextEditorWithTheGridsArguments)
