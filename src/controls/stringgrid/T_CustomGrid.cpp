@@ -230,6 +230,26 @@ void T_CustomGrid::RowHeightsChanged()
     if (m_constructed && OnUserHeigth)
         OnUserHeigth(*this);
     VclGridWidget::RowHeightsChanged();
+    // Rows above the editor's may have grown: it moves along with its cell.
+    if (m_editorActive && m_activeEditor && !m_hidingEditor)
+        followEditorCell();
+}
+
+void T_CustomGrid::followEditorCell()
+{
+    const Rect cell = CellRect(CurrentCol(), CurrentRow());
+    if (cell.IsEmpty())
+        return;
+    QRect rect(QPoint(cell.Left, cell.Top), QPoint(cell.Right - 1, cell.Bottom - 1));
+    if (m_editorOnSecondLine) {
+        const QRect second = SecondLineRect(CurrentRow(), true);
+        if (!second.isEmpty())
+            rect = second;
+    } else {
+        rect.setHeight(DefaultRowHeight());
+    }
+    if (m_activeEditor->geometry() != rect)
+        m_activeEditor->setGeometry(rect);
 }
 
 void T_CustomGrid::ColWidthsChanged()

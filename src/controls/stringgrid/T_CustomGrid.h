@@ -336,6 +336,8 @@ private:
     static int followMove(int index, int from, int to);
     // The release of a column sizing: the width, the narrow-neighbours refusal, the fit.
     void endColumnSizing(QPoint pt);
+    // Lays the shown editor over its cell again after the rows moved under it.
+    void followEditorCell();
     int thumbRange() const;
     void applyThumb(int position);
     bool rightToLeft() const { return layoutDirection() == Qt::RightToLeft; }

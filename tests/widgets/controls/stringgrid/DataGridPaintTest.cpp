@@ -389,6 +389,18 @@ TEST_F(SecondLinePaint, ALongTextIsCutAtTheMaximumHeightWithTheClipMarker)
     EXPECT_NE(pixel(rect.left() + 30, next.top() - 3), QColor(0, 0, 0)) << "text cut";
 }
 
+TEST_F(SecondLinePaint, AShownEditorFollowsItsCellWhenARowAboveGrows)
+{
+    grid.setFocus();
+    grid.GoToCell(0, kName, true, 5);
+    ASSERT_TRUE(grid.EditorActive());
+    grid.SetCellText(-2, 2, "Langtext\r\nmit zwei Zeilen");
+    paint();
+    ASSERT_GT(grid.RowHeights(2), grid.DefaultRowHeight());
+    const platform::Rect cell = grid.CellRect(kName, 5);
+    EXPECT_EQ(grid.ActiveEditor()->geometry().topLeft(), QPoint(cell.Left, cell.Top));
+}
+
 TEST_F(SecondLinePaint, AtMostFiveHundredCharactersAreDrawn)
 {
     grid.setMaxSecondHeight(100);
