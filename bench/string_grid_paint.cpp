@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -133,8 +134,9 @@ void BM_DataGridPaintScreen(benchmark::State &state)
     state.counters["rows_on_screen"] = f.grid.VisibleRowCount();
 }
 
-// The best plain code for the same screen: the rows from the same top, the cells filled and
-// their texts drawn with QPainter, the long text word-wrapped under them.
+// The best plain code for the same screen: the titles on a gradient, the rows from the same
+// top with their code cell, the cells filled and their texts drawn with QPainter, the grid
+// lines, and the long text measured (rows fit their second lines) and word-wrapped under them.
 void BM_PlainPaintScreen(benchmark::State &state)
 {
     Fixture &f = fixture(static_cast<int>(state.range(0)));
@@ -153,16 +155,45 @@ void BM_PlainPaintScreen(benchmark::State &state)
     }
     const int secondLeft = lefts[1] - 1;
     const int secondRight = lefts[kCols - 1] + widths[kCols - 1] + 1;
+    const int gridRight = secondRight;
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, QColor(0xC0, 0xC0, 0xC0));
     std::size_t screen = 0;
     for (auto _ : state) {
         QPainter painter(&f.image);
         painter.fillRect(f.image.rect(), Qt::white);
         const int bottom = f.image.height();
+        painter.setFont(font);
+        for (int col = 0; col < kCols; ++col) {
+            const QRect title(lefts[static_cast<std::size_t>(col)],
+                              0,
+                              widths[static_cast<std::size_t>(col)],
+                              titleHeight - 1);
+            painter.fillRect(title, gradient);
+            painter.drawText(title.adjusted(2, 2, -2, -2),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                             QStringLiteral("Spalte"));
+        }
         int y = titleHeight;
         for (int row = f.tops[screen]; row < static_cast<int>(f.cells.size()) && y < bottom;
              ++row) {
             const auto &line = f.cells[static_cast<std::size_t>(row)];
-            const int height = f.heights[static_cast<std::size_t>(row)];
+            const QString longText
+                = QString::fromLatin1(f.longTexts[static_cast<std::size_t>(row)]);
+            painter.setFont(second);
+            const int textHeight = painter
+                                       .boundingRect(QRect(0, 0, secondRight - secondLeft - 4, 0),
+                                                     Qt::AlignLeft | Qt::TextWordWrap,
+                                                     longText)
+                                       .height();
+            const int height = std::min(textHeight + rowHeight + 10, 100);
+            painter.fillRect(QRect(0, y, widths[0], height), gradient);
+            if (!line[0].empty())
+                painter.drawText(QRect(0, y, widths[0], rowHeight),
+                                 Qt::AlignCenter,
+                                 QString::fromLatin1(line[0]));
             const QColor back = row % 2 == 1 ? QColor(0xFD, 0xFB, 0xEA) : QColor(Qt::white);
             painter.setFont(line[0] == "t" ? bold : font);
             for (int col = 1; col < kCols; ++col) {
@@ -181,9 +212,17 @@ void BM_PlainPaintScreen(benchmark::State &state)
                                    secondRight - secondLeft - 4,
                                    height - rowHeight - 3),
                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                             QString::fromLatin1(f.longTexts[static_cast<std::size_t>(row)]));
+                             longText);
+            painter.fillRect(QRect(0, y + height, gridRight, 1), QColor(0xC0, 0xC0, 0xC0));
             y += height + 1;
         }
+        for (int col = 0; col < kCols; ++col)
+            painter.fillRect(
+                QRect(lefts[static_cast<std::size_t>(col)] + widths[static_cast<std::size_t>(col)],
+                      0,
+                      1,
+                      y),
+                QColor(0xC0, 0xC0, 0xC0));
         painter.end();
         benchmark::DoNotOptimize(f.image.constBits());
         screen = (screen + 1) % f.tops.size();
