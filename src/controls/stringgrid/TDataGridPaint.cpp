@@ -147,9 +147,12 @@ bool TDataGrid::fitSecondLineHeights(platform::Canvas &canvas)
     int y = v.FixedBoundary;
     for (int row = TopRow(); row < RowCount() && y < bottom; ++row) {
         bool clipped = false;
-        const int wanted = secondLineHeight(canvas, row, clipped);
+        int wanted = secondLineHeight(canvas, row, clipped);
         if (clipped)
             m_clippedRows.push_back(row);
+        // As the row will store it, so that a height out of range cannot repaint for ever.
+        if (wanted > 0)
+            wanted = std::clamp(wanted, DefaultRowHeight(), kMaxRowHeight);
         if (wanted > 0 && wanted != RowHeights(row)) {
             setRowHeights(row, wanted);
             changed = true;

@@ -190,6 +190,16 @@ TEST_F(PaintFixture, ACellWithTextIsFramedOnItsFirstLineAndAnEmptyOneIsNot)
     EXPECT_EQ(pixel(empty.Left + 10, empty.Top), colorOf(platform::clWindow));
 }
 
+TEST_F(PaintFixture, AnAmpersandInACellIsShownAsItIs)
+{
+    grid.SetCellText(kName, 2, "M\xFCller & Co");
+    paint();
+    EXPECT_NE(std::find(canvas->painted.begin(),
+                        canvas->painted.end(),
+                        QStringLiteral("M\u00FCller & Co")),
+              canvas->painted.end());
+}
+
 // ---- display masks
 
 struct MaskCase
