@@ -53,6 +53,18 @@ std::string trimmed(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
+void trimInPlace(std::string &s)
+{
+    std::size_t e = s.size();
+    while (e > 0 && isBlank(s[e - 1]))
+        --e;
+    s.erase(e);
+    std::size_t b = 0;
+    while (b < s.size() && isBlank(s[b]))
+        ++b;
+    s.erase(0, b);
+}
+
 void removeAll(std::string &s, std::string_view what)
 {
     for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
@@ -159,10 +171,10 @@ void mergeLines(TSuggestListBox *box,
             }
         }
     }
-    for (const std::string &line : cache) {
-        std::string s = trimmed(line);
-        if (s.size() > 2 && box->Store.IndexOf(s) < 0)
-            box->Store.Add(std::move(s), 0);
+    for (std::string &line : cache) {
+        trimInPlace(line);
+        if (line.size() > 2)
+            box->Store.AddIfMissing(std::move(line), 0);
     }
 }
 
@@ -183,24 +195,6 @@ void unregisterBox(TSuggestListBox *box)
 }
 
 } // namespace suggestdetail
-
-int TSuggestStore::IndexOf(std::string_view text) const
-{
-    const auto it = m_index.find(platform::Cp1252::lower(text));
-    return it == m_index.end() ? -1 : it->second;
-}
-
-void TSuggestStore::Add(std::string text, int data)
-{
-    m_index.try_emplace(platform::Cp1252::lower(text), Count());
-    m_entries.push_back({std::move(text), data});
-}
-
-void TSuggestStore::Clear()
-{
-    m_entries.clear();
-    m_index.clear();
-}
 
 std::string LowerCaseGerman(std::string_view text)
 {

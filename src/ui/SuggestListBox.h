@@ -2,6 +2,7 @@
 
 #include "controls/popups/PopupListBox.h"
 #include "platform/CanvasRect.h"
+#include "ui/SuggestStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class QEvent;
@@ -35,30 +35,6 @@ public:
     virtual bool Edit(
         TSuggestListBox *box, std::vector<std::string> &lines, bool flag2, bool flag1, bool &shared)
         = 0;
-};
-
-// The entries of a suggestion list in their order, each with a datum, and a hash of their
-// case-folded texts, so that a merge asks "is it there already" without walking the list.
-class TSuggestStore final
-{
-public:
-    struct Entry
-    {
-        std::string Text;
-        int Data = 0;
-    };
-
-    int Count() const { return static_cast<int>(m_entries.size()); }
-    const Entry &operator[](int index) const { return m_entries[static_cast<std::size_t>(index)]; }
-    const std::vector<Entry> &Entries() const { return m_entries; }
-    // The first entry of that text without regard to case, -1 when none.
-    int IndexOf(std::string_view text) const;
-    void Add(std::string text, int data);
-    void Clear();
-
-private:
-    std::vector<Entry> m_entries;
-    std::unordered_map<std::string, int> m_index;
 };
 
 // Where the lists are kept: empty = the program folder; without a prefix nothing is read or
