@@ -8,14 +8,13 @@
 #include "platform/Stream.h"
 #include "ui/Logging.h"
 
-#include <QMetaObject>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 
 namespace widgets {
 
@@ -354,7 +353,7 @@ void TSuggestListBox::EditSuggestionsManually()
     if (!SuggestEditor->Edit(this, lines, Flag2, Flag1, Shared))
         return;
     for (TSuggestListBox *other : SuggestListBoxes())
-        if (other != this && other->metaObject() == metaObject())
+        if (other != this && typeid(*other) == typeid(*this))
             other->Shared = Shared;
     ReplaceSuggestions(this, lines, true, EffectiveMinWordLength() + 1, true);
 }

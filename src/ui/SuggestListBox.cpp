@@ -581,7 +581,9 @@ bool TSuggestListBox::contextMenu(QEvent *event)
         if (self)
             self->TakeSelectionAsSuggestion();
     });
-    menu->exec(e->globalPos());
+    // shown like the edit's own menu: it goes when closed and blocks nothing meanwhile
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu.release()->popup(e->globalPos());
     return true;
 }
 

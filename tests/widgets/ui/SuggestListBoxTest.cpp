@@ -3,11 +3,15 @@
 #include "controls/popups/PopupListBox.h"
 #include "platform/Cp1252.h"
 #include "support/CaseNames.h"
+#include "support/DialogDriver.h"
 #include "support/WidgetEvents.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -16,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -445,6 +450,101 @@ TEST(SuggestListBox, FocusLeavingTheEditClosesTheList)
     f.next->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(f.box->PopupShown);
+}
+
+// The hosting program's editor: hands back its own lines and a changed shared setting.
+class ReplacingEditor final : public TSuggestEditor
+{
+public:
+    std::vector<std::string> seen;
+    std::vector<std::string> result;
+    bool Edit(TSuggestListBox *, std::vector<std::string> &lines, bool, bool, bool &shared) override
+    {
+        seen = lines;
+        lines = result;
+        shared = false;
+        return true;
+    }
+};
+
+class OtherKindOfBox final : public TSuggestListBox
+{
+};
+
+// Opens the edit's context menu as a right click would and hands the two added items (or none)
+// to `act` while the menu is up.
+void withContextMenu(QTextEdit *edit, const std::function<void(QMenu &, QAction *, QAction *)> &act)
+{
+    bool ran = false;
+    whenShown<QMenu>([&](QMenu &menu) {
+        QAction *manual = nullptr;
+        QAction *take = nullptr;
+        for (QAction *a : menu.actions()) {
+            if (a->text() == QStringLiteral("Vorschläge manuell bearbeiten"))
+                manual = a;
+            if (a->text() == QStringLiteral("Markierung als Vorschlag übernehmen"))
+                take = a;
+        }
+        ran = true;
+        act(menu, manual, take);
+        menu.close();
+    });
+    const QPoint at(20, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(edit->viewport(), &event);
+    QDeadlineTimer deadline(10000);
+    while (!ran && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(ran);
+}
+
+TEST(SuggestListBox, ContextMenuTakesTheTrimmedSelectionWithBreaksAsAnEntry)
+{
+    SuggestForm f(Kind::Rich);
+    auto *rich = static_cast<QTextEdit *>(f.edit);
+    withContextMenu(rich, [](QMenu &, QAction *manual, QAction *take) {
+        EXPECT_EQ(manual, nullptr); // no editor: the edit's own menu only
+        EXPECT_EQ(take, nullptr);
+    });
+    f.box->SuggestEditor = std::make_unique<ReplacingEditor>();
+    withContextMenu(rich, [](QMenu &, QAction *manual, QAction *take) {
+        ASSERT_NE(manual, nullptr);
+        ASSERT_NE(take, nullptr);
+        EXPECT_TRUE(manual->isEnabled());
+        EXPECT_FALSE(take->isEnabled()); // nothing selected
+    });
+    rich->setPlainText("  Frau Meier\nHauptstr. 5  ");
+    rich->selectAll();
+    withContextMenu(rich, [](QMenu &, QAction *, QAction *take) {
+        ASSERT_NE(take, nullptr);
+        EXPECT_TRUE(take->isEnabled());
+        take->trigger();
+    });
+    EXPECT_EQ(f.box->Store.IndexOf("Frau Meier<br>Hauptstr. 5"), 0);
+}
+
+TEST(SuggestListBox, ManualEditingReplacesTheListAndSharesTheSettingWithItsKind)
+{
+    SuggestForm f(Kind::Rich, {"Alt eins", "Alt zwei"});
+    RecordingBox sameKind;
+    TSuggestListBox otherKind;
+    auto editor = std::make_unique<ReplacingEditor>();
+    ReplacingEditor *ed = editor.get();
+    ed->result = {"Neu eins", "Neu", "\"Neu zwei\""};
+    f.box->SuggestEditor = std::move(editor);
+    withContextMenu(static_cast<QTextEdit *>(f.edit), [](QMenu &, QAction *manual, QAction *) {
+        ASSERT_NE(manual, nullptr);
+        manual->trigger();
+    });
+    EXPECT_EQ(ed->seen, (std::vector<std::string>{"Alt eins", "Alt zwei"}));
+    // whole lines of at least the minimum word length + 1, quotes gone
+    std::vector<std::string> now;
+    for (const TSuggestStore::Entry &e : f.box->Store.Entries())
+        now.push_back(e.Text);
+    EXPECT_EQ(now, (std::vector<std::string>{"Neu eins", "Neu zwei"}));
+    EXPECT_FALSE(f.box->Shared);
+    EXPECT_FALSE(sameKind.Shared);
+    EXPECT_TRUE(otherKind.Shared);
 }
 
 // Either may go first: the survivor keeps working and nothing touches the other.
