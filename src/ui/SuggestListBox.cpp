@@ -244,6 +244,11 @@ void TSuggestListBox::textChanged()
 {
     if (m_picking || !m_edit)
         return;
+    // a program filling an edit the user is not in gets no list under it
+    if (!m_edit->isVisible() || !m_edit->hasFocus()) {
+        ClosePopup();
+        return;
+    }
     const EditText line = lineAtCaret(m_edit);
     int start = std::clamp(line.caret, 0, static_cast<int>(line.text.size()));
     const int caret = start;

@@ -450,6 +450,11 @@ TEST(SuggestListBox, FocusLeavingTheEditClosesTheList)
     f.next->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(f.box->PopupShown);
+    // text the program puts into the edit meanwhile opens no list
+    static_cast<QPlainTextEdit *>(f.edit)->setPlainText("Ge");
+    static_cast<QPlainTextEdit *>(f.edit)->moveCursor(QTextCursor::End);
+    static_cast<QPlainTextEdit *>(f.edit)->insertPlainText("w");
+    EXPECT_FALSE(f.box->PopupShown);
 }
 
 // The hosting program's editor: hands back its own lines and a changed shared setting.
