@@ -126,22 +126,8 @@ void BM_ReadRtfDense(benchmark::State &state)
 }
 BENCHMARK(BM_ReadRtfDense)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// The least a reader must do: turn the picture's hex into its bytes.
-void BM_DecodePictureHex(benchmark::State &state)
-{
-    const std::string &hex = fixture().hex;
-    const auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-    for (auto _ : state) {
-        std::string bytes;
-        bytes.reserve(hex.size() / 2);
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            bytes.push_back(static_cast<char>((digit(hex[i]) << 4) | digit(hex[i + 1])));
-        benchmark::DoNotOptimize(bytes.data());
-    }
-}
-BENCHMARK(BM_DecodePictureHex)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-// The same with a digit table and no branch per digit: the fastest plain loop, for scale.
+// The least a reader must do: turn the picture's hex into its bytes, with a digit table and no
+// branch per digit (the fastest plain loop).
 void BM_DecodePictureHexTable(benchmark::State &state)
 {
     const std::string &hex = fixture().hex;
@@ -168,16 +154,11 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
-        {"read 5 MB RTF letter / picture hex loop", "BM_DecodePictureHex", "BM_ReadRtfLetter", 3.0},
-        {"read 5 MB RTF dense runs / picture hex loop",
-         "BM_DecodePictureHex",
-         "BM_ReadRtfDense",
-         0},
-        {"read 5 MB RTF letter / table hex loop",
+        {"read 5 MB RTF letter / picture hex loop",
          "BM_DecodePictureHexTable",
          "BM_ReadRtfLetter",
-         0},
-        {"read 5 MB RTF dense runs / table hex loop",
+         3.0},
+        {"read 5 MB RTF dense runs / picture hex loop",
          "BM_DecodePictureHexTable",
          "BM_ReadRtfDense",
          0},
