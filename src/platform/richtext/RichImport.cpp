@@ -79,7 +79,10 @@ public:
         , m_options(options)
     {
         StyleSheet &sheet = m_target.styles();
-        m_baseText = sheet.TextStyles[std::size_t(sheet.validTextStyle(options.baseTextStyle))];
+        m_baseText
+            = options.baseText
+                  ? *options.baseText
+                  : sheet.TextStyles[std::size_t(sheet.validTextStyle(options.baseTextStyle))];
         m_basePara = sheet.ParaStyles[std::size_t(sheet.validParaStyle(options.baseParaStyle))];
         collectLists();
     }
@@ -160,6 +163,16 @@ private:
             s.FontName = Cp1252::fromQString(families.front());
         if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
             s.Size = int(std::lround(f.fontPointSize()));
+        else if (f.hasProperty(QTextFormat::FontPixelSize)
+                 && f.intProperty(QTextFormat::FontPixelSize) > 0)
+            s.Size = int(std::lround(f.intProperty(QTextFormat::FontPixelSize)
+                                     * 0.75)); // at 96 pixels per inch
+        else if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
+            // HTML's relative sizes (small ... xx-large, the headings) as the engine scales them.
+            static constexpr double scale[] = {0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+            const int step = qBound(-1, f.intProperty(QTextFormat::FontSizeAdjustment), 4);
+            s.Size = int(std::lround(s.Size * scale[step + 1]));
+        }
         const auto bit = [&s](bool on, unsigned b) { s.Style = on ? s.Style | b : s.Style & ~b; };
         if (f.hasProperty(QTextFormat::FontWeight))
             bit(f.fontWeight() >= QFont::DemiBold, rvfsBoldBit);

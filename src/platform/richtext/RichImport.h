@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTextDocument;
@@ -32,6 +33,8 @@ struct ImportOptions
     UnicodeReadMode unicodeMode = UnicodeReadMode::Mixed;
     // What a run takes where the source says nothing (font, size, colours, the mark).
     int baseTextStyle = 0;
+    // In place of the base text style's look (HTML's default font), when given.
+    std::optional<TextStyle> baseText;
     int baseParaStyle = 0;
     // Pictures held by the source as image resources (RTF); otherwise each picture is a
     // reference that goes through `importPicture` (HTML).
