@@ -89,7 +89,14 @@ public:
 
     void frame(ItemWriter &writer, QTextFrame::iterator it, bool continueFirst)
     {
+        bool afterTable = false;
         for (; !it.atEnd(); ++it) {
+            const bool isTable = qobject_cast<QTextTable *>(it.currentFrame()) != nullptr;
+            if (!it.currentFrame() && isTablePlaceholder(it, afterTable)) {
+                afterTable = false;
+                continue;
+            }
+            afterTable = isTable;
             if (QTextFrame *f = it.currentFrame()) {
                 if (auto *t = qobject_cast<QTextTable *>(f))
                     table(writer, t);
@@ -103,6 +110,18 @@ public:
     }
 
 private:
+    // The engine keeps an empty paragraph before and after every table; it is no content.
+    static bool isTablePlaceholder(QTextFrame::iterator it, bool afterTable)
+    {
+        const QTextBlock b = it.currentBlock();
+        if (b.length() != 1 || b.textList())
+            return false;
+        if (afterTable)
+            return true;
+        ++it;
+        return !it.atEnd() && qobject_cast<QTextTable *>(it.currentFrame()) != nullptr;
+    }
+
     // Qt keeps one list per level; the levels that follow a first-level list belong to it,
     // as one list style with a level each.
     void collectLists()

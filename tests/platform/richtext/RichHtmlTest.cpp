@@ -158,7 +158,7 @@ TEST(RichHtmlTest, HtmlBecomesItemsAndStylesWithTahomaAsDefault)
     const auto &t = view.styles().TextStyles;
     const auto &p = view.styles().ParaStyles;
     const auto items = view.items();
-    ASSERT_GE(items.size(), 11u) << dump;
+    ASSERT_EQ(items.size(), 10u) << dump;
     const auto style = [&](std::size_t i) { return t[std::size_t(items[i].StyleNo)]; };
     EXPECT_EQ(style(0).FontName, "Tahoma") << dump;
     EXPECT_EQ(style(0).Size, 10);
