@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichClipboard.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -470,7 +471,18 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
         if (!doDefault)
             return;
     }
-    QTextEdit::insertFromMimeData(source);
+    if (source)
+        PasteRichest(*this, *source);
+}
+
+bool RichEditor::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source && CanPasteAny(*source);
+}
+
+QMimeData *RichEditor::createMimeDataFromSelection() const
+{
+    return CopySelection(*m_document, textCursor(), Options).release();
 }
 
 void RichEditor::dropEvent(QDropEvent *event)

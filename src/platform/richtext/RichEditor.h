@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichImport.h"
 
 #include <QTextEdit>
 
@@ -226,6 +227,9 @@ public:
                                                     std::shared_ptr<const Graphic> &graphic,
                                                     bool &invalid)>;
     ImportPictureHandler OnImportPicture;
+    // How RTF and HTML read into the editor mark their text, and what a link read becomes.
+    UnicodeReadMode RTFReadUnicode = UnicodeReadMode::Mixed;
+    ReadHyperlinkHandler OnReadHyperlink;
     // Before a paste: clearing doDefault keeps the editor from pasting.
     std::function<void(bool &doDefault)> OnPaste;
     // Before a drop: the data, whether the drag began in this document; clearing doDefault
@@ -250,6 +254,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    QMimeData *createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent *event) override;
 
 private:
