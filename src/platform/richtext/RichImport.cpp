@@ -2,6 +2,8 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
 
 #include <QPainter>
 #include <QTextBlock>
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace platform {
 
@@ -20,8 +23,8 @@ namespace {
 
 bool needsUnicode(const QString &text)
 {
-    for (const char32_t c : text.toUcs4())
-        if (c >= 0x80 && Cp1252::fromUnicode(c) < 0)
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && (c.isSurrogate() || Cp1252::fromUnicode(c.unicode()) < 0))
             return true;
     return false;
 }
@@ -174,7 +177,7 @@ private:
         return m_target.styles().findOrAddParaStyle(s, m_options.baseParaStyle);
     }
 
-    TextStyle textStyle(const QTextCharFormat &f, const QString &text)
+    TextStyle textStyle(const QTextCharFormat &f, bool unicode)
     {
         TextStyle s = m_baseText;
         const QStringList families = f.fontFamilies().toStringList();
@@ -204,15 +207,52 @@ private:
             bit(f.fontStrikeOut(), rvfsStrikeOutBit);
         s.Color = colorOf(f.foreground(), m_baseText.Color);
         s.BackColor = colorOf(f.background(), m_baseText.BackColor);
-        if (m_options.unicodeMode == UnicodeReadMode::UnicodeOnly || needsUnicode(text))
+        if (m_options.unicodeMode == UnicodeReadMode::UnicodeOnly || unicode)
             s.Unicode = true;
         return s;
+    }
+
+    // The style of a run; the source shares one format among its runs of one look, so the
+    // search of the sheet is done once per format.
+    int styleOf(int formatIndex, const QTextCharFormat &f, const QString &text, bool link)
+    {
+        const bool unicode = needsUnicode(text);
+        const auto key = std::make_pair(formatIndex, unicode);
+        if (const auto it = m_textCache.find(key); it != m_textCache.end())
+            return it->second;
+        // Every link has a format of its own for its target; their looks repeat.
+        QTextCharFormat look = f;
+        if (link)
+            look.clearProperty(QTextFormat::AnchorHref);
+        for (const auto &[format, mark, number] : m_linkLooks)
+            if (mark == unicode && format == look) {
+                m_textCache.emplace(key, number);
+                return number;
+            }
+        TextStyle style = textStyle(f, unicode);
+        if (link)
+            style.Jump = true;
+        const int styleNo = m_target.styles().findOrAddTextStyle(style, m_options.baseTextStyle);
+        m_textCache.emplace(key, styleNo);
+        if (link)
+            m_linkLooks.emplace_back(look, unicode, styleNo);
+        return styleNo;
+    }
+
+    int paraOf(const QTextBlock &b)
+    {
+        const int index = b.blockFormatIndex();
+        if (const auto it = m_paraCache.find(index); it != m_paraCache.end())
+            return it->second;
+        const int paraNo = paraStyle(b.blockFormat());
+        m_paraCache.emplace(index, paraNo);
+        return paraNo;
     }
 
     void block(ItemWriter &writer, const QTextBlock &b, bool continueFirst)
     {
         const QTextBlockFormat bf = b.blockFormat();
-        const int paraNo = paraStyle(bf);
+        const int paraNo = paraOf(b);
         bool first = true;
         const auto begins = [&] {
             const bool begin = first && !continueFirst;
@@ -244,12 +284,9 @@ private:
             text.remove(QChar::ObjectReplacementCharacter);
             if (text.isEmpty())
                 continue;
-            TextStyle style = textStyle(cf, text);
             std::string tag;
             const bool link = cf.isAnchor() && !cf.anchorHref().isEmpty();
-            if (link)
-                style.Jump = true;
-            int styleNo = m_target.styles().findOrAddTextStyle(style, m_options.baseTextStyle);
+            int styleNo = styleOf(fragment.charFormatIndex(), cf, text, link);
             if (link) {
                 tag = Cp1252::fromQString(cf.anchorHref());
                 if (m_options.readHyperlink)
@@ -260,8 +297,7 @@ private:
             started();
         }
         if (first) {
-            const int styleNo = m_target.styles().findOrAddTextStyle(textStyle(b.charFormat(), {}),
-                                                                     m_options.baseTextStyle);
+            const int styleNo = styleOf(b.charFormatIndex(), b.charFormat(), {}, false);
             writer.addText({}, styleNo, paraNo, begins());
             started();
         }
@@ -284,7 +320,9 @@ private:
                     << "A picture of the imported content has no data:" << f.name();
                 return false;
             }
-            info.Graphic.graphic = Graphic::fromImage(image);
+            const QByteArray bytes = f.property(kRtfPictureBytes).toByteArray();
+            info.Graphic.graphic
+                = bytes.isEmpty() ? Graphic::fromImage(image) : Graphic::fromDecoded(bytes, image);
             if (QSize(width, height) != image.size()) {
                 info.Width = width;
                 info.Height = height;
@@ -345,6 +383,9 @@ private:
     ParaStyle m_basePara;
     std::map<const QTextList *, std::pair<int, int>> m_listOf;
     std::map<int, int> m_listStyles;
+    std::map<std::pair<int, bool>, int> m_textCache;
+    std::map<int, int> m_paraCache;
+    std::vector<std::tuple<QTextCharFormat, bool, int>> m_linkLooks;
 };
 
 QImage pictureImage(const PictureInfo &info)
@@ -372,68 +413,34 @@ void ImportDocument(RichDocument &target,
     importer.frame(writer, source.rootFrame()->begin(), options.continueParagraph);
 }
 
-std::unique_ptr<QTextDocument> ExportDocument(const RichDocument &source)
+QTextFormat ExportFormat(const QTextCharFormat &format)
 {
-    std::unique_ptr<QTextDocument> out(source.textDocument().clone());
-    struct Change
-    {
-        int position;
-        int length; // 0: an object
-        QTextCharFormat format;
-    };
-    std::vector<Change> changes;
-    for (QTextBlock b = out->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fr = it.fragment();
-            const QTextCharFormat cf = fr.charFormat();
-            const int type = cf.objectType();
-            if (type == richprops::PictureObject || type == richprops::LineObject) {
-                for (int i = 0; i < fr.length(); ++i)
-                    changes.push_back({fr.position() + i, 0, cf});
-            } else if (cf.isAnchor() && cf.hasProperty(richprops::Tag)) {
-                QTextCharFormat link;
-                link.setAnchor(true);
-                link.setAnchorHref(cf.stringProperty(richprops::Tag));
-                changes.push_back({fr.position(), fr.length(), link});
-            }
-        }
-    QTextCursor c(out.get());
-    int pictures = 0;
-    // From the end, so the positions before each change stay valid.
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-        const QTextCharFormat &cf = it->format;
-        if (it->length > 0) {
-            c.setPosition(it->position);
-            c.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
-            c.mergeCharFormat(cf);
-            continue;
-        }
-        c.setPosition(it->position);
-        c.setPosition(it->position + 1, QTextCursor::KeepAnchor);
-        if (cf.objectType() == richprops::LineObject) {
-            c.removeSelectedText();
-            continue;
-        }
-        const PictureInfo info = cf.property(richprops::Picture).value<PictureInfo>();
+    const int type = format.objectType();
+    if (type == richprops::LineObject)
+        return {};
+    if (type == richprops::PictureObject) {
+        const PictureInfo info = format.property(richprops::Picture).value<PictureInfo>();
         const QImage image = pictureImage(info);
-        if (image.isNull()) {
-            c.removeSelectedText();
-            continue;
-        }
-        const QString name
-            = QStringLiteral("%1:%2").arg(QLatin1String(kExportPictureScheme)).arg(++pictures);
-        out->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        if (image.isNull())
+            return {};
         QTextImageFormat f;
-        f.setName(name);
+        f.setProperty(kRtfPictureImage, image);
+        if (info.Graphic.graphic->kind() == GraphicKind::Bitmap)
+            f.setProperty(kRtfPictureBytes, info.Graphic.graphic->bytes());
         f.setWidth(info.Width > 0 ? info.Width : image.width());
         f.setHeight(info.Height > 0 ? info.Height : image.height());
-        if (cf.boolProperty(richprops::Hot) && cf.hasProperty(richprops::Tag)) {
+        if (format.boolProperty(richprops::Hot) && format.hasProperty(richprops::Tag)) {
             f.setAnchor(true);
-            f.setAnchorHref(cf.stringProperty(richprops::Tag));
+            f.setAnchorHref(format.stringProperty(richprops::Tag));
         }
-        c.insertImage(f);
+        return f;
     }
-    return out;
+    if (format.isAnchor() && format.hasProperty(richprops::Tag)) {
+        QTextCharFormat link = format;
+        link.setAnchorHref(format.stringProperty(richprops::Tag));
+        return link;
+    }
+    return format;
 }
 
 } // namespace platform

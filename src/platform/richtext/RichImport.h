@@ -54,12 +54,9 @@ void ImportDocument(RichDocument &target,
                     const QTextDocument &source,
                     const ImportOptions &options = ImportOptions());
 
-// An engine document of a rich document as the RTF writer expects it: pictures as image
-// resources, links as anchors with their tag as target. Lines have no counterpart there and
-// are left out.
-std::unique_ptr<QTextDocument> ExportDocument(const RichDocument &source);
-
-// The item names of the picture resources ExportDocument makes.
-inline constexpr const char *kExportPictureScheme = "richpicture";
+// A run's format of a rich document as the RTF writer expects it: a picture as an image
+// with its original bytes, a link with its tag as target. Lines have no counterpart there and
+// give an invalid format (the run is left out).
+QTextFormat ExportFormat(const QTextCharFormat &format);
 
 } // namespace platform

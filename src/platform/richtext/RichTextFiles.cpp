@@ -89,6 +89,24 @@ void partText(const RichDocument &document, const DocumentPart &part, int lineWi
     }
 }
 
+// Keeps the engine from laying the document out after every item: an open edit block
+// defers the layout to its end.
+class BulkEdit final
+{
+public:
+    explicit BulkEdit(RichDocument &document)
+        : m_cursor(&document.textDocument())
+    {
+        m_cursor.beginEditBlock();
+    }
+    ~BulkEdit() { m_cursor.endEditBlock(); }
+    BulkEdit(const BulkEdit &) = delete;
+    BulkEdit &operator=(const BulkEdit &) = delete;
+
+private:
+    QTextCursor m_cursor;
+};
+
 bool importRtf(RichDocument &document,
                ItemWriter &writer,
                std::string_view rtf,
@@ -103,6 +121,7 @@ bool importRtf(RichDocument &document,
     const std::unique_ptr<QTextDocument> source = ReadRtfDocument(rtf);
     ImportOptions rtfOptions = options;
     rtfOptions.picturesInSource = true;
+    const BulkEdit bulk(document);
     ImportDocument(document, writer, *source, rtfOptions);
     return true;
 }
@@ -132,6 +151,7 @@ void LoadText(
     RichDocument &document, std::string_view bytes, TextEncoding encoding, int styleNo, int paraNo)
 {
     document.clear();
+    const BulkEdit bulk(document);
     ItemWriter writer(document, DocumentPart{});
     writeLines(document, writer, splitLines(decode(bytes, encoding)), styleNo, paraNo, false);
 }
@@ -143,6 +163,7 @@ void InsertText(RichDocument &document,
                 int styleNo,
                 int paraNo)
 {
+    const BulkEdit bulk(document);
     ItemWriter writer(document, at);
     writeLines(document, writer, splitLines(decode(bytes, encoding)), styleNo, paraNo, true);
 }
@@ -188,7 +209,7 @@ bool InsertRtf(RichDocument &document,
 
 std::string SaveRtf(const RichDocument &document)
 {
-    return WriteRtf(*ExportDocument(document));
+    return WriteRtf(document.textDocument(), ExportFormat);
 }
 
 LoadedFormat LoadAnyFormat(RichDocument &document,

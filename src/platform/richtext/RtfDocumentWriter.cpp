@@ -2,9 +2,11 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/richtext/RtfReader.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -70,9 +72,12 @@ void appendText(std::string &out, const QString &text)
 class DocumentWriter final
 {
 public:
-    DocumentWriter(const QTextDocument &document, const QTextDocument &resources)
+    DocumentWriter(const QTextDocument &document,
+                   const QTextDocument &resources,
+                   const RtfFormatTranslator *translate = nullptr)
         : m_document(document)
         , m_resources(resources)
+        , m_translate(translate)
     {}
 
     std::string write();
@@ -90,6 +95,7 @@ private:
 
     const QTextDocument &m_document;
     const QTextDocument &m_resources;
+    const RtfFormatTranslator *m_translate;
     std::vector<QString> m_fonts;
     std::vector<QColor> m_colors;
     std::vector<const QTextList *> m_lists;
@@ -155,21 +161,37 @@ std::string DocumentWriter::charProps(const QTextCharFormat &f)
 
 void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
 {
-    const QVariant resource = m_resources.resource(QTextDocument::ImageResource, QUrl(f.name()));
+    const QVariant resource
+        = f.hasProperty(kRtfPictureImage)
+              ? f.property(kRtfPictureImage)
+              : m_resources.resource(QTextDocument::ImageResource, QUrl(f.name()));
     QImage image = resource.value<QImage>();
     if (image.isNull())
         image = resource.value<QPixmap>().toImage();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG")) {
-        qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:"
-                              << f.name();
-        return;
+    // The bytes the picture came as, when it still is that picture: no encoding, no loss.
+    QByteArray png = f.property(kRtfPictureBytes).toByteArray();
+    QByteArray kind;
+    if (!png.isEmpty() && !image.isNull()) {
+        QBuffer original(&png);
+        original.open(QIODevice::ReadOnly);
+        QImageReader reader(&original);
+        if (reader.size() == image.size())
+            kind = reader.format();
+    }
+    if (kind != "png" && kind != "jpeg") {
+        png.clear();
+        kind = "png";
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.isNull() || !image.save(&buffer, "PNG")) {
+            qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:"
+                                  << f.name();
+            return;
+        }
     }
     const qreal width = f.width() > 0 ? f.width() : image.width();
     const qreal height = f.height() > 0 ? f.height() : image.height();
-    out += "{\\pict\\pngblip";
+    out += kind == "jpeg" ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
     appendNumber(out, "\\picw", image.width());
     appendNumber(out, "\\pich", image.height());
     appendNumber(out, "\\picwgoal", twips(width));
@@ -185,7 +207,13 @@ void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
 
 void DocumentWriter::writeFragment(const QTextFragment &fragment, std::string &out)
 {
-    const QTextCharFormat f = fragment.charFormat();
+    QTextCharFormat f = fragment.charFormat();
+    if (m_translate && *m_translate) {
+        const QTextFormat translated = (*m_translate)(f);
+        if (!translated.isValid())
+            return;
+        f = translated.toCharFormat();
+    }
     if (f.isImageFormat()) {
         for (int i = 0; i < fragment.length(); ++i)
             writePicture(f.toImageFormat(), out);
@@ -375,6 +403,11 @@ std::string DocumentWriter::write()
 std::string WriteRtf(const QTextDocument &document)
 {
     return DocumentWriter(document, document).write();
+}
+
+std::string WriteRtf(const QTextDocument &document, const RtfFormatTranslator &translate)
+{
+    return DocumentWriter(document, document, &translate).write();
 }
 
 std::string WriteRtfSelection(const QTextCursor &cursor)

@@ -2,6 +2,9 @@
 
 #include "platform/Canvas.h"
 
+#include <QTextFormat>
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +33,18 @@ private:
 // The text is already RTF (it begins with "{\rtf").
 bool IsRtfText(std::string_view text);
 
+// The image of a picture run, when the run carries it itself rather than as a resource of
+// its document.
+constexpr int kRtfPictureImage = QTextFormat::UserProperty + 0x101;
+
+// Maps a run's format before it is written, for documents that keep pictures or link targets
+// in formats of their own; an invalid format leaves the run out.
+using RtfFormatTranslator = std::function<QTextFormat(const QTextCharFormat &)>;
+
 // A document as RTF: paragraph and character formats, tables, lists, pictures as PNG, links as
 // HYPERLINK fields and page breaks; text in Windows-1252 escapes, other characters as \uN.
 std::string WriteRtf(const QTextDocument &document);
+std::string WriteRtf(const QTextDocument &document, const RtfFormatTranslator &translate);
 // The selection of a cursor as RTF, as WriteRtf writes a document.
 std::string WriteRtfSelection(const QTextCursor &cursor);
 
