@@ -7,6 +7,8 @@
 #include "richtext/RtfTestSupport.h"
 #include "support/CaseNames.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -120,6 +122,27 @@ TEST(RichTextFilesTest, RtfSavedAndReadBackGivesTheSameItemsAndStyleProperties)
                 << a[i].Text.toStdString();
         }
     }
+}
+
+TEST(RichTextFilesTest, PicturesKeepTheBytesTheyCameAs)
+{
+    // Stored without compression: bytes Qt's own encoder would not write.
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    const std::string hex = png.toHex().toStdString();
+    RichDocument doc;
+    ASSERT_TRUE(LoadRtf(doc, "{\\rtf1\\ansi{\\pict\\pngblip " + hex + "}}"));
+    const auto items = doc.items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Picture.Graphic.graphic->bytes(), png);
+    std::string saved = SaveRtf(doc);
+    std::erase(saved, '\r');
+    std::erase(saved, '\n');
+    EXPECT_NE(saved.find(hex), std::string::npos);
 }
 
 TEST(RichTextFilesTest, InsertedRtfContinuesTheParagraphAtTheCursor)
