@@ -27,6 +27,8 @@ namespace {
 
 constexpr int PreviewBorder = 5;
 constexpr int PreviewMaximum = 800;
+// Room for the title bar and borders the window system adds around the client area.
+const QSize PreviewFrameAllowance(16, 40);
 
 // The preview button's picture: a magnifying glass, drawn here rather than shipped.
 QIcon PreviewGlyph()
@@ -177,9 +179,11 @@ TExOpenPictureDialog::TExOpenPictureDialog(QWidget *owner)
     panelLayout->addWidget(PaintPanel, 1);
 
     // Beside the standard controls, over all their rows.
-    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
+    if (auto *grid = qobject_cast<QGridLayout *>(layout())) {
         grid->addWidget(PicturePanel, 0, grid->columnCount(), grid->rowCount(), 1);
-    else
+        // The panel comes in addition to the file list, which keeps its room.
+        resize(width() + PicturePanel->minimumWidth() + grid->horizontalSpacing(), height());
+    } else
         qCWarning(lcWidgets) << "picture dialog: the file dialog has no grid to extend";
 
     SetFilter(PictureDialogFilter(-1));
@@ -223,6 +227,11 @@ void TExOpenPictureDialog::ShowPreview()
     if (m_picture.isNull())
         return;
     TPreviewForm preview(this, m_picture);
+    // Centred on the monitor; on a small one the window stays inside its work area.
+    SetFormPosition(&preview, FormPosition::ScreenCenter);
+    const QRect area = ControlMonitorWorkArea(this);
+    if (!area.isEmpty())
+        preview.resize(preview.size().boundedTo(area.size() - PreviewFrameAllowance));
     PlaceForm(&preview, true);
     preview.exec();
 }

@@ -3,6 +3,7 @@
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
 #include "support/EnvScope.h"
+#include "support/FakeMonitors.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 #include "ui/Monitors.h"
@@ -193,9 +194,21 @@ TEST(PictureDialog, PaintBoxDrawsTheFittedPictureOrEmptyText)
     EXPECT_EQ(drawn.pixelColor(100, 75), background);
 }
 
-TEST(PictureDialog, LargePicturePreviewStaysWithin800)
+struct PreviewCase
+{
+    const char *name;
+    std::vector<platform::Monitor> monitors;
+    QSize client;
+};
+
+class PicturePreview : public testing::TestWithParam<PreviewCase>
+{
+};
+
+TEST_P(PicturePreview, LargePictureStaysWithin800AndTheWorkArea)
 {
     PictureFixture f;
+    testsupport::FakeMonitors monitors(GetParam().monitors);
     TDDOpenPictureDialog dialog(&f.form);
     testsupport::showActive(&dialog);
     dialog.SelectionChanged(QString::fromStdString(f.png("big.png", 2000, 1500)));
@@ -204,14 +217,27 @@ TEST(PictureDialog, LargePicturePreviewStaysWithin800)
     testsupport::whenShownNamed<QDialog>(QStringLiteral("PreviewForm"), [&](QDialog &preview) {
         client = preview.size();
         title = preview.windowTitle();
-        testsupport::keyClick(Qt::Key_Escape);
-        if (preview.isVisible())
-            preview.reject();
+        preview.reject();
     });
     dialog.PreviewButton->click();
-    EXPECT_EQ(client, QSize(800, 800));
+    EXPECT_EQ(client, GetParam().client);
     EXPECT_EQ(title, QStringLiteral("Vorschau:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors,
+    PicturePreview,
+    testing::Values(PreviewCase{"full hd", testsupport::FakeMonitors::single(), {800, 800}},
+                    PreviewCase{"small work area",
+                                {{QRect(0, 0, 1024, 640), QRect(0, 0, 1024, 600)}},
+                                {800, 560}}),
+    testsupport::namedBy(&PreviewCase::name));
+
+TEST(PictureDialog, SmallPicturePreviewIsThePictureAndItsFrame)
+{
     EXPECT_EQ(PreviewClientSize(QSize(100, 50)), QSize(110, 60));
+    EXPECT_EQ(PreviewClientSize(QSize(2000, 300)), QSize(800, 310));
+    EXPECT_EQ(PreviewClientSize(QSize()), QSize());
 }
 
 TEST(PictureDialog, ExecuteGivesOneNamePerLineAndKeepsTheFolder)
