@@ -274,7 +274,8 @@ TCaptureTheRectDlg::TCaptureTheRectDlg(QWidget *parent)
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setWidgetResizable(false);
+    // The instruction follows the box's width; a picture keeps its own size.
+    ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setBackgroundRole(QPalette::Base);
     QPalette white = ScrollBox1->palette();
     white.setColor(QPalette::Base, Qt::white);
@@ -283,15 +284,19 @@ TCaptureTheRectDlg::TCaptureTheRectDlg(QWidget *parent)
     auto *content = new QWidget;
     content->setAutoFillBackground(true);
     content->setPalette(white);
-    HTMLabel1 = new QLabel(Cp1252::toQString(InstructionText), content);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    // Grey through the markup, so a colour scheme applied to the form leaves it grey.
+    HTMLabel1 = new QLabel(QStringLiteral("<font color=\"#808080\">")
+                               + Cp1252::toQString(InstructionText) + QStringLiteral("</font>"),
+                           content);
+    contentLayout->addWidget(HTMLabel1);
+    contentLayout->addStretch(1);
     HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
     HTMLabel1->setTextFormat(Qt::RichText);
     HTMLabel1->setWordWrap(true);
     HTMLabel1->setFont(Tahoma(13));
     HTMLabel1->setMargin(10);
-    QPalette grey = HTMLabel1->palette();
-    grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    HTMLabel1->setPalette(grey);
     Image1 = new QLabel(content);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAccessibleName(QStringLiteral("Bildschirmausschnitt"));
@@ -404,6 +409,7 @@ void TCaptureTheRectDlg::FGOClick()
         Image1->setPixmap(QPixmap::fromImage(m_picture));
         Image1->resize(m_picture.size());
         Image1->show();
+        ScrollBox1->setWidgetResizable(false);
         ScrollBox1->widget()->resize(m_picture.width() + 8, m_picture.height() + 4);
     } else {
         Image1->hide();
@@ -475,13 +481,6 @@ bool TCaptureTheRectDlg::eventFilter(QObject *watched, QEvent *event)
 void TCaptureTheRectDlg::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    // The instruction wraps at the box's width; a picture keeps its own size.
-    if (!HTMLabel1->isHidden()) {
-        const int width = ScrollBox1->viewport()->width();
-        HTMLabel1->setFixedWidth(width);
-        HTMLabel1->setFixedHeight(HTMLabel1->heightForWidth(width));
-        ScrollBox1->widget()->resize(width, HTMLabel1->height());
-    }
     UpdatePictureCursor();
 }
 
