@@ -8,6 +8,7 @@
 #include "ui/Monitors.h"
 #include "ui/QtTranslation.h"
 
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
@@ -52,6 +53,14 @@ struct DialogFixture
         return testsupport::readFileBytes(program.file("UserMode.INI"));
     }
 };
+
+bool waitForActive(QWidget *window)
+{
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != window && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return QApplication::activeWindow() == window;
+}
 
 std::string RunDialog(const std::string &name,
                       const std::string &folderKey,
@@ -245,6 +254,24 @@ TEST(FileDialogs, OverwriteIsAskedAndQtsOwnTextsReadGerman)
     EXPECT_EQ(cancel, QStringLiteral("Abbrechen"));
     EXPECT_TRUE(question.contains(QStringLiteral("existiert bereits"))) << question.toStdString();
     EXPECT_EQ(yes, QStringLiteral("&Ja"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileDialogs, TopWindowIsActiveAfterwardsAlsoWhenCancelled)
+{
+    DialogFixture f;
+    QWidget top;
+    top.resize(200, 100);
+    top.show();
+    testsupport::showActive(&f.form);
+    ASSERT_NE(QApplication::activeWindow(), &top);
+    std::string fileName;
+    answerNextFileDialog({});
+    ExecuteFileDialog("", "", TwoTypes, "", f.docs.path(), false, &top, nullptr, "", fileName);
+    EXPECT_TRUE(waitForActive(&top));
 }
 
 } // namespace
