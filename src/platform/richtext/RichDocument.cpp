@@ -581,14 +581,25 @@ void ItemWriter::insertObject(const QTextCharFormat &format)
     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
 }
 
-void ItemWriter::addPicture(const PictureInfo &picture,
-                            int paraNo,
-                            bool beginsParagraph,
-                            bool hot,
-                            const std::string &tag,
-                            const std::string &name)
+QTextCharFormat::VerticalAlignment pictureAlignment(PictureVAlign valign)
 {
-    beginItem(beginsParagraph, paraNo);
+    switch (valign) {
+    case PictureVAlign::Middle:
+    case PictureVAlign::AbsMiddle:
+        return QTextCharFormat::AlignMiddle;
+    case PictureVAlign::AbsTop:
+        return QTextCharFormat::AlignTop;
+    case PictureVAlign::AbsBottom:
+        return QTextCharFormat::AlignBottom;
+    case PictureVAlign::Baseline:
+        break;
+    }
+    return QTextCharFormat::AlignNormal;
+}
+
+QTextCharFormat
+pictureFormat(const PictureInfo &picture, bool hot, const std::string &tag, const std::string &name)
+{
     QTextCharFormat f;
     f.setObjectType(richprops::PictureObject);
     f.setProperty(richprops::Picture, QVariant::fromValue(picture));
@@ -598,21 +609,19 @@ void ItemWriter::addPicture(const PictureInfo &picture,
         f.setProperty(richprops::Tag, toQ(tag));
     if (!name.empty())
         f.setProperty(richprops::Name, toQ(name));
-    switch (picture.VAlign) {
-    case PictureVAlign::Middle:
-    case PictureVAlign::AbsMiddle:
-        f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-        break;
-    case PictureVAlign::AbsTop:
-        f.setVerticalAlignment(QTextCharFormat::AlignTop);
-        break;
-    case PictureVAlign::AbsBottom:
-        f.setVerticalAlignment(QTextCharFormat::AlignBottom);
-        break;
-    case PictureVAlign::Baseline:
-        break;
-    }
-    insertObject(f);
+    f.setVerticalAlignment(pictureAlignment(picture.VAlign));
+    return f;
+}
+
+void ItemWriter::addPicture(const PictureInfo &picture,
+                            int paraNo,
+                            bool beginsParagraph,
+                            bool hot,
+                            const std::string &tag,
+                            const std::string &name)
+{
+    beginItem(beginsParagraph, paraNo);
+    insertObject(pictureFormat(picture, hot, tag, name));
 }
 
 void ItemWriter::addLine(const LineInfo &line,

@@ -48,10 +48,14 @@ struct PictureInfo
     bool operator==(const PictureInfo &) const = default;
 };
 
+// How a horizontal line is drawn.
+enum class LineStyle : std::uint8_t { Line = 0, Rectangle = 1, ThreeD = 2, Dotted = 3, Dashed = 4 };
+
 struct LineInfo
 {
     TColor Color = clWindowText;
     int Width = 1;
+    LineStyle Style = LineStyle::Line;
     bool operator==(const LineInfo &) const = default;
 };
 
@@ -209,6 +213,14 @@ private:
     std::vector<QTextBlockFormat> m_paraFormats;
     std::map<std::pair<int, int>, QPointer<QTextList>> m_lists;
 };
+
+// How the engine places a picture of the alignment in its line.
+QTextCharFormat::VerticalAlignment pictureAlignment(PictureVAlign valign);
+// The format of a picture item's character.
+QTextCharFormat pictureFormat(const PictureInfo &picture,
+                              bool hot,
+                              const std::string &tag = {},
+                              const std::string &name = {});
 
 // Adds items at a cursor position of a document, as the loader and the building code do: an
 // item that begins a paragraph opens a new one (or takes over the empty place holder the

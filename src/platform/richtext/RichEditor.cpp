@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/spell/TextEditAccess.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -153,6 +154,10 @@ RichEditor::RichEditor(QWidget *parent)
     setCurrentCharFormat(m_document->textFormat(0));
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::updateCurrentStyles);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &RichEditor::updateCurrentStyles);
+    connect(&m_document->textDocument(),
+            &QTextDocument::contentsChange,
+            this,
+            &RichEditor::contentsChanged);
 }
 
 RichEditor::~RichEditor()
@@ -458,44 +463,21 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QTextEdit::keyPressEvent(event);
-}
-
-void RichEditor::insertFromMimeData(const QMimeData *source)
-{
-    // A drop asked its own handler already.
-    if (!m_dropping && OnPaste) {
-        bool doDefault = true;
-        OnPaste(doDefault);
-        if (!doDefault)
-            return;
+    const EditedItem before = itemAtCaret();
+    // Typing into a watched item is one undo step with the tag or style its handler gives.
+    const bool typing = before.at.item >= 0 && !isReadOnly()
+                        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+                        && ((!event->text().isEmpty() && event->text().at(0).isPrint())
+                            || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+    if (!typing) {
+        QTextEdit::keyPressEvent(event);
+        return;
     }
-    QTextEdit::insertFromMimeData(source);
-}
-
-void RichEditor::dropEvent(QDropEvent *event)
-{
-    if (OnDrop && event->mimeData()) {
-        const bool fromHere = event->source() == this || event->source() == viewport();
-        bool doDefault = true;
-        OnDrop(*event->mimeData(), fromHere, doDefault);
-        if (!doDefault) {
-            event->ignore();
-            return;
-        }
-    }
-    m_dropping = true;
-    QTextEdit::dropEvent(event);
-    m_dropping = false;
-}
-
-template<typename Edit>
-void RichEditor::edit(Edit &&body)
-{
     QTextCursor block(&m_document->textDocument());
     block.beginEditBlock();
-    body();
+    QTextEdit::keyPressEvent(event);
     block.endEditBlock();
+    reportItemTextEdit(before);
 }
 
 void RichEditor::applyStyleConversion(int userData)
@@ -626,9 +608,11 @@ bool RichEditor::insertTextAsTyped(const QString &text)
 {
     if (isReadOnly())
         return false;
+    const EditedItem before = itemAtCaret();
     QTextCursor c = textCursor();
     edit([&] { c.insertText(text); });
     setTextCursor(c);
+    reportItemTextEdit(before);
     return true;
 }
 
@@ -682,7 +666,7 @@ bool RichEditor::deleteSelection()
     return true;
 }
 
-bool RichEditor::insertLine(int width, TColor color)
+bool RichEditor::insertLine(int width, TColor color, LineStyle style)
 {
     if (isReadOnly())
         return false;
@@ -691,7 +675,7 @@ bool RichEditor::insertLine(int width, TColor color)
     edit([&] {
         c.removeSelectedText();
         ItemWriter w(*m_document, c);
-        w.addLine(LineInfo{color, std::max(1, width)}, currentParaStyle());
+        w.addLine(LineInfo{color, std::max(1, width), style}, currentParaStyle());
         after = w.position();
     });
     c.setPosition(after);
@@ -800,6 +784,73 @@ bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)
     return true;
 }
 
+bool RichEditor::replaceCurrentPicture(const std::string &name,
+                                       std::shared_ptr<const Graphic> graphic,
+                                       PictureVAlign valign,
+                                       const std::string &tag)
+{
+    if (isReadOnly() || !graphic)
+        return false;
+    const ItemPosition at = caretPosition();
+    const std::vector<RichItem> items = m_document->items(at.part);
+    if (at.item < 0 || at.item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(at.item)].isPicture())
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(at.item)];
+    PictureInfo picture = it.Picture;
+    picture.Graphic.graphic = std::move(graphic);
+    picture.VAlign = valign;
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(richprops::Picture, QVariant::fromValue(picture));
+    f.setProperty(richprops::Name, Cp1252::toQString(name));
+    f.setProperty(richprops::Tag, Cp1252::toQString(tag));
+    f.setVerticalAlignment(pictureAlignment(valign));
+    if (it.StyleNo == rvsHotPicture)
+        f.setAnchorHref(Cp1252::toQString(tag));
+    edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+bool RichEditor::beginItemModify(const DocumentPart &part, int item)
+{
+    m_modifiedItem = -1;
+    if (item < 0 || item >= m_document->itemCount(part))
+        return false;
+    m_modifiedPart = part;
+    m_modifiedTable = part.table;
+    m_modifiedItem = item;
+    return true;
+}
+
+bool RichEditor::endItemModify(const DocumentPart &part, int item)
+{
+    // The part's table may have gone with the change (a nested table deleted): then there
+    // is nothing left to lay out.
+    const bool same = m_modifiedItem >= 0 && item == m_modifiedItem
+                      && part.table == m_modifiedPart.table && part.row == m_modifiedPart.row
+                      && part.column == m_modifiedPart.column
+                      && (part.table == nullptr || m_modifiedTable);
+    m_modifiedItem = -1;
+    if (!same)
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    // The change may have removed the item (deleting every row removes the table).
+    if (item < static_cast<int>(items.size())) {
+        const RichItem &it = items[static_cast<std::size_t>(item)];
+        m_document->textDocument().markContentsDirty(it.Position, std::max(1, it.Length));
+    }
+    return true;
+}
+
+void RichEditor::reportChange()
+{
+    setModified(true);
+    Q_EMIT changed();
+}
+
 bool RichEditor::insertTable(int rows, int columns, const TableProperties &properties)
 {
     if (isReadOnly() || rows < 1 || columns < 1)
@@ -833,7 +884,11 @@ bool RichEditor::insertNative(std::string_view bytes)
     bool done = false;
     edit([&] {
         c.removeSelectedText();
+        const int from = c.position();
+        const int before = m_document->textDocument().characterCount();
         done = InsertNative(*m_document, c, bytes, &error);
+        if (done)
+            resizePicturesIn(from, from + m_document->textDocument().characterCount() - before);
     });
     if (!done)
         qCWarning(lcPlatform) << "Inserting a native document failed:" << error.c_str();

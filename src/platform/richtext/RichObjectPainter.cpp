@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -18,6 +20,47 @@ QSizeF pictureSize(const PictureInfo &info, const StyleSheet &styles)
     const int w = info.Width > 0 ? info.Width : own.width();
     const int h = info.Height > 0 ? info.Height : own.height();
     return QSizeF(w + 2 * info.Spacing, h + 2 * info.Spacing);
+}
+
+void drawLine(QPainter &painter, const QRectF &rect, const LineInfo &line)
+{
+    const QColor color = toQColor(line.Color);
+    const qreal width = std::max(1, line.Width);
+    const QRectF band(rect.left(), rect.center().y() - width / 2.0, rect.width(), width);
+    switch (line.Style) {
+    case LineStyle::Line:
+        painter.fillRect(band, color);
+        return;
+    case LineStyle::Rectangle: {
+        // An outline the line's height, so even a 1-pixel line shows as a thin box.
+        const QRectF box = band.adjusted(0, -1, 0, 1);
+        painter.save();
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.restore();
+        return;
+    }
+    case LineStyle::ThreeD: {
+        // A sunken groove: the dark half above, the light half below.
+        const qreal half = std::max<qreal>(1, width / 2.0);
+        painter.fillRect(QRectF(band.left(), band.top(), band.width(), half), color.darker(150));
+        painter.fillRect(QRectF(band.left(), band.top() + half, band.width(), half),
+                         color.lighter(180));
+        return;
+    }
+    case LineStyle::Dotted:
+    case LineStyle::Dashed: {
+        painter.save();
+        QPen pen(color, width, line.Style == LineStyle::Dotted ? Qt::DotLine : Qt::DashLine);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(band.left(), band.center().y()),
+                         QPointF(band.right(), band.center().y()));
+        painter.restore();
+        return;
+    }
+    }
 }
 
 } // namespace
@@ -46,9 +89,7 @@ void RichObjectPainter::drawObject(
 {
     if (format.objectType() == richprops::LineObject) {
         const auto line = format.property(richprops::Line).value<LineInfo>();
-        painter->fillRect(
-            QRectF(rect.left(), rect.center().y() - line.Width / 2.0, rect.width(), line.Width),
-            toQColor(line.Color));
+        drawLine(*painter, rect, line);
         return;
     }
     const auto info = format.property(richprops::Picture).value<PictureInfo>();
