@@ -152,6 +152,7 @@ RichEditor::RichEditor(QWidget *parent)
     m_document->textDocument().setUndoRedoEnabled(true);
     setAccessibleName(QStringLiteral("Text"));
     setCurrentCharFormat(m_document->textFormat(0));
+    applyPaper();
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::updateCurrentStyles);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &RichEditor::updateCurrentStyles);
     connect(&m_document->textDocument(),
@@ -186,9 +187,19 @@ void RichEditor::setMargins(const RVRect &margins)
 void RichEditor::setBackgroundColor(TColor color)
 {
     m_document->setColor(color);
+    applyPaper();
+}
+
+void RichEditor::applyPaper()
+{
+    const TColor color = m_document->Color;
+    // The text colours of the style sheet come from the suite's colour table, so the paper
+    // does too: under a dark desktop palette the window colour of Qt would put black text on
+    // a dark ground. The caret takes the colour that stands out from the paper.
+    const QColor paper = toQColor(color == clNone ? clWindow : color);
     QPalette p = palette();
-    p.setColor(QPalette::Base,
-               color == clNone ? QApplication::palette().color(QPalette::Base) : toQColor(color));
+    p.setColor(QPalette::Base, paper);
+    p.setColor(QPalette::Text, paper.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
     setPalette(p);
 }
 

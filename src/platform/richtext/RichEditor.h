@@ -339,6 +339,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The widget's paper and caret colours from the document's background.
+    void applyPaper();
     void hover(const QPoint &at);
     // Lets OnReadHyperlink decide on every link of [from, to) and turns the engine's pictures
     // there into picture items that passed the resizer.

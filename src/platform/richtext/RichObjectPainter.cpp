@@ -2,11 +2,14 @@
 
 #include "platform/richtext/RichDocument.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextFrame>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -78,7 +81,17 @@ QSizeF RichObjectPainter::intrinsicSize(QTextDocument *document, int, const QTex
         qreal width = document->textWidth();
         if (width <= 0)
             width = document->pageSize().width();
-        width -= root.leftMargin() + root.rightMargin() + 2 * document->documentMargin();
+        // The caret after the line needs its pixel too.
+        width -= root.leftMargin() + root.rightMargin() + 2 * document->documentMargin() + 1;
+        // A shown paragraph mark stands after the line: room for it keeps the line from
+        // pushing the text wider than the window.
+        if (document->defaultTextOption().flags() & QTextOption::ShowLineAndParagraphSeparators) {
+            const QFont font = format.toCharFormat().font();
+            QPaintDevice *device = document->documentLayout()->paintDevice();
+            const QFontMetricsF metrics
+                = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+            width -= std::ceil(metrics.horizontalAdvance(QChar(0x00B6)));
+        }
         return QSizeF(qMax<qreal>(width, 1), line.Width + 4);
     }
     return pictureSize(format.property(richprops::Picture).value<PictureInfo>(), m_styles);
