@@ -511,7 +511,10 @@ void RichDocument::applyList(const QTextBlock &block, const ListMarker &marker)
     if (!list || marker.UseStartFrom) {
         const ListLevel &l = style.Levels[static_cast<std::size_t>(level)];
         QTextListFormat f;
-        f.setStyle(qtListStyle(l.ListType, level));
+        // The editor paints the markers from the level's format string; the engine's own
+        // kind is kept for the RTF writer's list table.
+        f.setStyle(QTextListFormat::ListStyleUndefined);
+        f.setProperty(richprops::ListEngineStyle, static_cast<int>(qtListStyle(l.ListType, level)));
         f.setIndent(level + 1);
         if (l.ListType != ListKind::Bullet && l.ListType != ListKind::Picture
             && l.FormatString.size() > 1 && l.FormatString.back() != 's')

@@ -286,6 +286,8 @@ constexpr int Hot = QTextFormat::UserProperty + 9;
 constexpr int Line = QTextFormat::UserProperty + 10;
 constexpr int Table = QTextFormat::UserProperty + 11;
 constexpr int Cell = QTextFormat::UserProperty + 12;
+// On a list format: the engine's list style the level stands for.
+constexpr int ListEngineStyle = QTextFormat::UserProperty + 13;
 constexpr int PictureObject = QTextFormat::UserObject + 1;
 constexpr int LineObject = QTextFormat::UserObject + 2;
 } // namespace richprops

@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichLists.h"
 #include "platform/spell/TextEditAccess.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -383,12 +385,16 @@ void RichEditor::updateCurrentStyles()
 void RichEditor::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.save();
+    painter.translate(-scroll);
+    RichLists::paintMarkers(painter, *m_document, QRectF(event->rect()).translated(scroll));
+    painter.restore();
     if (!(Options & rvoShowPageBreaks))
         return;
     // Qt shows no page breaks on screen: a dashed line above each paragraph that begins a page.
-    QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
-    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QAbstractTextDocumentLayout *layout = m_document->textDocument().documentLayout();
     const int width = viewport()->width();
     for (QTextBlock b = m_document->textDocument().begin(); b.isValid(); b = b.next()) {

@@ -412,7 +412,11 @@ std::string DocumentWriter::write()
         std::string overrides = "{\\*\\listoverridetable";
         out += "{\\*\\listtable";
         for (std::size_t i = 0; i < m_lists.size(); ++i) {
-            const QTextListFormat::Style style = m_lists[i]->format().style();
+            const QTextListFormat format = m_lists[i]->format();
+            const auto style
+                = format.hasProperty(richprops::ListEngineStyle)
+                      ? QTextListFormat::Style(format.intProperty(richprops::ListEngineStyle))
+                      : format.style();
             const int nfc = style == QTextListFormat::ListDecimal      ? 0
                             : style == QTextListFormat::ListUpperRoman ? 1
                             : style == QTextListFormat::ListLowerRoman ? 2
