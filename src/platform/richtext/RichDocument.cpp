@@ -9,7 +9,9 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
+
 #include <QTextTable>
+#include <algorithm>
 
 namespace platform {
 
@@ -71,12 +73,25 @@ QTextCharFormat makeTextFormat(const TextStyle &s, int number)
 QTextBlockFormat makeParaFormat(const ParaStyle &s, int number)
 {
     QTextBlockFormat f;
+    // The border and the background's padding are drawn round the text, in room the margins
+    // keep for them, so they never run into the paragraphs around.
+    const bool border = s.Border.Style != BorderStyle::None;
+    const bool background = s.Background.Color != clNone;
+    const auto room = [&](bool visible, int borderOffset, int backgroundOffset) {
+        int r = border && visible ? borderOffset + s.Border.TotalWidth() : 0;
+        if (background)
+            r = std::max(r, backgroundOffset);
+        return std::max(0, r);
+    };
+    const RVRect &bo = s.Border.BorderOffsets;
+    const RVRect &go = s.Background.BorderOffsets;
+    const RVBooleanRect &v = s.Border.VisibleBorders;
     f.setAlignment(qtAlignment(s.Alignment));
-    f.setLeftMargin(s.LeftIndent);
-    f.setRightMargin(s.RightIndent);
+    f.setLeftMargin(s.LeftIndent + room(v.Left, bo.Left, go.Left));
+    f.setRightMargin(s.RightIndent + room(v.Right, bo.Right, go.Right));
     f.setTextIndent(s.FirstIndent);
-    f.setTopMargin(s.SpaceBefore);
-    f.setBottomMargin(s.SpaceAfter);
+    f.setTopMargin(s.SpaceBefore + room(v.Top, bo.Top, go.Top));
+    f.setBottomMargin(s.SpaceAfter + room(v.Bottom, bo.Bottom, go.Bottom));
     switch (s.LineSpacingType) {
     case LineSpacingKind::Percent:
         f.setLineHeight(s.LineSpacing, QTextBlockFormat::ProportionalHeight);

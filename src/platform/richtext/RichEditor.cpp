@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichLists.h"
+#include "platform/richtext/RichPainter.h"
 #include "platform/spell/TextEditAccess.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,6 +27,9 @@
 namespace platform {
 
 namespace {
+
+// The grid lines' pen of every editor of the program.
+Qt::PenStyle s_gridLineStyle = Qt::DotLine;
 
 // A run of text of one style within one paragraph, as a conversion meets it.
 struct TextRun
@@ -389,7 +393,10 @@ void RichEditor::paintEvent(QPaintEvent *event)
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.save();
     painter.translate(-scroll);
-    RichLists::paintMarkers(painter, *m_document, QRectF(event->rect()).translated(scroll));
+    const QRectF area = QRectF(event->rect()).translated(scroll);
+    richpaint::paintParagraphDecorations(painter, *m_document, area);
+    richpaint::paintGridLines(painter, *m_document, area, s_gridLineStyle);
+    RichLists::paintMarkers(painter, *m_document, area);
     painter.restore();
     if (!(Options & rvoShowPageBreaks))
         return;
@@ -407,6 +414,19 @@ void RichEditor::paintEvent(QPaintEvent *event)
             break;
         painter.drawLine(QPointF(0, r.top()), QPointF(width, r.top()));
     }
+}
+
+Qt::PenStyle RichEditor::gridLineStyle()
+{
+    return s_gridLineStyle;
+}
+
+void RichEditor::setGridLineStyle(Qt::PenStyle style)
+{
+    s_gridLineStyle = style;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *editor = qobject_cast<RichEditor *>(widget))
+            editor->viewport()->update();
 }
 
 void RichEditor::hover(const QPoint &at)

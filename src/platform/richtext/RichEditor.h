@@ -320,6 +320,11 @@ public:
     // Asked for each word while live spelling is on: set misspelled to mark the word.
     std::function<void(const std::string &word, int styleNo, bool &misspelled)> OnSpellingCheck;
 
+    // The pen of the grid lines drawn where table and cell borders are invisible, for every
+    // editor of the program (Qt::NoPen hides them); setting it repaints every editor.
+    static Qt::PenStyle gridLineStyle();
+    static void setGridLineStyle(Qt::PenStyle style);
+
     // The link under the mouse, shown in its hover colours (empty: none).
     std::string hoveredLink() const { return m_hoveredLink; }
 
