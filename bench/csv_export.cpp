@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -124,8 +125,11 @@ void BM_CsvExport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+// Both write and sync to a disk that other work shares: the repetitions of the two run in
+// mixed order, so that a busy spell of the disk falls on both and not on one of them.
+constexpr int kRepetitions = 9;
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -134,6 +138,10 @@ int main(int argc, char **argv)
     benchsupport::RatiosReporter reporter({
         {"CSV export / plain buffered loop (both fsync)", "BM_PlainLoop", "BM_CsvExport", 1.5},
     });
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data()); // a later option given by hand wins
+    int count = static_cast<int>(args.size());
     return benchsupport::runWithRatio(
-        argc, argv, [] { rows(); }, reporter);
+        count, args.data(), [] { rows(); }, reporter);
 }
