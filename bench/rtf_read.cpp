@@ -1,6 +1,10 @@
 // Reading a 5 MB RTF document (1,000 formatted paragraphs and a 2 MB PNG picture) into a new
 // document, against a plain loop that only decodes the same picture's hex into bytes (the goal:
-// within 3x).
+// within 3x). The paragraphs come in two shapes: those of a letter or an order text (ten runs
+// each: a bold lead, an italic sentence, a coloured note, an article number in another font
+// and size, an underlined word, plain text between them), and a dense shape with 72 runs per
+// paragraph, every other one bold, italic and coloured or in another font, that shows what each
+// run costs.
 #include "BenchSupport.h"
 
 #include "platform/richtext/RtfReader.h"
@@ -12,16 +16,55 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <random>
 #include <string>
 
 namespace {
 
+constexpr int paragraphs = 1000;
+
 struct Fixture
 {
     std::string hex;
-    std::string rtf;
+    std::string letter;
+    std::string dense;
 };
+
+const char *const header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Tahoma;}}"
+                           "{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue160;}\r\n";
+
+std::string letterParagraph(int p)
+{
+    const std::string n = std::to_string(p + 1);
+    return std::string(p % 2 ? "\\pard\\ql\\sa120 " : "\\pard\\qj\\li360\\sa120 ")
+           + "{\\b Position " + n
+           + ":} Wir liefern Ihnen die bestellte Ware wie vereinbart frei Haus an die Anschrift "
+             "aus Ihrer Bestellung vom 12. M\\'e4rz. Die Sendung verl\\'e4sst unser Lager in "
+             "Kartons auf Paletten; die Spedition meldet sich vorher bei Ihnen. {\\i Bitte "
+             "pr\\'fcfen Sie die Sendung bei Empfang auf Vollst\\'e4ndigkeit und sichtbare "
+             "Sch\\'e4den und vermerken Sie diese auf dem Lieferschein.} Sp\\'e4tere "
+             "Reklamationen von Transportsch\\'e4den k\\'f6nnen wir leider nicht mehr "
+             "ber\\'fccksichtigen. {\\cf1 Zahlbar innerhalb von 14 Tagen ohne Abzug.} Bei "
+             "Zahlung innerhalb von 7 Tagen gew\\'e4hren wir 2 % Skonto auf den Warenwert, "
+             "nicht auf Fracht und Verpackung. Die Ware bleibt bis zur vollst\\'e4ndigen "
+             "Bezahlung unser Eigentum. {\\f1\\fs20\\cf2 Artikel 4711-"
+           + n
+           + ", Menge 12 St\\'fcck, Gewicht 18,5 kg} Die Artikelnummern finden Sie auch auf "
+             "jedem Karton, damit Ihr Lager die Ware ohne Umwege einbuchen kann. Die "
+             "{\\ul Lieferzeit} betr\\'e4gt f\\'fcr nachbestellte Teile etwa drei Wochen; wir "
+             "melden uns, sobald ein Liefertermin feststeht, und schicken Ihnen die "
+             "Auftragsbest\\'e4tigung mit der Sendungsnummer.\\par\r\n";
+}
+
+std::string denseParagraph()
+{
+    std::string out = "\\pard\\qj\\li360\\sa120 ";
+    for (int w = 0; w < 12; ++w)
+        out += "{\\b Fett} {\\i\\cf1 kursiv} {\\f1\\fs20 Stra\\'dfe} normaler Text und "
+               "mehr Text f\\'fcr die L\\'e4nge ";
+    return out + "\\par\r\n";
+}
 
 const Fixture &fixture()
 {
@@ -38,54 +81,70 @@ const Fixture &fixture()
         buffer.open(QIODevice::WriteOnly);
         noise.save(&buffer, "PNG");
         out.hex = png.toHex().toStdString();
-        out.rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Tahoma;}}"
-                  "{\\colortbl;\\red200\\green0\\blue0;}\r\n";
-        for (int p = 0; p < 1000; ++p) {
-            out.rtf += "\\pard\\qj\\li360\\sa120 ";
-            for (int w = 0; w < 12; ++w)
-                out.rtf += "{\\b Fett} {\\i\\cf1 kursiv} {\\f1\\fs20 Stra\\'dfe} normaler Text und "
-                           "mehr Text f\\'fcr die L\\'e4nge ";
-            out.rtf += "\\par\r\n";
+        const std::string picture
+            = "{\\pict\\pngblip\\picwgoal4000\\pichgoal4000\r\n" + out.hex + "}}";
+        out.letter = out.dense = header;
+        for (int p = 0; p < paragraphs; ++p) {
+            out.letter += letterParagraph(p);
+            out.dense += denseParagraph();
         }
-        out.rtf += "{\\pict\\pngblip\\picwgoal4000\\pichgoal4000\r\n" + out.hex + "}}";
-        std::printf("document %.2f MB, picture %.2f MB\n",
-                    double(out.rtf.size()) / 1048576.0,
+        out.letter += picture;
+        out.dense += picture;
+        std::printf("letter document %.2f MB, dense document %.2f MB, picture %.2f MB\n",
+                    double(out.letter.size()) / 1048576.0,
+                    double(out.dense.size()) / 1048576.0,
                     double(png.size()) / 1048576.0);
         return out;
     }();
     return f;
 }
 
-void BM_ReadRtfDocument(benchmark::State &state)
+void readDocument(benchmark::State &state, const std::string &rtf)
 {
     for (auto _ : state) {
-        auto document = platform::ReadRtfDocument(fixture().rtf);
+        auto document = platform::ReadRtfDocument(rtf);
         benchmark::DoNotOptimize(document.get());
         // Taking the document down is not part of reading it.
         state.PauseTiming();
-        if (document->blockCount() != 1000 + 1)
+        if (document->blockCount() != paragraphs + 1)
             state.SkipWithError("the document did not read whole");
         document.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fixture().rtf.size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(rtf.size()));
 }
-BENCHMARK(BM_ReadRtfDocument)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// The least a reader must do: turn the picture's hex into its bytes.
-void BM_DecodePictureHex(benchmark::State &state)
+void BM_ReadRtfLetter(benchmark::State &state)
+{
+    readDocument(state, fixture().letter);
+}
+BENCHMARK(BM_ReadRtfLetter)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_ReadRtfDense(benchmark::State &state)
+{
+    readDocument(state, fixture().dense);
+}
+BENCHMARK(BM_ReadRtfDense)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The least a reader must do: turn the picture's hex into its bytes, with a digit table and no
+// branch per digit (the fastest plain loop).
+void BM_DecodePictureHexTable(benchmark::State &state)
 {
     const std::string &hex = fixture().hex;
-    const auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    std::array<unsigned char, 256> digit{};
+    for (int c = 0; c < 10; ++c)
+        digit['0' + c] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 6; ++c)
+        digit['a' + c] = digit['A' + c] = static_cast<unsigned char>(10 + c);
     for (auto _ : state) {
-        std::string bytes;
-        bytes.reserve(hex.size() / 2);
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-            bytes.push_back(static_cast<char>((digit(hex[i]) << 4) | digit(hex[i + 1])));
+        std::string bytes(hex.size() / 2, '\0');
+        const auto *in = reinterpret_cast<const unsigned char *>(hex.data());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((digit[in[2 * i]] << 4) | digit[in[2 * i + 1]]);
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_DecodePictureHex)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DecodePictureHexTable)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -95,7 +154,14 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
-        {"read 5 MB RTF / picture hex loop", "BM_DecodePictureHex", "BM_ReadRtfDocument", 3.0},
+        {"read 5 MB RTF letter / picture hex loop",
+         "BM_DecodePictureHexTable",
+         "BM_ReadRtfLetter",
+         3.0},
+        {"read 5 MB RTF dense runs / picture hex loop",
+         "BM_DecodePictureHexTable",
+         "BM_ReadRtfDense",
+         0},
     });
     return benchsupport::runWithRatio(
         argc, argv, [] { fixture(); }, reporter);

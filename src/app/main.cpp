@@ -16,6 +16,7 @@
 #include "platform/Cp1252.h"
 #include "records/AdressExInfo.h"
 #include "sending/BatchPrinting.h"
+#include "sending/ManySalutations.h"
 #include "shipping/AutoAnswerUi.h"
 #include "shipping/BatchPrint.h"
 #include "shipping/CommandLine.h"
@@ -94,6 +95,13 @@ int main(int argc, char **argv)
     {
         ~UnregisterBatchPrinting() { office::registerBatchPrinting(nullptr); }
     } unregisterBatchPrinting;
+
+    // The send dialog's address popup and salutation lines come from the address grid.
+    office::StartAddressGrid();
+    struct StopAddressGrid
+    {
+        ~StopAddressGrid() { office::StopAddressGrid(); }
+    } stopAddressGrid;
 
     int result = 0;
     {

@@ -56,6 +56,101 @@ void MemTable::rebuildView()
         if (acceptRecord(row->values))
             m_view.push_back(row.get());
     }
+    sortView();
+}
+
+namespace {
+
+// A strict order over stored values: empty first, then numbers, then texts byte by byte.
+bool valueLess(const FieldValue &a, const FieldValue &b)
+{
+    const auto rank = [](const FieldValue &v) {
+        if (std::holds_alternative<std::monostate>(v))
+            return 0;
+        return std::holds_alternative<std::string>(v) ? 2 : 1;
+    };
+    const int ra = rank(a);
+    const int rb = rank(b);
+    if (ra != rb)
+        return ra < rb;
+    if (ra == 0)
+        return false;
+    if (ra == 2)
+        return std::get<std::string>(a) < std::get<std::string>(b);
+    const auto number = [](const FieldValue &v) {
+        if (const auto *i = std::get_if<std::int64_t>(&v))
+            return static_cast<double>(*i);
+        return std::get<double>(v);
+    };
+    return number(a) < number(b);
+}
+
+} // namespace
+
+void MemTable::addIndex(std::string_view name, std::string_view fieldName, bool descending)
+{
+    Index index{std::string(name), fieldByName(fieldName).index(), descending};
+    for (Index &known : m_indexes) {
+        if (Cp1252::upper(known.name) == Cp1252::upper(name)) {
+            known = std::move(index);
+            return;
+        }
+    }
+    m_indexes.push_back(std::move(index));
+}
+
+bool MemTable::hasIndex(std::string_view name) const
+{
+    const std::string wanted = Cp1252::upper(name);
+    return std::any_of(m_indexes.begin(), m_indexes.end(), [&](const Index &i) {
+        return Cp1252::upper(i.name) == wanted;
+    });
+}
+
+void MemTable::setIndexName(std::string_view name)
+{
+    int found = -1;
+    if (!name.empty()) {
+        const std::string wanted = Cp1252::upper(name);
+        for (std::size_t i = 0; i < m_indexes.size(); ++i)
+            if (Cp1252::upper(m_indexes[i].name) == wanted)
+                found = static_cast<int>(i);
+        if (found < 0)
+            throw DataSetError("Index " + std::string(name) + " ist nicht vorhanden");
+    }
+    if (found == m_activeIndex)
+        return;
+    if (active() && state() != DataSetState::Browse)
+        cancel();
+    m_activeIndex = found;
+    if (!active())
+        return;
+    const Row *cur = m_pos >= 0 && m_pos < static_cast<int>(m_view.size())
+                         ? m_view[static_cast<std::size_t>(m_pos)]
+                         : nullptr;
+    rebuildView();
+    const int at = viewIndexOf(cur);
+    setPos(at >= 0 ? at : (m_view.empty() ? -1 : 0));
+    notify(DataSetEvent::DataChanged);
+}
+
+std::string MemTable::indexName() const
+{
+    return m_activeIndex < 0 ? std::string()
+                             : m_indexes[static_cast<std::size_t>(m_activeIndex)].name;
+}
+
+void MemTable::sortView()
+{
+    if (m_activeIndex < 0)
+        return;
+    const Index &index = m_indexes[static_cast<std::size_t>(m_activeIndex)];
+    const auto field = static_cast<std::size_t>(index.fieldIndex);
+    std::stable_sort(m_view.begin(), m_view.end(), [&](const Row *a, const Row *b) {
+        return index.descending ? valueLess(b->values[field], a->values[field])
+                                : valueLess(a->values[field], b->values[field]);
+    });
+    viewChangedFrom(0);
 }
 
 void MemTable::setPos(int pos)
@@ -108,6 +203,7 @@ void MemTable::doOpen()
     viewChangedFrom(0);
     for (const auto &row : m_rows)
         m_view.push_back(row.get());
+    sortView();
     setPos(m_view.empty() ? -1 : 0);
 }
 
@@ -225,6 +321,17 @@ DataSet::Record MemTable::doEditRecord()
 }
 
 void MemTable::doPost(Record &buffer, bool inserting, bool append)
+{
+    postInTableOrder(buffer, inserting, append);
+    if (m_activeIndex < 0 || m_pos < 0 || m_pos >= static_cast<int>(m_view.size()))
+        return;
+    // The posted row moves to its place in the index.
+    const Row *posted = m_view[static_cast<std::size_t>(m_pos)];
+    sortView();
+    setPos(viewIndexOf(posted));
+}
+
+void MemTable::postInTableOrder(Record &buffer, bool inserting, bool append)
 {
     for (std::size_t i = 0; i < buffer.size(); ++i) {
         if (fieldDefs()[i].kind != FieldKind::AutoInc)

@@ -28,6 +28,16 @@ public:
     // Removes every row (filtered or not); auto-increment values start again at 1.
     void emptyTable();
 
+    // Named orders of the rows by one field, ascending or descending; rows with equal values
+    // keep their table order. Names match without regard to case; adding a known name
+    // replaces its order.
+    void addIndex(std::string_view name, std::string_view fieldName, bool descending);
+    bool hasIndex(std::string_view name) const;
+    // Shows the rows in the order of that index ("" for table order); the current record stays.
+    void setIndexName(std::string_view name);
+    // The name the index was added with, "" for table order.
+    std::string indexName() const;
+
     int recordCount() const override;
     int recNo() const override;
 
@@ -72,6 +82,10 @@ private:
     };
 
     void rebuildView();
+    // Puts the view into the order of the active index, when one is active.
+    void sortView();
+    // A post without regard to the active index.
+    void postInTableOrder(Record &buffer, bool inserting, bool append);
     void setPos(int pos);
     // The row's place in the view, -1 when the filter leaves it out; amortised O(1).
     int viewIndexOf(const Row *row) const;
@@ -85,6 +99,14 @@ private:
     int m_pos = -1;                                 // index into m_view
     std::unordered_map<std::int64_t, Row *> m_byId; // bookmark to row
     mutable std::size_t m_indexedUpTo = 0;          // rows of m_view[0, this) know their place
+    struct Index
+    {
+        std::string name;
+        int fieldIndex = -1;
+        bool descending = false;
+    };
+    std::vector<Index> m_indexes;
+    int m_activeIndex = -1; // into m_indexes, -1 for table order
     std::int64_t m_nextId = 1;
     std::int64_t m_nextAutoInc = 1;
 };

@@ -355,6 +355,31 @@ void TIDragDrop::setDragRunnerForTests(DragRunner runner)
     g_dragRunner = std::move(runner);
 }
 
+bool TIDragDrop::DetectDrag(QWidget *control, QPoint start)
+{
+    DragDetector detector;
+    {
+        const std::lock_guard lock(g_seamMutex);
+        detector = g_dragDetector;
+    }
+    if (control == nullptr)
+        return false;
+    return detector ? detector(control, start) : detectDrag(control, start);
+}
+
+void TIDragDrop::RunDrag(QDrag &drag, Qt::DropActions actions, Qt::DropAction defaultAction)
+{
+    DragRunner runner;
+    {
+        const std::lock_guard lock(g_seamMutex);
+        runner = g_dragRunner;
+    }
+    if (runner)
+        runner(drag);
+    else
+        drag.exec(actions, defaultAction);
+}
+
 void TIDragDrop::DoGetDropEffect(QObject *, QPoint, int &effect)
 {
     if (!OnDragOver && effect == (DropEffectCopy | DropEffectMove | DropEffectLink))

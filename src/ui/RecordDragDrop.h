@@ -243,6 +243,10 @@ public:
     using DragRunner = std::function<void(QDrag &drag)>;
     static void setDragDetectorForTests(DragDetector detector);
     static void setDragRunnerForTests(DragRunner runner);
+    // For controls that drag data of their own: the drag detection above (or the test's), and
+    // the run of a prepared drag (or the test's).
+    static bool DetectDrag(QWidget *control, QPoint start);
+    static void RunDrag(QDrag &drag, Qt::DropActions actions, Qt::DropAction defaultAction);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

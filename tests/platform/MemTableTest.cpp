@@ -259,3 +259,47 @@ TEST(MemTableTest, PostsKeepTheFilteredViewInTableOrder)
     t.setFiltered(false);
     EXPECT_EQ(column(t, "N"), (std::vector<std::string>{"1", "2", "3", "8", "5", "5", "6"}));
 }
+
+namespace {
+
+// Stamps, names in table order: the descending index shows the newest first, equal stamps in
+// table order, and a posted row moves to its place.
+TEST(MemTableIndex, DescendingIndexOrdersTheRowsAndKeepsThemInOrderOnPost)
+{
+    MemTable t({{"Name", FieldKind::String, 20}, {"stamp", FieldKind::DateTime, 0}});
+    t.open();
+    const std::pair<const char *, double> rows[]
+        = {{"b", 2.0}, {"a", 1.0}, {"c2", 3.0}, {"c1", 3.0}, {"leer", 0}};
+    for (const auto &[name, stamp] : rows) {
+        t.append();
+        t.fieldByName("Name").setAsString(name);
+        if (stamp != 0)
+            t.fieldByName("stamp").setAsDateTime(stamp);
+        t.post();
+    }
+    t.addIndex("D_STAMP", "STAMP", true);
+    EXPECT_TRUE(t.hasIndex("d_stamp"));
+    t.setRecNo(2); // "a" stays current across the change of order
+    t.setIndexName("d_stamp");
+    EXPECT_EQ(t.indexName(), "D_STAMP");
+    EXPECT_EQ(t.fieldByName("Name").asString(), "a");
+    EXPECT_EQ(column(t, "Name"), (std::vector<std::string>{"c2", "c1", "b", "a", "leer"}));
+
+    t.append();
+    t.fieldByName("Name").setAsString("neu");
+    t.fieldByName("stamp").setAsDateTime(2.5);
+    t.post();
+    EXPECT_EQ(t.recNo(), 3);
+    EXPECT_EQ(t.fieldByName("Name").asString(), "neu");
+    t.setRecNo(1);
+    t.edit();
+    t.fieldByName("stamp").setAsDateTime(0.5);
+    t.post();
+    EXPECT_EQ(column(t, "Name"), (std::vector<std::string>{"c1", "neu", "b", "a", "c2", "leer"}));
+
+    t.setIndexName("");
+    EXPECT_EQ(column(t, "Name"), (std::vector<std::string>{"b", "a", "c2", "c1", "leer", "neu"}));
+    EXPECT_THROW(t.setIndexName("FEHLT"), DataSetError);
+}
+
+} // namespace

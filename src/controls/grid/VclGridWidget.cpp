@@ -528,6 +528,7 @@ void VclGridWidget::DrawRows(platform::Canvas &canvas, const Rect &area, const R
     for (const auto &[row, top] : rows) {
         DrawRowCells(canvas, row, top, 0, 0, h.FixedBoundary, update, true);
         DrawRowCells(canvas, row, top, LeftCol(), h.FixedBoundary, area.Right, update, false);
+        DrawRowOverlay(canvas, row, top, update);
     }
 }
 
@@ -589,13 +590,20 @@ void VclGridWidget::Paint(platform::Canvas &canvas, const Rect &update)
         canvas.FillRect(Rect(0, v.GridBoundary, h.GridExtent, v.GridExtent));
 
     // The sizing line follows the pointer while a column is sized.
-    if (m_state == GridState::ColSizing) {
-        canvas.brush().Color = platform::clBlack;
-        canvas.FillRect(Rect(m_sizingPos, 0, m_sizingPos + 1, v.GridExtent));
-    } else if (m_state == GridState::RowSizing) {
-        canvas.brush().Color = platform::clBlack;
-        canvas.FillRect(Rect(0, m_sizingPos, h.GridExtent, m_sizingPos + 1));
-    }
+    if (m_state == GridState::ColSizing || m_state == GridState::RowSizing)
+        DrawSizingLine(canvas, m_state == GridState::ColSizing, m_sizingPos);
+}
+
+void VclGridWidget::DrawSizingLine(platform::Canvas &canvas, bool column, int pos)
+{
+    const GridAxisInfo h = m_core.HorzInfo();
+    const GridAxisInfo v = m_core.VertInfo();
+    canvas.brush().Style = platform::BrushStyle::Solid;
+    canvas.brush().Color = platform::clBlack;
+    if (column)
+        canvas.FillRect(Rect(pos, 0, pos + 1, v.GridExtent));
+    else
+        canvas.FillRect(Rect(0, pos, h.GridExtent, pos + 1));
 }
 
 void VclGridWidget::paintViewport(const QRect &update)

@@ -74,6 +74,8 @@ public:
     platform::Rect BoxRect(int left, int top, int right, int bottom) const;
     GridCoord MouseCoord(int x, int y) const { return m_core.MouseCoord(x, y); }
     GridState State() const { return m_state; }
+    // Where the sizing line stands while a column or row is sized.
+    int SizingPos() const { return m_sizingPos; }
 
     // Colours and font of the cells (the suite's names, read by the colour schemes).
     platform::TColor Color() const { return m_color; }
@@ -144,6 +146,12 @@ protected:
     bool TimedScrolling() const { return m_timedScroll; }
     // Called by paintEvent; subclasses may paint from a kept picture instead.
     virtual void paintViewport(const QRect &update);
+    // After a scrolled row's cells: what a grid draws across them (a second text line).
+    virtual void
+    DrawRowOverlay(platform::Canvas &, int /*row*/, int /*top*/, const platform::Rect &)
+    {}
+    // The line that follows the pointer while a column (or row) is sized, over everything else.
+    virtual void DrawSizingLine(platform::Canvas &canvas, bool column, int pos);
 
     // Mouse and key handling of the library grid (the suite's grids wrap them).
     virtual void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pt);

@@ -133,6 +133,21 @@ QImage invalidValue()
     return image;
 }
 
+// A paper clip lying on its side: the mark of a second text line that is cut off.
+QImage paperClip()
+{
+    QImage image = blank(14, 6);
+    QPainter p(&image);
+    p.setPen(QColor(0, 0, 128));
+    p.drawLine(2, 0, 12, 0);
+    p.drawLine(13, 1, 13, 4);
+    p.drawLine(12, 5, 1, 5);
+    p.drawLine(0, 4, 0, 3);
+    p.drawLine(1, 2, 10, 2);
+    p.drawLine(11, 3, 11, 3);
+    return image;
+}
+
 using Maker = std::function<QImage()>;
 
 std::map<std::string, Maker> &builtIns()
@@ -150,6 +165,7 @@ std::map<std::string, Maker> &builtIns()
         {"I_DBINDEXNONE", [] { return indexArrow(true, QColor(192, 192, 192)); }},
         {"I_HDCHECK", headerCheck},
         {"I_MV_INVALIDVALUE", invalidValue},
+        {"CLIP_G", paperClip},
     };
     return makers;
 }

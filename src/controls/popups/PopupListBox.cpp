@@ -130,12 +130,12 @@ void TI_PopupListBox::SetAlignment(int value)
 
 void TI_PopupListBox::Popup()
 {
-    const int rows = std::min(std::max(count(), 1), DropDownCount);
+    const int rows = std::min(std::max(count(), std::max(1, MinDropDownCount)), DropDownCount);
     int h = 2 * m_frameWidth;
     if (OnMeasureItem && count() > 0) {
         // rows of their own heights: the first DropDownCount of them show
         for (int row = 0; row < rows; ++row)
-            h += sizeHintForRow(row);
+            h += row < count() ? sizeHintForRow(row) : ItemHeight();
     } else {
         h += rows * ItemHeight();
     }

@@ -41,6 +41,8 @@ public:
 
     bool FitScreen = true;
     int DropDownCount = 8;
+    // Rows the list is at least high, also when it holds fewer items.
+    int MinDropDownCount = 1;
     // Owner drawing: an item's row painted by the handler instead of the list.
     std::function<void(TI_PopupListBox *, int index, QPainter &, const QRect &, bool selected)>
         OnDrawItem;

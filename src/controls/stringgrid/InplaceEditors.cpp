@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextFrame>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <memory>
 
 namespace widgets {
 
@@ -128,9 +131,16 @@ char typedChar(const QKeyEvent *event)
 template<typename Edit>
 bool routeCellKey(Edit *edit, T_CustomGrid *grid, QKeyEvent *event, bool escStops)
 {
-    if (!grid || edit->IsPopupShown())
+    if (!grid)
         return true;
     int key = event->key();
+    if (edit->IsPopupShown()) {
+        // The typed grid has its cell editors send Enter on even with the list open: the
+        // choice is taken, then the grid moves on.
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return true;
+        edit->CloseUp(true, true);
+    }
     // A posted character (key 0) is a character only; the table is for keys.
     if (key != 0) {
         const int selStart
@@ -177,6 +187,12 @@ bool routeCellKey(Edit *edit, T_CustomGrid *grid, QKeyEvent *event, bool escStop
     }
     return true;
 }
+
+// How far the text of a cell editor or the memo stays from its edges, and what the memo keeps
+// free at the right besides.
+constexpr int kCellTextInset = 2;
+constexpr qreal kMemoInset = 2;
+constexpr qreal kMemoRightReserve = 20;
 
 bool handleCharMessage(QWidget *edit, QEvent *event)
 {
@@ -240,6 +256,17 @@ bool InplaceCellEditor<Base>::event(QEvent *e)
         return true;
     }
     return Base::event(e);
+}
+
+template<class Base>
+void InplaceCellEditor<Base>::UpdateEditRect()
+{
+    // The edit lays out its button first; then the cell's margins replace its own.
+    Base::UpdateEditRect();
+    int left = 0;
+    int right = 0;
+    this->GetTextMargins(left, right);
+    this->setTextMargins(kCellTextInset, kCellTextInset, kCellTextInset + right, 0);
 }
 
 template<class Base>
@@ -404,6 +431,11 @@ void TI_InplaceComboEdit::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if (!TakesClipboardEdits()
+        && (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste))) {
+        e->accept();
+        return;
+    }
     if (ch == '\0') {
         TI_CustomComboBox::keyPressEvent(e);
         e->accept();
@@ -417,6 +449,24 @@ void TI_InplaceComboEdit::keyPressEvent(QKeyEvent *e)
     e->accept();
     if (ch != '\b')
         SearchChar(ch);
+}
+
+void TI_InplaceComboEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (!(e->modifiers() & Qt::ControlModifier) || TakesClipboardEdits()) {
+        InplaceCellEditor::contextMenuEvent(e);
+        return;
+    }
+    // A list to choose from only: the menu may copy, never cut, paste or delete.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    for (QAction *action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-paste")
+            || name == QLatin1String("edit-delete"))
+            action->setEnabled(false);
+    }
+    menu->exec(e->globalPos());
+    e->accept();
 }
 
 void TI_InplaceComboEdit::wheelEvent(QWheelEvent *e)
@@ -517,9 +567,19 @@ void TI_InplaceSecondEdit::SetMarkWidth(int width)
 
 void TI_InplaceSecondEdit::applyMarkWidth()
 {
+    // The text rectangle of the second line: 2 pixels in, the mark's room at the left, and
+    // 20 pixels more at the right.
     QTextFrameFormat format = document()->rootFrame()->frameFormat();
-    if (format.leftMargin() != m_markWidth) {
-        format.setLeftMargin(m_markWidth);
+    const qreal left = kMemoInset + m_markWidth;
+    const qreal right = kMemoInset + kMemoRightReserve;
+    if (format.leftMargin() != left || format.rightMargin() != right
+        || format.topMargin() != kMemoInset || format.bottomMargin() != 0) {
+        format.setLeftMargin(left);
+        format.setRightMargin(right);
+        format.setTopMargin(kMemoInset);
+        format.setBottomMargin(0);
+        // A new layout is no new text: the grid must not take it for an emptied memo.
+        const QSignalBlocker quiet(this);
         document()->rootFrame()->setFrameFormat(format);
     }
 }
@@ -600,9 +660,14 @@ void TI_InplaceSecondEdit::wheelEvent(QWheelEvent *e)
 void TI_InplaceSecondEdit::paintEvent(QPaintEvent *e)
 {
     QPlainTextEdit::paintEvent(e);
+    QPainter painter(viewport());
+    if (Grid && m_markWidth > 0) {
+        // The row's mark in the room the text leaves at the left.
+        platform::Canvas canvas(&painter);
+        Grid->PaintLongTextMark(canvas, platform::Rect(0, 0, m_markWidth, viewport()->height()));
+    }
     if (!document()->isEmpty() || isReadOnly())
         return;
-    QPainter painter(viewport());
     QFont f = font();
     f.setItalic(true);
     painter.setFont(f);

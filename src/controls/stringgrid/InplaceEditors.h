@@ -46,6 +46,9 @@ public:
         : Base(parent)
     {}
     T_CustomGrid *Grid = nullptr;
+    // The text rectangle over a cell: 2 pixels in at the left, top and right, less the
+    // button at the right.
+    void UpdateEditRect() override;
 
 protected:
     bool event(QEvent *event) override;
@@ -94,9 +97,12 @@ public:
     void ChoiceButtonClick(TI_EditButton *sender) override;
     // Text may be typed; off: a choice from the list only.
     bool Editable = true;
+    // Cut and paste change the text only in an editable list that is not read-only.
+    bool TakesClipboardEdits() const { return Editable && !isReadOnly(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Canvas.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -79,7 +81,10 @@ class TLongTextMarker
 public:
     virtual ~TLongTextMarker() = default;
     virtual int Width() const = 0;
-    virtual void Paint(void *windowHandle, int left, int top, int right, int bottom) = 0;
+    // A square mark unless the marker says otherwise.
+    virtual int Height() const { return Width(); }
+    // Paints into the rectangle on the canvas of the grid or of the memo.
+    virtual void Paint(platform::Canvas &canvas, int left, int top, int right, int bottom) = 0;
 };
 
 } // namespace widgets

@@ -1,6 +1,7 @@
 #include "controls/stringgrid/TDataGrid.h"
 
 #include "controls/grid/GridFontScaling.h"
+#include "controls/paint/GlyphResources.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/PostedMessage.h"
@@ -19,6 +20,7 @@ TDataGrid::TDataGrid(QWidget *parent, const ColumnsFactory &createColumns)
     : T_StringGrid(parent)
 {
     setDefaultRowHeight(kDefaultRowHeight);
+    m_clipGlyph = LoadGlyphResource("CLIP_G");
     setOptions(TGridOption::goFixedVertLine | TGridOption::goFixedHorzLine | TGridOption::goVertLine
                | TGridOption::goHorzLine | TGridOption::goColSizing | TGridOption::goEditing);
     m_columns = createColumns ? createColumns(*this) : std::make_unique<TDataGridColumns>(this);

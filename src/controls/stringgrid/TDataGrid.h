@@ -100,12 +100,44 @@ public:
     // Lets the program adjust the pick-list editor before it is shown.
     std::function<void(TDataGrid &sender, TI_InplaceComboEdit &editor, int col, int row)>
         OnBeforeComboEditorSettings;
+    // Whether a cell of a row marked "t" is shown through its column's display mask.
+    std::function<void(int col, int row, bool &force)> OnForceFormatThisCell;
     void BeforeSetCell(int col, int row, std::string &value) override;
     void DoAfterCellEdit(int col, int row, bool equal, const std::string &fieldName) override;
     void DoAfterCellWrite(int col, int row, const std::string &fieldName) override;
     std::string GetEditMask(int col, int row) override;
 
+    // ---- painting
+    // Odd data rows, the frame of a cell with text, the navy of row codes and clip markers.
+    static constexpr platform::TColor kOddRowColor = 0xEAFBFD;
+    static constexpr platform::TColor kCellFrameColor = 0xF3F1F2;
+    static constexpr platform::TColor kTitleFrameColor = 0x808080;
+    static constexpr platform::TColor kNavy = 0x800000;
+    // A second line shows this many characters of the long text at most.
+    static constexpr std::size_t kSecondLineChars = 500;
+    // The glyph in the marker of a second line that is cut off.
+    const QImage &ClipGlyph() const { return m_clipGlyph; }
+    // The text a cell shows: the stored text, or formatted by its column's display mask.
+    std::string DisplayText(int col, int row);
+    // Whether the last paint cut the row's second line at MaxSecondHeight.
+    bool SecondLineClipped(int row) const;
+    // The title of a column in its title font on the fixed colour.
+    void
+    DrawColumnDragImage(platform::Canvas &canvas, int col, const platform::Rect &rect) override;
+    // "Pos." with the row's position and its description, or "Verschieben..".
+    void DrawRowDragImage(platform::Canvas &canvas, int row, const platform::Rect &rect) override;
+
 protected:
+    void Paint(platform::Canvas &canvas, const platform::Rect &update) override;
+    void DrawCell(platform::Canvas &canvas,
+                  int col,
+                  int row,
+                  const platform::Rect &rect,
+                  GridDrawState state) override;
+    void DrawRowOverlay(platform::Canvas &canvas,
+                        int row,
+                        int top,
+                        const platform::Rect &update) override;
     TDataGrid(QWidget *parent, const ColumnsFactory &createColumns);
     void SizeChanged(int oldColCount, int oldRowCount) override;
     void ColumnMoved(int from, int to) override;
@@ -133,6 +165,21 @@ private:
                          bool marked);
     friend class DataGrid::TColumn;
     void syncColumns();
+    // The text of the row's drag picture.
+    std::string RowDragText(int row);
+    void drawTitleCell(platform::Canvas &canvas, int col, int row, const platform::Rect &rect);
+    void drawRowCode(platform::Canvas &canvas, int row, const platform::Rect &rect);
+    void drawDataCell(platform::Canvas &canvas,
+                      int col,
+                      int row,
+                      const platform::Rect &rect,
+                      GridDrawState state);
+    // The height the row's second line asks for (0: none, the row keeps its height).
+    int secondLineHeight(platform::Canvas &canvas, int row, bool &clipped);
+    // Fits the heights of the rows on screen to their second lines; true when one changed.
+    bool fitSecondLineHeights(platform::Canvas &canvas);
+    // The width of the second line from its first to its last column.
+    int secondLineWidth() const;
     // The field name of a column for the cell events ("" for column 0 and while updating).
     std::string eventFieldName(int col, const std::string &given);
 
@@ -148,6 +195,9 @@ private:
     bool m_paintingOff = false;
     int m_syncLevel = 0;
     bool m_destroying = false;
+    QImage m_clipGlyph;
+    // The rows on screen whose second line the last paint cut off.
+    std::vector<int> m_clippedRows;
 };
 
 } // namespace widgets

@@ -230,6 +230,26 @@ void T_CustomGrid::RowHeightsChanged()
     if (m_constructed && OnUserHeigth)
         OnUserHeigth(*this);
     VclGridWidget::RowHeightsChanged();
+    // Rows above the editor's may have grown: it moves along with its cell.
+    if (m_editorActive && m_activeEditor && !m_hidingEditor)
+        followEditorCell();
+}
+
+void T_CustomGrid::followEditorCell()
+{
+    const Rect cell = CellRect(CurrentCol(), CurrentRow());
+    if (cell.IsEmpty())
+        return;
+    QRect rect(QPoint(cell.Left, cell.Top), QPoint(cell.Right - 1, cell.Bottom - 1));
+    if (m_editorOnSecondLine) {
+        const QRect second = SecondLineRect(CurrentRow(), true);
+        if (!second.isEmpty())
+            rect = second;
+    } else {
+        rect.setHeight(DefaultRowHeight());
+    }
+    if (m_activeEditor->geometry() != rect)
+        m_activeEditor->setGeometry(rect);
 }
 
 void T_CustomGrid::ColWidthsChanged()
@@ -436,8 +456,8 @@ void T_CustomGrid::PlaceEditor(QWidget *editor, bool onSecondLine, int row, bool
         // The text starts right of the long-text mark.
         m_secondEdit->SetMarkWidth(LongTextMarkWidth());
     } else if (auto *edit = qobject_cast<TI_CustomEdit *>(editor)) {
-        // The text rectangle: 2 pixels in from the left and the top.
-        edit->setTextMargins(2, 0, 2, 0);
+        // The text rectangle leaves the editor's button free.
+        edit->UpdateEditRect();
         edit->CaretToEnd();
     }
     if (redraw || !wasVisible)
@@ -904,6 +924,23 @@ void T_CustomGrid::VerticalScrollAction(int action, int position)
 }
 
 // ---- painting
+
+void T_CustomGrid::DrawSizingLine(platform::Canvas &canvas, bool column, int pos)
+{
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    canvas.pen().Color = kSizingLineColor;
+    canvas.pen().Style = platform::PenStyle::Dot;
+    canvas.pen().Width = 1;
+    if (column) {
+        canvas.MoveTo(pos, 0);
+        canvas.LineTo(pos, height);
+    } else {
+        canvas.MoveTo(0, pos);
+        canvas.LineTo(width, pos);
+    }
+    canvas.pen().Style = platform::PenStyle::Solid;
+}
 
 void T_CustomGrid::PaintCellBackground(platform::Canvas &canvas,
                                        const Rect &rect,

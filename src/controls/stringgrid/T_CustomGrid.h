@@ -166,6 +166,8 @@ public:
     virtual void ShowLongTextPreview();
     // The width of the current row's long-text mark; 0 when it shows none.
     virtual int LongTextMarkWidth() { return 0; }
+    // Paints the current row's long-text mark into a rectangle (the memo's left edge).
+    virtual void PaintLongTextMark(platform::Canvas &, const platform::Rect &) {}
     // A pointer over a row's mark starts the hover wait; true when it is over one.
     bool ArmLongTextHover(QWidget *control, int x, int y, int hoverTime);
     int HoverRow() const { return m_hoverRow; }
@@ -218,6 +220,8 @@ public:
 
     // Below this many pixels on average the columns right of a widened one refuse to give.
     static constexpr int kMinAverageWidth = 15;
+    // Navy, the colour of the line that shows where a sized column or row will end.
+    static constexpr platform::TColor kSizingLineColor = 0x800000;
 
     // ---- the component stream's "ColWidths" and "RowHeights" (written only when set)
     std::vector<platform::ComponentProperty> SizeProperties() const;
@@ -301,6 +305,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
+    // A dotted navy line, as the string grids have always shown the sizing.
+    void DrawSizingLine(platform::Canvas &canvas, bool column, int pos) override;
+
     // The background of a cell as the default drawing gives it: fixed colour, highlight for
     // the selection, else the grid colour; the canvas font takes the matching text colour.
     void
@@ -329,6 +336,8 @@ private:
     static int followMove(int index, int from, int to);
     // The release of a column sizing: the width, the narrow-neighbours refusal, the fit.
     void endColumnSizing(QPoint pt);
+    // Lays the shown editor over its cell again after the rows moved under it.
+    void followEditorCell();
     int thumbRange() const;
     void applyThumb(int position);
     bool rightToLeft() const { return layoutDirection() == Qt::RightToLeft; }

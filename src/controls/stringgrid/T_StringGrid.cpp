@@ -394,13 +394,18 @@ void T_StringGrid::OpenLongTextEditor()
     }
 }
 
-bool T_StringGrid::CurrentRowHasMark()
+bool T_StringGrid::RowHasMark(int row)
 {
-    const int row = CurrentRow();
     if (!LongTextMarker || row < 0 || row >= RowCount())
         return false;
     auto *longText = dynamic_cast<TLongTextObject2 *>(GetCellObject(0, row));
     return longText && longText->Data().HasData();
+}
+
+void T_StringGrid::PaintLongTextMark(platform::Canvas &canvas, const platform::Rect &rect)
+{
+    if (CurrentRowHasMark())
+        LongTextMarker->Paint(canvas, rect.Left, rect.Top, rect.Right, rect.Bottom);
 }
 
 int T_StringGrid::HitTestLongTextMark(int x, int y)

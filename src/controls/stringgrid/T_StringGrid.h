@@ -107,8 +107,10 @@ public:
     int HitTestLongTextMark(int x, int y) override;
     // The preview of the hovered row's long text.
     void ShowLongTextPreview() override;
-    // Whether the current row's long-text mark is shown (a marker and data with a document).
-    bool CurrentRowHasMark();
+    // Whether the row's long-text mark is shown (a marker and data with a document).
+    bool RowHasMark(int row);
+    bool CurrentRowHasMark() { return RowHasMark(CurrentRow()); }
+    void PaintLongTextMark(platform::Canvas &canvas, const platform::Rect &rect) override;
     int LongTextMarkWidth() override { return CurrentRowHasMark() ? LongTextMarker->Width() : 0; }
 
 protected:

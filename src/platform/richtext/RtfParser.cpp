@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace platform::rtf {
@@ -11,6 +12,14 @@ namespace {
 
 constexpr std::size_t maxInstruction = 4096;
 constexpr std::size_t maxFontName = 256;
+
+// The bytes that end a run of plain text.
+constexpr std::array<bool, 256> endsText = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : {'{', '}', '\\', '\r', '\n'})
+        t[c] = true;
+    return t;
+}();
 
 } // namespace
 
@@ -173,10 +182,23 @@ void Parser::addBytes(std::string_view bytes)
             return;
         }
     }
-    QString text;
-    text.reserve(qsizetype(bytes.size()));
-    for (const char b : bytes)
-        text += QChar(char16_t(Cp1252::toUnicode(static_cast<unsigned char>(b))));
+    const auto decode = [bytes](QChar *out) {
+        for (const char b : bytes) {
+            const auto byte = static_cast<unsigned char>(b);
+            // Only 0x80..0x9F differ from Latin-1.
+            *out++ = QChar(byte < 0x80 || byte >= 0xA0 ? char16_t(byte)
+                                                       : char16_t(Cp1252::toUnicode(byte)));
+        }
+    };
+    if (textDest()) {
+        // Straight into the run being collected: text is most of what a document holds.
+        const qsizetype at = m_pending.size();
+        m_pending.resize(at + qsizetype(bytes.size()));
+        decode(m_pending.data() + at);
+        return;
+    }
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    decode(text.data());
     addText(text);
 }
 
@@ -222,18 +244,16 @@ void Parser::flush()
     if (m_pending.isEmpty())
         return;
     m_builder.text(m_pending, state().chr, state().par);
-    m_pending.clear();
+    // Keeps the buffer for the next run.
+    m_pending.resize(0);
 }
 
 void Parser::textRun()
 {
     const std::size_t start = m_pos;
-    while (m_pos < m_data.size()) {
-        const char c = m_data[m_pos];
-        if (c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n')
-            break;
+    const auto *data = reinterpret_cast<const unsigned char *>(m_data.data());
+    while (m_pos < m_data.size() && !endsText[data[m_pos]])
         ++m_pos;
-    }
     std::string_view run = m_data.substr(start, m_pos - start);
     if (m_skip > 0) {
         const std::size_t skipped = std::min<std::size_t>(std::size_t(m_skip), run.size());
@@ -247,7 +267,36 @@ void Parser::textRun()
 void Parser::pictureHex()
 {
     Picture &p = m_picture;
-    while (m_pos < m_data.size()) {
+    const std::size_t end = m_data.size();
+    // Room for all the hex that remains (no more than the cap), so the bytes are not copied
+    // as they grow; pages nothing is written to cost nothing.
+    if (p.bytes.empty())
+        p.bytes.reserve(std::min((end - m_pos) / 2, m_limits.maxPictureBytes));
+    while (m_pos < end) {
+        // The bulk of picture data: pairs of digits without blanks between them, written in
+        // chunks straight into the bytes, which are cut back to what was decoded.
+        while (p.nibble < 0 && p.bytes.size() < m_limits.maxPictureBytes && m_pos + 1 < end) {
+            const std::size_t had = p.bytes.size();
+            const std::size_t chunk
+                = std::min({std::size_t{4096}, m_limits.maxPictureBytes - had, (end - m_pos) / 2});
+            p.bytes.resize(had + chunk);
+            char *out = p.bytes.data() + had;
+            const auto *in = reinterpret_cast<const unsigned char *>(m_data.data() + m_pos);
+            std::size_t done = 0;
+            for (; done < chunk; ++done) {
+                const int high = hexDigit(in[2 * done]);
+                const int low = hexDigit(in[2 * done + 1]);
+                if ((high | low) < 0)
+                    break;
+                out[done] = static_cast<char>((high << 4) | low);
+            }
+            p.bytes.resize(had + done);
+            m_pos += 2 * done;
+            if (done < chunk)
+                break;
+        }
+        if (m_pos >= end)
+            return;
         const auto c = static_cast<unsigned char>(m_data[m_pos]);
         const int v = hexDigit(c);
         if (v < 0) {

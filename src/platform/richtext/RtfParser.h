@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <array>
 #include <map>
 #include <string>
 #include <string_view>
@@ -140,8 +141,23 @@ Word wordOf(std::string_view name);
 bool listStyleOf(int nfc, QTextListFormat::Style &style);
 // The Windows code page of a font's \fcharset, 0 for the document's own.
 int charsetCodePage(int charset);
-// The value of a hex digit, -1 for another byte.
-int hexDigit(unsigned char c);
+// The value of each byte as a hex digit, -1 for other bytes.
+inline constexpr std::array<signed char, 256> hexValues = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    for (int c = 0; c < 10; ++c)
+        t['0' + c] = static_cast<signed char>(c);
+    for (int c = 0; c < 6; ++c) {
+        t['a' + c] = static_cast<signed char>(10 + c);
+        t['A' + c] = static_cast<signed char>(10 + c);
+    }
+    return t;
+}();
+// The value of a hex digit, -1 for another byte; inline, as picture data is mostly digits.
+inline int hexDigit(unsigned char c)
+{
+    return hexValues[c];
+}
 // The link target of a field instruction (HYPERLINK "url" or \l "place"), empty for other
 // fields.
 QString hyperlinkTarget(std::string_view instruction);

@@ -155,27 +155,7 @@ const std::unordered_map<std::string_view, Word> &words()
 constexpr int maxTwips = 31680;
 constexpr int maxColumns = 64;
 
-std::array<signed char, 256> makeHexTable()
-{
-    std::array<signed char, 256> t{};
-    t.fill(-1);
-    for (int c = 0; c < 10; ++c)
-        t['0' + c] = static_cast<signed char>(c);
-    for (int c = 0; c < 6; ++c) {
-        t['a' + c] = static_cast<signed char>(10 + c);
-        t['A' + c] = static_cast<signed char>(10 + c);
-    }
-    return t;
-}
-
-const std::array<signed char, 256> hexValue = makeHexTable();
-
 } // namespace
-
-int hexDigit(unsigned char c)
-{
-    return hexValue[c];
-}
 
 int charsetCodePage(int charset)
 {

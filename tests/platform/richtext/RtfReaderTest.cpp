@@ -1,7 +1,10 @@
 #include "platform/richtext/RtfReader.h"
 
 #include "richtext/RtfTestSupport.h"
+#include "support/CaseNames.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -11,6 +14,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -274,5 +279,95 @@ TEST(RtfReaderTest, PlainTextJoinsParagraphsWithCrLfAndCellsWithTab)
               "ller \x80 \x80 \x80x");
     EXPECT_EQ(platform::RtfToPlainText("not rtf"), "");
 }
+
+// A picture of noise with alpha: its PNG is larger than its pixels and spans several kilobytes.
+struct NoisePicture
+{
+    QImage image;
+    std::string hex;
+};
+
+const NoisePicture &noisePicture()
+{
+    static const NoisePicture picture = [] {
+        NoisePicture out{QImage(48, 48, QImage::Format_ARGB32), {}};
+        std::mt19937 rng(7);
+        for (int y = 0; y < out.image.height(); ++y)
+            for (int x = 0; x < out.image.width(); ++x)
+                out.image.setPixel(x, y, rng());
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        out.image.save(&buffer, "PNG");
+        out.hex = png.toHex().toStdString();
+        return out;
+    }();
+    return picture;
+}
+
+// The hex as writers lay it out: in lines, with blanks, in capitals.
+std::string laidOut(const std::string &hex, std::size_t every, const char *gap, bool capitals)
+{
+    std::string out;
+    for (std::size_t at = 0; at < hex.size(); ++at) {
+        if (every > 0 && at > 0 && at % every == 0)
+            out += gap;
+        out += capitals ? char(std::toupper(static_cast<unsigned char>(hex[at]))) : hex[at];
+    }
+    return out;
+}
+
+struct PictureDataCase
+{
+    const char *name;
+    std::size_t every;
+    const char *gap;
+    bool capitals;
+    // The cap on picture bytes against the PNG's size; the picture is kept up to it.
+    int capOverSize;
+};
+
+class PictureDataTest : public testing::TestWithParam<PictureDataCase>
+{
+};
+
+TEST_P(PictureDataTest, PictureBytesDecodeWhateverTheirLayoutUpToTheCap)
+{
+    const PictureDataCase &c = GetParam();
+    const NoisePicture &noise = noisePicture();
+    platform::RtfReadLimits limits;
+    const std::size_t pngBytes = noise.hex.size() / 2;
+    ASSERT_GT(std::size_t(noise.image.sizeInBytes()), std::size_t(0));
+    ASSERT_GT(pngBytes, std::size_t(noise.image.sizeInBytes()));
+    limits.maxPictureBytes = std::size_t(std::int64_t(pngBytes) + c.capOverSize);
+    const std::string rtf = "{\\rtf1 a{\\pict\\pngblip\r\n"
+                            + laidOut(noise.hex, c.every, c.gap, c.capitals) + "\r\n}b}";
+    const auto document = platform::ReadRtfDocument(rtf, limits);
+    if (c.capOverSize < 0) {
+        EXPECT_EQ(document->toPlainText(), QStringLiteral("ab"));
+        return;
+    }
+    ASSERT_EQ(document->toPlainText(),
+              QStringLiteral("a") + QChar::ObjectReplacementCharacter + "b");
+    QTextCursor at(document.get());
+    at.setPosition(2);
+    ASSERT_TRUE(at.charFormat().isImageFormat());
+    const QImage pixels
+        = document
+              ->resource(QTextDocument::ImageResource, QUrl(at.charFormat().toImageFormat().name()))
+              .value<QImage>();
+    EXPECT_EQ(pixels.convertToFormat(QImage::Format_ARGB32), noise.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts,
+    PictureDataTest,
+    testing::Values(PictureDataCase{"one line", 0, "", false, 1 << 20},
+                    PictureDataCase{"lines of 128 digits", 128, "\r\n", false, 1 << 20},
+                    PictureDataCase{"lines breaking bytes apart", 127, "\r\n", false, 1 << 20},
+                    PictureDataCase{"capitals and blanks", 5, " \t", true, 1 << 20},
+                    PictureDataCase{"exactly at the cap", 128, "\n", false, 0},
+                    PictureDataCase{"one byte over the cap", 128, "\n", false, -1}),
+    testsupport::namedBy(&PictureDataCase::name));
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/WidgetEvents.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
@@ -243,6 +244,98 @@ TEST_F(EditorFixture, APickListChoosesTheItemThatContainsTheTypedLetter)
     EXPECT_EQ(combo->Text(), "Xyz");
     EXPECT_EQ(grid.GetCellText(kKind, 1), "Xyz");
 }
+
+TEST_F(EditorFixture, EnterInAnOpenPickListTakesTheChoiceAndMovesOn)
+{
+    goTo(kKind, 1);
+    auto *combo = qobject_cast<TI_InplaceComboEdit *>(grid.ActiveEditor());
+    ASSERT_NE(combo, nullptr);
+    combo->PressDropDown();
+    ASSERT_TRUE(combo->IsPopupShown());
+    ASSERT_NE(combo->ListBox(), nullptr);
+    combo->ListBox()->setCurrentRow(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(combo, &enter);
+    QApplication::processEvents();
+    EXPECT_FALSE(combo->IsPopupShown());
+    EXPECT_EQ(grid.GetCellText(kKind, 1), "Xyz");
+    EXPECT_EQ(grid.CurrentCol(), kAccount) << "the grid moved on to the next column";
+}
+
+struct ClipboardCase
+{
+    std::string name;
+    bool editable;
+    bool gridReadOnly;
+    bool changes;
+};
+
+class PickListClipboard : public EditorFixture, public ::testing::WithParamInterface<ClipboardCase>
+{
+};
+
+TEST_P(PickListClipboard, CutAndPasteOnlyInAnEditableList)
+{
+    const ClipboardCase &c = GetParam();
+    grid.Columns().GetColumn(kKind).SetButtonExists(!c.editable);
+    grid.SetCellText(kKind, 1, "Abc");
+    if (c.gridReadOnly)
+        grid.SetGridReadOnly(true);
+    goTo(kKind, 1);
+    auto *combo = qobject_cast<TI_InplaceComboEdit *>(grid.ActiveEditor());
+    ASSERT_NE(combo, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("Xyz"));
+    combo->selectAll();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(combo, &paste);
+    EXPECT_EQ(combo->Text(), c.changes ? "Xyz" : "Abc");
+    combo->selectAll();
+    QKeyEvent cut(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+    QApplication::sendEvent(combo, &cut);
+    EXPECT_EQ(combo->Text().empty(), c.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         PickListClipboard,
+                         ::testing::Values(ClipboardCase{"editable", true, false, true},
+                                           ClipboardCase{"choice only", false, false, false},
+                                           ClipboardCase{"read only grid", true, true, false}),
+                         namedBy(&ClipboardCase::name));
+
+struct MarginCase
+{
+    std::string name;
+    int col;
+    bool button;
+};
+
+class EditorTextRect : public EditorFixture, public ::testing::WithParamInterface<MarginCase>
+{
+};
+
+TEST_P(EditorTextRect, KeepsTwoPixelsInAndTheButtonFree)
+{
+    const MarginCase &c = GetParam();
+    goTo(c.col, 1);
+    auto *edit = qobject_cast<TI_CustomChoiceEdit *>(grid.ActiveEditor());
+    ASSERT_NE(edit, nullptr);
+    const QMargins margins = edit->textMargins();
+    EXPECT_EQ(margins.left(), 2);
+    EXPECT_EQ(margins.top(), 2);
+    ASSERT_EQ(edit->Button() != nullptr, c.button);
+    if (c.button)
+        EXPECT_LE(edit->width() - margins.right(), edit->Button()->Left())
+            << "text under the button";
+    else
+        EXPECT_EQ(margins.right(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         EditorTextRect,
+                         ::testing::Values(MarginCase{"text", kName, false},
+                                           MarginCase{"lookup", kAccount, true},
+                                           MarginCase{"pick list", kKind, true}),
+                         namedBy(&MarginCase::name));
 
 TEST_F(EditorFixture, TheLookupEditorsF2PostsTheLookupWithTheAppendCallback)
 {
@@ -508,7 +601,7 @@ class MarkDouble final : public TLongTextMarker
 {
 public:
     int Width() const override { return 12; }
-    void Paint(void *, int, int, int, int) override {}
+    void Paint(platform::Canvas &, int, int, int, int) override {}
 };
 
 TEST_F(SecondLineFixture, F4OpensTheLongTextEditorWithTheGridsArguments)

@@ -51,7 +51,10 @@ protected:
 TEST_F(MoveGrid, DraggingTheThirdRowToTheTopCarriesItsTextsHeightAndLongText)
 {
     grid.SetCellText(-2, 3, "Langtext drei");
-    grid.setRowHeights(3, 40);
+    // The row takes the height its second line asks for when it is painted.
+    grid.renderToImage();
+    const int height = grid.RowHeights(3);
+    ASSERT_GT(height, grid.DefaultRowHeight());
     press(centre(0, 3));
     ASSERT_EQ(grid.MoveKind(), 1);
     ASSERT_NE(grid.DragImages(), nullptr);
@@ -64,7 +67,7 @@ TEST_F(MoveGrid, DraggingTheThirdRowToTheTopCarriesItsTextsHeightAndLongText)
     EXPECT_EQ(grid.GetCellText(2, 1), "2/3");
     EXPECT_EQ(grid.GetCellText(2, 2), "2/1");
     EXPECT_EQ(grid.GetCellText(2, 3), "2/2");
-    EXPECT_EQ(grid.RowHeights(1), 40);
+    EXPECT_EQ(grid.RowHeights(1), height);
     EXPECT_EQ(grid.GetCellText(-2, 1), "Langtext drei");
     EXPECT_EQ(grid.GetCellText(-2, 3), "");
     EXPECT_EQ(grid.CurrentRow(), 1) << "the current cell follows the moved row";

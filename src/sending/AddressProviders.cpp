@@ -1,0 +1,278 @@
+#include "sending/AddressProviders.h"
+
+#include "core/FastIniFile.h"
+#include "core/FileAccess.h"
+#include "core/FileLinks.h"
+#include "core/ProgramFolders.h"
+#include "core/SetupFolders.h"
+#include "core/TextUtils.h"
+#include "core/UiServices.h"
+#include "core/UserMode.h"
+#include "platform/Cp1252.h"
+#include "platform/PathNames.h"
+#include "platform/Process.h"
+#include "sending/Logging.h"
+#include "ui/Monitors.h"
+
+#include <exception>
+
+namespace office {
+
+namespace {
+
+constexpr const char *kProviderFolder = "ExternAdressProviderPlugin/";
+constexpr const char *kDirLinkFolder = "Adress.Plugin.DirLnk/";
+constexpr const char *kFormatDirKey = "Adress.Plugin.DirLnk.FormatDir";
+constexpr const char *kDefaultFormatDir = "[FULLDBPATH]Dokumente\\[KNR]";
+// The build the suite's providers are told they are started by.
+constexpr const char *kBuildText = "12287";
+
+std::string withoutChars(std::string_view text, std::string_view chars)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        if (chars.find(c) == std::string_view::npos)
+            result += c;
+    return result;
+}
+
+bool isKX7Name(std::string_view path)
+{
+    const std::string name = platform::Cp1252::upper(platform::ExtractFileName(path));
+    return name == "KX7.EXE" || name == "KX7";
+}
+
+// Blanks are the only form of an empty value the providers read.
+std::string argument(std::string value)
+{
+    return value.empty() ? std::string(" ") : value;
+}
+
+// The file of that name in the folder, its letter case as the folder has it: descriptions name
+// programs the way the suite spells them ("KX7.EXE"). Empty when there is none.
+std::string fileInFolder(const std::string &folder, const std::string &fileName)
+{
+    if (core::FileExists(folder + fileName))
+        return folder + fileName;
+    if (fileName.find_first_of("*?") != std::string::npos)
+        return {};
+    std::vector<std::string> found;
+    core::ListFiles(folder + fileName, found, false, folder);
+    return found.empty() ? std::string() : found.front();
+}
+
+} // namespace
+
+void ClearKX7Parameter(TKX7Parameter &parameter)
+{
+    parameter = TKX7Parameter{};
+}
+
+std::string AddressProviderFolder()
+{
+    const std::string folder = core::ProgramFolder() + kProviderFolder;
+    if (!core::ForceFolder(folder))
+        qCWarning(lcOffice) << "address provider folder" << platform::Cp1252::toQString(folder)
+                            << "cannot be created";
+    return folder;
+}
+
+std::string ResolvePluginPath(std::string_view name)
+{
+    const std::string fileName = platform::ExtractFileName(platform::ToSlashes(name));
+    if (fileName.empty())
+        return std::string(name);
+    std::string path = fileInFolder(core::ProgramFolder(), fileName);
+    if (path.empty())
+        path = fileInFolder(AddressProviderFolder(), fileName);
+    return path.empty() ? std::string(name) : path;
+}
+
+void LoadAddressProviders(std::vector<TAddressProviderEntry> &list)
+{
+    list.clear();
+    try {
+        std::vector<std::string> files;
+        const std::string folder = AddressProviderFolder();
+        core::ListFiles(folder + "*.INI", files, false, folder);
+        for (const std::string &file : files) {
+            try {
+                core::TFastIniFile ini(file);
+                TAddressProviderEntry entry;
+                entry.Item.Caption = ini.ReadString("GLOBAL", "Caption", "-");
+                entry.Path = ResolvePluginPath(ini.ReadString("GLOBAL", "DLL", ""));
+                entry.Item.Parameters = ini.ReadString("GLOBAL", "Parameters", "");
+                if (!entry.Path.empty() && core::FileExists(entry.Path))
+                    list.push_back(std::move(entry));
+            } catch (const std::exception &e) {
+                qCWarning(lcOffice)
+                    << "address provider description" << platform::Cp1252::toQString(file)
+                    << "left out:" << platform::exceptionText(e);
+            }
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcOffice) << "address providers not listed:" << platform::exceptionText(e);
+    }
+}
+
+std::string FindKX7Program()
+{
+    std::vector<TAddressProviderEntry> providers;
+    LoadAddressProviders(providers);
+    for (const TAddressProviderEntry &entry : providers)
+        if (isKX7Name(entry.Path))
+            return entry.Path;
+    return {};
+}
+
+bool IsKX7Available()
+{
+    return !FindKX7Program().empty();
+}
+
+std::vector<std::string> AddressProviderArguments(const TStartParameter &parameter)
+{
+    QWidget *mainForm = widgets::MainForm();
+    const int monitor = mainForm ? widgets::MonitorIndexOfForm(mainForm) : -1;
+    return {argument(parameter.ConnectPath),
+            argument(std::to_string(core::Servertype().ServerType)),
+            argument(kBuildText),
+            argument({}),
+            argument(std::to_string(parameter.AdressId)),
+            argument(parameter.Name),
+            argument(std::to_string(parameter.Value1)),
+            argument(std::to_string(parameter.Value2)),
+            argument(parameter.CustomerNumber),
+            argument(std::to_string(parameter.Key)),
+            argument(parameter.Folder),
+            argument(std::to_string(monitor))};
+}
+
+bool RunAddressProvider(std::string_view programPath, const TStartParameter &parameter)
+{
+    std::vector<std::string> argv{ResolvePluginPath(programPath)};
+    for (std::string &arg : AddressProviderArguments(parameter))
+        argv.push_back(std::move(arg));
+    int error = 0;
+    const int pid = platform::spawnProcess(argv, &error);
+    if (pid <= 0) {
+        qCWarning(lcOffice) << "address provider" << platform::Cp1252::toQString(argv.front())
+                            << "did not start, errno" << error;
+        return false;
+    }
+    platform::detachProcess(pid);
+    return true;
+}
+
+std::string OrderDocumentFolder(std::string_view connectPath, std::string_view orderNumber)
+{
+    return platform::AddTrailingBackslash(connectPath) + "Dokumente Auftr\xE4ge/"
+           + std::string(orderNumber) + "/";
+}
+
+void OpenOrderDocumentFolder(std::string_view connectPath,
+                             std::string_view orderNumber,
+                             std::string_view orderText,
+                             std::uint32_t key)
+{
+    const std::string program = FindKX7Program();
+    if (program.empty())
+        return;
+    TStartParameter parameter;
+    parameter.ConnectPath = connectPath;
+    parameter.Name = orderText;
+    parameter.Key = key;
+    parameter.Folder = OrderDocumentFolder(connectPath, orderNumber);
+    if (!parameter.Folder.empty())
+        RunAddressProvider(program, parameter);
+}
+
+std::string OrderLinksFile(std::string_view orderNumber)
+{
+    return core::TempFolder() + std::to_string(core::ElfHashText(orderNumber)) + ".INTERN";
+}
+
+void WriteOrderLinks(std::string_view text, std::string_view orderNumber)
+{
+    if (orderNumber.empty())
+        return;
+    try {
+        std::vector<std::string> links;
+        core::ExtractFileLinks(text, links, {});
+        core::SaveStringsToFileRetry(links, OrderLinksFile(orderNumber));
+    } catch (const std::exception &e) {
+        // The links only spare the user collecting the files in the document manager.
+        qCWarning(lcOffice) << "file links of order" << platform::Cp1252::toQString(orderNumber)
+                            << "not written:" << platform::exceptionText(e);
+    }
+}
+
+std::string CustomerFolder(std::string_view connectPath,
+                           std::string_view customerNumber,
+                           std::string_view postcode,
+                           std::string_view place,
+                           std::string_view company,
+                           std::string_view surname)
+{
+    const std::string fullPath = platform::AddTrailingBackslash(connectPath);
+    std::string_view withoutDrive = fullPath;
+    if (withoutDrive.size() >= 2 && withoutDrive[1] == ':')
+        withoutDrive.remove_prefix(2);
+    const std::string shortPath = withoutChars(withoutDrive, ":\\/");
+
+    const std::string settingsFolder = core::ProgramFolder() + kDirLinkFolder;
+    core::ForceFolder(settingsFolder);
+    const std::string pattern
+        = core::UserModeReadString(kFormatDirKey, kDefaultFormatDir, settingsFolder, true);
+
+    // A "/" of the pattern or of an address value would make a folder level of its own; the
+    // database paths keep theirs.
+    std::string folder = withoutChars(pattern, "/");
+    core::ReplaceAllText(folder, "[KNR]", withoutChars(customerNumber, "/"));
+    core::ReplaceAllText(folder, "[PLZ]", withoutChars(postcode, "/"));
+    core::ReplaceAllText(folder, "[ORT]", withoutChars(place, "/"));
+    core::ReplaceAllText(folder, "[FIRMA]", withoutChars(company, "/"));
+    core::ReplaceAllText(folder, "[NAME]", withoutChars(surname, "/"));
+    core::ReplaceAllText(folder, "[DBPATH]", shortPath);
+    core::ReplaceAllText(folder, "[FULLDBPATH]", fullPath);
+    folder = platform::ToSlashes(folder);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+void OpenCustomerFolder(std::string_view connectPath,
+                        std::int32_t adressId,
+                        std::string_view customerNumber,
+                        std::string_view postcode,
+                        std::string_view place,
+                        std::string_view company,
+                        std::string_view surname,
+                        std::uint32_t key)
+{
+    const std::string program = FindKX7Program();
+    if (program.empty())
+        return;
+    if (customerNumber.empty()) {
+        core::ShowInfoBox("Ohne Kundennummer Verzeichnis nicht m\xF6glich.");
+        return;
+    }
+    TStartParameter parameter;
+    parameter.ConnectPath = connectPath;
+    parameter.Name = core::Trim(std::string(company) + " " + std::string(surname));
+    for (char &c : parameter.Name)
+        if (c == '\xAC' || c == '\xB6')
+            c = ' ';
+    parameter.AdressId = adressId;
+    parameter.CustomerNumber = customerNumber;
+    parameter.Key = key;
+    parameter.Folder
+        = CustomerFolder(connectPath, customerNumber, postcode, place, company, surname);
+    if (!core::DirectoryExistsEx(parameter.Folder) && !core::ForceFolder(parameter.Folder))
+        qCWarning(lcOffice) << "customer folder" << platform::Cp1252::toQString(parameter.Folder)
+                            << "cannot be created";
+    RunAddressProvider(program, parameter);
+}
+
+} // namespace office
