@@ -17,7 +17,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
@@ -125,8 +124,7 @@ void BM_CsvExport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// Both write and sync to a disk that other work shares: the repetitions of the two run in
-// mixed order, so that a busy spell of the disk falls on both and not on one of them.
+// Both write and sync to a disk that other work shares: more repetitions, run in mixed order.
 constexpr int kRepetitions = 9;
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
 BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
@@ -138,10 +136,6 @@ int main(int argc, char **argv)
     benchsupport::RatiosReporter reporter({
         {"CSV export / plain buffered loop (both fsync)", "BM_PlainLoop", "BM_CsvExport", 1.5},
     });
-    std::vector<char *> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data()); // a later option given by hand wins
-    int count = static_cast<int>(args.size());
-    return benchsupport::runWithRatio(
-        count, args.data(), [] { rows(); }, reporter);
+    return benchsupport::runInterleaved(
+        argc, argv, [] { rows(); }, reporter);
 }
