@@ -50,11 +50,17 @@ std::string bytesOf(const QByteArray &data)
     return std::string(data.constData(), std::size_t(data.size()));
 }
 
-ImportOptions optionsOf(RichEditor &editor)
+ImportOptions optionsOf(RichEditor &editor, int docFormat)
 {
     ImportOptions options;
     options.unicodeMode = editor.RTFReadUnicode;
-    options.readHyperlink = editor.OnReadHyperlink;
+    options.resizePictures = true;
+    if (editor.OnReadHyperlink)
+        options.readHyperlink = [&editor,
+                                 docFormat](const QString &target, int &styleNo, std::string &tag) {
+            std::string name;
+            editor.OnReadHyperlink(Cp1252::fromQString(target), {}, docFormat, styleNo, tag, name);
+        };
     options.importPicture = editor.OnImportPicture;
     options.baseTextStyle = editor.currentTextStyle();
     options.baseParaStyle = editor.currentParaStyle();
@@ -114,7 +120,7 @@ bool insertFile(RichEditor &editor, const QString &path)
     const std::string data = bytesOf(bytes);
     if (IsNativeFormat(data))
         return editor.insertNative(data);
-    const ImportOptions options = optionsOf(editor);
+    const ImportOptions options = optionsOf(editor, rvlfRTF);
     if (IsRtfText(data))
         return insertAtCaret(editor, [&](QTextCursor &c) {
             return InsertRtf(editor.richDocument(), c, data, options);
@@ -230,7 +236,8 @@ bool PasteFormat(RichEditor &editor, const QMimeData &data, ClipFormat format)
 {
     if (!CanPaste(data, format) || editor.isReadOnly())
         return false;
-    const ImportOptions options = optionsOf(editor);
+    const ImportOptions options
+        = optionsOf(editor, format == ClipFormat::Html ? rvlfHTML : rvlfRTF);
     switch (format) {
     case ClipFormat::Native:
         return editor.insertNative(UnpackNativeBlock(data.data(ClipMimeType(format))));

@@ -2,10 +2,9 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfReader.h"
-#include "platform/richtext/RtfWriter.h"
 
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -323,6 +322,8 @@ private:
             const QByteArray bytes = f.property(kRtfPictureBytes).toByteArray();
             info.Graphic.graphic
                 = bytes.isEmpty() ? Graphic::fromImage(image) : Graphic::fromDecoded(bytes, image);
+            if (m_options.resizePictures)
+                applyPictureResizer(info.Graphic.graphic);
             if (QSize(width, height) != image.size()) {
                 info.Width = width;
                 info.Height = height;
@@ -388,20 +389,6 @@ private:
     std::vector<std::tuple<QTextCharFormat, bool, int>> m_linkLooks;
 };
 
-QImage pictureImage(const PictureInfo &info)
-{
-    const Graphic *g = info.Graphic.graphic.get();
-    if (!g || !g->isValid())
-        return {};
-    if (g->kind() == GraphicKind::Bitmap)
-        return g->image();
-    QImage image(g->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.drawPicture(-g->picture().boundingRect().topLeft(), g->picture());
-    return image;
-}
-
 } // namespace
 
 void ImportDocument(RichDocument &target,
@@ -411,36 +398,6 @@ void ImportDocument(RichDocument &target,
 {
     Importer importer(target, source, options);
     importer.frame(writer, source.rootFrame()->begin(), options.continueParagraph);
-}
-
-QTextFormat ExportFormat(const QTextCharFormat &format)
-{
-    const int type = format.objectType();
-    if (type == richprops::LineObject)
-        return {};
-    if (type == richprops::PictureObject) {
-        const PictureInfo info = format.property(richprops::Picture).value<PictureInfo>();
-        const QImage image = pictureImage(info);
-        if (image.isNull())
-            return {};
-        QTextImageFormat f;
-        f.setProperty(kRtfPictureImage, image);
-        if (info.Graphic.graphic->kind() == GraphicKind::Bitmap)
-            f.setProperty(kRtfPictureBytes, info.Graphic.graphic->bytes());
-        f.setWidth(info.Width > 0 ? info.Width : image.width());
-        f.setHeight(info.Height > 0 ? info.Height : image.height());
-        if (format.boolProperty(richprops::Hot) && format.hasProperty(richprops::Tag)) {
-            f.setAnchor(true);
-            f.setAnchorHref(format.stringProperty(richprops::Tag));
-        }
-        return f;
-    }
-    if (format.isAnchor() && format.hasProperty(richprops::Tag)) {
-        QTextCharFormat link = format;
-        link.setAnchorHref(format.stringProperty(richprops::Tag));
-        return link;
-    }
-    return format;
 }
 
 } // namespace platform

@@ -39,6 +39,8 @@ struct ImportOptions
     // Pictures held by the source as image resources (RTF); otherwise each picture is a
     // reference that goes through `importPicture` (HTML).
     bool picturesInSource = true;
+    // Pictures held by the source pass the registered picture resizer (an editor's paste).
+    bool resizePictures = false;
     // The first paragraph of the source continues the one at the writer (an insertion).
     bool continueParagraph = false;
     ReadHyperlinkHandler readHyperlink;
@@ -53,10 +55,5 @@ void ImportDocument(RichDocument &target,
                     ItemWriter &writer,
                     const QTextDocument &source,
                     const ImportOptions &options = ImportOptions());
-
-// A run's format of a rich document as the RTF writer expects it: a picture as an image
-// with its original bytes, a link with its tag as target. Lines have no counterpart there and
-// give an invalid format (the run is left out).
-QTextFormat ExportFormat(const QTextCharFormat &format);
 
 } // namespace platform

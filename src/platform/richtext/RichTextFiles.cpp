@@ -209,7 +209,7 @@ bool InsertRtf(RichDocument &document,
 
 std::string SaveRtf(const RichDocument &document)
 {
-    return WriteRtf(document.textDocument(), ExportFormat);
+    return WriteRtf(document.textDocument());
 }
 
 LoadedFormat LoadAnyFormat(RichDocument &document,

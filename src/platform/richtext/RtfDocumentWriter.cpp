@@ -2,11 +2,14 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QPicture>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -74,10 +77,12 @@ class DocumentWriter final
 public:
     DocumentWriter(const QTextDocument &document,
                    const QTextDocument &resources,
-                   const RtfFormatTranslator *translate = nullptr)
+                   const RtfLinkHook &links,
+                   int positionOffset)
         : m_document(document)
         , m_resources(resources)
-        , m_translate(translate)
+        , m_links(links)
+        , m_positionOffset(positionOffset)
     {}
 
     std::string write();
@@ -92,14 +97,26 @@ private:
     void writeBlock(const QTextBlock &block, std::string &out, bool inTable);
     void writeFragment(const QTextFragment &fragment, std::string &out);
     void writePicture(const QTextImageFormat &f, std::string &out);
+    void writePictureItem(const QTextCharFormat &f, std::string &out);
+    void writeImage(const QImage &image,
+                    qreal width,
+                    qreal height,
+                    const QString &name,
+                    const QByteArray &original,
+                    std::string &out);
+    // The opening of a HYPERLINK field up to its result text.
+    std::string openLink(const QString &href, int position);
 
     const QTextDocument &m_document;
     const QTextDocument &m_resources;
-    const RtfFormatTranslator *m_translate;
     std::vector<QString> m_fonts;
     std::vector<QColor> m_colors;
     std::vector<const QTextList *> m_lists;
     std::string m_lastProps;
+    const RtfLinkHook &m_links;
+    // The source position of the written document's start (a selection's start).
+    int m_positionOffset = 0;
+    int m_position = 0;
 };
 
 int DocumentWriter::fontIndex(const QTextCharFormat &f)
@@ -161,20 +178,76 @@ std::string DocumentWriter::charProps(const QTextCharFormat &f)
 
 void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
 {
-    const QVariant resource
-        = f.hasProperty(kRtfPictureImage)
-              ? f.property(kRtfPictureImage)
-              : m_resources.resource(QTextDocument::ImageResource, QUrl(f.name()));
+    const QVariant resource = m_resources.resource(QTextDocument::ImageResource, QUrl(f.name()));
     QImage image = resource.value<QImage>();
     if (image.isNull())
         image = resource.value<QPixmap>().toImage();
-    // The bytes the picture came as, when it still is that picture: no encoding, no loss.
-    QByteArray png = f.property(kRtfPictureBytes).toByteArray();
+    writeImage(
+        image, f.width(), f.height(), f.name(), f.property(kRtfPictureBytes).toByteArray(), out);
+}
+
+void DocumentWriter::writePictureItem(const QTextCharFormat &f, std::string &out)
+{
+    const auto info = f.property(richprops::Picture).value<PictureInfo>();
+    const Graphic *g = info.Graphic.graphic.get();
+    QImage image;
+    if (g && g->isValid() && g->kind() == GraphicKind::Metafile) {
+        // RTF readers take PNG everywhere; a drawing goes as its picture at its own size.
+        const QRect own = g->picture().boundingRect();
+        image = QImage(own.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-own.topLeft());
+        painter.drawPicture(0, 0, g->picture());
+    } else if (g && g->isValid()) {
+        image = g->image();
+    }
+    const QByteArray original = g && g->kind() == GraphicKind::Bitmap ? g->bytes() : QByteArray();
+    const QString name = f.stringProperty(richprops::Name);
+    const QString href
+        = f.boolProperty(richprops::Hot) ? f.stringProperty(richprops::Tag) : QString();
+    if (href.isEmpty()) {
+        writeImage(image, info.Width, info.Height, name, original, out);
+        return;
+    }
+    const int position = m_position;
+    out += openLink(href, position);
+    writeImage(image, info.Width, info.Height, name, original, out);
+    out += "}}}";
+}
+
+std::string DocumentWriter::openLink(const QString &href, int position)
+{
+    QString target = href;
+    QString extras;
+    if (m_links)
+        m_links(position, target, extras);
+    target.replace(u'"', QLatin1String("%22"));
+    std::string out = "{\\field{\\*\\fldinst{HYPERLINK \"";
+    appendText(out, target);
+    out += '"';
+    if (!extras.isEmpty()) {
+        out += ' ';
+        appendText(out, extras);
+    }
+    out += "}}{\\fldrslt{";
+    return out;
+}
+
+void DocumentWriter::writeImage(const QImage &image,
+                                qreal width,
+                                qreal height,
+                                const QString &name,
+                                const QByteArray &original,
+                                std::string &out)
+{
+    // The bytes the picture came as, when they still are that picture: no encoding, no loss.
+    QByteArray png = original;
     QByteArray kind;
     if (!png.isEmpty() && !image.isNull()) {
-        QBuffer original(&png);
-        original.open(QIODevice::ReadOnly);
-        QImageReader reader(&original);
+        QBuffer bytes(&png);
+        bytes.open(QIODevice::ReadOnly);
+        QImageReader reader(&bytes);
         if (reader.size() == image.size())
             kind = reader.format();
     }
@@ -185,12 +258,12 @@ void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
         buffer.open(QIODevice::WriteOnly);
         if (image.isNull() || !image.save(&buffer, "PNG")) {
             qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:"
-                                  << f.name();
+                                  << name;
             return;
         }
     }
-    const qreal width = f.width() > 0 ? f.width() : image.width();
-    const qreal height = f.height() > 0 ? f.height() : image.height();
+    width = width > 0 ? width : image.width();
+    height = height > 0 ? height : image.height();
     out += kind == "jpeg" ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
     appendNumber(out, "\\picw", image.width());
     appendNumber(out, "\\pich", image.height());
@@ -207,26 +280,26 @@ void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
 
 void DocumentWriter::writeFragment(const QTextFragment &fragment, std::string &out)
 {
-    QTextCharFormat f = fragment.charFormat();
-    if (m_translate && *m_translate) {
-        const QTextFormat translated = (*m_translate)(f);
-        if (!translated.isValid())
-            return;
-        f = translated.toCharFormat();
-    }
+    const QTextCharFormat f = fragment.charFormat();
+    m_position = fragment.position() + m_positionOffset;
     if (f.isImageFormat()) {
         for (int i = 0; i < fragment.length(); ++i)
             writePicture(f.toImageFormat(), out);
         return;
     }
+    if (f.objectType() == richprops::PictureObject) {
+        for (int i = 0; i < fragment.length(); ++i, ++m_position)
+            writePictureItem(f, out);
+        return;
+    }
+    // RTF has no plain horizontal line; the line is left out rather than written as a
+    // stray object character.
+    if (f.objectType() == richprops::LineObject)
+        return;
     const std::string props = charProps(f);
     const QString href = f.isAnchor() ? f.anchorHref() : QString();
     if (!href.isEmpty()) {
-        out += "{\\field{\\*\\fldinst{HYPERLINK \"";
-        QString target = href;
-        target.replace(u'"', QLatin1String("%22"));
-        appendText(out, target);
-        out += "\"}}{\\fldrslt{" + props;
+        out += openLink(href, m_position) + props;
         appendText(out, fragment.text());
         out += "}}}";
         return;
@@ -365,7 +438,11 @@ std::string DocumentWriter::write()
         std::string overrides = "{\\*\\listoverridetable";
         out += "{\\*\\listtable";
         for (std::size_t i = 0; i < m_lists.size(); ++i) {
-            const QTextListFormat::Style style = m_lists[i]->format().style();
+            const QTextListFormat format = m_lists[i]->format();
+            const auto style
+                = format.hasProperty(richprops::ListEngineStyle)
+                      ? QTextListFormat::Style(format.intProperty(richprops::ListEngineStyle))
+                      : format.style();
             const int nfc = style == QTextListFormat::ListDecimal      ? 0
                             : style == QTextListFormat::ListUpperRoman ? 1
                             : style == QTextListFormat::ListLowerRoman ? 2
@@ -400,23 +477,22 @@ std::string DocumentWriter::write()
 
 } // namespace
 
-std::string WriteRtf(const QTextDocument &document)
+std::string WriteRtf(const QTextDocument &document, const RtfLinkHook &links)
 {
-    return DocumentWriter(document, document).write();
+    return DocumentWriter(document, document, links, 0).write();
 }
 
-std::string WriteRtf(const QTextDocument &document, const RtfFormatTranslator &translate)
-{
-    return DocumentWriter(document, document, &translate).write();
-}
-
-std::string WriteRtfSelection(const QTextCursor &cursor)
+std::string WriteRtfSelection(const QTextCursor &cursor, const RtfLinkHook &links)
 {
     QTextDocument selection;
     if (const QTextDocument *source = cursor.document())
         selection.setDefaultFont(source->defaultFont());
     QTextCursor(&selection).insertFragment(cursor.selection());
-    return DocumentWriter(selection, cursor.document() ? *cursor.document() : selection).write();
+    return DocumentWriter(selection,
+                          cursor.document() ? *cursor.document() : selection,
+                          links,
+                          cursor.selectionStart())
+        .write();
 }
 
 } // namespace platform

@@ -2,7 +2,7 @@
 
 #include "platform/Canvas.h"
 
-#include <QTextFormat>
+#include <QString>
 
 #include <functional>
 #include <string>
@@ -33,19 +33,13 @@ private:
 // The text is already RTF (it begins with "{\rtf").
 bool IsRtfText(std::string_view text);
 
-// The image of a picture run, when the run carries it itself rather than as a resource of
-// its document.
-constexpr int kRtfPictureImage = QTextFormat::UserProperty + 0x101;
-
-// Maps a run's format before it is written, for documents that keep pictures or link targets
-// in formats of their own; an invalid format leaves the run out.
-using RtfFormatTranslator = std::function<QTextFormat(const QTextCharFormat &)>;
-
 // A document as RTF: paragraph and character formats, tables, lists, pictures as PNG, links as
 // HYPERLINK fields and page breaks; text in Windows-1252 escapes, other characters as \uN.
-std::string WriteRtf(const QTextDocument &document);
-std::string WriteRtf(const QTextDocument &document, const RtfFormatTranslator &translate);
+// The hook is asked for every link written, with the link's position in the source document;
+// it may change the target and add field switches.
+using RtfLinkHook = std::function<void(int position, QString &target, QString &extras)>;
+std::string WriteRtf(const QTextDocument &document, const RtfLinkHook &links = {});
 // The selection of a cursor as RTF, as WriteRtf writes a document.
-std::string WriteRtfSelection(const QTextCursor &cursor);
+std::string WriteRtfSelection(const QTextCursor &cursor, const RtfLinkHook &links = {});
 
 } // namespace platform
