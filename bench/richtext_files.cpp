@@ -61,7 +61,7 @@ std::string table(int t)
 const std::string &fixture()
 {
     static const std::string rtf = [] {
-        QImage noise(820, 820, QImage::Format_RGB32);
+        QImage noise(845, 845, QImage::Format_RGB32);
         std::mt19937 rng(5);
         for (int y = 0; y < noise.height(); ++y)
             for (int x = 0; x < noise.width(); ++x)
