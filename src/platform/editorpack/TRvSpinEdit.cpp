@@ -1,0 +1,75 @@
+#include "platform/editorpack/TRvSpinEdit.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace platform {
+
+TRvSpinEdit::TRvSpinEdit(QWidget *parent, int decimals)
+    : QDoubleSpinBox(parent)
+{
+    setDecimals(decimals);
+    setRange(0, 9999);
+    setKeyboardTracking(false);
+    // our decimal comma whatever the locale
+    setLocale(QLocale(QLocale::German, QLocale::Germany));
+    setGroupSeparatorShown(false);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!text.isEmpty())
+            m_indeterminate = false;
+    });
+}
+
+void TRvSpinEdit::setIndeterminate(bool indeterminate)
+{
+    m_indeterminate = indeterminate;
+    if (indeterminate)
+        lineEdit()->clear();
+    else
+        lineEdit()->setText(textFromValue(value()));
+}
+
+void TRvSpinEdit::SetValue(double value)
+{
+    m_indeterminate = false;
+    setValue(value);
+    lineEdit()->setText(textFromValue(this->value()));
+}
+
+int TRvSpinEdit::intValue() const
+{
+    return static_cast<int>(std::lround(value()));
+}
+
+void TRvSpinEdit::stepBy(int steps)
+{
+    if (m_indeterminate) {
+        m_indeterminate = false;
+        lineEdit()->setText(textFromValue(value()));
+    }
+    QDoubleSpinBox::stepBy(steps);
+}
+
+QValidator::State TRvSpinEdit::validate(QString &text, int &pos) const
+{
+    if (m_indeterminate && text.isEmpty())
+        return QValidator::Acceptable;
+    return QDoubleSpinBox::validate(text, pos);
+}
+
+QString TRvSpinEdit::textFromValue(double value) const
+{
+    if (m_indeterminate)
+        return {};
+    return QDoubleSpinBox::textFromValue(value);
+}
+
+void TRvSpinEdit::fixup(QString &input) const
+{
+    if (m_indeterminate && input.isEmpty())
+        return;
+    QDoubleSpinBox::fixup(input);
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+namespace platform {
+
+// A spin edit that can stand empty for mixed values: indeterminate until the user types or
+// steps a value or the program sets one.
+class TRvSpinEdit final : public QDoubleSpinBox
+{
+    Q_OBJECT
+public:
+    explicit TRvSpinEdit(QWidget *parent = nullptr, int decimals = 0);
+
+    bool isIndeterminate() const { return m_indeterminate; }
+    void setIndeterminate(bool indeterminate);
+    // Sets the value and leaves the indeterminate state.
+    void SetValue(double value);
+    int intValue() const;
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString &text, int &pos) const override;
+    QString textFromValue(double value) const override;
+    void fixup(QString &input) const override;
+
+private:
+    bool m_indeterminate = false;
+};
+
+} // namespace platform
