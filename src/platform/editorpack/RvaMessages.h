@@ -133,6 +133,18 @@ constexpr int Replace = 494;
 constexpr int ReplaceAll = 495;
 constexpr int Close = 496;
 constexpr int IntegerTitle = 497;
+constexpr int CharsetWestern = 498;
+constexpr int CharsetDefault = 499;
+constexpr int CharsetSymbol = 500;
+constexpr int CharsetJapanese = 501;
+constexpr int CharsetGreek = 502;
+constexpr int CharsetTurkish = 503;
+constexpr int CharsetHebrew = 504;
+constexpr int CharsetArabic = 505;
+constexpr int CharsetBaltic = 506;
+constexpr int CharsetCyrillic = 507;
+constexpr int CharsetThai = 508;
+constexpr int CharsetCentralEuropean = 509;
 } // namespace rvam
 
 } // namespace platform

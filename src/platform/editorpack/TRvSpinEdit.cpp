@@ -16,25 +16,44 @@ TRvSpinEdit::TRvSpinEdit(QWidget *parent, int decimals)
     setLocale(QLocale(QLocale::German, QLocale::Germany));
     setGroupSeparatorShown(false);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (!text.isEmpty())
+        if (!text.isEmpty() && m_indeterminate) {
             m_indeterminate = false;
+            setSuffix(m_unit);
+        }
     });
 }
 
 void TRvSpinEdit::setIndeterminate(bool indeterminate)
 {
-    m_indeterminate = indeterminate;
-    if (indeterminate)
-        lineEdit()->clear();
-    else
-        lineEdit()->setText(textFromValue(value()));
+    if (!indeterminate) {
+        leaveIndeterminate();
+        return;
+    }
+    m_indeterminate = true;
+    setSuffix(QString());
+    lineEdit()->clear();
+}
+
+void TRvSpinEdit::leaveIndeterminate()
+{
+    if (!m_indeterminate)
+        return;
+    m_indeterminate = false;
+    setSuffix(m_unit);
+    lineEdit()->setText(textFromValue(value()) + m_unit);
+}
+
+void TRvSpinEdit::setUnit(const QString &unit)
+{
+    m_unit = unit;
+    if (!m_indeterminate)
+        setSuffix(unit);
 }
 
 void TRvSpinEdit::SetValue(double value)
 {
-    m_indeterminate = false;
+    leaveIndeterminate();
     setValue(value);
-    lineEdit()->setText(textFromValue(this->value()));
 }
 
 int TRvSpinEdit::intValue() const
@@ -44,10 +63,7 @@ int TRvSpinEdit::intValue() const
 
 void TRvSpinEdit::stepBy(int steps)
 {
-    if (m_indeterminate) {
-        m_indeterminate = false;
-        lineEdit()->setText(textFromValue(value()));
-    }
+    leaveIndeterminate();
     QDoubleSpinBox::stepBy(steps);
 }
 

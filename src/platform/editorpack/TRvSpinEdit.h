@@ -17,6 +17,8 @@ public:
     // Sets the value and leaves the indeterminate state.
     void SetValue(double value);
     int intValue() const;
+    // The unit after the number ("%"); not shown while the edit is empty.
+    void setUnit(const QString &unit);
 
     void stepBy(int steps) override;
     QValidator::State validate(QString &text, int &pos) const override;
@@ -24,7 +26,10 @@ public:
     void fixup(QString &input) const override;
 
 private:
+    void leaveIndeterminate();
+
     bool m_indeterminate = false;
+    QString m_unit;
 };
 
 } // namespace platform
