@@ -31,10 +31,10 @@ QIcon swatch(TColor color, const QWidget *widget)
 
 } // namespace
 
-TColorCombo::TColorCombo(TColor autoColor, QWidget *parent)
+TColorCombo::TColorCombo(TColor autoColor, QWidget *parent, int autoMessage)
     : QComboBox(parent)
 {
-    addColor(autoColor, RvaQText(242), count());
+    addColor(autoColor, RvaQText(autoMessage), count());
     for (const TRvaNamedColor &named : RvaNamedColors())
         addColor(named.Color, RvaQText(named.Message), count());
     addItem(RvaQText(rvam::MoreColors));

@@ -14,8 +14,9 @@ class TColorCombo final : public QComboBox
 {
     Q_OBJECT
 public:
-    // autoColor is what the automatic entry stands for (clWindowText for text).
-    explicit TColorCombo(TColor autoColor, QWidget *parent = nullptr);
+    // autoColor is what the automatic entry stands for (clWindowText for text), autoMessage
+    // the number of its name.
+    explicit TColorCombo(TColor autoColor, QWidget *parent = nullptr, int autoMessage = 242);
 
     void SetColorDialog(TColorDialog *dialog) { m_dialog = dialog; }
     bool isIndeterminate() const { return currentIndex() < 0; }
