@@ -76,9 +76,27 @@ QValidator::State TRvSpinEdit::validate(QString &text, int &pos) const
 
 QString TRvSpinEdit::textFromValue(double value) const
 {
-    if (m_indeterminate)
+    if (m_indeterminate && !m_measuring)
         return {};
     return QDoubleSpinBox::textFromValue(value);
+}
+
+QSize TRvSpinEdit::sizeHint() const
+{
+    m_measuring = true;
+    QSize size = QDoubleSpinBox::sizeHint();
+    m_measuring = false;
+    if (m_indeterminate)
+        size.rwidth() += fontMetrics().horizontalAdvance(m_unit);
+    return size;
+}
+
+QSize TRvSpinEdit::minimumSizeHint() const
+{
+    m_measuring = true;
+    const QSize size = QDoubleSpinBox::minimumSizeHint();
+    m_measuring = false;
+    return size;
 }
 
 void TRvSpinEdit::fixup(QString &input) const

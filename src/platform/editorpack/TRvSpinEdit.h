@@ -24,11 +24,15 @@ public:
     QValidator::State validate(QString &text, int &pos) const override;
     QString textFromValue(double value) const override;
     void fixup(QString &input) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     void leaveIndeterminate();
 
     bool m_indeterminate = false;
+    // set while Qt measures the edit, so an empty edit keeps the width of its numbers
+    mutable bool m_measuring = false;
     QString m_unit;
 };
 

@@ -44,7 +44,7 @@ TColorSwatch::TColorSwatch(TColor color, const QString &name, QWidget *parent)
 
 QSize TColorSwatch::sizeHint() const
 {
-    const int side = fontMetrics().height() + 4;
+    const int side = fontMetrics().height() + 8;
     return {side, side};
 }
 
@@ -96,7 +96,7 @@ TfrmColor::TfrmColor(QWidget *parent)
     setAutoFillBackground(true);
 
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setContentsMargins(5, 5, 5, 5);
     grid->setSpacing(1);
 
     auto *defaultButton
@@ -196,6 +196,14 @@ void TfrmColor::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     finish();
+}
+
+void TfrmColor::paintEvent(QPaintEvent *)
+{
+    // a frameless window needs its own edge to stand out from the editor below
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TfrmColor::choose(TColor color)

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace platform {
 
 TfrmInteger::TfrmInteger(QWidget *parent)
@@ -36,6 +38,9 @@ void TfrmInteger::Init(const std::string &caption, const std::string &labelText,
 {
     setWindowTitle(Cp1252::toQString(caption));
     m_label->setText(Cp1252::toQString(labelText));
+    // the form is as wide as its controls; a long caption would be cut in the title bar
+    const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + 120;
+    m_value->setMinimumWidth(std::max(80, titleWidth - m_label->sizeHint().width()));
     m_value->setAccessibleName(Cp1252::toQString(labelText).remove(QLatin1Char('&')));
     m_value->setValue(value);
     m_value->selectAll();

@@ -171,7 +171,12 @@ TfrmRVPara::TfrmRVPara(QWidget *parent)
     {
         QTextCursor cursor(rvSample->document());
         QTextCharFormat grey;
-        grey.setForeground(palette().color(QPalette::PlaceholderText));
+        // between text and background, so it reads as filler on light and dark schemes
+        const QColor text = palette().color(QPalette::Text);
+        const QColor base = palette().color(QPalette::Base);
+        grey.setForeground(QColor((text.red() + base.red()) / 2,
+                                  (text.green() + base.green()) / 2,
+                                  (text.blue() + base.blue()) / 2));
         const QString filler = QStringLiteral("Vorheriger Absatz Vorheriger Absatz Vorheriger "
                                               "Absatz Vorheriger Absatz");
         cursor.insertText(filler, grey);
@@ -197,9 +202,12 @@ TfrmRVPara::TfrmRVPara(QWidget *parent)
     lvTabs = new QTreeWidget(tsTabs);
     lvTabs->setObjectName(QStringLiteral("lvTabs"));
     lvTabs->setRootIsDecorated(false);
-    lvTabs->setHeaderLabels({RvaQText(rvam::TabPosition).remove(QLatin1Char('&')),
-                             RvaQText(rvam::TabAlignment).remove(QLatin1Char('&')),
-                             RvaQText(rvam::TabLeader).remove(QLatin1Char('&'))});
+    const auto header = [](int message) {
+        return RvaQText(message).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+    };
+    lvTabs->setHeaderLabels(
+        {header(rvam::TabPosition), header(rvam::TabAlignment), header(rvam::TabLeader)});
+    lvTabs->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lvTabs->setAccessibleName(RvaQText(rvam::TabsPage));
     seTabPos = spin("seTabPos", tsTabs);
     cmbTabAlign = new QComboBox(tsTabs);
@@ -275,6 +283,11 @@ TfrmRVPara::TfrmRVPara(QWidget *parent)
         connect(edit, &QDoubleSpinBox::valueChanged, this, &TfrmRVPara::updateSample);
     connect(rbNegative, &QRadioButton::toggled, this, &TfrmRVPara::updateSample);
     connect(cmbLineSpacing, &QComboBox::currentIndexChanged, this, &TfrmRVPara::updateSample);
+    // the value belongs to "multiple" only
+    connect(cmbLineSpacing, &QComboBox::currentIndexChanged, this, [this](int entry) {
+        seLineSpacingValue->setEnabled(entry == 3);
+    });
+    seLineSpacingValue->setEnabled(cmbLineSpacing->currentIndex() == 3);
     for (int i = 0; i < 4; ++i)
         connect(gbAlignment->item(i), &QRadioButton::toggled, this, &TfrmRVPara::updateSample);
     updateSample();

@@ -166,6 +166,7 @@ TEST(ParaDialogFormTest, MixedValuesShowEmptyOrGreyAndTabsCanBeDisabled)
     EXPECT_TRUE(form.seFirstLineIndent->isIndeterminate());
     EXPECT_EQ(form.cmbLineSpacing->currentIndex(), 3);
     EXPECT_TRUE(form.seLineSpacingValue->isIndeterminate());
+    EXPECT_TRUE(form.seLineSpacingValue->isEnabled());
     EXPECT_EQ(form.cbKeepWithNext->checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(form.pcPara->isTabEnabled(form.pcPara->indexOf(form.tsTabs)));
 
@@ -173,6 +174,8 @@ TEST(ParaDialogFormTest, MixedValuesShowEmptyOrGreyAndTabsCanBeDisabled)
     EXPECT_TRUE(form.pcPara->isTabEnabled(form.pcPara->indexOf(form.tsTabs)));
     EXPECT_TRUE(form.rbNegative->isChecked());
     EXPECT_EQ(form.seFirstLineIndent->intValue(), 20);
+    EXPECT_EQ(form.cmbLineSpacing->currentIndex(), 1);
+    EXPECT_FALSE(form.seLineSpacingValue->isEnabled()) << "a value only for multiple spacing";
 
     form.SetSampleMargins(10, 6);
     const QTextFrameFormat frame = form.rvSample->document()->rootFrame()->frameFormat();
