@@ -1,11 +1,13 @@
 #include "platform/editorpack/TfrmColor.h"
 
 #include "support/CaseNames.h"
+#include "support/DialogDriver.h"
 #include "support/WidgetEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -101,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"default entry", "btnDefault", platform::clWindowText},
                       Choice{"no colour entry", "btnNoColor", platform::clNone}),
     testsupport::namedBy(&Choice::name));
+
+TEST_F(ColorPickerTest, MoreColoursTakesTheColourOfTheFullDialog)
+{
+    testsupport::whenShown<QColorDialog>([](QColorDialog &shown) {
+        EXPECT_EQ(shown.currentColor(), QColor(255, 0, 0)) << "opens on the colour in effect";
+        shown.setCurrentColor(QColor(0x12, 0x34, 0x56));
+        shown.accept();
+    });
+    auto *more = qobject_cast<QPushButton *>(child("btnMore"));
+    ASSERT_NE(more, nullptr);
+    more->click();
+    QApplication::processEvents();
+    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, 0x563412);
+}
 
 TEST_F(ColorPickerTest, ClosedOtherwiseReportsNoColour)
 {
