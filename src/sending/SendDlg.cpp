@@ -1,5 +1,6 @@
 #include "sending/SendDlg.h"
 
+#include "core/FileLinks.h"
 #include "core/FormPlacement.h"
 #include "core/PermissionList.h"
 #include "core/UserMode.h"
@@ -34,6 +35,7 @@
 #include <QPolygonF>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -107,8 +109,12 @@ QIcon checkIcon()
     return QIcon(pixmap);
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
+void setTextColor(QWidget *widget, const QColor &wanted)
 {
+    // The dark designed colours would vanish on a dark field: there they turn light.
+    QColor color = wanted;
+    if (widget->palette().color(QPalette::Base).lightness() < 128 && color.lightness() < 128)
+        color = QColor::fromHsl(color.hslHue(), color.hslSaturation(), 255 - color.lightness());
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::ButtonText, color);
@@ -388,6 +394,17 @@ void TSendDlg::createComponents()
     FlatButtonAttach = makeButton(Pmailtype, "FlatButtonAttach", "Anh\xE4nge");
     BlinkInt = makeLabel(Pmailtype, "BlinkInt", " Interne Dokumente vorhanden");
     BlinkInt->hide();
+    BlinkInt->setAutoFillBackground(true);
+    BlinkTimer = new QTimer(this);
+    BlinkTimer->setInterval(1000);
+    connect(BlinkTimer, &QTimer::timeout, this, [this] {
+        // White on red and red on white in turn.
+        m_blinkRed = !m_blinkRed;
+        QPalette palette = BlinkInt->palette();
+        palette.setColor(QPalette::Window, m_blinkRed ? Qt::red : Qt::white);
+        palette.setColor(QPalette::WindowText, m_blinkRed ? Qt::white : Qt::red);
+        BlinkInt->setPalette(palette);
+    });
     Lbf = makeLabel(Pmailtype, "Lbf", "In diesem Format jetzt senden:");
     sctxt = makeCheck(
         Pmailtype, "sctxt", "Text", "Reine Textmail. Reine Textformatierung. Kein Briefkopf.");
@@ -712,8 +729,12 @@ void TSendDlg::firstShow()
         OnDestinationChange(*this);
     SuppressBodyChange = false;
 
-    if (InternalLinks.find("file:") != std::string::npos)
+    std::vector<std::string> links;
+    core::ExtractFileLinks(InternalLinks, links, {});
+    if (!links.empty()) {
         BlinkInt->show();
+        BlinkTimer->start();
+    }
 
     if (OnLoadFurtherRecipients)
         OnLoadFurtherRecipients(*this);

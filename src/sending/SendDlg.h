@@ -17,6 +17,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QTimer;
 class QKeyEvent;
 class QWheelEvent;
 
@@ -108,6 +109,7 @@ public:
     QFrame *Pmailtype = nullptr;
     widgets::TFlatButton *FlatButtonAttach = nullptr;
     QLabel *BlinkInt = nullptr;
+    QTimer *BlinkTimer = nullptr;
     QLabel *Lbf = nullptr;
     widgets::TsCheckBox *sctxt = nullptr;
     widgets::TsCheckBox *schtml = nullptr;
@@ -199,6 +201,7 @@ private:
 
     int m_storedListHeight = 0;
     int m_storedLeftWidth = 250;
+    bool m_blinkRed = false;
     bool m_shownOnce = false;
     bool m_closing = false;
 };

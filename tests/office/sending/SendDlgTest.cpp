@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,8 @@ TEST_F(SendDlgTest, PdfPutsTheDefaultTextInAndHtmlRestoresTheInitialBody)
     testsupport::mouseClick(dlg->sctxt, QPoint(5, dlg->sctxt->height() / 2));
     EXPECT_EQ(dlg->BodyText(), "Eigener Text");
     EXPECT_TRUE(dlg->BodyChanged);
+    testsupport::mouseClick(dlg->scpdf, QPoint(5, dlg->scpdf->height() / 2));
+    EXPECT_EQ(dlg->BodyText(), "Eigener Text");
 }
 
 // ---- layout, sizes, MAPI ----------------------------------------------------------------
@@ -485,6 +488,71 @@ TEST_F(SendDlgTest, AnOpenPdfHistoryClosesWithTheDialog)
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), widgets::mrCancel);
     EXPECT_EQ(office::PDFHistoryWindow(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct LinkCase
+{
+    const char *name;
+    const char *file; // created in the folder; nullptr: none
+    const char *link; // after "file://" + folder
+    bool shown;
+};
+
+class SendDlgInternalLinks : public SendDlgTest, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P(SendDlgInternalLinks, OnlyLinksToExistingFilesStartTheBlinkingPanel)
+{
+    const LinkCase &c = GetParam();
+    if (c.file)
+        testsupport::writeFileBytes(dir.file(c.file), "%PDF-1.4");
+    auto dlg = make();
+    dlg->InternalLinks = std::string("Lieferschein: file://") + dir.path() + c.link + " Ende";
+    show(*dlg);
+    EXPECT_EQ(dlg->BlinkInt->isVisible(), c.shown);
+    EXPECT_EQ(dlg->BlinkTimer->isActive(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         SendDlgInternalLinks,
+                         ::testing::Values(LinkCase{"existing file", "LS1.pdf", "LS1.pdf", true},
+                                           LinkCase{"missing file", nullptr, "LS2.pdf", false},
+                                           LinkCase{
+                                               "other file missing", "LS3.pdf", "LS4.pdf", false}),
+                         testsupport::namedBy(&LinkCase::name));
+
+} // namespace
+
+namespace {
+
+TEST(SendListBox, EachWholeWheelNotchIsOneUpOrDownKey)
+{
+    office::TSendListBox list;
+    for (const char *text : {"a@b.de", "0221 1", "0221 2", "c@d.de", "0221 3"})
+        list.addItem(QString::fromLatin1(text));
+    list.resize(200, 120);
+    list.setCurrentRow(2);
+    auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(10, 10),
+                          QPointF(list.mapToGlobal(QPoint(10, 10))),
+                          QPoint(),
+                          QPoint(0, delta),
+                          Qt::NoButton,
+                          Qt::NoModifier,
+                          Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(list.viewport(), &event);
+        return list.currentRow();
+    };
+    EXPECT_EQ(wheel(120), 1);  // away from the user: up
+    EXPECT_EQ(wheel(-240), 3); // two notches down
+    EXPECT_EQ(wheel(-60), 3);  // half a notch waits for the other half
+    EXPECT_EQ(wheel(-60), 4);
 }
 
 } // namespace
