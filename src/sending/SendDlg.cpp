@@ -289,6 +289,17 @@ TSendDlg::TSendDlg(QWidget *owner)
                        static_cast<QWidget *>(DCCC)})
         setBold(w, false);
 
+    // Screen readers name the fields by their labels, not by their cue texts.
+    for (auto [label, field] : {std::pair<QLabel *, QWidget *>{LabelFax, FlatEdit_faxnumber_},
+                                {LabelCc, DCCC},
+                                {LabelBcc, DCBCC},
+                                {LabelAccount, DCAC},
+                                {Label4, edsubject},
+                                {Label3, subbody}}) {
+        label->setBuddy(field);
+        field->setAccessibleName(label->text().remove(QLatin1Char(':')));
+    }
+
     installKeyPreview(this);
     widgets::FixModalWndParent(this);
 }

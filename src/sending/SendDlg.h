@@ -2,6 +2,7 @@
 
 #include "sending/Accounts.h"
 #include "sending/AddressEdit.h"
+#include "sending/AddressProviders.h"
 #include "sending/EmailParser.h"
 #include "sending/MailTextConnectPath.h"
 
@@ -152,6 +153,7 @@ public:
     bool SuppressBodyChange = true;
     bool BodyChanged = false;
     std::int32_t JobId = 0; // the form's tag: the job's ID, 0 without a job
+    TKX7Parameter KX7Data;
     bool MapiMode = false;
     std::string DatabaseFolder;
     std::string AddressExtraData;
