@@ -17,6 +17,7 @@
 #include "ui/menus/MenuRouting.h"
 
 #include "support/CaseNames.h"
+#include "support/DialogDriver.h"
 #include "support/EnvScope.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
@@ -553,6 +554,34 @@ TEST(SendListBox, EachWholeWheelNotchIsOneUpOrDownKey)
     EXPECT_EQ(wheel(-240), 3); // two notches down
     EXPECT_EQ(wheel(-60), 3);  // half a notch waits for the other half
     EXPECT_EQ(wheel(-60), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SendDlgTest, ShownModallyItGivesItsResultAndKeepsTheBodyFontSize)
+{
+    auto first = make();
+    EXPECT_EQ(first->subbody->font().pointSize(), 9);
+    // The default is written back, so the user finds the key to change.
+    EXPECT_EQ(core::UserModeReadString("TSendTargetChanger.BodyEditor.FontSize", "", dir.path()),
+              "9");
+    first.reset();
+
+    core::UserModeWriteInteger("TSendTargetChanger.BodyEditor.FontSize", 12, dir.path());
+    auto dlg = make();
+    int shownFontSize = 0;
+    testsupport::whenShown<TSendDlg>(
+        [&](TSendDlg &shown) {
+            shownFontSize = shown.subbody->font().pointSize();
+            QApplication::setActiveWindow(&shown);
+            shown.FlatEdit_faxnumber_->setFocus();
+            keyClick(Qt::Key_Escape);
+        },
+        dlg.get());
+    EXPECT_EQ(dlg->Execute(), widgets::mrCancel);
+    EXPECT_EQ(shownFontSize, 12);
 }
 
 } // namespace
