@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPolygonF>
@@ -459,6 +460,16 @@ void TSendDlg::createComponents()
     widgets::TMenuItem *copy
         = addItem(PopupMenu_sendbodyHis, "Kopieren", [this](auto *) { subbody->copy(); });
     addItem(PopupMenu_sendbodyHis, "Einf\xFCgen", [this](auto *) { subbody->paste(); });
+    // Shown, with their commands, only for a job whose document has such texts.
+    UpperTextItem
+        = addItem(PopupMenu_sendbodyHis, "<b>Oberen Text</b><br>aus Auftrag einf\xFCgen", nullptr);
+    UpperTextItem->setShortCut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K));
+    UpperTextItem->setVisible(false);
+    UpperLowerTextItem = addItem(PopupMenu_sendbodyHis,
+                                 "<b>Oberen und unteren Text</b><br>aus Auftrag einf\xFCgen",
+                                 nullptr);
+    UpperLowerTextItem->setShortCut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    UpperLowerTextItem->setVisible(false);
     addItem(PopupMenu_sendbodyHis, "-", nullptr);
     addItem(PopupMenu_sendbodyHis, "Alles markieren", [this](auto *) {
         subbody->selectAll();
@@ -843,6 +854,15 @@ bool TSendDlg::previewKey(QKeyEvent *event)
         return true;
     default:
         break;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == (Qt::ControlModifier | Qt::AltModifier)
+        && (event->key() == Qt::Key_K || event->key() == Qt::Key_F)) {
+        widgets::TMenuItem *item = event->key() == Qt::Key_K ? UpperTextItem : UpperLowerTextItem;
+        if (!item->Enabled() || !item->Visible())
+            return false;
+        item->Click();
+        return true;
     }
     return false;
 }

@@ -135,6 +135,8 @@ public:
     widgets::TMenuItem *MNU_PLOW = nullptr;
     widgets::TMenuItem *MNU_PHIGH = nullptr;
     widgets::ToxPopupMenu *PopupMenu_sendbodyHis = nullptr;
+    widgets::TMenuItem *UpperTextItem = nullptr;      // Ctrl+Alt+K
+    widgets::TMenuItem *UpperLowerTextItem = nullptr; // Ctrl+Alt+F
     widgets::TTextoxPopupMenu *SubjectPopupMenu = nullptr;
 
     // ---- own fields ----

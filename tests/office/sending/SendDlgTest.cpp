@@ -295,6 +295,31 @@ TEST_F(SendDlgTest, FunctionKeysFocusToggleAndOpenTheMenus)
     EXPECT_FALSE(dlg->MNU_PNORMAL->Checked());
     EXPECT_TRUE(dlg->isVisible());
 
+    // Ctrl+Alt+K and Ctrl+Alt+F run their text items only while these can be chosen.
+    struct Shortcut
+    {
+        int key;
+        widgets::TMenuItem *item;
+    };
+    for (const Shortcut &sc :
+         {Shortcut{Qt::Key_K, dlg->UpperTextItem}, Shortcut{Qt::Key_F, dlg->UpperLowerTextItem}}) {
+        int runs = 0;
+        sc.item->OnClick = [&](widgets::TMenuItem *) { ++runs; };
+        const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+        keyClick(sc.key, ctrlAlt);
+        EXPECT_EQ(runs, 0) << "hidden";
+        sc.item->setVisible(true);
+        sc.item->setEnabled(false);
+        keyClick(sc.key, ctrlAlt);
+        EXPECT_EQ(runs, 0) << "disabled";
+        sc.item->setEnabled(true);
+        keyClick(sc.key, Qt::ControlModifier);
+        EXPECT_EQ(runs, 0) << "without Alt";
+        keyClick(sc.key, ctrlAlt);
+        EXPECT_EQ(runs, 1) << sc.key;
+        sc.item->OnClick = nullptr;
+    }
+
     // A disabled priority button opens nothing.
     dlg->FPRIO->setEnabled(false);
     keyClick(Qt::Key_F6);
