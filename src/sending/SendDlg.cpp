@@ -119,6 +119,10 @@ void setTextColor(QWidget *widget, const QColor &wanted)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::ButtonText, color);
+    // The cue text follows in a paler shade, so it stays readable on either field.
+    QColor cue = color;
+    cue.setAlpha(150);
+    palette.setColor(QPalette::PlaceholderText, cue);
     widget->setPalette(palette);
 }
 
