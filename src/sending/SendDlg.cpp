@@ -728,9 +728,14 @@ void TSendDlg::firstShow()
     InitialBody = BodyText();
 
     TAccountsEx &store = AccountStore();
+    AccountItems.clear();
     try {
-        store.LoadAccounts(DatabaseFolder);
-        store.GetUserAccounts(core::Identity().UserName, AccountItems, true);
+        // Without a database folder there is no account folder: an account folder below the
+        // working directory would be a stray one.
+        if (!DatabaseFolder.empty()) {
+            store.LoadAccounts(DatabaseFolder);
+            store.GetUserAccounts(core::Identity().UserName, AccountItems, true);
+        }
     } catch (const std::exception &e) {
         // Without accounts mail sending is refused on "Weiter"; faxes still go.
         qCWarning(lcOffice) << "send dialog: accounts of" << q(DatabaseFolder)
