@@ -1,0 +1,262 @@
+#include "platform/richtext/RichPagination.h"
+
+#include "platform/Cp1252.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichObjectPainter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+bool isLink(const QTextCharFormat &format)
+{
+    return format.isAnchor() || format.boolProperty(richprops::Hot);
+}
+
+// Marks the first paragraph of each cell of a table row moved to the next page; only the
+// paginated copy carries it.
+constexpr int kRowMoved = QTextFormat::UserProperty + 0x300;
+
+// Where the first line of a block begins, or the last one ends: the engine moves a line that
+// crosses a page down without moving its block.
+qreal lineEdge(const QAbstractTextDocumentLayout &layout, const QTextBlock &block, bool first)
+{
+    const QRectF r = layout.blockBoundingRect(block);
+    const QTextLayout *text = block.layout();
+    if (text == nullptr || text->lineCount() == 0)
+        return first ? r.top() : r.bottom();
+    const QTextLine line = text->lineAt(first ? 0 : text->lineCount() - 1);
+    return r.top() + (first ? line.y() : line.y() + line.height());
+}
+
+void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child))
+            out.push_back(table);
+        collectTables(child, out);
+    }
+}
+
+} // namespace
+
+RichPagination::RichPagination() = default;
+RichPagination::~RichPagination() = default;
+
+double RichPagination::screenPixelsPerInch()
+{
+    // The same resolution the text engine lays fonts out at when it has no device of its own.
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return std::round(screen->logicalDotsPerInchY());
+    return 100;
+}
+
+void RichPagination::paginate(const RichDocument &source,
+                              const QSizeF &pageSize,
+                              const QRectF &printArea)
+{
+    m_pageSize = pageSize.expandedTo(QSizeF(1, 1));
+    m_printArea = printArea.intersected(QRectF(QPointF(0, 0), m_pageSize));
+    if (m_printArea.width() < 1 || m_printArea.height() < 1)
+        m_printArea = QRectF(QPointF(0, 0), m_pageSize);
+    m_styles = source.styles();
+    m_document.reset(source.textDocument().clone());
+    m_document->setUndoRedoEnabled(false);
+    m_document->setDocumentMargin(0);
+    auto *objects = new RichObjectPainter(m_styles, m_document.get());
+    m_document->documentLayout()->registerHandler(richprops::PictureObject, objects);
+    m_document->documentLayout()->registerHandler(richprops::LineObject, objects);
+    // The root frame's margins repeat on every page: they are the page's margins.
+    QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    root.setLeftMargin(m_printArea.left());
+    root.setTopMargin(m_printArea.top());
+    root.setRightMargin(m_pageSize.width() - m_printArea.right());
+    root.setBottomMargin(m_pageSize.height() - m_printArea.bottom());
+    m_document->rootFrame()->setFrameFormat(root);
+    m_document->setPageSize(m_pageSize);
+    keepRowsWhole();
+    m_pageCount = std::max(1, m_document->pageCount());
+    findPageStarts();
+    findLinks();
+}
+
+void RichPagination::drawPage(QPainter &painter, int pageNo) const
+{
+    if (!m_document || pageNo < 1 || pageNo > m_pageCount)
+        return;
+    const qreal top = (pageNo - 1) * m_pageSize.height();
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), m_pageSize), Qt::IntersectClip);
+    painter.translate(0, -top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(QPointF(0, top), m_pageSize);
+    // Paper is white whatever the desktop's colours: text without a colour of its own is black.
+    context.palette.setColor(QPalette::Text, Qt::black);
+    m_document->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+void RichPagination::keepRowsWhole()
+{
+    // The engine breaks a table row between the lines of its cells; a row is kept whole by
+    // letting every one of its cells begin on the next page, which makes the engine move the
+    // row there, borders and all. Rows taller than a page, and rows of merged cells, still
+    // break. Moving a row shifts the rows after it: the shift is carried along, and a new
+    // layout checks what the estimate missed.
+    std::vector<QTextTable *> tables;
+    collectTables(m_document->rootFrame(), tables);
+    if (tables.empty())
+        return;
+    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const qreal pageHeight = m_pageSize.height();
+    const qreal contentHeight = m_printArea.height();
+    for (int round = 0; round < 16; ++round) {
+        bool moved = false;
+        for (QTextTable *table : tables) {
+            qreal shift = 0;
+            for (int r = 0; r < table->rows(); ++r) {
+                std::vector<QTextTableCell> cells;
+                bool whole = true;
+                bool alreadyMoved = false;
+                qreal top = std::numeric_limits<qreal>::max();
+                qreal bottom = std::numeric_limits<qreal>::lowest();
+                for (int c = 0; c < table->columns() && whole; ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() != r || cell.rowSpan() > 1) {
+                        whole = false;
+                        break;
+                    }
+                    if (cell.column() != c)
+                        continue;
+                    const QTextBlock first = m_document->findBlock(cell.firstPosition());
+                    const QTextBlock last = m_document->findBlock(cell.lastPosition());
+                    alreadyMoved = alreadyMoved || first.blockFormat().boolProperty(kRowMoved);
+                    top = std::min(top, lineEdge(*layout, first, true));
+                    bottom = std::max(bottom, lineEdge(*layout, last, false));
+                    cells.push_back(cell);
+                }
+                if (!whole || alreadyMoved || cells.empty())
+                    continue;
+                top += shift;
+                bottom += shift;
+                const qreal topPage = std::floor(top / pageHeight);
+                if (std::floor((bottom - 0.5) / pageHeight) == topPage
+                    || bottom - top > contentHeight)
+                    continue;
+                shift += (topPage + 1) * pageHeight + m_printArea.top() - top;
+                for (const QTextTableCell &cell : cells) {
+                    QTextCursor c(m_document.get());
+                    c.setPosition(cell.firstPosition());
+                    QTextBlockFormat f;
+                    f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                    f.setProperty(kRowMoved, true);
+                    c.mergeBlockFormat(f);
+                }
+                moved = true;
+            }
+        }
+        if (!moved)
+            break;
+    }
+}
+
+void RichPagination::findPageStarts()
+{
+    m_pageStarts.clear();
+    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const qreal pageHeight = m_pageSize.height();
+    int lastPage = 1;
+    // Blocks come in document order, table cells row by row, so pages only grow along it.
+    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *text = b.layout();
+        if (text == nullptr || text->lineCount() == 0)
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const int page
+                = static_cast<int>(std::floor((r.top() + line.y() + 0.5) / pageHeight)) + 1;
+            for (; lastPage < page && lastPage < m_pageCount; ++lastPage)
+                m_pageStarts.push_back(b.position() + line.textStart());
+        }
+    }
+}
+
+void RichPagination::findLinks()
+{
+    m_links.clear();
+    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const qreal pageHeight = m_pageSize.height();
+    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *text = b.layout();
+        if (text == nullptr)
+            continue;
+        // Neighbouring runs of one link (formats differ only in spelling checks, say) are one.
+        std::vector<RichLinkItem> items;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat cf = f.charFormat();
+            if (!isLink(cf))
+                continue;
+            std::string tag = Cp1252::fromQString(cf.stringProperty(richprops::Tag));
+            if (!items.empty() && items.back().Position + items.back().Length == f.position()
+                && items.back().Tag == tag) {
+                items.back().Length += f.length();
+                continue;
+            }
+            items.push_back({f.position(), f.length(), std::move(tag)});
+        }
+        if (items.empty())
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        for (const RichLinkItem &item : items) {
+            const int from = item.Position - b.position();
+            const int to = from + item.Length;
+            for (int i = 0; i < text->lineCount(); ++i) {
+                const QTextLine line = text->lineAt(i);
+                const int lineFrom = std::max(from, line.textStart());
+                const int lineTo = std::min(to, line.textStart() + line.textLength());
+                if (lineFrom >= lineTo)
+                    continue;
+                const qreal x1 = line.cursorToX(lineFrom);
+                const qreal x2 = line.cursorToX(lineTo);
+                const qreal top = r.top() + line.y();
+                const int page = static_cast<int>(std::floor((top + 0.5) / pageHeight)) + 1;
+                m_links.push_back({page,
+                                   item,
+                                   QRectF(r.left() + std::min(x1, x2),
+                                          top - (page - 1) * pageHeight,
+                                          std::abs(x2 - x1),
+                                          line.height())});
+            }
+        }
+    }
+}
+
+std::vector<RichLinkOnPage> RichPagination::links(int pageNo) const
+{
+    std::vector<RichLinkOnPage> out;
+    std::copy_if(m_links.begin(),
+                 m_links.end(),
+                 std::back_inserter(out),
+                 [pageNo](const RichLinkOnPage &l) { return l.Page == pageNo; });
+    return out;
+}
+
+} // namespace platform
