@@ -14,6 +14,7 @@ PACKAGES=(
   cups-daemon cups-client
   xdg-utils file
   libqpdf-dev libfreexl-dev libzip-dev poppler-utils
+  qt6-translations-l10n qt6-multimedia-dev
 )
 
 missing=()

@@ -28,6 +28,7 @@
 #include "shipping/UnattendedRun.h"
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
+#include "ui/QtTranslation.h"
 #include "ui/ToolkitUiServices.h"
 #include "ui/menus/MenuHtml.h"
 #include "ui/menus/MenuRouting.h"
@@ -54,6 +55,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Paketlisten-Ausgabe"));
     // The forms are laid out for Tahoma: the metric-compatible one, when installed, is used.
     platform::installFontSubstitutions();
+    // Qt's own dialog parts (file dialogs, their questions) speak German like the forms.
+    widgets::InstallQtGermanTranslation();
 
     // The core shows its messages, cursors and progress through the UI toolkit.
     widgets::ToolkitUiServices uiServices;

@@ -8,6 +8,7 @@
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "ui/FlatHint.h"
 #include "ui/Monitors.h"
 
 #include <QCloseEvent>
@@ -38,6 +39,7 @@ WId callerWindow()
 
 TZModuleCustomFrm::TZModuleCustomFrm(QWidget *parent)
     : QWidget(parent)
+    , FlatHint1(new widgets::TFlatHint(this))
 {
     m_messages.on(WM_STARTMODULE, [this](platform::Message &message) { WMStartModule(message); });
     m_messages.on(platform::WM_CLOSE, [this](platform::Message &message) { WMClose(message); });

@@ -13,6 +13,10 @@
 class QCloseEvent;
 class QShowEvent;
 
+namespace widgets {
+class TFlatHint;
+}
+
 namespace shipping {
 
 // The start message a module form posts to itself on its first show.
@@ -46,6 +50,9 @@ public:
     // Connect false does nothing; true stores the connect path and runs InitModule, closing
     // the form when it fails.
     virtual void Start(bool connect);
+    // Shows the hints of the form's controls in the suite's own hint window.
+    widgets::TFlatHint *FlatHint1 = nullptr;
+
     // The module's name in the suite's menu file; empty makes installation fail.
     virtual void GetApplicationName(std::string &name);
     // The folder, below the suite folder, that holds the module's program file; empty: the

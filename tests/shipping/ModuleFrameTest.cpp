@@ -10,10 +10,16 @@
 #include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/WidgetEvents.h"
+#include "ui/FlatButton.h"
+#include "ui/FlatHint.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -268,3 +274,20 @@ TEST_F(Frame, FailedRegistrationClosesTheFormOnce)
 }
 
 } // namespace
+
+TEST(FrameHint, ButtonHintOnAModuleFormShowsInTheFormsHintWindow)
+{
+    shipping::TZModuleCustomFrm form;
+    ASSERT_NE(form.FlatHint1, nullptr);
+    auto *button = new widgets::TFlatButton(&form);
+    button->setGeometry(10, 10, 80, 24);
+    button->setToolTip(QStringLiteral("Liste drucken (F9)"));
+    form.resize(200, 100);
+    testsupport::showActive(&form);
+    QToolTip::hideText();
+    QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(button, &hover);
+    EXPECT_TRUE(form.FlatHint1->isVisible());
+    EXPECT_EQ(form.FlatHint1->Text(), "Liste drucken (F9)");
+    EXPECT_FALSE(QToolTip::isVisible());
+}

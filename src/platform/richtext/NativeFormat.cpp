@@ -112,6 +112,7 @@ void writePart(const RichDocument &doc, ByteWriter &w, const DocumentPart &part,
         if (item.StyleNo == rvsBreak) {
             native::writeColor(w, item.Line.Color);
             w.i32(item.Line.Width);
+            w.u8(static_cast<unsigned>(item.Line.Style));
         } else if (item.isPicture()) {
             writeGraphic(w, item.Picture.Graphic, bodies);
             w.i32(item.Picture.Width);
@@ -200,9 +201,9 @@ public:
         FileContent f;
         m_r.expect(std::string_view(native::kSignature, sizeof native::kSignature),
                    "native signature");
-        const int version = m_r.i32();
-        if (version != native::kVersion)
-            m_r.fail("version " + std::to_string(version) + " is not known");
+        m_version = m_r.i32();
+        if (m_version < 1 || m_version > native::kVersion)
+            m_r.fail("version " + std::to_string(m_version) + " is not known");
         f.Contents = static_cast<unsigned>(m_r.i32());
         if (f.Contents & ~kAllContents)
             m_r.fail("unknown contents");
@@ -300,6 +301,8 @@ private:
         case rvsBreak:
             item.Line.Color = native::readColor(m_r);
             item.Line.Width = m_r.ranged(0, 1000, "a line width");
+            if (m_version >= 2)
+                item.Line.Style = m_r.enumeration<LineStyle>(5, "line style");
             break;
         case rvsPicture:
         case rvsHotPicture:
@@ -404,6 +407,7 @@ private:
     }
 
     ByteReader m_r;
+    int m_version = native::kVersion;
     qint64 m_cells = 0;
     qint64 m_pixels = kPixelBudget;
 };

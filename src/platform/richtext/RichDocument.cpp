@@ -9,7 +9,9 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
+
 #include <QTextTable>
+#include <algorithm>
 
 namespace platform {
 
@@ -71,12 +73,25 @@ QTextCharFormat makeTextFormat(const TextStyle &s, int number)
 QTextBlockFormat makeParaFormat(const ParaStyle &s, int number)
 {
     QTextBlockFormat f;
+    // The border and the background's padding are drawn round the text, in room the margins
+    // keep for them, so they never run into the paragraphs around.
+    const bool border = s.Border.Style != BorderStyle::None;
+    const bool background = s.Background.Color != clNone;
+    const auto room = [&](bool visible, int borderOffset, int backgroundOffset) {
+        int r = border && visible ? borderOffset + s.Border.TotalWidth() : 0;
+        if (background)
+            r = std::max(r, backgroundOffset);
+        return std::max(0, r);
+    };
+    const RVRect &bo = s.Border.BorderOffsets;
+    const RVRect &go = s.Background.BorderOffsets;
+    const RVBooleanRect &v = s.Border.VisibleBorders;
     f.setAlignment(qtAlignment(s.Alignment));
-    f.setLeftMargin(s.LeftIndent);
-    f.setRightMargin(s.RightIndent);
+    f.setLeftMargin(s.LeftIndent + room(v.Left, bo.Left, go.Left));
+    f.setRightMargin(s.RightIndent + room(v.Right, bo.Right, go.Right));
     f.setTextIndent(s.FirstIndent);
-    f.setTopMargin(s.SpaceBefore);
-    f.setBottomMargin(s.SpaceAfter);
+    f.setTopMargin(s.SpaceBefore + room(v.Top, bo.Top, go.Top));
+    f.setBottomMargin(s.SpaceAfter + room(v.Bottom, bo.Bottom, go.Bottom));
     switch (s.LineSpacingType) {
     case LineSpacingKind::Percent:
         f.setLineHeight(s.LineSpacing, QTextBlockFormat::ProportionalHeight);
@@ -263,6 +278,24 @@ RichDocument::RichDocument()
 }
 
 RichDocument::~RichDocument() = default;
+
+std::unique_ptr<RichDocument> RichDocument::copy() const
+{
+    auto out = std::make_unique<RichDocument>();
+    out->m_styles = m_styles;
+    // The engine's copy keeps every format, frame and list; the object painter is the copy's.
+    out->m_document.reset(m_document->clone());
+    out->m_document->setUndoRedoEnabled(false);
+    out->m_document->setDocumentMargin(0);
+    auto *painter = new RichObjectPainter(out->m_styles, out->m_document.get());
+    out->m_document->documentLayout()->registerHandler(richprops::PictureObject, painter);
+    out->m_document->documentLayout()->registerHandler(richprops::LineObject, painter);
+    out->Color = Color;
+    out->BackgroundBitmap = BackgroundBitmap;
+    out->BackgroundStyle = BackgroundStyle;
+    out->DocProperties = DocProperties;
+    return out;
+}
 
 void RichDocument::setStyles(StyleSheet styles)
 {
@@ -511,7 +544,10 @@ void RichDocument::applyList(const QTextBlock &block, const ListMarker &marker)
     if (!list || marker.UseStartFrom) {
         const ListLevel &l = style.Levels[static_cast<std::size_t>(level)];
         QTextListFormat f;
-        f.setStyle(qtListStyle(l.ListType, level));
+        // The editor paints the markers from the level's format string; the engine's own
+        // kind is kept for the RTF writer's list table.
+        f.setStyle(QTextListFormat::ListStyleUndefined);
+        f.setProperty(richprops::ListEngineStyle, static_cast<int>(qtListStyle(l.ListType, level)));
         f.setIndent(level + 1);
         if (l.ListType != ListKind::Bullet && l.ListType != ListKind::Picture
             && l.FormatString.size() > 1 && l.FormatString.back() != 's')
@@ -581,14 +617,25 @@ void ItemWriter::insertObject(const QTextCharFormat &format)
     m_cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
 }
 
-void ItemWriter::addPicture(const PictureInfo &picture,
-                            int paraNo,
-                            bool beginsParagraph,
-                            bool hot,
-                            const std::string &tag,
-                            const std::string &name)
+QTextCharFormat::VerticalAlignment pictureAlignment(PictureVAlign valign)
 {
-    beginItem(beginsParagraph, paraNo);
+    switch (valign) {
+    case PictureVAlign::Middle:
+    case PictureVAlign::AbsMiddle:
+        return QTextCharFormat::AlignMiddle;
+    case PictureVAlign::AbsTop:
+        return QTextCharFormat::AlignTop;
+    case PictureVAlign::AbsBottom:
+        return QTextCharFormat::AlignBottom;
+    case PictureVAlign::Baseline:
+        break;
+    }
+    return QTextCharFormat::AlignNormal;
+}
+
+QTextCharFormat
+pictureFormat(const PictureInfo &picture, bool hot, const std::string &tag, const std::string &name)
+{
     QTextCharFormat f;
     f.setObjectType(richprops::PictureObject);
     f.setProperty(richprops::Picture, QVariant::fromValue(picture));
@@ -598,21 +645,19 @@ void ItemWriter::addPicture(const PictureInfo &picture,
         f.setProperty(richprops::Tag, toQ(tag));
     if (!name.empty())
         f.setProperty(richprops::Name, toQ(name));
-    switch (picture.VAlign) {
-    case PictureVAlign::Middle:
-    case PictureVAlign::AbsMiddle:
-        f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-        break;
-    case PictureVAlign::AbsTop:
-        f.setVerticalAlignment(QTextCharFormat::AlignTop);
-        break;
-    case PictureVAlign::AbsBottom:
-        f.setVerticalAlignment(QTextCharFormat::AlignBottom);
-        break;
-    case PictureVAlign::Baseline:
-        break;
-    }
-    insertObject(f);
+    f.setVerticalAlignment(pictureAlignment(picture.VAlign));
+    return f;
+}
+
+void ItemWriter::addPicture(const PictureInfo &picture,
+                            int paraNo,
+                            bool beginsParagraph,
+                            bool hot,
+                            const std::string &tag,
+                            const std::string &name)
+{
+    beginItem(beginsParagraph, paraNo);
+    insertObject(pictureFormat(picture, hot, tag, name));
 }
 
 void ItemWriter::addLine(const LineInfo &line,

@@ -48,10 +48,14 @@ struct PictureInfo
     bool operator==(const PictureInfo &) const = default;
 };
 
+// How a horizontal line is drawn.
+enum class LineStyle : std::uint8_t { Line = 0, Rectangle = 1, ThreeD = 2, Dotted = 3, Dashed = 4 };
+
 struct LineInfo
 {
     TColor Color = clWindowText;
     int Width = 1;
+    LineStyle Style = LineStyle::Line;
     bool operator==(const LineInfo &) const = default;
 };
 
@@ -166,6 +170,8 @@ public:
     void clear();
     // Empties content, layout, background and properties, and gives a fresh style sheet.
     void reset();
+    // A copy of content, styles, margins, background and properties, laid out on its own.
+    std::unique_ptr<RichDocument> copy() const;
 
     // Margins in pixels, on the document's root frame.
     RVRect margins() const;
@@ -209,6 +215,14 @@ private:
     std::vector<QTextBlockFormat> m_paraFormats;
     std::map<std::pair<int, int>, QPointer<QTextList>> m_lists;
 };
+
+// How the engine places a picture of the alignment in its line.
+QTextCharFormat::VerticalAlignment pictureAlignment(PictureVAlign valign);
+// The format of a picture item's character.
+QTextCharFormat pictureFormat(const PictureInfo &picture,
+                              bool hot,
+                              const std::string &tag = {},
+                              const std::string &name = {});
 
 // Adds items at a cursor position of a document, as the loader and the building code do: an
 // item that begins a paragraph opens a new one (or takes over the empty place holder the
@@ -274,6 +288,8 @@ constexpr int Hot = QTextFormat::UserProperty + 9;
 constexpr int Line = QTextFormat::UserProperty + 10;
 constexpr int Table = QTextFormat::UserProperty + 11;
 constexpr int Cell = QTextFormat::UserProperty + 12;
+// On a list format: the engine's list style the level stands for.
+constexpr int ListEngineStyle = QTextFormat::UserProperty + 13;
 constexpr int PictureObject = QTextFormat::UserObject + 1;
 constexpr int LineObject = QTextFormat::UserObject + 2;
 } // namespace richprops

@@ -4,12 +4,16 @@
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichLists.h"
+#include "platform/richtext/RichPainter.h"
+#include "platform/spell/TextEditAccess.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -24,6 +28,9 @@
 namespace platform {
 
 namespace {
+
+// The grid lines' pen of every editor of the program.
+Qt::PenStyle s_gridLineStyle = Qt::DotLine;
 
 // A run of text of one style within one paragraph, as a conversion meets it.
 struct TextRun
@@ -152,8 +159,13 @@ RichEditor::RichEditor(QWidget *parent)
     m_document->textDocument().setUndoRedoEnabled(true);
     setAccessibleName(QStringLiteral("Text"));
     setCurrentCharFormat(m_document->textFormat(0));
+    applyPaper();
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::updateCurrentStyles);
     connect(this, &QTextEdit::currentCharFormatChanged, this, &RichEditor::updateCurrentStyles);
+    connect(&m_document->textDocument(),
+            &QTextDocument::contentsChange,
+            this,
+            &RichEditor::contentsChanged);
     // A pagination's breaks belong to the content it saw.
     connect(&m_document->textDocument(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_softPageBreaks.empty())
@@ -193,9 +205,19 @@ void RichEditor::setMargins(const RVRect &margins)
 void RichEditor::setBackgroundColor(TColor color)
 {
     m_document->setColor(color);
+    applyPaper();
+}
+
+void RichEditor::applyPaper()
+{
+    const TColor color = m_document->Color;
+    // The text colours of the style sheet come from the suite's colour table, so the paper
+    // does too: under a dark desktop palette the window colour of Qt would put black text on
+    // a dark ground. The caret takes the colour that stands out from the paper.
+    const QColor paper = toQColor(color == clNone ? clWindow : color);
     QPalette p = palette();
-    p.setColor(QPalette::Base,
-               color == clNone ? QApplication::palette().color(QPalette::Base) : toQColor(color));
+    p.setColor(QPalette::Base, paper);
+    p.setColor(QPalette::Text, paper.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
     setPalette(p);
 }
 
@@ -379,12 +401,19 @@ void RichEditor::updateCurrentStyles()
 void RichEditor::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.save();
+    painter.translate(-scroll);
+    const QRectF area = QRectF(event->rect()).translated(scroll);
+    richpaint::paintParagraphDecorations(painter, *m_document, area);
+    richpaint::paintGridLines(painter, *m_document, area, s_gridLineStyle);
+    RichLists::paintMarkers(painter, *m_document, area);
+    painter.restore();
     if (!(Options & rvoShowPageBreaks))
         return;
     // Qt shows no page breaks on screen: a dashed line above each paragraph that begins a page.
-    QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
-    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QAbstractTextDocumentLayout *layout = m_document->textDocument().documentLayout();
     const int width = viewport()->width();
     for (QTextBlock b = m_document->textDocument().begin(); b.isValid(); b = b.next()) {
@@ -409,6 +438,19 @@ void RichEditor::paintEvent(QPaintEvent *event)
         if (top >= 0 && top <= viewport()->height())
             painter.drawLine(QPointF(0, top), QPointF(width, top));
     }
+}
+
+Qt::PenStyle RichEditor::gridLineStyle()
+{
+    return s_gridLineStyle;
+}
+
+void RichEditor::setGridLineStyle(Qt::PenStyle style)
+{
+    s_gridLineStyle = style;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *editor = qobject_cast<RichEditor *>(widget))
+            editor->viewport()->update();
 }
 
 void RichEditor::hover(const QPoint &at)
@@ -482,44 +524,21 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QTextEdit::keyPressEvent(event);
-}
-
-void RichEditor::insertFromMimeData(const QMimeData *source)
-{
-    // A drop asked its own handler already.
-    if (!m_dropping && OnPaste) {
-        bool doDefault = true;
-        OnPaste(doDefault);
-        if (!doDefault)
-            return;
+    const EditedItem before = itemAtCaret();
+    // Typing into a watched item is one undo step with the tag or style its handler gives.
+    const bool typing = before.at.item >= 0 && !isReadOnly()
+                        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+                        && ((!event->text().isEmpty() && event->text().at(0).isPrint())
+                            || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+    if (!typing) {
+        QTextEdit::keyPressEvent(event);
+        return;
     }
-    QTextEdit::insertFromMimeData(source);
-}
-
-void RichEditor::dropEvent(QDropEvent *event)
-{
-    if (OnDrop && event->mimeData()) {
-        const bool fromHere = event->source() == this || event->source() == viewport();
-        bool doDefault = true;
-        OnDrop(*event->mimeData(), fromHere, doDefault);
-        if (!doDefault) {
-            event->ignore();
-            return;
-        }
-    }
-    m_dropping = true;
-    QTextEdit::dropEvent(event);
-    m_dropping = false;
-}
-
-template<typename Edit>
-void RichEditor::edit(Edit &&body)
-{
     QTextCursor block(&m_document->textDocument());
     block.beginEditBlock();
-    body();
+    QTextEdit::keyPressEvent(event);
     block.endEditBlock();
+    reportItemTextEdit(before);
 }
 
 void RichEditor::applyStyleConversion(int userData)
@@ -644,243 +663,6 @@ bool RichEditor::canUndo() const
 bool RichEditor::canRedo() const
 {
     return m_document->textDocument().isRedoAvailable();
-}
-
-bool RichEditor::insertTextAsTyped(const QString &text)
-{
-    if (isReadOnly())
-        return false;
-    QTextCursor c = textCursor();
-    edit([&] { c.insertText(text); });
-    setTextCursor(c);
-    return true;
-}
-
-bool RichEditor::insertPicture(const std::string &name,
-                               std::shared_ptr<const Graphic> graphic,
-                               PictureVAlign valign,
-                               bool hot,
-                               const std::string &tag)
-{
-    if (isReadOnly() || !graphic)
-        return false;
-    applyPictureResizer(graphic);
-    PictureInfo picture;
-    picture.Graphic.graphic = std::move(graphic);
-    picture.VAlign = valign;
-    QTextCursor c = textCursor();
-    int after = 0;
-    edit([&] {
-        c.removeSelectedText();
-        ItemWriter w(*m_document, c);
-        w.addPicture(picture, currentParaStyle(), false, hot, tag, name);
-        after = w.position();
-    });
-    c.setPosition(after);
-    setTextCursor(c);
-    return true;
-}
-
-bool RichEditor::importPicture(const QString &location, int width, int height)
-{
-    if (!OnImportPicture)
-        return false;
-    std::shared_ptr<const Graphic> graphic;
-    bool invalid = false;
-    OnImportPicture(location, width, height, graphic, invalid);
-    if (invalid || !graphic)
-        return false;
-    return insertPicture(
-        Cp1252::fromQString(location), std::move(graphic), PictureVAlign::Baseline);
-}
-
-bool RichEditor::deleteSelection()
-{
-    if (isReadOnly())
-        return false;
-    QTextCursor c = textCursor();
-    if (!c.hasSelection())
-        return false;
-    edit([&] { c.removeSelectedText(); });
-    setTextCursor(c);
-    return true;
-}
-
-bool RichEditor::insertLine(int width, TColor color)
-{
-    if (isReadOnly())
-        return false;
-    QTextCursor c = textCursor();
-    int after = 0;
-    edit([&] {
-        c.removeSelectedText();
-        ItemWriter w(*m_document, c);
-        w.addLine(LineInfo{color, std::max(1, width)}, currentParaStyle());
-        after = w.position();
-    });
-    c.setPosition(after);
-    setTextCursor(c);
-    return true;
-}
-
-bool RichEditor::insertPageBreak()
-{
-    if (isReadOnly())
-        return false;
-    QTextCursor c = textCursor();
-    edit([&] {
-        c.removeSelectedText();
-        c.insertBlock();
-        QTextBlockFormat f = c.blockFormat();
-        f.setProperty(richprops::PageBreak, true);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        c.setBlockFormat(f);
-    });
-    setTextCursor(c);
-    return true;
-}
-
-bool RichEditor::setItemTag(const DocumentPart &part, int item, const std::string &tag)
-{
-    if (isReadOnly())
-        return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size()))
-        return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
-    if (it.StyleNo == rvsTable) {
-        QTextTableFormat f = it.Table->format();
-        f.setProperty(richprops::Tag, Cp1252::toQString(tag));
-        edit([&] { it.Table->setFormat(f); });
-        return true;
-    }
-    QTextCursor c(&m_document->textDocument());
-    c.setPosition(it.Position);
-    c.setPosition(it.Position + it.Length, QTextCursor::KeepAnchor);
-    QTextCharFormat f;
-    f.setProperty(richprops::Tag, Cp1252::toQString(tag));
-    if (c.charFormat().isAnchor() || it.StyleNo == rvsHotPicture)
-        f.setAnchorHref(Cp1252::toQString(tag));
-    edit([&] { c.mergeCharFormat(f); });
-    return true;
-}
-
-template<typename Change>
-bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&change)
-{
-    if (isReadOnly())
-        return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(item)].isPicture())
-        return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
-    PictureInfo picture = it.Picture;
-    change(picture);
-    QTextCursor c(&m_document->textDocument());
-    c.setPosition(it.Position);
-    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
-    QTextCharFormat f;
-    f.setProperty(richprops::Picture, QVariant::fromValue(picture));
-    edit([&] { c.mergeCharFormat(f); });
-    return true;
-}
-
-bool RichEditor::setPictureSize(const DocumentPart &part, int item, int width, int height)
-{
-    return changePicture(part, item, [&](PictureInfo &p) {
-        p.Width = std::max(0, width);
-        p.Height = std::max(0, height);
-    });
-}
-
-bool RichEditor::setPictureSpacing(const DocumentPart &part, int item, int spacing)
-{
-    return changePicture(part, item, [&](PictureInfo &p) { p.Spacing = std::max(0, spacing); });
-}
-
-bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)
-{
-    if (isReadOnly())
-        return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(item)].PageBreakBefore)
-        return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
-    if (it.StyleNo == rvsTable) {
-        QTextTableFormat f = it.Table->format();
-        f.clearProperty(richprops::PageBreak);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-        edit([&] { it.Table->setFormat(f); });
-        return true;
-    }
-    QTextCursor c(&m_document->textDocument());
-    c.setPosition(it.Position);
-    QTextBlockFormat f = c.blockFormat();
-    f.clearProperty(richprops::PageBreak);
-    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-    edit([&] { c.setBlockFormat(f); });
-    return true;
-}
-
-bool RichEditor::insertTable(int rows, int columns, const TableProperties &properties)
-{
-    if (isReadOnly() || rows < 1 || columns < 1)
-        return false;
-    QTextCursor c = textCursor();
-    edit([&] {
-        c.removeSelectedText();
-        // The paragraph is split at the caret and the table goes between the halves.
-        if (!c.atBlockStart()) {
-            c.insertBlock();
-            c.movePosition(QTextCursor::PreviousCharacter);
-        }
-        ItemWriter w(*m_document, c);
-        w.addTable(rows, columns, properties, currentParaStyle());
-    });
-    return true;
-}
-
-bool RichEditor::insertNative(std::string_view bytes)
-{
-    if (isReadOnly())
-        return false;
-    // A damaged stream must not take the selection with it: it is read once on its own first.
-    std::string error;
-    RichDocument probe;
-    if (!LoadNative(probe, bytes, kAllNativeOptions, &error)) {
-        qCWarning(lcPlatform) << "Inserting a native document failed:" << error.c_str();
-        return false;
-    }
-    QTextCursor c = textCursor();
-    bool done = false;
-    edit([&] {
-        c.removeSelectedText();
-        done = InsertNative(*m_document, c, bytes, &error);
-    });
-    if (!done)
-        qCWarning(lcPlatform) << "Inserting a native document failed:" << error.c_str();
-    return done;
-}
-
-bool RichEditor::findText(const QString &text, bool down, bool matchCase, bool wholeWord)
-{
-    if (text.isEmpty())
-        return false;
-    QTextDocument::FindFlags flags;
-    if (!down)
-        flags |= QTextDocument::FindBackward;
-    if (matchCase)
-        flags |= QTextDocument::FindCaseSensitively;
-    if (wholeWord)
-        flags |= QTextDocument::FindWholeWords;
-    const QTextCursor found = m_document->textDocument().find(text, textCursor(), flags);
-    if (found.isNull())
-        return false;
-    setTextCursor(found);
-    ensureCursorVisible();
-    return true;
 }
 
 } // namespace platform

@@ -2,11 +2,15 @@
 
 #include "platform/richtext/RichDocument.h"
 
+#include <QPointer>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextImageFormat>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -35,7 +39,28 @@ constexpr unsigned rvrtfDuplicateUnicode = 0x2;
 constexpr unsigned rvrtfSaveEMFAsWMF = 0x4;
 constexpr unsigned rvrtfSaveJpegAsJpeg = 0x8;
 
+// The formats a document is loaded from and saved to, as the hyperlink events report them.
+constexpr int rvlfRVF = 0;
+constexpr int rvlfRTF = 1;
+constexpr int rvlfHTML = 2;
+constexpr int rvlfText = 3;
+constexpr int rvlfURL = 4;
+constexpr int rvsfText = 0;
+constexpr int rvsfHTML = 1;
+constexpr int rvsfRTF = 2;
+constexpr int rvsfRVF = 3;
+
+// When live spelling starts: when asked to, or with the first change of the text.
+enum class LiveSpellingMode : std::uint8_t { rvlspManualStart = 0, rvlspOnChange = 1 };
+
+// The clipboard and drag format of the native document format.
+inline constexpr std::string_view NativeFormatName = "RichView Format";
+
 class RichEditor;
+namespace spell {
+class TextAccess;
+class TextEditAccess;
+} // namespace spell
 
 // What the class registered under kPictureResizerClass implements (besides QObject): it may
 // replace a picture, typically by a smaller copy, before the picture enters a document.
@@ -201,7 +226,7 @@ public:
     bool importPicture(const QString &location, int width, int height);
     bool deleteSelection();
     // A horizontal line in a paragraph of its own.
-    bool insertLine(int width, TColor color);
+    bool insertLine(int width, TColor color, LineStyle style = LineStyle::Line);
     // The paragraph at the caret is split and the second part begins a new page.
     bool insertPageBreak();
     // Sets the tag of an item of a part (the link target of a link or hot picture).
@@ -211,10 +236,40 @@ public:
     bool setPictureSpacing(const DocumentPart &part, int item, int spacing);
     // The paragraph the item begins no longer begins a new page.
     bool removePageBreakBefore(const DocumentPart &part, int item);
+    // Replaces the picture at the caret (of the caret editor) by another graphic with a name,
+    // alignment and tag; its display size and spacing stay. False when the caret is at no
+    // picture.
+    bool replaceCurrentPicture(const std::string &name,
+                               std::shared_ptr<const Graphic> graphic,
+                               PictureVAlign valign,
+                               const std::string &tag);
+    // The item-modification bracket round a change made to one item in place (the table
+    // commands): the end lays the item out again. A bracket left open is simply replaced by
+    // the next one. False when there is no such item.
+    bool beginItemModify(const DocumentPart &part, int item);
+    bool endItemModify(const DocumentPart &part, int item);
+    // Reports a change made through the document: the editor is modified and says so.
+    void reportChange();
     // A table in a paragraph of its own at the caret.
     bool insertTable(int rows, int columns, const TableProperties &properties);
     // Inserts a document in the native format at the caret; false when it cannot be read.
     bool insertNative(std::string_view bytes);
+
+    // RTF in and out. Loading replaces the content (no undo step, not modified), inserting
+    // replaces the selection as one undo step; both raise OnReadHyperlink for every link and
+    // pass the pictures through the resizer. Saving raises OnWriteHyperlink for every link.
+    bool loadRtf(std::string_view rtf);
+    bool insertRtf(std::string_view rtf);
+    std::string saveRtf(bool selectionOnly = false);
+
+    // Live spelling: the words OnSpellingCheck calls misspelt get a wavy mark. Starting it
+    // again re-asks every word; clearing removes the marks.
+    LiveSpellingMode liveSpellingMode = LiveSpellingMode::rvlspManualStart;
+    void startLiveSpelling();
+    void clearLiveSpelling();
+    bool liveSpellingActive() const { return m_liveSpelling; }
+    // The editor's text as the spell checker reads and changes it (style numbers included).
+    spell::TextAccess &textAccess();
 
     // Search from the caret, selecting and showing the match.
     bool findText(const QString &text, bool down, bool matchCase, bool wholeWord);
@@ -235,6 +290,40 @@ public:
     std::function<void(int &key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
     // A click on a link: its target (the item's tag).
     std::function<void(const std::string &target)> OnJump;
+    // A link met while loading or inserting a format other than the native one: its target
+    // and extra field text, the format (rvlf*); the handler may set the style number of its
+    // text (it starts as the number the text has), its tag (starts as the target) and the
+    // name of a linked picture.
+    std::function<void(const std::string &target,
+                       const std::string &extras,
+                       int docFormat,
+                       int &styleNo,
+                       std::string &itemTag,
+                       std::string &itemName)>
+        OnReadHyperlink;
+    // A link being saved in a format other than the native one: the part and item, the format
+    // (rvsf*); the target starts as the item's tag.
+    std::function<void(const DocumentPart &part,
+                       int item,
+                       int saveFormat,
+                       std::string &target,
+                       std::string &extras)>
+        OnWriteHyperlink;
+    // The user changed the text of one text item: its former text; the handler may give the
+    // item another tag or style (both start as the item's own).
+    std::function<void(const QString &oldText,
+                       const DocumentPart &part,
+                       int item,
+                       std::string &newTag,
+                       int &newStyleNo)>
+        OnItemTextEdit;
+    // Asked for each word while live spelling is on: set misspelled to mark the word.
+    std::function<void(const std::string &word, int styleNo, bool &misspelled)> OnSpellingCheck;
+
+    // The pen of the grid lines drawn where table and cell borders are invisible, for every
+    // editor of the program (Qt::NoPen hides them); setting it repaints every editor.
+    static Qt::PenStyle gridLineStyle();
+    static void setGridLineStyle(Qt::PenStyle style);
 
     // The link under the mouse, shown in its hover colours (empty: none).
     std::string hoveredLink() const { return m_hoveredLink; }
@@ -245,6 +334,7 @@ public:
     const std::vector<int> &softPageBreaks() const { return m_softPageBreaks; }
 
 Q_SIGNALS:
+    void changed();
     void currentTextStyleChanged();
     void currentParaStyleChanged();
 
@@ -254,14 +344,39 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The widget's paper and caret colours from the document's background.
+    void applyPaper();
     void hover(const QPoint &at);
+    // Lets OnReadHyperlink decide on every link of [from, to) and turns the engine's pictures
+    // there into picture items that passed the resizer.
+    void adoptImported(int from, int to, int docFormat);
+    void adoptPicture(int start, int length, const QTextImageFormat &image, int docFormat);
+    void adoptLink(int start, int length, const QTextCharFormat &own, int docFormat);
+    void resizePicturesIn(int from, int to);
+    // The text item at the caret, for telling whether typing changed its text.
+    struct EditedItem
+    {
+        ItemPosition at;
+        QString text;
+        int count = 0;
+    };
+    EditedItem itemAtCaret() const;
+    void reportItemTextEdit(const EditedItem &before);
+    void contentsChanged(int position, int removed, int added);
     // Runs an edit as one undo step (or as part of the open group).
     template<typename Edit>
-    void edit(Edit &&body);
+    void edit(Edit &&body)
+    {
+        QTextCursor block(&m_document->textDocument());
+        block.beginEditBlock();
+        body();
+        block.endEditBlock();
+    }
     void updateCurrentStyles();
     // Changes the picture data of a picture item; false when the item is none.
     template<typename Change>
@@ -279,6 +394,12 @@ private:
     std::vector<int> m_softPageBreaks;
     QPoint m_pressedAt;
     bool m_dropping = false;
+    // The item inside the open modification bracket and the table holding its part.
+    QPointer<QTextTable> m_modifiedTable;
+    DocumentPart m_modifiedPart;
+    int m_modifiedItem = -1;
+    std::unique_ptr<spell::TextEditAccess> m_textAccess;
+    bool m_liveSpelling = false;
 };
 
 } // namespace platform

@@ -2,7 +2,8 @@
 
 #include "platform/Cp1252.h"
 #include "platform/richtext/RichDocument.h"
-#include "platform/richtext/RichObjectPainter.h"
+#include "platform/richtext/RichLists.h"
+#include "platform/richtext/RichPainter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -57,6 +58,11 @@ void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
 RichPagination::RichPagination() = default;
 RichPagination::~RichPagination() = default;
 
+QTextDocument &RichPagination::doc() const
+{
+    return m_copy->textDocument();
+}
+
 double RichPagination::screenPixelsPerInch()
 {
     // The same resolution the text engine lays fonts out at when it has no device of its own.
@@ -75,30 +81,25 @@ void RichPagination::paginate(const RichDocument &source,
     m_printArea = printArea.intersected(QRectF(QPointF(0, 0), m_pageSize));
     if (m_printArea.width() < 1 || m_printArea.height() < 1)
         m_printArea = QRectF(QPointF(0, 0), m_pageSize);
-    m_styles = source.styles();
-    m_document.reset(source.textDocument().clone());
-    m_document->setUndoRedoEnabled(false);
-    m_document->setDocumentMargin(0);
-    auto *objects = new RichObjectPainter(m_styles, m_document.get());
-    m_document->documentLayout()->registerHandler(richprops::PictureObject, objects);
-    m_document->documentLayout()->registerHandler(richprops::LineObject, objects);
+    m_copy = source.copy();
+    QTextDocument *document = &doc();
     // The root frame's margins repeat on every page: they are the page's margins.
-    QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    QTextFrameFormat root = document->rootFrame()->frameFormat();
     root.setLeftMargin(m_printArea.left());
     root.setTopMargin(m_printArea.top());
     root.setRightMargin(m_pageSize.width() - m_printArea.right());
     root.setBottomMargin(m_pageSize.height() - m_printArea.bottom());
-    m_document->rootFrame()->setFrameFormat(root);
-    m_document->setPageSize(m_pageSize);
+    document->rootFrame()->setFrameFormat(root);
+    document->setPageSize(m_pageSize);
     keepRowsWhole();
-    m_pageCount = std::max(1, m_document->pageCount());
+    m_pageCount = std::max(1, document->pageCount());
     findPageStarts();
     findLinks();
 }
 
 void RichPagination::drawPage(QPainter &painter, int pageNo) const
 {
-    if (!m_document || pageNo < 1 || pageNo > m_pageCount)
+    if (!m_copy || pageNo < 1 || pageNo > m_pageCount)
         return;
     const qreal top = (pageNo - 1) * m_pageSize.height();
     painter.save();
@@ -108,7 +109,9 @@ void RichPagination::drawPage(QPainter &painter, int pageNo) const
     context.clip = QRectF(QPointF(0, top), m_pageSize);
     // Paper is white whatever the desktop's colours: text without a colour of its own is black.
     context.palette.setColor(QPalette::Text, Qt::black);
-    m_document->documentLayout()->draw(&painter, context);
+    doc().documentLayout()->draw(&painter, context);
+    richpaint::paintParagraphDecorations(painter, *m_copy, context.clip);
+    RichLists::paintMarkers(painter, *m_copy, context.clip);
     painter.restore();
 }
 
@@ -120,10 +123,10 @@ void RichPagination::keepRowsWhole()
     // break. Moving a row shifts the rows after it: the shift is carried along, and a new
     // layout checks what the estimate missed.
     std::vector<QTextTable *> tables;
-    collectTables(m_document->rootFrame(), tables);
+    collectTables(doc().rootFrame(), tables);
     if (tables.empty())
         return;
-    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const QAbstractTextDocumentLayout *layout = doc().documentLayout();
     const qreal pageHeight = m_pageSize.height();
     const qreal contentHeight = m_printArea.height();
     for (int round = 0; round < 16; ++round) {
@@ -144,8 +147,8 @@ void RichPagination::keepRowsWhole()
                     }
                     if (cell.column() != c)
                         continue;
-                    const QTextBlock first = m_document->findBlock(cell.firstPosition());
-                    const QTextBlock last = m_document->findBlock(cell.lastPosition());
+                    const QTextBlock first = doc().findBlock(cell.firstPosition());
+                    const QTextBlock last = doc().findBlock(cell.lastPosition());
                     alreadyMoved = alreadyMoved || first.blockFormat().boolProperty(kRowMoved);
                     top = std::min(top, lineEdge(*layout, first, true));
                     bottom = std::max(bottom, lineEdge(*layout, last, false));
@@ -161,7 +164,7 @@ void RichPagination::keepRowsWhole()
                     continue;
                 shift += (topPage + 1) * pageHeight + m_printArea.top() - top;
                 for (const QTextTableCell &cell : cells) {
-                    QTextCursor c(m_document.get());
+                    QTextCursor c(&doc());
                     c.setPosition(cell.firstPosition());
                     QTextBlockFormat f;
                     f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -179,11 +182,11 @@ void RichPagination::keepRowsWhole()
 void RichPagination::findPageStarts()
 {
     m_pageStarts.clear();
-    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const QAbstractTextDocumentLayout *layout = doc().documentLayout();
     const qreal pageHeight = m_pageSize.height();
     int lastPage = 1;
     // Blocks come in document order, table cells row by row, so pages only grow along it.
-    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = doc().begin(); b.isValid(); b = b.next()) {
         const QTextLayout *text = b.layout();
         if (text == nullptr || text->lineCount() == 0)
             continue;
@@ -201,9 +204,9 @@ void RichPagination::findPageStarts()
 void RichPagination::findLinks()
 {
     m_links.clear();
-    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const QAbstractTextDocumentLayout *layout = doc().documentLayout();
     const qreal pageHeight = m_pageSize.height();
-    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = doc().begin(); b.isValid(); b = b.next()) {
         const QTextLayout *text = b.layout();
         if (text == nullptr)
             continue;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/richtext/StyleSheet.h"
-
 #include <QRectF>
 #include <QSizeF>
 
@@ -15,7 +13,6 @@ class QTextDocument;
 namespace platform {
 
 class RichDocument;
-class RichObjectPainter;
 
 // A link of a paginated document: a run of link text or a hot picture, with its tag.
 struct RichLinkItem
@@ -35,7 +32,8 @@ struct RichLinkOnPage
 
 // A copy of a rich document laid out on pages of one size: every page carries the margins,
 // paragraphs move to the next page line by line, table rows whole, and a paragraph that begins
-// a page starts one. Layout units are the screen's pixels, as the editor shows the document, so
+// a page starts one. Pages show what the editor shows but its screen aids (grid lines, page
+// break marks). Layout units are the screen's pixels, as the editor shows the document, so
 // a page looks the same on screen, in a preview and on paper.
 class RichPagination final
 {
@@ -65,12 +63,12 @@ public:
     static double screenPixelsPerInch();
 
 private:
+    QTextDocument &doc() const;
     void keepRowsWhole();
     void findPageStarts();
     void findLinks();
 
-    std::unique_ptr<QTextDocument> m_document;
-    StyleSheet m_styles; // the source's, which the object painter reads
+    std::unique_ptr<RichDocument> m_copy;
     QSizeF m_pageSize;
     QRectF m_printArea;
     int m_pageCount = 0;

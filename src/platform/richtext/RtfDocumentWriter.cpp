@@ -2,9 +2,12 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/richtext/RichDocument.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -70,9 +73,14 @@ void appendText(std::string &out, const QString &text)
 class DocumentWriter final
 {
 public:
-    DocumentWriter(const QTextDocument &document, const QTextDocument &resources)
+    DocumentWriter(const QTextDocument &document,
+                   const QTextDocument &resources,
+                   const RtfLinkHook &links,
+                   int positionOffset)
         : m_document(document)
         , m_resources(resources)
+        , m_links(links)
+        , m_positionOffset(positionOffset)
     {}
 
     std::string write();
@@ -87,6 +95,11 @@ private:
     void writeBlock(const QTextBlock &block, std::string &out, bool inTable);
     void writeFragment(const QTextFragment &fragment, std::string &out);
     void writePicture(const QTextImageFormat &f, std::string &out);
+    void writePictureItem(const QTextCharFormat &f, std::string &out);
+    void writeImage(
+        const QImage &image, qreal width, qreal height, const QString &name, std::string &out);
+    // The opening of a HYPERLINK field up to its result text.
+    std::string openLink(const QString &href, int position);
 
     const QTextDocument &m_document;
     const QTextDocument &m_resources;
@@ -94,6 +107,10 @@ private:
     std::vector<QColor> m_colors;
     std::vector<const QTextList *> m_lists;
     std::string m_lastProps;
+    const RtfLinkHook &m_links;
+    // The source position of the written document's start (a selection's start).
+    int m_positionOffset = 0;
+    int m_position = 0;
 };
 
 int DocumentWriter::fontIndex(const QTextCharFormat &f)
@@ -159,16 +176,68 @@ void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
     QImage image = resource.value<QImage>();
     if (image.isNull())
         image = resource.value<QPixmap>().toImage();
+    writeImage(image, f.width(), f.height(), f.name(), out);
+}
+
+void DocumentWriter::writePictureItem(const QTextCharFormat &f, std::string &out)
+{
+    const auto info = f.property(richprops::Picture).value<PictureInfo>();
+    const Graphic *g = info.Graphic.graphic.get();
+    QImage image;
+    if (g && g->isValid() && g->kind() == GraphicKind::Metafile) {
+        // RTF readers take PNG everywhere; a drawing goes as its picture at its own size.
+        const QRect own = g->picture().boundingRect();
+        image = QImage(own.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-own.topLeft());
+        painter.drawPicture(0, 0, g->picture());
+    } else if (g && g->isValid()) {
+        image = g->image();
+    }
+    const QString name = f.stringProperty(richprops::Name);
+    const QString href
+        = f.boolProperty(richprops::Hot) ? f.stringProperty(richprops::Tag) : QString();
+    if (href.isEmpty()) {
+        writeImage(image, info.Width, info.Height, name, out);
+        return;
+    }
+    const int position = m_position;
+    out += openLink(href, position);
+    writeImage(image, info.Width, info.Height, name, out);
+    out += "}}}";
+}
+
+std::string DocumentWriter::openLink(const QString &href, int position)
+{
+    QString target = href;
+    QString extras;
+    if (m_links)
+        m_links(position, target, extras);
+    target.replace(u'"', QLatin1String("%22"));
+    std::string out = "{\\field{\\*\\fldinst{HYPERLINK \"";
+    appendText(out, target);
+    out += '"';
+    if (!extras.isEmpty()) {
+        out += ' ';
+        appendText(out, extras);
+    }
+    out += "}}{\\fldrslt{";
+    return out;
+}
+
+void DocumentWriter::writeImage(
+    const QImage &image, qreal width, qreal height, const QString &name, std::string &out)
+{
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !image.save(&buffer, "PNG")) {
-        qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:"
-                              << f.name();
+        qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:" << name;
         return;
     }
-    const qreal width = f.width() > 0 ? f.width() : image.width();
-    const qreal height = f.height() > 0 ? f.height() : image.height();
+    width = width > 0 ? width : image.width();
+    height = height > 0 ? height : image.height();
     out += "{\\pict\\pngblip";
     appendNumber(out, "\\picw", image.width());
     appendNumber(out, "\\pich", image.height());
@@ -186,19 +255,25 @@ void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
 void DocumentWriter::writeFragment(const QTextFragment &fragment, std::string &out)
 {
     const QTextCharFormat f = fragment.charFormat();
+    m_position = fragment.position() + m_positionOffset;
     if (f.isImageFormat()) {
         for (int i = 0; i < fragment.length(); ++i)
             writePicture(f.toImageFormat(), out);
         return;
     }
+    if (f.objectType() == richprops::PictureObject) {
+        for (int i = 0; i < fragment.length(); ++i, ++m_position)
+            writePictureItem(f, out);
+        return;
+    }
+    // RTF has no plain horizontal line; the line is left out rather than written as a
+    // stray object character.
+    if (f.objectType() == richprops::LineObject)
+        return;
     const std::string props = charProps(f);
     const QString href = f.isAnchor() ? f.anchorHref() : QString();
     if (!href.isEmpty()) {
-        out += "{\\field{\\*\\fldinst{HYPERLINK \"";
-        QString target = href;
-        target.replace(u'"', QLatin1String("%22"));
-        appendText(out, target);
-        out += "\"}}{\\fldrslt{" + props;
+        out += openLink(href, m_position) + props;
         appendText(out, fragment.text());
         out += "}}}";
         return;
@@ -337,7 +412,11 @@ std::string DocumentWriter::write()
         std::string overrides = "{\\*\\listoverridetable";
         out += "{\\*\\listtable";
         for (std::size_t i = 0; i < m_lists.size(); ++i) {
-            const QTextListFormat::Style style = m_lists[i]->format().style();
+            const QTextListFormat format = m_lists[i]->format();
+            const auto style
+                = format.hasProperty(richprops::ListEngineStyle)
+                      ? QTextListFormat::Style(format.intProperty(richprops::ListEngineStyle))
+                      : format.style();
             const int nfc = style == QTextListFormat::ListDecimal      ? 0
                             : style == QTextListFormat::ListUpperRoman ? 1
                             : style == QTextListFormat::ListLowerRoman ? 2
@@ -372,18 +451,22 @@ std::string DocumentWriter::write()
 
 } // namespace
 
-std::string WriteRtf(const QTextDocument &document)
+std::string WriteRtf(const QTextDocument &document, const RtfLinkHook &links)
 {
-    return DocumentWriter(document, document).write();
+    return DocumentWriter(document, document, links, 0).write();
 }
 
-std::string WriteRtfSelection(const QTextCursor &cursor)
+std::string WriteRtfSelection(const QTextCursor &cursor, const RtfLinkHook &links)
 {
     QTextDocument selection;
     if (const QTextDocument *source = cursor.document())
         selection.setDefaultFont(source->defaultFont());
     QTextCursor(&selection).insertFragment(cursor.selection());
-    return DocumentWriter(selection, cursor.document() ? *cursor.document() : selection).write();
+    return DocumentWriter(selection,
+                          cursor.document() ? *cursor.document() : selection,
+                          links,
+                          cursor.selectionStart())
+        .write();
 }
 
 } // namespace platform

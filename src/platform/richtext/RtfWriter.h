@@ -2,6 +2,9 @@
 
 #include "platform/Canvas.h"
 
+#include <QString>
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +35,11 @@ bool IsRtfText(std::string_view text);
 
 // A document as RTF: paragraph and character formats, tables, lists, pictures as PNG, links as
 // HYPERLINK fields and page breaks; text in Windows-1252 escapes, other characters as \uN.
-std::string WriteRtf(const QTextDocument &document);
+// The hook is asked for every link written, with the link's position in the source document;
+// it may change the target and add field switches.
+using RtfLinkHook = std::function<void(int position, QString &target, QString &extras)>;
+std::string WriteRtf(const QTextDocument &document, const RtfLinkHook &links = {});
 // The selection of a cursor as RTF, as WriteRtf writes a document.
-std::string WriteRtfSelection(const QTextCursor &cursor);
+std::string WriteRtfSelection(const QTextCursor &cursor, const RtfLinkHook &links = {});
 
 } // namespace platform

@@ -36,9 +36,12 @@ TextWord makeWord(const QTextBlock &block, const QString &text, const WordSpan &
 class SpellHighlighter final : public QSyntaxHighlighter
 {
 public:
-    SpellHighlighter(QTextDocument *document, LiveWordHook hook)
+    SpellHighlighter(QTextDocument *document,
+                     LiveWordHook hook,
+                     const TextEditAccess::StyleAt &styleAt)
         : QSyntaxHighlighter(document)
         , m_hook(std::move(hook))
+        , m_styleAt(styleAt)
     {
         m_format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
         m_format.setUnderlineColor(Qt::red);
@@ -49,18 +52,21 @@ protected:
     {
         const QTextBlock block = currentBlock();
         for (const WordSpan &span : splitWords(text)) {
-            if (m_hook(makeWord(block, text, span), 0))
+            const TextWord word = makeWord(block, text, span);
+            if (m_hook(word, m_styleAt ? m_styleAt(word.position) : 0))
                 setFormat(span.start, span.length, m_format);
         }
     }
 
 private:
     LiveWordHook m_hook;
+    TextEditAccess::StyleAt m_styleAt;
     QTextCharFormat m_format;
 };
 
-TextEditAccess::TextEditAccess(QTextEdit *edit)
+TextEditAccess::TextEditAccess(QTextEdit *edit, StyleAt styleAt)
     : m_edit(edit)
+    , m_styleAt(std::move(styleAt))
 {}
 
 TextEditAccess::~TextEditAccess()
@@ -122,7 +128,7 @@ bool TextEditAccess::wordAtCaret(TextWord &word, int &styleNo) const
     for (const WordSpan &span : splitWords(text)) {
         if (inBlock >= span.start && inBlock <= span.start + span.length) {
             word = makeWord(block, text, span);
-            styleNo = 0;
+            styleNo = m_styleAt ? m_styleAt(word.position) : 0;
             return true;
         }
     }
@@ -134,7 +140,7 @@ void TextEditAccess::setLiveWordHook(LiveWordHook hook)
     // Deleting the highlighter takes its marks off the document.
     delete m_highlighter.data();
     if (hook && m_edit)
-        m_highlighter = new SpellHighlighter(m_edit->document(), std::move(hook));
+        m_highlighter = new SpellHighlighter(m_edit->document(), std::move(hook), m_styleAt);
 }
 
 void TextEditAccess::revalidate(std::string_view word)

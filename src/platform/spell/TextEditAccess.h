@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include <functional>
+
 namespace platform::spell {
 
 class SpellHighlighter;
@@ -14,7 +16,10 @@ class SpellHighlighter;
 class TextEditAccess final : public TextAccess
 {
 public:
-    explicit TextEditAccess(QTextEdit *edit);
+    // The style number of the text at a position, for the live hook and the word at the
+    // caret; without one every word has style 0.
+    using StyleAt = std::function<int(int position)>;
+    explicit TextEditAccess(QTextEdit *edit, StyleAt styleAt = {});
     ~TextEditAccess() override;
     TextEditAccess(const TextEditAccess &) = delete;
     TextEditAccess &operator=(const TextEditAccess &) = delete;
@@ -33,6 +38,7 @@ public:
 private:
     QPointer<QTextEdit> m_edit;
     QPointer<SpellHighlighter> m_highlighter;
+    StyleAt m_styleAt;
 };
 
 } // namespace platform::spell

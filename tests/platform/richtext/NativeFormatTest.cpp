@@ -342,7 +342,7 @@ TEST(NativeFormatTest, CraftedFilesFailWithAClearError)
         {"empty", "", "ends inside"},
         {"RTF", "{\\rtf1\\ansi hallo}", "no native signature"},
         {"PNG", richtest::smallPng().toStdString(), "no native signature"},
-        {"later version", std::string(native::kSignature, 8) + i32(2) + i32(0), "version 2"},
+        {"later version", std::string(native::kSignature, 8) + i32(3) + i32(0), "version 3"},
         {"unknown contents", header(0x80) + i32(0), "unknown contents"},
         {"a billion items", header(0) + i32(1000000000), "count of items"},
         {"negative count", header(0) + i32(-1), "count of items"},

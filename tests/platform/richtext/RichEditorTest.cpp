@@ -457,28 +457,8 @@ TEST_F(RichEditorFixture, EmptyDocumentAndDeletedItemsAreSafe)
 }
 
 // Shrinks every picture to 2 x 2 and counts them.
-class ShrinkingResizer final : public QObject, public PictureResizer
-{
-public:
-    static inline int seen = 0;
-    void resizePicture(std::shared_ptr<const Graphic> &graphic) override
-    {
-        ++seen;
-        graphic = Graphic::fromImage(graphic->image().scaled(2, 2));
-    }
-};
-
-struct ResizerRegistration
-{
-    ResizerRegistration()
-    {
-        ClassRegistry::registerClass(kPictureResizerClass, QObject::staticMetaObject, [] {
-            return std::unique_ptr<QObject>(std::make_unique<ShrinkingResizer>());
-        });
-        ShrinkingResizer::seen = 0;
-    }
-    ~ResizerRegistration() { ClassRegistry::unregisterClass(kPictureResizerClass); }
-};
+using richtest::ResizerRegistration;
+using richtest::ShrinkingResizer;
 
 // The import event fills the graphic that is inserted; the registered resizer sees every
 // inserted picture, and none once it is unregistered.

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/ClassRegistry.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichEditor.h"
+
+#include <QObject>
+
+#include <memory>
 
 #include <string>
 
@@ -20,5 +26,36 @@ QByteArray smallPicture();
 // a 3 x 3 table with a merged 2 x 2 block and a nested table, margins, background colour and
 // document properties. Its style sheet has extra text, paragraph and list styles.
 void buildSample(platform::RichDocument &document);
+
+// A picture resizer that counts the pictures it sees and shrinks each to 2 x 2.
+class ShrinkingResizer final : public QObject, public platform::PictureResizer
+{
+public:
+    static inline int seen = 0;
+    void resizePicture(std::shared_ptr<const platform::Graphic> &graphic) override
+    {
+        ++seen;
+        graphic = platform::Graphic::fromImage(graphic->image().scaled(2, 2));
+    }
+};
+
+// Registers the shrinking resizer under the resizer's class name while it lives.
+struct ResizerRegistration
+{
+    ResizerRegistration()
+    {
+        platform::ClassRegistry::registerClass(
+            platform::kPictureResizerClass, QObject::staticMetaObject, [] {
+                return std::unique_ptr<QObject>(std::make_unique<ShrinkingResizer>());
+            });
+        ShrinkingResizer::seen = 0;
+    }
+    ~ResizerRegistration()
+    {
+        platform::ClassRegistry::unregisterClass(platform::kPictureResizerClass);
+    }
+    ResizerRegistration(const ResizerRegistration &) = delete;
+    ResizerRegistration &operator=(const ResizerRegistration &) = delete;
+};
 
 } // namespace richtest

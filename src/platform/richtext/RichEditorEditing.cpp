@@ -1,0 +1,327 @@
+// The editor's editing operations: each one undo step (or part of the open group) and refused
+// by a read-only editor.
+#include "platform/richtext/RichEditor.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Logging.h"
+#include "platform/richtext/NativeFormat.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <algorithm>
+
+namespace platform {
+
+bool RichEditor::insertTextAsTyped(const QString &text)
+{
+    if (isReadOnly())
+        return false;
+    const EditedItem before = itemAtCaret();
+    QTextCursor c = textCursor();
+    edit([&] { c.insertText(text); });
+    setTextCursor(c);
+    reportItemTextEdit(before);
+    return true;
+}
+
+bool RichEditor::insertPicture(const std::string &name,
+                               std::shared_ptr<const Graphic> graphic,
+                               PictureVAlign valign,
+                               bool hot,
+                               const std::string &tag)
+{
+    if (isReadOnly() || !graphic)
+        return false;
+    applyPictureResizer(graphic);
+    PictureInfo picture;
+    picture.Graphic.graphic = std::move(graphic);
+    picture.VAlign = valign;
+    QTextCursor c = textCursor();
+    int after = 0;
+    edit([&] {
+        c.removeSelectedText();
+        ItemWriter w(*m_document, c);
+        w.addPicture(picture, currentParaStyle(), false, hot, tag, name);
+        after = w.position();
+    });
+    c.setPosition(after);
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::importPicture(const QString &location, int width, int height)
+{
+    if (!OnImportPicture)
+        return false;
+    std::shared_ptr<const Graphic> graphic;
+    bool invalid = false;
+    OnImportPicture(location, width, height, graphic, invalid);
+    if (invalid || !graphic)
+        return false;
+    return insertPicture(
+        Cp1252::fromQString(location), std::move(graphic), PictureVAlign::Baseline);
+}
+
+bool RichEditor::deleteSelection()
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return false;
+    edit([&] { c.removeSelectedText(); });
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::insertLine(int width, TColor color, LineStyle style)
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    int after = 0;
+    edit([&] {
+        c.removeSelectedText();
+        ItemWriter w(*m_document, c);
+        w.addLine(LineInfo{color, std::max(1, width), style}, currentParaStyle());
+        after = w.position();
+    });
+    c.setPosition(after);
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::insertPageBreak()
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    edit([&] {
+        c.removeSelectedText();
+        c.insertBlock();
+        QTextBlockFormat f = c.blockFormat();
+        f.setProperty(richprops::PageBreak, true);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        c.setBlockFormat(f);
+    });
+    setTextCursor(c);
+    return true;
+}
+
+bool RichEditor::setItemTag(const DocumentPart &part, int item, const std::string &tag)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size()))
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    if (it.StyleNo == rvsTable) {
+        QTextTableFormat f = it.Table->format();
+        f.setProperty(richprops::Tag, Cp1252::toQString(tag));
+        edit([&] { it.Table->setFormat(f); });
+        return true;
+    }
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    c.setPosition(it.Position + it.Length, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(richprops::Tag, Cp1252::toQString(tag));
+    if (c.charFormat().isAnchor() || it.StyleNo == rvsHotPicture)
+        f.setAnchorHref(Cp1252::toQString(tag));
+    edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+template<typename Change>
+bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&change)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(item)].isPicture())
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    PictureInfo picture = it.Picture;
+    change(picture);
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(richprops::Picture, QVariant::fromValue(picture));
+    edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+bool RichEditor::setPictureSize(const DocumentPart &part, int item, int width, int height)
+{
+    return changePicture(part, item, [&](PictureInfo &p) {
+        p.Width = std::max(0, width);
+        p.Height = std::max(0, height);
+    });
+}
+
+bool RichEditor::setPictureSpacing(const DocumentPart &part, int item, int spacing)
+{
+    return changePicture(part, item, [&](PictureInfo &p) { p.Spacing = std::max(0, spacing); });
+}
+
+bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(item)].PageBreakBefore)
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    if (it.StyleNo == rvsTable) {
+        QTextTableFormat f = it.Table->format();
+        f.clearProperty(richprops::PageBreak);
+        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        edit([&] { it.Table->setFormat(f); });
+        return true;
+    }
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    QTextBlockFormat f = c.blockFormat();
+    f.clearProperty(richprops::PageBreak);
+    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    edit([&] { c.setBlockFormat(f); });
+    return true;
+}
+
+bool RichEditor::replaceCurrentPicture(const std::string &name,
+                                       std::shared_ptr<const Graphic> graphic,
+                                       PictureVAlign valign,
+                                       const std::string &tag)
+{
+    if (isReadOnly() || !graphic)
+        return false;
+    const ItemPosition at = caretPosition();
+    const std::vector<RichItem> items = m_document->items(at.part);
+    if (at.item < 0 || at.item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(at.item)].isPicture())
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(at.item)];
+    PictureInfo picture = it.Picture;
+    picture.Graphic.graphic = std::move(graphic);
+    picture.VAlign = valign;
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(richprops::Picture, QVariant::fromValue(picture));
+    f.setProperty(richprops::Name, Cp1252::toQString(name));
+    f.setProperty(richprops::Tag, Cp1252::toQString(tag));
+    f.setVerticalAlignment(pictureAlignment(valign));
+    if (it.StyleNo == rvsHotPicture)
+        f.setAnchorHref(Cp1252::toQString(tag));
+    edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+bool RichEditor::beginItemModify(const DocumentPart &part, int item)
+{
+    m_modifiedItem = -1;
+    if (item < 0 || item >= m_document->itemCount(part))
+        return false;
+    m_modifiedPart = part;
+    m_modifiedTable = part.table;
+    m_modifiedItem = item;
+    return true;
+}
+
+bool RichEditor::endItemModify(const DocumentPart &part, int item)
+{
+    // The part's table may have gone with the change (a nested table deleted): then there
+    // is nothing left to lay out.
+    const bool same = m_modifiedItem >= 0 && item == m_modifiedItem
+                      && part.table == m_modifiedPart.table && part.row == m_modifiedPart.row
+                      && part.column == m_modifiedPart.column
+                      && (part.table == nullptr || m_modifiedTable);
+    m_modifiedItem = -1;
+    if (!same)
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    // The change may have removed the item (deleting every row removes the table).
+    if (item < static_cast<int>(items.size())) {
+        const RichItem &it = items[static_cast<std::size_t>(item)];
+        m_document->textDocument().markContentsDirty(it.Position, std::max(1, it.Length));
+    }
+    return true;
+}
+
+void RichEditor::reportChange()
+{
+    setModified(true);
+    Q_EMIT changed();
+}
+
+bool RichEditor::insertTable(int rows, int columns, const TableProperties &properties)
+{
+    if (isReadOnly() || rows < 1 || columns < 1)
+        return false;
+    QTextCursor c = textCursor();
+    edit([&] {
+        c.removeSelectedText();
+        // The paragraph is split at the caret and the table goes between the halves.
+        if (!c.atBlockStart()) {
+            c.insertBlock();
+            c.movePosition(QTextCursor::PreviousCharacter);
+        }
+        ItemWriter w(*m_document, c);
+        w.addTable(rows, columns, properties, currentParaStyle());
+    });
+    return true;
+}
+
+bool RichEditor::insertNative(std::string_view bytes)
+{
+    if (isReadOnly())
+        return false;
+    // A damaged stream must not take the selection with it: it is read once on its own first.
+    std::string error;
+    RichDocument probe;
+    if (!LoadNative(probe, bytes, kAllNativeOptions, &error)) {
+        qCWarning(lcPlatform) << "Inserting a native document failed:" << error.c_str();
+        return false;
+    }
+    QTextCursor c = textCursor();
+    bool done = false;
+    edit([&] {
+        c.removeSelectedText();
+        const int from = c.position();
+        const int before = m_document->textDocument().characterCount();
+        done = InsertNative(*m_document, c, bytes, &error);
+        if (done)
+            resizePicturesIn(from, from + m_document->textDocument().characterCount() - before);
+    });
+    if (!done)
+        qCWarning(lcPlatform) << "Inserting a native document failed:" << error.c_str();
+    return done;
+}
+
+bool RichEditor::findText(const QString &text, bool down, bool matchCase, bool wholeWord)
+{
+    if (text.isEmpty())
+        return false;
+    QTextDocument::FindFlags flags;
+    if (!down)
+        flags |= QTextDocument::FindBackward;
+    if (matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (wholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    const QTextCursor found = m_document->textDocument().find(text, textCursor(), flags);
+    if (found.isNull())
+        return false;
+    setTextCursor(found);
+    ensureCursorVisible();
+    return true;
+}
+
+} // namespace platform

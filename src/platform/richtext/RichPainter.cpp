@@ -1,0 +1,212 @@
+#include "platform/richtext/RichPainter.h"
+
+#include "platform/richtext/RichDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The rectangle of a paragraph's lines: its text area, without the paragraph's margins.
+QRectF textArea(const QAbstractTextDocumentLayout &layout, const QTextBlock &block)
+{
+    const QTextLayout *lay = block.layout();
+    if (!lay || lay->lineCount() == 0)
+        return {};
+    return lay->boundingRect().translated(layout.blockBoundingRect(block).topLeft());
+}
+
+// The lines of one side of a border, outermost last: (distance from the text area, width).
+std::vector<std::pair<int, int>> borderLines(const RVBorder &b, int offset)
+{
+    const int w = std::max(1, b.Width);
+    const int gap = std::max(0, b.InternalWidth);
+    switch (b.Style) {
+    case BorderStyle::None:
+        return {};
+    case BorderStyle::Single:
+        return {{offset, w}};
+    case BorderStyle::Double:
+        return {{offset, w}, {offset + w + gap, w}};
+    case BorderStyle::Triple:
+        return {{offset, w}, {offset + w + gap, w}, {offset + 2 * (w + gap), w}};
+    case BorderStyle::ThickInside:
+        return {{offset, 2 * w}, {offset + 2 * w + gap, w}};
+    case BorderStyle::ThickOutside:
+        return {{offset, w}, {offset + w + gap, 2 * w}};
+    }
+    return {};
+}
+
+void paintBorder(QPainter &painter, const QRectF &text, const RVBorder &b)
+{
+    const QColor color = toQColor(b.Color);
+    const RVRect &o = b.BorderOffsets;
+    const RVBooleanRect &v = b.VisibleBorders;
+    // Each line runs round the text at its distance; a side that is hidden is left out.
+    const int sides = static_cast<int>(borderLines(b, 0).size());
+    for (int i = 0; i < sides; ++i) {
+        const auto left = borderLines(b, o.Left)[static_cast<std::size_t>(i)];
+        const auto top = borderLines(b, o.Top)[static_cast<std::size_t>(i)];
+        const auto right = borderLines(b, o.Right)[static_cast<std::size_t>(i)];
+        const auto bottom = borderLines(b, o.Bottom)[static_cast<std::size_t>(i)];
+        const QRectF outer = text.adjusted(-(left.first + left.second),
+                                           -(top.first + top.second),
+                                           right.first + right.second,
+                                           bottom.first + bottom.second);
+        if (v.Left)
+            painter.fillRect(QRectF(outer.left(), outer.top(), left.second, outer.height()), color);
+        if (v.Right)
+            painter.fillRect(
+                QRectF(outer.right() - right.second, outer.top(), right.second, outer.height()),
+                color);
+        if (v.Top)
+            painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), top.second), color);
+        if (v.Bottom)
+            painter.fillRect(
+                QRectF(outer.left(), outer.bottom() - bottom.second, outer.width(), bottom.second),
+                color);
+    }
+}
+
+void gridOfTable(QPainter &painter,
+                 const RichDocument &document,
+                 const QAbstractTextDocumentLayout &layout,
+                 QTextTable *table)
+{
+    const TableProperties p = document.tableProperties(table);
+    const QRectF frame = layout.frameBoundingRect(table);
+    const qreal inset = table->format().border() + table->format().padding();
+    const QRectF inner = frame.adjusted(inset, inset, -inset, -inset);
+    const int rows = table->rows();
+    const int columns = table->columns();
+    if (rows == 0 || columns == 0)
+        return;
+    // Where each row and column begins: the text of its cells less their padding, half-way
+    // into the spacing; the last edges are the table's inner edges.
+    const qreal padding = table->format().cellPadding();
+    const qreal spacing = table->format().cellSpacing();
+    std::vector<qreal> top(static_cast<std::size_t>(rows) + 1, inner.bottom());
+    std::vector<qreal> left(static_cast<std::size_t>(columns) + 1, inner.right());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            const QRectF first = layout.blockBoundingRect(cell.begin().currentBlock());
+            top[static_cast<std::size_t>(r)]
+                = std::min(top[static_cast<std::size_t>(r)], first.top() - padding - spacing / 2);
+            left[static_cast<std::size_t>(c)]
+                = std::min(left[static_cast<std::size_t>(c)], first.left() - padding - spacing / 2);
+        }
+    top.front() = inner.top();
+    left.front() = inner.left();
+    for (std::size_t i = top.size() - 1; i-- > 0;)
+        top[i] = std::min(top[i], top[i + 1]);
+    for (std::size_t i = left.size() - 1; i-- > 0;)
+        left[i] = std::min(left[i], left[i + 1]);
+
+    if (p.BorderWidth <= 0)
+        painter.drawRect(inner);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            const RVBooleanRect visible = document.cellProperties(table, r, c).VisibleBorders;
+            const bool none = p.CellBorderWidth <= 0;
+            const qreal x0 = left[static_cast<std::size_t>(c)];
+            const qreal x1 = left[static_cast<std::size_t>(c + cell.columnSpan())];
+            const qreal y0 = top[static_cast<std::size_t>(r)];
+            const qreal y1 = top[static_cast<std::size_t>(r + cell.rowSpan())];
+            if (none || !visible.Left)
+                painter.drawLine(QPointF(x0, y0), QPointF(x0, y1));
+            if (none || !visible.Right)
+                painter.drawLine(QPointF(x1, y0), QPointF(x1, y1));
+            if (none || !visible.Top)
+                painter.drawLine(QPointF(x0, y0), QPointF(x1, y0));
+            if (none || !visible.Bottom)
+                painter.drawLine(QPointF(x0, y1), QPointF(x1, y1));
+        }
+}
+
+void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child))
+            out.push_back(table);
+        collectTables(child, out);
+    }
+}
+
+} // namespace
+
+namespace richpaint {
+
+void paintParagraphDecorations(QPainter &painter, const RichDocument &document, const QRectF &area)
+{
+    const QTextDocument &doc = document.textDocument();
+    const QAbstractTextDocumentLayout &layout = *doc.documentLayout();
+    const StyleSheet &styles = document.styles();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const int paraNo = b.blockFormat().intProperty(richprops::ParaNo);
+        if (paraNo < 0 || paraNo >= static_cast<int>(styles.ParaStyles.size()))
+            continue;
+        const ParaStyle &s = styles.ParaStyles[static_cast<std::size_t>(paraNo)];
+        const bool background = s.Background.Color != clNone;
+        if (!background && s.Border.Style == BorderStyle::None)
+            continue;
+        const QRectF text = textArea(layout, b);
+        if (text.isEmpty())
+            continue;
+        const RVRect &o = s.Background.BorderOffsets;
+        const QRectF padded = text.adjusted(-o.Left, -o.Top, o.Right, o.Bottom);
+        if (!padded.adjusted(-50, -50, 50, 50).intersects(area))
+            continue;
+        if (background) {
+            // The engine filled the text area; the padding round it lies in the margins.
+            const QRegion padding = QRegion(padded.toAlignedRect()) - QRegion(text.toRect());
+            painter.save();
+            painter.setClipRegion(padding, Qt::IntersectClip);
+            painter.fillRect(padded, toQColor(s.Background.Color));
+            painter.restore();
+        }
+        paintBorder(painter, text, s.Border);
+    }
+}
+
+void paintGridLines(QPainter &painter,
+                    const RichDocument &document,
+                    const QRectF &area,
+                    Qt::PenStyle style)
+{
+    if (style == Qt::NoPen)
+        return;
+    const QTextDocument &doc = document.textDocument();
+    std::vector<QTextTable *> tables;
+    collectTables(doc.rootFrame(), tables);
+    painter.save();
+    QPen pen(QColor(128, 128, 128), 0, style);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (QTextTable *table : tables) {
+        if (!doc.documentLayout()->frameBoundingRect(table).intersects(area))
+            continue;
+        gridOfTable(painter, document, *doc.documentLayout(), table);
+    }
+    painter.restore();
+}
+
+} // namespace richpaint
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRectF>
+#include <Qt>
+
+class QPainter;
+
+namespace platform {
+
+class RichDocument;
+
+// The drawing the text engine does not do, over the engine's own, in document coordinates:
+// paragraph borders and the padding of paragraph backgrounds (the engine fills only the text
+// area; the room for both is kept in the paragraph's margins), and grid lines where table and
+// cell borders are invisible.
+namespace richpaint {
+
+void paintParagraphDecorations(QPainter &painter, const RichDocument &document, const QRectF &area);
+void paintGridLines(QPainter &painter,
+                    const RichDocument &document,
+                    const QRectF &area,
+                    Qt::PenStyle style);
+
+} // namespace richpaint
+
+} // namespace platform

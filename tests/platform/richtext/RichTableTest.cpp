@@ -1,0 +1,330 @@
+#include "platform/richtext/RichTable.h"
+
+#include "support/CaseNames.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+using testsupport::namedBy;
+
+// A 3 x 3 table holding "a" to "i", at the top level or in the second cell of a 1 x 2 table.
+class TableFixture
+{
+public:
+    explicit TableFixture(bool nested)
+        : m_nested(nested)
+    {
+        RichDocument &doc = editor.richDocument();
+        ItemWriter w(doc, DocumentPart{});
+        w.addText("Vor", 0, 0, true);
+        DocumentPart holder;
+        if (nested) {
+            QTextTable *outer = w.addTable(1, 2, TableProperties{}, 0);
+            ItemWriter(doc, DocumentPart{outer, 0, 0}).addText("links", 0, 0, true);
+            holder = DocumentPart{outer, 0, 1};
+        }
+        ItemWriter inner(doc, holder);
+        if (nested)
+            inner.addText("oben", 0, 0, true);
+        table = inner.addTable(3, 3, TableProperties{}, 0);
+        w.addText("Nach", 0, 0, true);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                ItemWriter(doc, DocumentPart{table, r, c})
+                    .addText(QString(QChar(u'a' + 3 * r + c)), 0, 0, true);
+        editor.clearUndo();
+    }
+
+    void caretIn(int row, int column)
+    {
+        QTextCursor c(&editor.richDocument().textDocument());
+        c.setPosition(table->cellAt(row, column).firstPosition());
+        editor.setTextCursor(c);
+    }
+
+    void selectBlock(int top, int left, int bottom, int right)
+    {
+        QTextCursor c(&editor.richDocument().textDocument());
+        c.setPosition(table->cellAt(top, left).firstPosition());
+        c.setPosition(table->cellAt(bottom, right).lastPosition(), QTextCursor::KeepAnchor);
+        editor.setTextCursor(c);
+    }
+
+    // Rows separated by "/", cells by " ": a cell's text ("_" when empty, paragraphs joined
+    // by "+"; the engine joins the cells of one row of a merge by blanks) with its span when larger
+    // than one, "." where a merged cell covers the grid; "no table" once the table item is gone.
+    std::string dump()
+    {
+        // Undoing a deletion brings back a table object of its own.
+        table = nullptr;
+        DocumentPart holder;
+        for (int level = 0; level < (m_nested ? 2 : 1); ++level) {
+            QTextTable *found = nullptr;
+            for (const RichItem &item : editor.richDocument().items(holder))
+                if (item.StyleNo == rvsTable && !found)
+                    found = item.Table;
+            if (!found)
+                return "no table";
+            if (level == 0 && m_nested)
+                holder = DocumentPart{found, 0, 1};
+            else
+                table = found;
+        }
+        std::string out;
+        for (int r = 0; r < table->rows(); ++r) {
+            if (r > 0)
+                out += '/';
+            for (int c = 0; c < table->columns(); ++c) {
+                if (c > 0)
+                    out += ' ';
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c) {
+                    out += '.';
+                    continue;
+                }
+                QTextCursor text(&editor.richDocument().textDocument());
+                text.setPosition(cell.firstPosition());
+                text.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+                QString t = text.selectedText();
+                t.replace(QChar::ParagraphSeparator, u'+');
+                out += t.isEmpty() ? std::string("_") : t.toStdString();
+                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                    out += "[" + std::to_string(cell.rowSpan()) + "x"
+                           + std::to_string(cell.columnSpan()) + "]";
+            }
+        }
+        return out;
+    }
+
+    RichEditor editor;
+    QPointer<QTextTable> table;
+
+private:
+    bool m_nested = false;
+};
+
+struct TableCase
+{
+    const char *name;
+    std::function<void(TableFixture &)> prepare;
+    std::function<bool(RichTable &)> operation;
+    std::string after;
+};
+
+class RichTableOperation : public ::testing::TestWithParam<TableCase>
+{
+};
+
+// Each operation gives the grid it should, as one undo step that gives the grid before it,
+// at the top level and inside a table cell alike; a read-only editor refuses it.
+TEST_P(RichTableOperation, ChangesTheGridAsOneUndoStep)
+{
+    const TableCase &op = GetParam();
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "top level");
+        TableFixture f(nested);
+        op.prepare(f);
+        const std::string before = f.dump();
+        RichTable table(f.editor, f.table);
+
+        f.editor.setReadOnly(true);
+        EXPECT_FALSE(op.operation(table));
+        EXPECT_EQ(f.dump(), before);
+        f.editor.setReadOnly(false);
+
+        ASSERT_TRUE(op.operation(table));
+        EXPECT_EQ(f.dump(), op.after);
+        f.editor.undo();
+        EXPECT_EQ(f.dump(), before);
+        EXPECT_FALSE(f.editor.canUndo());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    RichTableOperation,
+    ::testing::Values(TableCase{"ThreeRowsBelowTheLast",
+                                [](TableFixture &f) { f.caretIn(2, 1); },
+                                [](RichTable &t) { return t.insertRowsBelow(3); },
+                                "a b c/d e f/g h i/_ _ _/_ _ _/_ _ _"},
+                      TableCase{"ColumnLeftOfABlock",
+                                [](TableFixture &f) { f.selectBlock(0, 1, 1, 2); },
+                                [](RichTable &t) { return t.insertColumnsLeft(1); },
+                                "a _ b c/d _ e f/g _ h i"},
+                      TableCase{"DeletingEveryRowDeletesTheTable",
+                                [](TableFixture &f) { f.selectBlock(0, 0, 2, 1); },
+                                [](RichTable &t) { return t.deleteSelectedRows(); },
+                                "no table"},
+                      TableCase{"DeletingAColumn",
+                                [](TableFixture &f) { f.caretIn(1, 1); },
+                                [](RichTable &t) { return t.deleteSelectedColumns(); },
+                                "a c/d f/g i"},
+                      TableCase{"MergingABlock",
+                                [](TableFixture &f) { f.selectBlock(0, 0, 1, 1); },
+                                [](RichTable &t) { return t.mergeSelectedCells(true); },
+                                "a b+d e[2x2] . c/. . f/g h i"},
+                      TableCase{"MergingWholeRowsDropsTheEmptiedRow",
+                                [](TableFixture &f) { f.selectBlock(1, 0, 2, 2); },
+                                [](RichTable &t) { return t.mergeSelectedCells(true); },
+                                "a b c/d e f+g h i[1x3] . ."},
+                      TableCase{"SplittingACellIntoThreeColumns",
+                                [](TableFixture &f) { f.caretIn(1, 1); },
+                                [](RichTable &t) { return t.splitSelectedCellsVertically(3); },
+                                "a b[1x3] . . c/d e _ _ f/g h[1x3] . . i"},
+                      TableCase{"SplittingTheSplitCellsIntoTwoRows",
+                                [](TableFixture &f) {
+                                    f.caretIn(1, 1);
+                                    RichTable(f.editor, f.table).splitSelectedCellsVertically(3);
+                                    f.editor.clearUndo();
+                                },
+                                [](RichTable &t) { return t.splitSelectedCellsHorizontally(2); },
+                                "a b[1x3] . . c/d[2x1] e _ _ f[2x1]/. _ _ _ ./g h[1x3] . . i"},
+                      TableCase{"SplittingAMergedCellKeepsItsColumns",
+                                [](TableFixture &f) {
+                                    f.selectBlock(0, 0, 0, 1);
+                                    RichTable(f.editor, f.table).mergeSelectedCells(true);
+                                    f.editor.clearUndo();
+                                },
+                                [](RichTable &t) { return t.splitSelectedCellsVertically(2); },
+                                "a b _ c/d e f/g h i"},
+                      TableCase{"UnmergingGoesBackToTheGrid",
+                                [](TableFixture &f) {
+                                    f.caretIn(1, 1);
+                                    RichTable(f.editor, f.table).splitSelectedCellsVertically(3);
+                                    RichTable(f.editor, f.table).splitSelectedCellsHorizontally(2);
+                                    f.editor.clearUndo();
+                                    f.selectBlock(0, 0, 3, 4);
+                                },
+                                [](RichTable &t) { return t.unmergeSelectedCells(true, true); },
+                                "a b _ _ c/d e _ _ f/_ _ _ _ _/g h _ _ i"}),
+    namedBy(&TableCase::name));
+
+// The bounds count the edited cell only when asked, widen to merged cells, and the table at
+// the caret is the innermost one with the editor holding it.
+TEST(RichTable, SelectionBoundsAndTheTableAtTheCaret)
+{
+    TableFixture f(true);
+    RichTable table(f.editor, f.table);
+    f.caretIn(2, 1);
+    TableSelection b;
+    EXPECT_FALSE(table.selectionBounds(false, b));
+    ASSERT_TRUE(table.selectionBounds(true, b));
+    EXPECT_EQ(b, (TableSelection{2, 1, 1, 1}));
+
+    const RichTable::AtCaret at = RichTable::atCaret(f.editor);
+    EXPECT_EQ(at.table, f.table);
+    ASSERT_NE(at.holder, nullptr);
+    EXPECT_TRUE(at.holder->part().isCell());
+    EXPECT_EQ(at.itemNo, 1); // after "oben"
+    EXPECT_EQ(RichTable::cellEditor(f.editor, f.table, 2, 1), &f.editor.caretEditor());
+    EXPECT_EQ(RichTable::cellEditor(f.editor, f.table, 0, 0), nullptr);
+
+    f.selectBlock(0, 0, 0, 1);
+    ASSERT_TRUE(table.mergeSelectedCells(true));
+    f.selectBlock(0, 1, 1, 1); // cuts the merged cell: widened to it
+    ASSERT_TRUE(table.selectionBounds(false, b));
+    EXPECT_EQ(b, (TableSelection{0, 0, 2, 2}));
+    EXPECT_TRUE(table.selectionHasColumnSpan());
+    EXPECT_FALSE(table.selectionHasRowSpan());
+    EXPECT_TRUE(table.canMergeSelectedCells(false));
+    table.selectRows(0, 3);
+    EXPECT_FALSE(table.canMergeSelectedCells(false));
+    EXPECT_TRUE(table.canMergeSelectedCells(true));
+}
+
+// Operations at the edges, in a one-cell table and with merged cells at the border leave a
+// consistent grid and never crash.
+TEST(RichTable, EdgesOneCellTablesAndMergedBordersAreSafe)
+{
+    const std::vector<std::function<bool(RichTable &)>> operations = {
+        [](RichTable &t) { return t.splitSelectedCellsVertically(4); },
+        [](RichTable &t) { return t.splitSelectedCellsHorizontally(3); },
+        [](RichTable &t) { return t.mergeSelectedCells(true); },
+        [](RichTable &t) { return t.unmergeSelectedCells(true, true); },
+        [](RichTable &t) { return t.deleteEmptyRowsAndColumns(); },
+        [](RichTable &t) { return t.insertColumnsRight(2); },
+        [](RichTable &t) { return t.deleteSelectedColumns(); },
+        [](RichTable &t) { return t.deleteSelectedRows(); },
+    };
+    const std::vector<std::function<void(TableFixture &)>> shapes = {
+        [](TableFixture &f) { f.caretIn(2, 2); },
+        [](TableFixture &f) { f.selectBlock(0, 0, 2, 2); },
+        [](TableFixture &f) {
+            f.selectBlock(0, 2, 2, 2);
+            RichTable(f.editor, f.table).mergeSelectedCells(true);
+        },
+        [](TableFixture &f) {
+            f.selectBlock(0, 0, 2, 2);
+            RichTable(f.editor, f.table).mergeSelectedCells(true); // one cell left
+            f.caretIn(0, 0);
+        },
+    };
+    for (std::size_t s = 0; s < shapes.size(); ++s)
+        for (std::size_t o = 0; o < operations.size(); ++o) {
+            SCOPED_TRACE("shape " + std::to_string(s) + " operation " + std::to_string(o));
+            TableFixture f(false);
+            shapes[s](f);
+            RichTable table(f.editor, f.table);
+            operations[o](table);
+            if (f.table) {
+                // Every grid place belongs to a cell that lies inside the table.
+                for (int r = 0; r < f.table->rows(); ++r)
+                    for (int c = 0; c < f.table->columns(); ++c) {
+                        const QTextTableCell cell = f.table->cellAt(r, c);
+                        ASSERT_TRUE(cell.isValid());
+                        EXPECT_LE(cell.row() + cell.rowSpan(), f.table->rows());
+                        EXPECT_LE(cell.column() + cell.columnSpan(), f.table->columns());
+                    }
+            }
+            while (f.editor.canUndo())
+                f.editor.undo();
+            EXPECT_EQ(f.dump(), "a b c/d e f/g h i");
+        }
+}
+
+// Cell and table attributes reach the engine's formats, each as one undo step.
+TEST(RichTable, AttributesChangeTheCellsAndTheTable)
+{
+    TableFixture f(false);
+    RichTable table(f.editor, f.table);
+    RichDocument &doc = f.editor.richDocument();
+
+    ASSERT_TRUE(table.changeCell(1, 1, [](CellProperties &p) {
+        p.VAlign = CellVAlign::Bottom;
+        p.VisibleBorders.Left = false;
+        p.Color = clYellow;
+    }));
+    QTextTableCellFormat cell = f.table->cellAt(1, 1).format().toTableCellFormat();
+    EXPECT_EQ(cell.verticalAlignment(), QTextCharFormat::AlignBottom);
+    EXPECT_EQ(cell.leftBorder(), 0);
+    EXPECT_GT(cell.topBorder(), 0);
+    EXPECT_EQ(doc.cellProperties(f.table, 1, 1).Color, clYellow);
+
+    ASSERT_TRUE(table.setCellBestWidth(0, 2, -40));
+    ASSERT_TRUE(table.setBestWidth(300));
+    const QTextTableFormat format = f.table->format();
+    ASSERT_EQ(format.columnWidthConstraints().size(), 3);
+    EXPECT_EQ(format.columnWidthConstraints()[2], QTextLength(QTextLength::PercentageLength, 40));
+    EXPECT_EQ(format.columnWidthConstraints()[0].type(), QTextLength::VariableLength);
+    EXPECT_EQ(format.width(), QTextLength(QTextLength::FixedLength, 300));
+
+    EXPECT_FALSE(table.changeCell(5, 5, [](CellProperties &) {}));
+    f.editor.undo();
+    f.editor.undo();
+    EXPECT_TRUE(f.table->format().columnWidthConstraints().isEmpty());
+    f.editor.undo();
+    EXPECT_EQ(doc.cellProperties(f.table, 1, 1), CellProperties{});
+    EXPECT_FALSE(f.editor.canUndo());
+}
+
+} // namespace
