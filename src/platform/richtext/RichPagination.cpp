@@ -110,9 +110,14 @@ void RichPagination::drawPage(QPainter &painter, int pageNo) const
     // Paper is white whatever the desktop's colours: text without a colour of its own is black.
     context.palette.setColor(QPalette::Text, Qt::black);
     doc().documentLayout()->draw(&painter, context);
-    richpaint::paintParagraphDecorations(painter, *m_copy, context.clip);
-    RichLists::paintMarkers(painter, *m_copy, context.clip);
+    paintExtras(painter, context.clip);
     painter.restore();
+}
+
+void RichPagination::paintExtras(QPainter &painter, const QRectF &clip) const
+{
+    richpaint::paintParagraphDecorations(painter, *m_copy, clip);
+    RichLists::paintMarkers(painter, *m_copy, clip);
 }
 
 void RichPagination::keepRowsWhole()

@@ -64,6 +64,8 @@ public:
 
 private:
     QTextDocument &doc() const;
+    // What the editor paints over the engine's drawing: paragraph borders, list markers.
+    void paintExtras(QPainter &painter, const QRectF &clip) const;
     void keepRowsWhole();
     void findPageStarts();
     void findLinks();

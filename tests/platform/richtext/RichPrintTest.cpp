@@ -364,6 +364,51 @@ TEST(RichPrintTest, LongTableContinuesWithWholeRows)
     }
 }
 
+// A numbered list over several pages prints each paragraph with its marker, counting on
+// across the page breaks.
+TEST(RichPrintTest, ListMarkersPrintWithTheirParagraphs)
+{
+    TempDir dir;
+    const std::string file = dir.file("liste.pdf");
+    RichEditor editor;
+    ListStyle numbering;
+    for (int i = 0; i < 9; ++i) {
+        ListLevel l;
+        l.ListType = ListKind::Decimal;
+        l.LeftIndent = 24 + 48 * i;
+        l.MarkerIndent = 48 * i;
+        l.FormatString = "%" + std::to_string(i) + ":s.";
+        numbering.Levels.push_back(l);
+    }
+    const int listNo = editor.styles().addListStyle(numbering);
+    constexpr int kItems = 150;
+    {
+        ItemWriter w(editor.richDocument(), DocumentPart{});
+        for (int n = 1; n <= kItems; ++n) {
+            w.addText(QStringLiteral("Punkt %1").arg(n), 0, 0, true);
+            w.setList(ListMarker{listNo, 0});
+        }
+    }
+    TRVPrint print;
+    print.AssignSource(&editor);
+    const int count = print.FormatPages();
+    ASSERT_GE(count, 2);
+    auto printer = pdfPrinter(file);
+    print.Print("Liste", 1, false, *printer);
+
+    const QStringList pages = pdfPages(file);
+    ASSERT_EQ(pages.size(), count);
+    const QRegularExpression item(QStringLiteral("(\\d+)\\.\\s+Punkt (\\d+)"));
+    int next = 1;
+    for (const QString &page : pages)
+        for (auto it = item.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            EXPECT_EQ(m.captured(1), m.captured(2)) << "marker of another paragraph";
+            ASSERT_EQ(m.captured(2).toInt(), next++);
+        }
+    EXPECT_EQ(next, kItems + 1);
+}
+
 // A printer that cannot take the job raises a printer error naming the printer.
 TEST(RichPrintTest, PrinterThatCannotStartRaisesAnError)
 {
