@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -122,11 +123,11 @@ void RichPagination::paintExtras(QPainter &painter, const QRectF &clip) const
 
 void RichPagination::keepRowsWhole()
 {
-    // The engine breaks a table row between the lines of its cells; a row is kept whole by
-    // letting every one of its cells begin on the next page, which makes the engine move the
-    // row there, borders and all. Rows taller than a page, and rows of merged cells, still
-    // break. Moving a row shifts the rows after it: the shift is carried along, and a new
-    // layout checks what the estimate missed.
+    // The engine breaks a table row between the lines of its cells. A row is kept whole by
+    // ending the cells of the row before it with a page end: that row then reaches to the end
+    // of the page, and this one begins on the next, borders and all. Rows taller than a page,
+    // the first row and rows of merged cells still break. Moving a row shifts the rows after
+    // it: the shift is carried along, and a new layout checks what the estimate missed.
     std::vector<QTextTable *> tables;
     collectTables(doc().rootFrame(), tables);
     if (tables.empty())
@@ -138,6 +139,7 @@ void RichPagination::keepRowsWhole()
         bool moved = false;
         for (QTextTable *table : tables) {
             qreal shift = 0;
+            std::vector<QTextTableCell> previous;
             for (int r = 0; r < table->rows(); ++r) {
                 std::vector<QTextTableCell> cells;
                 bool whole = true;
@@ -159,7 +161,10 @@ void RichPagination::keepRowsWhole()
                     bottom = std::max(bottom, lineEdge(*layout, last, false));
                     cells.push_back(cell);
                 }
-                if (!whole || alreadyMoved || cells.empty())
+                if (!whole)
+                    cells.clear();
+                const std::vector<QTextTableCell> before = std::exchange(previous, cells);
+                if (cells.empty() || before.empty() || alreadyMoved)
                     continue;
                 top += shift;
                 bottom += shift;
@@ -168,11 +173,20 @@ void RichPagination::keepRowsWhole()
                     || bottom - top > contentHeight)
                     continue;
                 shift += (topPage + 1) * pageHeight + m_printArea.top() - top;
+                // The row before ends its cells with a page end, which stretches it to the
+                // page's end and puts this row at the top of the next page.
+                for (const QTextTableCell &cell : before) {
+                    QTextCursor c(&doc());
+                    c.setPosition(cell.lastPosition());
+                    QTextBlockFormat f;
+                    f.setPageBreakPolicy(c.blockFormat().pageBreakPolicy()
+                                         | QTextFormat::PageBreak_AlwaysAfter);
+                    c.mergeBlockFormat(f);
+                }
                 for (const QTextTableCell &cell : cells) {
                     QTextCursor c(&doc());
                     c.setPosition(cell.firstPosition());
                     QTextBlockFormat f;
-                    f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
                     f.setProperty(kRowMoved, true);
                     c.mergeBlockFormat(f);
                 }

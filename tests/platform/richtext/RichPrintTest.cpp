@@ -342,6 +342,8 @@ TEST(RichPrintTest, LongTableContinuesWithWholeRows)
     std::map<int, std::set<int>> pagesOfRow;
     std::multiset<QString> seen;
     const auto cells = tokensByPage(pages, QStringLiteral("(Z\\d+S\\dL\\d)"));
+    for (int p = 1; p < count; ++p)
+        EXPECT_FALSE(cells[p].empty()) << "page " << p + 1 << " has no row";
     for (int p = 0; p < count; ++p)
         for (const QString &t : cells[p]) {
             seen.insert(t);
