@@ -78,10 +78,15 @@ void RichPagination::paginate(const RichDocument &source,
                               const QSizeF &pageSize,
                               const QRectF &printArea)
 {
-    m_pageSize = pageSize.expandedTo(QSizeF(1, 1));
-    m_printArea = printArea.intersected(QRectF(QPointF(0, 0), m_pageSize));
-    if (m_printArea.width() < 1 || m_printArea.height() < 1)
-        m_printArea = QRectF(QPointF(0, 0), m_pageSize);
+    // A print area a line cannot fit in would make a page of every line, or none.
+    constexpr qreal kLeastArea = 50;
+    m_printArea = QRectF(std::max<qreal>(printArea.left(), 0),
+                         std::max<qreal>(printArea.top(), 0),
+                         std::max(printArea.width(), kLeastArea),
+                         std::max(printArea.height(), kLeastArea));
+    m_pageSize = pageSize.expandedTo(
+        QSizeF(m_printArea.right() + std::max<qreal>(pageSize.width() - printArea.right(), 0),
+               m_printArea.bottom() + std::max<qreal>(pageSize.height() - printArea.bottom(), 0)));
     m_copy = source.copy();
     QTextDocument *document = &doc();
     // The root frame's margins repeat on every page: they are the page's margins.

@@ -44,7 +44,8 @@ public:
     RichPagination &operator=(const RichPagination &) = delete;
 
     // Lays a copy of the document out on pages of the size, margins inside; the document's own
-    // margins give way to the page's. Sizes below one unit are raised to one.
+    // margins give way to the page's. A print area below 50 units either way is raised to
+    // 50, the page growing with it.
     void paginate(const RichDocument &source, const QSizeF &pageSize, const QRectF &printArea);
     int pageCount() const { return m_pageCount; }
     QSizeF pageSize() const { return m_pageSize; }

@@ -411,6 +411,42 @@ TEST(RichPrintTest, ListMarkersPrintWithTheirParagraphs)
     EXPECT_EQ(next, kItems + 1);
 }
 
+struct TinyAreaCase
+{
+    const char *name;
+    int width;
+    int height;
+};
+
+class RichPrintTinyAreaTest : public ::testing::TestWithParam<TinyAreaCase>
+{
+};
+
+// A print area too small for a line is raised to the least one, so the text still lays out
+// on a bounded number of pages, all of it.
+TEST_P(RichPrintTinyAreaTest, RaisedToTheLeastArea)
+{
+    TRVReportHelper helper;
+    buildFlowing(helper.RichView(), 10);
+    const int pages = helper.Format(GetParam().width, GetParam().height);
+    EXPECT_EQ(helper.pagination().printArea().size(),
+              QSizeF(std::max(GetParam().width, 50), std::max(GetParam().height, 50)));
+    ASSERT_GE(pages, 1);
+    EXPECT_LT(pages, 400);
+    EXPECT_EQ(helper.pagination().pageStarts().size(), static_cast<std::size_t>(pages - 1));
+    QImage image(50, 50, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int p = 1; p <= pages; ++p)
+        helper.DrawPage(p, painter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         RichPrintTinyAreaTest,
+                         ::testing::Values(TinyAreaCase{"zero", 0, 0},
+                                           TinyAreaCase{"negative", -20, -5},
+                                           TinyAreaCase{"one pixel high", 600, 1}),
+                         testsupport::namedBy(&TinyAreaCase::name));
+
 // A printer that cannot take the job raises a printer error naming the printer.
 TEST(RichPrintTest, PrinterThatCannotStartRaisesAnError)
 {
