@@ -262,6 +262,21 @@ int runWithRatio(int argc,
     return 0;
 }
 
+// runWithRatio for benchmarks that write to a disk other work shares: the repetitions of all
+// benchmarks run in mixed order, so that a busy spell of the disk falls on both sides of a ratio
+// and not on one of them. An interleaving option given by hand wins.
+template<class Reporter>
+int runInterleaved(int argc,
+                   char **argv,
+                   const std::function<void()> &buildFixture,
+                   Reporter &reporter)
+{
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
+    return runWithRatio(static_cast<int>(args.size()), args.data(), buildFixture, reporter);
+}
+
 // The shape of the module's result rows that the output benchmarks feed: names with umlauts and
 // "&", a street, post code, town, country, telephone, a two-line memo and a weight.
 struct ResultRowsShape

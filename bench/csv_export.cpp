@@ -124,8 +124,10 @@ void BM_CsvExport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+// Both write and sync to a disk that other work shares: more repetitions, run in mixed order.
+constexpr int kRepetitions = 9;
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -134,6 +136,6 @@ int main(int argc, char **argv)
     benchsupport::RatiosReporter reporter({
         {"CSV export / plain buffered loop (both fsync)", "BM_PlainLoop", "BM_CsvExport", 1.5},
     });
-    return benchsupport::runWithRatio(
+    return benchsupport::runInterleaved(
         argc, argv, [] { rows(); }, reporter);
 }

@@ -189,8 +189,13 @@ void BM_PreparedInserts(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_PreparedInserts)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_SpoolJob)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+// Both commit to a disk that other work shares: more repetitions, run in mixed order.
+constexpr int kRepetitions = 9;
+BENCHMARK(BM_PreparedInserts)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_SpoolJob)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -199,7 +204,7 @@ int main(int argc, char **argv)
     benchsupport::RatiosReporter reporter({
         {"spool job / prepared inserts, one transaction", "BM_PreparedInserts", "BM_SpoolJob", 2.0},
     });
-    return benchsupport::runWithRatio(
+    return benchsupport::runInterleaved(
         argc,
         argv,
         [] {

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "$(nproc)" --target benchmarks
 export QT_QPA_PLATFORM=offscreen
 for b in build/release/bench/bench_*; do
   [[ -f $b && -x $b ]] || continue # the build's own folders share the prefix

@@ -95,10 +95,15 @@ std::string Cp1252::toUtf8(std::string_view text)
 
 std::string Cp1252::fromUtf8(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
+    // Most texts are plain ASCII, which both encodings write alike: taken over in one piece.
     std::size_t i = 0;
     const std::size_t n = utf8.size();
+    while (i < n && static_cast<unsigned char>(utf8[i]) < 0x80)
+        ++i;
+    std::string out(utf8.substr(0, i));
+    if (i == n)
+        return out;
+    out.reserve(n);
     while (i < n) {
         const auto b0 = static_cast<unsigned char>(utf8[i]);
         if (b0 < 0x80) {

@@ -189,6 +189,7 @@ void SqliteTable::forgetStatements()
 {
     m_windowStatements.fill(nullptr);
     m_equalStatements.clear();
+    m_seekValueStatements.clear();
     m_insertStatements.fill(nullptr);
     m_rowsStatements.clear();
     m_selectList.clear();

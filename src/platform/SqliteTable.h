@@ -79,6 +79,10 @@ public:
     int countKeyRange(const std::optional<FieldValue> &from,
                       const std::optional<FieldValue> &before) const;
 
+    // What an exact seek for `key` followed by reading field `resultField` gives (nullopt when
+    // the seek finds nothing), read without the record's other fields and without moving.
+    std::optional<FieldValue> seekValue(std::string_view key, int resultField) const;
+
     // Rows read at once by walks that do not wait for the user (0: the usual window). A walk
     // that works through a whole range reads it in fewer, larger windows; each is still one
     // read that is closed before the rows are used.
@@ -170,6 +174,8 @@ private:
     SqlKey keyOf(const Record &values) const;
     void bind(SqliteStatement &st, int index, const Param &param) const;
     Row readRow(sqlite3_stmt *st) const;
+    // Column `col` of the current result row as a field of this kind stores it (NULL: unset).
+    static void readColumn(sqlite3_stmt *st, int col, FieldKind kind, FieldValue &value);
     // The filter and the master link (when `filters`) and the extra parts, as one condition.
     Condition where(bool filters, std::initializer_list<const Condition *> extra) const;
     Condition boundCondition(Bound bound, const Row &from) const;
@@ -260,6 +266,8 @@ private:
     mutable std::array<SqliteStatement *, 32> m_windowStatements{};
     // Into m_statements: the reads by one field's value, by field.
     mutable std::map<int, SqliteStatement *> m_equalStatements;
+    // Into m_statements: the reads of one field by the index key, by field.
+    mutable std::map<int, SqliteStatement *> m_seekValueStatements;
     mutable std::string m_readFailure;
     // Into m_statements: the insert with and without a value for the auto-increment field.
     std::array<SqliteStatement *, 2> m_insertStatements{};

@@ -18,6 +18,39 @@ constexpr std::size_t kJumpRows = 64;
 
 // ---------------------------------------------------------------- reading rows
 
+void SqliteTable::readColumn(sqlite3_stmt *st, int col, FieldKind kind, FieldValue &v)
+{
+    const int type = sqlite3_column_type(st, col);
+    if (type == SQLITE_NULL)
+        return;
+    switch (kind) {
+    case FieldKind::AutoInc:
+    case FieldKind::Integer:
+        if (type == SQLITE_FLOAT)
+            v = static_cast<std::int64_t>(std::llround(sqlite3_column_double(st, col)));
+        else
+            v = sqlite3_column_int64(st, col);
+        break;
+    case FieldKind::Boolean:
+        v = std::int64_t(sqlite3_column_double(st, col) != 0);
+        break;
+    case FieldKind::Float:
+    case FieldKind::Currency:
+    case FieldKind::Date:
+    case FieldKind::DateTime:
+        v = sqlite3_column_double(st, col);
+        break;
+    case FieldKind::String:
+    case FieldKind::Memo:
+        // Texts are UTF-8; a memo stored as bytes holds Windows-1252 (or binary) as it is.
+        v = type == SQLITE_BLOB ? sqliteColumnBytes(st, col) : sqliteColumnUtf8(st, col);
+        break;
+    case FieldKind::Blob:
+        v = sqliteColumnBytes(st, col);
+        break;
+    }
+}
+
 SqliteTable::Row SqliteTable::readRow(sqlite3_stmt *st) const
 {
     Row row;
@@ -42,38 +75,8 @@ SqliteTable::Row SqliteTable::readRow(sqlite3_stmt *st) const
     }
     const auto &defs = fieldDefs();
     row.values.resize(defs.size());
-    for (std::size_t i = 0; i < defs.size(); ++i, ++col) {
-        const int type = sqlite3_column_type(st, col);
-        if (type == SQLITE_NULL)
-            continue;
-        FieldValue &v = row.values[i];
-        switch (defs[i].kind) {
-        case FieldKind::AutoInc:
-        case FieldKind::Integer:
-            if (type == SQLITE_FLOAT)
-                v = static_cast<std::int64_t>(std::llround(sqlite3_column_double(st, col)));
-            else
-                v = sqlite3_column_int64(st, col);
-            break;
-        case FieldKind::Boolean:
-            v = std::int64_t(sqlite3_column_double(st, col) != 0);
-            break;
-        case FieldKind::Float:
-        case FieldKind::Currency:
-        case FieldKind::Date:
-        case FieldKind::DateTime:
-            v = sqlite3_column_double(st, col);
-            break;
-        case FieldKind::String:
-        case FieldKind::Memo:
-            // Texts are UTF-8; a memo stored as bytes holds Windows-1252 (or binary) as it is.
-            v = type == SQLITE_BLOB ? sqliteColumnBytes(st, col) : sqliteColumnUtf8(st, col);
-            break;
-        case FieldKind::Blob:
-            v = sqliteColumnBytes(st, col);
-            break;
-        }
-    }
+    for (std::size_t i = 0; i < defs.size(); ++i, ++col)
+        readColumn(st, col, defs[i].kind, row.values[i]);
     return row;
 }
 
@@ -315,6 +318,38 @@ SqliteTable::fetchEqual(int fieldIndex, const FieldValue &value, std::size_t lim
     while (st->step(readFailure()) == SQLITE_ROW)
         rows.push_back(readRow(st->get()));
     return rows;
+}
+
+std::optional<FieldValue> SqliteTable::seekValue(std::string_view key, int resultField) const
+{
+    checkActive();
+    if (m_indexField < 0)
+        throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktiven Index zum Suchen");
+    if (resultField < 0 || resultField >= fieldCount())
+        throw DataSetError("Tabelle '" + m_tableName + "' hat kein Feld Nummer "
+                           + std::to_string(resultField));
+    FieldValue v;
+    if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
+        return std::nullopt;
+    if (usesHandler() || activeFilter() || masterRange()) {
+        // Filters decide by the whole record: read it as the seek does.
+        auto rows = fetchEqual(m_indexField, v, 1);
+        if (rows.empty())
+            return std::nullopt;
+        return std::move(rows.front().values[static_cast<std::size_t>(resultField)]);
+    }
+    SqliteStatement *&st = m_seekValueStatements[resultField];
+    if (!st) {
+        st = &statement("SELECT " + columnName(resultField) + " FROM " + m_sqlTable + " WHERE "
+                        + columnName(m_indexField) + " = ?" + orderBy(true) + " LIMIT 1");
+    }
+    SqliteStatement::Use use(*st);
+    bind(*st, 1, Param{m_indexField, v, {}});
+    if (st->step(readFailure()) != SQLITE_ROW)
+        return std::nullopt;
+    FieldValue result;
+    readColumn(st->get(), 0, fieldDefs()[static_cast<std::size_t>(resultField)].kind, result);
+    return result;
 }
 
 void SqliteTable::setWindow(std::vector<Row> rows, bool reversed)

@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_set>
+#include <variant>
 
 namespace shipping {
 
@@ -72,6 +73,17 @@ private:
 std::int64_t integerOrZero(const platform::DataSetField &field)
 {
     return field.isNull() ? 0 : field.asInteger();
+}
+
+// Whether a field holding `value` can read as the number `wanted`: an integer decides, other
+// kinds are left to the field's own conversion.
+bool mayReadAs(const platform::FieldValue &value, std::int64_t wanted)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return wanted == 0;
+    if (const auto *i = std::get_if<std::int64_t>(&value))
+        return *i == wanted;
+    return true;
 }
 
 // Ends a search however it is left: the bar goes, the grid sees the rows from the first one
@@ -233,6 +245,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     const platform::DataSetField &type = orders.fieldByName("POT");
     const platform::DataSetField &endText = orders.fieldByName("Endtext");
     const platform::DataSetField &linkType = link.fieldByName("POT");
+    const int linkPot = linkType.index();
 
     ShippingRowBuilder rows(tables.addresses, tables.km, options);
     records::TAddInfoLines lines;
@@ -278,8 +291,13 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
             }
             platform::DataSet *source = &orders;
             for (int i = 0; i < lines.Count(); ++i) {
-                if (link.seek(platform::IntToStr(lines.Items(i).ORG_ID))
-                    && integerOrZero(linkType) == records::dtLieferschein) {
+                // Most linked documents are no delivery notes: their type alone is read, and
+                // only the note found is read whole.
+                const std::string linked = platform::IntToStr(lines.Items(i).ORG_ID);
+                const std::optional<platform::FieldValue> linkedType
+                    = link.seekValue(linked, linkPot);
+                if (linkedType && mayReadAs(*linkedType, records::dtLieferschein)
+                    && link.seek(linked) && integerOrZero(linkType) == records::dtLieferschein) {
                     source = &link;
                     break;
                 }

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,79 @@ TEST_F(SqliteTableTest, ExactAndSoftSeekOfATextKeyOnAnIntegerIndex)
     EXPECT_THROW(t.seek("10"), DataSetError);
     EXPECT_THROW(t.setIndexName("NOINDEX"), DataSetError);
 }
+
+// A field read by key without reading the record must give what seeking the record gives, for
+// every key and under a filter too, and must leave the cursor where it was.
+struct SeekValueCase
+{
+    const char *name;
+    const char *filter; // empty: none
+};
+
+class SeekValueTest : public ::testing::TestWithParam<SeekValueCase>
+{
+};
+
+TEST_P(SeekValueTest, GivesTheFieldASeekFindsAndDoesNotMove)
+{
+    testsupport::TempDir dir;
+    SuiteTable("Auftraege")
+        .autoInc("ID")
+        .integer("ORG")
+        .integer("POT")
+        .text("Caption", 20)
+        .floating("OPEN_")
+        .blob("EXTB")
+        .index("ORG", "ORG")
+        .row({{"ORG", 7},
+              {"POT", 6},
+              {"Caption",
+               "Gr\xFC\xDF"
+               "e"},
+              {"OPEN_", 1.5}})
+        // Two records with one key: the first in index order (by record) counts.
+        .row({{"ORG", 3}, {"POT", 2}, {"Caption", "first"}, {"EXTB", std::string("\0\x01", 2)}})
+        .row({{"ORG", 3}, {"POT", 6}, {"Caption", "second"}})
+        // No type and no caption: the field is empty either way.
+        .row({{"ORG", 9}})
+        .create(dir.path());
+    SqliteConnection conn(dir.path());
+    conn.connect();
+    SqliteTable reader(&conn, "Auftraege"), seeker(&conn, "Auftraege");
+    for (SqliteTable *t : {&reader, &seeker}) {
+        t->setIndexName("ORG");
+        t->open();
+        if (*GetParam().filter) {
+            t->setFilter(GetParam().filter);
+            t->setFiltered(true);
+        }
+    }
+    reader.last();
+    const std::int64_t before = reader.fieldByName("ID").asInteger();
+    for (const char *key : {"3", "7", "9", "4", "abc", "", "-3", "3.0"}) {
+        for (const char *field : {"ID", "POT", "Caption", "OPEN_", "EXTB"}) {
+            SCOPED_TRACE(std::string(key) + " " + field);
+            const int index = reader.fieldByName(field).index();
+            const std::optional<platform::FieldValue> read = reader.seekValue(key, index);
+            if (seeker.seek(key)) {
+                ASSERT_TRUE(read.has_value());
+                EXPECT_EQ(*read, seeker.fieldByName(field).value());
+            } else {
+                EXPECT_FALSE(read.has_value());
+            }
+        }
+    }
+    EXPECT_EQ(reader.fieldByName("ID").asInteger(), before);
+    EXPECT_THROW(reader.seekValue("3", reader.fieldCount()), DataSetError);
+    reader.setIndexName("");
+    EXPECT_THROW(reader.seekValue("3", 0), DataSetError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters,
+                         SeekValueTest,
+                         ::testing::Values(SeekValueCase{"NoFilter", ""},
+                                           SeekValueCase{"FilterDropsTheFirstOfAKey", "POT=6"}),
+                         testsupport::namedBy(&SeekValueCase::name));
 
 struct FilterCase
 {

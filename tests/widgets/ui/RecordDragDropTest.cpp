@@ -152,7 +152,12 @@ protected:
         form.show();
         drag = std::make_unique<TIDragDrop>(edit);
         drag->OnDropText = [this](QWidget *control, const std::string &text) {
-            events.push_back({"text", control, {}, text});
+            // Filled field by field: the optimiser took the braced empty struct for uninitialised.
+            Event event;
+            event.what = "text";
+            event.control = control;
+            event.text = text;
+            events.push_back(std::move(event));
         };
         drag->OnDropData = [this](QWidget *control, TDropSetOtherStruct &data) {
             events.push_back({std::to_string(int(data.Kind)), control, data, {}});
