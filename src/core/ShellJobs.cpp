@@ -219,8 +219,10 @@ std::optional<std::string> askForProgram(const std::string &proposal, const std:
 {
     if (!ctrlHeld())
         return std::nullopt;
+    // No folder key: the dialog starts in the folder of the program found so far, not in the
+    // one chosen last time; its size and file type are still remembered.
     return ExecuteFileDialog("ChooseProgram",
-                             "ChooseProgram",
+                             "",
                              "Ausf\xFChrbare Dateien|*.exe;*.com;*.bat|Alle Dateien|*.*",
                              "",
                              folder,

@@ -160,7 +160,8 @@ TEST_F(ShellJobsTest, ChosenProgramIsRememberedAndUsed)
     EXPECT_FALSE(asked.save);
     EXPECT_EQ(asked.filter, "Ausf\xFChrbare Dateien|*.exe;*.com;*.bat|Alle Dateien|*.*");
     EXPECT_FALSE(asked.name.empty());
-    EXPECT_FALSE(asked.folderKey.empty());
+    // The dialog starts in the folder of the program found so far, not the last one chosen.
+    EXPECT_TRUE(asked.folderKey.empty());
     EXPECT_EQ(asked.initialFile, "");
     EXPECT_EQ(testsupport::readFileBytes(core::OpenWithListFile()),
               ".txt=/nowhere/editor\r\n.csv=" + dir.file("reader") + "\r\n");
