@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"bitmap", ClipFormat::Bitmap, kObject, rvsPicture}),
     testsupport::namedBy(&FormatCase::name));
 
-TEST(RichClipboardTest, MetafileAndFileListPaste)
+TEST(RichClipboardTest, MetafilePastesAndDamagedMetafileIsRefused)
 {
     QMimeData data;
     data.setData(ClipMimeType(ClipFormat::Metafile), richtest::smallPicture());
