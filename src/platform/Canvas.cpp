@@ -4,8 +4,10 @@
 #include "platform/Logging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QtEndian>
 
 #include <cmath>
 #include <map>
@@ -105,6 +107,44 @@ namespace {
 // Set once the metric-compatible Tahoma is registered; the mapping then keeps the name.
 bool g_tahomaRegistered = false;
 
+// fonts-wine's bold Tahoma has the bold advances over regular-weight outlines, so bold text
+// drew thin, only spaced wider (the grid's bold rows of unpaid invoices looked regular). A
+// weight below bold and no bold style bits make Qt embolden the outlines itself while the
+// advances stay those of the bold face. False for data that is no sfnt or not bold.
+bool markBoldForEmboldening(QByteArray &font)
+{
+    const auto size = static_cast<std::size_t>(font.size());
+    const auto u16 = [&](std::size_t at) { return qFromBigEndian<quint16>(font.constData() + at); };
+    const auto u32 = [&](std::size_t at) { return qFromBigEndian<quint32>(font.constData() + at); };
+    if (size < 12)
+        return false;
+    const std::size_t tables = u16(4);
+    if (12 + tables * 16 > size)
+        return false;
+    std::size_t os2 = 0;
+    std::size_t head = 0;
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + i * 16;
+        const std::size_t offset = u32(record + 8);
+        const std::size_t length = u32(record + 12);
+        if (offset > size || length > size - offset)
+            return false;
+        if (font.mid(static_cast<qsizetype>(record), 4) == "OS/2" && length >= 64)
+            os2 = offset;
+        else if (font.mid(static_cast<qsizetype>(record), 4) == "head" && length >= 46)
+            head = offset;
+    }
+    if (os2 == 0 || head == 0 || u16(os2 + 4) < 700)
+        return false;
+    constexpr quint16 SemiBold = 600;
+    constexpr quint16 FsBold = 0x20;
+    constexpr quint16 MacBold = 0x1;
+    qToBigEndian<quint16>(SemiBold, font.data() + os2 + 4);
+    qToBigEndian<quint16>(u16(os2 + 62) & ~FsBold, font.data() + os2 + 62);
+    qToBigEndian<quint16>(u16(head + 44) & ~MacBold, font.data() + head + 44);
+    return true;
+}
+
 } // namespace
 
 bool registerTahomaFiles(const std::string &folder)
@@ -116,7 +156,13 @@ bool registerTahomaFiles(const std::string &folder)
         {QStringLiteral("tahoma*.ttf"), QStringLiteral("Tahoma*.ttf")}, QDir::Files, QDir::Name);
     bool tahoma = false;
     for (const QString &file : files) {
-        const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+        QFile input(dir.filePath(file));
+        QByteArray data;
+        if (input.open(QIODevice::ReadOnly))
+            data = input.readAll();
+        const int id = markBoldForEmboldening(data)
+                           ? QFontDatabase::addApplicationFontFromData(data)
+                           : QFontDatabase::addApplicationFont(dir.filePath(file));
         if (id < 0) {
             qCWarning(lcPlatform) << "Font file could not be registered, skipped:"
                                   << dir.filePath(file);

@@ -139,6 +139,42 @@ std::vector<TPrinterBin> TSystemPrinterSource::Bins(const std::string &printerNa
 #endif
 }
 
+std::unique_ptr<QPrinter> TSystemPrinterSource::CreatePrinter(const std::string &printerName,
+                                                              std::string &error)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(Cp1252::toQString(printerName));
+    if (info.isNull()) {
+        error = "Der Drucker \"" + printerName + "\" ist nicht installiert.";
+        return nullptr;
+    }
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+std::unique_ptr<QPrinter> TPrinterSource::CreatePrinter(const std::string &printerName,
+                                                        std::string &error)
+{
+    error = "Der Drucker \"" + printerName + "\" ist nicht installiert.";
+    return nullptr;
+}
+
+TPdfPrinterSource::TPdfPrinterSource(std::string printerName, std::string fileName)
+    : m_printerName(std::move(printerName))
+    , m_fileName(std::move(fileName))
+{}
+
+std::unique_ptr<QPrinter> TPdfPrinterSource::CreatePrinter(const std::string &printerName,
+                                                           std::string &error)
+{
+    if (printerName != m_printerName) {
+        error = "Der Drucker \"" + printerName + "\" ist nicht installiert.";
+        return nullptr;
+    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(Cp1252::toQString(m_fileName));
+    return printer;
+}
+
 std::vector<TPrinterBin> TPrinterSource::Bins(const std::string &printerName)
 {
     std::vector<TPrinterBin> bins;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -40,6 +41,10 @@ public:
     // Asks the user for a printer and the number of copies in the platform's print dialog
     // (modal, user-interface thread only); nullopt when the user cancels.
     virtual std::optional<TPrintChoice> AskPrinterAndCopies(QWidget *parent);
+    // A printer for the named queue; none, with the reason in error, when there is no such
+    // printer. A source that only lists names has none to give.
+    virtual std::unique_ptr<QPrinter> CreatePrinter(const std::string &printerName,
+                                                    std::string &error);
 };
 
 // Printer names from Qt Print Support, trays from CUPS: the texts of the PPD's "InputSlot"
@@ -51,6 +56,24 @@ public:
     std::vector<std::string> PrinterNames() override;
     std::vector<std::string> BinNames(const std::string &printerName) override;
     std::vector<TPrinterBin> Bins(const std::string &printerName) override;
+    std::unique_ptr<QPrinter> CreatePrinter(const std::string &printerName,
+                                            std::string &error) override;
+};
+
+// One printer that writes each job as a PDF file, for machines without a printing system
+// (tests, servers); it has no trays.
+class TPdfPrinterSource final : public TPrinterSource
+{
+public:
+    TPdfPrinterSource(std::string printerName, std::string fileName);
+    std::vector<std::string> PrinterNames() override { return {m_printerName}; }
+    std::vector<std::string> BinNames(const std::string &) override { return {}; }
+    std::unique_ptr<QPrinter> CreatePrinter(const std::string &printerName,
+                                            std::string &error) override;
+
+private:
+    std::string m_printerName;
+    std::string m_fileName; // Windows-1252, as every path inside
 };
 
 } // namespace platform

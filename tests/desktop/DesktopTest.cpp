@@ -1,17 +1,23 @@
 // The toolkit under Xvfb with openbox: key releases from the X server, placement on the
-// right one of two monitors, focus taken by another program, positions saved beside a dock.
+// right one of two monitors, focus taken by another program, positions saved beside a dock,
+// the send dialog centred and giving the focus back to the field its address message names.
 #include "core/FormPlacement.h"
+#include "core/PermissionList.h"
 #include "core/UiServices.h"
+#include "platform/Cp1252.h"
+#include "sending/SendDlg.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageBoxForm.h"
 #include "ui/Monitors.h"
 #include "ui/ToolkitUiServices.h"
 
+#include "support/EnvScope.h"
 #include "support/FakeMonitors.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
@@ -235,6 +241,45 @@ TEST(Desktop, PositionSavedBesideADockComesBackUnchanged)
             first = form.pos();
         EXPECT_EQ(form.pos(), first) << "round " << round;
         core::SaveFormPlacement(&form, dir.path(), "TFMain001", core::smSaveNormal, -1);
+    }
+    core::registerUiServices(nullptr);
+}
+
+TEST(Desktop, SendDialogOpensCentredAndHandsTheFocusToTheInvalidCcField)
+{
+    testsupport::TempDir dir;
+    testsupport::ProgramDirScope program(dir.path());
+    ToolkitUiServices services;
+    core::registerUiServices(&services);
+    // Somebody holds permissions, so this user gets no account from the store.
+    if (core::PermissionList().Count() == 0)
+        core::PermissionList().Add("jemand", std::make_unique<core::TPermItem>());
+    {
+        office::TSendDlg dlg;
+        dlg.DatabaseFolder = dir.path();
+        dlg.show();
+        ASSERT_TRUE(activate(&dlg));
+        ASSERT_TRUE(waitFor([&] { return dlg.FlatEdit_faxnumber_->hasFocus(); }));
+        settle(200);
+        const QRect work = core::GetWorkArea();
+        const QPoint offset = dlg.frameGeometry().center() - work.center();
+        EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+
+        dlg.DCAC->addItem(QStringLiteral("Info"));
+        dlg.DCCC->setText(platform::Cp1252::toQString("M\xFCller"));
+        dlg.FlatEdit_faxnumber_->setText(QStringLiteral("a@b"));
+        bool boxShown = false;
+        whenBoxIsActive([&](TFSB_BOX *box) {
+            boxShown = true;
+            box->done(0);
+        });
+        // Enter from the X server in the destination edit.
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        ASSERT_TRUE(waitFor([&] { return boxShown; }));
+        EXPECT_TRUE(waitFor([&] { return dlg.DCCC->hasFocus(); }));
+        EXPECT_EQ(dlg.DCCC->selectedText(), dlg.DCCC->text());
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.done(2);
     }
     core::registerUiServices(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -33,6 +34,42 @@ TEST(Canvas, WindowsFontsAreDrawnWithTheInstalledStandIns)
         EXPECT_EQ(QFontInfo(font.toQFont()).family(), family) << name;
         EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(name))).family(), family) << name;
     }
+}
+
+TEST(Canvas, BoldTahomaIsDrawnHeavierAndWiderThanRegular)
+{
+    // fonts-wine's bold file has regular-weight outlines: bold drawn with it looked regular.
+    platform::installFontSubstitutions();
+    struct Drawn
+    {
+        int ink = 0;
+        int width = 0;
+    };
+    const auto draw = [](bool bold) {
+        QImage image(240, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font(QString::fromLatin1(platform::DefaultFontName));
+        font.setPixelSize(13);
+        font.setBold(bold);
+        font.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QString text = QStringLiteral("Rechnung_4711.pdf");
+        painter.drawText(4, 28, text);
+        painter.end();
+        Drawn drawn;
+        drawn.width = QFontMetrics(font).horizontalAdvance(text);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn.ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return drawn;
+    };
+    const Drawn regular = draw(false);
+    const Drawn bold = draw(true);
+    ASSERT_GT(regular.ink, 100);
+    EXPECT_GT(bold.ink, regular.ink * 5 / 4);
+    EXPECT_GT(bold.width, regular.width);
 }
 
 TEST(Canvas, FontSizeAndHeightFollowThePixelsPerInch)

@@ -1,10 +1,12 @@
 #include "platform/PrinterSource.h"
 
+#include "support/CaseNames.h"
 #include "support/PrivateCups.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -70,5 +72,50 @@ TEST_F(PrintDialogTest, CancelGivesNothing)
     whenPrintDialogShown([](QPrintDialog &dialog) { dialog.reject(); });
     EXPECT_FALSE(source.AskPrinterAndCopies(nullptr).has_value());
 }
+
+// A queue of the printing system is reached by its name, as the print jobs address it.
+using PrinterQueueTest = PrintDialogTest;
+
+TEST_F(PrinterQueueTest, NamedQueueGivesItsPrinter)
+{
+    std::string error;
+    const std::unique_ptr<QPrinter> printer = source.CreatePrinter("Laser_2", error);
+    ASSERT_TRUE(printer) << error;
+    EXPECT_EQ(printer->printerName(), QStringLiteral("Laser_2"));
+    EXPECT_EQ(printer->outputFormat(), QPrinter::NativeFormat);
+}
+
+struct MissingPrinterCase
+{
+    const char *name;
+    std::function<std::unique_ptr<platform::TPrinterSource>()> source;
+    std::string printer;
+};
+
+class MissingPrinterTest : public ::testing::TestWithParam<MissingPrinterCase>
+{
+};
+
+// Asking for a printer that is not there gives none and says which one is missing.
+TEST_P(MissingPrinterTest, GivesNoPrinterAndNamesIt)
+{
+    const MissingPrinterCase &c = GetParam();
+    std::string error;
+    EXPECT_FALSE(c.source()->CreatePrinter(c.printer, error));
+    EXPECT_NE(error.find("\"" + c.printer + "\""), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    MissingPrinterTest,
+    ::testing::Values(
+        MissingPrinterCase{"system without such a queue",
+                           [] { return std::make_unique<platform::TSystemPrinterSource>(); },
+                           "Gibt_es_nicht_4711"},
+        MissingPrinterCase{
+            "pdf printer under another name",
+            [] { return std::make_unique<platform::TPdfPrinterSource>("PDF", "/tmp/unused.pdf"); },
+            "Laser_1"}),
+    testsupport::namedBy(&MissingPrinterCase::name));
 
 } // namespace

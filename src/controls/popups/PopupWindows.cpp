@@ -4,6 +4,7 @@
 #include "controls/edits/EditTools.h"
 #include "controls/popups/MessageWindow.h"
 #include "platform/FormatSettings.h"
+#include "platform/PopupWindowFlags.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,15 +18,7 @@ namespace widgets {
 
 void MakePopupWindow(QWidget *window, bool transparentForInput)
 {
-    // the tool-tip type: the window manager neither decorates nor activates it
-    Qt::WindowFlags flags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                            | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
-    if (transparentForInput)
-        flags |= Qt::WindowTransparentForInput;
-    window->setWindowFlags(flags);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-    window->setAttribute(Qt::WA_X11DoNotAcceptFocus, true);
-    window->setFocusPolicy(Qt::NoFocus);
+    platform::SetPopupWindowFlags(window, transparentForInput);
 }
 
 int PlacePopup(

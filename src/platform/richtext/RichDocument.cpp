@@ -279,6 +279,24 @@ RichDocument::RichDocument()
 
 RichDocument::~RichDocument() = default;
 
+std::unique_ptr<RichDocument> RichDocument::copy() const
+{
+    auto out = std::make_unique<RichDocument>();
+    out->m_styles = m_styles;
+    // The engine's copy keeps every format, frame and list; the object painter is the copy's.
+    out->m_document.reset(m_document->clone());
+    out->m_document->setUndoRedoEnabled(false);
+    out->m_document->setDocumentMargin(0);
+    auto *painter = new RichObjectPainter(out->m_styles, out->m_document.get());
+    out->m_document->documentLayout()->registerHandler(richprops::PictureObject, painter);
+    out->m_document->documentLayout()->registerHandler(richprops::LineObject, painter);
+    out->Color = Color;
+    out->BackgroundBitmap = BackgroundBitmap;
+    out->BackgroundStyle = BackgroundStyle;
+    out->DocProperties = DocProperties;
+    return out;
+}
+
 void RichDocument::setStyles(StyleSheet styles)
 {
     m_styles = std::move(styles);

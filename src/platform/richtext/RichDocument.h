@@ -170,6 +170,8 @@ public:
     void clear();
     // Empties content, layout, background and properties, and gives a fresh style sheet.
     void reset();
+    // A copy of content, styles, margins, background and properties, laid out on its own.
+    std::unique_ptr<RichDocument> copy() const;
 
     // Margins in pixels, on the document's root frame.
     RVRect margins() const;

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
@@ -165,6 +166,17 @@ RichEditor::RichEditor(QWidget *parent)
             &QTextDocument::contentsChange,
             this,
             &RichEditor::contentsChanged);
+    // A pagination's breaks belong to the content it saw.
+    connect(&m_document->textDocument(), &QTextDocument::contentsChanged, this, [this] {
+        if (!m_softPageBreaks.empty())
+            setSoftPageBreaks({});
+    });
+}
+
+void RichEditor::setSoftPageBreaks(std::vector<int> positions)
+{
+    m_softPageBreaks = std::move(positions);
+    viewport()->update();
 }
 
 RichEditor::~RichEditor()
@@ -413,6 +425,18 @@ void RichEditor::paintEvent(QPaintEvent *event)
         if (r.top() > viewport()->height())
             break;
         painter.drawLine(QPointF(0, r.top()), QPointF(width, r.top()));
+    }
+    // Soft breaks, dotted, at the top of the line a printed page begins with.
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
+    for (int position : m_softPageBreaks) {
+        const QTextBlock b = m_document->textDocument().findBlock(position);
+        if (!b.isValid() || b.layout() == nullptr)
+            continue;
+        const QTextLine line = b.layout()->lineForTextPosition(position - b.position());
+        const qreal top
+            = layout->blockBoundingRect(b).top() + (line.isValid() ? line.y() : 0) - scroll.y();
+        if (top >= 0 && top <= viewport()->height())
+            painter.drawLine(QPointF(0, top), QPointF(width, top));
     }
 }
 

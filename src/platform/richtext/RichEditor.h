@@ -328,6 +328,11 @@ public:
     // The link under the mouse, shown in its hover colours (empty: none).
     std::string hoveredLink() const { return m_hoveredLink; }
 
+    // Where a pagination begins its pages (document positions), shown like page breaks until
+    // the document changes.
+    void setSoftPageBreaks(std::vector<int> positions);
+    const std::vector<int> &softPageBreaks() const { return m_softPageBreaks; }
+
 Q_SIGNALS:
     void changed();
     void currentTextStyleChanged();
@@ -386,6 +391,7 @@ private:
     int m_lastTextStyle = 0;
     int m_lastParaStyle = 0;
     std::string m_hoveredLink;
+    std::vector<int> m_softPageBreaks;
     QPoint m_pressedAt;
     bool m_dropping = false;
     // The item inside the open modification bracket and the table holding its part.

@@ -182,7 +182,12 @@ void RichLists::paintMarkers(QPainter &painter, const RichDocument &document, co
         if (!lay || lay->lineCount() == 0 || text.isEmpty())
             continue;
         const QRectF bounds = layout->blockBoundingRect(block);
-        if (!bounds.intersects(area))
+        const QTextLine line = lay->lineAt(0);
+        // On pages the engine moves a line that would cross a page down without moving its
+        // block's rectangle: the line says where the marker goes.
+        if (!QRectF(
+                 bounds.left() + line.x(), bounds.top() + line.y(), bounds.width(), line.height())
+                 .intersects(area))
             continue;
         const ListMarker m = marker(block);
         const ListLevel &level
@@ -197,10 +202,16 @@ void RichLists::paintMarkers(QPainter &painter, const RichDocument &document, co
             font.setFamily(Cp1252::toQString(level.FontName));
         if (level.FontSize > 0)
             font.setPointSize(level.FontSize);
-        const QFontMetricsF metrics(font, painter.device());
+        // A painter scaled from layout pixels to a finer device (a printer) takes the size in
+        // layout pixels, as the text engine's glyphs do; points would be the device's.
+        const QPaintDevice *device = painter.device();
+        const qreal layoutDpi = QFontMetricsF(font).fontDpi();
+        if (device != nullptr && device->logicalDpiY() != qRound(layoutDpi)
+            && font.pointSizeF() > 0)
+            font.setPixelSize(qMax(1, qRound(font.pointSizeF() * layoutDpi / 72)));
+        const QFontMetricsF metrics(font, device);
         // The bounding rectangle's corner is where the block's line positions count from.
         const QPointF origin = bounds.topLeft();
-        const QTextLine line = lay->lineAt(0);
         const qreal textX = origin.x() + line.x();
         const qreal baseline = origin.y() + line.y() + line.ascent();
         const qreal width = metrics.horizontalAdvance(text);

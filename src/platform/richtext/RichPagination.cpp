@@ -1,0 +1,289 @@
+#include "platform/richtext/RichPagination.h"
+
+#include "platform/Cp1252.h"
+#include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichLists.h"
+#include "platform/richtext/RichPainter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+bool isLink(const QTextCharFormat &format)
+{
+    return format.isAnchor() || format.boolProperty(richprops::Hot);
+}
+
+// Marks the first paragraph of each cell of a table row moved to the next page; only the
+// paginated copy carries it.
+constexpr int kRowMoved = QTextFormat::UserProperty + 0x300;
+
+// Where the first line of a block begins, or the last one ends: the engine moves a line that
+// crosses a page down without moving its block.
+qreal lineEdge(const QAbstractTextDocumentLayout &layout, const QTextBlock &block, bool first)
+{
+    const QRectF r = layout.blockBoundingRect(block);
+    const QTextLayout *text = block.layout();
+    if (text == nullptr || text->lineCount() == 0)
+        return first ? r.top() : r.bottom();
+    const QTextLine line = text->lineAt(first ? 0 : text->lineCount() - 1);
+    return r.top() + (first ? line.y() : line.y() + line.height());
+}
+
+void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child))
+            out.push_back(table);
+        collectTables(child, out);
+    }
+}
+
+} // namespace
+
+RichPagination::RichPagination() = default;
+RichPagination::~RichPagination() = default;
+
+QTextDocument &RichPagination::doc() const
+{
+    return m_copy->textDocument();
+}
+
+double RichPagination::screenPixelsPerInch()
+{
+    // The same resolution the text engine lays fonts out at when it has no device of its own.
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return std::round(screen->logicalDotsPerInchY());
+    return 100;
+}
+
+void RichPagination::paginate(const RichDocument &source,
+                              const QSizeF &pageSize,
+                              const QRectF &printArea)
+{
+    // A print area a line cannot fit in would make a page of every line, or none.
+    constexpr qreal kLeastArea = 50;
+    m_printArea = QRectF(std::max<qreal>(printArea.left(), 0),
+                         std::max<qreal>(printArea.top(), 0),
+                         std::max(printArea.width(), kLeastArea),
+                         std::max(printArea.height(), kLeastArea));
+    m_pageSize = pageSize.expandedTo(
+        QSizeF(m_printArea.right() + std::max<qreal>(pageSize.width() - printArea.right(), 0),
+               m_printArea.bottom() + std::max<qreal>(pageSize.height() - printArea.bottom(), 0)));
+    m_copy = source.copy();
+    QTextDocument *document = &doc();
+    // The root frame's margins repeat on every page: they are the page's margins.
+    QTextFrameFormat root = document->rootFrame()->frameFormat();
+    root.setLeftMargin(m_printArea.left());
+    root.setTopMargin(m_printArea.top());
+    root.setRightMargin(m_pageSize.width() - m_printArea.right());
+    root.setBottomMargin(m_pageSize.height() - m_printArea.bottom());
+    document->rootFrame()->setFrameFormat(root);
+    document->setPageSize(m_pageSize);
+    keepRowsWhole();
+    m_pageCount = std::max(1, document->pageCount());
+    findPageStarts();
+    findLinks();
+}
+
+void RichPagination::drawPage(QPainter &painter, int pageNo) const
+{
+    if (!m_copy || pageNo < 1 || pageNo > m_pageCount)
+        return;
+    const qreal top = (pageNo - 1) * m_pageSize.height();
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), m_pageSize), Qt::IntersectClip);
+    painter.translate(0, -top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(QPointF(0, top), m_pageSize);
+    // Paper is white whatever the desktop's colours: text without a colour of its own is black.
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc().documentLayout()->draw(&painter, context);
+    paintExtras(painter, context.clip);
+    painter.restore();
+}
+
+void RichPagination::paintExtras(QPainter &painter, const QRectF &clip) const
+{
+    richpaint::paintParagraphDecorations(painter, *m_copy, clip);
+    RichLists::paintMarkers(painter, *m_copy, clip);
+}
+
+void RichPagination::keepRowsWhole()
+{
+    // The engine breaks a table row between the lines of its cells. A row is kept whole by
+    // ending the cells of the row before it with a page end: that row then reaches to the end
+    // of the page, and this one begins on the next, borders and all. Rows taller than a page,
+    // the first row and rows of merged cells still break. Moving a row shifts the rows after
+    // it: the shift is carried along, and a new layout checks what the estimate missed.
+    std::vector<QTextTable *> tables;
+    collectTables(doc().rootFrame(), tables);
+    if (tables.empty())
+        return;
+    const QAbstractTextDocumentLayout *layout = doc().documentLayout();
+    const qreal pageHeight = m_pageSize.height();
+    const qreal contentHeight = m_printArea.height();
+    for (int round = 0; round < 16; ++round) {
+        bool moved = false;
+        for (QTextTable *table : tables) {
+            qreal shift = 0;
+            std::vector<QTextTableCell> previous;
+            for (int r = 0; r < table->rows(); ++r) {
+                std::vector<QTextTableCell> cells;
+                bool whole = true;
+                bool alreadyMoved = false;
+                qreal top = std::numeric_limits<qreal>::max();
+                qreal bottom = std::numeric_limits<qreal>::lowest();
+                for (int c = 0; c < table->columns() && whole; ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() != r || cell.rowSpan() > 1) {
+                        whole = false;
+                        break;
+                    }
+                    if (cell.column() != c)
+                        continue;
+                    const QTextBlock first = doc().findBlock(cell.firstPosition());
+                    const QTextBlock last = doc().findBlock(cell.lastPosition());
+                    alreadyMoved = alreadyMoved || first.blockFormat().boolProperty(kRowMoved);
+                    top = std::min(top, lineEdge(*layout, first, true));
+                    bottom = std::max(bottom, lineEdge(*layout, last, false));
+                    cells.push_back(cell);
+                }
+                if (!whole)
+                    cells.clear();
+                const std::vector<QTextTableCell> before = std::exchange(previous, cells);
+                if (cells.empty() || before.empty() || alreadyMoved)
+                    continue;
+                top += shift;
+                bottom += shift;
+                const qreal topPage = std::floor(top / pageHeight);
+                if (std::floor((bottom - 0.5) / pageHeight) == topPage
+                    || bottom - top > contentHeight)
+                    continue;
+                shift += (topPage + 1) * pageHeight + m_printArea.top() - top;
+                // The row before ends its cells with a page end, which stretches it to the
+                // page's end and puts this row at the top of the next page.
+                for (const QTextTableCell &cell : before) {
+                    QTextCursor c(&doc());
+                    c.setPosition(cell.lastPosition());
+                    QTextBlockFormat f;
+                    f.setPageBreakPolicy(c.blockFormat().pageBreakPolicy()
+                                         | QTextFormat::PageBreak_AlwaysAfter);
+                    c.mergeBlockFormat(f);
+                }
+                for (const QTextTableCell &cell : cells) {
+                    QTextCursor c(&doc());
+                    c.setPosition(cell.firstPosition());
+                    QTextBlockFormat f;
+                    f.setProperty(kRowMoved, true);
+                    c.mergeBlockFormat(f);
+                }
+                moved = true;
+            }
+        }
+        if (!moved)
+            break;
+    }
+}
+
+void RichPagination::findPageStarts()
+{
+    m_pageStarts.clear();
+    const QAbstractTextDocumentLayout *layout = doc().documentLayout();
+    const qreal pageHeight = m_pageSize.height();
+    int lastPage = 1;
+    // Blocks come in document order, table cells row by row, so pages only grow along it.
+    for (QTextBlock b = doc().begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *text = b.layout();
+        if (text == nullptr || text->lineCount() == 0)
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const int page
+                = static_cast<int>(std::floor((r.top() + line.y() + 0.5) / pageHeight)) + 1;
+            for (; lastPage < page && lastPage < m_pageCount; ++lastPage)
+                m_pageStarts.push_back(b.position() + line.textStart());
+        }
+    }
+}
+
+void RichPagination::findLinks()
+{
+    m_links.clear();
+    const QAbstractTextDocumentLayout *layout = doc().documentLayout();
+    const qreal pageHeight = m_pageSize.height();
+    for (QTextBlock b = doc().begin(); b.isValid(); b = b.next()) {
+        const QTextLayout *text = b.layout();
+        if (text == nullptr)
+            continue;
+        // Neighbouring runs of one link (formats differ only in spelling checks, say) are one.
+        std::vector<RichLinkItem> items;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat cf = f.charFormat();
+            if (!isLink(cf))
+                continue;
+            std::string tag = Cp1252::fromQString(cf.stringProperty(richprops::Tag));
+            if (!items.empty() && items.back().Position + items.back().Length == f.position()
+                && items.back().Tag == tag) {
+                items.back().Length += f.length();
+                continue;
+            }
+            items.push_back({f.position(), f.length(), std::move(tag)});
+        }
+        if (items.empty())
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        for (const RichLinkItem &item : items) {
+            const int from = item.Position - b.position();
+            const int to = from + item.Length;
+            for (int i = 0; i < text->lineCount(); ++i) {
+                const QTextLine line = text->lineAt(i);
+                const int lineFrom = std::max(from, line.textStart());
+                const int lineTo = std::min(to, line.textStart() + line.textLength());
+                if (lineFrom >= lineTo)
+                    continue;
+                const qreal x1 = line.cursorToX(lineFrom);
+                const qreal x2 = line.cursorToX(lineTo);
+                const qreal top = r.top() + line.y();
+                const int page = static_cast<int>(std::floor((top + 0.5) / pageHeight)) + 1;
+                m_links.push_back({page,
+                                   item,
+                                   QRectF(r.left() + std::min(x1, x2),
+                                          top - (page - 1) * pageHeight,
+                                          std::abs(x2 - x1),
+                                          line.height())});
+            }
+        }
+    }
+}
+
+std::vector<RichLinkOnPage> RichPagination::links(int pageNo) const
+{
+    std::vector<RichLinkOnPage> out;
+    std::copy_if(m_links.begin(),
+                 m_links.end(),
+                 std::back_inserter(out),
+                 [pageNo](const RichLinkOnPage &l) { return l.Page == pageNo; });
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QTextDocument;
+
+namespace platform {
+
+class RichDocument;
+
+// A link of a paginated document: a run of link text or a hot picture, with its tag.
+struct RichLinkItem
+{
+    int Position = 0; // in the document
+    int Length = 0;
+    std::string Tag;
+};
+
+// One piece of a link on a page: a link that wraps has a piece per line.
+struct RichLinkOnPage
+{
+    int Page = 0; // 1-based
+    RichLinkItem Item;
+    QRectF Rect; // relative to the page's top-left corner, in layout units
+};
+
+// A copy of a rich document laid out on pages of one size: every page carries the margins,
+// paragraphs move to the next page line by line, table rows whole, and a paragraph that begins
+// a page starts one. Pages show what the editor shows but its screen aids (grid lines, page
+// break marks). Layout units are the screen's pixels, as the editor shows the document, so
+// a page looks the same on screen, in a preview and on paper.
+class RichPagination final
+{
+public:
+    RichPagination();
+    ~RichPagination();
+    RichPagination(const RichPagination &) = delete;
+    RichPagination &operator=(const RichPagination &) = delete;
+
+    // Lays a copy of the document out on pages of the size, margins inside; the document's own
+    // margins give way to the page's. A print area below 50 units either way is raised to
+    // 50, the page growing with it.
+    void paginate(const RichDocument &source, const QSizeF &pageSize, const QRectF &printArea);
+    int pageCount() const { return m_pageCount; }
+    QSizeF pageSize() const { return m_pageSize; }
+    QRectF printArea() const { return m_printArea; }
+
+    // Draws page pageNo (1-based) with its top-left corner at the painter's origin, in layout
+    // units; nothing for a page that does not exist.
+    void drawPage(QPainter &painter, int pageNo) const;
+
+    // Where each page after the first begins, as positions in the document, in page order.
+    const std::vector<int> &pageStarts() const { return m_pageStarts; }
+    // The links of one page, in document order.
+    std::vector<RichLinkOnPage> links(int pageNo) const;
+
+    // Screen pixels per inch: the unit of the layout.
+    static double screenPixelsPerInch();
+
+private:
+    QTextDocument &doc() const;
+    // What the editor paints over the engine's drawing: paragraph borders, list markers.
+    void paintExtras(QPainter &painter, const QRectF &clip) const;
+    void keepRowsWhole();
+    void findPageStarts();
+    void findLinks();
+
+    std::unique_ptr<RichDocument> m_copy;
+    QSizeF m_pageSize;
+    QRectF m_printArea;
+    int m_pageCount = 0;
+    std::vector<int> m_pageStarts;
+    std::vector<RichLinkOnPage> m_links;
+};
+
+} // namespace platform

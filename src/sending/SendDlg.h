@@ -1,0 +1,213 @@
+#pragma once
+
+#include "sending/Accounts.h"
+#include "sending/AddressEdit.h"
+#include "sending/AddressProviders.h"
+#include "sending/EmailParser.h"
+#include "sending/MailTextConnectPath.h"
+
+#include <QDialog>
+#include <QListWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QTimer;
+class QKeyEvent;
+class QWheelEvent;
+
+namespace widgets {
+class TFlatButton;
+class TRichEditWithLinks;
+class TSizeGrip;
+class TSplitterX;
+class TSuggestListBox;
+class TTextoxPopupMenu;
+class ToxPopupMenu;
+class TMenuItem;
+class TsCheckBox;
+} // namespace widgets
+
+namespace office {
+
+// The list boxes of the send dialog: each notch of the mouse wheel is one Up or Down key, so
+// the wheel walks the entries like the keyboard does (and runs the same handlers).
+class TSendListBox final : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TSendListBox(QWidget *parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    int m_wheelRest = 0;
+};
+
+// The subject last set in a send dialog of this process.
+std::string &CurrentSubject();
+
+// The dialog in which the user confirms or changes where a mail or fax goes: destination,
+// Cc, Bcc, account, mail format, subject, short body, attachments, read receipt and priority.
+// It writes nothing itself; the caller fills it, shows it and reads the result.
+class TSendDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TSendDlg(QWidget *owner = nullptr);
+    ~TSendDlg() override;
+
+    // Shows the dialog modally over the dimmed main form; the modal result.
+    int Execute();
+
+    void SetSalutation(const std::string &text) { Salutation = text; }
+    void SetSubject(const std::string &text);
+    int GetPriority() const { return Priority; }
+    void SetPriority(int value);
+    // The caller's format choice: "html", "pdf" or "txt" checks its box (any other value
+    // HTML); Text and PDF are enabled only when `allowed` names them.
+    void ChooseFormat(const std::string &preferred, const std::string &allowed);
+    // Box is one of sctxt, schtml, scpdf.
+    void sctxtClick(widgets::TsCheckBox *box);
+    // 1 to send, 2 to cancel, 0 to stay open.
+    int CheckDestination();
+    void GetBodyWithSalutation(std::string &text) const;
+
+    // The body with CR LF line breaks.
+    std::string BodyText() const;
+    void SetBodyText(const std::string &text);
+
+    // ---- components ----
+    QFrame *PL = nullptr;
+    QLabel *fpnoattachemts1 = nullptr;
+    TSendListBox *LBAttach0091 = nullptr;
+    widgets::TSplitterX *SplitterAttach = nullptr;
+    TSendListBox *FlatListBox_FaxNedit = nullptr;
+    widgets::TSplitterX *SplitterX1 = nullptr;
+    QFrame *FlatPanelR_ = nullptr;
+
+    QFrame *Ptop = nullptr;
+    QLabel *LabelFax = nullptr;
+    TDCChoiceEdit *FlatEdit_faxnumber_ = nullptr;
+    QComboBox *secondsenderlst = nullptr;
+    widgets::TFlatButton *FBCCHIDESHOW = nullptr;
+    QLabel *LabelCc = nullptr;
+    TDCChoiceEdit *DCCC = nullptr;
+    QLabel *LabelBcc = nullptr;
+    TDCChoiceEdit *DCBCC = nullptr;
+    QLabel *LabelAccount = nullptr;
+    QComboBox *DCAC = nullptr;
+
+    QFrame *Pmailtype = nullptr;
+    widgets::TFlatButton *FlatButtonAttach = nullptr;
+    QLabel *BlinkInt = nullptr;
+    QTimer *BlinkTimer = nullptr;
+    QLabel *Lbf = nullptr;
+    widgets::TsCheckBox *sctxt = nullptr;
+    widgets::TsCheckBox *schtml = nullptr;
+    widgets::TsCheckBox *scpdf = nullptr;
+    QLabel *Label4 = nullptr;
+    TDCChoiceEdit *edsubject = nullptr;
+    QLabel *Label3 = nullptr;
+    widgets::TFlatButton *FPop = nullptr;
+    widgets::TFlatButton *fsbrfan = nullptr;
+    widgets::TRichEditWithLinks *subbody = nullptr;
+
+    QFrame *Pbottom = nullptr;
+    widgets::TsCheckBox *SC_ReadReceiptTo = nullptr;
+    widgets::TFlatButton *FPRIO = nullptr;
+    widgets::TFlatButton *FlatButtonbreak = nullptr;
+    widgets::TFlatButton *FlatButton_change_faxnumber = nullptr;
+    QFrame *Pbottom2 = nullptr;
+
+    widgets::ToxPopupMenu *oxPopupMenu1 = nullptr;
+    widgets::ToxPopupMenu *oxPopupMenuPRIO = nullptr;
+    widgets::TMenuItem *MNU_PNORMAL = nullptr;
+    widgets::TMenuItem *MNU_PLOW = nullptr;
+    widgets::TMenuItem *MNU_PHIGH = nullptr;
+    widgets::ToxPopupMenu *PopupMenu_sendbodyHis = nullptr;
+    widgets::TMenuItem *UpperTextItem = nullptr;      // Ctrl+Alt+K
+    widgets::TMenuItem *UpperLowerTextItem = nullptr; // Ctrl+Alt+F
+    widgets::TTextoxPopupMenu *SubjectPopupMenu = nullptr;
+
+    // ---- own fields ----
+    std::int32_t Priority = 0;
+    std::unique_ptr<TAddressEditPainter> FaxPainter;
+    std::unique_ptr<TAddressEditPainter> CcPainter;
+    std::unique_ptr<TAddressEditPainter> BccPainter;
+    bool BccVisible = false;
+    widgets::TSuggestListBox *FaxSuggest = nullptr;
+    widgets::TSuggestListBox *CcSuggest = nullptr;
+    widgets::TSuggestListBox *BccSuggest = nullptr;
+    std::string PdfBodyText;
+    std::string InitialBody;
+    std::vector<std::string> BodyHistory;
+    std::string Salutation;
+    bool SuppressBodyChange = true;
+    bool BodyChanged = false;
+    std::int32_t JobId = 0; // the form's tag: the job's ID, 0 without a job
+    TKX7Parameter KX7Data;
+    bool MapiMode = false;
+    std::string DatabaseFolder;
+    std::string AddressExtraData;
+    const std::vector<std::string> *Salutations = nullptr;
+    std::string InternalLinks;
+    std::int32_t DefinitionCount = 0;
+    std::unique_ptr<TMailTextConnectPath> MailTexts;
+    // The accounts offered in DCAC, in its order (the store owns the accounts).
+    TAccountList AccountItems;
+
+    // Where the destination side and the texts plug in: the destination change (also run
+    // once at showing), the application of a destination list entry, the loading of the
+    // further recipients and the building of the text menu. Unset hooks are skipped.
+    std::function<void(TSendDlg &)> OnDestinationChange;
+    std::function<void(TSendDlg &, int index)> OnApplyDestination;
+    std::function<void(TSendDlg &)> OnLoadFurtherRecipients;
+    std::function<void(TSendDlg &)> OnTextMenuPopup;
+
+    // Shows or hides the Bcc row; the account row moves up in its place while it is hidden.
+    void ArrangeBccRows(bool visible);
+    // Pops up the text menu below FPop.
+    void ShowTextMenu();
+    void ShowPriorityMenu();
+    // True while one of the three suggestion lists shows its popup.
+    bool SuggestPopupShown() const;
+
+public slots:
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createComponents();
+    void layoutTop();
+    void layoutMailPanel();
+    void layoutBottom();
+    void arrangeOnResize();
+    void firstShow();
+    void closeQuery();
+    bool previewKey(QKeyEvent *event);
+    void priorityChosen(widgets::TMenuItem *item);
+    void installKeyPreview(QWidget *root);
+
+    int m_storedListHeight = 0;
+    int m_storedLeftWidth = 250;
+    bool m_blinkRed = false;
+    bool m_shownOnce = false;
+    bool m_closing = false;
+};
+
+} // namespace office

@@ -1,0 +1,105 @@
+#include "platform/Cp1252.h"
+#include "platform/FileFilters.h"
+#include "platform/editorpack/TOpenDialog.h"
+
+#include "support/DialogDriver.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+using namespace platform;
+
+const char *const RvfRtf = "RichView Dateien (*.rvf)|*.rvf|RichText Dateien (*.rtf)|*.rtf";
+
+void touch(const std::string &path)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+TEST(OpenDialogTest, ShowsTwoFiltersAndReportsTheSecondAsTwo)
+{
+    testsupport::TempDir dir;
+    touch(dir.file("brief.rtf"));
+    TOpenDialog dialog;
+    dialog.Filter = RvfRtf;
+    dialog.FilterIndex = 1;
+    dialog.InitialDir = dir.path();
+    dialog.Options |= ofFileMustExist | ofPathMustExist;
+    int filters = 0;
+    testsupport::answerNextFileDialog(
+        {{"brief.rtf"}, "RichText", [&filters](QFileDialog &shown) {
+             filters = static_cast<int>(shown.nameFilters().size());
+             EXPECT_EQ(FilterIndexOf(shown.nameFilters(), shown.selectedNameFilter()), 1);
+         }});
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(filters, 2);
+    EXPECT_EQ(dialog.FilterIndex, 2);
+    EXPECT_EQ(dialog.FileName, dir.file("brief.rtf"));
+}
+
+TEST(OpenDialogTest, IndexOutOfRangeStartsOnTheFirstFilterAndCancelKeepsTheFields)
+{
+    TOpenDialog dialog;
+    dialog.Filter = RvfRtf;
+    dialog.FilterIndex = 7;
+    dialog.FileName = "alt.rvf";
+    testsupport::answerNextFileDialog(
+        {{}, {}, [](QFileDialog &shown) {
+             EXPECT_EQ(FilterIndexOf(shown.nameFilters(), shown.selectedNameFilter()), 1);
+         }});
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FilterIndex, 7);
+    EXPECT_EQ(dialog.FileName, "alt.rvf");
+}
+
+TEST(SaveDialogTest, AddsTheDefaultExtensionAndAsksBeforeOverwriting)
+{
+    testsupport::TempDir dir;
+    touch(dir.file("brief.rtf"));
+    TSaveDialog dialog;
+    dialog.Filter = RvfRtf;
+    dialog.FilterIndex = 2;
+    dialog.DefaultExt = "rtf";
+    dialog.InitialDir = dir.path();
+    dialog.Options |= ofOverwritePrompt;
+    // the dialog is answered again while it stays open, so every question gets a yes
+    QObject answers;
+    int questions = 0;
+    std::function<void(QMessageBox &)> yes = [&](QMessageBox &box) {
+        ++questions;
+        box.button(QMessageBox::Yes)->click();
+        testsupport::whenShown<QMessageBox>(yes, &answers);
+    };
+    testsupport::whenShown<QMessageBox>(yes, &answers);
+    testsupport::answerNextFileDialog({{"brief"}, {}, {}});
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_GE(questions, 1);
+    EXPECT_EQ(dialog.FileName, dir.file("brief.rtf"));
+    EXPECT_EQ(dialog.FilterIndex, 2);
+}
+
+TEST(SaveDialogTest, NewNameGetsTheExtensionWithoutAQuestion)
+{
+    testsupport::TempDir dir;
+    TSaveDialog dialog;
+    dialog.Filter = RvfRtf;
+    dialog.DefaultExt = "rvf";
+    dialog.InitialDir = dir.path();
+    dialog.Options |= ofOverwritePrompt;
+    testsupport::answerNextFileDialog({{"Änderung"}, {}, {}});
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, Cp1252::fromUtf8(dir.file("Änderung.rvf")));
+    EXPECT_EQ(dialog.FilterIndex, 1);
+}
+
+} // namespace
