@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <span>
 
@@ -44,6 +45,68 @@ public:
 private:
     z_stream &m_z;
     int (*m_end)(z_streamp);
+};
+
+struct InflateEnder
+{
+    void operator()(z_stream *z) const
+    {
+        inflateEnd(z);
+        delete z;
+    }
+};
+using InflateStream = std::unique_ptr<z_stream, InflateEnder>;
+
+// The thread's spare inflate stream for raw data (negative bits) and for a zlib header.
+InflateStream &spareInflater(int windowBits)
+{
+    thread_local std::array<InflateStream, 2> spares;
+    return spares[windowBits < 0 ? 0 : 1];
+}
+
+// An inflate stream ready for new data. zlib allocates about 40 KB of state and window for
+// every stream, and a search inflates a few small blobs per row: the thread's spare is reset
+// and lent instead. A nested use while the spare is out gets a stream of its own.
+class InflaterLease final
+{
+public:
+    // `windowBits` as inflateInit2 takes it.
+    explicit InflaterLease(int windowBits)
+        : m_windowBits(windowBits)
+    {
+        InflateStream &spare = spareInflater(windowBits);
+        if (spare && inflateReset(spare.get()) == Z_OK) {
+            m_z = std::move(spare);
+            // What the last use left would be taken for unread input.
+            m_z->next_in = nullptr;
+            m_z->avail_in = 0;
+            m_z->next_out = nullptr;
+            m_z->avail_out = 0;
+            return;
+        }
+        spare.reset();
+        auto *z = new z_stream{};
+        if (inflateInit2(z, windowBits) != Z_OK) {
+            delete z;
+            return;
+        }
+        m_z.reset(z);
+    }
+    ~InflaterLease()
+    {
+        InflateStream &spare = spareInflater(m_windowBits);
+        if (m_z && !spare)
+            spare = std::move(m_z);
+    }
+    InflaterLease(const InflaterLease &) = delete;
+    InflaterLease &operator=(const InflaterLease &) = delete;
+
+    bool ok() const { return m_z != nullptr; }
+    z_stream &z() { return *m_z; }
+
+private:
+    int m_windowBits;
+    InflateStream m_z;
 };
 
 // Hands zlib the next piece of the input once it has used up the last one.
@@ -139,10 +202,10 @@ void growBounded(std::string &buffer, std::size_t keep, std::size_t newSize, std
 // writes nothing the caller has to take back.)
 bool inflateRaw(const unsigned char *data, std::size_t size, platform::Stream &target)
 {
-    z_stream z{};
-    if (inflateInit2(&z, -kWindowBits) != Z_OK)
+    InflaterLease lease(-kWindowBits);
+    if (!lease.ok())
         return false;
-    ZStreamGuard guard(z, inflateEnd);
+    z_stream &z = lease.z();
     WorkBuffer out;
     std::string collected;
     std::size_t offset = 0;
@@ -281,10 +344,10 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
     try {
         std::string buffer;
         const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
-        z_stream z{};
-        if (inflateInit2(&z, kWindowBits) != Z_OK)
+        InflaterLease lease(kWindowBits);
+        if (!lease.ok())
             return buffer;
-        ZStreamGuard guard(z, inflateEnd);
+        z_stream &z = lease.z();
         const std::size_t first = outEstimate != 0 ? outEstimate : (step != 0 ? step : 256);
         growBounded(buffer, 0, std::min(first, limit), limit);
         std::size_t produced = 0;
@@ -344,10 +407,10 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
     constexpr std::size_t limit = MaxInflatedSize + 1;
     const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
     try {
-        z_stream z{};
-        if (inflateInit2(&z, kWindowBits) != Z_OK)
+        InflaterLease lease(kWindowBits);
+        if (!lease.ok())
             return;
-        ZStreamGuard guard(z, inflateEnd);
+        z_stream &z = lease.z();
         const auto *in = static_cast<const unsigned char *>(data);
         std::size_t offset = 0;
         std::size_t produced = 0;

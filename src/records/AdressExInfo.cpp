@@ -325,8 +325,21 @@ bool TLieferAnschrift::Valid() const
 void TLieferAnschrift::LoadFromText(std::string_view text)
 {
     Clear();
-    std::vector<std::string> lines = core::TextToLines(text);
-    lines.resize(std::max<std::size_t>(lines.size(), 11));
+    // The first eleven lines as views into the text: read for every row of a search, so no
+    // list of copies. Lines break at CR, LF or CR LF, as TextToLines splits them.
+    std::array<std::string_view, 11> lines{};
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size() && count < lines.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines[count++] = text.substr(start, i - start);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (count < lines.size() && start < text.size())
+        lines[count] = text.substr(start);
     Abt = lines[0];
     Anrede1 = lines[1];
     Anrede2 = lines[2];

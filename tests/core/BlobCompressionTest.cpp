@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace core;
 
@@ -354,4 +355,44 @@ TEST(BlobCompression, BombStaysWithinTheCapUnderAnAddressSpaceLimit)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// One thread inflating one blob after another: whatever a blob leaves behind (cut short,
+// damaged, bytes after its end) must not reach the next.
+TEST(BlobCompression, EachInflateStartsAfreshWhateverTheLastLeft)
+{
+    const std::string large = fixture("blob_source.bin");
+    const std::string small = "Lieferanschrift";
+    const std::string packedLarge = compress(large);
+    const std::string packedSmall = compress(small);
+    std::string damaged = packedLarge;
+    for (std::size_t i = damaged.size() / 3; i < damaged.size() / 2; i += 7)
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    struct Step
+    {
+        std::string packed;
+        const std::string *expected; // null: any result, as long as nothing breaks
+    };
+    const std::vector<Step> steps = {
+        {packedLarge.substr(0, packedLarge.size() / 2), nullptr},
+        {packedSmall, &small},
+        {damaged, nullptr},
+        {packedLarge, &large},
+        {packedSmall + "trailing bytes", &small},
+        {packedSmall, &small},
+        {packedLarge + "more", &large},
+        {packedLarge, &large},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        const std::string buffer = InflateToBuffer(step.packed.data(), step.packed.size(), 0);
+        TFastMemoryStream source;
+        source.loadFromBytes(step.packed);
+        TFastMemoryStream viaStream;
+        DecompressStream(source, viaStream);
+        if (step.expected) {
+            EXPECT_EQ(buffer, *step.expected) << "step " << i;
+            EXPECT_EQ(viaStream.bytes(), *step.expected) << "step " << i;
+        }
+    }
 }

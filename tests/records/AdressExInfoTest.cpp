@@ -423,6 +423,14 @@ TEST(LieferAnschrift, TextForm)
     d.Clear();
     EXPECT_TRUE(d.Use); // Clear keeps the flag
     EXPECT_EQ(d.Abt, "");
+    // A lone CR breaks too, LF CR are two breaks, and lines past the eleventh are ignored.
+    d.Use = false;
+    d.LoadFromText("Abt\rAnrede1\n\rVName\r\n\n\n\n\n\n\n1\nmore\r\nlines");
+    EXPECT_EQ(d.Abt, "Abt");
+    EXPECT_EQ(d.Anrede1, "Anrede1");
+    EXPECT_EQ(d.Anrede2, "");
+    EXPECT_EQ(d.VName, "VName");
+    EXPECT_TRUE(d.Use);
 }
 
 namespace {
