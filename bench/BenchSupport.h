@@ -283,6 +283,20 @@ int runWithRatio(int argc,
     return 0;
 }
 
+// The main of a benchmark without ratios: runs what the options select with Google
+// Benchmark's own reporter, then `releaseFixtures` frees what the benchmarks built (widgets
+// must go before the application does).
+inline int runPlain(int argc, char **argv, const std::function<void()> &releaseFixtures)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    releaseFixtures();
+    return 0;
+}
+
 // runWithRatio for benchmarks that write to a disk other work shares: the repetitions of all
 // benchmarks run in mixed order, so that a busy spell of the disk falls on both sides of a ratio
 // and not on one of them. An interleaving option given by hand wins.

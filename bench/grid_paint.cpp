@@ -178,11 +178,5 @@ int main(int argc, char **argv)
 {
     benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return benchsupport::runPlain(argc, argv, [] { g_fixture.reset(); });
 }

@@ -251,12 +251,5 @@ int main(int argc, char **argv)
 {
     benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The grids go before the application does.
-    g_fixtures.clear();
-    return 0;
+    return benchsupport::runPlain(argc, argv, [] { g_fixtures.clear(); });
 }
