@@ -31,6 +31,12 @@ Table &table()
             {RecordDragFormatName, "application/x-qz-dragdrop-data"},
             // Announces grid data; it carries nothing of its own.
             {DataGridFormatName, "application/x-qz-datagriddata"},
+            {RichViewFormatName, "application/x-qz-richview"},
+            {TextFormatName, "text/plain;charset=windows-1252"},
+            {UnicodeTextFormatName, "text/plain"},
+            {BitmapFormatName, "image/png"},
+            {MetafileFormatName, "application/x-qz-qpicture"},
+            {FileListFormatName, "text/uri-list"},
         };
         for (const auto &[name, type] : known)
             t.types.emplace(Cp1252::upper(name), std::string(type));

@@ -27,5 +27,14 @@ inline constexpr std::string_view FileGroupDescriptorName = "FileGroupDescriptor
 inline constexpr std::string_view FileContentsName = "FileContents";
 inline constexpr std::string_view RecordDragFormatName = "CF_QZDragDropData";
 inline constexpr std::string_view DataGridFormatName = "CF_DATAGRIDDATA";
+// The rich-text editor's own documents: a 32-bit length and the document's native bytes.
+inline constexpr std::string_view RichViewFormatName = "RichView Format";
+// The system's text formats: Windows-1252 text, Unicode text, pictures and file lists.
+inline constexpr std::string_view TextFormatName = "Text";
+inline constexpr std::string_view UnicodeTextFormatName = "Unicode Text";
+inline constexpr std::string_view BitmapFormatName = "Bitmap";
+// Metafiles travel as QPicture data, which only this program reads.
+inline constexpr std::string_view MetafileFormatName = "Metafile";
+inline constexpr std::string_view FileListFormatName = "File List";
 
 } // namespace platform

@@ -65,6 +65,17 @@ std::shared_ptr<const Graphic> Graphic::fromImage(const QImage &image)
     return g;
 }
 
+std::shared_ptr<const Graphic> Graphic::fromDecoded(QByteArray bytes, const QImage &image)
+{
+    std::shared_ptr<Graphic> g(new Graphic);
+    g->m_kind = GraphicKind::Bitmap;
+    g->m_bytes = std::move(bytes);
+    g->m_image = image;
+    g->m_size = image.size();
+    g->m_valid = !image.isNull();
+    return g;
+}
+
 std::shared_ptr<const Graphic> Graphic::fromPicture(const QPicture &picture)
 {
     const QByteArray bytes(picture.data(), static_cast<qsizetype>(picture.size()));

@@ -36,6 +36,8 @@ public:
     fromBytes(GraphicKind kind, QByteArray bytes, qint64 *pixelBudget = nullptr);
     // Encodes the image as PNG.
     static std::shared_ptr<const Graphic> fromImage(const QImage &image);
+    // Bitmap bytes together with what they decode to, from a reader that decoded them already.
+    static std::shared_ptr<const Graphic> fromDecoded(QByteArray bytes, const QImage &image);
     static std::shared_ptr<const Graphic> fromPicture(const QPicture &picture);
 
     GraphicKind kind() const { return m_kind; }

@@ -582,13 +582,16 @@ void ItemWriter::beginItem(bool beginsParagraph, int paraNo)
     const bool atStart = m_cursor.atBlockStart();
     if (!beginsParagraph && (m_started || !atStart || !isPlaceholder(m_cursor.block())))
         return;
+    const bool wasStarted = m_started;
     m_started = true;
     const QTextBlockFormat bf = m_document.paraFormat(paraNo, false, ListMarker());
     if (atStart && isPlaceholder(m_cursor.block())) {
         m_cursor.setBlockFormat(bf);
         return;
     }
-    if (atStart) {
+    // After an empty paragraph of our own the cursor is at a block start too; only the
+    // text that stood at the cursor before the first item goes behind the new paragraph.
+    if (atStart && !wasStarted) {
         // Before the text of the block: a paragraph of its own ahead of it.
         m_cursor.insertBlock();
         m_cursor.movePosition(QTextCursor::PreviousBlock);

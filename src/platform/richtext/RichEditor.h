@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichImport.h"
 
 #include <QPointer>
 #include <QTextCursor>
@@ -281,6 +282,8 @@ public:
                                                     std::shared_ptr<const Graphic> &graphic,
                                                     bool &invalid)>;
     ImportPictureHandler OnImportPicture;
+    // How RTF and HTML pasted into the editor mark their text.
+    UnicodeReadMode RTFReadUnicode = UnicodeReadMode::Mixed;
     // Before a paste: clearing doDefault keeps the editor from pasting.
     std::function<void(bool &doDefault)> OnPaste;
     // Before a drop: the data, whether the drag began in this document; clearing doDefault
@@ -346,6 +349,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent *event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichClipboard.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/spell/TextEditAccess.h"
@@ -22,30 +23,6 @@
 #include <cstring>
 
 namespace platform {
-
-namespace {
-
-std::string mimeType(std::string_view formatName)
-{
-    return ClipboardMimeType(formatName);
-}
-
-// The clipboard copy of a native document carries its length in front of it.
-std::string_view nativeBytes(const QByteArray &data)
-{
-    std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
-    if (bytes.size() >= 4 && !IsNativeFormat(bytes)) {
-        std::uint32_t length = 0;
-        for (int i = 3; i >= 0; --i)
-            length = (length << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-        bytes.remove_prefix(4);
-        if (length <= bytes.size())
-            bytes = bytes.substr(0, length);
-    }
-    return bytes;
-}
-
-} // namespace
 
 void RichEditor::resizePicturesIn(int from, int to)
 {
@@ -230,9 +207,12 @@ std::string RichEditor::saveRtf(bool selectionOnly)
 
 bool RichEditor::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasFormat(QString::fromStdString(mimeType(NativeFormatName)))
-           || source->hasFormat(QString::fromStdString(mimeType(RtfFormatName)))
-           || source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+    return CanPasteAny(*source) || QTextEdit::canInsertFromMimeData(source);
+}
+
+QMimeData *RichEditor::createMimeDataFromSelection() const
+{
+    return CopySelection(*m_document, textCursor(), Options).release();
 }
 
 void RichEditor::insertFromMimeData(const QMimeData *source)
@@ -244,26 +224,11 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
         if (!doDefault)
             return;
     }
-    // Our own formats first, so pictures and links arrive as items that passed the resizer
-    // and the hyperlink event; what the engine knows (HTML, plain text) it inserts itself.
-    const QString native = QString::fromStdString(mimeType(NativeFormatName));
-    const QString rtf = QString::fromStdString(mimeType(RtfFormatName));
-    if (source->hasFormat(native)) {
-        const QByteArray data = source->data(native);
-        if (insertNative(nativeBytes(data)))
-            return;
-    }
-    if (source->hasFormat(rtf)) {
-        const QByteArray data = source->data(rtf);
-        if (insertRtf(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))))
-            return;
-    }
-    if (source->hasImage() && !source->hasText()) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
-        if (!image.isNull()) {
-            insertPicture({}, Graphic::fromImage(image), PictureVAlign::Baseline);
-            return;
-        }
+    // The richest format offered, so styles, pictures and links arrive as items; what none
+    // of the suite's formats holds the engine inserts itself.
+    if (CanPasteAny(*source)) {
+        PasteRichest(*this, *source);
+        return;
     }
     QTextEdit::insertFromMimeData(source);
 }

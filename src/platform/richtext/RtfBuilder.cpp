@@ -1,5 +1,7 @@
 #include "platform/richtext/RtfBuilder.h"
 
+#include "platform/richtext/RtfReader.h"
+
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -160,6 +162,7 @@ void RtfBuilder::picture(const QImage &image,
     QTextImageFormat f;
     f.merge(charFormat(chr));
     f.setName(name);
+    f.setProperty(kRtfPictureBytes, data.toByteArray());
     f.setWidth(size.width());
     f.setHeight(size.height());
     m_cursor.insertImage(f);

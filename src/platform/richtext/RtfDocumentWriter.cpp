@@ -3,9 +3,11 @@
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RtfReader.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
@@ -96,8 +98,12 @@ private:
     void writeFragment(const QTextFragment &fragment, std::string &out);
     void writePicture(const QTextImageFormat &f, std::string &out);
     void writePictureItem(const QTextCharFormat &f, std::string &out);
-    void writeImage(
-        const QImage &image, qreal width, qreal height, const QString &name, std::string &out);
+    void writeImage(const QImage &image,
+                    qreal width,
+                    qreal height,
+                    const QString &name,
+                    const QByteArray &original,
+                    std::string &out);
     // The opening of a HYPERLINK field up to its result text.
     std::string openLink(const QString &href, int position);
 
@@ -176,7 +182,8 @@ void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
     QImage image = resource.value<QImage>();
     if (image.isNull())
         image = resource.value<QPixmap>().toImage();
-    writeImage(image, f.width(), f.height(), f.name(), out);
+    writeImage(
+        image, f.width(), f.height(), f.name(), f.property(kRtfPictureBytes).toByteArray(), out);
 }
 
 void DocumentWriter::writePictureItem(const QTextCharFormat &f, std::string &out)
@@ -195,16 +202,17 @@ void DocumentWriter::writePictureItem(const QTextCharFormat &f, std::string &out
     } else if (g && g->isValid()) {
         image = g->image();
     }
+    const QByteArray original = g && g->kind() == GraphicKind::Bitmap ? g->bytes() : QByteArray();
     const QString name = f.stringProperty(richprops::Name);
     const QString href
         = f.boolProperty(richprops::Hot) ? f.stringProperty(richprops::Tag) : QString();
     if (href.isEmpty()) {
-        writeImage(image, info.Width, info.Height, name, out);
+        writeImage(image, info.Width, info.Height, name, original, out);
         return;
     }
     const int position = m_position;
     out += openLink(href, position);
-    writeImage(image, info.Width, info.Height, name, out);
+    writeImage(image, info.Width, info.Height, name, original, out);
     out += "}}}";
 }
 
@@ -226,19 +234,37 @@ std::string DocumentWriter::openLink(const QString &href, int position)
     return out;
 }
 
-void DocumentWriter::writeImage(
-    const QImage &image, qreal width, qreal height, const QString &name, std::string &out)
+void DocumentWriter::writeImage(const QImage &image,
+                                qreal width,
+                                qreal height,
+                                const QString &name,
+                                const QByteArray &original,
+                                std::string &out)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG")) {
-        qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:" << name;
-        return;
+    // The bytes the picture came as, when they still are that picture: no encoding, no loss.
+    QByteArray png = original;
+    QByteArray kind;
+    if (!png.isEmpty() && !image.isNull()) {
+        QBuffer bytes(&png);
+        bytes.open(QIODevice::ReadOnly);
+        QImageReader reader(&bytes);
+        if (reader.size() == image.size())
+            kind = reader.format();
+    }
+    if (kind != "png" && kind != "jpeg") {
+        png.clear();
+        kind = "png";
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.isNull() || !image.save(&buffer, "PNG")) {
+            qCWarning(lcPlatform) << "A picture without image data was left out of the RTF:"
+                                  << name;
+            return;
+        }
     }
     width = width > 0 ? width : image.width();
     height = height > 0 ? height : image.height();
-    out += "{\\pict\\pngblip";
+    out += kind == "jpeg" ? "{\\pict\\jpegblip" : "{\\pict\\pngblip";
     appendNumber(out, "\\picw", image.width());
     appendNumber(out, "\\pich", image.height());
     appendNumber(out, "\\picwgoal", twips(width));

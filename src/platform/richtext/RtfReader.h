@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTextCursor>
+#include <QTextFormat>
 
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ struct RtfReadLimits
     // of RTF can ask for a row of 64 cells.
     int maxTableCells = 100000;
 };
+
+// The picture's bytes as the RTF held them (PNG or JPEG), kept on the image format of each
+// picture read, so the picture can be kept and written back without encoding it again. The
+// writer writes a picture from these bytes when they decode to its image's size.
+constexpr int kRtfPictureBytes = QTextFormat::UserProperty + 0x100;
 
 // Reads RTF (Windows-1252 bytes with escapes) into a document at a cursor, replacing the
 // cursor's selection, as one undo step. False when the bytes are no RTF at all (nothing is

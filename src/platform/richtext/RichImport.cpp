@@ -1,0 +1,403 @@
+#include "platform/richtext/RichImport.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Logging.h"
+#include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RtfReader.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace platform {
+
+namespace {
+
+bool needsUnicode(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && (c.isSurrogate() || Cp1252::fromUnicode(c.unicode()) < 0))
+            return true;
+    return false;
+}
+
+// A colour of the source, or the base style's own value when it looks the same (so a run in
+// the window text colour stays in clWindowText rather than turning into black).
+TColor colorOf(const QBrush &brush, TColor base)
+{
+    if (brush.style() == Qt::NoBrush)
+        return base;
+    if (base != clNone && toQColor(base) == brush.color())
+        return base;
+    return fromQColor(brush.color());
+}
+
+ListKind listKind(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDecimal:
+        return ListKind::Decimal;
+    case QTextListFormat::ListLowerAlpha:
+        return ListKind::LowerAlpha;
+    case QTextListFormat::ListUpperAlpha:
+        return ListKind::UpperAlpha;
+    case QTextListFormat::ListLowerRoman:
+        return ListKind::LowerRoman;
+    case QTextListFormat::ListUpperRoman:
+        return ListKind::UpperRoman;
+    default:
+        return ListKind::Bullet;
+    }
+}
+
+ListLevel makeLevel(ListKind kind, int level)
+{
+    ListLevel l;
+    l.ListType = kind;
+    l.LeftIndent = 24 + 48 * level;
+    l.MarkerIndent = 48 * level;
+    if (kind == ListKind::Bullet) {
+        l.FormatString = "\xB7";
+        l.FontName = "Symbol";
+    } else {
+        l.FormatString = "%" + std::to_string(level) + ":s.";
+    }
+    return l;
+}
+
+class Importer
+{
+public:
+    Importer(RichDocument &target, const QTextDocument &source, const ImportOptions &options)
+        : m_target(target)
+        , m_source(source)
+        , m_options(options)
+    {
+        StyleSheet &sheet = m_target.styles();
+        m_baseText
+            = options.baseText
+                  ? *options.baseText
+                  : sheet.TextStyles[std::size_t(sheet.validTextStyle(options.baseTextStyle))];
+        m_basePara = sheet.ParaStyles[std::size_t(sheet.validParaStyle(options.baseParaStyle))];
+        collectLists();
+    }
+
+    void frame(ItemWriter &writer, QTextFrame::iterator it, bool continueFirst)
+    {
+        bool afterTable = false;
+        for (; !it.atEnd(); ++it) {
+            const bool isTable = qobject_cast<QTextTable *>(it.currentFrame()) != nullptr;
+            if (!it.currentFrame() && isTablePlaceholder(it, afterTable)) {
+                afterTable = false;
+                continue;
+            }
+            afterTable = isTable;
+            if (QTextFrame *f = it.currentFrame()) {
+                if (auto *t = qobject_cast<QTextTable *>(f))
+                    table(writer, t);
+                else
+                    frame(writer, f->begin(), continueFirst); // a frame's content inline
+            } else {
+                block(writer, it.currentBlock(), continueFirst);
+            }
+            continueFirst = false;
+        }
+    }
+
+private:
+    // The engine keeps an empty paragraph before and after every table; it is no content.
+    static bool isTablePlaceholder(QTextFrame::iterator it, bool afterTable)
+    {
+        const QTextBlock b = it.currentBlock();
+        if (b.length() != 1 || b.textList())
+            return false;
+        if (afterTable)
+            return true;
+        ++it;
+        return !it.atEnd() && qobject_cast<QTextTable *>(it.currentFrame()) != nullptr;
+    }
+
+    // Qt keeps one list per level; the levels that follow a first-level list belong to it,
+    // as one list style with a level each.
+    void collectLists()
+    {
+        int current = -1;
+        std::map<int, std::vector<ListKind>> kinds;
+        for (QTextBlock b = m_source.begin(); b.isValid(); b = b.next()) {
+            const QTextList *list = b.textList();
+            if (!list || m_listOf.count(list))
+                continue;
+            const int level = qBound(0, list->format().indent() - 1, int(kMaxListLevels) - 1);
+            if (level == 0 || current < 0)
+                current = int(kinds.size());
+            m_listOf[list] = {current, level};
+            auto &levels = kinds[current];
+            if (int(levels.size()) <= level)
+                levels.resize(std::size_t(level) + 1, ListKind::Bullet);
+            levels[std::size_t(level)] = listKind(list->format().style());
+        }
+        for (const auto &[group, levels] : kinds) {
+            ListStyle style;
+            for (std::size_t i = 0; i < levels.size(); ++i)
+                style.Levels.push_back(makeLevel(levels[i], int(i)));
+            m_listStyles[group] = m_target.styles().findOrAddListStyle(style);
+        }
+    }
+
+    int paraStyle(const QTextBlockFormat &f)
+    {
+        ParaStyle s = m_basePara;
+        if (f.hasProperty(QTextFormat::BlockAlignment)) {
+            const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+            s.Alignment = a & Qt::AlignRight     ? ParaAlignment::Right
+                          : a & Qt::AlignHCenter ? ParaAlignment::Center
+                          : a & Qt::AlignJustify ? ParaAlignment::Justify
+                                                 : ParaAlignment::Left;
+        }
+        if (f.hasProperty(QTextFormat::BlockLeftMargin))
+            s.LeftIndent = int(std::lround(f.leftMargin()));
+        if (f.hasProperty(QTextFormat::BlockRightMargin))
+            s.RightIndent = int(std::lround(f.rightMargin()));
+        if (f.hasProperty(QTextFormat::TextIndent))
+            s.FirstIndent = int(std::lround(f.textIndent()));
+        if (f.hasProperty(QTextFormat::BlockTopMargin))
+            s.SpaceBefore = int(std::lround(f.topMargin()));
+        if (f.hasProperty(QTextFormat::BlockBottomMargin))
+            s.SpaceAfter = int(std::lround(f.bottomMargin()));
+        if (f.hasProperty(QTextFormat::BackgroundBrush))
+            s.Background.Color = colorOf(f.background(), m_basePara.Background.Color);
+        return m_target.styles().findOrAddParaStyle(s, m_options.baseParaStyle);
+    }
+
+    TextStyle textStyle(const QTextCharFormat &f, bool unicode)
+    {
+        TextStyle s = m_baseText;
+        const QStringList families = f.fontFamilies().toStringList();
+        if (!families.isEmpty() && !families.front().isEmpty())
+            s.FontName = Cp1252::fromQString(families.front());
+        if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+            s.Size = int(std::lround(f.fontPointSize()));
+        else if (f.hasProperty(QTextFormat::FontPixelSize)
+                 && f.intProperty(QTextFormat::FontPixelSize) > 0)
+            s.Size = int(std::lround(f.intProperty(QTextFormat::FontPixelSize)
+                                     * 0.75)); // at 96 pixels per inch
+        else if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
+            // HTML's relative sizes (small ... xx-large, the headings) as the engine scales them.
+            static constexpr double scale[] = {0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+            const int step = qBound(-1, f.intProperty(QTextFormat::FontSizeAdjustment), 4);
+            s.Size = int(std::lround(s.Size * scale[step + 1]));
+        }
+        const auto bit = [&s](bool on, unsigned b) { s.Style = on ? s.Style | b : s.Style & ~b; };
+        if (f.hasProperty(QTextFormat::FontWeight))
+            bit(f.fontWeight() >= QFont::DemiBold, rvfsBoldBit);
+        if (f.hasProperty(QTextFormat::FontItalic))
+            bit(f.fontItalic(), rvfsItalicBit);
+        if (f.hasProperty(QTextFormat::TextUnderlineStyle)
+            || f.hasProperty(QTextFormat::FontUnderline))
+            bit(f.fontUnderline(), rvfsUnderlineBit);
+        if (f.hasProperty(QTextFormat::FontStrikeOut))
+            bit(f.fontStrikeOut(), rvfsStrikeOutBit);
+        s.Color = colorOf(f.foreground(), m_baseText.Color);
+        s.BackColor = colorOf(f.background(), m_baseText.BackColor);
+        if (m_options.unicodeMode == UnicodeReadMode::UnicodeOnly || unicode)
+            s.Unicode = true;
+        return s;
+    }
+
+    // The style of a run; the source shares one format among its runs of one look, so the
+    // search of the sheet is done once per format.
+    int styleOf(int formatIndex, const QTextCharFormat &f, const QString &text, bool link)
+    {
+        const bool unicode = needsUnicode(text);
+        const auto key = std::make_pair(formatIndex, unicode);
+        if (const auto it = m_textCache.find(key); it != m_textCache.end())
+            return it->second;
+        // Every link has a format of its own for its target; their looks repeat.
+        QTextCharFormat look = f;
+        if (link)
+            look.clearProperty(QTextFormat::AnchorHref);
+        for (const auto &[format, mark, number] : m_linkLooks)
+            if (mark == unicode && format == look) {
+                m_textCache.emplace(key, number);
+                return number;
+            }
+        TextStyle style = textStyle(f, unicode);
+        if (link)
+            style.Jump = true;
+        const int styleNo = m_target.styles().findOrAddTextStyle(style, m_options.baseTextStyle);
+        m_textCache.emplace(key, styleNo);
+        if (link)
+            m_linkLooks.emplace_back(look, unicode, styleNo);
+        return styleNo;
+    }
+
+    int paraOf(const QTextBlock &b)
+    {
+        const int index = b.blockFormatIndex();
+        if (const auto it = m_paraCache.find(index); it != m_paraCache.end())
+            return it->second;
+        const int paraNo = paraStyle(b.blockFormat());
+        m_paraCache.emplace(index, paraNo);
+        return paraNo;
+    }
+
+    void block(ItemWriter &writer, const QTextBlock &b, bool continueFirst)
+    {
+        const QTextBlockFormat bf = b.blockFormat();
+        const int paraNo = paraOf(b);
+        bool first = true;
+        const auto begins = [&] {
+            const bool begin = first && !continueFirst;
+            return begin;
+        };
+        const auto started = [&] {
+            if (!first)
+                return;
+            first = false;
+            if (continueFirst)
+                return;
+            if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                writer.setPageBreakBefore(true);
+            if (const QTextList *list = b.textList()) {
+                const auto [group, level] = m_listOf[list];
+                writer.setList(ListMarker{m_listStyles[group], level});
+            }
+        };
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat cf = fragment.charFormat();
+            if (cf.isImageFormat()) {
+                for (int i = 0; i < fragment.length(); ++i)
+                    if (picture(writer, cf.toImageFormat(), paraNo, begins()))
+                        started();
+                continue;
+            }
+            QString text = fragment.text();
+            text.remove(QChar::ObjectReplacementCharacter);
+            if (text.isEmpty())
+                continue;
+            std::string tag;
+            const bool link = cf.isAnchor() && !cf.anchorHref().isEmpty();
+            int styleNo = styleOf(fragment.charFormatIndex(), cf, text, link);
+            if (link) {
+                tag = Cp1252::fromQString(cf.anchorHref());
+                if (m_options.readHyperlink)
+                    m_options.readHyperlink(cf.anchorHref(), styleNo, tag);
+                styleNo = m_target.styles().validTextStyle(styleNo);
+            }
+            writer.addText(text, styleNo, paraNo, begins(), tag);
+            started();
+        }
+        if (first) {
+            const int styleNo = styleOf(b.charFormatIndex(), b.charFormat(), {}, false);
+            writer.addText({}, styleNo, paraNo, begins());
+            started();
+        }
+    }
+
+    bool picture(ItemWriter &writer, const QTextImageFormat &f, int paraNo, bool begins)
+    {
+        const int width = f.hasProperty(QTextFormat::ImageWidth) ? int(std::lround(f.width())) : 0;
+        const int height
+            = f.hasProperty(QTextFormat::ImageHeight) ? int(std::lround(f.height())) : 0;
+        PictureInfo info;
+        if (m_options.picturesInSource) {
+            const QVariant resource
+                = m_source.resource(QTextDocument::ImageResource, QUrl(f.name()));
+            QImage image = resource.value<QImage>();
+            if (image.isNull())
+                image = resource.value<QPixmap>().toImage();
+            if (image.isNull()) {
+                qCWarning(lcPlatform)
+                    << "A picture of the imported content has no data:" << f.name();
+                return false;
+            }
+            const QByteArray bytes = f.property(kRtfPictureBytes).toByteArray();
+            info.Graphic.graphic
+                = bytes.isEmpty() ? Graphic::fromImage(image) : Graphic::fromDecoded(bytes, image);
+            if (m_options.resizePictures)
+                applyPictureResizer(info.Graphic.graphic);
+            if (QSize(width, height) != image.size()) {
+                info.Width = width;
+                info.Height = height;
+            }
+        } else {
+            std::shared_ptr<const Graphic> graphic;
+            bool invalid = false;
+            if (m_options.importPicture)
+                m_options.importPicture(f.name(), width, height, graphic, invalid);
+            if (!graphic) {
+                qCWarning(lcPlatform)
+                    << "A picture of the imported content was not found:" << f.name();
+                return false;
+            }
+            info.Graphic.graphic = std::move(graphic);
+            info.Width = width;
+            info.Height = height;
+        }
+        const bool hot = f.isAnchor() && !f.anchorHref().isEmpty();
+        writer.addPicture(
+            info, paraNo, begins, hot, hot ? Cp1252::fromQString(f.anchorHref()) : std::string());
+        return true;
+    }
+
+    void table(ItemWriter &writer, QTextTable *source)
+    {
+        const int rows = source->rows();
+        const int columns = source->columns();
+        if (rows <= 0 || columns <= 0)
+            return;
+        QTextTable *table = writer.addTable(rows, columns, TableProperties(), m_paraOfTables());
+        if (source->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            writer.setPageBreakBefore(true);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = source->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                    table->mergeCells(r, c, cell.rowSpan(), cell.columnSpan());
+            }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = source->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                ItemWriter cellWriter(m_target, DocumentPart{table, r, c});
+                frame(cellWriter, cell.begin(), false);
+            }
+    }
+
+    int m_paraOfTables() const { return m_options.baseParaStyle; }
+
+    RichDocument &m_target;
+    const QTextDocument &m_source;
+    const ImportOptions &m_options;
+    TextStyle m_baseText;
+    ParaStyle m_basePara;
+    std::map<const QTextList *, std::pair<int, int>> m_listOf;
+    std::map<int, int> m_listStyles;
+    std::map<std::pair<int, bool>, int> m_textCache;
+    std::map<int, int> m_paraCache;
+    std::vector<std::tuple<QTextCharFormat, bool, int>> m_linkLooks;
+};
+
+} // namespace
+
+void ImportDocument(RichDocument &target,
+                    ItemWriter &writer,
+                    const QTextDocument &source,
+                    const ImportOptions &options)
+{
+    Importer importer(target, source, options);
+    importer.frame(writer, source.rootFrame()->begin(), options.continueParagraph);
+}
+
+} // namespace platform
