@@ -50,6 +50,27 @@ private:
     std::string m_path;
 };
 
+// Programs that paint draw off screen unless a platform is asked for by hand, so a run
+// needs no display and no window manager's work lands in the timings.
+inline void paintOffscreenUnlessAsked()
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// Adds the minimum and maximum over the repetitions to the statistics Google Benchmark reports
+// (it gives mean, median and deviation by itself).
+inline benchmark::internal::Benchmark *withMinAndMax(benchmark::internal::Benchmark *b)
+{
+    return b
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics("max", [](const std::vector<double> &v) {
+            return *std::max_element(v.begin(), v.end());
+        });
+}
+
 // A read-only handle on a table file with the map and cache the program gives its tables, so
 // a baseline and the program read the file the same way.
 inline sqlite3 *openLikeTheProgram(const std::string &file)
@@ -259,6 +280,20 @@ int runWithRatio(int argc,
     buildFixture();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    return 0;
+}
+
+// The main of a benchmark without ratios: runs what the options select with Google
+// Benchmark's own reporter, then `releaseFixtures` frees what the benchmarks built (widgets
+// must go before the application does).
+inline int runPlain(int argc, char **argv, const std::function<void()> &releaseFixtures)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    releaseFixtures();
     return 0;
 }
 

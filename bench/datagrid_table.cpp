@@ -201,14 +201,7 @@ void BM_MillionRowsThousandCells(benchmark::State &state)
 
 void statistics(benchmark::internal::Benchmark *b)
 {
-    b->Repetitions(5)
-        ->ComputeStatistics(
-            "min",
-            [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max",
-            [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
-        ->Unit(benchmark::kMillisecond);
+    benchsupport::withMinAndMax(b->Repetitions(5))->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -224,8 +217,7 @@ BENCHMARK(BM_MillionRowsThousandCells)
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
         {"typed grid / vector table", "BM_VectorTable", "BM_DataGridTable", 0},

@@ -2,6 +2,8 @@
 // table of 100,000 rows, against plain QPainter code drawing the same texts: the grid reads
 // only the records it shows, once each, so the time per screen should not depend on the place.
 // And one Down key with its repaint near the end of the table.
+#include "BenchSupport.h"
+
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_DBGrid.h"
@@ -17,8 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -163,13 +163,7 @@ void positions(benchmark::internal::Benchmark *b)
 
 void statistics(benchmark::internal::Benchmark *b)
 {
-    b->Repetitions(7)
-        ->ComputeStatistics(
-            "min",
-            [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max",
-            [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    benchsupport::withMinAndMax(b->Repetitions(7))
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMicrosecond);
 }
@@ -182,14 +176,7 @@ BENCHMARK(BM_GridDownAndRepaint)->Apply(statistics);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return benchsupport::runPlain(argc, argv, [] { g_fixture.reset(); });
 }

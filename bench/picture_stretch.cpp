@@ -53,8 +53,7 @@ BENCHMARK(BM_QtSmoothScaled)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::paintOffscreenUnlessAsked();
     QGuiApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
         {"Lanczos 4000x3000 -> 800x600 / QImage::scaled smooth",

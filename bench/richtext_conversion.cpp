@@ -99,8 +99,7 @@ BENCHMARK(BM_MergeCharFormat)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
         {"editor conversion / mergeCharFormat",

@@ -187,8 +187,7 @@ BENCHMARK(BM_HtmlRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
         {"native save+load / Qt HTML round trip", "BM_HtmlRoundTrip", "BM_NativeSaveLoad", 1.0},

@@ -94,8 +94,7 @@ BENCHMARK(BM_QTextDocumentPagedLayout)->Unit(benchmark::kMillisecond)->Repetitio
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
         {"print component / QTextDocument paged layout",

@@ -150,8 +150,7 @@ BENCHMARK(BM_DecodePictureHexTable)->Unit(benchmark::kMillisecond)->Repetitions(
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
         {"read 5 MB RTF letter / picture hex loop",

@@ -3,6 +3,8 @@
 // Each iteration shows the next of 64 screens spread over the whole table, so the walk covers
 // the start, the middle and the end; the grid paints only the rows it shows, so the time per
 // screen should not depend on the row count.
+#include "BenchSupport.h"
+
 #include "controls/stringgrid/TDataGrid.h"
 
 #include <QApplication>
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -236,13 +237,7 @@ void rowCounts(benchmark::internal::Benchmark *b)
 
 void statistics(benchmark::internal::Benchmark *b)
 {
-    b->Repetitions(7)
-        ->ComputeStatistics(
-            "min",
-            [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics(
-            "max",
-            [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    benchsupport::withMinAndMax(b->Repetitions(7))
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMicrosecond);
 }
@@ -254,15 +249,7 @@ BENCHMARK(BM_PlainPaintScreen)->Apply(rowCounts)->Apply(statistics);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The grids go before the application does.
-    g_fixtures.clear();
-    return 0;
+    return benchsupport::runPlain(argc, argv, [] { g_fixtures.clear(); });
 }

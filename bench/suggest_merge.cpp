@@ -137,11 +137,8 @@ void BM_PlainMerge(benchmark::State &state)
 
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(9);
-    b->ComputeStatistics(
-        "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
-    b->ComputeStatistics(
-        "max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); });
+    benchsupport::withMinAndMax(
+        b->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(9));
 }
 
 BENCHMARK(BM_PlainMerge)->Apply(sizes);

@@ -12,10 +12,10 @@
 #include "support/RecordingBatchPrinting.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
+#include "support/WidgetEvents.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -42,18 +42,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Processes events until the condition holds or the time is up.
-template<typename F>
-bool waitFor(F condition, int ms = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return condition();
-}
+// A whole print run goes through real print processes and a CUPS queue: it gets longer than
+// a window takes to react.
+constexpr int kPrintRunMs = 30000;
+
+using testsupport::waitFor;
 
 // Answers the print dialog from a preset and counts the questions.
 class AnsweringPrinterSource final : public platform::TPrinterSource
@@ -166,7 +159,8 @@ TEST_F(BatchPrintTest, ThreeFilesTwoCopiesGiveSixJobsEachAfterItsProgress)
     };
     auto *process = new shipping::TPrintProcess(files(), {}, 2, 20, window, "Laser_1");
     process->start();
-    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; },
+                        kPrintRunMs));
 
     const std::string closing = "<b>Vorgang abschlie\xDF"
                                 "en.. </b>[Auf externe Programme warten]";
@@ -209,8 +203,9 @@ TEST_F(BatchPrintTest, JobsArriveInARealPrinterQueue)
     auto *process = new shipping::TPrintProcess(
         {dir.file("a.pdf"), dir.file("b.odt")}, {}, 2, 20, window, "Laser_1");
     process->start();
-    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; }));
-    EXPECT_TRUE(waitFor([&] { return cups.jobTitles("Laser_1").size() >= 4; }));
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; },
+                        kPrintRunMs));
+    EXPECT_TRUE(waitFor([&] { return cups.jobTitles("Laser_1").size() >= 4; }, kPrintRunMs));
     EXPECT_EQ(cups.jobTitles("Laser_1"),
               (std::vector<std::string>{"a.pdf", "a.pdf", "b.odt", "b.odt"}));
 }
@@ -231,7 +226,7 @@ TEST_F(BatchPrintTest, ExtensionThisProgramPrintsStartsItWithPrintto)
             ++handedOut;
     };
     process->start();
-    ASSERT_TRUE(waitFor([&] { return window.isNull() && jobs().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && jobs().size() == 2; }, kPrintRunMs));
     EXPECT_EQ(jobs(),
               (std::vector<std::string>{"own|printto|" + dir.file("c.txt") + "|Laser 1|",
                                         "-d|Laser 1|" + dir.file("a.pdf") + "|"}));
@@ -244,7 +239,8 @@ TEST_F(BatchPrintTest, MissingPrintCommandIsNotReportedAndTheNextFileFollows)
     QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
     auto *process = new shipping::TPrintProcess(files(), {}, 1, 20, window, "Laser_1");
     process->start();
-    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; },
+                        kPrintRunMs));
     EXPECT_EQ(ui.progress.size(), 5u); // start, three jobs, the closing text
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -351,7 +347,7 @@ TEST_F(BatchPrintTest, ThirdRowDraggedToTheTopPrintsFirst)
 
     window->fclose->Click();
     EXPECT_FALSE(window->isVisible()); // hidden while its thread prints
-    ASSERT_TRUE(waitFor([this] { return !jobs().empty(); }));
+    ASSERT_TRUE(waitFor([this] { return !jobs().empty(); }, kPrintRunMs));
     EXPECT_EQ(jobs().front(), job("c.txt"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -61,6 +62,20 @@ inline bool showActive(QWidget *w)
     QApplication::setActiveWindow(w);
     QApplication::processEvents();
     return QApplication::activeWindow() == w;
+}
+
+// Processes events until the condition holds or `ms` have passed. Deferred deletes run too,
+// so windows closed with WA_DeleteOnClose are gone when the condition asks.
+template<typename F>
+bool waitFor(F condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return condition();
 }
 
 } // namespace testsupport

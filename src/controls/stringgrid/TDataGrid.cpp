@@ -2,6 +2,7 @@
 
 #include "controls/grid/GridFontScaling.h"
 #include "controls/paint/GlyphResources.h"
+#include "controls/stringgrid/RowMarks.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/PostedMessage.h"
@@ -198,10 +199,8 @@ void TDataGrid::GetActiveEditMask(std::string &mask)
 
 namespace {
 
-constexpr char kMarkCode129 = '\x81';
+using rowmarks::kCode129;
 constexpr platform::TColor kEditorBackground = 0xD5D5D5;
-constexpr platform::TColor kMarkGrey = 0x808080;
-constexpr platform::TColor kMarkBlue = 0xFF0000;
 
 } // namespace
 
@@ -213,21 +212,14 @@ void TDataGrid::setUpCellEditor(TI_CustomChoiceEdit &editor,
 {
     platform::Font font;
     font.Assign(column.GetFont());
-    if (mark == 't' || mark == '-' || mark == kMarkCode129)
-        font.setStyle(font.Style() | platform::fsBold);
-    if (mark == 't')
-        font.setColor(platform::clRed);
-    else if (mark == 'a')
-        font.setColor(kMarkGrey);
-    else if (mark == kMarkCode129)
-        font.setColor(kMarkBlue);
+    rowmarks::applyWeight(font, mark);
+    rowmarks::applyColour(font, mark);
     editor.setFont(font.toQFont());
     QPalette palette = editor.palette();
     palette.setColor(QPalette::Text, platform::toQColor(font.Color()));
     editor.setPalette(palette);
-    // Rows marked "-", "a" or 129 are editable even in a read-only column.
-    const bool markEditable = mark == '-' || mark == 'a' || mark == kMarkCode129;
-    const bool readOnly = (column.ReadOnly() && !markEditable) || GridReadOnly();
+    const bool readOnly
+        = (column.ReadOnly() && !rowmarks::editableInReadOnlyColumn(mark)) || GridReadOnly();
     editor.setReadOnly(readOnly);
     editor.SetColor(kEditorBackground);
     editor.SetAlignment(column.Alignment());
@@ -267,7 +259,7 @@ void TDataGrid::SelectEditor(bool secondLine, QWidget *&editor, bool &accepted)
         DataGrid::TColumn &column = m_columns->GetColumn(col);
         const std::string first = GetCellText(0, row);
         const char mark = first.empty() ? '\0' : first[0];
-        const bool marked = mark == '-' || mark == 't' || mark == 'a' || mark == kMarkCode129;
+        const bool marked = mark == '-' || mark == 't' || mark == 'a' || mark == kCode129;
         std::string text = GetEditText(0, col, row);
         TI_CustomChoiceEdit *cell = nullptr;
         if (marked
@@ -335,8 +327,7 @@ bool TDataGrid::IsEditableColumn(int col, int row)
         return false;
     const std::string first = GetCellText(0, row);
     const char mark = first.empty() ? '\0' : first[0];
-    return !m_columns->GetColumn(col).ReadOnly() || mark == '-' || mark == 'a'
-           || mark == kMarkCode129;
+    return !m_columns->GetColumn(col).ReadOnly() || rowmarks::editableInReadOnlyColumn(mark);
 }
 
 int TDataGrid::editableColumn(int col, int row, int step)

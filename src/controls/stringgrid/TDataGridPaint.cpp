@@ -3,6 +3,7 @@
 #include "controls/grid/FlagScope.h"
 #include "controls/grid/GridFontScaling.h"
 #include "controls/paint/GlyphEffects.h"
+#include "controls/stringgrid/RowMarks.h"
 #include "controls/stringgrid/TDataGrid.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatFloat.h"
@@ -16,9 +17,7 @@ using platform::Rect;
 
 namespace {
 
-constexpr char kMarkCode129 = '\x81';
-constexpr platform::TColor kMarkGrey = 0x808080;
-constexpr platform::TColor kMarkBlue = 0xFF0000;
+using rowmarks::kCode129;
 constexpr platform::TColor kGreen = 0x00FF00;
 constexpr platform::TColor kYellow = 0x00FFFF;
 // A line on a row ends in an arrowhead when its cell ends this close to the grid's right edge.
@@ -227,7 +226,7 @@ void TDataGrid::drawRowCode(platform::Canvas &canvas, int row, const Rect &rect)
     }
     const Rect line(
         rect.Left, rect.Top, rect.Right, std::min(rect.Bottom, rect.Top + DefaultRowHeight()));
-    if (mark == kMarkCode129) {
+    if (mark == kCode129) {
         // A bracket open to the right.
         canvas.pen().Color = kNavy;
         canvas.pen().Style = platform::PenStyle::Solid;
@@ -286,8 +285,7 @@ void TDataGrid::drawDataCell(
               || Options().contains(TGridOption::goRowSelect));
     platform::Font &font = canvas.font();
     font.Assign(column.GetFont());
-    if (mark == 't' || mark == '-' || mark == kMarkCode129)
-        font.setStyle(font.Style() | platform::fsBold);
+    rowmarks::applyWeight(font, mark);
     canvas.brush().Style = platform::BrushStyle::Solid;
     if (highlighted) {
         // The highlight stays on odd rows too: its text colour is unreadable on the odd-row
@@ -296,12 +294,7 @@ void TDataGrid::drawDataCell(
         font.setColor(platform::clHighlightText);
     } else {
         canvas.brush().Color = row % 2 == 1 ? kOddRowColor : column.Color();
-        if (mark == 't')
-            font.setColor(platform::clRed);
-        else if (mark == 'a')
-            font.setColor(kMarkGrey);
-        else if (mark == kMarkCode129)
-            font.setColor(kMarkBlue);
+        rowmarks::applyColour(font, mark);
     }
     canvas.FillRect(rect);
     const Rect firstLine(

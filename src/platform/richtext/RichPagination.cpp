@@ -45,15 +45,6 @@ qreal lineEdge(const QAbstractTextDocumentLayout &layout, const QTextBlock &bloc
     return r.top() + (first ? line.y() : line.y() + line.height());
 }
 
-void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
-{
-    for (QTextFrame *child : frame->childFrames()) {
-        if (auto *table = qobject_cast<QTextTable *>(child))
-            out.push_back(table);
-        collectTables(child, out);
-    }
-}
-
 } // namespace
 
 RichPagination::RichPagination() = default;
@@ -134,7 +125,7 @@ void RichPagination::keepRowsWhole()
     // the first row and rows of merged cells still break. Moving a row shifts the rows after
     // it: the shift is carried along, and a new layout checks what the estimate missed.
     std::vector<QTextTable *> tables;
-    collectTables(doc().rootFrame(), tables);
+    richpaint::collectTables(doc().rootFrame(), tables);
     if (tables.empty())
         return;
     const QAbstractTextDocumentLayout *layout = doc().documentLayout();

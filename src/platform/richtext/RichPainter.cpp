@@ -140,6 +140,10 @@ void gridOfTable(QPainter &painter,
         }
 }
 
+} // namespace
+
+namespace richpaint {
+
 void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
 {
     for (QTextFrame *child : frame->childFrames()) {
@@ -148,10 +152,6 @@ void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
         collectTables(child, out);
     }
 }
-
-} // namespace
-
-namespace richpaint {
 
 void paintParagraphDecorations(QPainter &painter, const RichDocument &document, const QRectF &area)
 {

@@ -3,7 +3,11 @@
 #include <QRectF>
 #include <Qt>
 
+#include <vector>
+
 class QPainter;
+class QTextFrame;
+class QTextTable;
 
 namespace platform {
 
@@ -20,6 +24,10 @@ void paintGridLines(QPainter &painter,
                     const RichDocument &document,
                     const QRectF &area,
                     Qt::PenStyle style);
+
+// Every table in `frame` and, depth first, in the frames below it (nested tables included),
+// appended to `out` in document order.
+void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out);
 
 } // namespace richpaint
 

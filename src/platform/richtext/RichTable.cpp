@@ -8,6 +8,19 @@
 
 namespace platform {
 
+namespace {
+
+// Merged cells cut apart while a row or column goes, to be joined again afterwards.
+struct Rejoin
+{
+    int row;
+    int column;
+    int rows;
+    int columns;
+};
+
+} // namespace
+
 RichTable::RichTable(RichEditor &editor, QTextTable *table)
     : m_editor(editor)
     , m_table(table)
@@ -103,22 +116,14 @@ void RichTable::selectRows(int first, int count)
 {
     if (!m_table || first < 0 || count < 1 || first + count > m_table->rows())
         return;
-    QTextCursor c(&m_editor.richDocument().textDocument());
-    c.setPosition(m_table->cellAt(first, 0).firstPosition());
-    c.setPosition(m_table->cellAt(first + count - 1, m_table->columns() - 1).lastPosition(),
-                  QTextCursor::KeepAnchor);
-    m_editor.setTextCursor(c);
+    selectBlock(first, 0, first + count - 1, m_table->columns() - 1);
 }
 
 void RichTable::selectColumns(int first, int count)
 {
     if (!m_table || first < 0 || count < 1 || first + count > m_table->columns())
         return;
-    QTextCursor c(&m_editor.richDocument().textDocument());
-    c.setPosition(m_table->cellAt(0, first).firstPosition());
-    c.setPosition(m_table->cellAt(m_table->rows() - 1, first + count - 1).lastPosition(),
-                  QTextCursor::KeepAnchor);
-    m_editor.setTextCursor(c);
+    selectBlock(0, first, m_table->rows() - 1, first + count - 1);
 }
 
 void RichTable::selectCell(int row, int column)
@@ -134,14 +139,19 @@ void RichTable::selectCell(int row, int column)
     m_editor.setTextCursor(c);
 }
 
+QTextCursor RichTable::tableItemCursor() const
+{
+    QTextCursor c(&m_editor.richDocument().textDocument());
+    c.setPosition(m_table->firstPosition() - 1);
+    c.setPosition(m_table->lastPosition() + 1, QTextCursor::KeepAnchor);
+    return c;
+}
+
 void RichTable::selectWhole()
 {
     if (!m_table)
         return;
-    QTextCursor c(&m_editor.richDocument().textDocument());
-    c.setPosition(m_table->firstPosition() - 1);
-    c.setPosition(m_table->lastPosition() + 1, QTextCursor::KeepAnchor);
-    m_editor.setTextCursor(c);
+    m_editor.setTextCursor(tableItemCursor());
 }
 
 bool RichTable::insertRowsAbove(int count)
@@ -194,13 +204,6 @@ void RichTable::removeRow(int row)
 {
     // The engine removes no row that a merged cell reaches across: such cells are cut at the
     // row first and joined again below it.
-    struct Rejoin
-    {
-        int row;
-        int column;
-        int rows;
-        int columns;
-    };
     std::vector<Rejoin> rejoin;
     for (int c = 0; c < m_table->columns();) {
         const QTextTableCell cell = m_table->cellAt(row, c);
@@ -225,13 +228,6 @@ void RichTable::removeRow(int row)
 
 void RichTable::removeColumn(int column)
 {
-    struct Rejoin
-    {
-        int row;
-        int column;
-        int rows;
-        int columns;
-    };
     std::vector<Rejoin> rejoin;
     for (int r = 0; r < m_table->rows();) {
         const QTextTableCell cell = m_table->cellAt(r, column);
@@ -256,10 +252,7 @@ void RichTable::removeColumn(int column)
 
 void RichTable::removeTableItem()
 {
-    QTextCursor c(&m_editor.richDocument().textDocument());
-    c.setPosition(m_table->firstPosition() - 1);
-    c.setPosition(m_table->lastPosition() + 1, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
+    tableItemCursor().removeSelectedText();
 }
 
 bool RichTable::deleteSelectedRows()

@@ -3,6 +3,7 @@
 #include "platform/richtext/RichEditor.h"
 
 #include <QPointer>
+#include <QTextCursor>
 
 #include <functional>
 
@@ -90,6 +91,8 @@ private:
     std::vector<std::pair<int, int>> selectedMainCells() const;
     void splitCellColumns(int row, int column, int count);
     void splitCellRows(int row, int column, int count);
+    // The table as an item of its part, selected.
+    QTextCursor tableItemCursor() const;
     void removeTableItem();
     void removeRow(int row);
     void removeColumn(int column);

@@ -14,7 +14,6 @@
 #include "support/WidgetEvents.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -25,18 +24,7 @@
 
 namespace editortest {
 
-// Processes events until the condition holds or the time is up.
-template<typename F>
-bool waitFor(F condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return condition();
-}
+using testsupport::waitFor;
 
 // A program folder and a temporary folder of the test's own, the recording UI and batch
 // printing; windows left open are closed at the end.

@@ -1,5 +1,7 @@
 #include "platform/richtext/RichLists.h"
 
+#include "richtext/RichTestSupport.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextBlock>
@@ -16,21 +18,9 @@ namespace {
 
 using namespace platform;
 
-// The default numbering and bullet levels of the list commands.
-ListStyle numbering()
-{
-    ListStyle s;
-    for (int i = 0; i < 9; ++i) {
-        ListLevel l;
-        l.ListType = ListKind::Decimal;
-        l.LeftIndent = 24 + 48 * i;
-        l.MarkerIndent = 48 * i;
-        l.FormatString = "%" + std::to_string(i) + ":s.";
-        s.Levels.push_back(l);
-    }
-    return s;
-}
+using richtest::numbering;
 
+// The default bullet levels of the list commands.
 ListStyle bullets()
 {
     ListStyle s;

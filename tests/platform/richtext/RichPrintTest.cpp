@@ -3,6 +3,7 @@
 #include "platform/richtext/RVReportHelper.h"
 #include "platform/richtext/RichEditor.h"
 
+#include "richtext/RichTestSupport.h"
 #include "support/CaseNames.h"
 #include "support/TempDir.h"
 
@@ -373,16 +374,7 @@ TEST(RichPrintTest, ListMarkersPrintWithTheirParagraphs)
     TempDir dir;
     const std::string file = dir.file("liste.pdf");
     RichEditor editor;
-    ListStyle numbering;
-    for (int i = 0; i < 9; ++i) {
-        ListLevel l;
-        l.ListType = ListKind::Decimal;
-        l.LeftIndent = 24 + 48 * i;
-        l.MarkerIndent = 48 * i;
-        l.FormatString = "%" + std::to_string(i) + ":s.";
-        numbering.Levels.push_back(l);
-    }
-    const int listNo = editor.styles().addListStyle(numbering);
+    const int listNo = editor.styles().addListStyle(richtest::numbering());
     constexpr int kItems = 150;
     {
         ItemWriter w(editor.richDocument(), DocumentPart{});

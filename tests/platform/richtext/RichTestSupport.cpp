@@ -7,6 +7,7 @@
 #include <QTextTable>
 
 #include <sstream>
+#include <string>
 
 namespace richtest {
 
@@ -226,6 +227,20 @@ void buildSample(RichDocument &doc)
             }
         }
     w.addText("Mit freundlichen Gr\u00fc\u00dfen", 0, 1, true);
+}
+
+ListStyle numbering()
+{
+    ListStyle s;
+    for (int i = 0; i < 9; ++i) {
+        ListLevel l;
+        l.ListType = ListKind::Decimal;
+        l.LeftIndent = 24 + 48 * i;
+        l.MarkerIndent = 48 * i;
+        l.FormatString = "%" + std::to_string(i) + ":s.";
+        s.Levels.push_back(l);
+    }
+    return s;
 }
 
 } // namespace richtest

@@ -27,6 +27,10 @@ QByteArray smallPicture();
 // document properties. Its style sheet has extra text, paragraph and list styles.
 void buildSample(platform::RichDocument &document);
 
+// The default numbering of the list commands: nine decimal levels, each indented one step
+// further, each marker showing its own level's number.
+platform::ListStyle numbering();
+
 // A picture resizer that counts the pictures it sees and shrinks each to 2 x 2.
 class ShrinkingResizer final : public QObject, public platform::PictureResizer
 {
