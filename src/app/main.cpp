@@ -26,6 +26,7 @@
 #include "shipping/PrintProcess.h"
 #include "shipping/PrinterList.h"
 #include "shipping/UnattendedRun.h"
+#include "ui/FileDialogs.h"
 #include "ui/FormSetup.h"
 #include "ui/Monitors.h"
 #include "ui/QtTranslation.h"
@@ -68,6 +69,14 @@ int main(int argc, char **argv)
     {
         ~UnregisterUi() { core::registerUiServices(nullptr); }
     } unregisterUi;
+
+    // The core's file choices go through the toolkit's remembering dialogs.
+    widgets::ToolkitFileDialogs fileDialogs;
+    core::registerFileDialogServices(&fileDialogs);
+    struct UnregisterFileDialogs
+    {
+        ~UnregisterFileDialogs() { core::registerFileDialogServices(nullptr); }
+    } unregisterFileDialogs;
 
     // Every form from here on is placed and coloured by the form-setup hook.
     core::RegisterColorWrapper();

@@ -1,6 +1,7 @@
 #include "core/FileLinksCommands.h"
 
 #include "core/FileAccess.h"
+#include "core/FileDialogServices.h"
 #include "core/FileLinks.h"
 #include "core/FileLinksClipboard.h"
 #include "core/Logging.h"
@@ -15,7 +16,6 @@
 #include "platform/PathNames.h"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -42,37 +42,10 @@ std::mutex &seamMutex()
     return mutex;
 }
 
-SaveFileChooser &saveChooser()
-{
-    static SaveFileChooser chooser;
-    return chooser;
-}
-
 DocumentOpener &documentOpener()
 {
     static DocumentOpener opener;
     return opener;
-}
-
-std::optional<std::string> chooseSaveFile(const std::string &proposal)
-{
-    SaveFileChooser chooser;
-    {
-        const std::lock_guard lock(seamMutex());
-        chooser = saveChooser();
-    }
-    if (chooser)
-        return chooser(proposal);
-    // The overwrite question is the suite's own, asked below.
-    const QString chosen = QFileDialog::getSaveFileName(nullptr,
-                                                        QString(),
-                                                        platform::Cp1252::toQString(proposal),
-                                                        QString(),
-                                                        nullptr,
-                                                        QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return platform::Cp1252::fromQString(chosen);
 }
 
 // False when a program could not be started.
@@ -111,23 +84,24 @@ bool isProgramFile(const std::string &path)
 // One linked file: the user picks a target; true when the file was copied.
 bool copyOneFileOut(const std::string &file)
 {
-    const std::string initialDir = AddTrailingBackslash(UserModeReadString(XCopyInitialDirKey, ""));
-    const std::optional<std::string> target
-        = chooseSaveFile(initialDir + platform::ExtractFileName(file));
-    if (!target || target->empty())
+    // The folder is remembered under its own key, so the dialog keeps none of its own.
+    const std::string initialDir = UserModeReadString(XCopyInitialDirKey, "");
+    const std::string target = ExecuteFileDialog(
+        "CopyLinkedFile", "", "", "", initialDir, true, platform::ExtractFileName(file));
+    if (target.empty())
         return false;
-    UserModeWriteString(XCopyInitialDirKey, platform::ExtractFilePath(*target));
-    if (FileExists(*target)
-        && !ShowQuestionBox(*target
+    UserModeWriteString(XCopyInitialDirKey, platform::ExtractFilePath(target));
+    if (FileExists(target)
+        && !ShowQuestionBox(target
                             + "<BR>existiert bereits.<B> \xDC"
                               "berschreiben?"))
         return false;
     try {
-        CopyFileBusy(file, *target);
+        CopyFileBusy(file, target);
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcCore) << "Copying the linked file" << platform::Cp1252::toQString(file) << "to"
-                          << platform::Cp1252::toQString(*target)
+                          << platform::Cp1252::toQString(target)
                           << "failed:" << platform::exceptionText(e);
         std::string text;
         ErrorMessagePrefix(text);
@@ -213,12 +187,6 @@ void OpenDocumentLink(std::string_view target, std::string_view verb)
     if (shown.size() > MissingLinkShownChars)
         shown.erase(0, shown.size() - MissingLinkShownChars);
     ShowInfoBox("\".." + shown + "\"<BR><B>nicht vorhanden.</B>");
-}
-
-void setSaveFileChooserForTests(SaveFileChooser chooser)
-{
-    const std::lock_guard lock(seamMutex());
-    saveChooser() = std::move(chooser);
 }
 
 void setDocumentOpenerForTests(DocumentOpener opener)

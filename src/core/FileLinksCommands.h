@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,10 +28,6 @@ void CopyFromPopupControl(QWidget *control);
 // characters of its path.
 void OpenDocumentLink(std::string_view target, std::string_view verb = {});
 
-// Seam: the save dialog of the copy command; gets the proposed file (folder and name) and
-// gives the chosen file, or nullopt when cancelled. nullptr restores the file dialog.
-using SaveFileChooser = std::function<std::optional<std::string>(const std::string &proposal)>;
-void setSaveFileChooserForTests(SaveFileChooser chooser);
 // Seam: what opening a resolved link does: `asProgram` starts the program, otherwise the
 // desktop opens the target with the verb. nullptr restores the real start and shell open.
 using DocumentOpener

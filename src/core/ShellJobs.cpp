@@ -1,6 +1,7 @@
 #include "core/ShellJobs.h"
 
 #include "core/FileAccess.h"
+#include "core/FileDialogServices.h"
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -150,8 +150,8 @@ QString desktopEntryProgram(const QString &entryId)
     return {};
 }
 
-std::mutex g_chooserMutex;
-ProgramChooser g_chooser; // guarded by g_chooserMutex
+std::mutex g_controlKeyMutex;
+ControlKeySource g_controlKey; // guarded by g_controlKeyMutex
 
 // The extension from the last "." of the last name on, lower-cased; empty without one. A
 // target may be written with "\", which ends a name too.
@@ -203,6 +203,13 @@ void setListValue(std::vector<std::string> &lines, std::string_view name, std::s
 // The right Ctrl key held: the window system tells no left from right, so any Ctrl counts.
 bool ctrlHeld()
 {
+    ControlKeySource source;
+    {
+        std::lock_guard lock(g_controlKeyMutex);
+        source = g_controlKey;
+    }
+    if (source)
+        return source();
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
@@ -210,22 +217,17 @@ bool ctrlHeld()
 
 std::optional<std::string> askForProgram(const std::string &proposal, const std::string &folder)
 {
-    ProgramChooser chooser;
-    {
-        std::lock_guard lock(g_chooserMutex);
-        chooser = g_chooser;
-    }
-    if (chooser)
-        return chooser(proposal, folder);
     if (!ctrlHeld())
         return std::nullopt;
-    const QString start = platform::Cp1252::toQString(proposal.empty() ? folder : proposal);
-    const QString chosen = QFileDialog::getOpenFileName(
-        nullptr,
-        QString(),
-        start,
-        QStringLiteral("Ausf\u00FChrbare Dateien (*.exe *.com *.bat);;Alle Dateien (*)"));
-    return platform::Cp1252::fromQString(chosen);
+    // No folder key: the dialog starts in the folder of the program found so far, not in the
+    // one chosen last time; its size and file type are still remembered.
+    return ExecuteFileDialog("ChooseProgram",
+                             "",
+                             "Ausf\xFChrbare Dateien|*.exe;*.com;*.bat|Alle Dateien|*.*",
+                             "",
+                             folder,
+                             false,
+                             proposal);
 }
 
 // Empty program when the desktop opener should decide; nullopt when the user cancelled.
@@ -372,10 +374,10 @@ bool ShellOpenFile(std::string_view verb,
     return false;
 }
 
-void setProgramChooserForTests(ProgramChooser chooser)
+void setControlKeySourceForTests(ControlKeySource source)
 {
-    std::lock_guard lock(g_chooserMutex);
-    g_chooser = std::move(chooser);
+    std::lock_guard lock(g_controlKeyMutex);
+    g_controlKey = std::move(source);
 }
 
 } // namespace core

@@ -58,12 +58,9 @@ bool ShellOpenFile(std::string_view verb,
                    bool ask,
                    std::string_view workingFolder = {});
 
-// Seam: what the user does when asked for a program: nullopt when not asked (the key is not
-// held), an empty text when the dialog was cancelled, else the chosen file. The arguments are
-// the proposed file name and the folder to start in. nullptr restores the key test and the
-// file dialog; for tests.
-using ProgramChooser = std::function<std::optional<std::string>(const std::string &proposal,
-                                                                const std::string &folder)>;
-void setProgramChooserForTests(ProgramChooser chooser);
+// Seam: whether the key that asks for a program (Ctrl) is held; nullptr restores the
+// keyboard's state. For tests.
+using ControlKeySource = std::function<bool()>;
+void setControlKeySourceForTests(ControlKeySource source);
 
 } // namespace core

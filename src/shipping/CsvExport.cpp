@@ -11,8 +11,9 @@
 #include "settings/Settings.h"
 #include "shipping/GridTextLayout.h"
 #include "shipping/Logging.h"
+#include "ui/FileDialogs.h"
 
-#include <QFileDialog>
+#include <QApplication>
 
 #include <algorithm>
 #include <cerrno>
@@ -398,18 +399,18 @@ void TExportCSVTableClassA::run(platform::DataSet &dataSet,
 
 std::string AskCsvFileName(const std::string &proposal)
 {
-    QFileDialog dialog(nullptr);
-    dialog.setObjectName("CsvSaveDialog");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setNameFilters(
-        {QStringLiteral("CSV Dateien (*.csv)"), QStringLiteral("Text Dateien (*.txt)")});
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    if (!proposal.empty())
-        dialog.selectFile(platform::Cp1252::toQString(proposal));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return platform::Cp1252::fromQString(dialog.selectedFiles().front());
+    std::string fileName;
+    widgets::ExecuteFileDialog("CsvExport",
+                               "CsvExport",
+                               "CSV Dateien|*.csv|Text Dateien|*.txt",
+                               "csv",
+                               "",
+                               true,
+                               QApplication::activeWindow(),
+                               nullptr,
+                               proposal,
+                               fileName);
+    return fileName;
 }
 
 } // namespace shipping

@@ -274,4 +274,26 @@ void ExecuteFileDialog(std::string_view name,
         core::UserModeWriteInteger(FileDialogFilterIndexKey(name), dialog->FilterIndex());
 }
 
+std::string ToolkitFileDialogs::ExecuteFileDialog(std::string_view name,
+                                                  std::string_view folderKey,
+                                                  std::string_view filter,
+                                                  std::string_view defaultExt,
+                                                  std::string_view defaultFolder,
+                                                  bool save,
+                                                  std::string_view initialFile)
+{
+    std::string fileName;
+    widgets::ExecuteFileDialog(name,
+                               folderKey,
+                               filter,
+                               defaultExt,
+                               defaultFolder,
+                               save,
+                               QApplication::activeWindow(),
+                               nullptr,
+                               initialFile,
+                               fileName);
+    return fileName;
+}
+
 } // namespace widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileDialogServices.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -111,5 +113,19 @@ void ExecuteFileDialog(std::string_view name,
                        std::vector<std::string> *files,
                        std::string_view initialFile,
                        std::string &fileName);
+
+// The core's file dialogs on ExecuteFileDialog, raising the active window afterwards; the app
+// registers one instance at start.
+class ToolkitFileDialogs final : public core::FileDialogServices
+{
+public:
+    std::string ExecuteFileDialog(std::string_view name,
+                                  std::string_view folderKey,
+                                  std::string_view filter,
+                                  std::string_view defaultExt,
+                                  std::string_view defaultFolder,
+                                  bool save,
+                                  std::string_view initialFile) override;
+};
 
 } // namespace widgets

@@ -1,5 +1,6 @@
 #include "core/FileLinks.h"
 #include "core/FileAccess.h"
+#include "core/FileDialogServices.h"
 #include "core/FileLinksClipboard.h"
 #include "core/FileLinksCommands.h"
 
@@ -9,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Cp1252.h"
+#include "support/RecordingFileDialogs.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 
@@ -58,6 +60,7 @@ protected:
         std::filesystem::create_directories(intern);
         core::setSpecialFolderSourceForTests([this](int) { return docsDir(); });
         core::registerUiServices(&ui);
+        core::registerFileDialogServices(&dialogs);
         core::setDocumentOpenerForTests(
             [this](const std::string &verb, const std::string &target, bool asProgram) {
                 opened.push_back({verb, target, asProgram});
@@ -71,7 +74,7 @@ protected:
     void TearDown() override
     {
         core::setDocumentOpenerForTests(nullptr);
-        core::setSaveFileChooserForTests(nullptr);
+        core::registerFileDialogServices(nullptr);
         core::registerUiServices(nullptr);
         core::setSpecialFolderSourceForTests(nullptr);
         core::SetInternalRootsKey("");
@@ -109,6 +112,7 @@ protected:
     const std::string share = dir.file("share/");
     const std::string intern = dir.file("intern/");
     testsupport::RecordingUi ui;
+    testsupport::RecordingFileDialogs dialogs;
     std::vector<OpenCall> opened;
     std::optional<std::string> savedProgramDir;
 };
@@ -455,14 +459,12 @@ TEST_F(FileLinksTest, CopyCommandWithOneLinkCopiesToTheChosenFolder)
     const std::string outDir = dir.file("out/");
     std::filesystem::create_directories(outDir);
     core::UserModeWriteString(core::XCopyInitialDirKey, outDir);
-    std::vector<std::string> proposals;
-    core::setSaveFileChooserForTests([&](const std::string &proposal) {
-        proposals.push_back(proposal);
-        return std::optional<std::string>(outDir + "kopie.pdf");
-    });
+    dialogs.answers = {outDir + "kopie.pdf", outDir + "kopie.pdf", outDir + "kopie.pdf"};
     EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a*b.pdf", 0));
-    ASSERT_EQ(proposals.size(), 1u);
-    EXPECT_EQ(proposals[0], outDir + "a b.pdf");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_TRUE(dialogs.requests[0].save);
+    EXPECT_EQ(dialogs.requests[0].defaultFolder, outDir);
+    EXPECT_EQ(dialogs.requests[0].initialFile, "a b.pdf");
     EXPECT_EQ(testsupport::readFileBytes(outDir + "kopie.pdf"), "PDF-Inhalt");
     EXPECT_EQ(core::UserModeReadString(core::XCopyInitialDirKey, ""), outDir);
 
@@ -484,12 +486,39 @@ TEST_F(FileLinksTest, CopyCommandWithOneLinkCopiesToTheChosenFolder)
     EXPECT_EQ(testsupport::readFileBytes(outDir + "kopie.pdf"), "neu");
 }
 
+TEST_F(FileLinksTest, CopyDialogProposesTheFolderChosenLastTime)
+{
+    testsupport::writeFileBytes(share + "a.pdf", "PDF");
+    const std::string first = dir.file("erste/");
+    const std::string second = dir.file("zweite/");
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(second);
+    dialogs.answers = {first + "a.pdf", second + "b.pdf"};
+    EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a.pdf", 0));
+    EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a.pdf", 0));
+    // Cancelled: the folder stays the last chosen one.
+    EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a.pdf", 0));
+    EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a.pdf", 0));
+    ASSERT_EQ(dialogs.requests.size(), 4u);
+    EXPECT_EQ(dialogs.requests[0].defaultFolder, "");
+    EXPECT_EQ(dialogs.requests[1].defaultFolder, first);
+    EXPECT_EQ(dialogs.requests[2].defaultFolder, second);
+    EXPECT_EQ(dialogs.requests[3].defaultFolder, second);
+    // The same purpose every time, and the name of the linked file in the name field.
+    for (const auto &request : dialogs.requests) {
+        EXPECT_EQ(request.name, dialogs.requests[0].name);
+        EXPECT_FALSE(request.name.empty());
+        EXPECT_TRUE(request.save);
+        EXPECT_EQ(request.initialFile, "a.pdf");
+    }
+    EXPECT_EQ(testsupport::readFileBytes(second + "b.pdf"), "PDF");
+    EXPECT_EQ(core::UserModeReadString(core::XCopyInitialDirKey, ""), second);
+}
+
 TEST_F(FileLinksTest, CopyErrorIsShownWithThePrefix)
 {
     touch(share + "a.pdf");
-    core::setSaveFileChooserForTests([&](const std::string &) {
-        return std::optional<std::string>(dir.file("kein/ordner/") + std::string(300, 'x'));
-    });
+    dialogs.answers = {dir.file("kein/ordner/") + std::string(300, 'x')};
     EXPECT_TRUE(core::ExportLinkedFiles("file://[SERVER]a.pdf", 0));
     ASSERT_EQ(ui.messages.size(), 1u);
     std::string prefix;
@@ -502,7 +531,7 @@ TEST_F(FileLinksTest, PopupCopyOfAnEditWithoutLinkCopiesItsSelection)
 {
     const std::string a = touch(share + "a.pdf");
     // The one linked file is not copied out, so it goes to the clipboard.
-    core::setSaveFileChooserForTests([](const std::string &) { return std::nullopt; });
+    dialogs.answers.clear();
     QLineEdit edit;
     edit.setText("file://[SERVER]a.pdf");
     core::CopyFromPopupControl(&edit);

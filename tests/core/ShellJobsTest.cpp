@@ -1,9 +1,11 @@
 #include "core/ShellJobs.h"
+#include "core/FileDialogServices.h"
 
 #include "core/ProgramFolders.h"
 #include "support/CaseNames.h"
 #include "support/EchoArgs.h"
 #include "support/EnvScope.h"
+#include "support/RecordingFileDialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +56,14 @@ protected:
         const char *path = std::getenv("PATH");
         m_oldPath = path ? path : "";
         ::setenv("PATH", (dir.file("bin") + ":" + m_oldPath).c_str(), 1);
+        core::registerFileDialogServices(&dialogs);
+        core::setControlKeySourceForTests([] { return true; });
     }
     void TearDown() override
     {
         waitForShellJobs();
-        core::setProgramChooserForTests(nullptr);
+        core::setControlKeySourceForTests(nullptr);
+        core::registerFileDialogServices(nullptr);
         ::setenv("PATH", m_oldPath.c_str(), 1);
         ::unsetenv("ECHO_ARGS_OUT");
         ::unsetenv("TARVO_PROGRAM_DIR");
@@ -75,6 +80,7 @@ protected:
         testsupport::writeFileBytes(core::OpenWithListFile(), text);
     }
     TempDir dir;
+    testsupport::RecordingFileDialogs dialogs;
     std::string m_oldPath;
 };
 
@@ -145,23 +151,25 @@ TEST_F(ShellJobsTest, ChosenProgramIsRememberedAndUsed)
 {
     writeList(".txt=/nowhere/editor\r\n");
     silenceOpener();
-    std::string proposal = "x";
-    core::setProgramChooserForTests([&](const std::string &p, const std::string &) {
-        proposal = p;
-        return std::optional<std::string>(dir.file("reader"));
-    });
+    dialogs.answers = {dir.file("reader")};
     const std::string doc = dir.file("liste.CSV");
     core::ShellOpen("open", doc, true);
     EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc}));
-    EXPECT_EQ(proposal, "");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const testsupport::RecordingFileDialogs::Request &asked = dialogs.requests[0];
+    EXPECT_FALSE(asked.save);
+    EXPECT_EQ(asked.filter, "Ausf\xFChrbare Dateien|*.exe;*.com;*.bat|Alle Dateien|*.*");
+    EXPECT_FALSE(asked.name.empty());
+    // The dialog starts in the folder of the program found so far, not the last one chosen.
+    EXPECT_TRUE(asked.folderKey.empty());
+    EXPECT_EQ(asked.initialFile, "");
     EXPECT_EQ(testsupport::readFileBytes(core::OpenWithListFile()),
               ".txt=/nowhere/editor\r\n.csv=" + dir.file("reader") + "\r\n");
 }
 
 TEST_F(ShellJobsTest, CancelledChoiceOpensNothing)
 {
-    core::setProgramChooserForTests(
-        [](const std::string &, const std::string &) { return std::optional<std::string>(""); });
+    dialogs.answers.clear(); // the dialog is cancelled
     core::ShellOpen("open", dir.file("liste.csv"), true);
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(std::filesystem::exists(dir.file("args")));
@@ -196,17 +204,30 @@ TEST_F(ShellJobsTest, WorkingFolderIsTheStartedProgramsCurrentFolder)
     ::unsetenv("ECHO_ARGS_CWD_OUT");
 }
 
-TEST_F(ShellJobsTest, WithoutAskingNobodyIsAsked)
+TEST_F(ShellJobsTest, WithoutAskingOrWithoutCtrlNobodyIsAsked)
 {
-    bool asked = false;
-    core::setProgramChooserForTests([&](const std::string &, const std::string &) {
-        asked = true;
-        return std::optional<std::string>("");
-    });
-    const std::string doc = dir.file("a.txt");
-    core::ShellOpen("open", doc, false);
-    EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc}));
-    EXPECT_FALSE(asked);
+    struct Case
+    {
+        const char *name;
+        bool ask;
+        bool ctrl;
+    };
+    const Case cases[] = {
+        {"not asked", false, true},
+        {"asked without Ctrl", true, false},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(dir.file("args"));
+        dialogs.requests.clear();
+        dialogs.answers = {dir.file("reader")};
+        core::setControlKeySourceForTests([&c] { return c.ctrl; });
+        const std::string doc = dir.file("a.txt");
+        core::ShellOpen("open", doc, c.ask);
+        EXPECT_EQ(argsOnceWritten(dir.file("args")), (std::vector<std::string>{doc})) << c.name;
+        EXPECT_TRUE(dialogs.requests.empty()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(core::OpenWithListFile())) << c.name;
+        waitForShellJobs();
+    }
 }
 
 // The desktop's association in private folders: a desktop entry for PDF files and, unless a

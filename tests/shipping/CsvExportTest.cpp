@@ -7,6 +7,7 @@
 #include "shipping/GridTextLayout.h"
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
+#include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
@@ -121,6 +122,9 @@ protected:
     }
 
     testsupport::TempDir dir;
+    // The save dialog remembers its folder in the user-mode settings of the program folder.
+    testsupport::TempDir program;
+    testsupport::ProgramDirScope programScope{program.path()};
     testsupport::RecordingUi ui;
 };
 
@@ -208,6 +212,29 @@ TEST_F(CsvExport, CancelledSaveDialogWritesNothing)
     EXPECT_EQ(exportTo(dir.file("fehlt/liste.csv"), *rows), "");
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("fehlt")));
+}
+
+TEST_F(CsvExport, SaveDialogProposesTheLastFolderAndFileType)
+{
+    auto rows = shippingRows();
+    testsupport::TempDir other;
+    testsupport::FileDialogAnswer first{{other.file("liste")}, "Text Dateien", {}};
+    testsupport::answerNextFileDialog(first);
+    EXPECT_EQ(exportTo("LPK001.INI", *rows), other.file("liste.csv"));
+
+    QString folder, type;
+    QStringList types;
+    testsupport::answerNextFileDialog({{}, {}, [&](QFileDialog &dialog) {
+                                           folder = dialog.directory().absolutePath() + "/";
+                                           type = dialog.selectedNameFilter();
+                                           types = dialog.nameFilters();
+                                       }});
+    EXPECT_EQ(exportTo("LPK001.INI", *rows), "");
+    EXPECT_EQ(folder.toStdString(), other.path());
+    EXPECT_TRUE(type.startsWith("Text Dateien")) << type.toStdString();
+    ASSERT_EQ(types.size(), 2);
+    EXPECT_TRUE(types[0].startsWith("CSV Dateien")) << types[0].toStdString();
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(CsvExport, OpensTheFileAfterwardsWithItsProgram)

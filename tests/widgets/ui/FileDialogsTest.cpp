@@ -1,4 +1,5 @@
 #include "ui/FileDialogs.h"
+#include "core/FileDialogServices.h"
 #include "core/UserMode.h"
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
@@ -12,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -272,6 +274,44 @@ TEST(FileDialogs, TopWindowIsActiveAfterwardsAlsoWhenCancelled)
     answerNextFileDialog({});
     ExecuteFileDialog("", "", TwoTypes, "", f.docs.path(), false, &top, nullptr, "", fileName);
     EXPECT_TRUE(waitForActive(&top));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileDialogs, CoreChoicesGoThroughTheRememberingDialog)
+{
+    DialogFixture f;
+    ToolkitFileDialogs dialogs;
+    core::registerFileDialogServices(&dialogs);
+    struct Unregister
+    {
+        ~Unregister() { core::registerFileDialogServices(nullptr); }
+    } unregister;
+
+    answerNextFileDialog({{"b.rtf"}, "RichText", {}});
+    EXPECT_EQ(
+        core::ExecuteFileDialog("Purpose", "PurposeDir", TwoTypes, "", f.docs.path(), false, ""),
+        f.docs.file("b.rtf"));
+    EXPECT_TRUE(waitForActive(&f.form));
+
+    // Next time from another default folder: the chosen folder and type come back, and the
+    // name field holds the proposed file.
+    testsupport::TempDir elsewhere;
+    QString folder, type, typed;
+    answerNextFileDialog({{}, {}, [&](QFileDialog &d) {
+                              folder = d.directory().absolutePath() + "/";
+                              type = d.selectedNameFilter();
+                              if (auto *edit = d.findChild<QLineEdit *>("fileNameEdit"))
+                                  typed = edit->text();
+                          }});
+    EXPECT_EQ(core::ExecuteFileDialog(
+                  "Purpose", "PurposeDir", TwoTypes, "", elsewhere.path(), false, "c.rtf"),
+              "");
+    EXPECT_EQ(folder.toStdString(), f.docs.path());
+    EXPECT_TRUE(type.startsWith(QStringLiteral("RichText"))) << type.toStdString();
+    EXPECT_EQ(typed, QStringLiteral("c.rtf"));
 }
 
 } // namespace
