@@ -145,6 +145,23 @@ constexpr int CharsetBaltic = 506;
 constexpr int CharsetCyrillic = 507;
 constexpr int CharsetThai = 508;
 constexpr int CharsetCentralEuropean = 509;
+constexpr int InsTableTitle = 510;
+constexpr int TableSize = 511;
+constexpr int Columns = 512;
+constexpr int Rows = 513;
+constexpr int TableWidth = 514;
+constexpr int WidthAuto = 515;
+constexpr int WidthPercent = 516;
+constexpr int WidthPixels = 517;
+constexpr int RememberTable = 518;
+constexpr int SplitTitle = 519;
+constexpr int Unmerge = 520;
+constexpr int UnmergeRows = 521;
+constexpr int UnmergeCols = 522;
+constexpr int SplitInto = 523;
+constexpr int SplitColumns = 524;
+constexpr int SplitRows = 525;
+constexpr int MergeFirst = 526;
 } // namespace rvam
 
 } // namespace platform
