@@ -7,10 +7,10 @@
 
 namespace platform {
 
-// The editor's texts by number (0 to 632) in the chosen language: text n of a command is its
+// The editor's texts by number (0 to 729) in the chosen language: text n of a command is its
 // caption, text n + 1 its hint "short|long". Texts are Windows-1252; a number without a text,
 // or outside the table, gives an empty text.
-constexpr int RvaMessageCount = 633;
+constexpr int RvaMessageCount = 730;
 
 std::string RvaText(int number);
 QString RvaQText(int number);
@@ -162,6 +162,27 @@ constexpr int SplitInto = 523;
 constexpr int SplitColumns = 524;
 constexpr int SplitRows = 525;
 constexpr int MergeFirst = 526;
+constexpr int BackTitle = 700;
+constexpr int BackColor = 701;
+constexpr int BackPicture = 702;
+constexpr int BackLoadPicture = 703;
+constexpr int BackClearPicture = 704;
+constexpr int BackPlacement = 705;
+constexpr int BackStretched = 706;
+constexpr int BackTiled = 707;
+constexpr int BackTiledAndScrolled = 708;
+constexpr int BackCentered = 709;
+constexpr int BackTopLeft = 710;
+constexpr int BackTopRight = 711;
+constexpr int BackBottomLeft = 712;
+constexpr int BackBottomRight = 713;
+constexpr int BackPictureFilter = 714;
+constexpr int BackPictureUnreadable = 715;
+constexpr int ListGalleryTitle = 716;
+constexpr int ListBullets = 717;
+constexpr int ListNumbering = 718;
+constexpr int ListNone = 719;
+constexpr int ListStartFrom = 720;
 } // namespace rvam
 
 } // namespace platform

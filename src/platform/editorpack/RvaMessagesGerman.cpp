@@ -427,6 +427,28 @@ const std::vector<TRvaMessageEntry> &RvaMessagesGerman()
         {585, "Anza&hl der Zeilen:"},
         {630, "&Alle ignorieren"},
         {631, "&Zum Wörterbuch hinzufügen"},
+        // background and list gallery
+        {700, "Hintergrund"},
+        {701, "&Farbe:"},
+        {702, "Bild"},
+        {703, "Bild &laden..."},
+        {704, "Bild &entfernen"},
+        {705, "&Anordnung:"},
+        {706, "Gestreckt"},
+        {707, "Gekachelt"},
+        {708, "Gekachelt, mit dem Text verschoben"},
+        {709, "Zentriert"},
+        {710, "Oben links"},
+        {711, "Oben rechts"},
+        {712, "Unten links"},
+        {713, "Unten rechts"},
+        {714, "Grafiken|*.png;*.jpg;*.jpeg;*.gif;*.bmp|Alle Dateien|*.*"},
+        {715, "Die Grafik kann nicht gelesen werden."},
+        {716, "Nummerierung und Aufzählungszeichen"},
+        {717, "&Aufzählungszeichen"},
+        {718, "&Nummerierung"},
+        {719, "Ohne"},
+        {720, "&Beginnen mit:"},
     };
     return table;
 }
