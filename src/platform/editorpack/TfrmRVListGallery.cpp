@@ -21,6 +21,7 @@ namespace platform {
 namespace {
 
 constexpr int kPresetRole = Qt::UserRole + 1;
+constexpr int kCell = 104;
 
 ListStyle makeList(ListKind kind,
                    const std::string &name,
@@ -74,7 +75,7 @@ QString sampleOf(const ListStyle &style)
         }
         if (first.ListType != ListKind::Bullet)
             marker = Cp1252::toQString(first.FormatString).replace(QStringLiteral("%0:s"), marker);
-        lines += marker + QStringLiteral(" \u2014\u2014\u2014")
+        lines += marker + QStringLiteral(" \u2014\u2014")
                  + (n < 3 ? QStringLiteral("\n") : QString());
     }
     return lines;
@@ -87,10 +88,14 @@ QListWidget *galleryPage(QWidget *parent, const char *name, const std::vector<Li
     page->setViewMode(QListView::IconMode);
     page->setMovement(QListView::Static);
     page->setResizeMode(QListView::Adjust);
-    page->setGridSize(QSize(104, 84));
+    page->setGridSize(QSize(kCell, kCell * 3 / 4));
     page->setUniformItemSizes(true);
     page->setWrapping(true);
-    page->setMinimumSize(4 * 104 + 8, 2 * 84 + 8);
+    page->setTextElideMode(Qt::ElideNone);
+    page->setWordWrap(false);
+    // four presets a row and both rows at once, with room for a scroll bar the style may add
+    page->setMinimumSize(4 * kCell + 2 * page->frameWidth() + 24,
+                         2 * (kCell * 3 / 4) + 2 * page->frameWidth() + 8);
     auto *none = new QListWidgetItem(RvaQText(rvam::ListNone), page);
     none->setData(kPresetRole, -1);
     none->setTextAlignment(Qt::AlignCenter);
