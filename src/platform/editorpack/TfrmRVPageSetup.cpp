@@ -200,7 +200,9 @@ TfrmRVPageSetup::HeaderFooterEdits TfrmRVPageSetup::headerFooterEdits(int title,
     sizeLabel->setBuddy(edits.size);
     fontRow->addWidget(sizeLabel);
     fontRow->addWidget(edits.size);
-    form->addRow(RvaQText(rvam::HFFont), fontRow);
+    auto *fontLabel = new QLabel(RvaQText(rvam::HFFont), edits.box);
+    fontLabel->setBuddy(edits.font);
+    form->addRow(fontLabel, fontRow);
     form->addRow(RvaQText(rvam::HFAlignment), edits.alignment);
     form->addRow(edits.firstPage);
     return edits;

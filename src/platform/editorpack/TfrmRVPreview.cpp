@@ -5,11 +5,13 @@
 #include "platform/richtext/RichEditor.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -93,7 +95,12 @@ TfrmRVPreview::TfrmRVPreview(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_scroll, 1);
-    resize(760, 640);
+    // a usable size that still fits a small screen
+    QSize size(760, 640);
+    if (const QScreen *screen = this->screen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    resize(size);
+    m_scroll->viewport()->installEventFilter(this);
 
     connect(m_printButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -162,11 +169,13 @@ QImage TfrmRVPreview::PageImage(int pageNo) const
     return m_images[static_cast<std::size_t>(pageNo - 1)];
 }
 
-void TfrmRVPreview::resizeEvent(QResizeEvent *event)
+bool TfrmRVPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    if (m_zoom->currentData().toInt() < 0)
+    // the fitting zooms follow the room the view has, which is known only after the layout
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize
+        && m_zoom->currentData().toInt() < 0 && ZoomPercent() != m_renderedPercent)
         renderPages();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmRVPreview::rebuildPages()
@@ -193,7 +202,8 @@ void TfrmRVPreview::renderPages()
         updateCurrentPage();
         return;
     }
-    const double factor = ZoomPercent() / 100.0;
+    m_renderedPercent = ZoomPercent();
+    const double factor = m_renderedPercent / 100.0;
     const QSizeF paper = m_print->pagination().pageSize();
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(qRound(paper.width() * factor * ratio),

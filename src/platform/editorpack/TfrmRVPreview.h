@@ -43,7 +43,7 @@ public:
     QImage PageImage(int pageNo) const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildPages();
@@ -63,6 +63,7 @@ private:
     std::vector<QLabel *> m_pages;
     std::vector<QImage> m_images;
     int m_current = 0;
+    int m_renderedPercent = 0;
 };
 
 } // namespace platform

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <functional>
@@ -151,6 +152,28 @@ TEST_F(PreviewFixture, ZoomScalesThePages)
     EXPECT_EQ(form.ZoomPercent(), 50);
     EXPECT_NEAR(half.width() * 2, full.width(), 2);
     EXPECT_NEAR(half.height() * 2, full.height(), 2);
+}
+
+// "whole page" fits the page into the view the dialog has once it is laid out, not into the
+// size of the view before the dialog was shown
+TEST_F(PreviewFixture, WholePageFitsTheShownView)
+{
+    TfrmRVPreview form;
+    form.SetPrint(&print);
+    form.resize(700, 600);
+    QSize view;
+    QSize page;
+    testsupport::whenShown<TfrmRVPreview>([&](TfrmRVPreview &f) {
+        QApplication::processEvents();
+        view = f.findChild<QScrollArea *>()->viewport()->size();
+        page = f.PageImage(1).size();
+        f.reject();
+    });
+    form.exec();
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_LE(page.height(), view.height());
+    EXPECT_LE(page.width(), view.width());
+    EXPECT_GT(page.height(), view.height() * 3 / 4) << "the page fills the height";
 }
 
 // The page-setup button shows only when the caller gives a setup to run; its changes to the
