@@ -7,10 +7,10 @@
 
 namespace platform {
 
-// The editor's texts by number (0 to 729) in the chosen language: text n of a command is its
+// The editor's texts by number (0 to 799) in the chosen language: text n of a command is its
 // caption, text n + 1 its hint "short|long". Texts are Windows-1252; a number without a text,
 // or outside the table, gives an empty text.
-constexpr int RvaMessageCount = 730;
+constexpr int RvaMessageCount = 800;
 
 std::string RvaText(int number);
 QString RvaQText(int number);
@@ -183,6 +183,42 @@ constexpr int ListBullets = 717;
 constexpr int ListNumbering = 718;
 constexpr int ListNone = 719;
 constexpr int ListStartFrom = 720;
+// the print commands' captions, shown on the preview's buttons
+constexpr int FilePrint = 30;
+constexpr int FilePageSetup = 34;
+constexpr int PreviewTitle = 730;
+constexpr int PreviewFirstPage = 731;
+constexpr int PreviewClose = 732;
+constexpr int PreviewZoom = 733;
+constexpr int PreviewWholePage = 734;
+constexpr int PreviewPageWidth = 735;
+constexpr int PreviewPageOf = 736;
+constexpr int PageSetupTitle = 740;
+constexpr int Paper = 741;
+constexpr int PaperSize = 742;
+constexpr int PaperSource = 743;
+constexpr int Orientation = 744;
+constexpr int Portrait = 745;
+constexpr int Landscape = 746;
+constexpr int MarginsMM = 747;
+constexpr int MarginsInches = 748;
+constexpr int MarginLeft = 749;
+constexpr int MarginRight = 750;
+constexpr int MarginTop = 751;
+constexpr int MarginBottom = 752;
+constexpr int Header = 753;
+constexpr int Footer = 754;
+constexpr int HFText = 755;
+constexpr int HFFont = 756;
+constexpr int HFFontSize = 757;
+constexpr int HFAlignment = 758;
+constexpr int HFAlignLeft = 759;
+constexpr int HFAlignRight = 760;
+constexpr int HFAlignCenter = 761;
+constexpr int HFFirstPage = 762;
+constexpr int FirstPageNumber = 763;
+constexpr int HFCodes = 764;
+constexpr int HeaderFooterPage = 765;
 } // namespace rvam
 
 } // namespace platform
