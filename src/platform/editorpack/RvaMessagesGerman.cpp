@@ -442,7 +442,7 @@ const std::vector<TRvaMessageEntry> &RvaMessagesGerman()
         {787, "&Zellrahmenbreite:"},
         {788, "Zellrahmenfar&be:"},
         {789, "Rahmen&abstand:"},
-        {790, "Zell&abstand:"},
+        {790, "Zellabs&tand:"},
         {791, "&Innenabstand:"},
         {792, "&Hintergrundfarbe:"},
         {793, "Hintergrund&bild..."},
