@@ -219,6 +219,33 @@ constexpr int HFFirstPage = 762;
 constexpr int FirstPageNumber = 763;
 constexpr int HFCodes = 764;
 constexpr int HeaderFooterPage = 765;
+constexpr int ItemPropTitle = 770;
+constexpr int ItemPicture = 771;
+constexpr int ItemLine = 772;
+constexpr int ItemTable = 773;
+constexpr int ItemWidth = 774;
+constexpr int ItemHeight = 775;
+constexpr int ItemVAlign = 776;
+constexpr int VAlignBaseline = 777;
+constexpr int VAlignMiddle = 778;
+constexpr int VAlignTop = 779;
+constexpr int VAlignBottom = 780;
+constexpr int VAlignCentre = 781;
+constexpr int ItemSpacing = 782;
+constexpr int ChangePicture = 783;
+constexpr int ItemColor = 784;
+constexpr int BorderWidth = 785;
+constexpr int BorderColor = 786;
+constexpr int CellBorderWidth = 787;
+constexpr int CellBorderColor = 788;
+constexpr int BorderSpacing = 789;
+constexpr int CellSpacing = 790;
+constexpr int CellPadding = 791;
+constexpr int BackColor = 792;
+constexpr int BackPicture = 793;
+constexpr int NoBackPicture = 794;
+constexpr int PictureUnreadable = 795;
+constexpr int OwnSize = 796;
 } // namespace rvam
 
 } // namespace platform

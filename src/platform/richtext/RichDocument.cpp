@@ -4,6 +4,7 @@
 #include "platform/richtext/RichObjectPainter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -405,6 +406,50 @@ std::vector<RichItem> RichDocument::items(const DocumentPart &part) const
     return out;
 }
 
+namespace {
+
+// The engine has one background brush per table: the picture, when there is one, is tiled over
+// the colour so that both stay visible where the picture is transparent.
+void applyTableBackground(QTextTableFormat &f, TColor color)
+{
+    const auto picture = f.property(richprops::TableBackground).value<GraphicRef>().graphic;
+    if (picture && picture->isValid() && !picture->image().isNull()) {
+        QImage tile = picture->image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (color != clNone) {
+            QImage under(tile.size(), QImage::Format_ARGB32_Premultiplied);
+            under.fill(toQColor(color));
+            QPainter p(&under);
+            p.drawImage(0, 0, tile);
+            p.end();
+            tile = under;
+        }
+        f.setBackground(QBrush(tile));
+    } else if (color == clNone) {
+        f.clearBackground();
+    } else {
+        f.setBackground(toQColor(color));
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const Graphic> RichDocument::tableBackground(const QTextTable *table) const
+{
+    return table->format().property(richprops::TableBackground).value<GraphicRef>().graphic;
+}
+
+void RichDocument::setTableBackground(QTextTable *table, std::shared_ptr<const Graphic> graphic)
+{
+    QTextTableFormat f = table->format();
+    if (graphic)
+        f.setProperty(richprops::TableBackground,
+                      QVariant::fromValue(GraphicRef{std::move(graphic)}));
+    else
+        f.clearProperty(richprops::TableBackground);
+    applyTableBackground(f, tableProperties(table).Color);
+    table->setFormat(f);
+}
+
 TableProperties RichDocument::tableProperties(const QTextTable *table) const
 {
     return table->format().property(richprops::Table).value<TableProperties>();
@@ -422,10 +467,7 @@ void RichDocument::setTableProperties(QTextTable *table, const TableProperties &
     f.setCellPadding(p.CellPadding);
     f.setPadding(p.BorderHSpacing);
     f.setHeaderRowCount(p.HeadingRowCount);
-    if (p.Color == clNone)
-        f.clearBackground();
-    else
-        f.setBackground(toQColor(p.Color));
+    applyTableBackground(f, p.Color);
     if (p.BestWidth < 0)
         f.setWidth(QTextLength(QTextLength::PercentageLength, qMin(-p.BestWidth, 100)));
     else if (p.BestWidth > 0)

@@ -193,6 +193,9 @@ public:
     // Table access; cells covered by a merge have no part of their own.
     TableProperties tableProperties(const QTextTable *table) const;
     void setTableProperties(QTextTable *table, const TableProperties &properties);
+    // The picture drawn tiled behind a table's cells (nullptr: none).
+    std::shared_ptr<const Graphic> tableBackground(const QTextTable *table) const;
+    void setTableBackground(QTextTable *table, std::shared_ptr<const Graphic> graphic);
     CellProperties cellProperties(const QTextTable *table, int row, int column) const;
     void
     setCellProperties(QTextTable *table, int row, int column, const CellProperties &properties);
@@ -290,6 +293,8 @@ constexpr int Table = QTextFormat::UserProperty + 11;
 constexpr int Cell = QTextFormat::UserProperty + 12;
 // On a list format: the engine's list style the level stands for.
 constexpr int ListEngineStyle = QTextFormat::UserProperty + 13;
+// On a table format: its background picture (a GraphicRef).
+constexpr int TableBackground = QTextFormat::UserProperty + 14;
 constexpr int PictureObject = QTextFormat::UserObject + 1;
 constexpr int LineObject = QTextFormat::UserObject + 2;
 } // namespace richprops

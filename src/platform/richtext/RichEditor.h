@@ -235,6 +235,13 @@ public:
     // A picture's display size (0: its own) and the empty room round it.
     bool setPictureSize(const DocumentPart &part, int item, int width, int height);
     bool setPictureSpacing(const DocumentPart &part, int item, int spacing);
+    // A picture's vertical alignment in its line.
+    bool setPictureVAlign(const DocumentPart &part, int item, PictureVAlign valign);
+    // A horizontal line's width (at least 1) and colour; its style stays.
+    bool setLineProperties(const DocumentPart &part, int item, int width, TColor color);
+    // A table's background picture, tiled over its colour (nullptr: none). False for a table
+    // of another document.
+    bool setTableBackground(QTextTable *table, std::shared_ptr<const Graphic> graphic);
     // The paragraph the item begins no longer begins a new page.
     bool removePageBreakBefore(const DocumentPart &part, int item);
     // Replaces the picture at the caret (of the caret editor) by another graphic with a name,

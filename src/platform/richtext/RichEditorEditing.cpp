@@ -152,6 +152,7 @@ bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&chan
     c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setProperty(richprops::Picture, QVariant::fromValue(picture));
+    f.setVerticalAlignment(pictureAlignment(picture.VAlign));
     edit([&] { c.mergeCharFormat(f); });
     return true;
 }
@@ -167,6 +168,40 @@ bool RichEditor::setPictureSize(const DocumentPart &part, int item, int width, i
 bool RichEditor::setPictureSpacing(const DocumentPart &part, int item, int spacing)
 {
     return changePicture(part, item, [&](PictureInfo &p) { p.Spacing = std::max(0, spacing); });
+}
+
+bool RichEditor::setPictureVAlign(const DocumentPart &part, int item, PictureVAlign valign)
+{
+    return changePicture(part, item, [&](PictureInfo &p) { p.VAlign = valign; });
+}
+
+bool RichEditor::setLineProperties(const DocumentPart &part, int item, int width, TColor color)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || items[static_cast<std::size_t>(item)].StyleNo != rvsBreak)
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    LineInfo line = it.Line;
+    line.Width = std::max(1, width);
+    line.Color = color;
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(it.Position);
+    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(richprops::Line, QVariant::fromValue(line));
+    edit([&] { c.mergeCharFormat(f); });
+    return true;
+}
+
+bool RichEditor::setTableBackground(QTextTable *table, std::shared_ptr<const Graphic> graphic)
+{
+    if (isReadOnly() || table == nullptr || table->document() != &m_document->textDocument())
+        return false;
+    edit([&] { m_document->setTableBackground(table, std::move(graphic)); });
+    return true;
 }
 
 bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)

@@ -619,6 +619,156 @@ TEST_F(RichEditorFixture, PictureAndPageBreakPropertiesChangeOnTheItem)
     EXPECT_EQ(find(rvsPicture).second.Picture.Width, 40);
 }
 
+// What the item-property operations may change, of a picture, a line and a table.
+struct ItemLook
+{
+    PictureInfo picture;
+    LineInfo line;
+    TableProperties table;
+    std::shared_ptr<const Graphic> tableBackground;
+    Qt::BrushStyle tableBrush = Qt::NoBrush;
+    bool operator==(const ItemLook &) const = default;
+};
+
+struct ItemPropertyCase;
+
+// Items: 0 picture, 1 line, 2 table (2 x 2, yellow).
+class RichEditorItemProperty : public RichEditorFixture,
+                               public ::testing::WithParamInterface<ItemPropertyCase>
+{
+protected:
+    void SetUp() override
+    {
+        RichEditorFixture::SetUp();
+        ItemWriter w(editor.richDocument(), DocumentPart{});
+        PictureInfo picture;
+        picture.Graphic.graphic = Graphic::fromBytes(GraphicKind::Bitmap, richtest::smallPng());
+        picture.Width = 20;
+        picture.Height = 10;
+        w.addPicture(picture, 0, true);
+        w.addLine(LineInfo{clBlue, 3, LineStyle::Dashed}, 0);
+        TableProperties table;
+        table.Color = clYellow;
+        table.BorderWidth = 2;
+        w.addTable(2, 2, table, 0);
+        editor.clearUndo();
+    }
+
+    ItemLook look()
+    {
+        const std::vector<RichItem> items = editor.richDocument().items();
+        EXPECT_EQ(items.size(), 3u);
+        if (items.size() != 3)
+            return {};
+        QTextTable *t = items[2].Table;
+        return {items[0].Picture,
+                items[1].Line,
+                editor.richDocument().tableProperties(t),
+                editor.richDocument().tableBackground(t),
+                t->format().background().style()};
+    }
+
+public:
+    QTextTable *table() { return editor.richDocument().items()[2].Table; }
+};
+
+struct ItemPropertyCase
+{
+    const char *name;
+    // The operation on the item it is meant for, and the same on an item of another kind.
+    std::function<bool(RichEditor &, RichEditorItemProperty &)> operation;
+    std::function<bool(RichEditor &, RichEditorItemProperty &)> onOtherKind;
+    std::function<void(ItemLook &)> change;
+};
+
+// Each operation changes exactly its property, undoes in one step, and is refused read-only
+// and for an item of another kind.
+TEST_P(RichEditorItemProperty, ChangesOnlyItsPropertyInOneUndoStep)
+{
+    const ItemPropertyCase &c = GetParam();
+    const ItemLook before = look();
+
+    editor.setReadOnly(true);
+    EXPECT_FALSE(c.operation(editor, *this));
+    EXPECT_EQ(look(), before);
+    editor.setReadOnly(false);
+    EXPECT_FALSE(c.onOtherKind(editor, *this));
+    EXPECT_EQ(look(), before);
+    EXPECT_FALSE(editor.canUndo());
+
+    ASSERT_TRUE(c.operation(editor, *this));
+    ItemLook expected = before;
+    c.change(expected);
+    EXPECT_EQ(look(), expected);
+    editor.undo();
+    EXPECT_EQ(look(), before);
+    EXPECT_FALSE(editor.canUndo());
+}
+
+std::shared_ptr<const Graphic> tileGraphic()
+{
+    static const auto graphic = Graphic::fromBytes(GraphicKind::Bitmap, richtest::smallPng());
+    return graphic;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    RichEditorItemProperty,
+    ::testing::Values(
+        ItemPropertyCase{"PictureAlignment",
+                         [](RichEditor &e, auto &) {
+                             return e.setPictureVAlign(DocumentPart{}, 0, PictureVAlign::AbsMiddle);
+                         },
+                         [](RichEditor &e, auto &) {
+                             return e.setPictureVAlign(DocumentPart{}, 1, PictureVAlign::AbsMiddle);
+                         },
+                         [](ItemLook &l) { l.picture.VAlign = PictureVAlign::AbsMiddle; }},
+        ItemPropertyCase{
+            "LineWidthAndColour",
+            [](RichEditor &e, auto &) { return e.setLineProperties(DocumentPart{}, 1, 7, clRed); },
+            [](RichEditor &e, auto &) { return e.setLineProperties(DocumentPart{}, 0, 7, clRed); },
+            [](ItemLook &l) {
+                l.line.Width = 7;
+                l.line.Color = clRed;
+            }},
+        ItemPropertyCase{
+            "LineWidthAtLeastOne",
+            [](RichEditor &e, auto &) { return e.setLineProperties(DocumentPart{}, 1, 0, clBlue); },
+            [](RichEditor &e, auto &) { return e.setLineProperties(DocumentPart{}, 2, 0, clBlue); },
+            [](ItemLook &l) { l.line.Width = 1; }},
+        ItemPropertyCase{"TableBackgroundPicture",
+                         [](RichEditor &e, RichEditorItemProperty &f) {
+                             return e.setTableBackground(f.table(), tileGraphic());
+                         },
+                         [](RichEditor &e, auto &) {
+                             RichEditor other;
+                             ItemWriter(other.richDocument(), DocumentPart{})
+                                 .addTable(1, 1, TableProperties{}, 0);
+                             return e.setTableBackground(other.richDocument().items()[0].Table,
+                                                         tileGraphic());
+                         },
+                         [](ItemLook &l) {
+                             l.tableBackground = tileGraphic();
+                             l.tableBrush = Qt::TexturePattern;
+                         }}),
+    namedBy(&ItemPropertyCase::name));
+
+// Removing the background picture gives the table its plain colour back, and later property
+// changes keep a picture that is set.
+TEST_F(RichEditorItemProperty, TableBackgroundSurvivesPropertyChangesAndGoes)
+{
+    ASSERT_TRUE(editor.setTableBackground(table(), tileGraphic()));
+    TableProperties p = editor.richDocument().tableProperties(table());
+    p.Color = clLime;
+    editor.richDocument().setTableProperties(table(), p);
+    EXPECT_EQ(table()->format().background().style(), Qt::TexturePattern);
+    EXPECT_EQ(editor.richDocument().tableBackground(table()), tileGraphic());
+
+    ASSERT_TRUE(editor.setTableBackground(table(), nullptr));
+    EXPECT_EQ(table()->format().background().style(), Qt::SolidPattern);
+    EXPECT_EQ(table()->format().background().color(), toQColor(clLime));
+}
+
 TEST_F(RichEditorFixture, DamagedNativeStreamKeepsTheSelection)
 {
     writeSample();
