@@ -241,9 +241,9 @@ constexpr int CellBorderColor = 788;
 constexpr int BorderSpacing = 789;
 constexpr int CellSpacing = 790;
 constexpr int CellPadding = 791;
-constexpr int BackColor = 792;
-constexpr int BackPicture = 793;
-constexpr int NoBackPicture = 794;
+constexpr int TableBackColor = 792;
+constexpr int TableBackPicture = 793;
+constexpr int NoTableBackPicture = 794;
 constexpr int PictureUnreadable = 795;
 constexpr int OwnSize = 796;
 } // namespace rvam

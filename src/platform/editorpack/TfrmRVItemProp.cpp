@@ -97,7 +97,7 @@ TfrmRVItemProp::TfrmRVItemProp(QWidget *parent)
             RvaQText(text).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
     seTableWidth = spinEdit(tablePage, "seTableWidth", 10000, rvam::TableWidth);
     seTableWidth->setMinimum(1);
-    cmbTableColor = colorCombo(tablePage, "cmbTableColor", clNone, rvam::BackColor);
+    cmbTableColor = colorCombo(tablePage, "cmbTableColor", clNone, rvam::TableBackColor);
     seBorderWidth = spinEdit(tablePage, "seBorderWidth", 100, rvam::BorderWidth);
     cmbBorderColor = colorCombo(tablePage, "cmbBorderColor", clWindowText, rvam::BorderColor);
     seCellBorderWidth = spinEdit(tablePage, "seCellBorderWidth", 100, rvam::CellBorderWidth);
@@ -106,9 +106,9 @@ TfrmRVItemProp::TfrmRVItemProp(QWidget *parent)
     seBorderSpacing = spinEdit(tablePage, "seBorderSpacing", 1000, rvam::BorderSpacing);
     seCellSpacing = spinEdit(tablePage, "seCellSpacing", 1000, rvam::CellSpacing);
     seCellPadding = spinEdit(tablePage, "seCellPadding", 1000, rvam::CellPadding);
-    btnBackPicture = new QPushButton(RvaQText(rvam::BackPicture), tablePage);
+    btnBackPicture = new QPushButton(RvaQText(rvam::TableBackPicture), tablePage);
     btnBackPicture->setObjectName(QStringLiteral("btnBackPicture"));
-    btnNoBackPicture = new QPushButton(RvaQText(rvam::NoBackPicture), tablePage);
+    btnNoBackPicture = new QPushButton(RvaQText(rvam::NoTableBackPicture), tablePage);
     btnNoBackPicture->setObjectName(QStringLiteral("btnNoBackPicture"));
     auto *tableForm = new QFormLayout(tablePage);
     tableForm->addRow(RvaQText(rvam::TableWidth), cmbTableWidthKind);
@@ -120,7 +120,7 @@ TfrmRVItemProp::TfrmRVItemProp(QWidget *parent)
     tableForm->addRow(RvaQText(rvam::BorderSpacing), seBorderSpacing);
     tableForm->addRow(RvaQText(rvam::CellSpacing), seCellSpacing);
     tableForm->addRow(RvaQText(rvam::CellPadding), seCellPadding);
-    tableForm->addRow(RvaQText(rvam::BackColor), cmbTableColor);
+    tableForm->addRow(RvaQText(rvam::TableBackColor), cmbTableColor);
     tableForm->addRow(btnBackPicture, btnNoBackPicture);
 
     pages->addTab(picturePage, RvaQText(rvam::ItemPicture));
