@@ -11,6 +11,7 @@
 #include "sending/EmailParser.h"
 #include "sending/Logging.h"
 #include "sending/SendProviders.h"
+#include "sending/SuggestListBoxEx.h"
 #include "ui/CheckBox.h"
 #include "ui/Dimming.h"
 #include "ui/FlatButton.h"
@@ -179,11 +180,11 @@ TSendDlg::TSendDlg(QWidget *owner)
     // Step 3: menus and suggestion lists.
     SubjectPopupMenu = new widgets::TTextoxPopupMenu(this);
     widgets::AttachTextPopupMenu(edsubject, SubjectPopupMenu);
-    FaxSuggest = new widgets::TSuggestListBox(this);
+    FaxSuggest = new TSuggestListBoxEx(this);
     FaxSuggest->AttachTo(FlatEdit_faxnumber_);
-    CcSuggest = new widgets::TSuggestListBox(this);
+    CcSuggest = new TSuggestListBoxEx(this);
     CcSuggest->AttachTo(DCCC);
-    BccSuggest = new widgets::TSuggestListBox(this);
+    BccSuggest = new TSuggestListBoxEx(this);
     BccSuggest->AttachTo(DCBCC);
     MailTexts = std::make_unique<TMailTextConnectPath>();
 
@@ -234,6 +235,7 @@ TSendDlg::TSendDlg(QWidget *owner)
         field->setAccessibleName(label->text().remove(QLatin1Char(':')));
     }
 
+    setupDestinations();
     installKeyPreview(this);
     widgets::FixModalWndParent(this);
 }

@@ -3,6 +3,7 @@
 #include "sending/Accounts.h"
 #include "sending/AddressEdit.h"
 #include "sending/AddressProviders.h"
+#include "sending/Attachments.h"
 #include "sending/EmailParser.h"
 #include "sending/MailTextConnectPath.h"
 
@@ -35,6 +36,8 @@ class TsCheckBox;
 } // namespace widgets
 
 namespace office {
+
+class TSendPopupMenu;
 
 // The list boxes of the send dialog: each notch of the mouse wheel is one Up or Down key, so
 // the wheel walks the entries like the keyboard does (and runs the same handlers).
@@ -176,6 +179,31 @@ public:
 
     // Shows or hides the Bcc row; the account row moves up in its place while it is hidden.
     void ArrangeBccRows(bool visible);
+
+    // ---- destination side ----
+    // Shared by the destination, Cc and Bcc edits.
+    TSendPopupMenu *AddressPopupMenu = nullptr;
+    // Entry i of the destination list owns item i, when there is one.
+    TAttachments Attachments;
+    // Applies the selected destination entry to the edits, account, texts and files.
+    void ApplyEntry();
+    // The list's text of entry `index`: prepared sends numbered and with their caption.
+    void DecorateEntry(int index, std::string &text) const;
+    void ShowBcc();
+    void HideBcc();
+    // Switches between the mail and the fax look as the destination edit's text says.
+    void DestinationChanged();
+    // Selects the previous (-1) or next (+1) entry and applies it.
+    void MoveEntry(int step);
+    // Edits the addresses of `edit` one per line in the large editing window.
+    void EditAddressesInWindow(QLineEdit *edit);
+    // Fills `secondsenderlst` from the stored further recipients plus "Bearbeiten..".
+    void LoadFurtherRecipients();
+    // An address replaces the destination; the last entry edits the stored list.
+    void FurtherRecipientChosen(int index);
+    // Text dropped on the subject replaces its selection; on an address edit its address is
+    // appended unless the edit holds it already.
+    void DropTextOn(QLineEdit *edit, const std::string &text);
     // Pops up the text menu below FPop.
     void ShowTextMenu();
     void ShowPriorityMenu();
@@ -202,6 +230,7 @@ private:
     bool previewKey(QKeyEvent *event);
     void priorityChosen(widgets::TMenuItem *item);
     void installKeyPreview(QWidget *root);
+    void setupDestinations();
 
     int m_storedListHeight = 0;
     int m_storedLeftWidth = 250;

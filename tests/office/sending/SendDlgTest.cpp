@@ -220,6 +220,8 @@ TEST_F(SendDlgTest, EscWithTheAccountListDroppedDownClosesOnlyTheList)
 {
     auto dlg = make();
     show(*dlg);
+    // The account list is open to a mail destination only.
+    typeInto(dlg->FlatEdit_faxnumber_, "a@b.de");
     dlg->DCAC->addItem(QStringLiteral("Info"));
     dlg->DCAC->setFocus();
     dlg->DCAC->showPopup();
@@ -236,8 +238,9 @@ TEST_F(SendDlgTest, EnterConfirmsInTheSubjectAndBreaksTheLineInTheBody)
     auto dlg = make();
     show(*dlg);
     dlg->sctxtClick(dlg->schtml);
-    dlg->Pmailtype->setEnabled(true);
     typeInto(dlg->FlatEdit_faxnumber_, "0221 123456");
+    // The fax look disables the mail panel; the keys are checked in it all the same.
+    dlg->Pmailtype->setEnabled(true);
 
     dlg->subbody->setFocus();
     ASSERT_TRUE(dlg->subbody->hasFocus());
@@ -257,6 +260,8 @@ TEST_F(SendDlgTest, FunctionKeysFocusToggleAndOpenTheMenus)
 {
     auto dlg = make();
     show(*dlg);
+    // Read receipt and priority belong to a mail destination.
+    typeInto(dlg->FlatEdit_faxnumber_, "a@b.de");
     dlg->edsubject->setFocus();
     keyClick(Qt::Key_F2);
     EXPECT_TRUE(dlg->FlatEdit_faxnumber_->hasFocus());
