@@ -3,6 +3,7 @@
 #include "sending/Accounts.h"
 #include "sending/AddressEdit.h"
 #include "sending/AddressProviders.h"
+#include "sending/Attachments.h"
 #include "sending/EmailParser.h"
 #include "sending/MailTextConnectPath.h"
 
@@ -20,6 +21,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class QKeyEvent;
+class QMimeData;
 class QWheelEvent;
 
 namespace widgets {
@@ -165,6 +167,35 @@ public:
     std::unique_ptr<TMailTextConnectPath> MailTexts;
     // The accounts offered in DCAC, in its order (the store owns the accounts).
     TAccountList AccountItems;
+    // The attachment definitions of the destination entries, by entry index.
+    TAttachments Attachments;
+
+    // ---- attachments ----
+    widgets::TMenuItem *MNU_AttachPaste = nullptr;
+    widgets::TMenuItem *MNU_AttachRemove = nullptr;
+    widgets::TMenuItem *MNU_AttachCopy = nullptr;
+    widgets::TMenuItem *MNU_PdfHistory = nullptr;
+    widgets::TMenuItem *MNU_AttachWindow = nullptr;
+    widgets::TMenuItem *MNU_OrderDocuments = nullptr;
+    widgets::TMenuItem *MNU_AddressDocuments = nullptr;
+
+    std::vector<std::string> AttachedFiles() const;
+    void SetAttachedFiles(const std::vector<std::string> &files);
+    // Opens the attachment picker over the dialog; closed with 1, its files replace the list
+    // and its checked internal documents are added.
+    void ShowAttachmentsForm();
+    // The attachment button's border: red with files, light without.
+    void UpdateAttachButton();
+    // Removes the current entry and selects the one that takes its place (or the new last).
+    void DeleteCurrentAttachment();
+    void RemoveSelectedAttachments();
+    void PasteAttachments();
+    void CopySelectedAttachments() const;
+    // Files may be dropped only while no picker is open and the mail panel is enabled.
+    bool AcceptsFileDrops() const;
+    // Adds each dropped file that is not listed yet; false when the drop is refused.
+    bool DropFiles(const QMimeData *data);
+    void ShowPdfHistory();
 
     // Where the destination side and the texts plug in: the destination change (also run
     // once at showing), the application of a destination list entry, the loading of the
@@ -202,6 +233,11 @@ private:
     bool previewKey(QKeyEvent *event);
     void priorityChosen(widgets::TMenuItem *item);
     void installKeyPreview(QWidget *root);
+    void createAttachmentSide();
+    bool attachmentEvent(QObject *watched, QEvent *event);
+    void updateAttachmentMenu();
+    void updateAttachmentHint();
+    void addAttachments(const std::vector<std::string> &files);
 
     int m_storedListHeight = 0;
     int m_storedLeftWidth = 250;
