@@ -552,6 +552,8 @@ void TSendDlg::reject()
 
 bool TSendDlg::eventFilter(QObject *watched, QEvent *event)
 {
+    if (attachmentEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == Ptop)
             layoutTop();

@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class QKeyEvent;
+class QMimeData;
 class QWheelEvent;
 
 namespace widgets {
@@ -168,6 +169,36 @@ public:
     std::unique_ptr<TMailTextConnectPath> MailTexts;
     // The accounts offered in DCAC, in its order (the store owns the accounts).
     TAccountList AccountItems;
+    // The attachment definitions of the destination entries: entry i owns item i, when there
+    // is one.
+    TAttachments Attachments;
+
+    // ---- attachments ----
+    widgets::TMenuItem *MNU_AttachPaste = nullptr;
+    widgets::TMenuItem *MNU_AttachRemove = nullptr;
+    widgets::TMenuItem *MNU_AttachCopy = nullptr;
+    widgets::TMenuItem *MNU_PdfHistory = nullptr;
+    widgets::TMenuItem *MNU_AttachWindow = nullptr;
+    widgets::TMenuItem *MNU_OrderDocuments = nullptr;
+    widgets::TMenuItem *MNU_AddressDocuments = nullptr;
+
+    std::vector<std::string> AttachedFiles() const;
+    void SetAttachedFiles(const std::vector<std::string> &files);
+    // Opens the attachment picker over the dialog; closed with 1, its files replace the list
+    // and its checked internal documents are added.
+    void ShowAttachmentsForm();
+    // The attachment button's border: red with files, light without.
+    void UpdateAttachButton();
+    // Removes the current entry and selects the one that takes its place (or the new last).
+    void DeleteCurrentAttachment();
+    void RemoveSelectedAttachments();
+    void PasteAttachments();
+    void CopySelectedAttachments() const;
+    // Files may be dropped only while no picker is open and the mail panel is enabled.
+    bool AcceptsFileDrops() const;
+    // Adds each dropped file that is not listed yet; false when the drop is refused.
+    bool DropFiles(const QMimeData *data);
+    void ShowPdfHistory();
 
     // Where the destination side and the texts plug in: the destination change (also run
     // once at showing), the application of a destination list entry, the loading of the
@@ -183,8 +214,6 @@ public:
     // ---- destination side ----
     // Shared by the destination, Cc and Bcc edits.
     TSendPopupMenu *AddressPopupMenu = nullptr;
-    // Entry i of the destination list owns item i, when there is one.
-    TAttachments Attachments;
     // Applies the selected destination entry to the edits, account, texts and files.
     void ApplyEntry();
     // The list's text of entry `index`: prepared sends numbered and with their caption.
@@ -231,6 +260,11 @@ private:
     void priorityChosen(widgets::TMenuItem *item);
     void installKeyPreview(QWidget *root);
     void setupDestinations();
+    void createAttachmentSide();
+    bool attachmentEvent(QObject *watched, QEvent *event);
+    void updateAttachmentMenu();
+    void updateAttachmentHint();
+    void addAttachments(const std::vector<std::string> &files);
 
     int m_storedListHeight = 0;
     int m_storedLeftWidth = 250;

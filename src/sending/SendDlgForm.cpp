@@ -298,6 +298,7 @@ void TSendDlg::createComponents()
     setTabOrder(DCBCC, DCAC);
     setTabOrder(DCAC, edsubject);
     setTabOrder(edsubject, subbody);
+    createAttachmentSide();
 }
 
 // ---- layout ---------------------------------------------------------------------------
