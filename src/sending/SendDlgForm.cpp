@@ -277,6 +277,8 @@ void TSendDlg::createComponents()
     FlatButtonbreak = makeButton(Pbottom, "FlatButtonbreak", "Abbrechen");
     FlatButtonbreak->setModalResult(widgets::mrCancel);
     FlatButton_change_faxnumber = makeButton(Pbottom, "FlatButton_change_faxnumber", "&Weiter");
+    // The look's glyph beside the caption: above it the 24-pixel button cut "Weiter" off.
+    FlatButton_change_faxnumber->setLayout(widgets::TFlatButton::blGlyphLeft);
     FlatButton_change_faxnumber->OnClick = [this](widgets::TFlatButton *) {
         if (const int result = CheckDestination(); result != widgets::mrNone)
             done(result);
