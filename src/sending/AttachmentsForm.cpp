@@ -41,42 +41,6 @@ QString q(const std::string &text)
     return Cp1252::toQString(text);
 }
 
-// Long paths lose their middle rather than their file name.
-class TPathDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter,
-               const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-        r.adjust(3, 0, -3, 0);
-        painter->save();
-        painter->setPen(opt.palette.color(
-            opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(r,
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          opt.fontMetrics.elidedText(text, Qt::ElideMiddle, r.width()));
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(static_cast<int>(std::lround(option.fontMetrics.height() * 1.2)));
-        return size;
-    }
-};
-
 widgets::TFlatButton *makeButton(QWidget *parent,
                                  const char *name,
                                  const std::string &caption,
@@ -96,7 +60,7 @@ QListWidget *makeList(QWidget *parent, const char *name, const std::string &acce
     auto *list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setAccessibleName(q(accessibleName));
-    list->setItemDelegate(new TPathDelegate(list));
+    list->setItemDelegate(new TPathItemDelegate(list, 3));
     list->setUniformItemSizes(true);
     return list;
 }
@@ -433,6 +397,38 @@ void TFAttachmentsForm::updateHint()
 {
     QListWidgetItem *item = attachlist->currentItem();
     attachlist->setToolTip(item && item->isSelected() ? item->text() : q("leer"));
+}
+
+TPathItemDelegate::TPathItemDelegate(QObject *parent, int inset)
+    : QStyledItemDelegate(parent)
+    , m_inset(inset)
+{}
+
+void TPathItemDelegate::paint(QPainter *painter,
+                              const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const QRect r = opt.rect.adjusted(m_inset, 0, -m_inset, 0);
+    painter->save();
+    painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                         : QPalette::Text));
+    painter->drawText(r,
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      opt.fontMetrics.elidedText(text, Qt::ElideMiddle, r.width()));
+    painter->restore();
+}
+
+QSize TPathItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    // No width of its own: the entry takes the list's width and is shortened to it.
+    return {1, static_cast<int>(std::lround(option.fontMetrics.height() * 1.2))};
 }
 
 } // namespace office

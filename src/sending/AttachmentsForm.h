@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStyledItemDelegate>
 
 #include <string>
 #include <vector>
@@ -16,6 +17,22 @@ class TSizeGrip;
 } // namespace widgets
 
 namespace office {
+
+// Draws a list's file entries with the middle of a long path replaced by "..." (the file name
+// stays readable), `inset` pixels in from each side, rows 1.2 text heights high; entries are
+// never wider than the list, so it needs no horizontal scrolling.
+class TPathItemDelegate final : public QStyledItemDelegate
+{
+public:
+    TPathItemDelegate(QObject *parent, int inset);
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int m_inset;
+};
 
 // The attachment picker: the mail's files, files added from the file dialog, the clipboard or
 // a drop, and the document's internal documents to check. Closes with 1 (Enter, "Weiter") or

@@ -39,34 +39,6 @@ namespace {
 const QColor kAttachBorderWithFiles(0xFF, 0x00, 0x00);
 const QColor kAttachBorderEmpty(0xF0, 0xFB, 0xFF);
 
-// Long paths lose their middle rather than their file name.
-class TAttachmentDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter,
-               const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        const QRect r = opt.rect.adjusted(1, 0, -1, 0);
-        painter->save();
-        painter->setPen(opt.palette.color(
-            opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(r,
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          opt.fontMetrics.elidedText(text, Qt::ElideMiddle, r.width()));
-        painter->restore();
-    }
-};
-
 widgets::TMenuItem *addMenuItem(widgets::ToxPopupMenu *menu,
                                 const char *caption,
                                 std::function<void(widgets::TMenuItem *)> onClick)
@@ -115,7 +87,7 @@ private:
 
 void TSendDlg::createAttachmentSide()
 {
-    LBAttach0091->setItemDelegate(new TAttachmentDelegate(LBAttach0091));
+    LBAttach0091->setItemDelegate(new TPathItemDelegate(LBAttach0091, 1));
     LBAttach0091->setAcceptDrops(true);
     setAcceptDrops(true);
     BlinkInt->setCursor(Qt::PointingHandCursor);
