@@ -21,6 +21,7 @@
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
 #include "support/EnvScope.h"
+#include "support/MessageRecorder.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 
@@ -60,45 +61,13 @@ using platform::Cp1252;
 
 namespace {
 
-template<typename F>
-bool waitFor(F condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
+using testsupport::MessageRecorder;
+using testsupport::waitFor;
 
 std::string text(const QLineEdit *edit)
 {
     return Cp1252::fromQString(edit->text());
 }
-
-// Records the texts of the message boxes shown while it lives and closes each one.
-class MessageRecorder final
-{
-public:
-    MessageRecorder() { arm(); }
-    ~MessageRecorder() { m_alive.reset(); }
-    std::vector<std::string> texts;
-
-private:
-    void arm()
-    {
-        std::weak_ptr<int> alive = m_alive;
-        QTimer::singleShot(5, qApp, [this, alive] {
-            if (alive.expired())
-                return;
-            if (auto *box = qobject_cast<widgets::TFSB_BOX *>(QApplication::activeModalWidget())) {
-                texts.push_back(Cp1252::fromQString(box->messageLabel->text()));
-                box->done(widgets::mrOk);
-            }
-            arm();
-        });
-    }
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-};
 
 // A dialog with the accounts "Info" and "Büro" and the given destination entries.
 class SendDlgDestinationsTest : public ::testing::Test

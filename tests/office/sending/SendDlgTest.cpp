@@ -19,6 +19,7 @@
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
 #include "support/EnvScope.h"
+#include "support/MessageRecorder.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 
@@ -47,40 +48,8 @@ const std::string kRights
       "kein Account angelegt, oder f\xFCr Sie wurde kein Accounts aktiviert.";
 const std::string kInvalid = "Mindestent ein Feld enth\xE4lt <b>keine g\xFCltige</b> Emailadresse.";
 
-template<typename F>
-bool waitFor(F condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
-// Records the texts of the message boxes shown while it lives and closes each one.
-class MessageRecorder final
-{
-public:
-    MessageRecorder() { arm(); }
-    ~MessageRecorder() { m_alive.reset(); }
-    std::vector<std::string> texts;
-
-private:
-    void arm()
-    {
-        std::weak_ptr<int> alive = m_alive;
-        QTimer::singleShot(5, qApp, [this, alive] {
-            if (alive.expired())
-                return;
-            if (auto *box = qobject_cast<widgets::TFSB_BOX *>(QApplication::activeModalWidget())) {
-                texts.push_back(Cp1252::fromQString(box->messageLabel->text()));
-                box->done(widgets::mrOk);
-            }
-            arm();
-        });
-    }
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-};
+using testsupport::MessageRecorder;
+using testsupport::waitFor;
 
 class SendDlgTest : public ::testing::Test
 {
