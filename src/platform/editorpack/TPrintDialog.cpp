@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/PrinterSource.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 
 #include <QCheckBox>
@@ -16,18 +17,6 @@
 #include <QVBoxLayout>
 
 namespace platform {
-
-namespace {
-
-QLabel *buddyLabel(int message, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(RvaQText(message), parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(RvaQText(message).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    return label;
-}
-
-} // namespace
 
 TfrmPrint::TfrmPrint(QWidget *parent)
     : QDialog(parent)
@@ -64,11 +53,7 @@ TfrmPrint::TfrmPrint(QWidget *parent)
     cbCollate = new QCheckBox(RvaQText(rvam::PrintCollate), this);
     cbCollate->setObjectName(QStringLiteral("cbCollate"));
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(buddyLabel(rvam::Printer, cmbPrinter, this), 0, 0);

@@ -1,5 +1,6 @@
 #include "platform/editorpack/TfrmInsTable.h"
 
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 
 #include <QCheckBox>
@@ -70,11 +71,7 @@ TfrmInsTable::TfrmInsTable(QWidget *parent)
     widthGrid->addWidget(m_pixels, 2, 0);
     widthGrid->addWidget(m_pixelValue, 2, 1);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(size);

@@ -1,6 +1,7 @@
 #include "platform/editorpack/TfrmInteger.h"
 
 #include "platform/Cp1252.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 
 #include <QDialogButtonBox>
@@ -25,12 +26,8 @@ TfrmInteger::TfrmInteger(QWidget *parent)
     m_label->setBuddy(m_value);
     auto *form = new QFormLayout(this);
     form->addRow(m_label, m_value);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
+    auto *buttons = okCancel(this);
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->setSizeConstraint(QLayout::SetFixedSize);
 }
 

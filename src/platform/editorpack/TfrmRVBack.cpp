@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TColorCombo.h"
 #include "platform/editorpack/TOpenDialog.h"
@@ -76,11 +77,7 @@ TfrmRVBack::TfrmRVBack(QWidget *parent)
     pictureLayout->addLayout(pictureRow);
     pictureLayout->addLayout(placementForm);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
     connect(m_load, &QPushButton::clicked, this, &TfrmRVBack::choosePicture);
     connect(m_clear, &QPushButton::clicked, this, &TfrmRVBack::ClearPicture);
 

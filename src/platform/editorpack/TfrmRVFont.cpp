@@ -1,6 +1,7 @@
 #include "platform/editorpack/TfrmRVFont.h"
 
 #include "platform/Cp1252.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TColorCombo.h"
 #include "platform/editorpack/TRvSpinEdit.h"
@@ -69,14 +70,6 @@ QRadioButton *radio(int message, const char *name, QWidget *parent)
     auto *button = new QRadioButton(RvaQText(message), parent);
     button->setObjectName(QLatin1String(name));
     return button;
-}
-
-QLabel *buddyLabel(int message, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(RvaQText(message), parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(RvaQText(message).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    return label;
 }
 
 void setCheck(QCheckBox *box, bool valid, bool value)
@@ -185,11 +178,7 @@ TfrmRVFont::TfrmRVFont(QWidget *parent)
     auto *sampleLayout = new QVBoxLayout(sampleBox);
     sampleLayout->addWidget(lblSample);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(fontBox);

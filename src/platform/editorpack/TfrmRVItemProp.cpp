@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TColorCombo.h"
 #include "platform/editorpack/TOpenDialog.h"
@@ -127,11 +128,7 @@ TfrmRVItemProp::TfrmRVItemProp(QWidget *parent)
     pages->addTab(linePage, RvaQText(rvam::ItemLine));
     pages->addTab(tablePage, RvaQText(rvam::ItemTable));
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages);

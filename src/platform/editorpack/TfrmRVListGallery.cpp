@@ -1,6 +1,7 @@
 #include "platform/editorpack/TfrmRVListGallery.h"
 
 #include "platform/Cp1252.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichLists.h"
@@ -182,11 +183,7 @@ TfrmRVListGallery::TfrmRVListGallery(QWidget *parent)
     pcGallery->addTab(lstBullets, RvaQText(rvam::ListBullets));
     pcGallery->addTab(numberingPage, RvaQText(rvam::ListNumbering));
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
     for (QListWidget *page : {lstBullets, lstNumbering})
         connect(page, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     connect(cbStart, &QCheckBox::toggled, this, &TfrmRVListGallery::updateStart);

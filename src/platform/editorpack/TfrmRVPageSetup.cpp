@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/PrinterSource.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RichEditor.h"
@@ -147,11 +148,7 @@ TfrmRVPageSetup::TfrmRVPageSetup(QWidget *parent)
     tabs->addTab(paperPage, RvaQText(rvam::Paper));
     tabs->addTab(hfPage, RvaQText(rvam::HeaderFooterPage));
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);

@@ -1,6 +1,7 @@
 #include "platform/editorpack/TfrmRVPara.h"
 
 #include "platform/Cp1252.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TRvSpinEdit.h"
 
@@ -38,14 +39,6 @@ TRvSpinEdit *spin(const char *name, QWidget *parent, int decimals = 0)
     edit->setObjectName(QLatin1String(name));
     edit->setRange(0, 1000);
     return edit;
-}
-
-QLabel *buddyLabel(int message, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(RvaQText(message), parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(RvaQText(message).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    return label;
 }
 
 QCheckBox *check(int message, const char *name, QWidget *parent)
@@ -263,11 +256,7 @@ TfrmRVPara::TfrmRVPara(QWidget *parent)
         cmbTabLeader->setCurrentText(leaderText(at->Leader));
     });
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
 
     auto *main = new QVBoxLayout(this);
     main->addWidget(pcPara);

@@ -1,6 +1,7 @@
 #include "platform/editorpack/TfrmRVPasteSpecial.h"
 
 #include "platform/Cp1252.h"
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 
 #include <QDialogButtonBox>
@@ -22,11 +23,7 @@ TfrmRVPasteSpecial::TfrmRVPasteSpecial(QWidget *parent)
     label->setBuddy(lstFormats);
     lstFormats->setAccessibleName(
         RvaQText(rvam::PasteSpecialLabel).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
     connect(lstFormats, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);

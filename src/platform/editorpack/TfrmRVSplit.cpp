@@ -1,5 +1,6 @@
 #include "platform/editorpack/TfrmRVSplit.h"
 
+#include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 
 #include <QCheckBox>
@@ -59,11 +60,7 @@ TfrmRVSplit::TfrmRVSplit(QWidget *parent)
     layout->addWidget(cbMerge, 6, 1, 1, 2);
     layout->setColumnMinimumWidth(0, indent);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(RvaQText(rvam::Ok));
-    buttons->button(QDialogButtonBox::Cancel)->setText(RvaQText(rvam::Cancel));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancel(this);
     layout->addWidget(buttons, 7, 0, 1, 3);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
