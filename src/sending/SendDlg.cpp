@@ -96,22 +96,6 @@ QIcon checkIcon()
     return QIcon(pixmap);
 }
 
-void setTextColor(QWidget *widget, const QColor &wanted)
-{
-    // The dark designed colours would vanish on a dark field: there they turn light.
-    QColor color = wanted;
-    if (widget->palette().color(QPalette::Base).lightness() < 128 && color.lightness() < 128)
-        color = QColor::fromHsl(color.hslHue(), color.hslSaturation(), 255 - color.lightness());
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    // The cue text follows in a paler shade, so it stays readable on either field.
-    QColor cue = color;
-    cue.setAlpha(150);
-    palette.setColor(QPalette::PlaceholderText, cue);
-    widget->setPalette(palette);
-}
-
 void setBold(QWidget *widget, bool bold)
 {
     QFont font = widget->font();
@@ -120,6 +104,23 @@ void setBold(QWidget *widget, bool bold)
 }
 
 } // namespace
+
+void SetLookTextColor(QWidget *widget, const QColor &wanted)
+{
+    // The dark designed colours would vanish on a dark field: there they turn light.
+    QColor color = wanted;
+    if (widget->palette().color(QPalette::Base).lightness() < 128 && color.lightness() < 128)
+        color = QColor::fromHsl(color.hslHue(), color.hslSaturation(), 255 - color.lightness());
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    // The cue text follows in a paler shade, so it stays readable on either field.
+    QColor cue = color;
+    cue.setAlpha(150);
+    palette.setColor(QPalette::PlaceholderText, cue);
+    widget->setPalette(palette);
+}
 
 std::string &CurrentSubject()
 {
@@ -173,9 +174,9 @@ TSendDlg::TSendDlg(QWidget *owner)
                        static_cast<QWidget *>(DCAC),
                        static_cast<QWidget *>(edsubject)})
         setBold(w, true);
-    setTextColor(DCBCC, QColor(0x00, 0x80, 0x80));
-    setTextColor(DCCC, QColor(0x00, 0x00, 0x80));
-    setTextColor(DCAC, Qt::black);
+    SetLookTextColor(DCBCC, QColor(0x00, 0x80, 0x80));
+    SetLookTextColor(DCCC, QColor(0x00, 0x00, 0x80));
+    SetLookTextColor(DCAC, Qt::black);
 
     // Step 3: menus and suggestion lists.
     SubjectPopupMenu = new widgets::TTextoxPopupMenu(this);
@@ -513,7 +514,7 @@ void TSendDlg::firstShow()
         for (QWidget *w : {static_cast<QWidget *>(DCCC),
                            static_cast<QWidget *>(DCBCC),
                            static_cast<QWidget *>(DCAC)})
-            setTextColor(w, QColor(0x80, 0x80, 0x80));
+            SetLookTextColor(w, QColor(0x80, 0x80, 0x80));
         FBCCHIDESHOW->setGlyph(QImage());
     }
     core::ForceForegroundWindow(this);

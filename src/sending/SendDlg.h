@@ -59,6 +59,10 @@ private:
 // The subject last set in a send dialog of this process.
 std::string &CurrentSubject();
 
+// Sets a control's text colour as a look designs it; a dark colour on a dark field turns light,
+// and the cue text follows in a paler shade, so both stay readable under a dark palette.
+void SetLookTextColor(QWidget *widget, const QColor &wanted);
+
 // The dialog in which the user confirms or changes where a mail or fax goes: destination,
 // Cc, Bcc, account, mail format, subject, short body, attachments, read receipt and priority.
 // It writes nothing itself; the caller fills it, shows it and reads the result.

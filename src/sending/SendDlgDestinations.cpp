@@ -233,15 +233,6 @@ void setBackground(QWidget *widget, const QColor &color)
     widget->setAutoFillBackground(true);
 }
 
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
 void setReadOnly(QWidget *widget, bool readOnly)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
@@ -489,7 +480,7 @@ void TSendDlg::DestinationChanged()
     const QColor text = mail ? QColor(Qt::black) : kGreyText;
     fpnoattachemts1->setText(q("Anh\xE4nge einf\xFCgen"));
     setBackground(fpnoattachemts1, mail ? QColor(Qt::white) : kFaxBack);
-    setForeground(fpnoattachemts1, mail ? QColor(Qt::blue) : kGreyText);
+    SetLookTextColor(fpnoattachemts1, mail ? QColor(Qt::blue) : kGreyText);
     QFont font = fpnoattachemts1->font();
     font.setUnderline(mail);
     fpnoattachemts1->setFont(font);
@@ -500,7 +491,7 @@ void TSendDlg::DestinationChanged()
                        static_cast<QWidget *>(scpdf)})
         setBackground(w, back);
     for (QWidget *w : {Label4, Label3, Lbf})
-        setForeground(w, label);
+        SetLookTextColor(w, label);
     for (QWidget *w : {static_cast<QWidget *>(subbody),
                        static_cast<QWidget *>(fsbrfan),
                        static_cast<QWidget *>(FlatButtonAttach),
@@ -508,7 +499,7 @@ void TSendDlg::DestinationChanged()
                        static_cast<QWidget *>(schtml),
                        static_cast<QWidget *>(scpdf),
                        static_cast<QWidget *>(edsubject)})
-        setForeground(w, text);
+        SetLookTextColor(w, text);
     const bool copies = mail && !MapiMode;
     for (QWidget *w : {static_cast<QWidget *>(DCBCC),
                        static_cast<QWidget *>(DCCC),

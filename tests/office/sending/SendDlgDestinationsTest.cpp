@@ -262,6 +262,35 @@ TEST_F(SendDlgDestinationsTest, PreparedSendsAreNumberedWithTheirCaption)
 
 // ---- mail and fax look ----------------------------------------------------------------
 
+TEST_F(SendDlgDestinationsTest, UnderADarkPaletteTheFieldsTextsTurnLightAndThePanelsStay)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, Qt::white);
+    QApplication::setPalette(dark);
+    {
+        auto dlg = make({});
+        show(*dlg);
+        for (const char *destination : {"max@x", "0221 4711"}) {
+            dlg->FlatEdit_faxnumber_->setText(QString::fromLatin1(destination));
+            QApplication::processEvents();
+            SCOPED_TRACE(destination);
+            // The subject on its dark field: the mail look's black would vanish, the fax look's
+            // grey stays.
+            EXPECT_GE(dlg->edsubject->palette().color(QPalette::Text).lightness(), 128);
+            EXPECT_GE(dlg->edsubject->palette().color(QPalette::PlaceholderText).lightness(), 128);
+        }
+        // The labels stand on the look's own light panel and keep the designed blue.
+        dlg->FlatEdit_faxnumber_->setText(QStringLiteral("max@x"));
+        QApplication::processEvents();
+        EXPECT_EQ(dlg->Label4->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    }
+    QApplication::setPalette(before);
+}
+
 TEST_F(SendDlgDestinationsTest, TheLookFollowsTheDestination)
 {
     auto dlg = make({});
