@@ -1,5 +1,5 @@
 #include "platform/editorpack/RvCaseChanger.h"
-#include "platform/editorpack/TfrmRVPasteSpecial.h"
+#include "platform/editorpack/TfrmRVPasteFormats.h"
 
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"

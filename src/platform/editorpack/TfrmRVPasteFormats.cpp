@@ -1,4 +1,4 @@
-#include "platform/editorpack/TfrmRVPasteSpecial.h"
+#include "platform/editorpack/TfrmRVPasteFormats.h"
 
 #include "platform/Cp1252.h"
 #include "platform/editorpack/FormParts.h"
