@@ -10,6 +10,10 @@
 #include "platform/MemTable.h"
 #include "platform/SqliteConnection.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -52,6 +57,22 @@ private:
 
 // Programs that paint draw off screen unless a platform is asked for by hand, so a run
 // needs no display and no window manager's work lands in the timings.
+// A PNG of random pixels `side` wide and high: noise does not compress, so the file is as
+// large as its pixels. The same seed gives the same bytes in every run.
+inline QByteArray noisePng(int side)
+{
+    QImage noise(side, side, QImage::Format_RGB32);
+    std::mt19937 rng(5);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, rng() | 0xFF000000u);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    return png;
+}
+
 inline void paintOffscreenUnlessAsked()
 {
     if (!std::getenv("QT_QPA_PLATFORM"))

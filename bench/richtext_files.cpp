@@ -61,15 +61,7 @@ std::string table(int t)
 const std::string &fixture()
 {
     static const std::string rtf = [] {
-        QImage noise(845, 845, QImage::Format_RGB32);
-        std::mt19937 rng(5);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, rng() | 0xFF000000u);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        noise.save(&buffer, "PNG");
+        const QByteArray png = benchsupport::noisePng(845);
         std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 "
                           "Tahoma;}}{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue160;}"
                           "\r\n";

@@ -70,16 +70,7 @@ const Fixture &fixture()
 {
     static const Fixture f = [] {
         Fixture out;
-        // Noise does not compress, so the PNG is as large as its pixels.
-        QImage noise(820, 820, QImage::Format_RGB32);
-        std::mt19937 rng(5);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, rng() | 0xFF000000u);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        noise.save(&buffer, "PNG");
+        const QByteArray png = benchsupport::noisePng(820);
         out.hex = png.toHex().toStdString();
         const std::string picture
             = "{\\pict\\pngblip\\picwgoal4000\\pichgoal4000\r\n" + out.hex + "}}";

@@ -146,37 +146,14 @@ int intWidth(VT kind)
     }
 }
 
-// Reads one component from a byte range, checking every length against what is left.
-class Parser final
+// The byte position both readers share: every read checks what is left.
+class ByteCursor
 {
-public:
-    explicit Parser(std::string_view data)
+protected:
+    explicit ByteCursor(std::string_view data)
         : m_data(data)
     {}
 
-    Component component(int depth)
-    {
-        enterDepth(depth);
-        Component c;
-        if ((peek() & 0xF0) == 0xF0) {
-            c.filerFlags = static_cast<std::uint8_t>(byte() & 0x0F);
-            if (c.filerFlags & kChildPosFlag) {
-                const ComponentValue pos = value(depth + 1);
-                if (!pos.isInteger())
-                    throw ComponentStreamError("child position is no integer");
-                c.childPosition = pos.integerValue();
-            }
-        }
-        c.className = shortString();
-        c.name = shortString();
-        properties(c.properties, depth);
-        while (peek() != 0)
-            c.children.push_back(component(depth + 1));
-        byte();
-        return c;
-    }
-
-private:
     void enterDepth(int depth) const
     {
         if (depth > ComponentStream::kMaxDepth)
@@ -206,6 +183,41 @@ private:
         return s;
     }
 
+    std::string_view m_data;
+    std::size_t m_pos = 0;
+};
+
+// Reads one component from a byte range, checking every length against what is left.
+class Parser final : private ByteCursor
+{
+public:
+    explicit Parser(std::string_view data)
+        : ByteCursor(data)
+    {}
+
+    Component component(int depth)
+    {
+        enterDepth(depth);
+        Component c;
+        if ((peek() & 0xF0) == 0xF0) {
+            c.filerFlags = static_cast<std::uint8_t>(byte() & 0x0F);
+            if (c.filerFlags & kChildPosFlag) {
+                const ComponentValue pos = value(depth + 1);
+                if (!pos.isInteger())
+                    throw ComponentStreamError("child position is no integer");
+                c.childPosition = pos.integerValue();
+            }
+        }
+        c.className = shortString();
+        c.name = shortString();
+        properties(c.properties, depth);
+        while (peek() != 0)
+            c.children.push_back(component(depth + 1));
+        byte();
+        return c;
+    }
+
+private:
     std::string shortString()
     {
         const std::uint8_t len = byte();
@@ -301,17 +313,14 @@ private:
         }
         throw ComponentStreamError("unknown value type in component stream");
     }
-
-    std::string_view m_data;
-    std::size_t m_pos = 0;
 };
 
 // Checks one component as Parser reads it, keeping nothing but what it hands to the sink.
-class Scanner final
+class Scanner final : private ByteCursor
 {
 public:
     Scanner(std::string_view data, ComponentScanSink &sink)
-        : m_data(data)
+        : ByteCursor(data)
         , m_sink(sink)
     {}
 
@@ -339,35 +348,6 @@ private:
     static bool isIntegerKind(VT kind)
     {
         return kind == VT::Int8 || kind == VT::Int16 || kind == VT::Int32 || kind == VT::Int64;
-    }
-
-    void enterDepth(int depth) const
-    {
-        if (depth > ComponentStream::kMaxDepth)
-            throw ComponentStreamError("component stream nested too deeply");
-    }
-
-    std::uint8_t peek() const
-    {
-        if (m_pos >= m_data.size())
-            throw ComponentStreamError("component stream ends early");
-        return static_cast<std::uint8_t>(m_data[m_pos]);
-    }
-
-    std::uint8_t byte()
-    {
-        const std::uint8_t b = peek();
-        ++m_pos;
-        return b;
-    }
-
-    std::string_view take(std::uint64_t count)
-    {
-        if (count > m_data.size() - m_pos)
-            throw ComponentStreamError("component stream ends early");
-        const std::string_view s = m_data.substr(m_pos, static_cast<std::size_t>(count));
-        m_pos += static_cast<std::size_t>(count);
-        return s;
     }
 
     std::string_view shortString() { return take(byte()); }
@@ -464,9 +444,7 @@ private:
         throw ComponentStreamError("unknown value type in component stream");
     }
 
-    std::string_view m_data;
     ComponentScanSink &m_sink;
-    std::size_t m_pos = 0;
 };
 
 class Writer final
