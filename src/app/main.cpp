@@ -17,12 +17,14 @@
 #include "records/AdressExInfo.h"
 #include "sending/BatchPrinting.h"
 #include "sending/ManySalutations.h"
+#include "sending/PdfProtectionQuestion.h"
 #include "shipping/AutoAnswerUi.h"
 #include "shipping/BatchPrint.h"
 #include "shipping/CommandLine.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/ExtensionClasses.h"
 #include "shipping/MainForm.h"
+#include "shipping/PdfProtection.h"
 #include "shipping/PrintProcess.h"
 #include "shipping/PrinterList.h"
 #include "shipping/UnattendedRun.h"
@@ -107,6 +109,13 @@ int main(int argc, char **argv)
     {
         ~UnregisterBatchPrinting() { office::registerBatchPrinting(nullptr); }
     } unregisterBatchPrinting;
+    // The send dialog asks the PDF protection question of the spool jobs here.
+    shipping::ShippingPdfProtection pdfProtection;
+    office::registerPdfProtectionQuestion(&pdfProtection);
+    struct UnregisterPdfProtection
+    {
+        ~UnregisterPdfProtection() { office::registerPdfProtectionQuestion(nullptr); }
+    } unregisterPdfProtection;
 
     // The send dialog's address popup and salutation lines come from the address grid.
     office::StartAddressGrid();

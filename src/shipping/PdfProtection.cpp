@@ -50,6 +50,11 @@ bool AskPDFProtection(bool force, const std::string &caption)
     return ok;
 }
 
+bool ShippingPdfProtection::AskPDFProtection(bool force, const std::string &caption)
+{
+    return shipping::AskPDFProtection(force, caption);
+}
+
 std::string TakePDFProtection()
 {
     const std::lock_guard lock(keptMutex());

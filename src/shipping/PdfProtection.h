@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sending/PdfProtectionQuestion.h"
+
 #include <QDialog>
 
 #include <string>
@@ -33,6 +35,14 @@ inline constexpr const char *PDFProtectionKey = "PDFProtection";
 // the result is true. Otherwise the form's text is kept after OK; the result is whether it was
 // OK.
 bool AskPDFProtection(bool force, const std::string &caption);
+// The question as the office layer asks it (the send dialog's "PDF Schutz ändern"): forwards
+// to AskPDFProtection. The app registers one at start.
+class ShippingPdfProtection final : public office::PdfProtectionQuestion
+{
+public:
+    bool AskPDFProtection(bool force, const std::string &caption) override;
+};
+
 // The kept protection text, which is cleared by taking it.
 std::string TakePDFProtection();
 // The user-mode key "PDFProtection" of the program folder (default empty, not written back).
