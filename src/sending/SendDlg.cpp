@@ -203,9 +203,7 @@ TSendDlg::TSendDlg(QWidget *owner)
 
     // Step 5: the default texts and the body state.
     DefinitionCount = 0;
-    PdfBodyText = "Sehr geehrte Damen und Herren,\r\n\r\nDie angeforderten Dokumente finden "
-                  "Sie im Anhang.\r\n\r\nMit freundlichen Gr\xFCssen\r\nGesch\xE4"
-                  "ftsf\xFChrer";
+    PdfBodyText = BuiltInPdfBodyText();
     SuppressBodyChange = true;
     BodyChanged = false;
 
@@ -237,12 +235,14 @@ TSendDlg::TSendDlg(QWidget *owner)
     }
 
     setupDestinations();
+    setupTexts();
     installKeyPreview(this);
     widgets::FixModalWndParent(this);
 }
 
 TSendDlg::~TSendDlg()
 {
+    releaseTexts();
     // The painters restore their edits' colours while the edits still exist.
     if (FlatEdit_faxnumber_)
         FlatEdit_faxnumber_->setPainter(nullptr);
@@ -554,6 +554,8 @@ void TSendDlg::reject()
 bool TSendDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (attachmentEvent(watched, event))
+        return true;
+    if (textEvent(watched, event))
         return true;
     if (event->type() == QEvent::Resize) {
         if (watched == Ptop)

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QListWidget>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,15 @@ class QKeyEvent;
 class QMimeData;
 class QWheelEvent;
 
+namespace platform {
+class Stream;
+namespace spell {
+class SpellChecker;
+}
+} // namespace platform
+
 namespace widgets {
+class TI_MessageWindow;
 class TFlatButton;
 class TRichEditWithLinks;
 class TSizeGrip;
@@ -55,6 +64,9 @@ protected:
 private:
     int m_wheelRest = 0;
 };
+
+// The default body of a PDF mail as the program brings it.
+const std::string &BuiltInPdfBodyText();
 
 // The subject last set in a send dialog of this process.
 std::string &CurrentSubject();
@@ -243,6 +255,43 @@ public:
     // True while one of the three suggestion lists shows its popup.
     bool SuggestPopupShown() const;
 
+    // ---- body and subject texts ----
+    // The job document's upper and lower texts as RTF; the caller fills them for a job.
+    bool HasUpperText = false;
+    bool HasLowerText = false;
+    std::string UpperTextRtf;
+    std::string LowerTextRtf;
+    // The salutation names of the address, popped up by "Briefanrede".
+    widgets::ToxPopupMenu *SalutationMenu = nullptr;
+    // The program's live spelling component found at creation, or none.
+    platform::spell::SpellChecker *LiveSpell = nullptr;
+    // The hint last shown on "Weiter".
+    QPointer<widgets::TI_MessageWindow> WeiterHint;
+
+    void BodyEnter();
+    void BodyExit();
+    void BodyLinkClicked(const std::string &link);
+    // Removes the text menu's items after the designed ones and builds them for the state.
+    void BuildTextMenu();
+    // The click of the items the text menu builds at popup.
+    void BodyMenuCommand(widgets::TMenuItem *item);
+    void fsbrfanClick();
+    void FillSalutationMenu();
+    void InsertSalutationName(widgets::TMenuItem *item);
+    // The upper text, or the upper and the lower text, replace the body's selection.
+    void InsertDocumentTexts(bool withLower);
+    // The plain text of an RTF stream, page marks removed; empty on any failure.
+    void ConvertRtfToPlain(platform::Stream &stream, std::string &text);
+    // A balloon with a title and an icon (1 information) pointing at the control.
+    void ShowBalloonHint(QWidget *control,
+                         int icon,
+                         const std::string &title,
+                         const std::string &text,
+                         std::int32_t backColor,
+                         std::int32_t textColor);
+    // The process's live spelling component when the program runs as a program; none else.
+    static platform::spell::SpellChecker *FindLiveSpell();
+
 public slots:
     void done(int result) override;
     void reject() override;
@@ -269,6 +318,17 @@ private:
     void updateAttachmentMenu();
     void updateAttachmentHint();
     void addAttachments(const std::vector<std::string> &files);
+    void setupTexts();
+    void releaseTexts();
+    bool textEvent(QObject *watched, QEvent *event);
+    void pasteIntoBody(const std::string &text);
+    void applyHistoryText(int index);
+    void rememberBody();
+    void takeBodyAsPdfDefault();
+    // Text `index` of the history, or a new text for -1, in the large editing window.
+    void editSmallBody(int index);
+    void editSubjectTemplate();
+    void checkBodySpelling();
 
     int m_storedListHeight = 0;
     int m_storedLeftWidth = 250;

@@ -1,5 +1,6 @@
 #include "sending/SendDlg.h"
 
+#include "core/FileLinksCommands.h"
 #include "platform/Cp1252.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
@@ -242,10 +243,10 @@ void TSendDlg::createComponents()
     // The text menu's designed commands; the history and text commands join at popup.
     PopupMenu_sendbodyHis = new widgets::ToxPopupMenu(this);
     widgets::ApplyStandardMenuLook(*PopupMenu_sendbodyHis, "Text bearbeiten / History");
-    widgets::TMenuItem *cut
-        = addItem(PopupMenu_sendbodyHis, "Ausschneiden", [this](auto *) { subbody->cut(); });
-    widgets::TMenuItem *copy
-        = addItem(PopupMenu_sendbodyHis, "Kopieren", [this](auto *) { subbody->copy(); });
+    addItem(PopupMenu_sendbodyHis, "Ausschneiden", [this](auto *) { subbody->cut(); });
+    // A text with file links copies the files, any other text itself.
+    addItem(
+        PopupMenu_sendbodyHis, "Kopieren", [this](auto *) { core::CopyFromPopupControl(subbody); });
     addItem(PopupMenu_sendbodyHis, "Einf\xFCgen", [this](auto *) { subbody->paste(); });
     // Shown, with their commands, only for a job whose document has such texts.
     UpperTextItem
@@ -262,11 +263,7 @@ void TSendDlg::createComponents()
         subbody->selectAll();
         subbody->setFocus();
     });
-    PopupMenu_sendbodyHis->OnPopup = [this, cut, copy](widgets::ToxPopupMenu *) {
-        const bool selection = subbody->textCursor().hasSelection();
-        cut->setEnabled(selection);
-        copy->setEnabled(selection);
-    };
+    PopupMenu_sendbodyHis->OnPopup = [this](widgets::ToxPopupMenu *) { BuildTextMenu(); };
 
     Pbottom = new QFrame(FlatPanelR_);
     Pbottom->setObjectName(QStringLiteral("Pbottom"));

@@ -72,6 +72,13 @@ void TI_MessageWindow::SetShape(int shape)
     UpdateSize();
 }
 
+void TI_MessageWindow::SetColor(platform::TColor color)
+{
+    m_color = color;
+    UpdateSize();
+    update();
+}
+
 void TI_MessageWindow::SetText(const std::string &text)
 {
     if (text == m_text)

@@ -46,6 +46,8 @@ public:
     // Stops the hide timer without telling anyone (the owner is hiding the window itself).
     void CancelHideTimer() { StopTimer(false); }
     platform::TColor Color() const { return m_color; }
+    // The background of a bubble of kind 2 (the other kinds keep their own).
+    void SetColor(platform::TColor color);
     platform::Font &Font() { return m_font; }
 
     // The buttons a form puts on the bubble (made at the first call). The bubble lets the
