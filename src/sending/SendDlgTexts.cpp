@@ -5,6 +5,7 @@
 #include "core/FileLinksCommands.h"
 #include "core/TextUtils.h"
 #include "editor/FullMemoForm.h"
+#include "platform/CanvasColors.h"
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/Stream.h"
@@ -30,6 +31,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 // The send dialog's body and subject texts: the body edit's events, the text menu with the
@@ -166,6 +168,25 @@ bool stillAlive(platform::spell::SpellChecker *spell)
 {
     return spell && platform::spell::SpellChecker::exists()
            && &platform::spell::SpellChecker::instance() == spell;
+}
+
+// The relative luminance of a colour and the contrast of two, as accessibility guides count
+// them; 4.5 is their least contrast for normal text.
+constexpr double kReadableContrast = 4.5;
+
+double relativeLuminance(const QColor &color)
+{
+    const auto channel
+        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+           + 0.0722 * channel(color.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QImage informationGlyph()
@@ -602,7 +623,14 @@ void TSendDlg::ShowBalloonHint(QWidget *control,
     else
         hint->SetShowGlyph(false);
     hint->SetColor(backColor);
-    hint->Font().setColor(textColor);
+    // The designed navy text on the designed blue cannot be read: a text too close to its
+    // background turns light (or dark) in its own hue.
+    const QColor back = platform::toQColor(backColor);
+    QColor ink = platform::toQColor(textColor);
+    if (contrastRatio(ink, back) < kReadableContrast)
+        ink = QColor::fromHsl(
+            ink.hslHue(), ink.hslSaturation(), relativeLuminance(back) < 0.18 ? 235 : 40);
+    hint->Font().setColor(platform::fromQColor(ink));
     // The title in bold above the text, both shown as they stand.
     hint->SetText("/b/{" + title + "/}/b0/#/{" + text + "/}");
     hint->SetAlignment(0);

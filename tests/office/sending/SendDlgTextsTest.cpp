@@ -7,6 +7,7 @@
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "editor/FullMemoForm.h"
+#include "platform/CanvasColors.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/Stream.h"
@@ -668,7 +669,10 @@ TEST_P(SendDlgHint, ShowsOnHoverOnlyForAMailWithTheBuiltInPdfText)
         return;
     EXPECT_EQ(hint->Shape(), 2);
     EXPECT_EQ(hint->Color(), 0xFF0000);
-    EXPECT_EQ(hint->Font().Color(), 0x800000);
+    // The designed navy text turns light on the blue, in its own hue, so it can be read.
+    const QColor ink = platform::toQColor(hint->Font().Color());
+    EXPECT_EQ(ink.hslHue(), platform::toQColor(0x800000).hslHue());
+    EXPECT_GT(ink.lightness(), 200);
     EXPECT_FALSE(hint->Glyph().isNull());
     EXPECT_NE(hint->Text().find("Hinweis"), std::string::npos);
     EXPECT_NE(hint->Text().find("\xC4ndern Sie Bitte den Text nach Ihren W\xFCnschen."),
