@@ -253,6 +253,15 @@ TSendDlg::~TSendDlg()
     FaxPainter.reset();
     CcPainter.reset();
     BccPainter.reset();
+    // The children outlive this part of the dialog: their last events and signals (the list
+    // emptied, focus and hide events) must not reach the dialog's handlers any more.
+    removeEventFilter(this);
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
+    if (LBAttach0091)
+        disconnect(LBAttach0091->model(), nullptr, this, nullptr);
 }
 
 void TSendDlg::installKeyPreview(QWidget *root)
