@@ -114,6 +114,7 @@ protected:
     static std::vector<std::string> captions(const std::vector<TMenuItem *> &items)
     {
         std::vector<std::string> result;
+        result.reserve(items.size());
         for (const TMenuItem *item : items)
             result.push_back(item->Caption());
         return result;
