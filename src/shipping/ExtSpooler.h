@@ -228,8 +228,9 @@ public:
         bool ask, int index, int &copies, int &pdfMode, std::string *provider = nullptr);
     // With sendMode the destination of a mail or fax job: the send dialog for the document,
     // then the job fields of the destination, the account file, the attachments, the
-    // signature and the HTML texts (PRIO 5). The record stays inserted: the document printer
-    // writes the document into it and posts it in one transaction with its lines. A
+    // signature and the HTML texts (PRIO 5). The spool database must be open. The record
+    // stays inserted: the document printer writes the document into it and posts it in one
+    // transaction with its lines; a failure cancels the insert and reaches the caller. A
     // destination naming a send provider runs the provider in the dialog step and hands its
     // name back in `provider` without a record. DestinationCancelled when the user cancels.
     int ChooseDestination(bool ask,
