@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoCase{"lone CR and LF and LF CR",
                                std::string(TAdressExObject::kMarker) + "\na\rb\r\nc\n\rd\r\r"},
                       MemoCase{"empty lines kept", kMarkerLine + "\r\n\r\nx\r\n"},
+                      MemoCase{"two LF an empty line", kMarkerLine + "a\n\nb\n"},
                       MemoCase{"last line without break", kMarkerLine + "a\r\nb"},
                       MemoCase{"rest with empty lines", memoWithLines(20) + "\r\n\r\nz"},
                       MemoCase{"no marker", "Freier Text\r\nzweite Zeile\r\n"},
