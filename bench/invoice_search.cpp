@@ -306,7 +306,9 @@ int main(int argc, char **argv)
          3.0},
         {"date search / bare walk, 100,000", "BM_BareDateWalk", "BM_DateSearch", 2.0},
     });
-    return benchsupport::runWithRatio(
+    // The range query and the searches take turns, so that other work on the machine falls on
+    // both sides of every ratio.
+    return benchsupport::runInterleaved(
         argc,
         argv,
         [] {

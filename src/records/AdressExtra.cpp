@@ -6,11 +6,47 @@
 #include "platform/Stream.h"
 #include "records/Logging.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace records {
 
 namespace {
 
 std::uint8_t g_displayIndex = 21;
+
+// The lines of a text as views, broken where TextToLines breaks them: at CR, LF or CR LF; an
+// empty rest after the last break is no line.
+class LineReader final
+{
+public:
+    explicit LineReader(std::string_view text)
+        : m_text(text)
+    {}
+
+    std::optional<std::string_view> next()
+    {
+        if (m_start >= m_text.size())
+            return std::nullopt;
+        std::size_t end = m_start;
+        while (end < m_text.size() && m_text[end] != '\r' && m_text[end] != '\n')
+            ++end;
+        if (end == m_text.size()) {
+            const std::string_view line = m_text.substr(m_start);
+            m_start = m_text.size();
+            return line;
+        }
+        const std::string_view line = m_text.substr(m_start, end - m_start);
+        m_start = end + 1;
+        if (m_text[end] == '\r' && m_start < m_text.size() && m_text[m_start] == '\n')
+            ++m_start;
+        return line;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_start = 0;
+};
 
 } // namespace
 
@@ -65,6 +101,39 @@ void TAdressExObject::LoadFromMemo(std::string_view memo)
         m_values[i - 1] = lines[i];
     for (std::size_t i = 21; i < lines.size(); ++i)
         m_values[20] += lines[i] + "\r\n";
+}
+
+std::string TAdressExObject::ValueFromMemo(std::string_view memo, int index)
+{
+    if (index < 0 || index >= kValueCount)
+        return {};
+    LineReader lines(memo);
+    const std::optional<std::string_view> marker = lines.next();
+    if (!marker || *marker != kMarker)
+        return {};
+    constexpr int lastSingle = kValueCount - 1;
+    for (int skip = 0; skip < std::min(index, lastSingle); ++skip) {
+        if (!lines.next())
+            return {};
+    }
+    if (index < lastSingle) {
+        const std::optional<std::string_view> line = lines.next();
+        return line ? std::string(*line) : std::string();
+    }
+    std::string rest;
+    while (const std::optional<std::string_view> line = lines.next()) {
+        rest += *line;
+        rest += "\r\n";
+    }
+    return rest;
+}
+
+std::string TAdressExObject::UnpackMemo(std::string_view stored)
+{
+    platform::MemoryStream source{std::string(stored)};
+    platform::MemoryStream memo;
+    core::DecompressStream(source, memo);
+    return memo.bytes();
 }
 
 std::string TAdressExObject::GetValue(int index) const

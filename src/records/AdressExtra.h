@@ -33,6 +33,12 @@ public:
     // Line 0 the marker, lines 1..20 values 0..19, the rest value 20 (each line followed by
     // CR LF). Without the marker all values are empty.
     void LoadFromMemo(std::string_view memo);
+    // Value `index` of the memo as LoadFromMemo and GetValue give it, read in place: for
+    // readers that want one or two values of many addresses.
+    static std::string ValueFromMemo(std::string_view memo, int index);
+    // The memo of the "MEMO" bytes as LoadFromMemoField unpacks them: inflated when they
+    // inflate, else as stored.
+    static std::string UnpackMemo(std::string_view stored);
 
     // Value 0..20; empty for any other index.
     std::string GetValue(int index) const;

@@ -220,10 +220,10 @@ void TExtSpooler::WritePageLayout(int kind)
     }
 }
 
-int TExtSpooler::ChooseDestination(
-    bool ask, int index, int &copies, int &pdfMode, std::string *provider)
+void TExtSpooler::startDestination(int index)
 {
     const settings::TUserPrinterDef &workstation = settings::Settings().UserPrinterDef;
+    m_sendDestination.Clear();
     m_printerName = workstation.DefaultPrinter;
     m_binName = workstation.DBIN;
     m_duplex = workstation.DuplexType;
@@ -232,6 +232,14 @@ int TExtSpooler::ChooseDestination(
                             : std::string();
     m_destinationText.clear();
     m_mailType.clear();
+    m_isMail = false;
+}
+
+int TExtSpooler::ChooseDestination(
+    bool ask, int index, int &copies, int &pdfMode, std::string *provider)
+{
+    const settings::TUserPrinterDef &workstation = settings::Settings().UserPrinterDef;
+    startDestination(index);
 
     if (ask) {
         if (core::IsShortcutDown(0, core::ssShift) || workstation.UsePrinterDialog) {
@@ -270,7 +278,14 @@ int TExtSpooler::ChooseDestination(
             *provider = m_destinationText;
         return DestinationGoOn;
     }
+    writeDestinationFields(false);
+    return DestinationGoOn;
+}
 
+void TExtSpooler::writeDestinationFields(bool sendMode)
+{
+    const settings::TUserPrinterDef &workstation = settings::Settings().UserPrinterDef;
+    const bool fax = sendMode && !m_isMail;
     insertJobUnlessInserting();
     platform::SqliteTable &spool = m_database.Spool();
     spool.fieldByName("ReadReceiptTo").setAsBoolean(m_readReceipt);
@@ -279,36 +294,53 @@ int TExtSpooler::ChooseDestination(
     m_mailPriority = 0;
     spool.fieldByName("AFTERMSG").setAsBoolean(m_messageAfterJob);
     m_messageAfterJob = false;
-    spool.fieldByName("DESTINFO").setAsString("Printer");
+    spool.fieldByName("DESTINFO").setAsString(m_isMail ? "Email" : "Printer");
 
-    spool.fieldByName("PRINTERNAME").setAsString(m_printerName);
-    spool.fieldByName("PRINTERBIN1").setAsString(core::EncloseInQuotes(m_binName));
-    try {
-        spool.fieldByName("PRINTERBIN2").setAsString(workstation.defaultprinterBinName2);
-        spool.fieldByName("BinFirstPrinterPage2_Name")
-            .setAsString(core::EncloseInQuotes(workstation.BinFirstPrinterPage2_Name));
-        spool.fieldByName("BinSecondPrinterPage2_Name")
-            .setAsString(core::EncloseInQuotes(workstation.BinSecondPrinterPage2_Name));
-    } catch (const std::exception &e) {
-        qCWarning(lcShipping) << "Writing the second-page printer bins into the spool job failed:"
-                              << platform::exceptionText(e);
+    if (fax) {
+        // The fax printer takes the pages as they come: no trays, caption or duplex.
+        spool.fieldByName("PRINTERNAME").setAsString(workstation.FaxPrinter);
+        spool.fieldByName("PRINTERBIN1").setAsString("");
+    } else {
+        spool.fieldByName("PRINTERNAME").setAsString(m_printerName);
+        spool.fieldByName("PRINTERBIN1").setAsString(core::EncloseInQuotes(m_binName));
+        try {
+            spool.fieldByName("PRINTERBIN2").setAsString(workstation.defaultprinterBinName2);
+            spool.fieldByName("BinFirstPrinterPage2_Name")
+                .setAsString(core::EncloseInQuotes(workstation.BinFirstPrinterPage2_Name));
+            spool.fieldByName("BinSecondPrinterPage2_Name")
+                .setAsString(core::EncloseInQuotes(workstation.BinSecondPrinterPage2_Name));
+        } catch (const std::exception &e) {
+            qCWarning(lcShipping)
+                << "Writing the second-page printer bins into the spool job failed:"
+                << platform::exceptionText(e);
+        }
+        spool.fieldByName("Caption").setAsString(m_documentCaption);
+        spool.fieldByName("RTPID").setAsString(platform::IntToStr(m_duplex));
     }
-    spool.fieldByName("Caption").setAsString(m_documentCaption);
-    spool.fieldByName("RTPID").setAsString(platform::IntToStr(m_duplex));
 
     spool.fieldByName("MAILTYPE")
         .setAsString(m_mailType.empty() ? std::string("html") : m_mailType);
-    spool.fieldByName("Faxnumber").setAsString(core::ExtractMailAddress(m_destinationText));
-    spool.fieldByName("DESTADRESS").setAsBytes(EmptyDestinationAddress);
-    spool.fieldByName("DEST").setAsString("Print");
-    spool.fieldByName("ISMAIL").setAsBoolean(false);
+    std::string destination = core::ExtractMailAddress(m_destinationText);
+    if (!workstation.mailMAPI && m_destinationText.find('@') != std::string::npos) {
+        office::TEmailLineParser parser;
+        parser.FormatAddresses(m_destinationText, destination);
+    }
+    spool.fieldByName("Faxnumber").setAsString(destination);
+    if (sendMode) {
+        std::string lines;
+        office::GetAddressLines(m_sendDestination, lines);
+        spool.fieldByName("DESTADRESS").setAsBytes(lines);
+    } else {
+        spool.fieldByName("DESTADRESS").setAsBytes(EmptyDestinationAddress);
+    }
+    spool.fieldByName("DEST").setAsString(!sendMode ? "Print" : m_isMail ? "Mail" : "Fax");
+    spool.fieldByName("ISMAIL").setAsBoolean(m_isMail);
     if (workstation.mailMAPI) {
         spool.fieldByName("X4").setAsString(
             workstation.mailMAPI_Index + "\r\n" + platform::IntToStr(workstation.mailMAPI_Kind)
             + "\r\n" + workstation.mailMAPI_Profil + "\r\n" + workstation.mailMAPI_ProfilePassword);
     }
-    spool.fieldByName("PRIO").setAsInteger(PrioPrint);
-    return DestinationGoOn;
+    spool.fieldByName("PRIO").setAsInteger(sendMode ? PrioMail : PrioPrint);
 }
 
 void TExtSpooler::SpoolDataGrid(widgets::TI_CustomDBGrid &grid,

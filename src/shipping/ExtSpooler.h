@@ -3,9 +3,13 @@
 #include "core/WorkerThreadPool.h"
 #include "platform/Canvas.h"
 #include "platform/SqliteTable.h"
+#include "sending/AddressProviders.h"
+#include "sending/EmailParser.h"
+#include "sending/MailTextConnectPath.h"
 #include "shipping/OutputColumns.h"
 #include "shipping/SpoolDatabase.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -22,6 +26,10 @@ class Stream;
 
 namespace widgets {
 class TI_CustomDBGrid;
+}
+
+namespace office {
+class TSendDlg;
 }
 
 namespace shipping {
@@ -60,6 +68,79 @@ inline constexpr int PrioPrint = 2;
 inline constexpr int DestinationGoOn = 0;
 inline constexpr int DestinationCancelled = 1;
 inline constexpr int DestinationPdfOnly = 2;
+
+// PRIO of a mail or fax job.
+inline constexpr int PrioMail = 5;
+
+// The document of a mail or fax job, as the document printer hands it over.
+struct TSpoolDocument
+{
+    std::int32_t Id = 0;
+    std::int32_t Number = 0;
+    // The document type (1 invoice, 2 delivery note, ...); it names the mail texts.
+    int Type = 0;
+    // Kind 0 offers "pdf html", kind 1 "pdf txt html", any other neither of them.
+    int Kind = 0;
+    // The "ID" of the document's address in the address table.
+    std::string AddressId;
+    double Date = 0;
+    std::string CustomerNumber;
+    std::string Reference;
+    std::array<std::string, 10> InfoTexts;
+    double Amount = 0;
+    // The end text (lines CR LF); a leading "<EndTextLabel> - " is not part of it. Its lines
+    // with a text in square brackets are prepared sends.
+    std::string EndText;
+    std::string EndTextLabel;
+};
+
+// The formats a document kind offers for mail.
+std::string OfferedMailFormats(int documentKind);
+
+// One prepared send of an end text: a line "... [destination] caption, Anhänge, files...,
+// Betreff, subject, Text, body".
+struct TEndTextDestination
+{
+    std::string Destination;
+    std::string Caption;
+    std::vector<std::string> Files;
+    std::string Subject;
+    // Line breaks as CR LF.
+    std::string Text;
+};
+
+// The prepared sends of an end text (its first ten lines, after the label): a destination
+// with "@" or naming a send provider as it stands, any other as a canonical telephone number;
+// dates and texts that give no number are no destinations.
+std::vector<TEndTextDestination> EndTextDestinations(std::string_view endText,
+                                                     std::string_view label);
+
+// What the document printer hands to a mail or fax job and what it gets back.
+struct TMailJobRequest
+{
+    // Without a document no destinations are gathered and the mail texts carry no document.
+    TSpoolDocument *document = nullptr;
+    // The address table ("Adressen") the document's address is read from.
+    platform::DataSet *addresses = nullptr;
+    // A job repeated without asking: its destination (the attachments and the subject of the
+    // last dialog go with it). Out: the chosen destination.
+    std::string destination;
+    // In: the preferred format; out: "html", "pdf" or "txt".
+    std::string mailType;
+    // In: the body the dialog shows; out: the body the user gave (bodyChanged).
+    std::vector<std::string> bodyLines;
+    bool bodyChanged = false;
+    // In: the files to attach; out: the files the user chose.
+    std::vector<std::string> attachments;
+    // Out: the subject without line breaks; a mail destination.
+    std::string subject;
+    bool isMail = false;
+    // Further destinations of the mail and the text that goes with them.
+    std::vector<std::string> extraDestinations;
+    std::string extraDestinationText;
+    // Called with 0 when the user cancels the dialog.
+    std::function<void(int)> onCancel;
+};
 
 // The name of a print job of a list.
 inline constexpr const char *ListPrintName = "Listendruck";
@@ -145,6 +226,26 @@ public:
     // `provider` and writes nothing.
     int ChooseDestination(
         bool ask, int index, int &copies, int &pdfMode, std::string *provider = nullptr);
+    // With sendMode the destination of a mail or fax job: the send dialog for the document,
+    // then the job fields of the destination, the account file, the attachments, the
+    // signature and the HTML texts (PRIO 5). The spool database must be open. The record
+    // stays inserted: the document printer writes the document into it and posts it in one
+    // transaction with its lines; a failure cancels the insert and reaches the caller. A
+    // destination naming a send provider runs the provider in the dialog step and hands its
+    // name back in `provider` without a record. DestinationCancelled when the user cancels.
+    int ChooseDestination(bool ask,
+                          bool sendMode,
+                          int index,
+                          int &copies,
+                          int &pdfMode,
+                          TMailJobRequest &mail,
+                          std::string *provider = nullptr);
+    // The destination, format, subject, body and attachments of a mail or fax job: taken from
+    // the request of a repeated job, else asked for in the send dialog. False when cancelled.
+    bool PrepareMailDestination(const std::string &formats, TMailJobRequest &mail);
+    // The send dialog step of PrepareMailDestination; `destination` is the chosen one.
+    bool
+    AskMailDestination(const std::string &formats, TMailJobRequest &mail, std::string &destination);
     // The report layout ("RPT", deflated), the layout lines ("DATAGRIDDATA") and the job font
     // of a list job (kind 2); inserts the record when none is being inserted.
     void WritePageLayout(int kind);
@@ -160,6 +261,16 @@ public:
     void SetMessageAfterJob(bool on) { m_messageAfterJob = on; }
     void SetReadReceipt(bool on) { m_readReceipt = on; }
     void SetMailPriority(int priority) { m_mailPriority = priority; }
+    // The next send dialog lists the send providers that take the document first.
+    void SetListSendProviders(bool on) { m_listSendProviders = on; }
+    // Gives the account file of a mail job instead of the temporary one.
+    void SetMailAccountFileEvent(std::function<void(std::string &fileName)> event)
+    {
+        m_mailAccountFile = std::move(event);
+    }
+    const office::TSDObject &SendDestination() const { return m_sendDestination; }
+    const office::TMailTextConnectPath &MailTexts() const { return m_mailTexts; }
+    const office::TKX7Parameter &DestinationAddress() const { return m_address; }
 
     const platform::Font &JobFont() const { return m_jobFont; }
     const std::string &PrinterName() const { return m_printerName; }
@@ -176,12 +287,31 @@ private:
                    std::int64_t jobId);
     void insertJobUnlessInserting();
     std::optional<std::string> setupLogo(int ident);
+    void startDestination(int index);
+    void writeDestinationFields(bool sendMode);
+    int chooseMailDestination(int index, TMailJobRequest &mail, std::string *provider);
+    void prepareMailTexts(const TSpoolDocument *document);
+    void fillSendDialog(office::TSendDlg &dialog,
+                        const std::string &formats,
+                        TMailJobRequest &mail,
+                        bool &providersListed);
+    bool takeDialogResult(office::TSendDlg &dialog,
+                          TMailJobRequest &mail,
+                          bool providersListed,
+                          std::string &destination);
+    void writeMailFields(int index, const TMailJobRequest &mail);
+    void writeSignature(int index, const TMailJobRequest &mail, std::vector<std::string> &attach);
 
     platform::Font m_jobFont;
     core::TWorkerThreadPool m_pool{1, 5};
+    office::TMailTextConnectPath m_mailTexts;
+    office::TSDObject m_sendDestination;
     std::string m_modulePath;
     std::string m_destinationText;
     bool m_messageAfterJob = false;
+    // The attachments and the subject of the last send dialog, for a repeated job.
+    std::vector<std::string> m_attachments;
+    std::string m_subject;
     platform::SqliteTable m_setup;
     SpoolDatabase m_database{m_pool};
     std::string m_printerName;
@@ -192,6 +322,12 @@ private:
     std::string m_listCaption;
     bool m_readReceipt = false;
     int m_mailPriority = 0;
+    bool m_listSendProviders = false;
+    bool m_isMail = false;
+    // The index of the job being written: its account's signature and its automatic actions.
+    int m_jobIndex = 0;
+    std::function<void(std::string &fileName)> m_mailAccountFile;
+    office::TKX7Parameter m_address;
     TXPrinters *m_printers = nullptr;
 };
 

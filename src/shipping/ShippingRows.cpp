@@ -408,11 +408,12 @@ const ShippingRowBuilder::ContactValues &ShippingRowBuilder::contactValues()
         return none;
     }
     const StoredBytes &stored = *read;
+    // The two values straight from the bytes already read: no second read of the field, no
+    // copy of every line.
     return m_caches->contacts.get(stored.view(), [&] {
-        records::TAdressExObject extra;
-        extra.LoadFromMemoField(m_adr);
-        return ContactValues{extra.GetValue(m_options.telIndex),
-                             extra.GetValue(m_options.mailIndex)};
+        const std::string memo = records::TAdressExObject::UnpackMemo(stored.view());
+        return ContactValues{records::TAdressExObject::ValueFromMemo(memo, m_options.telIndex),
+                             records::TAdressExObject::ValueFromMemo(memo, m_options.mailIndex)};
     });
 }
 

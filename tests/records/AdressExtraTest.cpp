@@ -1,6 +1,10 @@
 #include "records/AdressExtra.h"
 #include "records/AdressExtraSetup.h"
 
+#include "core/BlobCompression.h"
+#include "platform/Stream.h"
+#include "support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -54,6 +58,60 @@ TEST(AdressExObject, NoExactMarkerNoValues)
     }
     o.SetValue(21, "ignored");
     EXPECT_EQ(o.GetValue(21), "");
+}
+
+// Reading one value in place gives what loading the whole memo gives, for every index.
+struct MemoCase
+{
+    std::string name;
+    std::string memo;
+};
+
+class ValueFromMemo : public ::testing::TestWithParam<MemoCase>
+{
+};
+
+TEST_P(ValueFromMemo, SameAsLoadingTheWholeMemo)
+{
+    TAdressExObject o;
+    o.LoadFromMemo(GetParam().memo);
+    for (int i = -1; i <= TAdressExObject::kValueCount + 1; ++i)
+        EXPECT_EQ(TAdressExObject::ValueFromMemo(GetParam().memo, i), o.GetValue(i)) << i;
+}
+
+const std::string kMarkerLine = std::string(TAdressExObject::kMarker) + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Memos,
+    ValueFromMemo,
+    ::testing::Values(MemoCase{"all values and more", memoWithLines(24)},
+                      MemoCase{"exactly twenty values", memoWithLines(20)},
+                      MemoCase{"twenty one values", memoWithLines(21)},
+                      MemoCase{"three values", memoWithLines(3)},
+                      MemoCase{"marker alone without break", std::string(TAdressExObject::kMarker)},
+                      MemoCase{"lone CR and LF and LF CR",
+                               std::string(TAdressExObject::kMarker) + "\na\rb\r\nc\n\rd\r\r"},
+                      MemoCase{"empty lines kept", kMarkerLine + "\r\n\r\nx\r\n"},
+                      MemoCase{"two LF an empty line", kMarkerLine + "a\n\nb\n"},
+                      MemoCase{"last line without break", kMarkerLine + "a\r\nb"},
+                      MemoCase{"rest with empty lines", memoWithLines(20) + "\r\n\r\nz"},
+                      MemoCase{"no marker", "Freier Text\r\nzweite Zeile\r\n"},
+                      MemoCase{"marker in other case",
+                               "@@@tadressexobject@@@##||//$75176\r\nx\r\n"},
+                      MemoCase{"marker behind a blank", " " + kMarkerLine + "x\r\n"},
+                      MemoCase{"empty", ""}),
+    testsupport::namedBy(&MemoCase::name));
+
+TEST(AdressExObject, UnpackMemoInflatesOrKeepsTheBytes)
+{
+    const std::string plain = memoWithLines(4);
+    EXPECT_EQ(TAdressExObject::UnpackMemo(plain), plain);
+    platform::MemoryStream source(plain);
+    platform::MemoryStream packed;
+    core::CompressStream(source, packed);
+    ASSERT_NE(packed.bytes(), plain);
+    EXPECT_EQ(TAdressExObject::UnpackMemo(packed.bytes()), plain);
+    EXPECT_EQ(TAdressExObject::UnpackMemo(""), "");
 }
 
 TEST(AdressExObject, DisplayIndex)

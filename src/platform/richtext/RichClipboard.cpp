@@ -213,11 +213,15 @@ CopySelection(const RichDocument &document, const QTextCursor &selection, unsign
 
 bool CanPaste(const QMimeData &data, ClipFormat format)
 {
+    // Qt offers a file list as text too (its addresses); that is no text the user copied,
+    // and it would win over the files.
+    const bool text = data.hasFormat(ClipMimeType(ClipFormat::UnicodeText))
+                      || data.hasFormat(QStringLiteral("text/plain;charset=utf-8"));
     switch (format) {
     case ClipFormat::UnicodeText:
-        return data.hasText();
+        return text;
     case ClipFormat::Text:
-        return data.hasFormat(ClipMimeType(ClipFormat::Text)) || data.hasText();
+        return data.hasFormat(ClipMimeType(ClipFormat::Text)) || text;
     case ClipFormat::Bitmap:
         return data.hasImage();
     case ClipFormat::Files:

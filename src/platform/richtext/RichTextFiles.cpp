@@ -90,25 +90,43 @@ void partText(const RichDocument &document, const DocumentPart &part, int lineWi
 }
 
 // Keeps the engine from laying the document out after every item: an open edit block
-// defers the layout to its end.
+// defers the layout to its end. A whole new content is laid out as the engine lays out a
+// document set at once: the first lines at once, the rest in steps from the event loop (and
+// wherever a position is asked for before), so a long document opens without waiting for
+// the layout of its last page. Without a page size the engine lays nothing out; giving the
+// page size back at the end starts that layout.
 class BulkEdit final
 {
 public:
-    explicit BulkEdit(RichDocument &document)
+    enum class Content : std::uint8_t { Part, Whole };
+
+    BulkEdit(RichDocument &document, Content content)
         : m_cursor(&document.textDocument())
+        , m_whole(content == Content::Whole)
+        , m_pageSize(document.textDocument().pageSize())
     {
+        if (m_whole)
+            document.textDocument().setPageSize(QSizeF(0, 0));
         m_cursor.beginEditBlock();
     }
-    ~BulkEdit() { m_cursor.endEditBlock(); }
+    ~BulkEdit()
+    {
+        m_cursor.endEditBlock();
+        if (m_whole)
+            m_cursor.document()->setPageSize(m_pageSize);
+    }
     BulkEdit(const BulkEdit &) = delete;
     BulkEdit &operator=(const BulkEdit &) = delete;
 
 private:
     QTextCursor m_cursor;
+    bool m_whole;
+    QSizeF m_pageSize;
 };
 
 bool importRtf(RichDocument &document,
                ItemWriter &writer,
+               BulkEdit::Content content,
                std::string_view rtf,
                const ImportOptions &options,
                std::string *error)
@@ -121,7 +139,7 @@ bool importRtf(RichDocument &document,
     const std::unique_ptr<QTextDocument> source = ReadRtfDocument(rtf);
     ImportOptions rtfOptions = options;
     rtfOptions.picturesInSource = true;
-    const BulkEdit bulk(document);
+    const BulkEdit bulk(document, content);
     ImportDocument(document, writer, *source, rtfOptions);
     return true;
 }
@@ -151,7 +169,7 @@ void LoadText(
     RichDocument &document, std::string_view bytes, TextEncoding encoding, int styleNo, int paraNo)
 {
     document.clear();
-    const BulkEdit bulk(document);
+    const BulkEdit bulk(document, BulkEdit::Content::Whole);
     ItemWriter writer(document, DocumentPart{});
     writeLines(document, writer, splitLines(decode(bytes, encoding)), styleNo, paraNo, false);
 }
@@ -163,7 +181,7 @@ void InsertText(RichDocument &document,
                 int styleNo,
                 int paraNo)
 {
-    const BulkEdit bulk(document);
+    const BulkEdit bulk(document, BulkEdit::Content::Part);
     ItemWriter writer(document, at);
     writeLines(document, writer, splitLines(decode(bytes, encoding)), styleNo, paraNo, true);
 }
@@ -192,7 +210,7 @@ bool LoadRtf(RichDocument &document,
     ItemWriter writer(document, DocumentPart{});
     ImportOptions load = options;
     load.continueParagraph = false;
-    return importRtf(document, writer, rtf, load, error);
+    return importRtf(document, writer, BulkEdit::Content::Whole, rtf, load, error);
 }
 
 bool InsertRtf(RichDocument &document,
@@ -204,7 +222,7 @@ bool InsertRtf(RichDocument &document,
     ItemWriter writer(document, at);
     ImportOptions insert = options;
     insert.continueParagraph = true;
-    return importRtf(document, writer, rtf, insert, error);
+    return importRtf(document, writer, BulkEdit::Content::Part, rtf, insert, error);
 }
 
 std::string SaveRtf(const RichDocument &document)

@@ -5,11 +5,13 @@
 #include "platform/richtext/RichEditor.h"
 #include "richtext/RichTestSupport.h"
 #include "support/CaseNames.h"
+#include "support/TempDir.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTextTable>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,110 @@ TEST(RichClipboardTest, MetafilePastesAndDamagedMetafileIsRefused)
     junk.setData(ClipMimeType(ClipFormat::Metafile), "no picture");
     EXPECT_FALSE(PasteFormat(target, junk, ClipFormat::Metafile));
     EXPECT_EQ(target.richDocument().items().size(), 1u);
+}
+
+// A file list pastes each file by what it holds, whatever its name says: a picture as a
+// picture named after the file, RTF read as RTF, other bytes as text in their encoding.
+struct FileCase
+{
+    const char *name;
+    const char *fileName;
+    std::string bytes;
+    QString text;     // what the paste shows as plain text
+    int firstKind;    // the kind of the first item pasted
+    bool firstIsBold; // RTF formatting arrived
+};
+
+class RichClipboardFileTest : public testing::TestWithParam<FileCase>
+{
+};
+
+QUrl fileUrl(const std::string &path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+TEST_P(RichClipboardFileTest, FileListPastesEachFileByItsContent)
+{
+    const FileCase &c = GetParam();
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.file(c.fileName), c.bytes);
+    QMimeData data;
+    data.setUrls({fileUrl(dir.file(c.fileName))});
+    ASSERT_TRUE(CanPaste(data, ClipFormat::Files));
+
+    RichEditor target;
+    ASSERT_TRUE(PasteFormat(target, data, ClipFormat::Files));
+    EXPECT_EQ(target.toPlainText(), c.text);
+    const auto items = target.richDocument().items();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].isText() ? 0 : items[0].StyleNo, c.firstKind);
+    if (items[0].isPicture()) {
+        EXPECT_EQ(items[0].Name, c.fileName);
+        ASSERT_TRUE(items[0].Picture.Graphic.graphic);
+        EXPECT_EQ(items[0].Picture.Graphic.graphic->size(), QSize(4, 3));
+    } else {
+        const TextStyle &style = target.styles().TextStyles[std::size_t(items[0].StyleNo)];
+        EXPECT_EQ((style.Style & rvfsBoldBit) != 0, c.firstIsBold);
+    }
+    target.undo();
+    EXPECT_EQ(target.toPlainText(), QString());
+}
+
+const std::string kGruesseUtf16("\xFF\xFEG\0r\0\xFC\0\xDF\0e\0 \0\xAC\x20", 16);
+
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         RichClipboardFileTest,
+                         testing::Values(FileCase{"picture under another name",
+                                                  "foto.dat",
+                                                  richtest::smallPng().toStdString(),
+                                                  kObject,
+                                                  rvsPicture,
+                                                  false},
+                                         FileCase{"rtf named as text",
+                                                  "brief.txt",
+                                                  "{\\rtf1\\ansi{\\b fett} und mager}",
+                                                  QStringLiteral("fett und mager"),
+                                                  0,
+                                                  true},
+                                         FileCase{"ansi text named as rtf",
+                                                  "notiz.rtf",
+                                                  "Gr\xFC\xDF"
+                                                  "e \x80",
+                                                  QString::fromUtf8("Grüße €"),
+                                                  0,
+                                                  false},
+                                         FileCase{"unicode text",
+                                                  "unicode.txt",
+                                                  kGruesseUtf16,
+                                                  QString::fromUtf8("Grüße €"),
+                                                  0,
+                                                  false}),
+                         testsupport::namedBy(&FileCase::name));
+
+TEST(RichClipboardTest, FileListPastesFilesInOrderAndSkipsUnreadableOnes)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.file("a.png"), richtest::smallPng().toStdString());
+    testsupport::writeFileBytes(dir.file("b.rtf"), "{\\rtf1\\ansi Text}");
+    QMimeData data;
+    data.setUrls({fileUrl(dir.file("a.png")),
+                  fileUrl(dir.file("fehlt.txt")),
+                  QUrl(QStringLiteral("https://example.com/c.png")),
+                  fileUrl(dir.file("b.rtf"))});
+    RichEditor target;
+    ASSERT_TRUE(PasteRichest(target, data));
+    EXPECT_EQ(target.toPlainText(), kObject + QStringLiteral("Text"));
+
+    // Nothing readable: nothing pasted, the editor unchanged.
+    QMimeData missing;
+    missing.setUrls({fileUrl(dir.file("fehlt.txt")), QUrl(QStringLiteral("https://example.com/"))});
+    EXPECT_TRUE(CanPaste(missing, ClipFormat::Files));
+    EXPECT_FALSE(PasteFormat(target, missing, ClipFormat::Files));
+    EXPECT_EQ(target.toPlainText(), kObject + QStringLiteral("Text"));
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.com/c.png"))});
+    EXPECT_FALSE(CanPaste(remote, ClipFormat::Files));
 }
 
 struct BlockCase

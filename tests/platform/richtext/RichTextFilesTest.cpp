@@ -2,13 +2,16 @@
 
 #include "platform/Cp1252.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
 #include "richtext/RichTestSupport.h"
 #include "richtext/RtfTestSupport.h"
 #include "support/CaseNames.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -311,6 +314,61 @@ std::string nativeFixture()
     LoadText(doc, "native", TextEncoding::Ansi, 0, 0);
     return SaveNative(doc);
 }
+
+// A whole document loaded into an editor is laid out at the editor's width, and a position
+// asked for at once already comes from that layout, also at the document's end.
+struct EditorLoadCase
+{
+    const char *name;
+    void (*load)(RichDocument &document);
+};
+
+class RichTextFilesEditorLoadTest : public testing::TestWithParam<EditorLoadCase>
+{
+};
+
+TEST_P(RichTextFilesEditorLoadTest, LaysOutAtTheEditorsWidthWhenAsked)
+{
+    RichEditor editor;
+    QTextDocument &doc = editor.richDocument().textDocument();
+    GetParam().load(editor.richDocument());
+    // The editor narrows the page when its scroll bar appears.
+    const QSizeF page = doc.pageSize();
+    ASSERT_GT(page.width(), 100);
+    EXPECT_EQ(page.width(), editor.viewport()->width());
+    const QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QRectF first = layout->blockBoundingRect(doc.firstBlock());
+    const QRectF last = layout->blockBoundingRect(doc.lastBlock());
+    ASSERT_NE(doc.lastBlock().layout(), nullptr);
+    EXPECT_GT(doc.lastBlock().layout()->lineCount(), 0);
+    EXPECT_GT(last.top(), first.bottom() + 100 * 10);
+    EXPECT_EQ(layout->documentSize().width(), page.width());
+    EXPECT_GE(layout->documentSize().height(), last.bottom());
+}
+
+// Enough paragraphs that the engine would lay the end out only later.
+std::string manyLines(const char *separator)
+{
+    std::string out;
+    for (int i = 0; i < 500; ++i)
+        out += "Zeile " + std::to_string(i) + " mit etwas Text, der die Zeile f\xfcllt" + separator;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    RichTextFilesEditorLoadTest,
+    testing::Values(EditorLoadCase{"rtf",
+                                   [](RichDocument &document) {
+                                       ASSERT_TRUE(LoadRtf(
+                                           document, "{\\rtf1\\ansi " + manyLines("\\par ") + "}"));
+                                   }},
+                    EditorLoadCase{"text",
+                                   [](RichDocument &document) {
+                                       LoadText(
+                                           document, manyLines("\r\n"), TextEncoding::Ansi, 0, 0);
+                                   }}),
+    testsupport::namedBy(&EditorLoadCase::name));
 
 class RichTextFilesDetectTest : public testing::TestWithParam<DetectCase>
 {
