@@ -92,6 +92,12 @@ struct TSpoolDocument
     // with a text in square brackets are prepared sends.
     std::string EndText;
     std::string EndTextLabel;
+    // The document's upper and lower texts as RTF, which the send dialog offers to insert
+    // into the mail's short text.
+    bool HasUpperText = false;
+    bool HasLowerText = false;
+    std::string UpperText;
+    std::string LowerText;
 };
 
 // The formats a document kind offers for mail.

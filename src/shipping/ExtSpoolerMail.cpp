@@ -234,8 +234,13 @@ void TExtSpooler::fillSendDialog(office::TSendDlg &dialog,
     const TSpoolDocument *document = mail.document;
     dialog.InternalLinks = document ? document->EndText : std::string();
     dialog.MailTexts->Assign(m_mailTexts);
-    if (document)
+    if (document) {
         dialog.JobId = document->Id;
+        dialog.HasUpperText = document->HasUpperText;
+        dialog.HasLowerText = document->HasLowerText;
+        dialog.UpperTextRtf = document->UpperText;
+        dialog.LowerTextRtf = document->LowerText;
+    }
     dialog.ChooseFormat(mail.mailType, formats);
     dialog.SetSalutation({});
     dialog.MapiMode = settings::Settings().UserPrinterDef.mailMAPI;

@@ -28,6 +28,7 @@
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
+#include "ui/menus/MenuItems.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -461,6 +462,29 @@ TEST_F(ExtSpoolerMailTest, CancelGivesOneAndNoRecord)
     EXPECT_EQ(spooler->DestinationAddress().Adress.AdressId, 0);
     EXPECT_EQ(Job(spoolFolder()).count(), 0);
     EXPECT_EQ(ui.busyDepth, 0);
+}
+
+TEST_F(ExtSpoolerMailTest, TheDocumentsUpperAndLowerTextsReachTheDialogsBody)
+{
+    document.HasUpperText = true;
+    document.HasLowerText = true;
+    document.UpperText = "{\\rtf1\\ansi Oben\\par}";
+    document.LowerText = "{\\rtf1\\ansi Unten\\par}";
+    bool offered = false;
+    std::string body;
+    answer([&](office::TSendDlg &d) {
+        offered = d.UpperTextItem->Visible() && d.UpperLowerTextItem->Visible();
+        d.SetBodyText({});
+        d.UpperLowerTextItem->Click();
+        body = d.BodyText();
+        d.FlatButtonbreak->Click();
+    });
+    shipping::TMailJobRequest mail;
+    mail.document = &document;
+    mail.addresses = addresses.get();
+    EXPECT_EQ(choose(mail), shipping::DestinationCancelled);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(body, "Oben\r\nUnten");
 }
 
 TEST_F(ExtSpoolerMailTest, MapiTakesTheFirstAddressAndTheOthersAsCopies)
