@@ -4,7 +4,10 @@
 // each: a bold lead, an italic sentence, a coloured note, an article number in another font
 // and size, an underlined word, plain text between them), and a dense shape with 72 runs per
 // paragraph, every other one bold, italic and coloured or in another font, that shows what each
-// run costs.
+// run costs. A third measure is the floor over the document model: the best plain code that
+// builds the same document (the same blocks, runs and formats, prepared before the timer, and
+// the picture decoded from its hex), so the reader's own share shows beside what any reader
+// into this model must spend.
 #include "BenchSupport.h"
 
 #include "platform/richtext/RtfReader.h"
@@ -12,13 +15,17 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +144,78 @@ void BM_DecodePictureHexTable(benchmark::State &state)
 }
 BENCHMARK(BM_DecodePictureHexTable)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// The letter document as plain data: each block's formats and its runs with theirs.
+struct PreparedBlock
+{
+    QTextBlockFormat blockFormat;
+    QTextCharFormat charFormat;
+    std::vector<std::pair<QString, QTextCharFormat>> runs;
+};
+
+std::vector<PreparedBlock> preparedLetter()
+{
+    std::vector<PreparedBlock> blocks;
+    const auto document = platform::ReadRtfDocument(fixture().letter);
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+        PreparedBlock out{b.blockFormat(), b.charFormat(), {}};
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                out.runs.emplace_back(f.text(), f.charFormat());
+        }
+        blocks.push_back(std::move(out));
+    }
+    return blocks;
+}
+
+// The least any reader into this document model spends on the letter: its blocks and runs
+// inserted in their formats, and the picture's hex decoded by the table loop, the PNG decoded
+// and inserted, with nothing parsed.
+void BM_BuildLetterDocumentPlain(benchmark::State &state)
+{
+    static const std::vector<PreparedBlock> blocks = preparedLetter();
+    const std::string &hex = fixture().hex;
+    std::array<unsigned char, 256> digit{};
+    for (int c = 0; c < 10; ++c)
+        digit['0' + c] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 6; ++c)
+        digit['a' + c] = digit['A' + c] = static_cast<unsigned char>(10 + c);
+    for (auto _ : state) {
+        auto document = std::make_unique<QTextDocument>();
+        document->setUndoRedoEnabled(false);
+        QTextCursor cursor(document.get());
+        // Outside an edit block the cursor lays out its block after every insert.
+        cursor.beginEditBlock();
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (i == 0) {
+                cursor.setBlockFormat(blocks[i].blockFormat);
+                cursor.setBlockCharFormat(blocks[i].charFormat);
+            } else {
+                cursor.insertBlock(blocks[i].blockFormat, blocks[i].charFormat);
+            }
+            for (const auto &[text, format] : blocks[i].runs)
+                cursor.insertText(text, format);
+        }
+        QByteArray bytes(qsizetype(hex.size() / 2), Qt::Uninitialized);
+        const auto *in = reinterpret_cast<const unsigned char *>(hex.data());
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((digit[in[2 * i]] << 4) | digit[in[2 * i + 1]]);
+        const QImage image = QImage::fromData(bytes, "PNG");
+        document->addResource(QTextDocument::ImageResource, QUrl("picture"), image);
+        QTextImageFormat picture;
+        picture.setName("picture");
+        cursor.insertImage(picture);
+        cursor.endEditBlock();
+        benchmark::DoNotOptimize(document.get());
+        state.PauseTiming();
+        if (document->blockCount() != paragraphs + 1 || image.isNull())
+            state.SkipWithError("the plain document is not the letter");
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildLetterDocumentPlain)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,6 +227,14 @@ int main(int argc, char **argv)
          "BM_DecodePictureHexTable",
          "BM_ReadRtfLetter",
          3.0},
+        {"plain build of the letter's document / picture hex loop",
+         "BM_DecodePictureHexTable",
+         "BM_BuildLetterDocumentPlain",
+         0},
+        {"read 5 MB RTF letter / plain build of its document",
+         "BM_BuildLetterDocumentPlain",
+         "BM_ReadRtfLetter",
+         0},
         {"read 5 MB RTF dense runs / picture hex loop",
          "BM_DecodePictureHexTable",
          "BM_ReadRtfDense",

@@ -22,6 +22,7 @@
 #include "sending/SendProviders.h"
 #include "settings/Settings.h"
 #include "shipping/DestinationNumbersGet.h"
+#include "support/AddressMemos.h"
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
 #include "support/EnvScope.h"
@@ -45,27 +46,6 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Cp1252;
 using testsupport::Cell;
-
-std::string extraMemo(const std::vector<std::pair<int, std::string>> &values)
-{
-    records::TAdressExObject extra;
-    for (const auto &[index, value] : values)
-        extra.SetValue(index, value);
-    std::string memo = std::string(records::TAdressExObject::kMarker) + "\r\n";
-    for (int i = 0; i < 20; ++i)
-        memo += extra.GetValue(i) + "\r\n";
-    return memo + extra.GetValue(20) + "\r\n";
-}
-
-std::string moreDataExtb(const std::vector<std::string> &moreData)
-{
-    records::TAdressExInfo2 info;
-    info.MoreData = moreData;
-    platform::MemoryStream plain(info.SaveToStream());
-    platform::MemoryStream packed;
-    core::CompressStream(plain, packed);
-    return packed.bytes();
-}
 
 // One account line of the account file: name and kind, the other columns empty.
 std::string accountLine(const std::string &name)
@@ -133,9 +113,9 @@ protected:
                   {"ADR_42_", "70173"},
                   {"ORT", "Stuttgart"},
                   {"MEMO",
-                   Cell::bytes(extraMemo(
+                   Cell::bytes(testsupport::extraValuesMemo(
                        {{0, "0711 2233"}, {11, "info@berg.de"}, {2, "Sehr geehrte Frau Berg,"}}))},
-                  {"EXTB", Cell::bytes(moreDataExtb({"Meier,,0711 123,m@berg.de"}))}})
+                  {"EXTB", Cell::bytes(testsupport::moreDataExtb({"Meier,,0711 123,m@berg.de"}))}})
             .create(moduleFolder);
         module = std::make_unique<platform::SqliteConnection>(moduleFolder);
         module->connect();
@@ -209,6 +189,15 @@ protected:
     static void answer(std::function<void(office::TSendDlg &)> act)
     {
         testsupport::whenShown<office::TSendDlg>(std::move(act));
+    }
+
+    // A job for the fixture's document and its address table.
+    shipping::TMailJobRequest documentRequest()
+    {
+        shipping::TMailJobRequest mail;
+        mail.document = &document;
+        mail.addresses = addresses.get();
+        return mail;
     }
 
     int choose(shipping::TMailJobRequest &mail, std::string *provider = nullptr)
@@ -290,9 +279,7 @@ TEST_F(ExtSpoolerMailTest, MailJobCarriesDestinationAccountTextsAttachmentsAndSi
         d.SetPriority(2);
         d.FlatButton_change_faxnumber->Click();
     });
-    shipping::TMailJobRequest mail;
-    mail.document = &document;
-    mail.addresses = addresses.get();
+    shipping::TMailJobRequest mail = documentRequest();
     mail.mailType = "html";
     mail.extraDestinations = {"lager@firma.de"};
     mail.extraDestinationText = "Lager informieren";
@@ -420,9 +407,7 @@ TEST_F(ExtSpoolerMailTest, FaxNumberGoesToTheFaxPrinterWithoutTraysOrAccount)
         d.FlatEdit_faxnumber_->setText("0711 / 98 76 54");
         d.FlatButton_change_faxnumber->Click();
     });
-    shipping::TMailJobRequest mail;
-    mail.document = &document;
-    mail.addresses = addresses.get();
+    shipping::TMailJobRequest mail = documentRequest();
     ASSERT_EQ(choose(mail), shipping::DestinationGoOn);
     postJob(1);
 
@@ -452,9 +437,7 @@ TEST_F(ExtSpoolerMailTest, CancelGivesOneAndNoRecord)
 {
     answer([](office::TSendDlg &d) { d.FlatButtonbreak->Click(); });
     std::vector<int> cancelCalls;
-    shipping::TMailJobRequest mail;
-    mail.document = &document;
-    mail.addresses = addresses.get();
+    shipping::TMailJobRequest mail = documentRequest();
     mail.onCancel = [&](int code) { cancelCalls.push_back(code); };
     EXPECT_EQ(choose(mail), shipping::DestinationCancelled);
     EXPECT_EQ(cancelCalls, std::vector<int>{0});
@@ -496,9 +479,7 @@ TEST_F(ExtSpoolerMailTest, MapiTakesTheFirstAddressAndTheOthersAsCopies)
         d.FlatEdit_faxnumber_->setText("a@b; c@d");
         d.FlatButton_change_faxnumber->Click();
     });
-    shipping::TMailJobRequest mail;
-    mail.document = &document;
-    mail.addresses = addresses.get();
+    shipping::TMailJobRequest mail = documentRequest();
     ASSERT_EQ(choose(mail), shipping::DestinationGoOn);
     postJob(1);
     EXPECT_EQ(mail.destination, "a@b");
@@ -586,9 +567,7 @@ TEST_F(ExtSpoolerMailTest, SendProviderRunsInsteadOfAJob)
         d.FlatEdit_faxnumber_->setText("Archiv");
         d.FlatButton_change_faxnumber->Click();
     });
-    shipping::TMailJobRequest mail;
-    mail.document = &document;
-    mail.addresses = addresses.get();
+    shipping::TMailJobRequest mail = documentRequest();
     std::string chosenProvider;
     EXPECT_EQ(choose(mail, &chosenProvider), shipping::DestinationGoOn);
     EXPECT_EQ(chosenProvider, "Archiv");
@@ -605,37 +584,20 @@ TEST_F(ExtSpoolerMailTest, SendProviderRunsInsteadOfAJob)
 TEST_F(ExtSpoolerMailTest, ObserverNeverSeesTheJobBeforeItIsComplete)
 {
     const std::string log = dir.file("observer.log");
-    const int pid = platform::spawnProcess(
-        {testsupport::testProgramDir() + "spool_observer", spoolFolder(), log, "20000"});
+    const int pid = startObserver(log);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(log); }));
     answer([](office::TSendDlg &d) { d.FlatButton_change_faxnumber->Click(); });
-    shipping::TMailJobRequest mail;
-    mail.document = &document;
-    mail.addresses = addresses.get();
+    shipping::TMailJobRequest mail = documentRequest();
     ASSERT_EQ(choose(mail), shipping::DestinationGoOn);
     postJob(60, 2ms);
     platform::waitProcessExit(pid);
 
-    std::ifstream in(log);
-    std::string word;
-    long long id = 0, prio = 0, lines = 0;
-    int seen = 0;
-    while (in >> word) {
-        if (word == "seen") {
-            in >> id >> prio >> lines;
-            ++seen;
-            EXPECT_EQ(prio, 5) << "the job was visible before it was complete";
-            EXPECT_EQ(lines, 60);
-        } else if (word == "polls") {
-            long polls = 0;
-            in >> polls;
-            EXPECT_GT(polls, 20);
-        } else {
-            EXPECT_EQ(word, "ready");
-        }
-    }
-    EXPECT_EQ(seen, 1);
+    const spooltest::ObserverLog seen = spooltest::readObserverLog(log);
+    ASSERT_EQ(seen.seen.size(), 1u);
+    EXPECT_EQ(seen.seen[0].prio, 5) << "the job was visible before it was complete";
+    EXPECT_EQ(seen.seen[0].lines, 60);
+    EXPECT_GT(seen.polls, 20);
+    EXPECT_TRUE(seen.unexpected.empty());
 }
 
 // The format boxes follow the document's kind and the preferred format.

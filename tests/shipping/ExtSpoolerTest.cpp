@@ -481,10 +481,8 @@ TEST_F(ExtSpoolerTest, ObserverNeverSeesAnUnfinishedJob)
     // The spool database exists before the observer opens it.
     ASSERT_TRUE(spooler->OpenSpoolDatabase(false));
     const std::string log = dir.file("observer.log");
-    const int pid = platform::spawnProcess(
-        {testsupport::testProgramDir() + "spool_observer", spoolFolder(), log, "20000"});
+    const int pid = startObserver(log);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(log); }));
 
     shipping::TSpoolGridRequest request;
     request.printName = "Liste";
@@ -498,25 +496,12 @@ TEST_F(ExtSpoolerTest, ObserverNeverSeesAnUnfinishedJob)
     ASSERT_EQ(result.Code, 1);
     platform::waitProcessExit(pid);
 
-    std::ifstream in(log);
-    std::string word;
-    long long id = 0, prio = 0, lines = 0;
-    int seen = 0;
-    long polls = 0;
-    while (in >> word) {
-        if (word == "seen") {
-            in >> id >> prio >> lines;
-            ++seen;
-            EXPECT_EQ(prio, 560) << "a job was visible before it was complete";
-            EXPECT_EQ(lines, 150);
-        } else if (word == "polls") {
-            in >> polls;
-        } else {
-            EXPECT_EQ(word, "ready");
-        }
-    }
-    EXPECT_EQ(seen, 1);
-    EXPECT_GT(polls, 20); // it looked many times while the job was written
+    const spooltest::ObserverLog seen = spooltest::readObserverLog(log);
+    ASSERT_EQ(seen.seen.size(), 1u);
+    EXPECT_EQ(seen.seen[0].prio, 560) << "a job was visible before it was complete";
+    EXPECT_EQ(seen.seen[0].lines, 150);
+    EXPECT_GT(seen.polls, 20); // it looked many times while the job was written
+    EXPECT_TRUE(seen.unexpected.empty());
 }
 
 } // namespace

@@ -239,10 +239,8 @@ TEST_F(SpoolFailureTest, TablesRebuiltByAnotherProgramAreOpenedAnew)
     ASSERT_EQ(stored(), std::make_pair(0, 0));
 
     const std::string log = dir.file("observer.log");
-    const int observer = platform::spawnProcess(
-        {testsupport::testProgramDir() + "spool_observer", spoolFolder(), log, "20000"});
+    const int observer = startObserver(log);
     ASSERT_GT(observer, 0);
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(log); }));
 
     ui.messages.clear();
     const shipping::TStandardTableSpoolResult next = job(shipping::JobKindPrint);
@@ -252,21 +250,11 @@ TEST_F(SpoolFailureTest, TablesRebuiltByAnotherProgramAreOpenedAnew)
     platform::waitProcessExit(observer);
     EXPECT_EQ(stored(), std::make_pair(1, 120));
 
-    std::ifstream in(log);
-    std::string word;
-    long long id = 0, prio = 0, lines = 0;
-    int seen = 0;
-    while (in >> word) {
-        if (word == "seen") {
-            in >> id >> prio >> lines;
-            ++seen;
-            EXPECT_EQ(prio, 2);
-            EXPECT_EQ(lines, 120);
-        } else if (word == "polls") {
-            in >> id;
-        }
-    }
-    EXPECT_EQ(seen, 1) << "the observer saw the job whole in the new tables";
+    const spooltest::ObserverLog seen = spooltest::readObserverLog(log);
+    ASSERT_EQ(seen.seen.size(), 1u) << "the observer saw the job whole in the new tables";
+    EXPECT_EQ(seen.seen[0].prio, 2);
+    EXPECT_EQ(seen.seen[0].lines, 120);
+    EXPECT_TRUE(seen.unexpected.empty());
 }
 
 } // namespace

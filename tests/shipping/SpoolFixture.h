@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace spooltest {
 
@@ -75,10 +77,55 @@ protected:
         return true;
     }
 
+    // Starts the spool observer on the spool folder, logging to `log`; returns its process
+    // id once it watches (its log exists), or 0.
+    int startObserver(const std::string &log)
+    {
+        const int pid = platform::spawnProcess(
+            {testsupport::testProgramDir() + "spool_observer", spoolFolder(), log, "20000"});
+        if (pid <= 0 || !eventually([&] { return std::filesystem::exists(log); }))
+            return 0;
+        return pid;
+    }
+
     testsupport::TempDir dir;
     testsupport::RecordingUi ui;
     core::TWorkerThreadPool pool{1, 5};
 };
+
+// What the spool observer logged: every job it saw with its PRIO and line count, how often
+// it looked, and any word it has no reason to write.
+struct ObserverLog
+{
+    struct Job
+    {
+        long long id = 0;
+        long long prio = 0;
+        long long lines = 0;
+    };
+    std::vector<Job> seen;
+    long polls = 0;
+    std::vector<std::string> unexpected;
+};
+
+inline ObserverLog readObserverLog(const std::string &path)
+{
+    ObserverLog log;
+    std::ifstream in(path);
+    std::string word;
+    while (in >> word) {
+        if (word == "seen") {
+            ObserverLog::Job job;
+            in >> job.id >> job.prio >> job.lines;
+            log.seen.push_back(job);
+        } else if (word == "polls") {
+            in >> log.polls;
+        } else if (word != "ready") {
+            log.unexpected.push_back(word);
+        }
+    }
+    return log;
+}
 
 // A connection of the test's own on the spool folder, for writing and reading jobs.
 struct SpoolFiles

@@ -9,6 +9,7 @@
 #include "records/AdressExtra.h"
 #include "records/AdressExtraSetup.h"
 #include "settings/Settings.h"
+#include "support/AddressMemos.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
@@ -67,27 +68,6 @@ void expectKeyOrder(const std::vector<std::string> &list, bool showMailFirst)
             << list[i - 1] << " before " << list[i];
 }
 
-std::string extraMemo(const std::vector<std::pair<int, std::string>> &values)
-{
-    records::TAdressExObject extra;
-    for (const auto &[index, value] : values)
-        extra.SetValue(index, value);
-    std::string memo = std::string(records::TAdressExObject::kMarker) + "\r\n";
-    for (int i = 0; i < 20; ++i)
-        memo += extra.GetValue(i) + "\r\n";
-    return memo + extra.GetValue(20) + "\r\n";
-}
-
-std::string moreDataExtb(const std::vector<std::string> &moreData)
-{
-    records::TAdressExInfo2 info;
-    info.MoreData = moreData;
-    platform::MemoryStream plain(info.SaveToStream());
-    platform::MemoryStream packed;
-    core::CompressStream(plain, packed);
-    return packed.bytes();
-}
-
 // An address table with one address: extra values in its memo, extra rows in its extended
 // data, and the settings' free-field rows saying which values are numbers.
 class DestinationNumbers : public testing::TestWithParam<bool>
@@ -115,15 +95,17 @@ protected:
             .text("adr_47_", 20)
             .memo("MEMO")
             .blob("EXTB")
-            .row({{"KNR", "4711"},
-                  {"MEMO",
-                   testsupport::Cell::bytes(extraMemo({{0, "Fax folgt"},
-                                                       {10, "a1@b"},
-                                                       {1, "@x"},
-                                                       {11, "a@x"},
-                                                       {2, "0711 [Zentrale] 99"},
-                                                       {12, ""}}))},
-                  {"EXTB", testsupport::Cell::bytes(moreDataExtb({"Meier,,0711 123,m@x.de"}))}})
+            .row(
+                {{"KNR", "4711"},
+                 {"MEMO",
+                  testsupport::Cell::bytes(testsupport::extraValuesMemo({{0, "Fax folgt"},
+                                                                         {10, "a1@b"},
+                                                                         {1, "@x"},
+                                                                         {11, "a@x"},
+                                                                         {2, "0711 [Zentrale] 99"},
+                                                                         {12, ""}}))},
+                 {"EXTB",
+                  testsupport::Cell::bytes(testsupport::moreDataExtb({"Meier,,0711 123,m@x.de"}))}})
             .create(dir.path());
         connection = std::make_unique<platform::SqliteConnection>(dir.path());
         connection->connect();
