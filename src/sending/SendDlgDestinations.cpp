@@ -43,15 +43,6 @@ QString q(const std::string &text)
     return Cp1252::toQString(text);
 }
 
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 const QColor kMailBack(0xEF, 0xE9, 0xE0);
 const QColor kFaxBack(0xD3, 0xD3, 0xD3);
 const QColor kGreyText(0x80, 0x80, 0x80);
@@ -401,8 +392,9 @@ void TSendDlg::ApplyEntry()
         DCCC->setText(q(destination.Cc));
         DCBCC->setText(q(destination.Bcc));
         if (!destination.To.empty())
-            FlatEdit_faxnumber_->setText(q(trimmed(Cp1252::fromQString(FlatEdit_faxnumber_->text()))
-                                           + " " + destination.To));
+            FlatEdit_faxnumber_->setText(
+                q(core::Trim(Cp1252::fromQString(FlatEdit_faxnumber_->text())) + " "
+                  + destination.To));
     }
     int account = -1;
     for (std::size_t i = 0; i < AccountItems.size(); ++i)
@@ -511,7 +503,7 @@ void TSendDlg::DestinationChanged()
         DCBCC->setEnabled(false);
 
     TLookGlyph glyph = mail ? lgMail : lgFax;
-    if (trimmed(destination).empty())
+    if (core::Trim(destination).empty())
         glyph = lgEmpty;
     const bool provider = IsSendProvider(destination);
     FlatEdit_faxnumber_->setReadOnly(provider);
@@ -544,7 +536,7 @@ void TSendDlg::DropTextOn(QLineEdit *edit, const std::string &text)
         QApplication::beep();
         return;
     }
-    edit->setText(q(trimmed(current).empty() ? address : current + " " + address));
+    edit->setText(q(core::Trim(current).empty() ? address : current + " " + address));
 }
 
 void TSendDlg::EditAddressesInWindow(QLineEdit *edit)
@@ -562,7 +554,7 @@ void TSendDlg::EditAddressesInWindow(QLineEdit *edit)
             lines.back() += c;
     }
     for (std::string &line : lines)
-        line = trimmed(line);
+        line = core::Trim(line);
     if (ShowFullMemoForm(1,
                          0,
                          0,

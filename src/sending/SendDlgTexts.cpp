@@ -71,15 +71,6 @@ QString q(const std::string &text)
     return Cp1252::toQString(text);
 }
 
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -145,7 +136,7 @@ std::string joinLines(const std::vector<std::string> &lines)
 // The caption of a remembered text in the menu: one line, at most 50 characters and "...".
 std::string historyCaption(const std::string &text)
 {
-    std::string caption = trimmed(replaceAll(text, kEnter, " "));
+    std::string caption = core::Trim(replaceAll(text, kEnter, " "));
     if (caption.size() > kMenuCaptionLength)
         caption = caption.substr(0, kMenuCaptionLength) + "...";
     return caption;
@@ -267,7 +258,7 @@ bool TSendDlg::textEvent(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Enter) {
             const std::string destination = Cp1252::fromQString(FlatEdit_faxnumber_->text());
             if (destination.find('@') != std::string::npos
-                && trimmed(BodyText()) == trimmed(BuiltInPdfBodyText()))
+                && core::Trim(BodyText()) == core::Trim(BuiltInPdfBodyText()))
                 ShowBalloonHint(FlatButton_change_faxnumber,
                                 1,
                                 "Hinweis",
@@ -425,8 +416,8 @@ void TSendDlg::rememberBody()
     const std::string body = BodyText();
     if (body == InitialBody)
         return;
-    std::string text = replaceAllNoCase(trimmed(body), trimmed(Salutation), kSalutationMark);
-    text = replaceAll(trimmed(text), "\r\n", kEnter);
+    std::string text = replaceAllNoCase(core::Trim(body), core::Trim(Salutation), kSalutationMark);
+    text = replaceAll(core::Trim(text), "\r\n", kEnter);
     // A blank body is no text to remember (it would vanish at the next load anyway).
     if (text.empty())
         return;
@@ -443,7 +434,8 @@ void TSendDlg::rememberBody()
 void TSendDlg::takeBodyAsPdfDefault()
 {
     const std::string text = BodyText() + "\r\n";
-    const std::string stored = replaceAllNoCase(BodyText(), trimmed(Salutation), kSalutationMark);
+    const std::string stored
+        = replaceAllNoCase(BodyText(), core::Trim(Salutation), kSalutationMark);
     MailTexts->SaveText(splitLines(stored, "\r\n"), SmallBodyPdfDefaultFile);
     PdfBodyText = text;
 }
@@ -461,7 +453,7 @@ void TSendDlg::editSmallBody(int index)
             1, 0, 0, lines, caption, 20000, 0, 0, 0, "SendTargetChanger.SmallBody.Editor", 1, {})
         != 1)
         return;
-    const std::string text = replaceAll(trimmed(joinLines(lines)), "\r\n", kEnter);
+    const std::string text = replaceAll(core::Trim(joinLines(lines)), "\r\n", kEnter);
     if (isNew) {
         if (!text.empty())
             BodyHistory.push_back(text);
@@ -524,7 +516,7 @@ void TSendDlg::fsbrfanClick()
         SalutationMenu->Popup(corner.x(), corner.y());
         return;
     }
-    const std::string salutation = trimmed(Salutation);
+    const std::string salutation = core::Trim(Salutation);
     if (salutation.empty()) {
         widgets::ShowInfoBox(kNothingStored);
         return;
@@ -547,7 +539,7 @@ void TSendDlg::FillSalutationMenu()
 void TSendDlg::InsertSalutationName(widgets::TMenuItem *item)
 {
     if (item)
-        pasteIntoBody(trimmed(item->Caption()) + " ");
+        pasteIntoBody(core::Trim(item->Caption()) + " ");
 }
 
 // ---- the document's upper and lower texts ------------------------------------------------
@@ -556,8 +548,8 @@ void TSendDlg::InsertDocumentTexts(bool withLower)
 {
     if (JobId == 0)
         return;
-    const std::string body = trimmed(BodyText());
-    if (body == trimmed(BuiltInPdfBodyText()) || (withLower && body == kPdfAttachmentBody))
+    const std::string body = core::Trim(BodyText());
+    if (body == core::Trim(BuiltInPdfBodyText()) || (withLower && body == kPdfAttachmentBody))
         subbody->clear();
     const auto plain = [this](bool has, const std::string &rtf) {
         std::string text;
@@ -573,8 +565,8 @@ void TSendDlg::InsertDocumentTexts(bool withLower)
             return;
         text = plain(true, UpperTextRtf);
     } else {
-        text = trimmed(plain(HasUpperText, UpperTextRtf)) + "\r\n"
-               + trimmed(plain(HasLowerText, LowerTextRtf));
+        text = core::Trim(plain(HasUpperText, UpperTextRtf)) + "\r\n"
+               + core::Trim(plain(HasLowerText, LowerTextRtf));
     }
     subbody->textCursor().insertText(q(replaceAll(text, "\r\n", "\n")));
 }

@@ -1,5 +1,6 @@
 #include "sending/SendDlg.h"
 
+#include "SendDlgFixture.h"
 #include "core/ChannelClasses.h"
 #include "core/PermissionList.h"
 #include "core/UiServices.h"
@@ -76,12 +77,7 @@ protected:
     void SetUp() override
     {
         core::registerUiServices(&services);
-        if (core::PermissionList().Count() == 0) {
-            auto item = std::make_unique<core::TPermItem>();
-            item->User = "jemand";
-            core::PermissionList().Add("jemand", std::move(item));
-        }
-        core::Identity().UserName = "tester";
+        sendtest::prepareSendUser();
         info.Name = "info";
         info.Caption = "Info";
         office_.Name = "buero";
@@ -519,37 +515,7 @@ TEST_F(SendDlgDestinationsTest, TheFirstAccountHasItsOwnGlyph)
 
 // ---- the large editing window ---------------------------------------------------------
 
-// Closes the large window with 1 after recording what it was given and putting `reply` in.
-class MemoDriver final
-{
-public:
-    explicit MemoDriver(std::vector<std::string> reply)
-        : m_reply(std::move(reply))
-    {
-        platform::ClassRegistry::registerClass<desttest::TAddressMemoForm>(
-            office::kFullMemoFormClass);
-        testsupport::whenShown<desttest::TAddressMemoForm>(
-            [this](desttest::TAddressMemoForm &form) {
-                auto *data = qobject_cast<office::TFullMemoInterface *>(form.ChannelInterface);
-                if (!data) {
-                    form.done(9);
-                    return;
-                }
-                shown.push_back(*data->Lines);
-                keys.push_back(data->ContextKey);
-                *data->Lines = m_reply;
-                form.done(1);
-            },
-            &m_guard);
-    }
-    ~MemoDriver() { platform::ClassRegistry::unregisterClass(office::kFullMemoFormClass); }
-    std::vector<std::vector<std::string>> shown;
-    std::vector<std::string> keys;
-
-private:
-    std::vector<std::string> m_reply;
-    QObject m_guard;
-};
+using MemoDriver = sendtest::MemoDriver<desttest::TAddressMemoForm>;
 
 std::string fileText(const std::string &path)
 {

@@ -1,4 +1,5 @@
 // Live spelling and the spelling check of the send dialog's body, with fixture dictionaries.
+#include "SendDlgFixture.h"
 #include "sending/SendDlg.h"
 
 #include "controls/spell/SpellSetup.h"
@@ -59,12 +60,7 @@ protected:
     void SetUp() override
     {
         core::registerUiServices(&services);
-        if (core::PermissionList().Count() == 0) {
-            auto item = std::make_unique<core::TPermItem>();
-            item->User = "jemand";
-            core::PermissionList().Add("jemand", std::move(item));
-        }
-        core::Identity().UserName = "tester";
+        sendtest::prepareSendUser();
         const std::string dic = dir.file("DIC/");
         std::filesystem::create_directories(dic);
         testsupport::writeSpellDictionary(dic, "de_DE", false);

@@ -1,5 +1,6 @@
 #include "sending/SendDlg.h"
 
+#include "SendDlgFixture.h"
 #include "core/PermissionList.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
@@ -57,13 +58,7 @@ protected:
     void SetUp() override
     {
         core::registerUiServices(&services);
-        // Somebody holds permissions, so a user without assigned accounts gets none.
-        if (core::PermissionList().Count() == 0) {
-            auto item = std::make_unique<core::TPermItem>();
-            item->User = "jemand";
-            core::PermissionList().Add("jemand", std::move(item));
-        }
-        core::Identity().UserName = "tester";
+        sendtest::prepareSendUser();
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 // The send dialog's body and subject texts on the real dialog.
+#include "SendDlgFixture.h"
 #include "sending/SendDlg.h"
 
 #include "controls/popups/MessageWindow.h"
@@ -76,12 +77,7 @@ protected:
     void SetUp() override
     {
         core::registerUiServices(&services);
-        if (core::PermissionList().Count() == 0) {
-            auto item = std::make_unique<core::TPermItem>();
-            item->User = "jemand";
-            core::PermissionList().Add("jemand", std::move(item));
-        }
-        core::Identity().UserName = "tester";
+        sendtest::prepareSendUser();
     }
     void TearDown() override { core::registerUiServices(nullptr); }
 
@@ -399,39 +395,7 @@ TEST_F(SendDlgTextsTest, TheBodyBecomesThePdfDefaultWithThePlaceholder)
     EXPECT_EQ(body, "Hallo Eva, \r\nanbei Ihr PDF\r\n");
 }
 
-// Closes the large window with 1 after recording what it was given and putting `reply` in.
-class MemoDriver final
-{
-public:
-    explicit MemoDriver(std::vector<std::string> reply)
-        : m_reply(std::move(reply))
-    {
-        platform::ClassRegistry::registerClass<textstest::TTextsMemoForm>(
-            office::kFullMemoFormClass);
-        testsupport::whenShown<textstest::TTextsMemoForm>(
-            [this](textstest::TTextsMemoForm &form) {
-                auto *data = qobject_cast<office::TFullMemoInterface *>(form.ChannelInterface);
-                if (!data) {
-                    form.done(9);
-                    return;
-                }
-                shown = *data->Lines;
-                key = data->ContextKey;
-                caption = data->Caption;
-                *data->Lines = m_reply;
-                form.done(1);
-            },
-            &m_guard);
-    }
-    ~MemoDriver() { platform::ClassRegistry::unregisterClass(office::kFullMemoFormClass); }
-    std::vector<std::string> shown;
-    std::string key;
-    std::string caption;
-
-private:
-    std::vector<std::string> m_reply;
-    QObject m_guard;
-};
+using MemoDriver = sendtest::MemoDriver<textstest::TTextsMemoForm>;
 
 TEST_F(SendDlgTextsTest, TextsAreAddedEditedAndDeletedInTheLargeWindow)
 {
@@ -440,9 +404,10 @@ TEST_F(SendDlgTextsTest, TextsAreAddedEditedAndDeletedInTheLargeWindow)
     {
         MemoDriver memo({"  Guten Tag,", "anbei  "});
         itemNamed(*dlg, "Texte manuell bearbeiten..")->Click();
-        EXPECT_EQ(memo.shown, std::vector<std::string>{"Geben Sie hier Ihren Text ein.."});
-        EXPECT_EQ(memo.key, "SendTargetChanger.SmallBody.Editor");
-        EXPECT_EQ(memo.caption,
+        ASSERT_EQ(memo.shown.size(), 1u);
+        EXPECT_EQ(memo.shown[0], std::vector<std::string>{"Geben Sie hier Ihren Text ein.."});
+        EXPECT_EQ(memo.keys[0], "SendTargetChanger.SmallBody.Editor");
+        EXPECT_EQ(memo.captions[0],
                   "Texte bearbeiten|Sie d\xFCrfen den Platzhalter <b><A href=\"[BRIEFANREDE]\">"
                   "[BRIEFANREDE]</A></b> verwenden.<br><br>");
     }
@@ -460,7 +425,8 @@ TEST_F(SendDlgTextsTest, TextsAreAddedEditedAndDeletedInTheLargeWindow)
         ASSERT_EQ(edit->Count(), 1);
         EXPECT_EQ(edit->Items(0)->Caption(), "Guten Tag, anbei");
         edit->Items(0)->Click();
-        EXPECT_EQ(memo.shown, (std::vector<std::string>{"Guten Tag,", "anbei"}));
+        ASSERT_EQ(memo.shown.size(), 1u);
+        EXPECT_EQ(memo.shown[0], (std::vector<std::string>{"Guten Tag,", "anbei"}));
     }
     EXPECT_EQ(dlg->BodyHistory, std::vector<std::string>{"Guten Morgen"});
     EXPECT_EQ(testsupport::readFileBytes(dir.file("SMALLBODY.TXT")), "Guten Morgen\r\n");
@@ -484,10 +450,11 @@ TEST_F(SendDlgTextsTest, TheSubjectTemplateIsEditedAndAnEmptyOneDeletesTheFile)
     {
         MemoDriver memo({"Neu: [TYP] [NUMMER]"});
         itemNamed(*dlg, kSubjectMenu)->Click();
-        EXPECT_EQ(memo.shown, std::vector<std::string>{"Ihre [TYP] Nr. [NUMMER]"});
-        EXPECT_EQ(memo.key, "SendTargetChanger.Subject.Editor");
-        EXPECT_EQ(memo.caption.substr(0, 24), "Betreffzeile bearbeiten|");
-        EXPECT_NE(memo.caption.find("<A href=\"[INFO10] \">[INFO10] </A></b><br>Beispiel:"),
+        ASSERT_EQ(memo.shown.size(), 1u);
+        EXPECT_EQ(memo.shown[0], std::vector<std::string>{"Ihre [TYP] Nr. [NUMMER]"});
+        EXPECT_EQ(memo.keys[0], "SendTargetChanger.Subject.Editor");
+        EXPECT_EQ(memo.captions[0].substr(0, 24), "Betreffzeile bearbeiten|");
+        EXPECT_NE(memo.captions[0].find("<A href=\"[INFO10] \">[INFO10] </A></b><br>Beispiel:"),
                   std::string::npos);
     }
     EXPECT_EQ(Cp1252::fromQString(dlg->edsubject->text()), "Neu: Rechnung 283712");

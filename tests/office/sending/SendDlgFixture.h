@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/ChannelClasses.h"
+#include "core/PermissionList.h"
+#include "core/UserMode.h"
+#include "editor/FullMemoForm.h"
+#include "platform/ClassRegistry.h"
+#include "support/DialogDriver.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sendtest {
+
+// The send dialog's tests run as "tester"; somebody else holds permissions, so a user without
+// assigned accounts gets none.
+inline void prepareSendUser()
+{
+    if (core::PermissionList().Count() == 0) {
+        auto item = std::make_unique<core::TPermItem>();
+        item->User = "jemand";
+        core::PermissionList().Add("jemand", std::move(item));
+    }
+    core::Identity().UserName = "tester";
+}
+
+// Answers the large editing window (a stand-in `Form` registered under its class name) with
+// `reply` and OK after recording what each opening was given.
+template<typename Form>
+class MemoDriver final
+{
+public:
+    explicit MemoDriver(std::vector<std::string> reply)
+        : m_reply(std::move(reply))
+    {
+        platform::ClassRegistry::registerClass<Form>(office::kFullMemoFormClass);
+        testsupport::whenShown<Form>(
+            [this](Form &form) {
+                auto *data = qobject_cast<office::TFullMemoInterface *>(form.ChannelInterface);
+                if (!data) {
+                    form.done(9);
+                    return;
+                }
+                shown.push_back(*data->Lines);
+                keys.push_back(data->ContextKey);
+                captions.push_back(data->Caption);
+                *data->Lines = m_reply;
+                form.done(1);
+            },
+            &m_guard);
+    }
+    ~MemoDriver() { platform::ClassRegistry::unregisterClass(office::kFullMemoFormClass); }
+    MemoDriver(const MemoDriver &) = delete;
+    MemoDriver &operator=(const MemoDriver &) = delete;
+
+    std::vector<std::vector<std::string>> shown;
+    std::vector<std::string> keys;
+    std::vector<std::string> captions;
+
+private:
+    std::vector<std::string> m_reply;
+    QObject m_guard;
+};
+
+} // namespace sendtest
