@@ -124,16 +124,23 @@ void BM_ReadRtfDense(benchmark::State &state)
 }
 BENCHMARK(BM_ReadRtfDense)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// The least a reader must do: turn the picture's hex into its bytes, with a digit table and no
-// branch per digit (the fastest plain loop).
-void BM_DecodePictureHexTable(benchmark::State &state)
+// The value of each hex digit, 0 for any other byte.
+std::array<unsigned char, 256> hexDigits()
 {
-    const std::string &hex = fixture().hex;
     std::array<unsigned char, 256> digit{};
     for (int c = 0; c < 10; ++c)
         digit['0' + c] = static_cast<unsigned char>(c);
     for (int c = 0; c < 6; ++c)
         digit['a' + c] = digit['A' + c] = static_cast<unsigned char>(10 + c);
+    return digit;
+}
+
+// The least a reader must do: turn the picture's hex into its bytes, with a digit table and no
+// branch per digit (the fastest plain loop).
+void BM_DecodePictureHexTable(benchmark::State &state)
+{
+    const std::string &hex = fixture().hex;
+    const std::array<unsigned char, 256> digit = hexDigits();
     for (auto _ : state) {
         std::string bytes(hex.size() / 2, '\0');
         const auto *in = reinterpret_cast<const unsigned char *>(hex.data());
@@ -175,11 +182,7 @@ void BM_BuildLetterDocumentPlain(benchmark::State &state)
 {
     static const std::vector<PreparedBlock> blocks = preparedLetter();
     const std::string &hex = fixture().hex;
-    std::array<unsigned char, 256> digit{};
-    for (int c = 0; c < 10; ++c)
-        digit['0' + c] = static_cast<unsigned char>(c);
-    for (int c = 0; c < 6; ++c)
-        digit['a' + c] = digit['A' + c] = static_cast<unsigned char>(10 + c);
+    const std::array<unsigned char, 256> digit = hexDigits();
     for (auto _ : state) {
         auto document = std::make_unique<QTextDocument>();
         document->setUndoRedoEnabled(false);

@@ -5,9 +5,13 @@
 #include "core/UserMode.h"
 #include "editor/FullMemoForm.h"
 #include "platform/ClassRegistry.h"
+#include "sending/SendDlg.h"
 #include "support/DialogDriver.h"
+#include "support/WidgetEvents.h"
 
 #include <QObject>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -25,6 +29,16 @@ inline void prepareSendUser()
         core::PermissionList().Add("jemand", std::move(item));
     }
     core::Identity().UserName = "tester";
+}
+
+// Shows the dialog active with the caret in the destination field, as it opens for the user;
+// with `formats` the format panel is enabled as a mail destination enables it.
+inline void showDialog(office::TSendDlg &dlg, bool formats)
+{
+    ASSERT_TRUE(testsupport::showActive(&dlg));
+    ASSERT_TRUE(testsupport::waitFor([&] { return dlg.FlatEdit_faxnumber_->hasFocus(); }));
+    if (formats)
+        dlg.Pmailtype->setEnabled(true);
 }
 
 // Answers the large editing window (a stand-in `Form` registered under its class name) with

@@ -82,12 +82,7 @@ protected:
         dlg->DatabaseFolder = dir.path();
         return dlg;
     }
-    static void show(TSendDlg &dlg)
-    {
-        ASSERT_TRUE(testsupport::showActive(&dlg));
-        ASSERT_TRUE(waitFor([&] { return dlg.FlatEdit_faxnumber_->hasFocus(); }));
-        dlg.Pmailtype->setEnabled(true);
-    }
+    static void show(TSendDlg &dlg) { sendtest::showDialog(dlg, true); }
 
     testsupport::TempDir dir;
     testsupport::ProgramDirScope program{dir.path()};

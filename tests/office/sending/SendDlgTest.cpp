@@ -73,11 +73,7 @@ protected:
         dlg->MapiMode = mapi;
         return dlg;
     }
-    static void show(TSendDlg &dlg)
-    {
-        ASSERT_TRUE(testsupport::showActive(&dlg));
-        ASSERT_TRUE(waitFor([&] { return dlg.FlatEdit_faxnumber_->hasFocus(); }));
-    }
+    static void show(TSendDlg &dlg) { sendtest::showDialog(dlg, false); }
     static void typeInto(QLineEdit *edit, const std::string &text)
     {
         edit->setFocus();

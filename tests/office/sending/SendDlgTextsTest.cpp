@@ -87,12 +87,7 @@ protected:
         dlg->DatabaseFolder = dir.path();
         return dlg;
     }
-    static void show(TSendDlg &dlg)
-    {
-        ASSERT_TRUE(testsupport::showActive(&dlg));
-        ASSERT_TRUE(waitFor([&] { return dlg.FlatEdit_faxnumber_->hasFocus(); }));
-        dlg.Pmailtype->setEnabled(true);
-    }
+    static void show(TSendDlg &dlg) { sendtest::showDialog(dlg, true); }
     // Opens the text menu as the user does and closes it again; the items it built.
     static std::vector<TMenuItem *> openTextMenu(TSendDlg &dlg)
     {
