@@ -31,9 +31,14 @@ struct FontEntry
 {
     QFont font;
     QFontMetrics metrics;
+    int accentRise;
     explicit FontEntry(const QFont &f)
         : font(f)
         , metrics(f)
+        , accentRise(
+              std::max(0,
+                       -metrics.tightBoundingRect(QStringLiteral(u"\u00C4\u00D6\u00DC\u00C5")).top()
+                           - metrics.ascent()))
     {}
 };
 
@@ -331,6 +336,11 @@ Canvas::~Canvas() = default;
 const QFontMetrics &Canvas::metrics()
 {
     return entryFor(m_font).metrics;
+}
+
+int Canvas::AccentRise()
+{
+    return entryFor(m_font).accentRise;
 }
 
 int Canvas::LineHeight()

@@ -215,6 +215,9 @@ public:
     const QFontMetrics &metrics();
     // The height of "Wg", the suite's measure of a text line.
     int LineHeight();
+    // How far the current font's capital accents (the dots of "Ä") reach above its ascent:
+    // some fonts put them outside the line box that the ascent and descent make.
+    int AccentRise();
 
 protected:
     // Paints one prepared line of text with its top-left corner at (x, y).

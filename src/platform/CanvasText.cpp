@@ -192,7 +192,11 @@ int Canvas::DrawText(std::string_view text, Rect &rect, unsigned format)
         else if (format & DT_BOTTOM)
             y = rect.Bottom - lineHeight;
     }
-    const Rect *clip = (format & DT_NOCLIP) ? nullptr : &rect;
+    // The clip keeps the text inside the rectangle, but not below the accents of its first
+    // line: the line box of some fonts ends under the dots of "Ä", which the line still owns.
+    Rect clipRect = rect;
+    clipRect.Top -= AccentRise();
+    const Rect *clip = (format & DT_NOCLIP) ? nullptr : &clipRect;
     for (const QString &line : lines) {
         const int w = lineWidth(fm, line);
         int x = rect.Left;

@@ -72,6 +72,40 @@ TEST(Canvas, BoldTahomaIsDrawnHeavierAndWiderThanRegular)
     EXPECT_GT(bold.width, regular.width);
 }
 
+TEST(Canvas, TextInItsOwnRectangleIsNotCutByTheClip)
+{
+    // The line box of fonts-wine's Tahoma ends under the dots of its capital umlauts: a hint
+    // drawn in the rectangle its text measured lost them ("Andern" for "Ändern").
+    platform::installFontSubstitutions();
+    const auto draw = [](int height, unsigned clip) {
+        QImage image(200, 60, QImage::Format_RGB32);
+        // The text starts at the left of its rectangle, 10, and its top at 20.
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        platform::Canvas canvas(&painter);
+        canvas.font().setName(platform::DefaultFontName);
+        canvas.font().setHeight(height);
+        canvas.font().setColor(0);
+        const std::string text = "\xC4ndern \xD6l \xDC";
+        Rect rect(10, 20, 190, 20);
+        canvas.DrawText(text, rect, platform::DT_CALCRECT | platform::DT_NOPREFIX);
+        canvas.DrawText(text, rect, platform::DT_NOPREFIX | clip);
+        painter.end();
+        return image;
+    };
+    for (const int height : {-11, -13, -16}) {
+        const QImage unclipped = draw(height, platform::DT_NOCLIP);
+        int ink = 0;
+        for (int y = 0; y < unclipped.height(); ++y)
+            for (int x = 0; x < unclipped.width(); ++x)
+                ink += qGray(unclipped.pixel(x, y)) < 160 ? 1 : 0;
+        ASSERT_GT(ink, 20) << height;
+        // A glyph's left bearing may reach a pixel to the left: clipped there as the system does.
+        const QRect inRow(10, 0, 190, 60);
+        EXPECT_EQ(draw(height, 0).copy(inRow), unclipped.copy(inRow)) << "font height " << height;
+    }
+}
+
 TEST(Canvas, FontSizeAndHeightFollowThePixelsPerInch)
 {
     platform::Font font;
