@@ -71,29 +71,11 @@ QString q(const std::string &text)
     return Cp1252::toQString(text);
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Every occurrence of `what`, ASCII letters compared without regard to case, becomes `with`.
-std::string
-replaceAllNoCase(const std::string &text, const std::string &what, const std::string &with)
+std::string replaceAllNoCase(std::string text, const std::string &what, const std::string &with)
 {
-    if (what.empty())
-        return text;
-    const auto same = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
-    std::string result;
-    auto from = text.begin();
-    while (true) {
-        const auto at = std::search(from, text.end(), what.begin(), what.end(), same);
-        result.append(from, at);
-        if (at == text.end())
-            break;
-        result += with;
-        from = at + static_cast<std::ptrdiff_t>(what.size());
-    }
-    return result;
+    core::ReplaceAllText(text, what, with);
+    return text;
 }
 
 std::string replaceAll(const std::string &text, const std::string &what, const std::string &with)
