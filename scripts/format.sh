@@ -7,6 +7,13 @@ cd "$(dirname "$0")/.."
 if [ "$#" -eq 0 ]; then
     mapfile -t files < <(git ls-files -co --exclude-standard src tests bench | grep -E '\.(h|cpp)$')
 else
-    files=("$@")
+    # Only C++ files: clang-format would reflow anything else (a Markdown file) as code.
+    files=()
+    for f in "$@"; do
+        case "$f" in
+        *.h | *.cpp) files+=("$f") ;;
+        *) echo "format.sh: not a C++ file, left as it is: $f" >&2 ;;
+        esac
+    done
 fi
-clang-format -i --style=file "${files[@]}"
+[ "${#files[@]}" -eq 0 ] || clang-format -i --style=file "${files[@]}"
