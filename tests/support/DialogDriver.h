@@ -49,22 +49,33 @@ void whenShownNamed(const QString &objectName,
     });
 }
 
+// Types `typed` into the dialog's name field and accepts it; the dialog may still be reading
+// its folder and stay open, so this one dialog is answered again until it has closed. The
+// retry goes with the dialog: it never answers a later dialog (of a later test).
+inline void acceptUntilClosed(QFileDialog &dialog, const QString &typed)
+{
+    if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(typed);
+    static_cast<QDialog &>(dialog).accept();
+    if (!dialog.isVisible())
+        return;
+    QTimer::singleShot(10, &dialog, [d = &dialog, typed] {
+        if (d->isVisible())
+            acceptUntilClosed(*d, typed);
+    });
+}
+
 // Answers the next save dialog with a file name typed into its name field, as a user would;
 // an empty answer cancels the dialog.
 inline void answerFileDialog(const std::string &answer, QObject *context = qApp)
 {
     whenShown<QFileDialog>(
-        [answer, context](QFileDialog &dialog) {
+        [answer](QFileDialog &dialog) {
             if (answer.empty()) {
                 dialog.reject();
                 return;
             }
-            if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                edit->setText(QString::fromStdString(answer));
-            static_cast<QDialog &>(dialog).accept();
-            // The dialog may still be reading its folder: answer again until it has closed.
-            if (dialog.isVisible())
-                answerFileDialog(answer, context);
+            acceptUntilClosed(dialog, QString::fromStdString(answer));
         },
         context);
 }
@@ -112,7 +123,7 @@ inline bool chooseFileType(QFileDialog &dialog, const std::string &filter)
 inline void answerNextFileDialog(FileDialogAnswer answer, QObject *context = qApp)
 {
     whenShown<QFileDialog>(
-        [answer, context](QFileDialog &dialog) {
+        [answer](QFileDialog &dialog) {
             if (answer.inspect)
                 answer.inspect(dialog);
             if (!answer.filter.empty())
@@ -129,12 +140,7 @@ inline void answerNextFileDialog(FileDialogAnswer answer, QObject *context = qAp
                     typed
                         += QLatin1Char('"') + QString::fromStdString(file) + QStringLiteral("\" ");
             }
-            if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                edit->setText(typed.trimmed());
-            static_cast<QDialog &>(dialog).accept();
-            // The dialog may still be reading its folder: answer again until it has closed.
-            if (dialog.isVisible())
-                answerNextFileDialog(FileDialogAnswer{answer.files, {}, {}}, context);
+            acceptUntilClosed(dialog, typed.trimmed());
         },
         context);
 }

@@ -121,11 +121,15 @@ TEST_F(InsertFilesTest, SeveralChosenFilesComeOnePerLine)
 TEST_F(InsertFilesTest, CtrlWithoutProviderChoosesNothingAndShowsNoDialog)
 {
     bool dialogShown = false;
-    // A dialog would block until answered: the answer records it and cancels.
-    testsupport::whenShown<QFileDialog>([&](QFileDialog &dialog) {
-        dialogShown = true;
-        dialog.reject();
-    });
+    // A dialog would block until answered: the answer records it and cancels. It watches only
+    // while this test runs, or it would cancel the next test's dialog.
+    QObject watching;
+    testsupport::whenShown<QFileDialog>(
+        [&](QFileDialog &dialog) {
+            dialogShown = true;
+            dialog.reject();
+        },
+        &watching);
     holdCtrl();
     std::string result = "stale";
     office::InsertFiles({}, {}, key, result, true, 0, "Alle Dateien|*.*");

@@ -423,9 +423,11 @@ TEST(PopupWindows, MovingClipPopupEndsWhenTheProgramLosesActivationOrTheMouse)
         clip.SetOptions(1);
         clip.SetBounds(200, 200, 80, 60);
         clip.show();
-        QTimer::singleShot(0, [&clip, lose = lose] { lose(clip); });
+        // The popup is the timers' context: they go with it, so the second one never reaches a
+        // later test once this one is over.
+        QTimer::singleShot(0, &clip, [&clip, lose = lose] { lose(clip); });
         // Should the loop not end, Esc ends it after a second and the timing below fails.
-        QTimer::singleShot(1000, [&clip] {
+        QTimer::singleShot(1000, &clip, [&clip] {
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(&clip, &esc);
         });
