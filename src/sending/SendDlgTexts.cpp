@@ -162,11 +162,12 @@ double contrastRatio(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QImage informationGlyph()
+// 16 by 16 on the screen, in as many pixels as the control's screen has.
+QImage informationGlyph(qreal pixelRatio)
 {
     return QApplication::style()
         ->standardIcon(QStyle::SP_MessageBoxInformation)
-        .pixmap(16, 16)
+        .pixmap(QSize(16, 16), pixelRatio)
         .toImage();
 }
 
@@ -593,7 +594,7 @@ void TSendDlg::ShowBalloonHint(QWidget *control,
     hint->SetShape(2);
     hint->SetKind(2);
     if (icon == 1)
-        hint->SetGlyph(informationGlyph());
+        hint->SetGlyph(informationGlyph(control->devicePixelRatioF()));
     else
         hint->SetShowGlyph(false);
     hint->SetColor(backColor);

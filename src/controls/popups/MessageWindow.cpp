@@ -121,8 +121,9 @@ void TI_MessageWindow::UpdateSize()
     int width = 0;
     int height = 0;
     if (m_showGlyph && !m_glyph.isNull()) {
-        width = m_glyph.width() + w + MarginLeft + MarginRight + GlyphSpacing;
-        height = std::max(h, m_glyph.height()) + MarginTop + MarginBottom;
+        const QSize glyph = m_glyph.deviceIndependentSize().toSize();
+        width = glyph.width() + w + MarginLeft + MarginRight + GlyphSpacing;
+        height = std::max(h, glyph.height()) + MarginTop + MarginBottom;
     } else {
         width = w + MarginLeft + MarginRight;
         height = h + MarginTop + MarginBottom;
@@ -184,13 +185,16 @@ QPoint TI_MessageWindow::TextOrigin() const
             y += PointerHeight;
     }
     if (m_showGlyph && !m_glyph.isNull())
-        x += m_glyph.width() + GlyphSpacing;
+        x += m_glyph.deviceIndependentSize().toSize().width() + GlyphSpacing;
     return QPoint(x, y);
 }
 
 void TI_MessageWindow::paintEvent(QPaintEvent *)
 {
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
+    // Drawn at the screen's pixel ratio, so text and glyph stay sharp on a high-density screen.
+    const qreal ratio = devicePixelRatioF();
+    QImage buffer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    buffer.setDevicePixelRatio(ratio);
     buffer.fill(Qt::transparent);
     {
         QPainter painter(&buffer);
@@ -213,7 +217,8 @@ void TI_MessageWindow::paintEvent(QPaintEvent *)
         }
         QPoint origin = TextOrigin();
         if (m_showGlyph && !m_glyph.isNull()) {
-            const int gx = origin.x() - m_glyph.width() - GlyphSpacing;
+            const int gx
+                = origin.x() - m_glyph.deviceIndependentSize().toSize().width() - GlyphSpacing;
             canvas.Draw(gx, origin.y(), m_glyph);
         }
         canvas.font().Assign(m_font);
