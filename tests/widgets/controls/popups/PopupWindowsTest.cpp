@@ -212,6 +212,23 @@ TEST(PopupWindows, MessageWindowSizeFollowsTextAndGlyph)
     EXPECT_EQ(bubble.width(), plainWidth - 2 + 2 * 7 - 6);
 }
 
+TEST(PopupWindows, AGlyphForAHighDensityScreenTakesTheSameRoom)
+{
+    // A glyph with twice the pixels for a screen of pixel ratio 2 is as large on the screen as
+    // the plain one: the window must not grow by its pixel count.
+    const auto widthWith = [](int pixels, qreal ratio) {
+        QImage glyph(pixels, pixels, QImage::Format_ARGB32);
+        glyph.fill(Qt::red);
+        glyph.setDevicePixelRatio(ratio);
+        TI_MessageWindow bubble(nullptr);
+        bubble.SetKind(2); // a kind of its own keeps the glyph it is given
+        bubble.SetGlyph(glyph);
+        bubble.SetText("Text");
+        return std::pair(bubble.width(), bubble.TextOrigin().x());
+    };
+    EXPECT_EQ(widthWith(32, 2.0), widthWith(16, 1.0));
+}
+
 TEST(PopupWindows, AutoHideTellsTheOwner)
 {
     MessageOwner owner;
