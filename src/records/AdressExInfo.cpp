@@ -299,6 +299,14 @@ DeliveryAddressInfo LoadDeliveryAddressInfo(platform::DataSet &dataSet)
     }
 }
 
+std::string StoredAdressExInfo(TAdressExInfo &info)
+{
+    platform::MemoryStream plain(info.SaveToStream());
+    platform::MemoryStream packed;
+    core::CompressStream(plain, packed);
+    return packed.bytes();
+}
+
 DeliveryAddressInfo ReadStoredDeliveryAddressInfo(std::string_view stored)
 {
     try {

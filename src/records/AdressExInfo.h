@@ -210,6 +210,10 @@ public:
 // when compressed, else taken as stored. Failures are swallowed.
 void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info);
 
+// The bytes a table of the suite's database stores in "EXTB" for `info`: its component stream,
+// zlib-packed, as LoadAdressExInfo reads them back.
+std::string StoredAdressExInfo(TAdressExInfo &info);
+
 // What a shipping row reads of an "EXTB": whether it holds any item, and the delivery address
 // as a new TAdressExInfo holds it after loading the same stream.
 struct DeliveryAddressInfo

@@ -410,10 +410,7 @@ std::string DemoDatabase::Extb(const records::TLieferAnschrift &delivery)
 {
     records::TAdressExInfo info;
     info.Lieferanschrift = delivery;
-    platform::MemoryStream plain(info.SaveToStream());
-    platform::MemoryStream packed;
-    core::CompressStream(plain, packed);
-    return packed.bytes();
+    return records::StoredAdressExInfo(info);
 }
 
 std::string DemoDatabase::ExtraMemo(const std::vector<std::string> &values)

@@ -4,13 +4,11 @@
 // "EXTB" delivery address as the suite stores it (zlib over the component stream), the extra
 // values in the address memo and end texts in both stored forms.
 
-#include "core/BlobCompression.h"
 #include "platform/ComponentStream.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteTable.h"
-#include "platform/Stream.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
 #include "shipping/ShippingRows.h"
@@ -49,10 +47,7 @@ inline std::string DeliveryExtb(const records::TLieferAnschrift &delivery)
 {
     records::TAdressExInfo info;
     info.Lieferanschrift = delivery;
-    platform::MemoryStream plain(info.SaveToStream());
-    platform::MemoryStream packed;
-    core::CompressStream(plain, packed);
-    return packed.bytes();
+    return records::StoredAdressExInfo(info);
 }
 
 inline records::TLieferAnschrift Delivery(std::string abt,

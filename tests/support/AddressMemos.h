@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/BlobCompression.h"
-#include "platform/Stream.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
 
@@ -28,10 +26,7 @@ inline std::string moreDataExtb(const std::vector<std::string> &moreData)
 {
     records::TAdressExInfo2 info;
     info.MoreData = moreData;
-    platform::MemoryStream plain(info.SaveToStream());
-    platform::MemoryStream packed;
-    core::CompressStream(plain, packed);
-    return packed.bytes();
+    return records::StoredAdressExInfo(info);
 }
 
 } // namespace testsupport
