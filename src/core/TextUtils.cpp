@@ -50,6 +50,14 @@ std::string Trim(std::string_view text)
     return std::string(TrimView(text));
 }
 
+std::string TrimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 void ReplaceAllText(std::string &text, std::string_view pattern, std::string_view newText)
 {
     if (text.empty() || pattern.empty())

@@ -17,6 +17,9 @@ namespace core {
 // TrimView gives the part of `text` itself.
 std::string Trim(std::string_view text);
 std::string_view TrimView(std::string_view text);
+// The text without leading and trailing blanks only; tabs, line breaks and other control
+// characters stay.
+std::string TrimBlanks(std::string_view text);
 
 // Every occurrence of `pattern` replaced by `newText`, letters A..Z compared without regard to
 // case; nothing happens when `text` or `pattern` is empty; the result ends at its first zero

@@ -95,18 +95,6 @@ const QImage &documentImage()
     return image;
 }
 
-widgets::TFlatButton *
-makeButton(QWidget *parent, const char *name, const std::string &caption, const std::string &hint)
-{
-    auto *button = new widgets::TFlatButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCaption(caption);
-    button->setAccessibleName(platform::Cp1252::toQString(caption));
-    if (!hint.empty())
-        button->setToolTip(platform::Cp1252::toQString(hint));
-    return button;
-}
-
 } // namespace
 
 std::string RevisionStampText(double stamp)
@@ -193,10 +181,10 @@ TOrdersRevsions::TOrdersRevsions(QWidget *owner)
     ptop1 = new QWidget(this);
     ptop1->setObjectName(QStringLiteral("ptop1"));
     ptop1->setFixedHeight(35);
-    fview = makeButton(ptop1, "fview", "Anzeigen", "Anzeigen");
-    FPrint = makeButton(ptop1, "FPrint", "Drucken", {});
-    fcopy = makeButton(ptop1, "fcopy", "Kopieren", "Kopieren");
-    FExplorer = makeButton(ptop1, "FExplorer", "Explorer", {});
+    fview = widgets::MakeFlatButton(ptop1, "fview", "Anzeigen", "Anzeigen");
+    FPrint = widgets::MakeFlatButton(ptop1, "FPrint", "Drucken", {});
+    fcopy = widgets::MakeFlatButton(ptop1, "fcopy", "Kopieren", "Kopieren");
+    FExplorer = widgets::MakeFlatButton(ptop1, "FExplorer", "Explorer", {});
     int left = 10;
     for (widgets::TFlatButton *button : {fview, FPrint, fcopy, FExplorer}) {
         button->setGeometry(left, 5, 90, 25);
@@ -226,11 +214,11 @@ TOrdersRevsions::TOrdersRevsions(QWidget *owner)
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(5, 5, 20, 5);
     bottomLayout->addStretch(1);
-    fclose = makeButton(bottom,
-                        "fclose",
-                        "Schlie\xDF"
-                        "en",
-                        {});
+    fclose = widgets::MakeFlatButton(bottom,
+                                     "fclose",
+                                     "Schlie\xDF"
+                                     "en",
+                                     {});
     fclose->setFixedSize(100, 25);
     bottomLayout->addWidget(fclose);
     layout->addWidget(bottom);

@@ -41,20 +41,6 @@ QString q(const std::string &text)
     return Cp1252::toQString(text);
 }
 
-widgets::TFlatButton *makeButton(QWidget *parent,
-                                 const char *name,
-                                 const std::string &caption,
-                                 const std::string &hint = {})
-{
-    auto *button = new widgets::TFlatButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCaption(caption);
-    button->setAccessibleName(q(caption).remove(QLatin1Char('&')));
-    if (!hint.empty())
-        button->setToolTip(q(hint));
-    return button;
-}
-
 QListWidget *makeList(QWidget *parent, const char *name, const std::string &accessibleName)
 {
     auto *list = new QListWidget(parent);
@@ -96,8 +82,10 @@ TFAttachmentsForm::TFAttachmentsForm(QWidget *owner)
     LabelTop = new QLabel(q("Dateien ausw\xE4hlen:"), this);
     top->addWidget(LabelTop, 1);
     const std::string shiftHint = "\r\n+Shift w\xE4hlt Standardverzeichnis";
-    fatt1 = makeButton(this, "fatt1", "Standardverzeichnis", StandardFolder(1) + shiftHint);
-    fatt2 = makeButton(this, "fatt2", "Standard-PDF-Verzeichnis", StandardFolder(2) + shiftHint);
+    fatt1 = widgets::MakeFlatButton(
+        this, "fatt1", "Standardverzeichnis", StandardFolder(1) + shiftHint);
+    fatt2 = widgets::MakeFlatButton(
+        this, "fatt2", "Standard-PDF-Verzeichnis", StandardFolder(2) + shiftHint);
     fatt1->setMinimumSize(150, 23);
     fatt2->setMinimumSize(170, 23);
     fatt1->OnClick = [this](widgets::TFlatButton *) { PickFromFolder(1); };
@@ -118,7 +106,7 @@ TFAttachmentsForm::TFAttachmentsForm(QWidget *owner)
     auto *intTop = new QHBoxLayout;
     intTop->addWidget(
         new QLabel(q("Dateien aus dem internen Feld des Dokumentes ausw\xE4hlen:"), PITATT), 1);
-    CheckAll = makeButton(PITATT, "CheckAll", "Alle", "Alle Ausw\xE4hlen");
+    CheckAll = widgets::MakeFlatButton(PITATT, "CheckAll", "Alle", "Alle Ausw\xE4hlen");
     CheckAll->setMinimumSize(60, 21);
     CheckAll->OnClick = [this](widgets::TFlatButton *) { CheckAllInternal(); };
     CheckAll->hide();
@@ -133,18 +121,20 @@ TFAttachmentsForm::TFAttachmentsForm(QWidget *owner)
     PBottom->setObjectName(QStringLiteral("PBottom"));
     auto *bottom = new QHBoxLayout(PBottom);
     bottom->setContentsMargins(0, 4, 16, 4);
-    FDelete = makeButton(PBottom, "FDelete", "L&\xF6schen");
-    fclip = makeButton(PBottom,
-                       "fclip",
-                       "Einf\xFCgen",
-                       "Sie k\xF6nnen einf\xFCgen:\r\n1. Dateien aus dem Explorer (kopieren)\r\n"
-                       "2. PDF-Listendruck, direkt nach Erstellung");
-    attprev = makeButton(PBottom,
-                         "attprev",
-                         "Vorschau",
-                         "Anhang mit verkn\xFCpften Programm \xF6"
-                         "ffnen");
-    FlatButton_change_faxnumber = makeButton(PBottom, "FlatButton_change_faxnumber", "&Weiter");
+    FDelete = widgets::MakeFlatButton(PBottom, "FDelete", "L&\xF6schen");
+    fclip = widgets::MakeFlatButton(
+        PBottom,
+        "fclip",
+        "Einf\xFCgen",
+        "Sie k\xF6nnen einf\xFCgen:\r\n1. Dateien aus dem Explorer (kopieren)\r\n"
+        "2. PDF-Listendruck, direkt nach Erstellung");
+    attprev = widgets::MakeFlatButton(PBottom,
+                                      "attprev",
+                                      "Vorschau",
+                                      "Anhang mit verkn\xFCpften Programm \xF6"
+                                      "ffnen");
+    FlatButton_change_faxnumber
+        = widgets::MakeFlatButton(PBottom, "FlatButton_change_faxnumber", "&Weiter");
     for (widgets::TFlatButton *button : {FDelete, fclip, attprev, FlatButton_change_faxnumber})
         button->setMinimumSize(90, 25);
     FDelete->OnClick = [this](widgets::TFlatButton *) { DeleteSelected(); };

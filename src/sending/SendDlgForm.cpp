@@ -56,19 +56,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, const std::string &text)
     return label;
 }
 
-widgets::TFlatButton *makeButton(QWidget *parent,
-                                 const char *name,
-                                 const std::string &caption,
-                                 const std::string &hint = {})
-{
-    auto *button = new widgets::TFlatButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setCaption(caption);
-    if (!hint.empty())
-        button->setToolTip(q(hint));
-    return button;
-}
-
 widgets::TsCheckBox *makeCheck(QWidget *parent,
                                const char *name,
                                const std::string &caption,
@@ -170,7 +157,7 @@ void TSendDlg::createComponents()
     secondsenderlst->setObjectName(QStringLiteral("secondsenderlst"));
     secondsenderlst->setToolTip(q("Weitere Empf\xE4nger"));
     secondsenderlst->setAccessibleName(q("Weitere Empf\xE4nger"));
-    FBCCHIDESHOW = makeButton(Ptop, "FBCCHIDESHOW", {}, "Bcc Feld anzeigen");
+    FBCCHIDESHOW = widgets::MakeFlatButton(Ptop, "FBCCHIDESHOW", {}, "Bcc Feld anzeigen");
     FBCCHIDESHOW->setGlyph(arrowGlyph());
     FBCCHIDESHOW->OnClick = [this](widgets::TFlatButton *) { ArrangeBccRows(!BccVisible); };
     LabelCc = makeLabel(Ptop, "LabelCc", "Cc:");
@@ -191,7 +178,7 @@ void TSendDlg::createComponents()
 
     Pmailtype = new QFrame(FlatPanelR_);
     Pmailtype->setObjectName(QStringLiteral("Pmailtype"));
-    FlatButtonAttach = makeButton(Pmailtype, "FlatButtonAttach", "Anh\xE4nge");
+    FlatButtonAttach = widgets::MakeFlatButton(Pmailtype, "FlatButtonAttach", "Anh\xE4nge");
     BlinkInt = makeLabel(Pmailtype, "BlinkInt", " Interne Dokumente vorhanden");
     BlinkInt->hide();
     BlinkInt->setAutoFillBackground(true);
@@ -219,9 +206,9 @@ void TSendDlg::createComponents()
     Label4 = makeLabel(Pmailtype, "Label4", "Betreff:");
     edsubject = makeEdit(Pmailtype, "edsubject", "Hier Betreff eingeben");
     Label3 = makeLabel(Pmailtype, "Label3", "Zusatztext (wird vor der Email eingef\xFCgt):");
-    FPop = makeButton(Pmailtype, "FPop", "Text", "Text einf\xFCgen.. (F3)");
+    FPop = widgets::MakeFlatButton(Pmailtype, "FPop", "Text", "Text einf\xFCgen.. (F3)");
     FPop->OnClick = [this](widgets::TFlatButton *) { ShowTextMenu(); };
-    fsbrfan = makeButton(
+    fsbrfan = widgets::MakeFlatButton(
         Pmailtype, "fsbrfan", "&Briefanrede", "Briefanrede der aktuellen Adresse einf\xFCgen");
     subbody = new widgets::TRichEditWithLinks(Pmailtype);
     subbody->setObjectName(QStringLiteral("subbody"));
@@ -269,11 +256,12 @@ void TSendDlg::createComponents()
     Pbottom->setObjectName(QStringLiteral("Pbottom"));
     Pbottom->setFixedHeight(36);
     SC_ReadReceiptTo = makeCheck(Pbottom, "SC_ReadReceiptTo", "Lesebest\xE4tigung anfordern", "F5");
-    FPRIO = makeButton(Pbottom, "FPRIO", "Normal", "F6");
+    FPRIO = widgets::MakeFlatButton(Pbottom, "FPRIO", "Normal", "F6");
     FPRIO->OnClick = [this](widgets::TFlatButton *) { ShowPriorityMenu(); };
-    FlatButtonbreak = makeButton(Pbottom, "FlatButtonbreak", "Abbrechen");
+    FlatButtonbreak = widgets::MakeFlatButton(Pbottom, "FlatButtonbreak", "Abbrechen");
     FlatButtonbreak->setModalResult(widgets::mrCancel);
-    FlatButton_change_faxnumber = makeButton(Pbottom, "FlatButton_change_faxnumber", "&Weiter");
+    FlatButton_change_faxnumber
+        = widgets::MakeFlatButton(Pbottom, "FlatButton_change_faxnumber", "&Weiter");
     // The look's glyph beside the caption: above it the 24-pixel button cut "Weiter" off.
     FlatButton_change_faxnumber->setLayout(widgets::TFlatButton::blGlyphLeft);
     FlatButton_change_faxnumber->OnClick = [this](widgets::TFlatButton *) {

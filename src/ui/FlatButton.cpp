@@ -1028,4 +1028,17 @@ void TFlatButton::paintEvent(QPaintEvent *)
     }
 }
 
+TFlatButton *MakeFlatButton(QWidget *parent,
+                            const char *name,
+                            const std::string &caption,
+                            const std::string &hint)
+{
+    auto *button = new TFlatButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setCaption(caption);
+    if (!hint.empty())
+        button->setToolTip(platform::Cp1252::toQString(hint));
+    return button;
+}
+
 } // namespace widgets

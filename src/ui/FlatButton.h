@@ -221,4 +221,11 @@ private:
     QRect m_textRect;
 };
 
+// A flat button on `parent` with its object name, caption and, when given, hint; its caption
+// is also its accessible name.
+TFlatButton *MakeFlatButton(QWidget *parent,
+                            const char *name,
+                            const std::string &caption,
+                            const std::string &hint = {});
+
 } // namespace widgets

@@ -205,6 +205,14 @@ TEST(TextUtilsTest, LinesTextForm)
     EXPECT_EQ(core::TextToLines("\r\r"), (std::vector<std::string>{"", ""}));
 }
 
+TEST(TextUtilsTest, TrimBlanksKeepsTabsAndLineBreaks)
+{
+    const std::pair<std::string, std::string> cases[]
+        = {{"", ""}, {"   ", ""}, {"  a b  ", "a b"}, {" \ta\r\n ", "\ta\r\n"}, {"x", "x"}};
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(core::TrimBlanks(in), out) << in;
+}
+
 TEST(TextUtilsTest, TrimDropsBlanksAndControlCharactersAtBothEnds)
 {
     struct Case

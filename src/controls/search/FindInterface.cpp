@@ -2,6 +2,7 @@
 
 #include "controls/popups/MessageBubble.h"
 #include "core/SearchHistory.h"
+#include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "platform/Canvas.h"
 #include "platform/ClassRegistry.h"
@@ -43,15 +44,6 @@ TFlatButton *makeButton(QWidget *parent, const char *name, const char *caption, 
     button->setCaption(caption);
     button->setGeometry(geometry);
     return button;
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
 }
 
 // Lets the user's clicks in; false when the bar went away meanwhile.
@@ -270,7 +262,7 @@ void TFFindInterface::SetHistory(const std::string &fileName, const std::string 
 
 std::string TFFindInterface::SearchText() const
 {
-    return trimmed(platform::Cp1252::fromQString(DCCfullS->currentText()));
+    return core::TrimBlanks(platform::Cp1252::fromQString(DCCfullS->currentText()));
 }
 
 void TFFindInterface::DCCfullSChange()

@@ -5,6 +5,7 @@
 #include "controls/paint/GlyphEffects.h"
 #include "controls/stringgrid/RowMarks.h"
 #include "controls/stringgrid/TDataGrid.h"
+#include "core/TextUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
@@ -43,15 +44,6 @@ unsigned alignmentFlags(TAlignment alignment)
 bool blank(const std::string &text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
 }
 
 // Texts written by users may hold "&": they are shown as they are, never as accelerators.
@@ -409,7 +401,7 @@ std::string TDataGrid::RowDragText(int row)
     const int description = IndexOfField("Bezeichnung1");
     if (description >= 0)
         text += GetCellText(description, row);
-    text = trimmed(text);
+    text = core::TrimBlanks(text);
     return "    " + (text.empty() ? std::string("Verschieben..") : text);
 }
 
