@@ -3,6 +3,7 @@
 #include "core/FileLinks.h"
 #include "core/FormPlacement.h"
 #include "core/PermissionList.h"
+#include "core/TextUtils.h"
 #include "core/UserMode.h"
 #include "editor/PDFHistory.h"
 #include "platform/Cp1252.h"
@@ -63,24 +64,6 @@ const char *const kMapiCue = " Bei MAPI nicht unterst\xFCtzt";
 QString q(const std::string &text)
 {
     return Cp1252::toQString(text);
-}
-
-// Only ASCII letters: the placeholder is matched as the suite matches it.
-std::string lowerAscii(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 // The arrow of the Bcc toggle and the tick of the account list, drawn so they follow the
@@ -342,26 +325,16 @@ void TSendDlg::SetBodyText(const std::string &text)
 
 void TSendDlg::GetBodyWithSalutation(std::string &text) const
 {
-    static const std::string placeholder = "[BRIEFANREDE]";
-    const std::string replacement = trimmed(Salutation) + " ";
-    const std::string lower = lowerAscii(PdfBodyText);
-    const std::string lowerPlaceholder = lowerAscii(placeholder);
-    text.clear();
-    std::size_t from = 0;
-    for (std::size_t at = lower.find(lowerPlaceholder); at != std::string::npos;
-         at = lower.find(lowerPlaceholder, from)) {
-        text.append(PdfBodyText, from, at - from);
-        text += replacement;
-        from = at + placeholder.size();
-    }
-    text.append(PdfBodyText, from, std::string::npos);
+    // The placeholder is matched as the suite matches it: ASCII letters in any case.
+    text = PdfBodyText;
+    core::ReplaceAllText(text, "[BRIEFANREDE]", core::Trim(Salutation) + " ");
 }
 
 void TSendDlg::ChooseFormat(const std::string &preferred, const std::string &allowed)
 {
-    const std::string format = lowerAscii(preferred);
+    const std::string format = Cp1252::lower(preferred);
     sctxtClick(format == "pdf" ? scpdf : format == "txt" ? sctxt : schtml);
-    const std::string formats = lowerAscii(allowed);
+    const std::string formats = Cp1252::lower(allowed);
     sctxt->setEnabled(formats.find("txt") != std::string::npos);
     scpdf->setEnabled(formats.find("pdf") != std::string::npos);
 }
@@ -462,7 +435,7 @@ void TSendDlg::firstShow()
     MailTexts->LoadText(BodyHistory, SmallBodyFile);
     if (BodyHistory.size() > 20)
         BodyHistory.resize(20);
-    std::erase_if(BodyHistory, [](const std::string &line) { return trimmed(line).empty(); });
+    std::erase_if(BodyHistory, [](const std::string &line) { return core::Trim(line).empty(); });
 
     std::vector<std::string> pdfDefault;
     MailTexts->LoadText(pdfDefault, SmallBodyPdfDefaultFile);
@@ -531,7 +504,7 @@ void TSendDlg::firstShow()
 
 void TSendDlg::closeQuery()
 {
-    const std::string body = trimmed(BodyText());
+    const std::string body = core::Trim(BodyText());
     if (scpdf->Checked() && body.empty())
         BodyChanged = false;
     else if (schtml->Checked() && (BodyText() == InitialBody || body.empty()))
