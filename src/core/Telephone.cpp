@@ -3,6 +3,7 @@
 #include "core/FastIniFile.h"
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
+#include "core/TextUtils.h"
 #include "platform/Cp1252.h"
 
 #include "platform/FormatSettings.h"
@@ -11,20 +12,6 @@
 #include <locale.h>
 
 namespace core {
-
-namespace {
-
-std::string replaceAll(std::string text, std::string_view from, std::string_view to)
-{
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return text;
-}
-
-} // namespace
 
 TCanonical::TCanonical(std::string workstationIniFile)
     : m_fileName(std::move(workstationIniFile))
@@ -126,10 +113,10 @@ std::string CanonicalPhoneNumber(std::string_view number,
     result = settings.GetSetting(kind, TCanonical::DialPrefix) + result;
 
     for (const char *separator : {"/", "\\", "(", ")"})
-        result = replaceAll(std::move(result), separator, " ");
-    result = replaceAll(std::move(result), "()", "");
-    result = replaceAll(std::move(result), "-", " ");
-    return replaceAll(std::move(result), " ", "");
+        result = core::ReplaceAll(std::move(result), separator, " ");
+    result = core::ReplaceAll(std::move(result), "()", "");
+    result = core::ReplaceAll(std::move(result), "-", " ");
+    return core::ReplaceAll(std::move(result), " ", "");
 }
 
 } // namespace core

@@ -58,6 +58,18 @@ std::string TrimBlanks(std::string_view text)
     return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+std::string ReplaceAll(std::string text, std::string_view pattern, std::string_view newText)
+{
+    if (pattern.empty())
+        return text;
+    std::size_t pos = 0;
+    while ((pos = text.find(pattern, pos)) != std::string::npos) {
+        text.replace(pos, pattern.size(), newText);
+        pos += newText.size();
+    }
+    return text;
+}
+
 void ReplaceAllText(std::string &text, std::string_view pattern, std::string_view newText)
 {
     if (text.empty() || pattern.empty())

@@ -25,6 +25,9 @@ std::string TrimBlanks(std::string_view text);
 // case; nothing happens when `text` or `pattern` is empty; the result ends at its first zero
 // character.
 void ReplaceAllText(std::string &text, std::string_view pattern, std::string_view newText);
+// Every occurrence of `pattern`, compared exactly, replaced by `newText`; an empty pattern
+// changes nothing.
+std::string ReplaceAll(std::string text, std::string_view pattern, std::string_view newText);
 // 1-based position of the first `subText` at or after `start` (below 1 counts as 1); 0 if none.
 int PosFrom(std::string_view subText, std::string_view text, int start);
 // The text between the first `startMark` and the first `endMark` after it; "" when one is

@@ -54,18 +54,6 @@ bool contains(std::string_view text, std::string_view part)
     return !part.empty() && text.find(part) != std::string_view::npos;
 }
 
-std::string replaceAll(std::string text, std::string_view pattern, std::string_view newText)
-{
-    if (pattern.empty())
-        return text;
-    std::size_t pos = 0;
-    while ((pos = text.find(pattern, pos)) != std::string::npos) {
-        text.replace(pos, pattern.size(), newText);
-        pos += newText.size();
-    }
-    return text;
-}
-
 std::string withoutCommas(std::string_view text)
 {
     std::string result;
@@ -113,9 +101,9 @@ std::string AdressDataToCsv(std::string_view extraData)
 {
     if (extraData.find("@|@") == std::string_view::npos)
         return std::string(extraData);
-    std::string text = "\"" + replaceAll(std::string(extraData), "\"", "\"\"");
-    text = replaceAll(std::move(text), "\r\n", "\"\r\n\"");
-    return replaceAll(std::move(text), "@|@", "\",\"");
+    std::string text = "\"" + core::ReplaceAll(std::string(extraData), "\"", "\"\"");
+    text = core::ReplaceAll(std::move(text), "\r\n", "\"\r\n\"");
+    return core::ReplaceAll(std::move(text), "@|@", "\",\"");
 }
 
 bool IsNameColumnCaption(std::string_view caption)

@@ -78,19 +78,6 @@ std::string replaceAllNoCase(std::string text, const std::string &what, const st
     return text;
 }
 
-std::string replaceAll(const std::string &text, const std::string &what, const std::string &with)
-{
-    std::string result;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        result.append(text, from, at - from);
-        result += with;
-        from = at + what.size();
-    }
-    result.append(text, from, std::string::npos);
-    return result;
-}
-
 std::vector<std::string> splitLines(const std::string &text, const std::string &separator)
 {
     std::vector<std::string> lines;
@@ -118,7 +105,7 @@ std::string joinLines(const std::vector<std::string> &lines)
 // The caption of a remembered text in the menu: one line, at most 50 characters and "...".
 std::string historyCaption(const std::string &text)
 {
-    std::string caption = core::Trim(replaceAll(text, kEnter, " "));
+    std::string caption = core::Trim(core::ReplaceAll(text, kEnter, " "));
     if (caption.size() > kMenuCaptionLength)
         caption = caption.substr(0, kMenuCaptionLength) + "...";
     return caption;
@@ -387,7 +374,8 @@ void TSendDlg::applyHistoryText(int index)
 {
     if (index < 0 || index >= static_cast<int>(BodyHistory.size()))
         return;
-    std::string text = replaceAll(BodyHistory[static_cast<std::size_t>(index)], kEnter, "\r\n");
+    std::string text
+        = core::ReplaceAll(BodyHistory[static_cast<std::size_t>(index)], kEnter, "\r\n");
     text = replaceAllNoCase(text, kSalutationMark, Salutation);
     SetBodyText(text);
     if (BodyText() == InitialBody)
@@ -400,7 +388,7 @@ void TSendDlg::rememberBody()
     if (body == InitialBody)
         return;
     std::string text = replaceAllNoCase(core::Trim(body), core::Trim(Salutation), kSalutationMark);
-    text = replaceAll(core::Trim(text), "\r\n", kEnter);
+    text = core::ReplaceAll(core::Trim(text), "\r\n", kEnter);
     // A blank body is no text to remember (it would vanish at the next load anyway).
     if (text.empty())
         return;
@@ -436,7 +424,7 @@ void TSendDlg::editSmallBody(int index)
             1, 0, 0, lines, caption, 20000, 0, 0, 0, "SendTargetChanger.SmallBody.Editor", 1, {})
         != 1)
         return;
-    const std::string text = replaceAll(core::Trim(joinLines(lines)), "\r\n", kEnter);
+    const std::string text = core::ReplaceAll(core::Trim(joinLines(lines)), "\r\n", kEnter);
     if (isNew) {
         if (!text.empty())
             BodyHistory.push_back(text);
@@ -551,7 +539,7 @@ void TSendDlg::InsertDocumentTexts(bool withLower)
         text = core::Trim(plain(HasUpperText, UpperTextRtf)) + "\r\n"
                + core::Trim(plain(HasLowerText, LowerTextRtf));
     }
-    subbody->textCursor().insertText(q(replaceAll(text, "\r\n", "\n")));
+    subbody->textCursor().insertText(q(core::ReplaceAll(text, "\r\n", "\n")));
 }
 
 void TSendDlg::ConvertRtfToPlain(platform::Stream &stream, std::string &text)
@@ -571,7 +559,7 @@ void TSendDlg::ConvertRtfToPlain(platform::Stream &stream, std::string &text)
         if (!widgets::StreamRtfIntoSelection(*edit, stream))
             return;
         const std::string lines = Cp1252::fromQString(edit->toPlainText());
-        text = replaceAll(replaceAll(lines, "\n", "\r\n"), kPageMark, {});
+        text = core::ReplaceAll(core::ReplaceAll(lines, "\n", "\r\n"), kPageMark, {});
     } catch (const std::exception &e) {
         qCWarning(lcOffice) << "send dialog: document text not read:" << platform::exceptionText(e);
         text.clear();

@@ -205,6 +205,21 @@ TEST(TextUtilsTest, LinesTextForm)
     EXPECT_EQ(core::TextToLines("\r\r"), (std::vector<std::string>{"", ""}));
 }
 
+TEST(TextUtilsTest, ReplaceAllComparesExactlyAndNeverRescansTheReplacement)
+{
+    struct Case
+    {
+        const char *text, *pattern, *with, *out;
+    };
+    const Case cases[] = {{"a[ENTER]b[ENTER]", "[ENTER]", "\r\n", "a\r\nb\r\n"},
+                          {"a[enter]b", "[ENTER]", " ", "a[enter]b"},
+                          {"aaa", "a", "aa", "aaaaaa"},
+                          {"abc", "", "x", "abc"},
+                          {"", "a", "b", ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(core::ReplaceAll(c.text, c.pattern, c.with), c.out) << c.text << " " << c.pattern;
+}
+
 TEST(TextUtilsTest, TrimBlanksKeepsTabsAndLineBreaks)
 {
     const std::pair<std::string, std::string> cases[]
