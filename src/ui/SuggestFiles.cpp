@@ -3,6 +3,7 @@
 
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
+#include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/Stream.h"
@@ -39,17 +40,6 @@ std::vector<TSuggestListBox *> &instances()
 bool isBlank(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string trimmed(std::string_view s)
-{
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return std::string(s.substr(b, e - b));
 }
 
 void trimInPlace(std::string &s)
@@ -156,13 +146,13 @@ void mergeLines(TSuggestListBox *box,
     std::vector<std::string> cache;
     for (const std::string &line : lines) {
         if (wholeLines) {
-            std::string s = trimmed(line);
+            std::string s = core::Trim(line);
             removeAll(s, "\"");
             if (static_cast<int>(s.size()) >= minLength)
                 cache.push_back(std::move(s));
         } else {
             for (const std::string &word : splitLines(line, true)) {
-                std::string s = trimmed(word);
+                std::string s = core::Trim(word);
                 removeAll(s, "\"");
                 removeAll(s, "<br>");
                 if (static_cast<int>(s.size()) > minLength)
