@@ -388,6 +388,8 @@ private:
         body();
         block.endEditBlock();
     }
+    // Merges `format` into the one character of the item at `position`, as one edit.
+    void mergeItemFormat(int position, const QTextCharFormat &format);
     void updateCurrentStyles();
     // Changes the picture data of a picture item; false when the item is none.
     template<typename Change>

@@ -135,6 +135,14 @@ bool RichEditor::setItemTag(const DocumentPart &part, int item, const std::strin
     return true;
 }
 
+void RichEditor::mergeItemFormat(int position, const QTextCharFormat &format)
+{
+    QTextCursor c(&m_document->textDocument());
+    c.setPosition(position);
+    c.setPosition(position + 1, QTextCursor::KeepAnchor);
+    edit([&] { c.mergeCharFormat(format); });
+}
+
 template<typename Change>
 bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&change)
 {
@@ -147,13 +155,10 @@ bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&chan
     const RichItem &it = items[static_cast<std::size_t>(item)];
     PictureInfo picture = it.Picture;
     change(picture);
-    QTextCursor c(&m_document->textDocument());
-    c.setPosition(it.Position);
-    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setProperty(richprops::Picture, QVariant::fromValue(picture));
     f.setVerticalAlignment(pictureAlignment(picture.VAlign));
-    edit([&] { c.mergeCharFormat(f); });
+    mergeItemFormat(it.Position, f);
     return true;
 }
 
@@ -187,12 +192,9 @@ bool RichEditor::setLineProperties(const DocumentPart &part, int item, int width
     LineInfo line = it.Line;
     line.Width = std::max(1, width);
     line.Color = color;
-    QTextCursor c(&m_document->textDocument());
-    c.setPosition(it.Position);
-    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setProperty(richprops::Line, QVariant::fromValue(line));
-    edit([&] { c.mergeCharFormat(f); });
+    mergeItemFormat(it.Position, f);
     return true;
 }
 
@@ -245,9 +247,6 @@ bool RichEditor::replaceCurrentPicture(const std::string &name,
     PictureInfo picture = it.Picture;
     picture.Graphic.graphic = std::move(graphic);
     picture.VAlign = valign;
-    QTextCursor c(&m_document->textDocument());
-    c.setPosition(it.Position);
-    c.setPosition(it.Position + 1, QTextCursor::KeepAnchor);
     QTextCharFormat f;
     f.setProperty(richprops::Picture, QVariant::fromValue(picture));
     f.setProperty(richprops::Name, Cp1252::toQString(name));
@@ -255,7 +254,7 @@ bool RichEditor::replaceCurrentPicture(const std::string &name,
     f.setVerticalAlignment(pictureAlignment(valign));
     if (it.StyleNo == rvsHotPicture)
         f.setAnchorHref(Cp1252::toQString(tag));
-    edit([&] { c.mergeCharFormat(f); });
+    mergeItemFormat(it.Position, f);
     return true;
 }
 
