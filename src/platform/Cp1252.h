@@ -25,6 +25,9 @@ public:
     static std::string toUtf8(std::string_view text);
     // Invalid UTF-8 sequences and characters without a byte become '?'.
     static std::string fromUtf8(std::string_view utf8);
+    // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
+    // beyond U+10FFFF); plain ASCII is.
+    static bool isUtf8(std::string_view bytes);
 
     // Case folding as the suite's upper-casing does it: ASCII, the accented letters
     // 0xE0..0xFE (not 0xF7) and the four letters of the 0x80 block.

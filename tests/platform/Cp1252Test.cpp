@@ -33,6 +33,33 @@ TEST(Cp1252, UnmappableAndBrokenInputBecomesQuestionMark)
     EXPECT_EQ(Cp1252::fromQString(QString::fromUtf8("\xF0\x9F\x98\x80")), "?"); // surrogates
 }
 
+// Deciding a file's encoding rests on this: a Windows-1252 umlaut is never taken for UTF-8.
+TEST(Cp1252, RecognisesWellFormedUtf8Only)
+{
+    const struct
+    {
+        const char *bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"Paket", true},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         true},
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"Gr\xFC\xDF"
+         "e",
+         false},                     // Windows-1252
+        {"a\xC3", false},            // cut sequence
+        {"\xC0\xAF", false},         // overlong "/"
+        {"\xED\xA0\x80", false},     // surrogate
+        {"\xF4\x90\x80\x80", false}, // beyond U+10FFFF
+        {"\x80", false},             // lone continuation byte
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Cp1252::isUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
 TEST(Cp1252, CaseFoldingCoversUmlautsAndTheHighBlock)
 {
     EXPECT_EQ(Cp1252::upper("stra\xDF"
