@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileUpdate.h"
 #include "platform/SharedFile.h"
 
 #include <stdexcept>
@@ -44,11 +45,10 @@ public:
     void Replace(std::string_view bytes);
 
     // How long an open keeps trying, and how long it waits between tries.
-    static constexpr int RetryTimeMs = 10000;
-    static constexpr int RetryIntervalMs = 10;
+    static constexpr int RetryTimeMs = platform::FileWaitMs;
+    static constexpr int RetryIntervalMs = platform::FileWaitIntervalMs;
 
 private:
-    bool tryOpen();
     std::string failureText() const;
 
     std::string m_fileName;
