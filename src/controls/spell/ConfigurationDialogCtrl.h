@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/spell/SpellDialogs.h"
 #include "platform/spell/SpellCheck.h"
 
 #include <functional>
@@ -40,6 +41,11 @@ public:
     {
         if (OnShowSettingsEvent)
             OnShowSettingsEvent();
+    }
+    // The suite's error message with the file and the reason.
+    void OnSaveFailed(const platform::FileFailure &failure) override
+    {
+        ShowSpellSaveFailure(failure);
     }
     void OnConfigurationAvailable() override
     {

@@ -317,7 +317,9 @@ void TFCustomDictionariesDialog::NewButtonClick()
         qCWarning(lcWidgets) << "The custom dictionary" << Cp1252::toQString(name)
                              << "cannot be created in"
                              << Cp1252::toQString(checker->dictionaryFolder());
-        ShowInfoBox("<B>Das W\xF6rterbuch \"" + name + "\" kann nicht angelegt werden.</B>");
+        const platform::FileFailure &failure = checker->saveFailure();
+        ShowInfoBox("<B>Das W\xF6rterbuch \"" + name + "\" kann nicht angelegt werden.</B>"
+                    + (failure.failed() ? "<BR>" + failure.saveMessage() : std::string()));
         return;
     }
     FillList();
@@ -348,8 +350,9 @@ void TFCustomDictionariesDialog::EditButtonClick()
 
 void TFCustomDictionariesDialog::StoreConfig()
 {
-    if (SpellChecker *checker = spell())
-        checker->writeConfig();
+    SpellChecker *checker = spell();
+    if (checker && !checker->writeConfig())
+        ShowSpellSaveFailure(checker->saveFailure());
 }
 
 } // namespace widgets

@@ -382,6 +382,7 @@ void TFCustomDictionaryEditDialog::AddWord(WordPage &page)
         if (auto *spell = DialogControl.checker())
             spell->live().revalidate(word);
     }
+    ShowSpellSaveFailure(dict->failure());
     WordEditChange(page);
 }
 
@@ -393,6 +394,7 @@ void TFCustomDictionaryEditDialog::DeleteWord(WordPage &page)
         return;
     const std::string word = Cp1252::fromQString(current->text());
     const bool removed = page.excluded ? dict->removeExcluded(word) : dict->removeAccepted(word);
+    ShowSpellSaveFailure(dict->failure());
     if (!removed)
         return;
     if (auto *spell = DialogControl.checker())
@@ -460,9 +462,9 @@ void TFCustomDictionaryEditDialog::WithEditChange()
     // A pair that would replace a word by itself, or by nothing, is left as it is.
     if (with.empty() || with == source)
         return;
-    dict->removeAutoCorrect(source);
-    dict->addAutoCorrect(source, with);
-    row->setText(1, WithEdit->text());
+    if (dict->changeAutoCorrect(source, with))
+        row->setText(1, WithEdit->text());
+    ShowSpellSaveFailure(dict->failure());
 }
 
 void TFCustomDictionaryEditDialog::AutoCorrectSelectionChanged()
@@ -489,8 +491,10 @@ void TFCustomDictionaryEditDialog::AddAutoCorrect()
         return;
     const std::string source = text1252(ReplaceEdit);
     const std::string with = text1252(WithEdit);
-    if (!dict->addAutoCorrect(source, with))
+    if (!dict->addAutoCorrect(source, with)) {
+        ShowSpellSaveFailure(dict->failure());
         return;
+    }
     auto *row = new QTreeWidgetItem(AutoCorrectList);
     row->setText(0, ReplaceEdit->text());
     row->setText(1, WithEdit->text());
@@ -507,8 +511,10 @@ void TFCustomDictionaryEditDialog::DeleteAutoCorrect()
     if (!dict || selected.isEmpty())
         return;
     QTreeWidgetItem *row = selected.front();
-    if (!dict->removeAutoCorrect(Cp1252::fromQString(row->text(0))))
+    if (!dict->removeAutoCorrect(Cp1252::fromQString(row->text(0)))) {
+        ShowSpellSaveFailure(dict->failure());
         return;
+    }
     const int index = AutoCorrectList->indexOfTopLevelItem(row);
     m_copying = true;
     delete AutoCorrectList->takeTopLevelItem(index);

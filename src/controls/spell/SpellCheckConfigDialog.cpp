@@ -45,14 +45,6 @@ constexpr const char *OptionTag = "Tag";
 // The options' tick, $FF8080.
 constexpr platform::TColor OptionCheckColor = 0xFF8080;
 
-bool namesFile(const SpellChecker &spell, const std::string &entry, const std::string &path)
-{
-    const std::string expanded = spell.expand(entry);
-    if (expanded.find('/') == std::string::npos)
-        return expanded == platform::ExtractFileName(path);
-    return expanded == path;
-}
-
 } // namespace
 
 TFSpellCheckConfigDialog::TFSpellCheckConfigDialog(QWidget *owner)
@@ -190,7 +182,6 @@ void TFSpellCheckConfigDialog::FillMainDictionaries()
     m_filling = true;
     MainDictionaries->clear();
     if (checker) {
-        const auto &active = checker->config().activeMainDictionaries;
         for (const auto &file : checker->availableMainDictionaries()) {
             auto *item = new QTreeWidgetItem(MainDictionaries);
             item->setText(0, Cp1252::toQString(file.language));
@@ -198,10 +189,8 @@ void TFSpellCheckConfigDialog::FillMainDictionaries()
             item->setToolTip(1, Cp1252::toQString(file.dicPath));
             item->setData(0, FileRole, Cp1252::toQString(file.dicPath));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            const bool on = std::any_of(active.begin(), active.end(), [&](const std::string &n) {
-                return namesFile(*checker, n, file.dicPath);
-            });
-            item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(
+                0, checker->isMainDictionaryActive(file.dicPath) ? Qt::Checked : Qt::Unchecked);
         }
         if (DialogControl.isVisible(SpellCommand::MainDictFolderBrowse)) {
             auto *item = new QTreeWidgetItem(MainDictionaries);
@@ -339,16 +328,9 @@ void TFSpellCheckConfigDialog::MainDictionariesItemChanged(QTreeWidgetItem *item
             this, [this] { FillMainDictionaries(); }, Qt::QueuedConnection);
         return;
     }
-    auto &active = checker->config().activeMainDictionaries;
-    const auto names = [&](const std::string &n) { return namesFile(*checker, n, file); };
-    const bool present = std::any_of(active.begin(), active.end(), names);
-    if (checked && !present)
-        active.push_back(file);
-    else if (!checked && present)
-        active.erase(std::remove_if(active.begin(), active.end(), names), active.end());
-    else
+    if (checker->isMainDictionaryActive(file) == checked)
         return;
-    checker->reloadDictionaries();
+    checker->setMainDictionaryActive(file, checked);
     StoreConfig();
 }
 
@@ -387,8 +369,9 @@ void TFSpellCheckConfigDialog::DictionariesButtonClick()
 
 void TFSpellCheckConfigDialog::StoreConfig()
 {
-    if (SpellChecker *checker = spell())
-        checker->writeConfig();
+    SpellChecker *checker = spell();
+    if (checker && !checker->writeConfig())
+        ShowSpellSaveFailure(checker->saveFailure());
 }
 
 bool TFSpellCheckConfigDialog::eventFilter(QObject *watched, QEvent *e)

@@ -4,10 +4,12 @@
 #include "controls/spell/CustomDictionaryEditDialog.h"
 #include "controls/spell/SpellCheckConfigDialog.h"
 #include "platform/Cp1252.h"
+#include "platform/FileUpdate.h"
 #include "platform/spell/SpellCheck.h"
 #include "platform/spell/SpellChecker.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
+#include "ui/MessageBox.h"
 #include "ui/Monitors.h"
 
 #include <QFileDialog>
@@ -65,6 +67,12 @@ int ShowCustomDictionaryEditor(platform::spell::SpellChecker &spell,
     dialog.DialogControl.connect(spell);
     dialog.DialogControl.setCustomDictionary(&dictionary);
     return dialog.exec();
+}
+
+void ShowSpellSaveFailure(const platform::FileFailure &failure)
+{
+    if (failure.failed())
+        ShowInfoBox(ErrorMessagePrefix() + failure.saveMessage());
 }
 
 std::string BrowseDictionaryFolder(QWidget *owner)

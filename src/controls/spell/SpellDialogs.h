@@ -7,6 +7,9 @@
 
 class QWidget;
 
+namespace platform {
+struct FileFailure;
+}
 namespace platform::spell {
 class CustomDictionary;
 class SpellChecker;
@@ -23,6 +26,10 @@ int ShowCustomDictionariesDialog(platform::spell::SpellChecker &spell, QWidget *
 int ShowCustomDictionaryEditor(platform::spell::SpellChecker &spell,
                                platform::spell::CustomDictionary &dictionary,
                                QWidget *owner);
+
+// Tells the user that a dictionary or the spelling settings could not be saved: the suite's
+// error message with the file and the reason. Nothing is shown for a failure that is none.
+void ShowSpellSaveFailure(const platform::FileFailure &failure);
 
 // Asks the user for a further folder of main dictionaries; "" when cancelled.
 std::string BrowseDictionaryFolder(QWidget *owner);

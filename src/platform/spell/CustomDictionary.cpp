@@ -1,15 +1,10 @@
 #include "platform/spell/CustomDictionary.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace platform::spell {
 
@@ -18,22 +13,6 @@ namespace {
 constexpr std::string_view AduHeader = "#TarvoADU 1";
 // Longer entries are no words; a damaged file must not fill the lists with them.
 constexpr std::size_t MaxEntryBytes = 100;
-
-enum class ReadResult { Missing, Read, Failed };
-
-ReadResult readLines(const std::string &path, std::vector<std::string> &lines)
-{
-    std::ifstream in(osPath(path), std::ios::binary);
-    if (!in.is_open())
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-    }
-    return in.bad() ? ReadResult::Failed : ReadResult::Read;
-}
 
 bool usableWord(std::string_view word)
 {
@@ -49,13 +28,90 @@ std::string itemAt(const Set &set, int index)
     return *std::next(set.begin(), index);
 }
 
-bool writeOrWarn(const std::string &path, const std::string &bytes)
+// One entry line of a dictionary file.
+struct Entry
 {
-    if (writeFileAtomic(path, bytes))
-        return true;
-    qCWarning(lcPlatform) << "spell: cannot write" << Cp1252::toQString(path) << ":"
-                          << std::strerror(errno);
-    return false;
+    char kind = 0;          // '+', '-' or '='
+    std::string_view key;   // the word, or the auto-correct source
+    std::string_view value; // the replacement of an auto-correct pair
+};
+
+bool parseEntry(std::string_view line, Entry &entry)
+{
+    if (line.size() < 2)
+        return false;
+    entry.kind = line[0];
+    entry.key = line.substr(1);
+    entry.value = {};
+    switch (entry.kind) {
+    case '+':
+    case '-':
+        return usableWord(entry.key);
+    case '=': {
+        const std::size_t tab = entry.key.find('\t');
+        if (tab == std::string_view::npos)
+            return false;
+        entry.value = entry.key.substr(tab + 1);
+        entry.key = entry.key.substr(0, tab);
+        return usableWord(entry.key) && usableWord(entry.value);
+    }
+    default:
+        return false;
+    }
+}
+
+bool isEntry(const LineFile &file, int index, char kind, std::string_view key)
+{
+    Entry e;
+    return parseEntry(file.line(index), e) && e.kind == kind && e.key == key;
+}
+
+void removeEntry(LineFile &file, char kind, std::string_view key)
+{
+    for (int i = file.count() - 1; i >= 0; --i)
+        if (isEntry(file, i, kind, key))
+            file.remove(i);
+}
+
+// Puts the entry line in place of the key's line, or among the lines of its kind in sorted
+// order (as the files are written); a new file starts with the header.
+void putEntry(LineFile &file, char kind, std::string_view key, std::string text)
+{
+    int existing = -1;
+    int lastOfKind = -1;
+    int firstAfter = -1;
+    for (int i = 0; i < file.count(); ++i) {
+        Entry e;
+        if (!parseEntry(file.line(i), e) || e.kind != kind)
+            continue;
+        if (e.key == key && existing < 0)
+            existing = i;
+        if (e.key > key && firstAfter < 0)
+            firstAfter = i;
+        lastOfKind = i;
+    }
+    if (existing >= 0) {
+        file.replace(existing, std::move(text));
+        for (int i = file.count() - 1; i > existing; --i)
+            if (isEntry(file, i, kind, key))
+                file.remove(i);
+        return;
+    }
+    if (file.count() == 0)
+        file.append(std::string(AduHeader));
+    const int at = firstAfter >= 0 ? firstAfter : lastOfKind >= 0 ? lastOfKind + 1 : file.count();
+    file.insert(at, std::move(text));
+}
+
+std::string entryText(char kind, std::string_view key, std::string_view value = {})
+{
+    std::string text(1, kind);
+    text += key;
+    if (kind == '=') {
+        text += '\t';
+        text += value;
+    }
+    return text;
 }
 
 } // namespace
@@ -66,56 +122,53 @@ CustomDictionary::CustomDictionary(std::string path)
 
 bool CustomDictionary::load()
 {
-    m_accepted.clear();
-    m_excluded.clear();
-    m_autoCorrect.clear();
-    if (m_path.empty())
-        return true;
-    std::vector<std::string> lines;
-    const ReadResult read = readLines(m_path, lines);
-    if (read == ReadResult::Failed) {
-        qCWarning(lcPlatform) << "spell: custom dictionary cannot be read:"
-                              << Cp1252::toQString(m_path);
+    m_failure = {};
+    LineFile file;
+    const bool read = m_path.empty() || readLineFile(m_path, file, m_failure);
+    m_lines = std::move(file);
+    take(m_lines);
+    return read;
+}
+
+bool CustomDictionary::create()
+{
+    m_failure = {};
+    return change([](LineFile &file) {
+        if (file.count() == 0)
+            file.append(std::string(AduHeader));
+    });
+}
+
+bool CustomDictionary::refuse()
+{
+    m_failure = {};
+    return false;
+}
+
+bool CustomDictionary::change(const std::function<void(LineFile &)> &edit)
+{
+    if (!updateLineFile(m_path, edit, m_lines, m_failure))
         return false;
-    }
-    for (const std::string &line : lines) {
-        if (line.size() < 2)
-            continue;
-        const std::string_view rest = std::string_view(line).substr(1);
-        if (line[0] == '+' && usableWord(rest)) {
-            m_accepted.emplace(rest);
-        } else if (line[0] == '-' && usableWord(rest)) {
-            m_excluded.emplace(rest);
-        } else if (line[0] == '=') {
-            const std::size_t tab = rest.find('\t');
-            if (tab != std::string_view::npos && usableWord(rest.substr(0, tab))
-                && usableWord(rest.substr(tab + 1)))
-                m_autoCorrect.emplace(rest.substr(0, tab), rest.substr(tab + 1));
-        }
-    }
+    take(m_lines);
     return true;
 }
 
-bool CustomDictionary::save() const
+void CustomDictionary::take(const LineFile &file)
 {
-    if (m_path.empty())
-        return true;
-    std::string bytes(AduHeader);
-    bytes += '\n';
-    for (const std::string &w : m_accepted)
-        bytes += '+' + w + '\n';
-    for (const std::string &w : m_excluded)
-        bytes += '-' + w + '\n';
-    for (const auto &[source, replacement] : m_autoCorrect)
-        bytes += '=' + source + '\t' + replacement + '\n';
-    return writeOrWarn(m_path, bytes);
-}
-
-bool CustomDictionary::changed(bool done)
-{
-    if (done)
-        save();
-    return done;
+    m_accepted.clear();
+    m_excluded.clear();
+    m_autoCorrect.clear();
+    for (int i = 0; i < file.count(); ++i) {
+        Entry e;
+        if (!parseEntry(file.line(i), e))
+            continue;
+        if (e.kind == '+')
+            m_accepted.emplace(e.key);
+        else if (e.kind == '-')
+            m_excluded.emplace(e.key);
+        else
+            m_autoCorrect.emplace(e.key, e.value);
+    }
 }
 
 std::string CustomDictionary::acceptedItem(int index) const
@@ -130,16 +183,16 @@ bool CustomDictionary::isAccepted(std::string_view word) const
 
 bool CustomDictionary::addAccepted(std::string_view word)
 {
-    return changed(usableWord(word) && m_accepted.emplace(word).second);
+    if (!usableWord(word) || isAccepted(word))
+        return refuse();
+    return change([&](LineFile &file) { putEntry(file, '+', word, entryText('+', word)); });
 }
 
 bool CustomDictionary::removeAccepted(std::string_view word)
 {
-    const auto it = m_accepted.find(word);
-    if (it == m_accepted.end())
-        return false;
-    m_accepted.erase(it);
-    return changed(true);
+    if (!isAccepted(word))
+        return refuse();
+    return change([&](LineFile &file) { removeEntry(file, '+', word); });
 }
 
 std::string CustomDictionary::excludedItem(int index) const
@@ -154,16 +207,16 @@ bool CustomDictionary::isExcluded(std::string_view word) const
 
 bool CustomDictionary::addExcluded(std::string_view word)
 {
-    return changed(usableWord(word) && m_excluded.emplace(word).second);
+    if (!usableWord(word) || isExcluded(word))
+        return refuse();
+    return change([&](LineFile &file) { putEntry(file, '-', word, entryText('-', word)); });
 }
 
 bool CustomDictionary::removeExcluded(std::string_view word)
 {
-    const auto it = m_excluded.find(word);
-    if (it == m_excluded.end())
-        return false;
-    m_excluded.erase(it);
-    return changed(true);
+    if (!isExcluded(word))
+        return refuse();
+    return change([&](LineFile &file) { removeEntry(file, '-', word); });
 }
 
 std::pair<std::string, std::string> CustomDictionary::autoCorrectItem(int index) const
@@ -186,18 +239,25 @@ std::string CustomDictionary::autoCorrectFor(std::string_view word) const
 
 bool CustomDictionary::addAutoCorrect(std::string_view source, std::string_view replacement)
 {
-    if (!usableWord(source) || !usableWord(replacement) || source == replacement)
-        return false;
-    return changed(m_autoCorrect.emplace(source, replacement).second);
+    if (isAutoCorrectSource(source))
+        return refuse();
+    return changeAutoCorrect(source, replacement);
+}
+
+bool CustomDictionary::changeAutoCorrect(std::string_view source, std::string_view replacement)
+{
+    if (!usableWord(source) || !usableWord(replacement) || source == replacement
+        || autoCorrectFor(source) == replacement)
+        return refuse();
+    return change(
+        [&](LineFile &file) { putEntry(file, '=', source, entryText('=', source, replacement)); });
 }
 
 bool CustomDictionary::removeAutoCorrect(std::string_view source)
 {
-    const auto it = m_autoCorrect.find(source);
-    if (it == m_autoCorrect.end())
-        return false;
-    m_autoCorrect.erase(it);
-    return changed(true);
+    if (!isAutoCorrectSource(source))
+        return refuse();
+    return change([&](LineFile &file) { removeEntry(file, '=', source); });
 }
 
 WordList::WordList(std::string path)
@@ -207,16 +267,16 @@ WordList::WordList(std::string path)
 bool WordList::load()
 {
     m_words.clear();
-    std::vector<std::string> lines;
-    if (readLines(m_path, lines) != ReadResult::Read) {
-        qCWarning(lcPlatform) << "spell: word list cannot be read:" << Cp1252::toQString(m_path);
+    LineFile file;
+    FileFailure failure;
+    if (!readLineFile(m_path, file, failure))
         return false;
-    }
-    for (std::string &line : lines) {
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        if (usableWord(line))
-            m_words.insert(std::move(line));
+    for (int i = 0; i < file.count(); ++i) {
+        std::string_view word = file.line(i);
+        while (!word.empty() && word.back() == ' ')
+            word.remove_suffix(1);
+        if (usableWord(word))
+            m_words.emplace(word);
     }
     return true;
 }
@@ -226,47 +286,70 @@ bool WordList::contains(std::string_view word) const
     return m_words.find(word) != m_words.end();
 }
 
+namespace {
+
+// One "word<TAB>replacement<TAB>count" line of the learning store.
+bool parseChoice(std::string_view line, std::string &word, std::string &replacement, int &count)
+{
+    const std::size_t t1 = line.find('\t');
+    const std::size_t t2 = t1 == std::string_view::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string_view::npos)
+        return false;
+    word = line.substr(0, t1);
+    replacement = line.substr(t1 + 1, t2 - t1 - 1);
+    count = std::atoi(std::string(line.substr(t2 + 1)).c_str());
+    return usableWord(word) && usableWord(replacement) && count > 0;
+}
+
+} // namespace
+
 LearningStore::LearningStore(std::string path)
     : m_path(std::move(path))
 {}
 
 bool LearningStore::load()
 {
-    m_choices.clear();
-    std::vector<std::string> lines;
-    const ReadResult read = readLines(m_path, lines);
-    if (read == ReadResult::Failed)
-        qCWarning(lcPlatform) << "spell: learning store cannot be read:"
-                              << Cp1252::toQString(m_path);
-    if (read != ReadResult::Read)
-        return read == ReadResult::Missing;
-    for (const std::string &line : lines) {
-        const std::size_t t1 = line.find('\t');
-        const std::size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
-        if (t2 == std::string::npos)
-            continue;
-        const std::string word = line.substr(0, t1);
-        const std::string replacement = line.substr(t1 + 1, t2 - t1 - 1);
-        const int count = std::atoi(line.c_str() + t2 + 1);
-        if (usableWord(word) && usableWord(replacement) && count > 0)
-            m_choices[word][replacement] = count;
-    }
-    return true;
+    LineFile file;
+    FileFailure failure;
+    const bool read = m_path.empty() || readLineFile(m_path, file, failure);
+    m_lines = std::move(file);
+    take(m_lines);
+    return read;
 }
 
-void LearningStore::learn(std::string_view word, std::string_view replacement)
+void LearningStore::take(const LineFile &file)
+{
+    m_choices.clear();
+    for (int i = 0; i < file.count(); ++i) {
+        std::string word;
+        std::string replacement;
+        int count = 0;
+        if (parseChoice(file.line(i), word, replacement, count))
+            m_choices[word][replacement] = count;
+    }
+}
+
+bool LearningStore::learn(std::string_view word, std::string_view replacement)
 {
     if (!usableWord(word) || !usableWord(replacement))
-        return;
-    auto &counts = m_choices[std::string(word)];
-    ++counts[std::string(replacement)];
-    if (m_path.empty())
-        return;
-    std::string bytes;
-    for (const auto &[w, choices] : m_choices)
-        for (const auto &[r, n] : choices)
-            bytes += w + '\t' + r + '\t' + std::to_string(n) + '\n';
-    writeOrWarn(m_path, bytes);
+        return false;
+    const auto count = [&](LineFile &file) {
+        for (int i = 0; i < file.count(); ++i) {
+            std::string w;
+            std::string r;
+            int n = 0;
+            if (parseChoice(file.line(i), w, r, n) && w == word && r == replacement) {
+                file.replace(i, w + '\t' + r + '\t' + std::to_string(n + 1));
+                return;
+            }
+        }
+        file.append(std::string(word) + '\t' + std::string(replacement) + "\t1");
+    };
+    FileFailure failure;
+    if (!updateLineFile(m_path, count, m_lines, failure))
+        return false;
+    take(m_lines);
+    return true;
 }
 
 std::vector<std::string> LearningStore::learned(std::string_view word) const

@@ -111,7 +111,13 @@ private:
         ++m_edits;
     }
     bool repeatedAt(std::size_t i) const;
+    bool store(Answer a, const std::string &word, const std::string &to);
     void revert(const Decision &d);
+    void reportFailure(const FileFailure &failure)
+    {
+        if (failure.failed())
+            m_dialog.OnSaveFailed(failure);
+    }
 
     SpellChecker &m_checker;
     TextAccess &m_text;
@@ -148,16 +154,20 @@ void SpellCheckRun::revert(const Decision &d)
         m_checker.unignore(d.word);
         break;
     case Answer::Add:
-        if (CustomDictionary *target = m_checker.activeCustomDictionary())
-            target->removeAccepted(d.word);
+        if (CustomDictionary *target = m_checker.activeCustomDictionary()) {
+            if (!target->removeAccepted(d.word))
+                reportFailure(target->failure());
+        }
         m_checker.live().revalidate(d.word);
         break;
     case Answer::ChangeAll:
         m_changeAll.erase(d.word);
         break;
     case Answer::AutoCorrect:
-        if (CustomDictionary *target = m_checker.activeCustomDictionary())
-            target->removeAutoCorrect(d.word);
+        if (CustomDictionary *target = m_checker.activeCustomDictionary()) {
+            if (!target->removeAutoCorrect(d.word))
+                reportFailure(target->failure());
+        }
         break;
     case Answer::IgnoreRepetition:
         m_ignoredRepetitions.erase(d.index);
@@ -165,6 +175,26 @@ void SpellCheckRun::revert(const Decision &d)
     default:
         break;
     }
+}
+
+// Saves what an answer keeps in the custom dictionary. False when the save failed: the
+// dialog has been told, and nothing of the answer happened.
+bool SpellCheckRun::store(Answer a, const std::string &word, const std::string &to)
+{
+    if (a == Answer::Add) {
+        if (m_checker.addWord(word))
+            return true;
+        reportFailure(m_checker.saveFailure());
+        return !m_checker.saveFailure().failed();
+    }
+    if (a == Answer::AutoCorrect) {
+        CustomDictionary *target = m_checker.activeCustomDictionary();
+        if (!target || target->addAutoCorrect(word, to))
+            return true;
+        reportFailure(target->failure());
+        return !target->failure().failed();
+    }
+    return true;
 }
 
 bool SpellCheckRun::run()
@@ -221,13 +251,12 @@ bool SpellCheckRun::run()
             }
             continue;
         }
+        if (!store(a, w.word, to))
+            continue;
         m_decisions.push_back({i, m_delta, m_edits, a, w.word});
         switch (a) {
         case Answer::IgnoreAll:
             m_checker.ignoreAll(w.word);
-            break;
-        case Answer::Add:
-            m_checker.addWord(w.word);
             break;
         case Answer::ChangeAll:
             m_changeAll[w.word] = to;
@@ -238,8 +267,6 @@ bool SpellCheckRun::run()
             m_edited.insert(i);
             break;
         case Answer::AutoCorrect:
-            if (CustomDictionary *target = m_checker.activeCustomDictionary())
-                target->addAutoCorrect(w.word, to);
             replace(position, w.length, to);
             m_edited.insert(i);
             break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileUpdate.h"
 #include "platform/spell/TextAccess.h"
 
 #include <string>
@@ -54,6 +55,9 @@ public:
     virtual void OnCheckEnd() {}
     // The "Einstellungen" command; the check goes on with the same word afterwards.
     virtual void OnShowSettings() {}
+    // An answer could not be saved (the file and the reason); the check asks about the same
+    // word again.
+    virtual void OnSaveFailed(const FileFailure &failure) { (void)failure; }
 
     // Connected to a checker (raised by connect()).
     virtual void OnConfigurationAvailable() {}

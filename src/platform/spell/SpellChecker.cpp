@@ -46,6 +46,21 @@ std::vector<std::string> filesIn(const std::string &folder, std::string_view ext
     return result;
 }
 
+// What names one .aff/.dic pair, whatever links lead to it: both files with links resolved.
+std::string pairIdentity(const std::string &dicPath)
+{
+    const auto resolved = [](const std::string &path) {
+        const QString canonical = QFileInfo(Cp1252::toQString(path)).canonicalFilePath();
+        return canonical.isEmpty() ? path : Cp1252::fromQString(canonical);
+    };
+    return resolved(ChangeFileExt(dicPath, ".aff")) + '\n' + resolved(dicPath);
+}
+
+bool isLink(const std::string &path)
+{
+    return QFileInfo(Cp1252::toQString(path)).isSymLink();
+}
+
 bool isUpperCaseWord(std::string_view word)
 {
     bool letter = false;
@@ -58,10 +73,12 @@ bool isUpperCaseWord(std::string_view word)
     return letter;
 }
 
+// The words the splitter keeps whole as addresses.
 bool isAddress(std::string_view word)
 {
     return word.find('@') != std::string_view::npos || word.find("://") != std::string_view::npos
-           || Cp1252::sameText(word.substr(0, 4), "www.");
+           || Cp1252::sameText(word.substr(0, 4), "www.")
+           || Cp1252::sameText(word.substr(0, 7), "mailto:");
 }
 
 } // namespace
@@ -123,12 +140,22 @@ std::string SpellChecker::expand(std::string_view name) const
 void SpellChecker::readConfig()
 {
     m_config.read(configPath());
+    m_configBase = m_config;
     reloadDictionaries();
 }
 
-bool SpellChecker::writeConfig() const
+bool SpellChecker::writeConfig()
 {
-    return m_config.write(configPath());
+    const SpellConfig before = m_config;
+    if (!m_config.save(configPath(), m_configBase, m_saveFailure))
+        return false;
+    m_configBase = m_config;
+    if (m_config.activeMainDictionaries != before.activeMainDictionaries
+        || m_config.activeCustomDictionaries != before.activeCustomDictionaries
+        || m_config.activeExternalLists != before.activeExternalLists
+        || m_config.folders != before.folders)
+        reloadDictionaries();
+    return true;
 }
 
 void SpellChecker::resetDefaults()
@@ -151,20 +178,28 @@ std::string SpellChecker::resolveCustomPath(const std::string &name) const
     return folder + path;
 }
 
+std::string SpellChecker::mainDictionaryPath(const std::string &name) const
+{
+    const std::string dic = expand(name);
+    if (dic.find('/') != std::string::npos)
+        return dic;
+    for (const std::string &folder : m_config.folders) {
+        const std::string candidate = AddTrailingBackslash(expand(folder)) + dic;
+        if (fileExists(candidate))
+            return candidate;
+    }
+    return dic;
+}
+
 void SpellChecker::reloadDictionaries()
 {
     m_main.clear();
+    // Names that are links to one pair load it once.
+    std::set<std::string> loaded;
     for (const std::string &name : m_config.activeMainDictionaries) {
-        std::string dic = expand(name);
-        if (dic.find('/') == std::string::npos) {
-            for (const std::string &folder : m_config.folders) {
-                const std::string candidate = AddTrailingBackslash(expand(folder)) + dic;
-                if (fileExists(candidate)) {
-                    dic = candidate;
-                    break;
-                }
-            }
-        }
+        const std::string dic = mainDictionaryPath(name);
+        if (!loaded.insert(pairIdentity(dic)).second)
+            continue;
         auto d = std::make_unique<MainDictionary>(ChangeFileExt(dic, ".aff"), dic);
         if (d->isValid())
             m_main.push_back(std::move(d));
@@ -217,6 +252,8 @@ bool SpellChecker::isMisspelled(const TextWord &word)
 {
     if (word.quotedLine && m_config.options.has(SpellOption::Quoted))
         return false;
+    if (!word.joined.empty() && isWordAccepted(word.joined))
+        return false;
     return !isWordAccepted(word.word);
 }
 
@@ -253,13 +290,16 @@ void SpellChecker::unignore(std::string_view word)
 
 bool SpellChecker::addWord(std::string_view word)
 {
+    m_saveFailure = {};
     CustomDictionary *target = activeCustomDictionary();
     if (!target)
         return false;
-    target->removeExcluded(word);
-    const bool added = target->addAccepted(word);
+    const bool stored = (!target->isExcluded(word) || target->removeExcluded(word))
+                        && (target->isAccepted(word) || target->addAccepted(word));
+    if (!stored)
+        m_saveFailure = target->failure();
     m_live.revalidate(word);
-    return added;
+    return stored;
 }
 
 std::string SpellChecker::autoCorrectFor(std::string_view word) const
@@ -278,12 +318,49 @@ std::string SpellChecker::autoCorrectFor(std::string_view word) const
 std::vector<MainDictionaryFile> SpellChecker::availableMainDictionaries() const
 {
     std::vector<MainDictionaryFile> result;
-    for (const std::string &folder : m_config.folders)
-        for (const std::string &dic : filesIn(expand(folder), ".dic"))
+    std::vector<std::string> identities;
+    for (const std::string &folder : m_config.folders) {
+        for (const std::string &dic : filesIn(expand(folder), ".dic")) {
             // The internal word list "IG_EX.DIC" shares the folder and the extension.
-            if (dic != m_internal.path())
+            if (dic == m_internal.path())
+                continue;
+            const std::string identity = pairIdentity(dic);
+            const auto seen = std::find(identities.begin(), identities.end(), identity);
+            if (seen == identities.end()) {
+                identities.push_back(identity);
                 result.push_back({MainDictionary::languageName(ChangeFileExt(dic, ".aff")), dic});
+            } else if (!isLink(dic)) {
+                // The pair's own file names the entry rather than a link to it.
+                result[std::size_t(seen - identities.begin())]
+                    = {MainDictionary::languageName(ChangeFileExt(dic, ".aff")), dic};
+            }
+        }
+    }
     return result;
+}
+
+bool SpellChecker::isMainDictionaryActive(const std::string &dicPath) const
+{
+    const std::string identity = pairIdentity(dicPath);
+    const auto &active = m_config.activeMainDictionaries;
+    return std::any_of(active.begin(), active.end(), [&](const std::string &name) {
+        return pairIdentity(mainDictionaryPath(name)) == identity;
+    });
+}
+
+void SpellChecker::setMainDictionaryActive(const std::string &dicPath, bool active)
+{
+    auto &list = m_config.activeMainDictionaries;
+    const std::string identity = pairIdentity(dicPath);
+    list.erase(std::remove_if(list.begin(),
+                              list.end(),
+                              [&](const std::string &name) {
+                                  return pairIdentity(mainDictionaryPath(name)) == identity;
+                              }),
+               list.end());
+    if (active)
+        list.push_back(dicPath);
+    reloadDictionaries();
 }
 
 std::vector<std::string> SpellChecker::availableCustomDictionaries() const
@@ -328,13 +405,16 @@ CustomDictionary *SpellChecker::openCustomDictionary(const std::string &path)
 
 std::string SpellChecker::createCustomDictionary(const std::string &name)
 {
+    m_saveFailure = {};
     const std::string path
         = resolveCustomPath(ChangeFileExt(ExtractFileName(ToSlashes(name)), ".adu"));
     if (fileExists(path))
         return path;
     CustomDictionary created(path);
-    if (!created.save())
+    if (!created.create()) {
+        m_saveFailure = created.failure();
         return {};
+    }
     m_custom.erase(path);
     return path;
 }

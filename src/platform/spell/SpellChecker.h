@@ -111,7 +111,10 @@ public:
     std::string configPath() const { return expand(m_configFile); }
     // Re-reads the file (defaults when missing or damaged) and opens the dictionaries.
     void readConfig();
-    bool writeConfig() const;
+    // Saves the changes made since the last read or save into the file, merged with what
+    // other programs saved there meanwhile (taken over, dictionaries reopened where they
+    // changed). False when the file cannot be written (saveFailure() tells why).
+    bool writeConfig();
     void resetDefaults();
     // Opens the dictionaries and lists the configuration names.
     void reloadDictionaries();
@@ -122,16 +125,30 @@ public:
     // Learned replacements first, then hunspell's.
     std::vector<std::string> suggestions(std::string_view word) const;
     void learn(std::string_view word, std::string_view replacement);
+    // For the rest of the session (the check's "Alle ignorieren"); nothing is saved.
     void ignoreAll(std::string_view word);
     // Takes back an ignore-all (undo of the check).
     void unignore(std::string_view word);
-    // To the active custom dictionary; false without one.
+    // Saves the word as accepted (and no longer excluded) in the active custom dictionary;
+    // true when it is stored there. False without an active custom dictionary, for a word a
+    // dictionary cannot hold, and when the save failed: then saveFailure() tells the file
+    // and the reason, and the word is not accepted.
     bool addWord(std::string_view word);
+    // Why the last save of addWord, writeConfig or createCustomDictionary failed; failed() is
+    // false after a success.
+    const FileFailure &saveFailure() const { return m_saveFailure; }
     // An auto-correct replacement from the active dictionaries, "" when none.
     std::string autoCorrectFor(std::string_view word) const;
 
     // Dictionaries.
+    // One entry per distinct .aff/.dic pair in the configured folders: names that are links
+    // to one pair (Debian's de_BE, de_DE, de_LU) give one entry, named by the pair's own file
+    // (the one the links point to) or else by its first name.
     std::vector<MainDictionaryFile> availableMainDictionaries() const;
+    // Whether a configured main dictionary names the same pair as the file (links resolved).
+    bool isMainDictionaryActive(const std::string &dicPath) const;
+    // Adds the file to the active main dictionaries, or removes every name of its pair.
+    void setMainDictionaryActive(const std::string &dicPath, bool active);
     std::vector<std::string> availableCustomDictionaries() const;
     std::vector<std::string> availableExternalLists() const;
     CustomDictionary &internalDictionary() { return m_internal; }
@@ -145,7 +162,8 @@ public:
     {
         return resolveCustomPath(name);
     }
-    // A bare name lands in the dictionary folder; ".adu" is added when missing.
+    // A bare name lands in the dictionary folder; ".adu" is added when missing. The path, or
+    // "" when the file cannot be written (saveFailure() tells why).
     std::string createCustomDictionary(const std::string &name);
     bool deleteCustomDictionary(const std::string &path);
     bool renameCustomDictionary(const std::string &path, const std::string &newName);
@@ -156,6 +174,9 @@ public:
 
 private:
     std::string resolveCustomPath(const std::string &name) const;
+    // The .dic file a configured main dictionary name stands for: a bare name in the first
+    // folder that has it.
+    std::string mainDictionaryPath(const std::string &name) const;
 
     std::string m_appDir;
     std::string m_configId = "Tarvo";
@@ -165,6 +186,9 @@ private:
     bool m_suggestionsAutoReplace = false;
     SpellOptions m_availableOptions = implementedOptionSet();
     SpellConfig m_config = SpellConfig::defaults();
+    // The configuration as last read or saved: what changed since is what a save merges.
+    SpellConfig m_configBase = SpellConfig::defaults();
+    FileFailure m_saveFailure;
     std::vector<std::unique_ptr<MainDictionary>> m_main;
     std::map<std::string, std::unique_ptr<CustomDictionary>> m_custom;
     std::vector<std::unique_ptr<WordList>> m_external;

@@ -1,12 +1,9 @@
 #include "platform/spell/SpellConfig.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <algorithm>
 
 namespace platform::spell {
 
@@ -91,6 +88,25 @@ bool parseOptions(std::string_view text, SpellOptions &options)
     return true;
 }
 
+// A configuration file is a few lines; a larger one is damaged.
+constexpr std::int64_t MaxConfigBytes = std::int64_t{1} * 1024 * 1024;
+
+// `theirs` without the entries `mine` dropped since `base` and with those it added.
+void mergeList(const std::vector<std::string> &base,
+               const std::vector<std::string> &mine,
+               std::vector<std::string> &theirs)
+{
+    const auto in = [](const std::vector<std::string> &list, const std::string &s) {
+        return std::find(list.begin(), list.end(), s) != list.end();
+    };
+    for (const std::string &s : base)
+        if (!in(mine, s))
+            theirs.erase(std::remove(theirs.begin(), theirs.end(), s), theirs.end());
+    for (const std::string &s : mine)
+        if (!in(base, s) && !in(theirs, s))
+            theirs.push_back(s);
+}
+
 } // namespace
 
 const std::vector<SpellOption> &implementedOptions()
@@ -142,58 +158,71 @@ SpellConfig SpellConfig::defaults()
 bool SpellConfig::read(const std::string &path)
 {
     *this = defaults();
-    std::ifstream in(osPath(path), std::ios::binary);
-    if (!in.is_open()) {
-        if (errno != ENOENT)
-            qCWarning(lcPlatform) << "spell: configuration cannot be read:"
-                                  << Cp1252::toQString(path);
+    std::string bytes;
+    bool missing = false;
+    FileFailure failure;
+    if (!readWholeFile(path, MaxConfigBytes, bytes, missing, failure)) {
+        qCWarning(lcPlatform) << "spell: configuration cannot be read:" << Cp1252::toQString(path);
         return false;
     }
+    if (missing)
+        return false;
+    if (!parse(bytes)) {
+        qCWarning(lcPlatform) << "spell: damaged configuration, defaults used:"
+                              << Cp1252::toQString(path);
+        *this = defaults();
+        return false;
+    }
+    return true;
+}
+
+bool SpellConfig::parse(std::string_view text)
+{
     SpellConfig c;
-    std::string line;
     bool headerSeen = false;
-    bool good = true;
-    while (good && std::getline(in, line)) {
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (!headerSeen) {
-            good = headerSeen = line == Header;
+            if (line != Header)
+                return false;
+            headerSeen = true;
             continue;
         }
         if (line.empty())
             continue;
         const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            good = false;
-            break;
-        }
-        const std::string key = line.substr(0, eq);
-        std::string value = line.substr(eq + 1);
-        if (key == "Options")
-            good = parseOptions(value, c.options);
-        else if (key == "Main")
+        if (eq == std::string_view::npos)
+            return false;
+        const std::string_view key = line.substr(0, eq);
+        const std::string value(line.substr(eq + 1));
+        if (key == "Options") {
+            if (!parseOptions(value, c.options))
+                return false;
+        } else if (key == "Main") {
             c.activeMainDictionaries.push_back(value);
-        else if (key == "Custom")
+        } else if (key == "Custom") {
             c.activeCustomDictionaries.push_back(value);
-        else if (key == "External")
+        } else if (key == "External") {
             c.activeExternalLists.push_back(value);
-        else if (key == "Target")
+        } else if (key == "Target") {
             c.activeCustomDictionary = value;
-        else if (key == "Folder")
+        } else if (key == "Folder") {
             c.folders.push_back(value);
-        else
-            good = false;
+        } else {
+            return false;
+        }
     }
-    if (!good || !headerSeen || in.bad()) {
-        qCWarning(lcPlatform) << "spell: damaged configuration, defaults used:"
-                              << Cp1252::toQString(path);
+    if (!headerSeen)
         return false;
-    }
     *this = std::move(c);
     return true;
 }
 
-bool SpellConfig::write(const std::string &path) const
+std::string SpellConfig::text() const
 {
     std::string bytes(Header);
     bytes += "\nOptions=" + joinOptions(options) + '\n';
@@ -206,11 +235,50 @@ bool SpellConfig::write(const std::string &path) const
     bytes += "Target=" + activeCustomDictionary + '\n';
     for (const std::string &s : folders)
         bytes += "Folder=" + s + '\n';
-    if (writeFileAtomic(path, bytes))
-        return true;
-    qCWarning(lcPlatform) << "spell: cannot write" << Cp1252::toQString(path) << ":"
-                          << std::strerror(errno);
-    return false;
+    return bytes;
+}
+
+SpellConfig
+SpellConfig::merged(const SpellConfig &base, const SpellConfig &mine, const SpellConfig &theirs)
+{
+    SpellConfig result = theirs;
+    for (int o = 0; o < SpellOptionCount; ++o) {
+        const auto option = static_cast<SpellOption>(o);
+        if (mine.options.has(option) != base.options.has(option))
+            result.options.set(option, mine.options.has(option));
+    }
+    if (mine.activeCustomDictionary != base.activeCustomDictionary)
+        result.activeCustomDictionary = mine.activeCustomDictionary;
+    mergeList(
+        base.activeMainDictionaries, mine.activeMainDictionaries, result.activeMainDictionaries);
+    mergeList(base.activeCustomDictionaries,
+              mine.activeCustomDictionaries,
+              result.activeCustomDictionaries);
+    mergeList(base.activeExternalLists, mine.activeExternalLists, result.activeExternalLists);
+    mergeList(base.folders, mine.folders, result.folders);
+    return result;
+}
+
+bool SpellConfig::save(const std::string &path, const SpellConfig &base, FileFailure &failure)
+{
+    SpellConfig result = *this;
+    const bool saved = updateFile(
+        path,
+        MaxConfigBytes,
+        [&](std::string &bytes) {
+            SpellConfig theirs;
+            if (theirs.parse(bytes))
+                result = merged(base, *this, theirs);
+            bytes = result.text();
+            return true;
+        },
+        failure);
+    if (!saved) {
+        qCWarning(lcPlatform) << "spell:" << Cp1252::toQString(failure.saveMessage());
+        return false;
+    }
+    *this = std::move(result);
+    return true;
 }
 
 } // namespace platform::spell

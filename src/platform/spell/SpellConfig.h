@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileUpdate.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +55,9 @@ SpellOptions implementedOptionSet();
 std::string optionName(SpellOption option);
 
 // The spell configuration: options, active dictionaries and lists, the dictionary folders.
-// Kept in our own "Key=Value" text file ("Spell.cfg"), written atomically; file names inside
-// it are Windows-1252 like all program text.
+// Kept in our own "Key=Value" text file ("Spell.cfg") that every program of the suite saves
+// into, merged under the suite's file lock and written atomically; file names inside it are
+// Windows-1252 like all program text.
 class SpellConfig final
 {
 public:
@@ -78,7 +81,19 @@ public:
 
     // Reads the file; a missing, unreadable or damaged one gives the defaults (false).
     bool read(const std::string &path);
-    bool write(const std::string &path) const;
+    // Saves what changed since `base` (the configuration as last read or saved) into the
+    // file's current configuration, so that what other programs saved meanwhile stays; this
+    // configuration then is the result. A missing or damaged file gets this configuration as
+    // it is. False with `failure` set, and nothing changed, when the file cannot be written.
+    bool save(const std::string &path, const SpellConfig &base, FileFailure &failure);
+
+    // The file's text, and the configuration a text holds (false for a damaged one).
+    std::string text() const;
+    bool parse(std::string_view text);
+    // `theirs` with the changes from `base` to `mine`: an option, the target or an entry of a
+    // list that `mine` changed takes `mine`'s state; the rest keeps `theirs`'.
+    static SpellConfig
+    merged(const SpellConfig &base, const SpellConfig &mine, const SpellConfig &theirs);
 
     bool operator==(const SpellConfig &) const = default;
 };

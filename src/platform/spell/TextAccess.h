@@ -11,6 +11,9 @@ namespace platform::spell {
 struct TextWord
 {
     std::string word;
+    // The longer form the word is part of ("Nr." for "Nr", "geht's" for "geht"), "" when
+    // none: when that form is accepted, so is the word.
+    std::string joined;
     int position = 0;        // in the text's own positions
     int length = 0;          // in the text's own positions
     int block = 0;           // paragraph (or table cell paragraph) number, in document order

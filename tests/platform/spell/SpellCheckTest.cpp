@@ -2,6 +2,7 @@
 
 #include "platform/spell/SpellCheck.h"
 #include "platform/spell/TextEditAccess.h"
+#include "support/OpenFaultScope.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +38,7 @@ public:
     };
     std::deque<std::function<void(SpellDialogControl &)>> answers;
     std::vector<Prompt> prompts;
+    std::vector<std::string> failures;
     int ends = 0;
 
     void OnPromptWord(const std::string &word, bool repeated) override
@@ -48,6 +51,10 @@ public:
         next(*this);
     }
     void OnCheckEnd() override { ++ends; }
+    void OnSaveFailed(const platform::FileFailure &failure) override
+    {
+        failures.push_back(failure.saveMessage());
+    }
 };
 
 // "Strase Hausn" in a paragraph, then a table cell "Strase Brief Brief", then "Wortt".
@@ -131,6 +138,37 @@ TEST(SpellCheckDialog, UndoRevertsTheLastChangeAndAsksAgain)
     EXPECT_EQ(dialog.prompts[2].word, "Hausn");
     EXPECT_EQ(plainText(edit), QStringLiteral("Hausn gehen Wortt"));
     EXPECT_EQ(dialog.ends, 1);
+}
+
+// "Add" and "Autokorrektur" whose save fails are reported, do nothing, and the same word is
+// asked again.
+TEST(SpellCheckDialog, AnAnswerThatCannotBeSavedIsReportedAndAskedAgain)
+{
+    Checker c;
+    ASSERT_TRUE(c.checker.activeCustomDictionary()->create());
+    const std::string file = c.dir.file("Tarvo.adu");
+    QTextEdit edit;
+    edit.setPlainText(QStringLiteral("Hausn gehen"));
+    TextEditAccess text(&edit);
+    TableDialog dialog;
+    dialog.connect(c.checker);
+    dialog.answers = {
+        [](SpellDialogControl &d) { d.add(); },
+        [](SpellDialogControl &d) { d.autoCorrect("Haus"); },
+        [](SpellDialogControl &d) { d.ignoreOnce(); },
+    };
+    {
+        testsupport::OpenFaultScope readOnly("Tarvo.adu", EACCES, true);
+        EXPECT_TRUE(platform::spell::checkText(c.checker, text, dialog));
+    }
+    ASSERT_EQ(dialog.prompts.size(), 3u);
+    for (const auto &p : dialog.prompts)
+        EXPECT_EQ(p.word, "Hausn");
+    const std::string message = "Datei " + file + " kann nicht gespeichert werden: access denied";
+    EXPECT_EQ(dialog.failures, (std::vector<std::string>{message, message}));
+    EXPECT_EQ(plainText(edit), QStringLiteral("Hausn gehen"));
+    EXPECT_FALSE(c.checker.isWordAccepted("Hausn"));
+    EXPECT_EQ(c.checker.autoCorrectFor("Hausn"), "");
 }
 
 bool hasMarkAt(const QTextEdit &edit, int position, int length)

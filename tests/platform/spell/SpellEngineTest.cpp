@@ -236,7 +236,8 @@ TEST(SpellConfigFile, RoundTripsAndFallsBackToDefaults)
     c.activeExternalLists = {dir.file("German.txt")};
     c.activeCustomDictionary = "Firma.adu";
     c.folders.push_back(dir.file("DIC/"));
-    ASSERT_TRUE(c.write(dir.file("Spell.cfg")));
+    platform::FileFailure failure;
+    ASSERT_TRUE(c.save(dir.file("Spell.cfg"), c, failure));
     SpellConfig read;
     EXPECT_TRUE(read.read(dir.file("Spell.cfg")));
     EXPECT_EQ(read, c);

@@ -5,8 +5,12 @@
 #include "platform/Cp1252.h"
 #include "platform/spell/CustomDictionary.h"
 #include "support/CaseNames.h"
+#include "support/MessageRecorder.h"
+#include "support/OpenFaultScope.h"
+#include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 #include "ui/FlatButton.h"
+#include "ui/MessageBox.h"
 #include "ui/ModalResult.h"
 
 #include <QLineEdit>
@@ -15,6 +19,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace widgets;
 using namespace spelldialogtest;
@@ -168,6 +174,27 @@ TEST_F(EditorTest, AddingAndDeletingAcceptedWordsKeepListAndFileInStep)
     testsupport::mouseClick(dialog.IgnoreList->viewport(),
                             dialog.IgnoreList->visualItemRect(line).center());
     EXPECT_EQ(dialog.IgnoreEdit->text(), QStringLiteral("Tarvo"));
+}
+
+// A dictionary that cannot be written: the suite's error message names the file and the
+// reason, and neither the list nor the file take the word.
+TEST_F(EditorTest, AWordThatCannotBeSavedIsReportedAndNotListed)
+{
+    open(dict);
+    const std::string before = testsupport::readFileBytes(path);
+    dialog.IgnoreEdit->setText(QStringLiteral("M\u00FChle"));
+    {
+        testsupport::OpenFaultScope readOnly("Kunden.adu", EACCES, true);
+        testsupport::MessageRecorder messages;
+        dialog.AddIgnoreButton->Click();
+        EXPECT_EQ(messages.texts,
+                  std::vector<std::string>{
+                      MessageToHtml(ErrorMessagePrefix() + "Datei " + path
+                                    + " kann nicht gespeichert werden: access denied")});
+    }
+    EXPECT_EQ(listTexts(dialog.IgnoreList), (QStringList{"Tarvo", "Zebra"}));
+    EXPECT_TRUE(dialog.AddIgnoreButton->isEnabled());
+    EXPECT_EQ(testsupport::readFileBytes(path), before);
 }
 
 TEST_F(EditorTest, AutoCorrectPairsAreAddedChangedAndDeleted)

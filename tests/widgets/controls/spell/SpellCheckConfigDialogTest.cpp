@@ -106,6 +106,26 @@ TEST_F(ConfigDialogTest, CheckingARowActivatesThatDictionaryAndTheTextTogglesToo
     EXPECT_TRUE(s.spell.isWordAccepted("Haus"));
 }
 
+// Debian's de_BE and de_LU are links to de_DE's pair: one row, checked while the
+// configuration names the pair by any of its names; unchecking it drops every such name.
+TEST_F(ConfigDialogTest, NamesLinkedToOnePairShowOneRow)
+{
+    for (const char *link : {"de_BE", "de_LU"})
+        for (const char *ext : {".aff", ".dic"})
+            std::filesystem::create_symlink(std::string("de_DE") + ext,
+                                            s.dic() + std::string(link) + ext);
+    s.spell.config().activeMainDictionaries = {"de_LU.dic", "de_BE.dic"};
+    open();
+    ASSERT_EQ(dialog.MainDictionaries->topLevelItemCount(), 3); // de_DE, en_US, browse
+    QTreeWidgetItem *german = rowOf(dialog, "de_DE.dic");
+    ASSERT_TRUE(german);
+    EXPECT_EQ(german->text(0), QStringLiteral("Deutsch (Deutschland)"));
+    EXPECT_EQ(german->checkState(0), Qt::Checked);
+    german->setCheckState(0, Qt::Unchecked);
+    EXPECT_TRUE(s.spell.config().activeMainDictionaries.empty());
+    EXPECT_TRUE(storedConfig(s).activeMainDictionaries.empty());
+}
+
 TEST_F(ConfigDialogTest, TwelveOfferedOptionsShowTheFirstTenAndAClickSwitchesOne)
 {
     SpellOptions twelve;
