@@ -2,12 +2,13 @@
 # Installs what the build and the tests need on Debian. Quiet and fast when all is there:
 # apt-get update runs only when a package is missing. Xvfb, openbox, xdotool and xprop
 # (x11-utils) run the desktop test set (tests/desktop); without them it is reported as skipped.
+# hunspell's own command line is what the spelling test of German letter text compares with.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3 clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libsqlite3-dev zlib1g-dev libjpeg-dev libhunspell-dev hunspell-de-de libcups2-dev
+  libsqlite3-dev zlib1g-dev libjpeg-dev libhunspell-dev hunspell-de-de hunspell libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   xvfb openbox xdotool x11-utils

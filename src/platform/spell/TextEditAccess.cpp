@@ -21,6 +21,8 @@ TextWord makeWord(const QTextBlock &block, const QString &text, const WordSpan &
 {
     TextWord w;
     w.word = Cp1252::fromQString(text.mid(span.start, span.length));
+    if (span.joinedLength > 0)
+        w.joined = Cp1252::fromQString(text.mid(span.joinedStart, span.joinedLength));
     w.position = block.position() + span.start;
     w.length = span.length;
     w.block = block.blockNumber();
