@@ -1,7 +1,8 @@
 #pragma once
 
 // A German business text of any length for the spell benchmarks: sentences of a letter with
-// umlauts and \xDF, one misspelt word in twenty.
+// umlauts and \xDF, abbreviations, an apostrophe, web and e-mail addresses, a few misspelt
+// words.
 
 #include <string>
 #include <vector>
@@ -66,6 +67,19 @@ inline std::vector<std::string> germanWords(int count)
         "gepr\xFC"
         "ft",
         "Strase",
+        "Nr.",
+        "Tel.",
+        "bzw.",
+        "usw.",
+        "inkl.",
+        "ca.",
+        "evtl.",
+        "Str.",
+        "geht's",
+        "info@firma.de",
+        "https://www.firma.de/rechnung?id=4711",
+        "www.firma.de",
+        "Rechnnung",
     };
     constexpr int poolSize = sizeof pool / sizeof *pool;
     std::vector<std::string> words;

@@ -1,15 +1,18 @@
 // The engine's word test over a 100,000-word German text against hunspell's own word test on
-// the same words (goal: within 1.5x). Needs hunspell-de-de. Run:
-// build/release/bench/bench_spell_words
+// the same words (goal: within 1.5x). The engine is timed as live spelling and the check ask
+// it: each text word split into its tokens beforehand (abbreviations with their dot, the parts
+// around an apostrophe, addresses whole), then the word test of each token with the default
+// options. Hunspell gets each text word as it is. Needs hunspell-de-de. Run:
+// build/release/bench/bench_spell_words --benchmark_repetitions=10
 #include "BenchSupport.h"
 #include "SpellText.h"
 
 #include "platform/Cp1252.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/spell/WordSplitter.h"
 
 #include <hunspell/hunspell.hxx>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -21,6 +24,27 @@ std::vector<std::string> &cp1252Words()
 {
     static std::vector<std::string> words = benchsupport::germanWords(Words);
     return words;
+}
+
+// The tokens of the text words as TextEditAccess makes them.
+std::vector<platform::spell::TextWord> &tokens()
+{
+    static std::vector<platform::spell::TextWord> list = [] {
+        using platform::Cp1252;
+        std::vector<platform::spell::TextWord> result;
+        for (const std::string &w : cp1252Words()) {
+            const QString text = Cp1252::toQString(w);
+            for (const platform::spell::WordSpan &span : platform::spell::splitWords(text)) {
+                platform::spell::TextWord t;
+                t.word = Cp1252::fromQString(text.mid(span.start, span.length));
+                if (span.joinedLength > 0)
+                    t.joined = Cp1252::fromQString(text.mid(span.joinedStart, span.joinedLength));
+                result.push_back(std::move(t));
+            }
+        }
+        return result;
+    }();
+    return list;
 }
 
 void BM_HunspellSpell(benchmark::State &state)
@@ -43,8 +67,8 @@ void BM_EngineWordTest(benchmark::State &state)
     checker.reloadDictionaries(); // defaults: de_DE from the system folder
     for (auto _ : state) {
         int wrong = 0;
-        for (const std::string &w : cp1252Words())
-            wrong += !checker.isWordAccepted(w);
+        for (const platform::spell::TextWord &w : tokens())
+            wrong += checker.isMisspelled(w);
         benchmark::DoNotOptimize(wrong);
     }
 }
@@ -56,11 +80,14 @@ BENCHMARK(BM_EngineWordTest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    benchsupport::RatioReporter reporter(
-        "BM_HunspellSpell", "BM_EngineWordTest", [](double hunspell, double engine) {
-            std::printf("Engine word test / hunspell spell: %.2f (goal: at most 1.50)\n",
-                        engine / hunspell);
-        });
+    benchsupport::RatiosReporter reporter(
+        {{"engine word test / hunspell spell", "BM_HunspellSpell", "BM_EngineWordTest", 1.5}});
     return benchsupport::runWithRatio(
-        argc, argv, [] { cp1252Words(); }, reporter);
+        argc,
+        argv,
+        [] {
+            cp1252Words();
+            tokens();
+        },
+        reporter);
 }
