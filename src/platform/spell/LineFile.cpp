@@ -30,23 +30,17 @@ LineFile::LineFile(std::string_view bytes)
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t newline = text.find('\n', at);
-        Line line;
-        std::string_view content;
-        if (newline == std::string_view::npos) {
-            content = text.substr(at);
-            at = text.size();
-        } else {
-            content = text.substr(at, newline - at);
-            line.end = "\n";
-            at = newline + 1;
-        }
-        if (!line.end.empty() && !content.empty() && content.back() == '\r') {
+        const bool last = newline == std::string_view::npos;
+        std::string_view content = last ? text.substr(at) : text.substr(at, newline - at);
+        at = last ? text.size() : newline + 1;
+        std::string_view end = last ? std::string_view() : std::string_view("\n");
+        if (!last && !content.empty() && content.back() == '\r') {
             content.remove_suffix(1);
-            line.end = "\r\n";
+            end = "\r\n";
         }
-        line.raw = std::string(content);
-        line.text = utf8 ? Cp1252::fromUtf8(content) : line.raw;
-        m_lines.push_back(std::move(line));
+        std::string raw(content);
+        std::string decoded = utf8 ? Cp1252::fromUtf8(content) : raw;
+        m_lines.push_back({std::move(decoded), std::move(raw), std::string(end)});
     }
     if (!m_lines.empty() && m_lines.front().end == "\r\n")
         m_newLine = "\r\n";
