@@ -6,9 +6,13 @@
 #include "controls/spell/SpellDialogs.h"
 #include "platform/Cp1252.h"
 #include "platform/spell/SpellConfig.h"
+#include "support/MessageRecorder.h"
+#include "support/OpenFaultScope.h"
+#include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
+#include "ui/MessageBox.h"
 #include "ui/MessageBoxForm.h"
 #include "ui/ModalResult.h"
 
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace widgets;
 using namespace spelldialogtest;
@@ -124,6 +129,25 @@ TEST_F(ConfigDialogTest, NamesLinkedToOnePairShowOneRow)
     german->setCheckState(0, Qt::Unchecked);
     EXPECT_TRUE(s.spell.config().activeMainDictionaries.empty());
     EXPECT_TRUE(storedConfig(s).activeMainDictionaries.empty());
+}
+
+// Settings that cannot be saved are reported with the file and the reason; the file keeps
+// what it held.
+TEST_F(ConfigDialogTest, SettingsThatCannotBeSavedAreReported)
+{
+    open();
+    const std::string file = s.spell.configPath();
+    const std::string before = testsupport::readFileBytes(file);
+    {
+        testsupport::OpenFaultScope readOnly("Spell.cfg", EACCES, true);
+        testsupport::MessageRecorder messages;
+        rowOf(dialog, "en_US.dic")->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(messages.texts,
+                  std::vector<std::string>{
+                      MessageToHtml(ErrorMessagePrefix() + "Datei " + file
+                                    + " kann nicht gespeichert werden: access denied")});
+    }
+    EXPECT_EQ(testsupport::readFileBytes(file), before);
 }
 
 TEST_F(ConfigDialogTest, TwelveOfferedOptionsShowTheFirstTenAndAClickSwitchesOne)
