@@ -27,8 +27,14 @@ bool stillTheFile(int fd, const std::string &osName)
 bool fail(FileFailure &failure, std::string_view path, FileError error, int osError)
 {
     failure.path = std::string(path);
-    failure.error = error == FileError::None ? FileError::Other : error;
+    failure.error = error;
     failure.osError = osError;
+    // Only a wait that ran out while other writers kept replacing the file fails without an
+    // error of its own.
+    if (error == FileError::None) {
+        failure.error = FileError::SharingViolation;
+        failure.osError = EAGAIN;
+    }
     return false;
 }
 
