@@ -3,6 +3,7 @@
 #include "controls/stringgrid/T_CustomGrid.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatFloat.h"
+#include "platform/FormattedNumber.h"
 #include "platform/PostedMessage.h"
 #include "ui/Logging.h"
 
@@ -511,11 +512,43 @@ void TI_InplaceFloatEdit::SetFloatText(double x)
     SetText(m_maskedText);
 }
 
-double TI_InplaceFloatEdit::FloatValue()
+std::optional<double> TI_InplaceFloatEdit::TextNumber()
 {
-    if (m_masked && Text() == m_maskedText)
+    if (!m_masked)
+        return TI_FloatEdit::TextNumber();
+    if (Text() == m_maskedText)
         return m_maskedValue;
-    return TI_FloatEdit::FloatValue();
+    return platform::TryStrToFormattedFloat(Text());
+}
+
+void TI_InplaceFloatEdit::ShowCellText(const std::string &stored)
+{
+    std::string mask;
+    const TEditDataType_ kind = DataType().Kind();
+    if (Grid && (kind == deFloat || kind == deCurrency))
+        Grid->GetActiveEditMask(mask);
+    if (mask.empty()) {
+        m_masked = false;
+        SetText(stored);
+        return;
+    }
+    SetFloatText(platform::TryStrToFloat(stored).value_or(0));
+}
+
+std::optional<std::string> TI_InplaceFloatEdit::CellText(const std::string &stored)
+{
+    if (!m_masked)
+        return Text();
+    if (const std::optional<double> value = TextNumber()) {
+        // a stored text that is no number was shown as 0
+        if (platform::TryStrToFloat(stored).value_or(0) == *value)
+            return std::nullopt;
+        return platform::FloatToStr(*value);
+    }
+    // emptied, the cell is empty as without the mask
+    if (Text().empty())
+        return std::string();
+    return std::nullopt;
 }
 
 // ---- the memo of the second line
