@@ -1,9 +1,16 @@
-// A script "for" loop of 1,000,000 steps with an addition in its body, reported as time per
-// executed step, to compare the run budget (10,000,000 steps, 2 s) with what the interpreter
-// does in that time. Run: build/release/bench/bench_script_loop
+// The script runner's cost per step and how soon its time limit ends a run.
+// BM_ScriptForLoop: a "for" loop of 1,000,000 steps with an addition in its body, reported as
+// time per executed step, to compare the run budget (10,000,000 steps, 2 s) with what the
+// interpreter does in that time. BM_ScriptTimeLimit: scripts whose statements work on a 16 MB
+// text, run with the program's budget until the time limit (2 s) ends them; the time of a
+// run is when it ended. Run: build/release/bench/bench_script_loop
+#include "BenchSupport.h"
+
 #include "core/ScriptRunner.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -25,7 +32,39 @@ void BM_ScriptForLoop(benchmark::State &state)
         = benchmark::Counter(static_cast<double>(state.iterations()) * Loop * 2,
                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScriptForLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptForLoop)->Unit(benchmark::kMillisecond)->Apply([](auto *b) {
+    benchsupport::withMinAndMax(b->Repetitions(10));
+});
+
+std::string nestedTextCalls(int depth)
+{
+    std::string calls;
+    for (int i = 0; i < depth; ++i)
+        calls += i % 2 ? "LowerCase(" : "UpperCase(";
+    return calls + "S" + std::string(static_cast<std::size_t>(depth), ')');
+}
+
+// Arguments: 0 a loop over UpperCase of the text, 1 one statement of 60 nested text calls.
+void BM_ScriptTimeLimit(benchmark::State &state)
+{
+    const std::string work
+        = state.range(0) == 0 ? "while True do T := UpperCase(S)" : "T := " + nestedTextCalls(60);
+    const std::string source = "S := 'abcdefgh'; for I := 1 to 21 do S := S + S; " + work;
+    for (auto _ : state) {
+        core::Variant result;
+        const auto outcome
+            = core::EvaluateScriptChecked(source, {"I", "S", "T"}, {}, -1, '\0', result);
+        if (outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0) != 0)
+            state.SkipWithError("the run did not end by its time limit");
+    }
+}
+BENCHMARK(BM_ScriptTimeLimit)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Apply([](auto *b) { benchsupport::withMinAndMax(b->Repetitions(5)); });
 
 } // namespace
 

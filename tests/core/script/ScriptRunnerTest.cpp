@@ -4,11 +4,13 @@
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 #include "support/RecordingUi.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -288,6 +290,66 @@ TEST(ScriptRunner, RunBudgetEndsEndlessLoops)
     const RunOutcome endless = run("Result := 2; while True do ;");
     EXPECT_TRUE(endless.outcome.Failed);
     EXPECT_TRUE(endless.result == Variant::ofInt(2));
+}
+
+struct TimeCase
+{
+    const char *name;
+    std::string source; // runs after S holds 16 MB and Result 'vorher'
+};
+
+class ScriptTimeLimit : public testing::TestWithParam<TimeCase>
+{
+};
+
+// Statements whose work grows with their texts end the run at its time, not at the next
+// thousandth step: signature scripts run on the user-interface thread.
+TEST_P(ScriptTimeLimit, ALongRunEndsSoonAfterItsTime)
+{
+    const testsupport::LogRulesScope quiet("tarvo.core.warning=false");
+    const auto start = std::chrono::steady_clock::now();
+    const RunOutcome r = run("S := 'abcdefgh'; for I := 1 to 21 do S := S + S; "
+                             "Result := 'vorher'; "
+                                 + GetParam().source,
+                             {"I", "S", "T", "P", "K"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(r.outcome.Failed);
+    EXPECT_EQ(r.outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0), 0u)
+        << r.outcome.ErrorText.substr(0, 80);
+    EXPECT_TRUE(r.result == text("vorher"));
+    // The limit is 2 s; the bound leaves room for a loaded machine (bench_script_loop reports
+    // the exact end).
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+std::string nestedTextCalls(int depth)
+{
+    std::string calls;
+    for (int i = 0; i < depth; ++i)
+        calls += i % 2 ? "LowerCase(" : "UpperCase(";
+    return calls + "S" + std::string(static_cast<std::size_t>(depth), ')');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    ScriptTimeLimit,
+    testing::Values(TimeCase{"a loop over UpperCase of 16 MB", "while True do T := UpperCase(S)"},
+                    TimeCase{"60 nested text calls in one statement",
+                             "T := " + nestedTextCalls(60)},
+                    TimeCase{"Pos of a long pattern of repeats",
+                             "T := 'aaaaaaaa'; for I := 1 to 21 do T := T + T; "
+                             "P := Copy(T, 1, 8388608) + 'b'; while True do K := Pos(P, T)"}),
+    testsupport::namedBy(&TimeCase::name));
+
+TEST(ScriptRunner, ARunThatEndsAfterItsTimeIsNoCleanRun)
+{
+    const testsupport::LogRulesScope quiet("tarvo.core.warning=false");
+    // 200 steps, fewer than come between two checks of the budget
+    const ScriptRunLimitsScope limits({INT64_MAX, std::chrono::milliseconds(0)});
+    const RunOutcome r = run("for I := 1 to 99 do S := S + 1; Result := S", {"I", "S"});
+    EXPECT_TRUE(r.outcome.Failed);
+    EXPECT_EQ(r.outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0), 0u);
+    EXPECT_TRUE(r.result == Variant::ofInt(99));
 }
 
 TEST(ScriptRunner, HugeTextsAreARunError)
