@@ -2,8 +2,8 @@
 // BM_ScriptForLoop: a "for" loop of 1,000,000 steps with an addition in its body, reported as
 // time per executed step, to compare the run budget (10,000,000 steps, 2 s) with what the
 // interpreter does in that time. BM_ScriptTimeLimit: scripts whose statements work on a 16 MB
-// text, run with the program's budget until the time limit (2 s) ends them; the time of a
-// run is when it ended. Run: build/release/bench/bench_script_loop
+// text they are given, run with the program's budget until the time limit (2 s) ends them; the
+// time of a run is when it ended. Run: build/release/bench/bench_script_loop
 #include "BenchSupport.h"
 
 #include "core/ScriptRunner.h"
@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,16 +45,18 @@ std::string nestedTextCalls(int depth)
     return calls + "S" + std::string(static_cast<std::size_t>(depth), ')');
 }
 
-// Arguments: 0 a loop over UpperCase of the text, 1 one statement of 60 nested text calls.
+// Arguments: 0 a loop over UpperCase of the text, 1 a loop over a statement of 60 nested text
+// calls (each round longer than a check every 1,000 steps would notice).
 void BM_ScriptTimeLimit(benchmark::State &state)
 {
-    const std::string work
-        = state.range(0) == 0 ? "while True do T := UpperCase(S)" : "T := " + nestedTextCalls(60);
-    const std::string source = "S := 'abcdefgh'; for I := 1 to 21 do S := S + S; " + work;
+    const std::string source
+        = "while True do T := " + (state.range(0) == 0 ? "UpperCase(S)" : nestedTextCalls(60));
+    // 16 MB, the most a run's text may hold
+    const std::vector<core::Variant> values = {core::Variant::ofText(std::string(1 << 24, 'a'))};
     for (auto _ : state) {
         core::Variant result;
         const auto outcome
-            = core::EvaluateScriptChecked(source, {"I", "S", "T"}, {}, -1, '\0', result);
+            = core::EvaluateScriptChecked(source, {"S", "T"}, values, 0, '\0', result);
         if (outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0) != 0)
             state.SkipWithError("the run did not end by its time limit");
     }

@@ -295,7 +295,7 @@ TEST(ScriptRunner, RunBudgetEndsEndlessLoops)
 struct TimeCase
 {
     const char *name;
-    std::string source; // runs after S holds 16 MB and Result 'vorher'
+    std::string source; // runs after Result := 'vorher'
 };
 
 class ScriptTimeLimit : public testing::TestWithParam<TimeCase>
@@ -307,11 +307,13 @@ class ScriptTimeLimit : public testing::TestWithParam<TimeCase>
 TEST_P(ScriptTimeLimit, ALongRunEndsSoonAfterItsTime)
 {
     const testsupport::LogRulesScope quiet("tarvo.core.warning=false");
+    // 16 MB of text, the most a run's text may hold, and a pattern of repeats for Pos
+    const std::string letters = std::string(8 * 1024 * 1024, 'a');
+    const std::vector<Variant> values
+        = {Variant::ofText(letters + letters), Variant::ofText(letters + "b")};
     const auto start = std::chrono::steady_clock::now();
-    const RunOutcome r = run("S := 'abcdefgh'; for I := 1 to 21 do S := S + S; "
-                             "Result := 'vorher'; "
-                                 + GetParam().source,
-                             {"I", "S", "T", "P", "K"});
+    const RunOutcome r
+        = run("Result := 'vorher'; " + GetParam().source, {"S", "P", "T", "K"}, values, 1);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(r.outcome.Failed);
     EXPECT_EQ(r.outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0), 0u)
@@ -334,11 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases,
     ScriptTimeLimit,
     testing::Values(TimeCase{"a loop over UpperCase of 16 MB", "while True do T := UpperCase(S)"},
-                    TimeCase{"60 nested text calls in one statement",
-                             "T := " + nestedTextCalls(60)},
-                    TimeCase{"Pos of a long pattern of repeats",
-                             "T := 'aaaaaaaa'; for I := 1 to 21 do T := T + T; "
-                             "P := Copy(T, 1, 8388608) + 'b'; while True do K := Pos(P, T)"}),
+                    TimeCase{"a loop over 60 nested text calls in one statement",
+                             "while True do T := " + nestedTextCalls(60)},
+                    TimeCase{"Pos of a long pattern of repeats", "while True do K := Pos(P, S)"}),
     testsupport::namedBy(&TimeCase::name));
 
 TEST(ScriptRunner, ARunThatEndsAfterItsTimeIsNoCleanRun)
@@ -355,6 +355,8 @@ TEST(ScriptRunner, ARunThatEndsAfterItsTimeIsNoCleanRun)
 TEST(ScriptRunner, HugeTextsAreARunError)
 {
     const testsupport::LogRulesScope quiet("tarvo.core.warning=false");
+    // the texts' length is what is tested: a loaded machine must not end the run by its time
+    const ScriptRunLimitsScope limits({10'000'000, std::chrono::milliseconds(60'000)});
     const RunOutcome r
         = run("S := 'abcdefgh'; for I := 1 to 40 do S := S + S; Result := S", {"I", "S"});
     EXPECT_TRUE(r.outcome.Failed);
