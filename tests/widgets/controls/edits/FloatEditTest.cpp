@@ -297,6 +297,7 @@ TEST_F(FloatForm, AnUnreadableAmountIsReportedOnLeavingNotTurnedIntoZero)
     leave();
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->ErrorCode, ecInvalidNumber);
+    EXPECT_EQ(edit->ErrorHint, FormatErrorHint); // the bubble says why
     EXPECT_EQ(edit->Text(), "1E");
     // completed, it leaves as the number it is
     keyClick(Qt::Key_End);
