@@ -493,12 +493,18 @@ TI_InplaceFloatEdit::TI_InplaceFloatEdit(T_CustomGrid *grid, QWidget *parent)
     setUpCellEditor(this, grid, "Zahleneditor");
 }
 
-void TI_InplaceFloatEdit::SetFloatText(double x)
+std::string TI_InplaceFloatEdit::DisplayMask() const
 {
     std::string mask;
     const TEditDataType_ kind = DataType().Kind();
     if (Grid && (kind == deFloat || kind == deCurrency))
         Grid->GetActiveEditMask(mask);
+    return mask;
+}
+
+void TI_InplaceFloatEdit::SetFloatText(double x)
+{
+    const std::string mask = DisplayMask();
     if (mask.empty()) {
         m_masked = false;
         TI_FloatEdit::SetFloatText(x);
@@ -523,11 +529,7 @@ std::optional<double> TI_InplaceFloatEdit::TextNumber()
 
 void TI_InplaceFloatEdit::ShowCellText(const std::string &stored)
 {
-    std::string mask;
-    const TEditDataType_ kind = DataType().Kind();
-    if (Grid && (kind == deFloat || kind == deCurrency))
-        Grid->GetActiveEditMask(mask);
-    if (mask.empty()) {
+    if (DisplayMask().empty()) {
         m_masked = false;
         SetText(stored);
         return;

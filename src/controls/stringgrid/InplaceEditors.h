@@ -129,6 +129,8 @@ public:
     std::optional<std::string> CellText(const std::string &stored);
 
 private:
+    // The grid's mask for a float or currency value; empty: the edit formats it itself.
+    std::string DisplayMask() const;
     // The masked text last shown and the value it stands for (the mask's grouping does not
     // read back as a number).
     std::string m_maskedText;
