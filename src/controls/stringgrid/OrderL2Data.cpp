@@ -201,12 +201,13 @@ void EnsureL2TempCopy(TOrderL2Data &data, std::string &fileName)
 {
     if (data.TempFileName.empty()) {
         data.TempFileName = NewL2TempName();
-        if (!data.SourceFileName.empty() && core::FileExists(data.SourceFileName))
+        if (!data.SourceFileName.empty() && core::FileExists(data.SourceFileName)) {
             CopyL2File(data.SourceFileName, data.TempFileName);
-        else
+        } else {
             // No document yet: the copy exists once the editor writes it. The name stays this
             // row's, since the run's folder is its own and the next name comes after it.
             core::DeleteFileIfExists(data.TempFileName);
+        }
     }
     fileName = data.TempFileName;
     if (core::FileExists(fileName))
