@@ -3,10 +3,12 @@
 // time per executed step, to compare the run budget (10,000,000 steps, 2 s) with what the
 // interpreter does in that time. BM_ScriptTimeLimit: scripts whose statements work on a 16 MB
 // text they are given, run with the program's budget until the time limit (2 s) ends them; the
-// time of a run is when it ended. Run: build/release/bench/bench_script_loop
+// time of a run is when it ended, BM_PlainUpperCase16MB the plain work of one of their
+// statements. Run: build/release/bench/bench_script_loop
 #include "BenchSupport.h"
 
 #include "core/ScriptRunner.h"
+#include "platform/Cp1252.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +70,21 @@ BENCHMARK(BM_ScriptTimeLimit)
     ->Iterations(1)
     ->UseRealTime()
     ->Apply([](auto *b) { benchsupport::withMinAndMax(b->Repetitions(5)); });
+
+// The plain work of one such statement, T := UpperCase(S) on 16 MB: the copy a variable read
+// makes and the upper-cased text. A limited run ends at most about this much after its 2 s.
+void BM_PlainUpperCase16MB(benchmark::State &state)
+{
+    const std::string text(1 << 24, 'a');
+    for (auto _ : state) {
+        const std::string read = text;
+        std::string upper = platform::Cp1252::upper(read);
+        benchmark::DoNotOptimize(upper.data());
+    }
+}
+BENCHMARK(BM_PlainUpperCase16MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply([](auto *b) {
+    benchsupport::withMinAndMax(b->Repetitions(5));
+});
 
 } // namespace
 

@@ -7,6 +7,7 @@ namespace core::script {
 Interpreter::Interpreter(const platform::FormatSettings &fs, RunLimits limits)
     : m_values(fs)
     , m_limits(limits)
+    , m_start(std::chrono::steady_clock::now())
 {}
 
 void Interpreter::run(const Stmt &program, std::vector<Variant> &variables)
@@ -14,7 +15,6 @@ void Interpreter::run(const Stmt &program, std::vector<Variant> &variables)
     m_vars = &variables;
     m_steps = 0;
     m_untilCheck = CheckInterval;
-    m_start = std::chrono::steady_clock::now();
     execute(program);
     // a run that overran its time in its last statements is no clean run either
     checkTime();

@@ -30,6 +30,7 @@ public:
     static constexpr std::int64_t CheckInterval = 1000;
     static constexpr std::size_t TextBytesPerUnit = 64;
 
+    // The run's time counts from here.
     Interpreter(const platform::FormatSettings &fs, RunLimits limits);
 
     void run(const Stmt &program, std::vector<Variant> &variables);
