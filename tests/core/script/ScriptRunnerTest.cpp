@@ -319,9 +319,10 @@ TEST_P(ScriptTimeLimit, ALongRunEndsSoonAfterItsTime)
     EXPECT_EQ(r.outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0), 0u)
         << r.outcome.ErrorText.substr(0, 80);
     EXPECT_TRUE(r.result == text("vorher"));
-    // The limit is 2 s; the bound leaves room for a loaded machine (bench_script_loop reports
-    // the exact end).
-    EXPECT_LT(took, std::chrono::seconds(5));
+    // The limit is 2 s; checked every 1,000 steps these runs took minutes or hours. The bound
+    // leaves room for a debug build on a loaded machine, where one round on 16 MB has taken
+    // over a second (bench_script_loop reports the exact end).
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 std::string nestedTextCalls(int depth)
