@@ -1,9 +1,19 @@
-// A script "for" loop of 1,000,000 steps with an addition in its body, reported as time per
-// executed step, to compare the run budget (10,000,000 steps, 2 s) with what the interpreter
-// does in that time. Run: build/release/bench/bench_script_loop
+// The script runner's cost per step and how soon its time limit ends a run.
+// BM_ScriptForLoop: a "for" loop of 1,000,000 steps with an addition in its body, reported as
+// time per executed step, to compare the run budget (10,000,000 steps, 2 s) with what the
+// interpreter does in that time. BM_ScriptTimeLimit: scripts whose statements work on a 16 MB
+// text they are given, run with the program's budget until the time limit (2 s) ends them; the
+// time of a run is when it ended, BM_PlainUpperCase16MB the plain work of one of their
+// statements. Run: build/release/bench/bench_script_loop
+#include "BenchSupport.h"
+
 #include "core/ScriptRunner.h"
+#include "platform/Cp1252.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +35,56 @@ void BM_ScriptForLoop(benchmark::State &state)
         = benchmark::Counter(static_cast<double>(state.iterations()) * Loop * 2,
                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScriptForLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptForLoop)->Unit(benchmark::kMillisecond)->Apply([](auto *b) {
+    benchsupport::withMinAndMax(b->Repetitions(10));
+});
+
+std::string nestedTextCalls(int depth)
+{
+    std::string calls;
+    for (int i = 0; i < depth; ++i)
+        calls += i % 2 ? "LowerCase(" : "UpperCase(";
+    return calls + "S" + std::string(static_cast<std::size_t>(depth), ')');
+}
+
+// Arguments: 0 a loop over UpperCase of the text, 1 a loop over a statement of 60 nested text
+// calls (each round longer than a check every 1,000 steps would notice).
+void BM_ScriptTimeLimit(benchmark::State &state)
+{
+    const std::string source
+        = "while True do T := " + (state.range(0) == 0 ? "UpperCase(S)" : nestedTextCalls(60));
+    // 16 MB, the most a run's text may hold
+    const std::vector<core::Variant> values = {core::Variant::ofText(std::string(1 << 24, 'a'))};
+    for (auto _ : state) {
+        core::Variant result;
+        const auto outcome
+            = core::EvaluateScriptChecked(source, {"S", "T"}, values, 0, '\0', result);
+        if (outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0) != 0)
+            state.SkipWithError("the run did not end by its time limit");
+    }
+}
+BENCHMARK(BM_ScriptTimeLimit)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Apply([](auto *b) { benchsupport::withMinAndMax(b->Repetitions(5)); });
+
+// The plain work of one such statement, T := UpperCase(S) on 16 MB: the copy a variable read
+// makes and the upper-cased text. A limited run ends at most about this much after its 2 s.
+void BM_PlainUpperCase16MB(benchmark::State &state)
+{
+    const std::string text(1 << 24, 'a');
+    for (auto _ : state) {
+        const std::string read = text;
+        std::string upper = platform::Cp1252::upper(read);
+        benchmark::DoNotOptimize(upper.data());
+    }
+}
+BENCHMARK(BM_PlainUpperCase16MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply([](auto *b) {
+    benchsupport::withMinAndMax(b->Repetitions(5));
+});
 
 } // namespace
 

@@ -8,8 +8,9 @@ namespace core {
 // Dates are day counts from 30.12.1899 with the time as fraction; 0 stands for no date.
 
 // Years below 100 become Y + 2000 when that is at most this many years after the clock's year,
-// else Y + 1900: in 2026, 00..46 are 2000..2046 and 47..99 are 1947..1999. (The Part's fixed
-// cut-off of 1920 made "01.11.26" typed in 2026 search 1926.)
+// else Y + 1900: in 2026, 00..46 are 2000..2046 and 47..99 are 1947..1999. A window that moves
+// with the clock keeps a recent two-digit year in the present century ("01.11.26" typed in 2026
+// is 2026), where a fixed cut-off year would sooner or later send it a century back.
 constexpr int TwoDigitYearWindow = 20;
 
 // 0 month-day-year, 1 day-month-year, 2 year-month-day: decided by the first of the letters

@@ -81,6 +81,8 @@ void TScript::AddVariable(const std::string &name,
 
 bool TScript::Run()
 {
+    // The run's time starts here: handing over the variables and compiling count as well.
+    script::Interpreter interpreter(m_formats, scriptRunLimits());
     m_names.clear();
     m_values.clear();
     std::vector<TVarData> all = m_fill.Variables;
@@ -92,7 +94,7 @@ bool TScript::Run()
     }
     try {
         const auto program = script::Parser::compile(m_text, m_names);
-        script::Interpreter(m_formats, scriptRunLimits()).run(*program, m_values);
+        interpreter.run(*program, m_values);
         return true;
     } catch (const script::ScriptError &e) {
         m_fill.ErrorText = std::string(e.what()) + "\r\nCode: " + m_text;

@@ -1,9 +1,8 @@
 #include "platform/FormatFloat.h"
 
+#include "platform/DecimalRounding.h"
 #include "platform/FormatSettings.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -12,64 +11,6 @@
 namespace platform {
 
 namespace {
-
-// A number as decimal digits: value = 0.digits x 10^exponent; no digits means zero.
-struct Decimal
-{
-    std::string digits;
-    int exponent = 0;
-};
-
-// The digits of |value|, first taken to 18 significant digits (as the suite's extended
-// arithmetic sees a double), then rounded half away from zero to at most `precision`
-// significant digits and at most `fraction` digits after the decimal point.
-Decimal toDecimal(double value, int precision, int fraction)
-{
-    Decimal d;
-    value = std::fabs(value);
-    if (value == 0)
-        return d;
-    std::array<char, 64> buf{};
-    const auto res = std::to_chars(
-        buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, 17);
-    const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
-    const auto e = text.find('e');
-    std::string digits;
-    for (const char c : text.substr(0, e))
-        if (c >= '0' && c <= '9')
-            digits += c;
-    int exp10 = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
-
-    long keep = precision;
-    if (static_cast<long>(exp10) + fraction < keep)
-        keep = static_cast<long>(exp10) + fraction;
-    if (keep < 0)
-        return d;
-    if (keep < static_cast<long>(digits.size())) {
-        const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
-        digits.resize(static_cast<std::size_t>(keep));
-        if (up) {
-            std::size_t i = digits.size();
-            while (i > 0 && digits[i - 1] == '9') {
-                digits[i - 1] = '0';
-                --i;
-            }
-            if (i == 0) {
-                digits.insert(digits.begin(), '1');
-                ++exp10;
-            } else {
-                ++digits[i - 1];
-            }
-        }
-    }
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    if (digits.empty())
-        return d;
-    d.digits = digits;
-    d.exponent = exp10;
-    return d;
-}
 
 // The sections of a mask, split at ";" outside quotes.
 std::vector<std::string_view> splitSections(std::string_view mask)
@@ -149,7 +90,7 @@ std::string formatSection(std::string_view s, double value, bool minus, const Fo
     int shownExponent = 0;
     if (l.scientific) {
         const int places = l.intPlaces + l.fracPlaces;
-        const Decimal d = toDecimal(value, places > 0 ? places : 1, 9999);
+        const RoundedDecimal d = RoundDecimal(value, places > 0 ? places : 1, 9999);
         std::string all = d.digits;
         if (!all.empty())
             shownExponent = d.exponent - l.intPlaces;
@@ -157,7 +98,7 @@ std::string formatSection(std::string_view s, double value, bool minus, const Fo
         intDigits = all.substr(0, static_cast<std::size_t>(l.intPlaces));
         fracDigits = all.substr(static_cast<std::size_t>(l.intPlaces));
     } else {
-        const Decimal d = toDecimal(value, 18, l.fracPlaces);
+        const RoundedDecimal d = RoundDecimal(value, 18, l.fracPlaces);
         if (d.exponent > 0) {
             intDigits = d.digits.substr(0, static_cast<std::size_t>(d.exponent));
             intDigits.resize(static_cast<std::size_t>(d.exponent), '0');
@@ -252,7 +193,7 @@ bool roundsToZero(std::string_view section, double value)
     const Layout l = scan(section);
     if (l.scientific)
         return value == 0;
-    return toDecimal(value, 18, l.fracPlaces).digits.empty();
+    return RoundDecimal(value, 18, l.fracPlaces).digits.empty();
 }
 
 } // namespace

@@ -21,8 +21,8 @@ namespace platform {
 //   "E+" / "E-" (or "e+" / "e-") followed by up to four "0" gives scientific notation;
 //   text in '...' or "..." and every other character are copied as they are.
 // Integer digits beyond the placeholders are put in front of the first one; the value is rounded
-// half away from zero to the fraction placeholders. An empty mask, or a value of 1E18 or more,
-// gives FloatToStr's text.
+// half away from zero on its decimal value to the fraction placeholders (RoundDecimal). An empty
+// mask, or a value of 1E18 or more, gives FloatToStr's text.
 std::string FormatFloat(std::string_view mask, double value);
 // The same with the given formats instead of the process-wide ones (a script run's own copy).
 std::string FormatFloat(std::string_view mask, double value, const FormatSettings &fs);

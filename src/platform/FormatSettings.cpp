@@ -1,5 +1,8 @@
 #include "platform/FormatSettings.h"
 
+#include "platform/DecimalRounding.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -29,6 +32,9 @@ constexpr std::array<const char *, 7> kLongDays
     = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 
 constexpr double kMsecPerDay = 86400000.0;
+
+// As many significant digits as a fixed-point text shows; more would be binary noise.
+constexpr int kFixedDigits = 17;
 
 std::string_view trimBlanks(std::string_view s)
 {
@@ -156,39 +162,32 @@ std::string FloatToStr(double value, const FormatSettings &fs)
 
 std::string FloatToStrF(double value, int decimals, bool thousands)
 {
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > 18)
-        decimals = 18;
-    std::array<char, 400> buf{};
-    auto res = std::to_chars(
-        buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc())
+    if (!std::isfinite(value))
         return FloatToStr(value);
-    std::string raw(buf.data(), res.ptr);
-    bool negative = !raw.empty() && raw[0] == '-';
-    if (negative)
-        raw.erase(0, 1);
-    const auto dot = raw.find('.');
-    std::string whole = raw.substr(0, dot);
-    std::string frac = dot == std::string::npos ? std::string() : raw.substr(dot + 1);
-    if (negative && whole.find_first_not_of('0') == std::string::npos
-        && frac.find_first_not_of('0') == std::string::npos)
-        negative = false; // no "-0,00"
-    std::string grouped;
-    if (thousands) {
-        const std::size_t n = whole.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            grouped += whole[i];
-            const std::size_t left = n - i - 1;
-            if (left > 0 && left % 3 == 0)
-                grouped += formatSettings().thousandSeparator;
-        }
+    decimals = std::clamp(decimals, 0, 18);
+    const RoundedDecimal d = RoundDecimal(value, kFixedDigits, decimals);
+    std::string whole;
+    std::string frac;
+    if (d.exponent > 0) {
+        whole = d.digits.substr(0, static_cast<std::size_t>(d.exponent));
+        whole.resize(static_cast<std::size_t>(d.exponent), '0');
+        if (static_cast<int>(d.digits.size()) > d.exponent)
+            frac = d.digits.substr(static_cast<std::size_t>(d.exponent));
     } else {
-        grouped = whole;
+        whole = "0";
+        if (!d.digits.empty())
+            frac = std::string(static_cast<std::size_t>(-d.exponent), '0') + d.digits;
     }
-    std::string out = negative ? "-" : "";
-    out += grouped;
+    frac.resize(static_cast<std::size_t>(decimals), '0');
+    // a value that rounds to zero shows no "-0,00"
+    std::string out = value < 0 && !d.digits.empty() ? "-" : "";
+    const std::size_t n = whole.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        out += whole[i];
+        const std::size_t left = n - i - 1;
+        if (thousands && left > 0 && left % 3 == 0)
+            out += formatSettings().thousandSeparator;
+    }
     if (!frac.empty()) {
         out += formatSettings().decimalSeparator;
         out += frac;

@@ -25,6 +25,12 @@ TEST(FormatSettings, FloatTexts)
     EXPECT_EQ(FloatToStrF(1234567.891, 2, true), "1.234.567,89");
     EXPECT_EQ(FloatToStrF(-0.001, 2), "0,00");
     EXPECT_EQ(FloatToStrF(-1234.5, 1, true), "-1.234,5");
+    // half away from zero on the decimal value, as FormatFloat rounds
+    EXPECT_EQ(FloatToStrF(0.125, 2), "0,13");
+    EXPECT_EQ(FloatToStrF(-2.5, 0), "-3");
+    EXPECT_EQ(FloatToStrF(999.995, 2, true), "1.000,00");
+    EXPECT_EQ(FloatToStrF(1e20, 2), "100000000000000000000,00");
+    EXPECT_EQ(FloatToStrF(0.000001, 3), "0,000");
 }
 
 TEST(FormatSettings, NumberParsing)

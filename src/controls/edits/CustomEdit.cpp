@@ -190,6 +190,12 @@ void TI_CustomEdit::GetErrorHint()
         ErrorHint.clear();
         break;
     }
+    // A number the number edit cannot take keeps the focus: without a text the user would not
+    // know why.
+    if (ErrorHint.empty()
+        && (ErrorCode == ecInvalidInteger || ErrorCode == ecInvalidCurrency
+            || ErrorCode == ecInvalidNumber))
+        ErrorHint = FormatErrorHint;
     if (OnGetErrorHint)
         OnGetErrorHint(this, ErrorCode, ErrorHint);
 }

@@ -22,8 +22,11 @@ constexpr int ecInvalidNumber = 60688;
 constexpr int ecMaskMismatch = 60693;
 
 // The program's string table, by id; this program holds none of the edits' strings, so every
-// default error hint is empty (or, for a mask mismatch, the mask).
+// default error hint is empty but the format message below.
 std::string LoadStr(int id);
+// What a mask mismatch and a number the edit cannot read tell the user.
+inline constexpr const char *FormatErrorHint
+    = "Die Eingabe entspricht nicht dem vorgegebenen Format.";
 
 // The single-line edit of the family: validation when the focus leaves (the focus stays on an
 // error, with an error bubble below the edit), keyboard selection on entry, Escape as undo and

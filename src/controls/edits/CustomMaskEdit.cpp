@@ -270,7 +270,7 @@ void TI_CustomMaskEdit::GetErrorHint()
 {
     if (ErrorCode == ecMaskMismatch) {
         // The mask itself means nothing to the user; the string table has no text for it.
-        ErrorHint = "Die Eingabe entspricht nicht dem vorgegebenen Format.";
+        ErrorHint = FormatErrorHint;
         if (OnGetErrorHint)
             OnGetErrorHint(this, ErrorCode, ErrorHint);
         return;

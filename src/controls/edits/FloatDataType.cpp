@@ -4,7 +4,16 @@
 #include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
 
+#include <algorithm>
+
 namespace widgets {
+
+namespace {
+
+// The significant digits a double holds exactly.
+constexpr int kAmountDigits = 15;
+
+} // namespace
 
 TFloatDataType_::TFloatDataType_(TI_CustomMaskEdit *edit)
     : m_edit(edit)
@@ -68,12 +77,16 @@ std::string TFloatDataType_::MaskText() const
 {
     if (m_digits <= 0)
         return std::string();
-    if (m_precision <= 0)
+    // A currency amount's Digits are its decimals, as typing reads them; its whole part takes
+    // the digits a double holds exactly beside them.
+    const bool currency = m_kind == deCurrency;
+    const int decimals = currency ? m_digits : m_precision;
+    const int whole = currency ? std::max(1, kAmountDigits - m_digits) : m_digits - m_precision;
+    if (decimals <= 0)
         return platform::Format("9{%d}", {std::int64_t{m_digits}});
     const std::string separator(1, platform::formatSettings().decimalSeparator);
-    return platform::Format(
-        "9{%d}!(.,%1:s)%1:s9{%d}",
-        {std::int64_t{m_digits - m_precision}, separator, std::int64_t{m_precision}});
+    return platform::Format("9{%d}!(.,%1:s)%1:s9{%d}",
+                            {std::int64_t{whole}, separator, std::int64_t{decimals}});
 }
 
 void TFloatDataType_::UpdateMask()

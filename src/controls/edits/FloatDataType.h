@@ -27,7 +27,8 @@ public:
     void Assign(const TFloatDataType_ &source);
     // Sets the edit's mask to MaskText().
     void UpdateMask();
-    // "9{n}" for Digits alone, "9{n}!(.,s)s9{p}" with decimals, empty without Digits.
+    // "9{n}" for Digits alone, "9{n}!(.,s)s9{p}" with decimals, empty without Digits; a
+    // currency amount's Digits are its decimals.
     std::string MaskText() const;
 
 private:

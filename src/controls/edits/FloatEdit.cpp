@@ -6,10 +6,14 @@
 #include "core/TextUtilsUi.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "platform/FormattedNumber.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -103,26 +107,26 @@ void TI_CustomFloatEdit::UpdateButton()
 std::string TI_CustomFloatEdit::NormalizeText(const std::string &text) const
 {
     std::string result = text;
+    bool complete = false;
     switch (m_dataType.Kind()) {
     case deFloat:
-        if (!CompleteDecimals(result, m_dataType.Precision(), m_dataType.Digits())) {
-            result = "0";
-            CompleteDecimals(result, m_dataType.Precision(), m_dataType.Digits());
-        }
+        complete = CompleteDecimals(result, m_dataType.Precision(), m_dataType.Digits());
         break;
     case deCurrency:
         // Digits counts a currency amount's decimals (typing, formatting), not its length
-        if (!CompleteCurrencyDecimals(result, currencyDecimals(), -1)) {
-            result = "0";
-            CompleteCurrencyDecimals(result, currencyDecimals(), -1);
-        }
+        complete = CompleteCurrencyDecimals(result, currencyDecimals(), -1);
         break;
     case deInteger:
-        if (!IsIntegerWithinLength(result, m_dataType.Digits()))
-            result = "0";
+        complete = IsIntegerWithinLength(result, m_dataType.Digits());
         break;
     }
-    return result;
+    if (complete)
+        return result;
+    // A number the completion refuses (a third decimal, more digits than Digits) is rounded
+    // as leaving the edit would show it; only a text that is no number is 0.
+    const std::optional<double> number = platform::TryStrToFloat(trimmed(text));
+    return m_dataType.Kind() == deInteger ? platform::IntToStr(saturatedRound(number.value_or(0)))
+                                          : FixedText(number.value_or(0));
 }
 
 double TI_CustomFloatEdit::Value() const
@@ -132,11 +136,12 @@ double TI_CustomFloatEdit::Value() const
 
 void TI_CustomFloatEdit::SetValue(double x)
 {
-    std::string text = "0";
-    if (std::isfinite(x))
-        text = m_dataType.Kind() == deInteger ? platform::IntToStr(saturatedRound(x))
-                                              : platform::FloatToStr(x);
-    SetText(NormalizeText(text));
+    {
+        // the text is already the formatted one: the change notification formats nothing
+        FlagScope writing(m_reformatting);
+        SetFloatText(x);
+    }
+    CheckLimits();
 }
 
 bool TI_CustomFloatEdit::IsInvalidText()
@@ -146,11 +151,14 @@ bool TI_CustomFloatEdit::IsInvalidText()
         SetText(text);
     if (text.empty() || text == "-")
         return true;
-    for (char c : text)
-        if (!m_dataType.Allows(c))
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!m_dataType.Allows(text[i]))
             return true;
-    const std::size_t minus = text.find('-');
-    return minus != std::string::npos && minus > 0;
+        // a minus leads the number or its exponent ("1,5E-7", as FloatToStr writes it)
+        if (text[i] == '-' && i > 0 && text[i - 1] != 'E')
+            return true;
+    }
+    return false;
 }
 
 std::int32_t TI_CustomFloatEdit::IntegerValue() const
@@ -183,23 +191,32 @@ std::int32_t TI_CustomFloatEdit::IntegerValue() const
         std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
-double TI_CustomFloatEdit::FloatValue()
+std::optional<double> TI_CustomFloatEdit::TextNumber()
 {
     if (m_dataType.Kind() == deInteger || IsInvalidText())
-        return 0;
+        return std::nullopt;
+    return platform::TryStrToFloat(Text());
+}
+
+double TI_CustomFloatEdit::FloatValue()
+{
     // an unreadable text ("1E", "1EE") counts as 0
-    return platform::TryStrToFloat(Text()).value_or(0);
+    return TextNumber().value_or(0);
 }
 
 bool TI_CustomFloatEdit::CheckLimits()
 {
-    const bool invalid = IsInvalidText();
+    // an amount is invalid when it reads as no number (also "1E", which has only valid
+    // characters), so no limit is checked against a 0 it does not stand for
+    const bool integer = m_dataType.Kind() == deInteger;
+    const std::optional<double> number = integer ? std::nullopt : TextNumber();
+    const bool invalid = integer ? IsInvalidText() : !number;
     if (invalid && OnInvalidValue) {
         OnInvalidValue(this);
         return true;
     }
     if (!invalid && LimitCheck) {
-        const double v = m_dataType.Kind() == deInteger ? IntegerValue() : FloatValue();
+        const double v = integer ? IntegerValue() : *number;
         if (v < Min) {
             if (OnLimitMin)
                 OnLimitMin(this);
@@ -307,16 +324,58 @@ void TI_CustomFloatEdit::ValidateEdit(bool &error)
                 SetText(text);
             }
         }
+        // An amount the user sees is never turned into 0 on the way out without a word.
+        if (!error && m_dataType.Kind() != deInteger && !isBlank(Text()) && !TextNumber()) {
+            error = true;
+            ErrorCode = m_dataType.Kind() == deCurrency ? ecInvalidCurrency : ecInvalidNumber;
+        }
     }
     TI_CustomChoiceEdit::ValidateEdit(error);
 }
 
 void TI_CustomFloatEdit::MaskedPaste()
 {
-    if (isReadOnly())
-        return;
-    SetText(platform::Cp1252::fromQString(QApplication::clipboard()->text()));
+    if (!isReadOnly())
+        TakeNumberText(platform::Cp1252::fromQString(QApplication::clipboard()->text()));
+}
+
+bool TI_CustomFloatEdit::TakeNumberText(const std::string &text)
+{
+    const std::optional<double> value = platform::TryStrToFormattedFloat(text);
+    // a fraction has no place in an integer edit, as its separator cannot be typed there
+    if (!value || (m_dataType.Kind() == deInteger && *value != std::trunc(*value)))
+        return false;
+    SetValue(*value);
     selectAll();
+    return true;
+}
+
+void TI_CustomFloatEdit::dropEvent(QDropEvent *e)
+{
+    if (isReadOnly() || !e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    // a copy, never a move: the source keeps its text
+    if (TakeNumberText(platform::Cp1252::fromQString(e->mimeData()->text()))) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void TI_CustomFloatEdit::mouseReleaseEvent(QMouseEvent *e)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (e->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        // the X11 selection pasted with the middle button is a paste too
+        if (!isReadOnly())
+            TakeNumberText(platform::Cp1252::fromQString(clipboard->text(QClipboard::Selection)));
+        e->accept();
+        return;
+    }
+    TI_CustomChoiceEdit::mouseReleaseEvent(e);
 }
 
 bool TI_CustomFloatEdit::FilterChar(char &c)
@@ -453,9 +512,12 @@ void TI_CustomFloatEdit::EditPopup(bool open)
 
 void TI_CustomFloatEdit::CloseUp(bool accept, bool immediate)
 {
-    if (accept && m_calculator && !m_calculator->Error()) {
+    if (accept && m_calculator) {
+        // an Enter that reached the edit's owner first (a grid's cell) still calculates:
+        // "12+3*2" gives 30, not the 2 on the display
+        m_calculator->Input('=');
         const std::optional<double> value = platform::TryStrToFloat(m_calculator->DisplayText());
-        if (value) {
+        if (!m_calculator->Error() && value) {
             SetValue(*value);
             selectAll();
         }

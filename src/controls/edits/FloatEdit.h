@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace widgets {
@@ -35,7 +36,8 @@ public:
     void ShowPopup() override;
     void ChoiceButtonClick(TI_EditButton *sender) override;
     void ValidateEdit(bool &error) override;
-    // The whole text becomes the clipboard's text, all of it selected (no filter, no mask).
+    // A pasted number replaces the whole text, formatted and all of it selected; a text that
+    // reads as no number (TryStrToFormattedFloat) is refused and the edit keeps its value.
     void MaskedPaste() override;
 
     TFloatDataType_ &DataType() { return m_dataType; }
@@ -44,17 +46,22 @@ public:
 
     // The number of the normalized text; 0 when it cannot be read.
     double Value() const;
-    // The general text of X, completed for the kind; not a finite number gives 0.
+    // X as leaving the edit shows it (SetFloatText: rounded half away from zero to the kind's
+    // decimals; not a finite number gives 0), then the limit events as leaving raises them.
     void SetValue(double x);
 
-    // The text completed for the kind (decimals, length); "0" completed when it is no number.
+    // The text completed for the kind (decimals, length); a number the completion refuses is
+    // formatted as leaving the edit would, and only a text that is no number gives "0".
     std::string NormalizeText(const std::string &text) const;
     // Trims the text (written back) and tells whether it can be no number of this kind.
     bool IsInvalidText();
     // The leading integer of the text, saturated at the 32-bit range; 0 for deCurrency.
     std::int32_t IntegerValue() const;
-    // The number of a valid decimal or currency text; 0 otherwise or when it cannot be read.
-    virtual double FloatValue();
+    // The number of a valid decimal or currency text; none for an integer edit, an invalid
+    // text or one that cannot be read.
+    virtual std::optional<double> TextNumber();
+    // TextNumber, or 0.
+    double FloatValue();
     // Raises OnInvalidValue, OnLimitMin or OnLimitMax; true when the text is invalid or out
     // of the limits.
     bool CheckLimits();
@@ -76,6 +83,9 @@ public:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Dropped text and the X11 selection are taken as a paste is.
+    void dropEvent(QDropEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool DoExit() override;
 
     // The open and close requests of the calculator.
@@ -85,6 +95,9 @@ private:
     // The character filter of typed text; false when the character is dropped. May empty
     // the text first (a second sign or separator typed over a selection).
     bool FilterChar(char &c);
+    // A pasted or dropped text: its number becomes the value, all of it selected; false when
+    // it reads as no number of this edit.
+    bool TakeNumberText(const std::string &text);
     std::string FixedText(double x) const;
     void OnTextChanged();
 

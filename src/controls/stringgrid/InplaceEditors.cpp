@@ -3,6 +3,7 @@
 #include "controls/stringgrid/T_CustomGrid.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatFloat.h"
+#include "platform/FormattedNumber.h"
 #include "platform/PostedMessage.h"
 #include "ui/Logging.h"
 
@@ -492,12 +493,18 @@ TI_InplaceFloatEdit::TI_InplaceFloatEdit(T_CustomGrid *grid, QWidget *parent)
     setUpCellEditor(this, grid, "Zahleneditor");
 }
 
-void TI_InplaceFloatEdit::SetFloatText(double x)
+std::string TI_InplaceFloatEdit::DisplayMask() const
 {
     std::string mask;
     const TEditDataType_ kind = DataType().Kind();
     if (Grid && (kind == deFloat || kind == deCurrency))
         Grid->GetActiveEditMask(mask);
+    return mask;
+}
+
+void TI_InplaceFloatEdit::SetFloatText(double x)
+{
+    const std::string mask = DisplayMask();
     if (mask.empty()) {
         m_masked = false;
         TI_FloatEdit::SetFloatText(x);
@@ -511,11 +518,39 @@ void TI_InplaceFloatEdit::SetFloatText(double x)
     SetText(m_maskedText);
 }
 
-double TI_InplaceFloatEdit::FloatValue()
+std::optional<double> TI_InplaceFloatEdit::TextNumber()
 {
-    if (m_masked && Text() == m_maskedText)
+    if (!m_masked)
+        return TI_FloatEdit::TextNumber();
+    if (Text() == m_maskedText)
         return m_maskedValue;
-    return TI_FloatEdit::FloatValue();
+    return platform::TryStrToFormattedFloat(Text());
+}
+
+void TI_InplaceFloatEdit::ShowCellText(const std::string &stored)
+{
+    if (DisplayMask().empty()) {
+        m_masked = false;
+        SetText(stored);
+        return;
+    }
+    SetFloatText(platform::TryStrToFloat(stored).value_or(0));
+}
+
+std::optional<std::string> TI_InplaceFloatEdit::CellText(const std::string &stored)
+{
+    if (!m_masked)
+        return Text();
+    if (const std::optional<double> value = TextNumber()) {
+        // a stored text that is no number was shown as 0
+        if (platform::TryStrToFloat(stored).value_or(0) == *value)
+            return std::nullopt;
+        return platform::FloatToStr(*value);
+    }
+    // emptied, the cell is empty as without the mask
+    if (Text().empty())
+        return std::string();
+    return std::nullopt;
 }
 
 // ---- the memo of the second line

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace widgets {
@@ -107,18 +108,29 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
-// The number editor; with the grid's display mask a float or currency value shows formatted.
+// The number editor; with the grid's display mask a float or currency value shows formatted,
+// and the cell stores the number the text stands for.
 class TI_InplaceFloatEdit : public InplaceCellEditor<TI_FloatEdit>
 {
     Q_OBJECT
 public:
     explicit TI_InplaceFloatEdit(T_CustomGrid *grid, QWidget *parent);
     void SetFloatText(double x) override;
-    double FloatValue() override;
-    // The editor still shows the value as the mask formatted it (the user changed nothing).
-    bool ShowsMaskedValue() const { return m_masked && Text() == m_maskedText; }
+    // With the mask: the number of the text as the mask groups it (thousands separators,
+    // currency text), the exact value while the text is the one the mask made.
+    std::optional<double> TextNumber() override;
+    // A cell's stored text for editing: with the mask its number formatted (0 when it is no
+    // number), else the text itself.
+    void ShowCellText(const std::string &stored);
+    // What the cell is to store, given what it stores now: with the mask the number of the text
+    // as a plain number text, empty for an emptied text; none while the stored text stands for
+    // that number or the text reads as no number (the cell keeps its last number). Without the
+    // mask, the text.
+    std::optional<std::string> CellText(const std::string &stored);
 
 private:
+    // The grid's mask for a float or currency value; empty: the edit formats it itself.
+    std::string DisplayMask() const;
     // The masked text last shown and the value it stands for (the mask's grouping does not
     // read back as a number).
     std::string m_maskedText;

@@ -12,11 +12,13 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace widgets {
 
@@ -25,6 +27,8 @@ namespace {
 constexpr std::uint32_t AddMessageHeader[5] = {636178, 33232, 1231, 11311, 623};
 constexpr int AddMessageValues = 21;
 constexpr std::uint32_t MaxTempNumber = 0x3FFFFFFF;
+// Names tried before a folder full of copies is given up.
+constexpr int MaxNameAttempts = 100000;
 
 std::mutex g_mutex;
 std::function<std::uint32_t()> g_tickSource;
@@ -98,14 +102,25 @@ std::string L2TempFolder()
 std::string NewL2TempName(const std::string &prefix)
 {
     const std::string start = prefix.empty() ? L2TempFolder() : prefix;
+    core::EnsureFileFolder(start);
     std::lock_guard lock(g_mutex);
     std::uint32_t &n = tempNumber();
-    for (;;) {
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
         const std::string name = start + std::to_string(n) + ".RVF";
-        if (!core::FileExists(name))
+        n = (n + 1) % MaxTempNumber;
+        // The name is ours once its file is, made exclusively: neither the next call nor
+        // another program that uses the prefix can take it meanwhile.
+        const int fd
+            = ::open(platform::osPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
             return name;
-        ++n;
+        }
+        if (errno != EEXIST)
+            throw std::runtime_error("Datei " + name
+                                     + " kann nicht angelegt werden: " + std::strerror(errno));
     }
+    throw std::runtime_error("Kein freier Name f\xFCr eine Langtext-Kopie in " + start + ".");
 }
 
 void CopyL2File(const std::string &source, const std::string &target)
@@ -186,8 +201,13 @@ void EnsureL2TempCopy(TOrderL2Data &data, std::string &fileName)
 {
     if (data.TempFileName.empty()) {
         data.TempFileName = NewL2TempName();
-        if (!data.SourceFileName.empty() && core::FileExists(data.SourceFileName))
+        if (!data.SourceFileName.empty() && core::FileExists(data.SourceFileName)) {
             CopyL2File(data.SourceFileName, data.TempFileName);
+        } else {
+            // No document yet: the copy exists once the editor writes it. The name stays this
+            // row's, since the run's folder is its own and the next name comes after it.
+            core::DeleteFileIfExists(data.TempFileName);
+        }
     }
     fileName = data.TempFileName;
     if (core::FileExists(fileName))

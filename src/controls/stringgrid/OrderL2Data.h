@@ -42,7 +42,8 @@ public:
 // The run's folder for long-text copies: the temporary folder, "_L2_Temp/" and the tick count
 // at first use; made once, exclusively, so no other process shares it.
 std::string L2TempFolder();
-// prefix (the run's folder when empty) + a free number + ".RVF".
+// prefix (the run's folder when empty) + a free number + ".RVF", reserved by creating the
+// (empty) file exclusively, so two calls never give the same name; raises when it cannot be.
 std::string NewL2TempName(const std::string &prefix = {});
 // Copies a document to a temporary name; raises on failure.
 void CopyL2File(const std::string &source, const std::string &target);

@@ -4,7 +4,6 @@
 #include "controls/paint/GlyphResources.h"
 #include "controls/stringgrid/RowMarks.h"
 #include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
 #include "platform/PostedMessage.h"
 #include "ui/Logging.h"
 
@@ -280,16 +279,11 @@ void TDataGrid::SelectEditor(bool secondLine, QWidget *&editor, bool &accepted)
             edit.setMaxLength(column.NumericKind() == deInteger ? 4 : 9);
             setUpCellEditor(edit, column, mark, "Numerische Daten", false);
             cell = &edit;
-            const bool floatKind
-                = column.NumericKind() == deFloat || column.NumericKind() == deCurrency;
-            if (floatKind && !column.EditMask().empty()) {
-                // The stored text read as a number, shown with the column's mask.
-                const auto value = platform::TryStrToFloat(text);
-                edit.ChangeLock++;
-                edit.SetFloatText(value.value_or(0));
-                edit.ChangeLock--;
-                text = edit.Text();
-            }
+            // A float or currency number shows with the column's mask.
+            edit.ChangeLock++;
+            edit.ShowCellText(text);
+            edit.ChangeLock--;
+            text = edit.Text();
         } else if (column.Format() == cfdblocate) {
             TI_InplaceGridEdit &edit = InplaceGridEdit();
             edit.SetButtonExist(true);

@@ -416,18 +416,22 @@ bool T_CustomGrid::CommitEditorText()
 {
     if (!m_activeEditor || m_editorCol < 0 || m_editorRow < 0)
         return true;
-    // A number only shown through the display mask is not written back: the stored text
-    // would become the formatted one, which no longer reads as the same number.
-    if (auto *number = qobject_cast<TI_InplaceFloatEdit *>(m_activeEditor);
-        number && number->ShowsMaskedValue())
-        return true;
     std::string text;
-    if (auto *memo = qobject_cast<TI_InplaceSecondEdit *>(m_activeEditor))
+    if (auto *number = qobject_cast<TI_InplaceFloatEdit *>(m_activeEditor)) {
+        // A number shown through the display mask is stored as a number: the formatted text
+        // would no longer read as one.
+        const std::optional<std::string> cell
+            = number->CellText(GetEditText(0, m_editorCol, m_editorRow));
+        if (!cell)
+            return true;
+        text = *cell;
+    } else if (auto *memo = qobject_cast<TI_InplaceSecondEdit *>(m_activeEditor)) {
         text = memo->Text();
-    else if (auto *edit = qobject_cast<TI_CustomEdit *>(m_activeEditor))
+    } else if (auto *edit = qobject_cast<TI_CustomEdit *>(m_activeEditor)) {
         text = edit->Text();
-    else
+    } else {
         return true;
+    }
     return SetEditText(m_editorOnSecondLine ? 1 : 0, m_editorCol, m_editorRow, text);
 }
 

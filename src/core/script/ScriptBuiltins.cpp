@@ -7,6 +7,7 @@
 #include "platform/FormatFloat.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace core::script {
 
@@ -81,8 +82,11 @@ Variant callBuiltin(Builtin function, const std::vector<Variant> &args, const Va
     case Builtin::Pos: {
         const std::string sub = values.text(args[0]);
         const std::string s = values.text(args[1]);
-        const auto at = sub.empty() ? std::string::npos : s.find(sub);
-        return Variant::ofInt(at == std::string::npos ? 0 : static_cast<std::int64_t>(at) + 1);
+        // memmem's two-way search takes linear time whatever the texts; a plain search takes
+        // hours on a long pattern of repeats in a 16 MB text, within one step of the budget
+        const void *at
+            = sub.empty() ? nullptr : ::memmem(s.data(), s.size(), sub.data(), sub.size());
+        return Variant::ofInt(at ? static_cast<const char *>(at) - s.data() + 1 : 0);
     }
     case Builtin::Length:
         return Values::ofInteger(static_cast<std::int64_t>(values.text(args[0]).size()));

@@ -7,22 +7,29 @@ namespace core::script {
 Interpreter::Interpreter(const platform::FormatSettings &fs, RunLimits limits)
     : m_values(fs)
     , m_limits(limits)
+    , m_start(std::chrono::steady_clock::now())
 {}
 
 void Interpreter::run(const Stmt &program, std::vector<Variant> &variables)
 {
     m_vars = &variables;
     m_steps = 0;
-    m_start = std::chrono::steady_clock::now();
+    m_untilCheck = CheckInterval;
     execute(program);
+    // a run that overran its time in its last statements is no clean run either
+    checkTime();
 }
 
-void Interpreter::step()
+void Interpreter::checkBudget()
 {
-    if (++m_steps % CheckInterval != 0)
-        return;
+    m_untilCheck = CheckInterval;
     if (m_steps > m_limits.maxSteps)
         runError("Skript abgebrochen (Schrittlimit)");
+    checkTime();
+}
+
+void Interpreter::checkTime() const
+{
     if (std::chrono::steady_clock::now() - m_start > m_limits.maxTime)
         runError("Skript abgebrochen (Zeitlimit)");
 }
@@ -82,6 +89,13 @@ void Interpreter::execute(const Stmt &s)
 }
 
 Variant Interpreter::evaluate(const Expr &e)
+{
+    Variant value = evaluateNode(e);
+    chargeText(value);
+    return value;
+}
+
+Variant Interpreter::evaluateNode(const Expr &e)
 {
     switch (e.kind) {
     case Expr::Literal:

@@ -4,11 +4,13 @@
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 
+#include "support/CaseNames.h"
 #include "support/LogCapture.h"
 #include "support/RecordingUi.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -290,9 +292,72 @@ TEST(ScriptRunner, RunBudgetEndsEndlessLoops)
     EXPECT_TRUE(endless.result == Variant::ofInt(2));
 }
 
+struct TimeCase
+{
+    const char *name;
+    std::string source; // runs after Result := 'vorher'
+};
+
+class ScriptTimeLimit : public testing::TestWithParam<TimeCase>
+{
+};
+
+// Statements whose work grows with their texts end the run at its time, not at the next
+// thousandth step: signature scripts run on the user-interface thread.
+TEST_P(ScriptTimeLimit, ALongRunEndsSoonAfterItsTime)
+{
+    const testsupport::LogRulesScope quiet("tarvo.core.warning=false");
+    // 16 MB of text, the most a run's text may hold, and a pattern of repeats for Pos
+    const std::string letters = std::string(8 * 1024 * 1024, 'a');
+    const std::vector<Variant> values
+        = {Variant::ofText(letters + letters), Variant::ofText(letters + "b")};
+    const auto start = std::chrono::steady_clock::now();
+    const RunOutcome r
+        = run("Result := 'vorher'; " + GetParam().source, {"S", "P", "T", "K"}, values, 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(r.outcome.Failed);
+    EXPECT_EQ(r.outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0), 0u)
+        << r.outcome.ErrorText.substr(0, 80);
+    EXPECT_TRUE(r.result == text("vorher"));
+    // The limit is 2 s; checked every 1,000 steps these runs took minutes or hours. The bound
+    // leaves room for a debug build on a loaded machine, where one round on 16 MB has taken
+    // over a second (bench_script_loop reports the exact end).
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+std::string nestedTextCalls(int depth)
+{
+    std::string calls;
+    for (int i = 0; i < depth; ++i)
+        calls += i % 2 ? "LowerCase(" : "UpperCase(";
+    return calls + "S" + std::string(static_cast<std::size_t>(depth), ')');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    ScriptTimeLimit,
+    testing::Values(TimeCase{"a loop over UpperCase of 16 MB", "while True do T := UpperCase(S)"},
+                    TimeCase{"a loop over 60 nested text calls in one statement",
+                             "while True do T := " + nestedTextCalls(60)},
+                    TimeCase{"Pos of a long pattern of repeats", "while True do K := Pos(P, S)"}),
+    testsupport::namedBy(&TimeCase::name));
+
+TEST(ScriptRunner, ARunThatEndsAfterItsTimeIsNoCleanRun)
+{
+    const testsupport::LogRulesScope quiet("tarvo.core.warning=false");
+    // 200 steps, fewer than come between two checks of the budget
+    const ScriptRunLimitsScope limits({INT64_MAX, std::chrono::milliseconds(0)});
+    const RunOutcome r = run("for I := 1 to 99 do S := S + 1; Result := S", {"I", "S"});
+    EXPECT_TRUE(r.outcome.Failed);
+    EXPECT_EQ(r.outcome.ErrorText.rfind("Skript abgebrochen (Zeitlimit)", 0), 0u);
+    EXPECT_TRUE(r.result == Variant::ofInt(99));
+}
+
 TEST(ScriptRunner, HugeTextsAreARunError)
 {
     const testsupport::LogRulesScope quiet("tarvo.core.warning=false");
+    // the texts' length is what is tested: a loaded machine must not end the run by its time
+    const ScriptRunLimitsScope limits({10'000'000, std::chrono::milliseconds(60'000)});
     const RunOutcome r
         = run("S := 'abcdefgh'; for I := 1 to 40 do S := S + S; Result := S", {"I", "S"});
     EXPECT_TRUE(r.outcome.Failed);

@@ -13,6 +13,7 @@ TEST(FloatDataType, MaskFollowsDigitsAndPrecision)
         int digits;
         int precision;
         const char *mask;
+        TEditDataType_ kind = deFloat;
     };
     const Case cases[] = {
         {10, 2, "9{8}!(.,,),9{2}"},
@@ -20,10 +21,15 @@ TEST(FloatDataType, MaskFollowsDigitsAndPrecision)
         {-1, -1, ""},
         {5, 0, "9{5}"},
         {5, -1, "9{5}"},
+        // a currency amount's Digits are its decimals, as typing reads them
+        {5, 0, "9{10}!(.,,),9{5}", deCurrency},
+        {2, 0, "9{13}!(.,,),9{2}", deCurrency},
+        {-1, 0, "", deCurrency},
     };
     for (const Case &c : cases) {
         TI_CustomMaskEdit edit;
         TFloatDataType_ type(&edit);
+        type.SetKind(c.kind);
         type.SetDigits(c.digits);
         type.SetPrecision(c.precision);
         EXPECT_EQ(edit.EditMask(), c.mask) << c.digits << "/" << c.precision;

@@ -9,12 +9,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace widgets;
 using testsupport::keyClick;
@@ -156,6 +161,28 @@ TEST_P(FloatValueText, ValueIsShownForTheKind)
     EXPECT_FALSE(edit.Typing());
 }
 
+TEST(FloatEdit, AValueBeyondTheLimitsRaisesTheLimitEventsAsLeavingDoes)
+{
+    TI_FloatEdit edit;
+    edit.DataType().SetKind(deCurrency);
+    edit.LimitCheck = true;
+    edit.Min = 1;
+    edit.Max = 100;
+    int belowMin = 0;
+    int aboveMax = 0;
+    edit.OnLimitMin = [&](TI_CustomFloatEdit *) { ++belowMin; };
+    edit.OnLimitMax = [&](TI_CustomFloatEdit *) { ++aboveMax; };
+    edit.SetValue(150.004);
+    EXPECT_EQ(edit.Text(), "150,00");
+    EXPECT_EQ(aboveMax, 1);
+    edit.SetValue(0.5);
+    EXPECT_EQ(edit.Text(), "0,50");
+    EXPECT_EQ(belowMin, 1);
+    edit.SetValue(50);
+    EXPECT_EQ(belowMin + aboveMax, 2);
+    EXPECT_DOUBLE_EQ(edit.Value(), 50);
+}
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -167,8 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"integer rounds a fraction", deInteger, -1, 0, 3.7, "4"},
         ValueCase{"float without fixed decimals keeps its fraction", deFloat, -1, -1, 1.5, "1,5"},
         ValueCase{"float with two decimals", deFloat, 10, 2, 12.5, "12,50"},
-        ValueCase{"float cuts surplus decimals", deFloat, 10, 2, 12.345, "12,34"},
+        ValueCase{"float rounds surplus decimals half up", deFloat, 10, 2, 12.345, "12,35"},
         ValueCase{"currency gets the currency decimals", deCurrency, 2, 0, 1.5, "1,50"},
+        // the value writer rounds as leaving the edit does, never to 0
+        ValueCase{"currency rounds a third decimal", deCurrency, 2, 0, 14.875, "14,88"},
+        ValueCase{"currency of a third", deCurrency, 2, 0, 10.0 / 3, "3,33"},
+        ValueCase{"currency of seven digits", deCurrency, 2, 0, 1234567.891, "1234567,89"},
+        ValueCase{"float without decimals keeps an exponent", deFloat, -1, -1, 1.5e-7, "1,5E-7"},
+        ValueCase{"integer longer than its digits", deInteger, 3, 0, 12345, "12345"},
         ValueCase{"NaN is the formatted zero", deCurrency, -1, 0, kNaN, "0,00"},
         ValueCase{"infinity is the formatted zero", deFloat, 10, 2, kInf, "0,00"},
         ValueCase{"minus infinity in an integer edit", deInteger, -1, 0, -kInf, "0"}),
@@ -255,14 +288,23 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                            LimitCase{"a minus alone", "-", 1, 0, 0, "0"}),
                          testsupport::namedBy(&LimitCase::name));
 
-TEST_F(FloatForm, UnreadableExponentBecomesTheFormattedZeroOnLeaving)
+TEST_F(FloatForm, AnUnreadableAmountIsReportedOnLeavingNotTurnedIntoZero)
 {
     setUp(deFloat, 10, 2);
     typeText("1E");
     EXPECT_EQ(edit->Text(), "1E");
-    leave();
-    EXPECT_EQ(edit->Text(), "0,00");
     EXPECT_EQ(edit->FloatValue(), 0.0);
+    leave();
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->ErrorCode, ecInvalidNumber);
+    EXPECT_EQ(edit->ErrorHint, FormatErrorHint); // the bubble says why
+    EXPECT_EQ(edit->Text(), "1E");
+    // completed, it leaves as the number it is
+    keyClick(Qt::Key_End);
+    typeText("2");
+    leave();
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(edit->Text(), "100,00");
 }
 
 TEST_F(FloatForm, OverlongIntegerSaturates)
@@ -276,30 +318,84 @@ TEST_F(FloatForm, OverlongIntegerSaturates)
     EXPECT_EQ(edit->IntegerValue(), std::numeric_limits<std::int32_t>::min());
 }
 
-TEST_F(FloatForm, PasteReplacesTheWholeTextAndSelectsIt)
+struct PasteCase
 {
-    setUp(deFloat, -1, -1);
-    typeText("12");
-    edit->setCursorPosition(1);
-    QApplication::clipboard()->setText("abc");
-    keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    EXPECT_EQ(edit->Text(), "abc");
-    EXPECT_EQ(edit->selectedText(), "abc");
+    const char *name;
+    TEditDataType_ kind;
+    QString pasted;
+    const char *after; // the text after pasting and after leaving
+};
+
+class FloatPasting : public FloatForm, public ::testing::WithParamInterface<PasteCase>
+{
+};
+
+// Each road by which text arrives without a key: Ctrl+V, the menu's paste (both MaskedPaste)
+// and a drop.
+TEST_P(FloatPasting, AFormattedNumberIsTakenAndAnythingElseRefused)
+{
+    const PasteCase &c = GetParam();
+    const std::vector<std::pair<const char *, std::function<void()>>> roads = {
+        {"Ctrl+V",
+         [&] {
+             QApplication::clipboard()->setText(c.pasted);
+             keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+         }},
+        {"drop",
+         [&] {
+             QMimeData data;
+             data.setText(c.pasted);
+             QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(edit, &enter);
+             QDropEvent drop(QPointF(2, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(edit, &drop);
+         }},
+    };
+    for (const auto &[road, deliver] : roads) {
+        setUp(c.kind, 2, 0);
+        edit->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        edit->SetValue(5);
+        const std::string before = edit->Text();
+        deliver();
+        EXPECT_EQ(edit->Text(), *c.after ? c.after : before) << road;
+        if (*c.after) {
+            EXPECT_EQ(edit->selectedText(), QString::fromLatin1(c.after)) << road;
+        }
+        leave();
+        EXPECT_EQ(edit->Text(), *c.after ? c.after : before) << road;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    FloatPasting,
+    ::testing::Values(
+        PasteCase{"grouped thousands", deCurrency, "1.234,50", "1234,50"},
+        PasteCase{"blanks and EUR", deCurrency, " 12,3 EUR", "12,30"},
+        PasteCase{"euro sign and no-break space",
+                  deCurrency,
+                  QString::fromUtf8("-7,5\u00A0\u20AC"),
+                  "-7,50"},
+        PasteCase{"a third decimal rounds", deCurrency, "2,675", "2,68"},
+        PasteCase{"a point where no thousands separator stands", deCurrency, "12.5", ""},
+        PasteCase{"a group of two", deCurrency, "1.23,5", ""},
+        PasteCase{"letters", deFloat, "abc", ""},
+        PasteCase{"a fraction in an integer edit", deInteger, "12,5", ""},
+        PasteCase{"grouped thousands in an integer edit", deInteger, "1.234", "1234"},
+        PasteCase{"a number too large for a double", deCurrency, QString(10000, '9'), ""}),
+    testsupport::namedBy(&PasteCase::name));
 
 TEST_F(FloatForm, HostileInputNeitherCrashesNorSticks)
 {
     setUp(deCurrency, 2, 0);
-    QApplication::clipboard()->setText(QString(10000, QLatin1Char('9')));
-    keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    EXPECT_EQ(edit->Text().size(), 10000u);
+    typeText("7");
     for (char c : std::string("\x01\x02\x1b\x7f"))
         keyClick(Qt::Key_unknown,
                  Qt::NoModifier,
                  QString(QChar(static_cast<char16_t>(static_cast<unsigned char>(c)))));
     leave();
-    // no currency amount: the formatted 0
-    EXPECT_EQ(edit->Text(), "0,00");
+    EXPECT_EQ(edit->Text(), "7,00");
 }
 
 // Calculator: opened by key, fed by key, closed through the edit's CloseUp.
@@ -318,6 +414,20 @@ TEST_F(FloatForm, AltDownOpensTheCalculatorAndTheEditKeepsTheFocus)
     const QPoint below = edit->mapToGlobal(QPoint(edit->width(), edit->height()));
     EXPECT_EQ(edit->Calculator()->geometry().right() + 1, below.x());
     EXPECT_EQ(edit->Calculator()->geometry().top(), below.y());
+}
+
+TEST_F(FloatForm, EnterTakesTheCalculatedAmountRoundedToTheCurrencyDecimals)
+{
+    setUp(deCurrency, 2, 0);
+    openByKey();
+    typeText("12,5*1,19");
+    keyClick(Qt::Key_Return);
+    EXPECT_FALSE(edit->IsPopupShown());
+    EXPECT_EQ(edit->Text(), "14,88");
+    openByKey();
+    typeText("10/3");
+    keyClick(Qt::Key_Return);
+    EXPECT_EQ(edit->Text(), "3,33");
 }
 
 TEST_F(FloatForm, CalculatedValueGoesIntoTheEditFormattedAndSelected)
@@ -557,9 +667,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MaskedLeaveCase{"integer within its length", deInteger, 3, 0, "12", 0, "12"},
         MaskedLeaveCase{"integer too long", deInteger, 3, 0, "12345", ecInvalidInteger, "12345"},
-        MaskedLeaveCase{"integer with letters", deInteger, 3, 0, "1a", ecInvalidInteger, "1a"},
-        MaskedLeaveCase{"decimal too long", deFloat, 5, 2, "123456", ecInvalidNumber, "123456"},
+        MaskedLeaveCase{"decimal too long", deFloat, 5, 2, "123456", ecInvalidNumber, "123456,00"},
         MaskedLeaveCase{"decimal fitting the mask", deFloat, 5, 2, "123,45", 0, "123,45"}),
     testsupport::namedBy(&MaskedLeaveCase::name));
+
+TEST_F(FloatForm, AMaskedCurrencyEditReadsDigitsAsDecimalsAsTypingDoes)
+{
+    setUp(deCurrency, 5, 0);
+    edit->Masked = true;
+    ASSERT_TRUE(edit->IsMasked());
+    typeText("12,5");
+    EXPECT_EQ(edit->Text(), "12,5");
+    leave();
+    EXPECT_FALSE(edit->hasFocus());
+    EXPECT_EQ(edit->Text(), "12,50");
+}
 
 } // namespace

@@ -394,6 +394,50 @@ TEST_F(EditorFixture, ANumberShowsWithTheColumnsMaskAndZeroEmptyWhenAllowed)
     EXPECT_EQ(number->Text(), "0,00");
 }
 
+TEST_F(EditorFixture, AThousandsMaskedCellStoresTheNumberNotTheMaskedText)
+{
+    grid.Columns().GetColumn(kAmount).SetDisplayMask("#,##0.00");
+    grid.SetCellText(kAmount, 1, "1234,56");
+    goTo(kAmount, 1);
+    auto *number = qobject_cast<TI_InplaceFloatEdit *>(grid.ActiveEditor());
+    ASSERT_NE(number, nullptr);
+    ASSERT_EQ(number->Text(), "1.234,56");
+    testsupport::keyClick(Qt::Key_End, Qt::ControlModifier);
+    testsupport::keyClick(Qt::Key_Backspace);
+    EXPECT_EQ(number->Text(), "1.234,5");
+    EXPECT_EQ(grid.GetCellText(kAmount, 1), "1234,5");
+    testsupport::keyClick(Qt::Key_Down);
+    EXPECT_EQ(grid.CurrentRow(), 2);
+    EXPECT_EQ(grid.GetCellText(kAmount, 1), "1234,5");
+    EXPECT_EQ(grid.DisplayText(kAmount, 1), "1.234,50");
+    goTo(kAmount, 1);
+    EXPECT_EQ(number->Text(), "1.234,50");
+    // a text the mask's grouping no longer reads keeps the last number the cell had
+    testsupport::keyClick(Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        testsupport::keyClick(Qt::Key_Backspace);
+    EXPECT_EQ(number->Text(), "1.23");
+    EXPECT_EQ(grid.GetCellText(kAmount, 1), "1234");
+}
+
+TEST_F(EditorFixture, EnterWithTheCalculatorOpenStoresTheCalculatedAmount)
+{
+    // the number column as a typed grid sets it up by default: currency, no mask
+    grid.Columns().GetColumn(kAmount).SetNumericKind(deCurrency);
+    grid.Columns().GetColumn(kAmount).setEditMask("");
+    goTo(kAmount, 1);
+    auto *number = qobject_cast<TI_InplaceFloatEdit *>(grid.ActiveEditor());
+    ASSERT_NE(number, nullptr);
+    testsupport::keyClick(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(number->IsPopupShown());
+    type("12+3*2");
+    testsupport::keyClick(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(number->IsPopupShown());
+    EXPECT_EQ(grid.GetCellText(kAmount, 1), "30,00");
+    EXPECT_EQ(grid.CurrentCol(), kKind);
+}
+
 struct MarkCase
 {
     std::string name;

@@ -247,6 +247,35 @@ private:
     QProcess m_process;
 };
 
+// Two new long texts (no document yet) must never share a copy, nor a prefixed name one
+// that another program creates meanwhile.
+TEST_F(OrderL2Data, EveryNewNameIsReservedByItsFile)
+{
+    const std::string first = widgets::NewL2TempName();
+    const std::string second = widgets::NewL2TempName();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(exists(first));
+    EXPECT_TRUE(exists(second));
+
+    TOrderL2Data one;
+    TOrderL2Data two;
+    std::string name;
+    widgets::EnsureL2TempCopy(one, name);
+    widgets::EnsureL2TempCopy(two, name);
+    EXPECT_NE(one.TempFileName, two.TempFileName);
+
+    // a file another program made under the next name is passed over, not taken
+    const std::string prefix = store.file("P");
+    const std::string taken = widgets::NewL2TempName(prefix);
+    const std::string number = taken.substr(prefix.size(), taken.size() - prefix.size() - 4);
+    const std::string next = prefix + std::to_string(std::stoul(number) + 1) + ".RVF";
+    testsupport::writeFileBytes(next, "fremd");
+    const std::string after = widgets::NewL2TempName(prefix);
+    EXPECT_NE(after, next);
+    EXPECT_NE(after, taken);
+    EXPECT_EQ(testsupport::readFileBytes(next), "fremd");
+}
+
 TEST_F(OrderL2Data, TwoRunsStartedInOneMillisecondGetTheirOwnFolders)
 {
     Child first(tmp.path(), "777", document);
