@@ -90,8 +90,10 @@ void send(QLineEdit &edit, int key, const QString &text)
     QApplication::processEvents(); // the changed field painted
 }
 
+// The field's window active and the field focused, as the user types into it.
 void placeCaret(QLineEdit &edit, int percent)
 {
+    activate(*edit.window(), edit);
     // Inside an address, so the letter lands in one.
     const QString text = edit.text();
     int at = static_cast<int>(text.size()) * percent / 100;
@@ -226,7 +228,8 @@ int main(int argc, char **argv)
     Fixture owned;
     fixture = &owned;
     setenv("TARVO_PROGRAM_DIR", owned.program.path().c_str(), 1);
-    const int result = benchsupport::runWithRatio(
+    // Other work on the machine falls on both sides of the goal: the repetitions run mixed.
+    const int result = benchsupport::runInterleaved(
         argc,
         argv,
         [] {

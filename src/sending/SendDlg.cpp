@@ -379,6 +379,7 @@ int TSendDlg::CheckDestination()
     if (OnCheckJobFields) {
         if (const std::string overflow = OnCheckJobFields(*this); !overflow.empty()) {
             widgets::ShowInfoBox(overflow);
+            FlatEdit_faxnumber_->setFocus();
             return widgets::mrNone;
         }
     }
@@ -398,8 +399,7 @@ bool TSendDlg::checkAddressFields()
             invalid = static_cast<int>(fields.size());
         fields.push_back(Cp1252::fromQString(text));
     }
-    // MAPI takes the addresses as its mail program reads them.
-    if (invalid < 0 && !MapiMode)
+    if (invalid < 0)
         invalid = TEmailLineParser().FindInvalidAddress(fields);
     if (invalid < 0)
         return true;

@@ -103,9 +103,10 @@ void replaceControlChars(std::string &text, const char *field)
                               << "replaced by blanks";
 }
 
-void replaceControlChars(std::string &destination, office::TSDObject &copies, TMailJobRequest &mail)
+// Every address, name and subject text a mail or fax job takes.
+void replaceControlChars(TMailJobRequest &mail, office::TSDObject &copies)
 {
-    replaceControlChars(destination, "destination");
+    replaceControlChars(mail.destination, "destination");
     replaceControlChars(copies.To, "to addresses");
     replaceControlChars(copies.Cc, "cc addresses");
     replaceControlChars(copies.Bcc, "bcc addresses");
@@ -115,7 +116,6 @@ void replaceControlChars(std::string &destination, office::TSDObject &copies, TM
     for (std::string &line : mail.extraDestinations)
         replaceControlChars(line, "further destinations");
     replaceControlChars(mail.extraDestinationText, "further destinations' text");
-    mail.destination = destination;
 }
 
 // The dialog's destination field as the job takes it: trimmed, and an address without the
@@ -508,7 +508,8 @@ int TExtSpooler::ChooseDestination(bool ask,
     if ((type == 1 || type == 2 || type == 4) && index >= 0 && index < actions.Count())
         m_sendDestination.AutoBcc = joined(core::TextToLines(actions.GetItem(index).BCC), ",");
 
-    replaceControlChars(m_destinationText, m_sendDestination, mail);
+    replaceControlChars(mail, m_sendDestination);
+    m_destinationText = mail.destination;
     try {
         writeDestinationFields(true);
         writeMailFields(index, mail);

@@ -133,6 +133,7 @@ private:
 struct PasteCase
 {
     const char *name;
+    bool mapi;
     bool intoCc;
     const char *pastedUtf8;
     const char *faxnumber;
@@ -146,6 +147,7 @@ class PastedAddresses : public MailJobAddresses, public testing::WithParamInterf
 TEST_P(PastedAddresses, ReachTheJobAsSeparateAddressesOrAreRefused)
 {
     const PasteCase &c = GetParam();
+    settings::Settings().UserPrinterDef.mailMAPI = c.mapi;
     testsupport::MessageRecorder messages;
     bool stayedOpen = false;
     testsupport::whenShown<office::TSendDlg>([&](office::TSendDlg &d) {
@@ -185,26 +187,31 @@ INSTANTIATE_TEST_SUITE_P(
     PastedAddresses,
     testing::Values(
         PasteCase{"a line break in Cc separates two copies",
+                  false,
                   true,
                   "a@b.de\r\nbcc=x@y.de",
                   "<kunde@firma.example>",
                   "cc=<a@b.de>, <bcc=x@y.de>"},
         PasteCase{"a spreadsheet column with tabs and a last line break",
+                  false,
                   true,
                   "a@b.de\tc@d.de\r\ne@f.de\r\n",
                   "<kunde@firma.example>",
                   "cc=<a@b.de>, <c@d.de>, <e@f.de>"},
         PasteCase{"a semicolon and a blank between two destinations",
                   false,
+                  false,
                   "kunde@firma.example; chef@firma.example",
                   "<kunde@firma.example>",
                   "cc=<chef@firma.example>"},
         PasteCase{"a semicolon alone between two destinations",
                   false,
+                  false,
                   "a@b.de;c@d.de",
                   "<a@b.de>",
                   "cc=<c@d.de>"},
         PasteCase{"a line break in the destination",
+                  false,
                   false,
                   "kunde@firma.example\r\nBcc:",
                   "<kunde@firma.example>",
@@ -212,11 +219,19 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{
             "an address outside the code page is refused",
             false,
+            false,
             "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD@\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80."
             "\xD1\x80\xD1\x84",
             nullptr,
             nullptr},
+        PasteCase{"under MAPI an address outside the code page is refused",
+                  true,
+                  false,
+                  "\xC5\x81ukasz@firma.example",
+                  nullptr,
+                  nullptr},
         PasteCase{"a Cc outside the code page is refused",
+                  false,
                   true,
                   "chef@firma.example, \xC5\x81ukasz@firma.example",
                   nullptr,

@@ -125,6 +125,16 @@ bool columnHasInk(const QImage &image, int x)
     return false;
 }
 
+// The mark before the address at x1 lies in the blank, and the address's ink right after it.
+void expectMarkInTheBlankBefore(const QImage &image, int x1)
+{
+    EXPECT_FALSE(columnHasInk(image, x1 - 2));
+    bool ink = false;
+    for (int x = x1; x <= x1 + 4; ++x)
+        ink = ink || columnHasInk(image, x);
+    EXPECT_TRUE(ink);
+}
+
 } // namespace
 
 TEST(AddressEdit, MarksByContent)
@@ -165,11 +175,7 @@ TEST(AddressEdit, TwoAddressesGiveASeparatorAndTwoFramesAtTheirCharacters)
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_EQ(f.backgroundRedColumns(), f.expectedBackgroundColumns());
     // The separator between the addresses lies in the blank, not across a letter.
-    EXPECT_FALSE(columnHasInk(image, spans[1].X1 - 2));
-    bool inkAtSecondStart = false;
-    for (int x = spans[1].X1; x <= spans[1].X1 + 4; ++x)
-        inkAtSecondStart = inkAtSecondStart || columnHasInk(image, x);
-    EXPECT_TRUE(inkAtSecondStart);
+    expectMarkInTheBlankBefore(image, spans[1].X1);
     const auto runs = redRunsInTopRow(image);
     EXPECT_EQ(runs,
               (std::vector<std::pair<int, int>>{{spans[0].X1, spans[0].X2 - 1},
@@ -219,11 +225,7 @@ TEST(AddressEdit, MarksStayUnderTheirCharactersInAScrolledText)
     EXPECT_EQ(spans[0].Index, 1);
     for (std::size_t k = 0; k < spans.size(); ++k) {
         SCOPED_TRACE(k);
-        EXPECT_FALSE(columnHasInk(image, spans[k].X1 - 2));
-        bool ink = false;
-        for (int x = spans[k].X1; x <= spans[k].X1 + 4; ++x)
-            ink = ink || columnHasInk(image, x);
-        EXPECT_TRUE(ink);
+        expectMarkInTheBlankBefore(image, spans[k].X1);
     }
     EXPECT_EQ(f.backgroundRedColumns(), f.expectedBackgroundColumns());
 }
@@ -404,14 +406,8 @@ TEST(AddressEdit, InALongFieldOnlyTheAddressesInViewGetPositions)
         }
         EXPECT_LT(spans[k].X1 - 2, f.edit->width());
         EXPECT_GE(spans[k].X2, 0);
-        if (spans[k].X1 < 2)
-            continue;
-        // Each mark stands in the blank before its address, the address's ink right after.
-        EXPECT_FALSE(columnHasInk(image, spans[k].X1 - 2));
-        bool ink = false;
-        for (int x = spans[k].X1; x <= spans[k].X1 + 4; ++x)
-            ink = ink || columnHasInk(image, x);
-        EXPECT_TRUE(ink);
+        if (spans[k].X1 >= 2)
+            expectMarkInTheBlankBefore(image, spans[k].X1);
     }
     EXPECT_EQ(f.backgroundRedColumns(), f.expectedBackgroundColumns());
 }
