@@ -236,6 +236,13 @@ std::string StampToDisplayText(std::string_view stamp, std::string_view fallback
     return value == 0 ? std::string(fallback) : platform::DateTimeToStr(value);
 }
 
+bool IsControlChar(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F
+           || byte == 0x90 || byte == 0x9D;
+}
+
 std::string ExtractMailAddress(std::string_view text)
 {
     const std::string_view t = TrimView(text);

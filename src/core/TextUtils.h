@@ -20,6 +20,9 @@ std::string_view TrimView(std::string_view text);
 // The text without leading and trailing blanks only; tabs, line breaks and other control
 // characters stay.
 std::string TrimBlanks(std::string_view text);
+// A control character: the bytes below " ", DEL, and the five bytes Windows-1252 leaves
+// undefined (they stand for the C1 controls of the same numbers).
+bool IsControlChar(char c);
 
 // Every occurrence of `pattern` replaced by `newText`, letters A..Z compared without regard to
 // case; nothing happens when `text` or `pattern` is empty; the result ends at its first zero

@@ -8,13 +8,17 @@
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 #include "platform/Process.h"
 #include "sending/Logging.h"
 #include "ui/Monitors.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <vector>
 
 namespace office {
 
@@ -35,6 +39,48 @@ std::string withoutChars(std::string_view text, std::string_view chars)
         if (chars.find(c) == std::string_view::npos)
             result += c;
     return result;
+}
+
+// An address value as a part of one folder name: without separators and without "..", so
+// no customer number leads out of the folder the pattern names. Dots pair off, as taking out
+// every ".." until none is left does.
+std::string folderValue(std::string_view value)
+{
+    std::string text;
+    text.reserve(value.size());
+    for (char c : value) {
+        if (c == '/' || c == '\\')
+            continue;
+        if (c == '.' && !text.empty() && text.back() == '.')
+            text.pop_back();
+        else
+            text += c;
+    }
+    return text;
+}
+
+// The parts of the path with its links and "." and ".." resolved as far as it exists.
+std::vector<std::filesystem::path> resolvedParts(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(platform::osPath(path.empty() ? "." : path), ec), ec);
+    std::vector<std::filesystem::path> parts;
+    if (ec)
+        return parts;
+    for (const std::filesystem::path &part : real)
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+// `folder` lies below `base`, both resolved.
+bool liesInside(const std::string &folder, const std::string &base)
+{
+    const std::vector<std::filesystem::path> inner = resolvedParts(folder);
+    const std::vector<std::filesystem::path> outer = resolvedParts(base);
+    return !outer.empty() && inner.size() > outer.size()
+           && std::equal(outer.begin(), outer.end(), inner.begin());
 }
 
 bool isKX7Name(std::string_view path)
@@ -228,17 +274,39 @@ std::string CustomerFolder(std::string_view connectPath,
 
     // A "/" of the pattern or of an address value would make a folder level of its own; the
     // database paths keep theirs.
-    std::string folder = withoutChars(pattern, "/");
-    core::ReplaceAllText(folder, "[KNR]", withoutChars(customerNumber, "/"));
-    core::ReplaceAllText(folder, "[PLZ]", withoutChars(postcode, "/"));
-    core::ReplaceAllText(folder, "[ORT]", withoutChars(place, "/"));
-    core::ReplaceAllText(folder, "[FIRMA]", withoutChars(company, "/"));
-    core::ReplaceAllText(folder, "[NAME]", withoutChars(surname, "/"));
-    core::ReplaceAllText(folder, "[DBPATH]", shortPath);
-    core::ReplaceAllText(folder, "[FULLDBPATH]", fullPath);
-    folder = platform::ToSlashes(folder);
+    const std::string shape = withoutChars(pattern, "/");
+    auto withDatabase = [&](std::string text) {
+        core::ReplaceAllText(text, "[DBPATH]", shortPath);
+        core::ReplaceAllText(text, "[FULLDBPATH]", fullPath);
+        return platform::ToSlashes(text);
+    };
+    std::string folder = shape;
+    core::ReplaceAllText(folder, "[KNR]", folderValue(customerNumber));
+    core::ReplaceAllText(folder, "[PLZ]", folderValue(postcode));
+    core::ReplaceAllText(folder, "[ORT]", folderValue(place));
+    core::ReplaceAllText(folder, "[FIRMA]", folderValue(company));
+    core::ReplaceAllText(folder, "[NAME]", folderValue(surname));
+    folder = withDatabase(folder);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
+
+    // The folder the pattern names before its first address value ("Dokumente/" of the
+    // database by default): the customer's folder must lie inside it.
+    const std::string upperShape = platform::Cp1252::upper(shape);
+    std::size_t firstValue = upperShape.size();
+    for (const char *value : {"[KNR]", "[PLZ]", "[ORT]", "[FIRMA]", "[NAME]"})
+        firstValue = std::min(firstValue, upperShape.find(value));
+    if (firstValue == upperShape.size())
+        return folder; // no address value: nothing the address holds moves the folder
+    std::string base = withDatabase(shape.substr(0, firstValue));
+    const std::size_t lastSlash = base.find_last_of('/');
+    base.resize(lastSlash == std::string::npos ? 0 : lastSlash + 1);
+    if (!liesInside(folder, base)) {
+        qCWarning(lcOffice) << "customer folder" << platform::Cp1252::toQString(folder)
+                            << "does not lie inside" << platform::Cp1252::toQString(base)
+                            << "; the address gives no folder";
+        return {};
+    }
     return folder;
 }
 
@@ -269,6 +337,8 @@ void OpenCustomerFolder(std::string_view connectPath,
     parameter.Key = key;
     parameter.Folder
         = CustomerFolder(connectPath, customerNumber, postcode, place, company, surname);
+    if (parameter.Folder.empty())
+        return;
     if (!core::DirectoryExistsEx(parameter.Folder) && !core::ForceFolder(parameter.Folder))
         qCWarning(lcOffice) << "customer folder" << platform::Cp1252::toQString(parameter.Folder)
                             << "cannot be created";

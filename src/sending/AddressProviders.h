@@ -95,7 +95,9 @@ void WriteOrderLinks(std::string_view text, std::string_view orderNumber);
 std::string OrderLinksFile(std::string_view orderNumber);
 
 // The customer's folder from the pattern "Adress.Plugin.DirLnk.FormatDir" (default
-// "[FULLDBPATH]Dokumente\[KNR]"), with "/" at its end.
+// "[FULLDBPATH]Dokumente\[KNR]"), with "/" at its end. The address values lose "\", "/" and
+// "..", and the folder must lie inside the one the pattern names before its first address
+// value ("Dokumente/" by default); else it is empty and the log says why.
 std::string CustomerFolder(std::string_view connectPath,
                            std::string_view customerNumber,
                            std::string_view postcode,
@@ -103,7 +105,7 @@ std::string CustomerFolder(std::string_view connectPath,
                            std::string_view company,
                            std::string_view surname);
 // Opens the customer's folder in the document manager, creating it first; without a customer
-// number the user is told that there is no folder.
+// number the user is told that there is no folder, and without a folder nothing starts.
 void OpenCustomerFolder(std::string_view connectPath,
                         std::int32_t adressId,
                         std::string_view customerNumber,

@@ -157,6 +157,8 @@ TFAttachmentsForm::TFAttachmentsForm(QWidget *owner)
     updateListColours();
 
     m_grip = new widgets::TSizeGrip(PBottom);
+    // Opened from the send dialog, the picker belongs over it.
+    widgets::SetFormPosition(this, widgets::FormPosition::OwnerCenter);
     widgets::SetupForm(this);
     widgets::FixModalWndParent(this);
 }

@@ -4,6 +4,7 @@
 #include "platform/Cp1252.h"
 #include "sending/Accounts.h"
 
+#include <algorithm>
 #include <array>
 
 namespace office {
@@ -23,6 +24,12 @@ void splitAtBlanks(std::string_view text, std::vector<std::string> &words)
     }
     if (start < text.size())
         words.emplace_back(text.substr(start));
+}
+
+// Addresses are separated by blanks, commas and semicolons, whichever way mail goes out.
+bool isAddressSeparator(char c)
+{
+    return c == ' ' || c == ',' || c == ';';
 }
 
 enum class Mode { Untagged, To, Cc, Bcc, Account, ReadReceipt, Priority };
@@ -155,7 +162,9 @@ int TEmailLineParser::FindInvalidAddress(const std::vector<std::string> &fields)
         NormalizeAddressText(field);
         SplitWords(field);
         const bool hasAt = field.find('@') != std::string::npos;
-        bool invalid = !hasAt && !Words.empty();
+        // A tab or line break would reach the job's address lines and could forge one.
+        bool invalid = (!hasAt && !Words.empty())
+                       || std::any_of(field.begin(), field.end(), core::IsControlChar);
         for (const std::string &word : Words)
             invalid = invalid || word == "@";
         if (invalid)
@@ -216,7 +225,7 @@ std::vector<std::pair<int, int>> AddressSpans(std::string_view text)
         if (text[static_cast<std::size_t>(p)] != '@')
             continue;
         int cut = p;
-        while (cut < length && text[static_cast<std::size_t>(cut)] != ' ')
+        while (cut < length && !isAddressSeparator(text[static_cast<std::size_t>(cut)]))
             ++cut;
         spans.emplace_back(start, cut);
         start = cut + 1;
@@ -230,7 +239,7 @@ void NormalizeAddressText(std::string &text)
     std::string result;
     result.reserve(text.size());
     for (const char c : text) {
-        if (c == ',')
+        if (c == ',' || c == ';')
             result += ' ';
         else if (c != '<' && c != '>' && c != '"')
             result += c;

@@ -63,7 +63,8 @@ public:
     std::vector<std::string> Words;
 
     void SplitWords(std::string_view text);
-    // The index of the first field that is no valid address field, or -1.
+    // The index of the first field that is no valid address field, or -1. A field holding a
+    // control character is not valid.
     int FindInvalidAddress(const std::vector<std::string> &fields);
     // "Hans h@f, Eva e@f" becomes "Hans <h@f>, Eva <e@f>"; words after the last address go.
     void FormatAddresses(std::string_view text, std::string &result);
@@ -71,7 +72,7 @@ public:
     void SplitFirstAddress(std::string_view text, std::string &first, std::string &rest);
 };
 
-// Every "," becomes a blank; "<", ">" and the double quote go.
+// Every "," and ";" becomes a blank; "<", ">" and the double quote go.
 void NormalizeAddressText(std::string &text);
 // Every run of blanks becomes one blank.
 void CollapseBlanks(std::string_view text, std::string &result);
@@ -79,8 +80,9 @@ void CollapseBlanks(std::string_view text, std::string &result);
 void GetAddressLines(const TSDObject &destination, std::string &text);
 
 // The address spans of a field as the first-address split cuts it: at each "@" the span runs
-// to the next blank (or the end); each span begins after the previous one's blank. Pairs of
-// 0-based [begin, end) positions in `text` itself, so an edit can mark them.
+// to the next blank, "," or ";" (or the end); each span begins after the previous one's
+// separator. Pairs of 0-based [begin, end) positions in `text` itself, so an edit can mark
+// them.
 std::vector<std::pair<int, int>> AddressSpans(std::string_view text);
 
 } // namespace office

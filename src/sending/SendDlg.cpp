@@ -201,10 +201,10 @@ TSendDlg::TSendDlg(QWidget *owner)
     DCCC->setPainter(CcPainter.get());
     BccPainter = std::make_unique<TAddressEditPainter>(Ptop, DCBCC);
     DCBCC->setPainter(BccPainter.get());
-    for (QWidget *w : {static_cast<QWidget *>(FlatEdit_faxnumber_),
-                       static_cast<QWidget *>(DCBCC),
-                       static_cast<QWidget *>(DCCC)})
-        setBold(w, false);
+    for (TDCChoiceEdit *edit : {FlatEdit_faxnumber_, DCBCC, DCCC}) {
+        setBold(edit, false);
+        edit->setAddressField();
+    }
 
     // Screen readers name the fields by their labels, not by their cue texts.
     for (auto [label, field] : {std::pair<QLabel *, QWidget *>{LabelFax, FlatEdit_faxnumber_},
@@ -366,29 +366,48 @@ void TSendDlg::sctxtClick(widgets::TsCheckBox *box)
 int TSendDlg::CheckDestination()
 {
     const std::string destination = Cp1252::fromQString(FlatEdit_faxnumber_->text());
-    const bool provider = IsSendProvider(destination);
-    if (provider || destination.find('@') == std::string::npos)
-        return widgets::mrOk;
-    if (MapiMode)
-        return widgets::mrOk;
-    if (DCAC->count() == 0) {
-        widgets::ShowInfoBox(kRightsMessage);
-        return widgets::mrCancel;
+    if (IsSendProvider(destination))
+        return widgets::mrOk; // the provider takes the document; no job is written
+    if (destination.find('@') != std::string::npos) {
+        if (!MapiMode && DCAC->count() == 0) {
+            widgets::ShowInfoBox(kRightsMessage);
+            return widgets::mrCancel;
+        }
+        if (!checkAddressFields())
+            return widgets::mrNone;
     }
+    if (OnCheckJobFields) {
+        if (const std::string overflow = OnCheckJobFields(*this); !overflow.empty()) {
+            widgets::ShowInfoBox(overflow);
+            FlatEdit_faxnumber_->setFocus();
+            return widgets::mrNone;
+        }
+    }
+    return confirmForeignText() ? widgets::mrOk : widgets::mrNone;
+}
+
+bool TSendDlg::checkAddressFields()
+{
     // A field the user cannot edit is not held against the send.
     const std::vector<TDCChoiceEdit *> edits = {FlatEdit_faxnumber_, DCCC, DCBCC};
     std::vector<std::string> fields;
-    for (TDCChoiceEdit *edit : edits)
-        fields.push_back(edit->isEnabled() ? Cp1252::fromQString(edit->text()) : std::string());
-    TEmailLineParser parser;
-    const int invalid = parser.FindInvalidAddress(fields);
+    int invalid = -1;
+    for (TDCChoiceEdit *edit : edits) {
+        const QString text = edit->isEnabled() ? edit->text() : QString();
+        // A character without a Windows-1252 byte would reach the job as "?".
+        if (invalid < 0 && !ForeignCharacters(text, 1).empty())
+            invalid = static_cast<int>(fields.size());
+        fields.push_back(Cp1252::fromQString(text));
+    }
     if (invalid < 0)
-        return widgets::mrOk;
+        invalid = TEmailLineParser().FindInvalidAddress(fields);
+    if (invalid < 0)
+        return true;
     widgets::ShowInfoBox(kInvalidAddressMessage);
     TDCChoiceEdit *edit = edits[static_cast<std::size_t>(invalid)];
     edit->setFocus();
     edit->selectAll();
-    return widgets::mrNone;
+    return false;
 }
 
 void TSendDlg::ArrangeBccRows(bool visible)

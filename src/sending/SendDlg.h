@@ -65,6 +65,10 @@ private:
     int m_wheelRest = 0;
 };
 
+// The characters of `text` that Windows-1252 has no byte for, each once in the order they
+// come, at most `limit` of them.
+std::vector<char32_t> ForeignCharacters(const QString &text, std::size_t limit);
+
 // The default body of a PDF mail as the program brings it.
 const std::string &BuiltInPdfBodyText();
 
@@ -100,6 +104,9 @@ public:
     void sctxtClick(widgets::TsCheckBox *box);
     // 1 to send, 2 to cancel, 0 to stay open.
     int CheckDestination();
+    // The caller's check of what its job can store of the fields: a message that names what
+    // does not fit keeps the dialog open; empty when everything fits. Unset: no check.
+    std::function<std::string(TSendDlg &)> OnCheckJobFields;
     void GetBodyWithSalutation(std::string &text) const;
 
     // The body with CR LF line breaks.
@@ -303,6 +310,12 @@ protected:
 
 private:
     void createComponents();
+    // The address fields hold only addresses a job can carry; else the message, the field
+    // focused and false.
+    bool checkAddressFields();
+    // Subject and body characters without a Windows-1252 byte are named and the user decides
+    // whether they go as "?"; false for "Nein".
+    bool confirmForeignText();
     void layoutTop();
     void layoutMailPanel();
     void layoutBottom();

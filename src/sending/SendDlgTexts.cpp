@@ -604,4 +604,58 @@ void TSendDlg::ShowBalloonHint(QWidget *control,
     WeiterHint = hint;
 }
 
+std::vector<char32_t> ForeignCharacters(const QString &text, std::size_t limit)
+{
+    std::vector<char32_t> found;
+    for (qsizetype i = 0; i < text.size() && found.size() < limit; ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (Cp1252::fromUnicode(c) < 0 && std::find(found.begin(), found.end(), c) == found.end())
+            found.push_back(c);
+    }
+    return found;
+}
+
+bool TSendDlg::confirmForeignText()
+{
+    // More than this many are named as "...": the box stays readable.
+    constexpr std::size_t kNamed = 10;
+    const std::vector<char32_t> inSubject = ForeignCharacters(edsubject->text(), kNamed + 1);
+    // The body goes with the job only when it changed.
+    const std::vector<char32_t> inBody = BodyChanged
+                                             ? ForeignCharacters(subbody->toPlainText(), kNamed + 1)
+                                             : std::vector<char32_t>();
+    if (inSubject.empty() && inBody.empty())
+        return true;
+    std::vector<char32_t> all = inSubject;
+    for (char32_t c : inBody)
+        if (std::find(all.begin(), all.end(), c) == all.end())
+            all.push_back(c);
+    std::string names;
+    for (std::size_t i = 0; i < std::min(all.size(), kNamed); ++i) {
+        // The box shows HTML: the character itself as an entity, and its number.
+        const QString code
+            = QStringLiteral("%1").arg(static_cast<uint>(all[i]), 4, 16, QLatin1Char('0'));
+        names += (i > 0 ? ", " : "") + std::string("<b>&#") + std::to_string(all[i]) + ";</b> (U+"
+                 + code.toUpper().toStdString() + ")";
+    }
+    if (all.size() > kNamed)
+        names += ", ...";
+    const std::string where = inBody.empty()      ? "Der Betreff enth\xE4lt"
+                              : inSubject.empty() ? "Der Text enth\xE4lt"
+                                                  : "Betreff und Text enthalten";
+    if (widgets::ShowQuestionBox(where + " Zeichen, die nicht gesendet werden k\xF6nnen:<br>"
+                                 + names + "<br><br>Mit \"?\" an ihrer Stelle senden?"))
+        return true;
+    if (inSubject.empty())
+        subbody->setFocus();
+    else
+        edsubject->setFocus();
+    return false;
+}
+
 } // namespace office

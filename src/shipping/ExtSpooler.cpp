@@ -235,6 +235,15 @@ void TExtSpooler::startDestination(int index)
     m_isMail = false;
 }
 
+std::string FaxnumberText(const std::string &destination, bool mapi)
+{
+    if (mapi || destination.find('@') == std::string::npos)
+        return core::ExtractMailAddress(destination);
+    std::string text;
+    office::TEmailLineParser().FormatAddresses(destination, text);
+    return text;
+}
+
 int TExtSpooler::ChooseDestination(
     bool ask, int index, int &copies, int &pdfMode, std::string *provider)
 {
@@ -320,12 +329,8 @@ void TExtSpooler::writeDestinationFields(bool sendMode)
 
     spool.fieldByName("MAILTYPE")
         .setAsString(m_mailType.empty() ? std::string("html") : m_mailType);
-    std::string destination = core::ExtractMailAddress(m_destinationText);
-    if (!workstation.mailMAPI && m_destinationText.find('@') != std::string::npos) {
-        office::TEmailLineParser parser;
-        parser.FormatAddresses(m_destinationText, destination);
-    }
-    spool.fieldByName("Faxnumber").setAsString(destination);
+    spool.fieldByName("Faxnumber")
+        .setAsString(FaxnumberText(m_destinationText, workstation.mailMAPI));
     if (sendMode) {
         std::string lines;
         office::GetAddressLines(m_sendDestination, lines);

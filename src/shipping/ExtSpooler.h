@@ -102,6 +102,9 @@ struct TSpoolDocument
 
 // The formats a document kind offers for mail.
 std::string OfferedMailFormats(int documentKind);
+// The job's "Faxnumber" for a destination: a mail address as the line parser formats it
+// (reduced to the address under MAPI), a fax number as it stands.
+std::string FaxnumberText(const std::string &destination, bool mapi);
 
 // One prepared send of an end text: a line "... [destination] caption, Anhänge, files...,
 // Betreff, subject, Text, body".

@@ -86,6 +86,84 @@ std::string withoutLineBreaks(std::string text)
     return text;
 }
 
+// A control character in a field the output programs read line by line could forge a line of
+// its own (a "bcc=" in the address lines): whatever the dialog or a caller let through goes
+// as a blank, and the log says so.
+void replaceControlChars(std::string &text, const char *field)
+{
+    bool replaced = false;
+    for (char &c : text) {
+        if (core::IsControlChar(c)) {
+            c = ' ';
+            replaced = true;
+        }
+    }
+    if (replaced)
+        qCWarning(lcShipping) << "Control characters in the mail job's" << field
+                              << "replaced by blanks";
+}
+
+// Every address, name and subject text a mail or fax job takes.
+void replaceControlChars(TMailJobRequest &mail, office::TSDObject &copies)
+{
+    replaceControlChars(mail.destination, "destination");
+    replaceControlChars(copies.To, "to addresses");
+    replaceControlChars(copies.Cc, "cc addresses");
+    replaceControlChars(copies.Bcc, "bcc addresses");
+    replaceControlChars(copies.AutoBcc, "automatic bcc addresses");
+    replaceControlChars(copies.Account, "account name");
+    replaceControlChars(mail.subject, "subject");
+    for (std::string &line : mail.extraDestinations)
+        replaceControlChars(line, "further destinations");
+    replaceControlChars(mail.extraDestinationText, "further destinations' text");
+}
+
+// The dialog's destination field as the job takes it: trimmed, and an address without the
+// brackets of a destination line.
+std::string destinationField(const office::TSendDlg &dialog)
+{
+    std::string destination = core::Trim(Cp1252::fromQString(dialog.FlatEdit_faxnumber_->text()));
+    if (destination.find('@') != std::string::npos)
+        std::erase_if(destination, [](char c) { return c == '[' || c == ']'; });
+    return destination;
+}
+
+// Where the job goes for the destination field: a canonical fax number, or its first address;
+// the further addresses of the field go to `further`.
+std::string splitDestinationField(const std::string &field, bool mapi, std::string &further)
+{
+    further.clear();
+    if (field.find('@') == std::string::npos)
+        return core::CanonicalPhoneNumber(field, 0);
+    if (mapi) {
+        // The mail program takes one recipient and its copies; only addresses count.
+        std::string list = field;
+        std::replace_if(
+            list.begin(), list.end(), [](char c) { return c == ';' || c == ' '; }, ',');
+        std::vector<std::string> addresses;
+        std::size_t from = 0;
+        while (from <= list.size()) {
+            const std::size_t comma = std::min(list.find(',', from), list.size());
+            const std::string item = list.substr(from, comma - from);
+            if (item.find('@') != std::string::npos)
+                addresses.push_back(core::ExtractMailAddress(item));
+            from = comma + 1;
+        }
+        if (addresses.empty())
+            return {};
+        const std::string first = addresses.front();
+        addresses.erase(addresses.begin());
+        further = joined(addresses, " ");
+        return first;
+    }
+    office::TEmailLineParser parser;
+    std::string first;
+    std::string rest;
+    parser.SplitFirstAddress(field, first, rest);
+    further = core::Trim(rest);
+    return core::Trim(first);
+}
+
 void appendHint(widgets::TsCheckBox *box, const std::string &hint)
 {
     if (hint.empty())
@@ -306,6 +384,21 @@ void TExtSpooler::fillSendDialog(office::TSendDlg &dialog,
     if (!mail.attachments.empty())
         dialog.SetAttachedFiles(mail.attachments);
     dialog.DatabaseFolder = core::AddTrailingBackslash(m_modulePath);
+    // The job's destination field has a size; the addresses beyond the first have none.
+    dialog.OnCheckJobFields = [this](office::TSendDlg &d) {
+        const bool mapi = settings::Settings().UserPrinterDef.mailMAPI;
+        std::string further;
+        const std::string text
+            = FaxnumberText(splitDestinationField(destinationField(d), mapi, further), mapi);
+        const platform::DataSetField *field = m_database.Spool().findField("Faxnumber");
+        const int size = field ? field->size() : 0;
+        if (size <= 0 || static_cast<int>(text.size()) <= size)
+            return std::string();
+        return "Die erste Adresse ist <b>zu lang</b> f\xFCr den Auftrag: er nimmt h\xF6"
+               "chstens "
+               + std::to_string(size) + " Zeichen auf, sie hat " + std::to_string(text.size())
+               + ".";
+    };
 }
 
 bool TExtSpooler::takeDialogResult(office::TSendDlg &dialog,
@@ -327,43 +420,17 @@ bool TExtSpooler::takeDialogResult(office::TSendDlg &dialog,
     m_sendDestination.ReadReceipt = dialog.SC_ReadReceiptTo->Checked();
     m_sendDestination.Priority = dialog.GetPriority();
 
-    destination = core::Trim(Cp1252::fromQString(dialog.FlatEdit_faxnumber_->text()));
-    if (destination.find('@') != std::string::npos)
-        std::erase_if(destination, [](char c) { return c == '[' || c == ']'; });
+    destination = destinationField(dialog);
     if (mail.document && providersListed && office::IsSendProvider(destination)) {
         // The provider takes the document instead of a job.
         return office::RunSendProvider(
             destination, mail.document->Id, static_cast<std::uint8_t>(mail.document->Type), 0, 0);
     }
-    if (destination.find('@') == std::string::npos) {
-        destination = core::CanonicalPhoneNumber(destination, 0);
-    } else if (mapi) {
-        // The mail program takes one recipient and its copies; only addresses count.
-        std::string list = destination;
-        std::replace_if(
-            list.begin(), list.end(), [](char c) { return c == ';' || c == ' '; }, ',');
-        std::vector<std::string> addresses;
-        std::size_t from = 0;
-        while (from <= list.size()) {
-            const std::size_t comma = std::min(list.find(',', from), list.size());
-            const std::string item = list.substr(from, comma - from);
-            if (item.find('@') != std::string::npos)
-                addresses.push_back(core::ExtractMailAddress(item));
-            from = comma + 1;
-        }
-        destination = addresses.empty() ? std::string() : addresses.front();
-        if (!addresses.empty())
-            addresses.erase(addresses.begin());
-        m_sendDestination.Cc = joined(addresses, " ");
-    } else {
-        office::TEmailLineParser parser;
-        std::string first;
-        std::string rest;
-        parser.SplitFirstAddress(destination, first, rest);
-        destination = core::Trim(first);
-        // The further addresses of the destination field join the Cc field's own.
-        m_sendDestination.Cc = joined({core::Trim(rest), ccField}, " ");
-    }
+    const bool mapiMail = mapi && destination.find('@') != std::string::npos;
+    std::string further;
+    destination = splitDestinationField(destination, mapi, further);
+    // Without MAPI the further addresses of the destination field join the Cc field's own.
+    m_sendDestination.Cc = mapiMail ? further : joined({further, ccField}, " ");
     if (destination.empty()) {
         // Neither a number nor an address: there is nowhere to send the job.
         qCWarning(lcShipping) << "The send dialog gave no usable destination; no job is written";
@@ -441,6 +508,8 @@ int TExtSpooler::ChooseDestination(bool ask,
     if ((type == 1 || type == 2 || type == 4) && index >= 0 && index < actions.Count())
         m_sendDestination.AutoBcc = joined(core::TextToLines(actions.GetItem(index).BCC), ",");
 
+    replaceControlChars(mail, m_sendDestination);
+    m_destinationText = mail.destination;
     try {
         writeDestinationFields(true);
         writeMailFields(index, mail);

@@ -107,9 +107,10 @@ void SetFormPosition(QWidget *form, FormPosition position)
 
 FormPosition GetFormPosition(const QWidget *form)
 {
-    if (form
-        && form->property(positionProperty).toInt() == static_cast<int>(FormPosition::ScreenCenter))
-        return FormPosition::ScreenCenter;
+    const int stored = form ? form->property(positionProperty).toInt() : 0;
+    for (FormPosition position : {FormPosition::ScreenCenter, FormPosition::OwnerCenter})
+        if (stored == static_cast<int>(position))
+            return position;
     return FormPosition::Designed;
 }
 
@@ -429,10 +430,37 @@ void PlaceFormOnMonitor(QWidget *form, int monitor, bool center)
     }
 }
 
+bool CenterFormOnOwner(QWidget *form)
+{
+    const QWidget *owner = form && form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    if (!owner || owner == form || !owner->isVisible())
+        return false;
+    // The form gets the owner's window frame, as the window manager will give it one.
+    const QRect ownerFrame = owner->frameGeometry();
+    QRect target(QPoint(), form->size() + (ownerFrame.size() - owner->size()));
+    target.moveCenter(ownerFrame.center());
+    const int monitor = ownMonitor(owner);
+    if (monitor >= 0) {
+        const QRect work = monitors()[static_cast<std::size_t>(monitor)].workArea;
+        target.moveLeft(std::max(work.x(), std::min(target.x(), rightOf(work) - target.width())));
+        target.moveTop(std::max(work.y(), std::min(target.y(), bottomOf(work) - target.height())));
+    }
+    form->move(target.topLeft());
+    return true;
+}
+
 void PlaceForm(QWidget *form, bool force)
 {
     if (!form || (!force && !FormHasBorder(form)))
         return;
+    if (GetFormPosition(form) == FormPosition::OwnerCenter) {
+        // Centred on the owner once; without one, on the monitor as a screen-centred form.
+        SetFormPosition(form, FormPosition::ScreenCenter);
+        if (CenterFormOnOwner(form)) {
+            SetFormPosition(form, FormPosition::Designed);
+            return;
+        }
+    }
     int monitor = ChooseMonitor();
     if (monitor < 0)
         monitor = ownMonitor(form);

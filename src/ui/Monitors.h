@@ -13,8 +13,9 @@ namespace widgets {
 // active or main form. Monitors come from platform::monitorSource(). User-interface thread only.
 
 // How PlaceForm positions a form: centred on the chosen monitor's work area once
-// (ScreenCenter, then Designed), or where it is, pulled inside the work area (Designed).
-enum class FormPosition { Designed, ScreenCenter };
+// (ScreenCenter, then Designed), centred on its owner once (OwnerCenter, then Designed), or
+// where it is, pulled inside the work area (Designed).
+enum class FormPosition { Designed, ScreenCenter, OwnerCenter };
 // Stored on the form as the property "Position"; forms without it count as Designed.
 void SetFormPosition(QWidget *form, FormPosition position);
 FormPosition GetFormPosition(const QWidget *form);
@@ -68,6 +69,10 @@ int ChooseMonitor();
 // it sticks out, then clamped (its left and top edges win when it is too large).
 void MoveControlIntoWorkArea(QWidget *control, const QRect &target);
 void PlaceFormOnMonitor(QWidget *form, int monitor, bool center);
+// Centres the form on its owner's window, inside the work area of the owner's monitor (its
+// left and top edges win when it is too large); false, and the form unmoved, without a
+// visible owner.
+bool CenterFormOnOwner(QWidget *form);
 // Places the form on ChooseMonitor(); a borderless form only when force is set.
 void PlaceForm(QWidget *form, bool force);
 // PlaceFormOnMonitor(form, ChooseMonitor(), false) for the top-level form with that window.

@@ -1,12 +1,15 @@
 // The toolkit under Xvfb with openbox: key releases from the X server, placement on the
 // right one of two monitors, focus taken by another program, positions saved beside a dock,
-// the send dialog centred and giving the focus back to the field its address message names.
+// the send dialog centred and giving the focus back to the field its address message names,
+// its attachment picker centred on it.
 #include "core/FormPlacement.h"
 #include "core/PermissionList.h"
 #include "core/UiServices.h"
 #include "platform/Cp1252.h"
+#include "sending/AttachmentsForm.h"
 #include "sending/SendDlg.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageBoxForm.h"
 #include "ui/Monitors.h"
@@ -281,5 +284,45 @@ TEST(Desktop, SendDialogOpensCentredAndHandsTheFocusToTheInvalidCcField)
         EXPECT_TRUE(dlg.isVisible());
         dlg.done(2);
     }
+    core::registerUiServices(nullptr);
+}
+
+TEST(Desktop, AttachmentPickerOpensCentredOnTheSendDialog)
+{
+    testsupport::TempDir dir;
+    testsupport::ProgramDirScope program(dir.path());
+    testsupport::FakeMonitors desktop(twoMonitors());
+    ToolkitUiServices services;
+    core::registerUiServices(&services);
+    // As in the program: the setup hook places every form it is given.
+    StartLookAndFeel();
+    {
+        office::TSendDlg dlg;
+        dlg.DatabaseFolder = dir.path();
+        dlg.show();
+        ASSERT_TRUE(activate(&dlg));
+        dlg.move(1500, 120);
+        settle(300);
+        QRect picker;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            office::TFAttachmentsForm *form = office::OpenAttachmentsForm();
+            if (!form || !form->isVisible())
+                return;
+            poll.stop();
+            settle(300);
+            picker = form->frameGeometry();
+            form->done(2);
+        });
+        poll.start();
+        dlg.ShowAttachmentsForm();
+        ASSERT_FALSE(picker.isEmpty());
+        const QPoint offset = picker.center() - dlg.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 10) << offset.x() << "," << offset.y();
+        EXPECT_EQ(MonitorOfRect(picker), 1);
+        dlg.done(2);
+    }
+    StopLookAndFeel();
     core::registerUiServices(nullptr);
 }

@@ -14,11 +14,16 @@
 
 namespace testsupport {
 
-// Records the texts of the suite's message boxes shown while it lives and closes each one.
+// Records the texts of the suite's message boxes shown while it lives and closes each one
+// with `answer` (mrOk is "Ja" in a question, mrCancel "Nein").
 class MessageRecorder final
 {
 public:
-    MessageRecorder() { arm(); }
+    explicit MessageRecorder(int answer = widgets::mrOk)
+        : m_answer(answer)
+    {
+        arm();
+    }
     ~MessageRecorder() { m_alive.reset(); }
     std::vector<std::string> texts;
 
@@ -31,11 +36,12 @@ private:
                 return;
             if (auto *box = qobject_cast<widgets::TFSB_BOX *>(QApplication::activeModalWidget())) {
                 texts.push_back(platform::Cp1252::fromQString(box->messageLabel->text()));
-                box->done(widgets::mrOk);
+                box->done(m_answer);
             }
             arm();
         });
     }
+    int m_answer;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

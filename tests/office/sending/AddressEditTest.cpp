@@ -1,8 +1,13 @@
 #include "sending/AddressEdit.h"
 
+#include "support/WidgetEvents.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -50,9 +55,11 @@ struct EditFixture
     }
     ~EditFixture() { edit->setPainter(nullptr); }
 
-    // Renders until the marks have settled (the edit scrolls while it paints).
+    // Renders once the typing pause has passed and the marks have settled (the edit scrolls
+    // while it paints).
     QImage render()
     {
+        EXPECT_TRUE(testsupport::waitFor([this] { return !painter->MarksPending(); }));
         QImage image;
         for (int pass = 0; pass < 3; ++pass) {
             QCoreApplication::processEvents();
@@ -80,13 +87,12 @@ struct EditFixture
     std::set<int> expectedBackgroundColumns() const
     {
         std::set<int> columns;
-        const auto spans = painter->SpanPositions();
-        if (spans.size() < 2)
+        if (painter->SpanCount() < 2)
             return columns;
-        for (std::size_t k = 0; k < spans.size(); ++k) {
-            if (k > 0)
-                columns.insert(spans[k].X1 - 2);
-            columns.insert(spans[k].X2 - 2);
+        for (const office::TAddressSpanPos &span : painter->SpanPositions()) {
+            if (span.Index > 0)
+                columns.insert(span.X1 - 2);
+            columns.insert(span.X2 - 2);
         }
         std::erase_if(columns, [&](int x) { return x < 0 || x >= edit->width(); });
         return columns;
@@ -117,6 +123,16 @@ bool columnHasInk(const QImage &image, int x)
             return true;
     }
     return false;
+}
+
+// The mark before the address at x1 lies in the blank, and the address's ink right after it.
+void expectMarkInTheBlankBefore(const QImage &image, int x1)
+{
+    EXPECT_FALSE(columnHasInk(image, x1 - 2));
+    bool ink = false;
+    for (int x = x1; x <= x1 + 4; ++x)
+        ink = ink || columnHasInk(image, x);
+    EXPECT_TRUE(ink);
 }
 
 } // namespace
@@ -159,11 +175,7 @@ TEST(AddressEdit, TwoAddressesGiveASeparatorAndTwoFramesAtTheirCharacters)
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_EQ(f.backgroundRedColumns(), f.expectedBackgroundColumns());
     // The separator between the addresses lies in the blank, not across a letter.
-    EXPECT_FALSE(columnHasInk(image, spans[1].X1 - 2));
-    bool inkAtSecondStart = false;
-    for (int x = spans[1].X1; x <= spans[1].X1 + 4; ++x)
-        inkAtSecondStart = inkAtSecondStart || columnHasInk(image, x);
-    EXPECT_TRUE(inkAtSecondStart);
+    expectMarkInTheBlankBefore(image, spans[1].X1);
     const auto runs = redRunsInTopRow(image);
     EXPECT_EQ(runs,
               (std::vector<std::pair<int, int>>{{spans[0].X1, spans[0].X2 - 1},
@@ -207,15 +219,13 @@ TEST(AddressEdit, MarksStayUnderTheirCharactersInAScrolledText)
     f.edit->end(false);
     const QImage image = f.render();
     const auto spans = f.painter->SpanPositions();
-    ASSERT_EQ(spans.size(), 3u);
-    EXPECT_LT(spans[0].X1, 0); // the first address is scrolled out to the left
-    for (std::size_t k = 1; k < spans.size(); ++k) {
+    EXPECT_EQ(f.painter->SpanCount(), 3);
+    // The first address is scrolled out to the left: only those in view have positions.
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].Index, 1);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
         SCOPED_TRACE(k);
-        EXPECT_FALSE(columnHasInk(image, spans[k].X1 - 2));
-        bool ink = false;
-        for (int x = spans[k].X1; x <= spans[k].X1 + 4; ++x)
-            ink = ink || columnHasInk(image, x);
-        EXPECT_TRUE(ink);
+        expectMarkInTheBlankBefore(image, spans[k].X1);
     }
     EXPECT_EQ(f.backgroundRedColumns(), f.expectedBackgroundColumns());
 }
@@ -259,4 +269,145 @@ TEST(AddressEdit, TheCueShowsOnAnEmptyEdit)
             cue += (qRed(c) < 200 && !isBlue(c)) ? 1 : 0;
         }
     EXPECT_GT(cue, 20);
+}
+
+namespace {
+
+// Addresses "user0@example.org user1@example.org ..." as a pasted list gives them.
+QString addressList(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("user%1@example.org ").arg(i);
+    return text.trimmed();
+}
+
+int redPixels(const QImage &image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red += isRed(image.pixel(x, y)) ? 1 : 0;
+    return red;
+}
+
+// How text reaches an address field: set by the program, pasted with Ctrl+V, dropped.
+enum class Way { Set, Paste, Drop };
+
+void bring(TDCChoiceEdit &edit, Way way, const QString &text)
+{
+    switch (way) {
+    case Way::Set:
+        edit.setText(text);
+        break;
+    case Way::Paste: {
+        QGuiApplication::clipboard()->setText(text);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(&edit, &press);
+        break;
+    }
+    case Way::Drop: {
+        QMimeData data;
+        data.setText(text);
+        // Qt hands a drop to the widget the drag entered.
+        const QPoint at(edit.width() - 2, 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&edit, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&edit, &drop);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+TEST(AddressEdit, LineBreaksAndTabsBecomeOneSeparatorHoweverTheyComeIn)
+{
+    const struct
+    {
+        QString in;
+        QString field;
+    } cases[] = {
+        {QStringLiteral("a@b.de\r\nbcc=x@y.de"), QStringLiteral("a@b.de bcc=x@y.de")},
+        {QStringLiteral("a@b.de\tc@d.de\r\n"), QStringLiteral("a@b.de c@d.de ")},
+        {QStringLiteral("x@y.de\n\n\t\rz@y.de"), QStringLiteral("x@y.de z@y.de")},
+        {QStringLiteral("a@b.de\u2028c@d.de\u0085e@f.de"), QStringLiteral("a@b.de c@d.de e@f.de")},
+        {QStringLiteral("a@b.de c@d.de"), QStringLiteral("a@b.de c@d.de")},
+    };
+    for (Way way : {Way::Set, Way::Paste, Way::Drop}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(static_cast<int>(way));
+            SCOPED_TRACE(c.in.toStdString());
+            EditFixture f{QString()};
+            f.edit->setAddressField();
+            bring(*f.edit, way, c.in);
+            EXPECT_EQ(f.edit->text(), c.field);
+            if (way != Way::Set) { // typed in, the caret stands after what came
+                EXPECT_EQ(f.edit->cursorPosition(), c.field.size());
+            }
+        }
+    }
+    // The subject is no address field: its own line edit keeps what it gets.
+    EditFixture plain{QString()};
+    plain.edit->setText(QStringLiteral("a\tb"));
+    EXPECT_EQ(plain.edit->text(), QStringLiteral("a\tb"));
+}
+
+TEST(AddressEdit, AnAddressFieldHoldsMoreThanTheLineEditsDefaultLimit)
+{
+    const QString list = addressList(2500);
+    ASSERT_GT(list.size(), 32767);
+    EditFixture f{QString()};
+    f.edit->setAddressField();
+    f.edit->setText(list);
+    EXPECT_EQ(f.edit->text(), list);
+}
+
+TEST(AddressEdit, TypingHidesTheMarksUntilThePauseAndWorksThemOutOnce)
+{
+    EditFixture f(QStringLiteral("mm@nn mm@nn"));
+    EXPECT_GT(redPixels(f.render()), 0);
+    const int redraws = f.painter->RedrawCount();
+    f.edit->setFocus();
+    f.edit->end(false);
+    for (const char *key : {"x", "y", "z"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QString::fromLatin1(key));
+        QApplication::sendEvent(f.edit, &press);
+        // Right after the key the old marks would stand beside their characters.
+        EXPECT_TRUE(f.painter->MarksPending());
+        EXPECT_FALSE(f.painter->HasBrush());
+        QImage now(f.edit->size(), QImage::Format_RGB32);
+        f.edit->render(&now);
+        EXPECT_EQ(redPixels(now), 0);
+    }
+    EXPECT_EQ(f.painter->RedrawCount(), redraws);
+    const QImage settled = f.render();
+    EXPECT_GT(redPixels(settled), 0);
+    EXPECT_EQ(f.painter->RedrawCount(), redraws + 1) << "one renewal for the three keys";
+    EXPECT_EQ(f.backgroundRedColumns(), f.expectedBackgroundColumns());
+}
+
+TEST(AddressEdit, InALongFieldOnlyTheAddressesInViewGetPositions)
+{
+    EditFixture f(addressList(1000), 300);
+    f.edit->setFocus();
+    f.edit->end(false);
+    const QImage image = f.render();
+    const auto spans = f.painter->SpanPositions();
+    EXPECT_EQ(f.painter->SpanCount(), 1000);
+    ASSERT_FALSE(spans.empty());
+    EXPECT_LT(spans.size(), 20u);
+    EXPECT_EQ(spans.back().Index, 999);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        SCOPED_TRACE(k);
+        if (k > 0) {
+            EXPECT_EQ(spans[k].Index, spans[k - 1].Index + 1);
+        }
+        EXPECT_LT(spans[k].X1 - 2, f.edit->width());
+        EXPECT_GE(spans[k].X2, 0);
+        if (spans[k].X1 >= 2)
+            expectMarkInTheBlankBefore(image, spans[k].X1);
+    }
+    EXPECT_EQ(f.backgroundRedColumns(), f.expectedBackgroundColumns());
 }

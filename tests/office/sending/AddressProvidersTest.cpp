@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -153,6 +154,29 @@ TEST_F(AddressProviders, CustomerFolderStartsTheDocumentManagerWithTwelveArgumen
     EXPECT_TRUE(core::DirectoryExistsEx(connect + "/Dokumente/4711"));
 }
 
+TEST_F(AddressProviders, ACustomerFolderOutsideDokumenteIsNeitherCreatedNorOpened)
+{
+    writeKX7Stub(dir.file("KX7.EXE"));
+    describe("KX7.INI", "Dokumente", "KX7.EXE");
+    const std::string connect = dir.file("daten/");
+    core::ForceFolder(connect + "Dokumente/");
+    core::ForceFolder(dir.file("fremd/"));
+    // A link inside "Dokumente/" that leads elsewhere: the resolved path counts.
+    ASSERT_EQ(::symlink(dir.file("fremd").c_str(), (connect + "Dokumente/aussen").c_str()), 0);
+    EXPECT_EQ(office::CustomerFolder(connect, "aussen", "", "", "", ""), "");
+
+    office::OpenCustomerFolder(connect, 5, "aussen", "", "", "", "", 5);
+    office::OpenCustomerFolder(connect, 5, ".", "", "", "", "", 5);
+    office::OpenCustomerFolder(connect, 6, "..\\..\\x", "", "", "", "", 6);
+    const std::vector<std::string> args = loggedArguments();
+    ASSERT_EQ(args.size(), 12u);
+    EXPECT_EQ(starts, 1) << "only the folder inside was opened";
+    EXPECT_EQ(args[10], connect + "Dokumente/x/");
+    EXPECT_TRUE(core::DirectoryExistsEx(connect + "Dokumente/x"));
+    EXPECT_FALSE(core::DirectoryExistsEx(dir.file("x")));
+    EXPECT_FALSE(core::DirectoryExistsEx(connect + "x"));
+}
+
 TEST_F(AddressProviders, OrderFolderCarriesTheMainFormsMonitorAndTheOrderKey)
 {
     writeKX7Stub(dir.file("kx7.exe"));
@@ -233,7 +257,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "[PLZ] [ORT]\\[FIRMA]\\",
                    "/daten/",
                    "1",
-                   "70173 Stuttgart/Firma/"}),
+                   "70173 Stuttgart/Firma/"},
+        // No customer number leads out of "Dokumente/".
+        FolderCase{"backslashes and dots", nullptr, "/daten/", "..\\..\\x", "/daten/Dokumente/x/"},
+        FolderCase{"dots and a slash", nullptr, "/daten/", "../x", "/daten/Dokumente/x/"},
+        FolderCase{"dots between slashes", nullptr, "/daten/", "a/../../b", "/daten/Dokumente/ab/"},
+        FolderCase{
+            "an odd run of dots keeps one", nullptr, "/daten/", "...x", "/daten/Dokumente/.x/"},
+        FolderCase{"a dot alone would be Dokumente itself", nullptr, "/daten/", ".", ""}),
     testsupport::namedBy(&FolderCase::name));
 
 TEST(OrderLinks, AreWrittenAsTheInternFileOfTheOrderNumbersHash)

@@ -126,6 +126,12 @@ TEST(EmailLineParser, FindInvalidAddress)
         {{"a@b", "@x", "y@"}, -1}, // text on one side is enough
         {{"a@b", "Fax 0711"}, 1},
         {{}, -1},
+        // Control characters would reach the job's address lines.
+        {{"a@b", "c@d\r\nbcc=x@y"}, 1},
+        {{"a@b\tc@d"}, 0},
+        {{"a@b\x7F"}, 0},
+        {{"a@b\x81"}, 0},
+        {{"a@b;c@d", "a@b; c@d"}, -1},
     };
     for (const auto &c : cases) {
         TEmailLineParser parser;
@@ -146,6 +152,9 @@ TEST(EmailLineParser, FormatAddresses)
         {"a@b Gruss", "<a@b>"},
         {"a@b Gruss Gott", "<a@b>"},
         {"<a@b>,,  \"c@d\"", "<a@b>, <c@d>"},
+        // A semicolon separates as a comma does.
+        {"a@b.de;c@d.de", "<a@b.de>, <c@d.de>"},
+        {"kunde@firma.example; chef@firma.example", "<kunde@firma.example>, <chef@firma.example>"},
         {"  ", ""},
         {"", ""},
     };
@@ -170,6 +179,7 @@ TEST(EmailLineParser, SplitFirstAddress)
         {"a@b, c@d, e@f Gruss", "a@b", " c@d  e@f"}, // the comma's blank stays with the part
         {"kein Adresse", "", ""},
         {"<a@b> c@d", "a@b", "c@d"},
+        {"a@b;c@d", "a@b", "c@d"},
     };
     for (const auto &c : cases) {
         TEmailLineParser parser;
@@ -188,6 +198,8 @@ TEST(EmailLineParser, AddressSpansCountOnTheTextItself)
     EXPECT_EQ(office::AddressSpans("Hans a@b"), (Spans{{0, 8}}));
     EXPECT_EQ(office::AddressSpans("0711 123"), Spans{});
     EXPECT_EQ(office::AddressSpans("a@b@c d"), (Spans{{0, 5}}));
+    EXPECT_EQ(office::AddressSpans("a@b;c@d"), (Spans{{0, 3}, {4, 7}}));
+    EXPECT_EQ(office::AddressSpans("a@b, c@d"), (Spans{{0, 3}, {4, 8}}));
 }
 
 TEST(AddressLines, FiveLinesForTheSpoolRecord)

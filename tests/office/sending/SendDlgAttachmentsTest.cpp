@@ -6,13 +6,16 @@
 #include "platform/Cp1252.h"
 #include "sending/AttachmentsForm.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 #include "ui/ModalResult.h"
+#include "ui/Monitors.h"
 #include "ui/ToolkitUiServices.h"
 #include "ui/menus/MenuItems.h"
 #include "ui/menus/OxMenus.h"
 
 #include "support/CaseNames.h"
 #include "support/EnvScope.h"
+#include "support/FakeMonitors.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 
@@ -222,6 +225,57 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TSendDlg &d) { testsupport::mouseClick(d.BlinkInt, QPoint(3, 3)); }},
         OpenerCase{"menu item Anhaenge Fenster", [](TSendDlg &d) { d.MNU_AttachWindow->Click(); }}),
     testsupport::namedBy(&OpenerCase::name));
+
+// The owner's place on the right one of two monitors (work area x 1980..3600, y 0..1050), and
+// where the picker comes up: over the owner's centre, pulled inside that work area.
+struct PlacementCase
+{
+    const char *name;
+    QPoint dialogAt;
+    bool centred; // else pulled in at the work area's right and bottom edges
+};
+
+class SendDlgPickerPlacement : public SendDlgAttachmentsTest,
+                               public ::testing::WithParamInterface<PlacementCase>
+{
+};
+
+TEST_P(SendDlgPickerPlacement, OpensCentredOnTheDialogOnTheDialogsMonitor)
+{
+    const PlacementCase &c = GetParam();
+    testsupport::FakeMonitors desktop{testsupport::FakeMonitors::twoSideBySide()};
+    // As in the program: the setup hook places every form, and a preferred monitor is set.
+    widgets::StartLookAndFeel();
+    widgets::SetPreferredMonitor(0);
+    dlg->move(c.dialogAt);
+    ASSERT_TRUE(testsupport::showActive(dlg.get()));
+    QRect picker;
+    auto opened
+        = whilePickerOpen([&](TFAttachmentsForm &form) { picker = form.frameGeometry(); }, 2);
+    dlg->ShowAttachmentsForm();
+    widgets::SetPreferredMonitor(-1);
+    widgets::StopLookAndFeel();
+    ASSERT_TRUE(*opened);
+
+    const QRect work(1980, 0, 1620, 1050);
+    EXPECT_TRUE(work.contains(picker)) << picker.x() << "," << picker.y();
+    if (c.centred) {
+        const QPoint offset = picker.center() - dlg->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+    } else {
+        EXPECT_EQ(picker.right(), work.right());
+        EXPECT_EQ(picker.bottom(), work.bottom());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SendDlgPickerPlacement,
+    ::testing::Values(PlacementCase{"in the middle of the monitor", QPoint(2300, 200), true},
+                      PlacementCase{"near the monitor's left edge", QPoint(1990, 20), true},
+                      PlacementCase{
+                          "hanging over the bottom right corner", QPoint(3300, 850), false}),
+    testsupport::namedBy(&PlacementCase::name));
 
 // ---- keys, menu and drops -------------------------------------------------------------------
 

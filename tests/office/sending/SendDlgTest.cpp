@@ -149,6 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{
             "send provider without account", "Portal@Versand", "", false, false, true, 1, nullptr},
         CheckCase{"invalid Cc stays open", "a@b", "M\xFCller", false, true, true, 0, &kInvalid},
+        CheckCase{"a control character in Cc stays open",
+                  "a@b",
+                  "c@d\x01",
+                  false,
+                  true,
+                  true,
+                  0,
+                  &kInvalid},
+
         CheckCase{"mail with account and Cc", "a@b.de", "c@d.de", false, true, false, 1, nullptr}),
     testsupport::namedBy(&CheckCase::name));
 
