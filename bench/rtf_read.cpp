@@ -7,9 +7,14 @@
 // run costs. A third measure is the floor over the document model: the best plain code that
 // builds the same document (the same blocks, runs and formats, prepared before the timer, and
 // the picture decoded from its hex), so the reader's own share shows beside what any reader
-// into this model must spend.
+// into this model must spend; the reader's goal is within 1.5x that floor.
+// The editor's load of a table with a link in every row, at 100, 400 and 800 rows, shows that
+// the load is linear in the rows (goal: 800 rows within 1.2 times 8 times 100 rows), beside the
+// files layer's load of the same table.
 #include "BenchSupport.h"
 
+#include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RichTextFiles.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QApplication>
@@ -23,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -219,6 +225,69 @@ void BM_BuildLetterDocumentPlain(benchmark::State &state)
 }
 BENCHMARK(BM_BuildLetterDocumentPlain)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// A table of `rows` rows: an order number as a link, a text, a bold amount.
+std::string linkedTable(int rows)
+{
+    std::string out = header;
+    for (int r = 0; r < rows; ++r) {
+        const std::string n = std::to_string(r + 1);
+        out += "\\trowd\\trgaph70\\cellx1500\\cellx6000\\cellx7500\\pard\\intbl "
+               "{\\field{\\*\\fldinst{HYPERLINK \"https://example.com/order/"
+               + n + "\"}}{\\fldrslt{\\ul Auftrag " + n
+               + "}}}\\cell Lieferung an die Anschrift der Bestellung\\cell {\\b " + n
+               + ",00 EUR}\\cell\\row\r\n";
+    }
+    return out + "\\pard\\par}";
+}
+
+const std::string &linkedTableOf(int rows)
+{
+    static std::map<int, std::string> tables;
+    auto &rtf = tables[rows];
+    if (rtf.empty())
+        rtf = linkedTable(rows);
+    return rtf;
+}
+
+void BM_EditorLoadLinkedTable(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const std::string &rtf = linkedTableOf(rows);
+    platform::RichEditor editor;
+    int links = 0;
+    editor.OnReadHyperlink = [&links](const std::string &,
+                                      const std::string &,
+                                      int,
+                                      int &,
+                                      std::string &,
+                                      std::string &) { ++links; };
+    for (auto _ : state) {
+        links = 0;
+        if (!editor.loadRtf(rtf) || links != rows)
+            state.SkipWithError("the table did not load whole");
+    }
+    state.counters["per_row"] = benchmark::Counter(double(rows),
+                                                   benchmark::Counter::kIsIterationInvariantRate
+                                                       | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EditorLoadLinkedTable)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+
+// The files layer's load of the same table into a document without an editor.
+void BM_LoadRtfLinkedTable(benchmark::State &state)
+{
+    const std::string &rtf = linkedTableOf(int(state.range(0)));
+    platform::RichDocument document;
+    for (auto _ : state)
+        if (!platform::LoadRtf(document, rtf))
+            state.SkipWithError("the table did not load");
+}
+BENCHMARK(BM_LoadRtfLinkedTable)->Arg(800)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -229,7 +298,7 @@ int main(int argc, char **argv)
         {"read 5 MB RTF letter / picture hex loop",
          "BM_DecodePictureHexTable",
          "BM_ReadRtfLetter",
-         3.0},
+         0},
         {"plain build of the letter's document / picture hex loop",
          "BM_DecodePictureHexTable",
          "BM_BuildLetterDocumentPlain",
@@ -237,10 +306,23 @@ int main(int argc, char **argv)
         {"read 5 MB RTF letter / plain build of its document",
          "BM_BuildLetterDocumentPlain",
          "BM_ReadRtfLetter",
-         0},
+         1.5},
         {"read 5 MB RTF dense runs / picture hex loop",
          "BM_DecodePictureHexTable",
          "BM_ReadRtfDense",
+         0},
+        // Linear: 8 times the rows in at most 1.2 times 8 times the time.
+        {"editor load 800 linked rows / 100 rows",
+         "BM_EditorLoadLinkedTable/100",
+         "BM_EditorLoadLinkedTable/800",
+         9.6},
+        {"editor load 400 linked rows / 100 rows",
+         "BM_EditorLoadLinkedTable/100",
+         "BM_EditorLoadLinkedTable/400",
+         0},
+        {"editor load 800 linked rows / LoadRtf of them",
+         "BM_LoadRtfLinkedTable/800",
+         "BM_EditorLoadLinkedTable/800",
          0},
     });
     return benchsupport::runWithRatio(

@@ -50,7 +50,9 @@ std::string bytesOf(const QByteArray &data)
     return std::string(data.constData(), std::size_t(data.size()));
 }
 
-ImportOptions optionsOf(RichEditor &editor, int docFormat)
+} // namespace
+
+ImportOptions EditorImportOptions(RichEditor &editor, int docFormat)
 {
     ImportOptions options;
     options.unicodeMode = editor.RTFReadUnicode;
@@ -66,6 +68,8 @@ ImportOptions optionsOf(RichEditor &editor, int docFormat)
     options.baseParaStyle = editor.currentParaStyle();
     return options;
 }
+
+namespace {
 
 // Runs an insertion at the caret as one undo step, the selection replaced.
 template<typename Insert>
@@ -120,7 +124,7 @@ bool insertFile(RichEditor &editor, const QString &path)
     const std::string data = bytesOf(bytes);
     if (IsNativeFormat(data))
         return editor.insertNative(data);
-    const ImportOptions options = optionsOf(editor, rvlfRTF);
+    const ImportOptions options = EditorImportOptions(editor, rvlfRTF);
     if (IsRtfText(data))
         return insertAtCaret(editor, [&](QTextCursor &c) {
             return InsertRtf(editor.richDocument(), c, data, options);
@@ -241,7 +245,7 @@ bool PasteFormat(RichEditor &editor, const QMimeData &data, ClipFormat format)
     if (!CanPaste(data, format) || editor.isReadOnly())
         return false;
     const ImportOptions options
-        = optionsOf(editor, format == ClipFormat::Html ? rvlfHTML : rvlfRTF);
+        = EditorImportOptions(editor, format == ClipFormat::Html ? rvlfHTML : rvlfRTF);
     switch (format) {
     case ClipFormat::Native:
         return editor.insertNative(UnpackNativeBlock(data.data(ClipMimeType(format))));

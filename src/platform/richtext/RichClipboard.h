@@ -43,6 +43,11 @@ std::string UnpackNativeBlock(const QByteArray &block);
 std::unique_ptr<QMimeData>
 CopySelection(const RichDocument &document, const QTextCursor &selection, unsigned options);
 
+// How content read into the editor (a file, the clipboard, a drop) becomes its items: its read
+// mode, the read-hyperlink event for every link (`docFormat` as the event reports it), the
+// picture resizer and import event, and the current styles as the base.
+ImportOptions EditorImportOptions(RichEditor &editor, int docFormat);
+
 bool CanPaste(const QMimeData &data, ClipFormat format);
 // Pastes one format at the caret as one undoable step; false when the data does not hold it
 // or it cannot be read (the editor is unchanged then).

@@ -519,6 +519,9 @@ void RichDocument::setCellProperties(QTextTable *table,
     f.setTopBorder(p.VisibleBorders.Top ? w : 0);
     f.setRightBorder(p.VisibleBorders.Right ? w : 0);
     f.setBottomBorder(p.VisibleBorders.Bottom ? w : 0);
+    // The cell's own lines, also in a table without a border of its own.
+    f.setBorderBrush(toQColor(tp.CellBorderColor));
+    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     cell.setFormat(f);
 }
 

@@ -264,8 +264,9 @@ public:
     bool insertNative(std::string_view bytes);
 
     // RTF in and out. Loading replaces the content (no undo step, not modified), inserting
-    // replaces the selection as one undo step; both raise OnReadHyperlink for every link and
-    // pass the pictures through the resizer. Saving raises OnWriteHyperlink for every link.
+    // replaces the selection as one undo step; both go through the document import (looks
+    // become styles, as in LoadRtf and a paste), raise OnReadHyperlink for every link and pass
+    // the pictures through the resizer. Saving raises OnWriteHyperlink for every link.
     bool loadRtf(std::string_view rtf);
     bool insertRtf(std::string_view rtf);
     std::string saveRtf(bool selectionOnly = false);
@@ -363,11 +364,6 @@ private:
     // The widget's paper and caret colours from the document's background.
     void applyPaper();
     void hover(const QPoint &at);
-    // Lets OnReadHyperlink decide on every link of [from, to) and turns the engine's pictures
-    // there into picture items that passed the resizer.
-    void adoptImported(int from, int to, int docFormat);
-    void adoptPicture(int start, int length, const QTextImageFormat &image, int docFormat);
-    void adoptLink(int start, int length, const QTextCharFormat &own, int docFormat);
     void resizePicturesIn(int from, int to);
     // The text item at the caret, for telling whether typing changed its text.
     struct EditedItem

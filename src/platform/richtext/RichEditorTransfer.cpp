@@ -7,7 +7,7 @@
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichClipboard.h"
-#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RichTextFiles.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/spell/TextEditAccess.h"
 
@@ -52,114 +52,17 @@ void RichEditor::resizePicturesIn(int from, int to)
         }
 }
 
-void RichEditor::adoptImported(int from, int to, int docFormat)
-{
-    QTextDocument &doc = m_document->textDocument();
-    struct Run
-    {
-        int start;
-        int length;
-        QTextCharFormat format;
-    };
-    std::vector<Run> runs;
-    for (QTextBlock b = doc.findBlock(from); b.isValid() && b.position() < to; b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (f.position() < from || f.position() >= to)
-                continue;
-            const QTextCharFormat cf = f.charFormat();
-            const bool link = cf.isAnchor() && !cf.anchorHref().isEmpty();
-            if (!cf.isImageFormat() && !link)
-                continue;
-            // A link whose text changes its look half-way is still one link.
-            if (link && !cf.isImageFormat() && !runs.empty() && !runs.back().format.isImageFormat()
-                && runs.back().format.anchorHref() == cf.anchorHref()
-                && runs.back().start + runs.back().length == f.position()) {
-                runs.back().length += f.length();
-                continue;
-            }
-            runs.push_back({f.position(), f.length(), cf});
-        }
-
-    // In document order, so the event meets the links as a reader does. Positions stay: a
-    // picture is one character before and after.
-    for (const Run &run : runs) {
-        if (run.format.isImageFormat())
-            adoptPicture(run.start, run.length, run.format.toImageFormat(), docFormat);
-        else
-            adoptLink(run.start, run.length, run.format, docFormat);
-    }
-}
-
-void RichEditor::adoptPicture(int start, int length, const QTextImageFormat &image, int docFormat)
-{
-    QTextDocument &doc = m_document->textDocument();
-    const QVariant resource = doc.resource(QTextDocument::ImageResource, QUrl(image.name()));
-    QImage pixels = resource.value<QImage>();
-    if (pixels.isNull())
-        pixels = resource.value<QPixmap>().toImage();
-    std::shared_ptr<const Graphic> graphic = Graphic::fromImage(pixels);
-    applyPictureResizer(graphic);
-    PictureInfo picture;
-    picture.Graphic.graphic = std::move(graphic);
-    if (image.width() > 0 && image.height() > 0) {
-        picture.Width = qRound(image.width());
-        picture.Height = qRound(image.height());
-    }
-    std::string tag;
-    std::string name;
-    if (image.isAnchor() && !image.anchorHref().isEmpty()) {
-        const std::string target = Cp1252::fromQString(image.anchorHref());
-        tag = target;
-        int styleNo = 0;
-        if (OnReadHyperlink)
-            OnReadHyperlink(target, {}, docFormat, styleNo, tag, name);
-    }
-    QTextCursor c(&doc);
-    c.setPosition(start);
-    c.setPosition(start + length, QTextCursor::KeepAnchor);
-    c.insertText(QString(length, QChar::ObjectReplacementCharacter),
-                 pictureFormat(picture, !tag.empty(), tag, name));
-}
-
-void RichEditor::adoptLink(int start, int length, const QTextCharFormat &own, int docFormat)
-{
-    const std::string target = Cp1252::fromQString(own.anchorHref());
-    const int ownStyle = own.intProperty(richprops::StyleNo);
-    int styleNo = ownStyle;
-    std::string tag = target;
-    std::string name;
-    if (OnReadHyperlink)
-        OnReadHyperlink(target, {}, docFormat, styleNo, tag, name);
-    QTextCursor c(&m_document->textDocument());
-    c.setPosition(start);
-    c.setPosition(start + length, QTextCursor::KeepAnchor);
-    QTextCharFormat link;
-    link.setProperty(richprops::Tag, Cp1252::toQString(tag));
-    link.setAnchor(true);
-    link.setAnchorHref(Cp1252::toQString(tag));
-    // Another style replaces the text's look; otherwise only the link's target changes.
-    if (styleNo != ownStyle) {
-        QTextCharFormat format
-            = m_document->textFormat(m_document->styles().validTextStyle(styleNo), tag);
-        format.merge(link);
-        c.setCharFormat(format);
-    } else {
-        c.mergeCharFormat(link);
-    }
-}
-
 bool RichEditor::loadRtf(std::string_view rtf)
 {
     QTextDocument &doc = m_document->textDocument();
     if (!IsRtfText(rtf))
         return false;
+    // The same import as a file's load: a new content, styles reused or added, one edit.
+    ImportOptions options = EditorImportOptions(*this, rvlfRTF);
+    options.baseTextStyle = 0;
+    options.baseParaStyle = 0;
     doc.setUndoRedoEnabled(false);
-    m_document->clear();
-    QTextCursor c(&doc);
-    const bool read = ReadRtfIntoCursor(c, rtf);
-    if (read)
-        adoptImported(0, doc.characterCount(), rvlfRTF);
+    const bool read = LoadRtf(*m_document, rtf, options);
     doc.setUndoRedoEnabled(true);
     setModified(false);
     moveCursor(QTextCursor::Start);
@@ -170,16 +73,12 @@ bool RichEditor::insertRtf(std::string_view rtf)
 {
     if (isReadOnly() || !IsRtfText(rtf))
         return false;
-    QTextDocument &doc = m_document->textDocument();
+    const ImportOptions options = EditorImportOptions(*this, rvlfRTF);
     QTextCursor c = textCursor();
     bool read = false;
     edit([&] {
         c.removeSelectedText();
-        const int from = c.position();
-        const int before = doc.characterCount();
-        read = ReadRtfIntoCursor(c, rtf);
-        if (read)
-            adoptImported(from, from + doc.characterCount() - before, rvlfRTF);
+        read = InsertRtf(*m_document, c, rtf, options);
     });
     setTextCursor(c);
     return read;

@@ -12,8 +12,10 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace platform {
@@ -149,6 +151,14 @@ private:
                 style.Levels.push_back(makeLevel(levels[i], int(i)));
             m_listStyles[group] = m_target.styles().findOrAddListStyle(style);
         }
+        if (kinds.empty())
+            return;
+        // The target's own lists of those styles: an inserted list must not count on from them.
+        for (QTextBlock b = m_target.textDocument().begin(); b.isValid(); b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            if (f.hasProperty(richprops::List))
+                m_listStylesUsed.insert(f.property(richprops::List).value<ListMarker>().ListNo);
+        }
     }
 
     int paraStyle(const QTextBlockFormat &f)
@@ -267,7 +277,12 @@ private:
                 writer.setPageBreakBefore(true);
             if (const QTextList *list = b.textList()) {
                 const auto [group, level] = m_listOf[list];
-                writer.setList(ListMarker{m_listStyles[group], level});
+                ListMarker marker{m_listStyles[group], level};
+                // A list of its own counts from its start, also where an equal list style
+                // stands for an earlier list.
+                if (m_groupsBegun.insert(group).second && !m_listStylesUsed.insert(marker.ListNo).second)
+                    marker.UseStartFrom = true;
+                writer.setList(marker);
             }
         };
         for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -343,8 +358,12 @@ private:
             info.Height = height;
         }
         const bool hot = f.isAnchor() && !f.anchorHref().isEmpty();
-        writer.addPicture(
-            info, paraNo, begins, hot, hot ? Cp1252::fromQString(f.anchorHref()) : std::string());
+        std::string tag = hot ? Cp1252::fromQString(f.anchorHref()) : std::string();
+        if (hot && m_options.readHyperlink) {
+            int styleNo = 0;
+            m_options.readHyperlink(f.anchorHref(), styleNo, tag);
+        }
+        writer.addPicture(info, paraNo, begins, hot, tag);
         return true;
     }
 
@@ -354,9 +373,11 @@ private:
         const int columns = source->columns();
         if (rows <= 0 || columns <= 0)
             return;
-        QTextTable *table = writer.addTable(rows, columns, TableProperties(), m_paraOfTables());
+        const CellLooks looks = cellLooks(source);
+        QTextTable *table = writer.addTable(rows, columns, looks.table, m_paraOfTables());
         if (source->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             writer.setPageBreakBefore(true);
+        const QList<QTextLength> widths = source->format().columnWidthConstraints();
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = source->cellAt(r, c);
@@ -365,6 +386,7 @@ private:
                 if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
                     table->mergeCells(r, c, cell.rowSpan(), cell.columnSpan());
             }
+        cells(source, table, widths, looks.bordered);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = source->cellAt(r, c);
@@ -373,6 +395,98 @@ private:
                 ItemWriter cellWriter(m_target, DocumentPart{table, r, c});
                 frame(cellWriter, cell.begin(), false);
             }
+    }
+
+    static constexpr QTextFormat::Property kSideWidths[] = {QTextFormat::TableCellLeftBorder,
+                                                            QTextFormat::TableCellTopBorder,
+                                                            QTextFormat::TableCellRightBorder,
+                                                            QTextFormat::TableCellBottomBorder};
+    static constexpr QTextFormat::Property kSideBrushes[] = {QTextFormat::TableCellLeftBorderBrush,
+                                                             QTextFormat::TableCellTopBorderBrush,
+                                                             QTextFormat::TableCellRightBorderBrush,
+                                                             QTextFormat::TableCellBottomBorderBrush};
+
+    struct CellLooks
+    {
+        TableProperties table;
+        bool bordered = false;
+    };
+
+    // A table read from RTF has the lines its cells have and none of its own: one cell border
+    // width and colour for the table (the widest and the first), as the table's look holds them.
+    static CellLooks cellLooks(const QTextTable *source)
+    {
+        CellLooks looks;
+        if (!source->format().boolProperty(kRtfTable))
+            return looks;
+        looks.table.BorderWidth = 0;
+        looks.table.CellHSpacing = looks.table.CellVSpacing = 0;
+        looks.table.BorderHSpacing = looks.table.BorderVSpacing = 0;
+        qreal widest = 0;
+        for (int r = 0; r < source->rows(); ++r)
+            for (int c = 0; c < source->columns(); ++c) {
+                const QTextTableCell cell = source->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                for (std::size_t side = 0; side < 4; ++side) {
+                    const qreal width = f.doubleProperty(kSideWidths[side]);
+                    if (width <= 0)
+                        continue;
+                    if (!looks.bordered)
+                        looks.table.CellBorderColor
+                            = fromQColor(f.brushProperty(kSideBrushes[side]).color());
+                    looks.bordered = true;
+                    widest = std::max(widest, width);
+                }
+            }
+        looks.table.CellBorderWidth = looks.bordered ? std::max(1, int(std::lround(widest))) : 0;
+        return looks;
+    }
+
+    // The cells' borders and shading, and the column widths as the best widths of the first
+    // cell of each column that has the column to itself (where the table commands take them).
+    void cells(const QTextTable *source,
+               QTextTable *table,
+               const QList<QTextLength> &widths,
+               bool bordered)
+    {
+        const int rows = source->rows();
+        const int columns = source->columns();
+        std::vector<bool> widthSet(std::size_t(columns), false);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = source->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                CellProperties p = m_target.cellProperties(table, r, c);
+                bool changed = bordered;
+                const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                if (bordered) {
+                    p.VisibleBorders.Left = f.doubleProperty(kSideWidths[0]) > 0;
+                    p.VisibleBorders.Top = f.doubleProperty(kSideWidths[1]) > 0;
+                    p.VisibleBorders.Right = f.doubleProperty(kSideWidths[2]) > 0;
+                    p.VisibleBorders.Bottom = f.doubleProperty(kSideWidths[3]) > 0;
+                }
+                if (f.hasProperty(QTextFormat::BackgroundBrush)
+                    && f.background().style() != Qt::NoBrush) {
+                    p.Color = fromQColor(f.background().color());
+                    changed = true;
+                }
+                if (c < widths.size() && cell.columnSpan() == 1 && !widthSet[std::size_t(c)]
+                    && widths[c].type() == QTextLength::FixedLength) {
+                    p.BestWidth = qMax(1, int(std::lround(widths[c].rawValue())));
+                    widthSet[std::size_t(c)] = true;
+                    changed = true;
+                }
+                if (changed)
+                    m_target.setCellProperties(table, r, c, p);
+            }
+        if (widths.size() == columns) {
+            QTextTableFormat f = table->format();
+            f.setColumnWidthConstraints(widths);
+            table->setFormat(f);
+        }
     }
 
     int m_paraOfTables() const { return m_options.baseParaStyle; }
@@ -384,6 +498,9 @@ private:
     ParaStyle m_basePara;
     std::map<const QTextList *, std::pair<int, int>> m_listOf;
     std::map<int, int> m_listStyles;
+    // The list groups whose first paragraph was written, and the list styles in use.
+    std::set<int> m_groupsBegun;
+    std::set<int> m_listStylesUsed;
     std::map<std::pair<int, bool>, int> m_textCache;
     std::map<int, int> m_paraCache;
     std::vector<std::tuple<QTextCharFormat, bool, int>> m_linkLooks;

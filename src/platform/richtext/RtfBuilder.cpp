@@ -130,6 +130,7 @@ void RtfBuilder::ensureBlock()
 
 void RtfBuilder::text(const QString &text, const CharState &chr, const ParState &par)
 {
+    applyPendingSection(par);
     enterTableIfNeeded(par);
     ensureBlock();
     if (m_listTextStart == -2)
@@ -150,6 +151,7 @@ void RtfBuilder::picture(const QImage &image,
                          const CharState &chr,
                          const ParState &par)
 {
+    applyPendingSection(par);
     enterTableIfNeeded(par);
     ensureBlock();
     QTextDocument *document = m_cursor.document();
@@ -171,6 +173,7 @@ void RtfBuilder::picture(const QImage &image,
 
 void RtfBuilder::paragraph(const ParState &par)
 {
+    applyPendingSection(par);
     enterTableIfNeeded(par);
     ensureBlock();
     endBlock(par, true);
@@ -178,6 +181,7 @@ void RtfBuilder::paragraph(const ParState &par)
 
 void RtfBuilder::pageBreak(const ParState &par)
 {
+    m_sectionPending = false;
     enterTableIfNeeded(par);
     if (m_blockHasContent && !m_blockPending)
         endBlock(par, true);
@@ -188,10 +192,31 @@ void RtfBuilder::pageBreak(const ParState &par)
     m_pageBreakBlock = true;
 }
 
+void RtfBuilder::sectionEnds()
+{
+    m_sectionPending = true;
+    // A section begins a new page unless it says otherwise.
+    m_sectionNewPage = true;
+}
+
+void RtfBuilder::setSectionBreak(bool newPage)
+{
+    m_sectionNewPage = newPage;
+}
+
+void RtfBuilder::applyPendingSection(const ParState &par)
+{
+    if (!m_sectionPending)
+        return;
+    m_sectionPending = false;
+    if (m_sectionNewPage && !par.inTable)
+        pageBreak(par);
+}
+
 void RtfBuilder::endBlock(const ParState &par, bool startNext)
 {
     QTextBlockFormat f = blockFormat(par);
-    if (m_pageBreakBlock)
+    if (m_pageBreakBlock || (par.pageBreakBefore && !par.inTable))
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     m_cursor.setBlockFormat(f);
     if (knowsList(par.list, par.level)) {
@@ -249,40 +274,164 @@ void RtfBuilder::enterTableIfNeeded(const ParState &par)
             endBlock(m_lastPar, true);
         // At the end of the ended paragraph the table takes the place of the next one.
         m_blockPending = false;
+        m_edges.clear();
+        int left = 0;
+        for (int c = 0; c < wanted && c < int(m_rowDef.size()); ++c) {
+            left = std::max(m_rowDef[c].right, left + 1);
+            m_edges.push_back(left);
+        }
         const int columns = wanted;
         m_cellsLeft -= columns;
-        QTextTableFormat f;
-        if (!m_rowDef.empty()) {
-            QList<QTextLength> widths;
-            int left = 0;
-            for (int c = 0; c < columns; ++c) {
-                const int width = std::max(1, m_rowDef[c].right - left);
-                widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(width)));
-                left = m_rowDef[c].right;
-            }
-            f.setColumnWidthConstraints(widths);
-        }
         m_ownBlockBeforeTable = m_ownBlock;
+        // RTF draws only the borders its cells ask for, one line between two cells.
+        QTextTableFormat f;
+        f.setBorder(0);
+        f.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+        f.setCellSpacing(0);
+        f.setBorderCollapse(true);
+        f.setProperty(kRtfTable, true);
         m_table = m_cursor.insertTable(1, columns, f);
+        m_edgesChanged = !m_edges.empty();
         m_row = 0;
-        m_column = 0;
         m_rowDone = false;
         m_vmergeStart.assign(columns, -1);
-        moveToCell(0, 0);
+        layOutRow();
     } else if (m_rowDone) {
         m_table->appendRows(1);
         m_cellsLeft -= m_table->columns();
+        ++m_row;
+        m_rowDone = false;
+        layOutRow();
+    }
+}
+
+int RtfBuilder::placeEdge(int right)
+{
+    // Edges this close are one edge: writers round the same width differently.
+    constexpr int tolerance = 10;
+    const auto at = std::lower_bound(m_edges.begin(), m_edges.end(), right - tolerance);
+    const int k = int(at - m_edges.begin());
+    if (at != m_edges.end() && *at <= right + tolerance)
+        return k;
+    const int rows = m_table->rows();
+    if (int(m_edges.size()) >= maxColumns || m_cellsLeft < rows)
+        return std::min(k, int(m_edges.size()) - 1);
+    m_cellsLeft -= rows;
+    m_edgesChanged = true;
+    if (k == int(m_edges.size())) {
+        // Wider than the rows before: they get an empty cell there.
+        m_table->appendColumns(1);
+        m_edges.push_back(right);
+        m_vmergeStart.push_back(-1);
+        return k;
+    }
+    // Column k is split at the new edge: the cells of the rows read so far that end with it
+    // are widened over its right part, cells reaching across it the engine widens itself.
+    m_table->insertColumns(k + 1, 1);
+    m_edges.insert(m_edges.begin() + k, right);
+    m_vmergeStart.insert(m_vmergeStart.begin() + k + 1, -1);
+    for (int r = 0; r < m_row; ++r) {
+        const QTextTableCell cell = m_table->cellAt(r, k);
+        if (cell.row() != r || cell.column() + cell.columnSpan() - 1 != k)
+            continue;
+        m_table->mergeCells(r, cell.column(), cell.rowSpan(), cell.columnSpan() + 1);
+    }
+    return k;
+}
+
+void RtfBuilder::layOutRow()
+{
+    m_rowCells.clear();
+    m_cellIndex = 0;
+    if (m_rowDef.empty() || m_edges.empty()) {
+        // No cell edges to go by: one cell a column, as many columns as the budget allows.
+        const int wanted = std::clamp(int(m_rowDef.size()), 1, maxColumns);
         const int extra = (wanted - m_table->columns()) * m_table->rows();
         if (wanted > m_table->columns() && extra <= m_cellsLeft) {
             m_cellsLeft -= extra;
             m_table->appendColumns(wanted - m_table->columns());
-            m_vmergeStart.resize(wanted, -1);
+            m_vmergeStart.resize(std::size_t(wanted), -1);
         }
-        ++m_row;
-        m_column = 0;
-        m_rowDone = false;
-        moveToCell(m_row, 0);
+        for (int c = 0; c < wanted; ++c)
+            m_rowCells.emplace_back(std::min(c, m_table->columns() - 1), 1);
+    } else {
+        int left = 0;
+        int next = 0;
+        for (std::size_t c = 0; c < m_rowDef.size() && c < std::size_t(maxColumns); ++c) {
+            left = std::max(m_rowDef[c].right, left + 1);
+            const int last = placeEdge(left);
+            if (next >= m_table->columns() || last < next) {
+                // No column left for it: its text joins the cell before.
+                m_rowCells.emplace_back(m_rowCells.empty() ? 0 : m_rowCells.back().first, 0);
+                continue;
+            }
+            m_rowCells.emplace_back(next, last - next + 1);
+            applyCellLook(next, m_rowDef[c]);
+            next = last + 1;
+        }
     }
+    moveToCell(m_row, m_rowCells.front().first);
+}
+
+void RtfBuilder::applyCellLook(int column, const CellDef &def)
+{
+    const bool bordered = std::any_of(def.border.begin(), def.border.end(), [](int w) {
+        return w >= 0;
+    });
+    if (!bordered && def.shading <= 0)
+        return;
+    const auto color = [this](int index) {
+        return m_colors && index > 0 && index < int(m_colors->size()) ? (*m_colors)[index]
+                                                                      : QColor();
+    };
+    QTextTableCell cell = m_table->cellAt(m_row, column);
+    QTextTableCellFormat f = cell.format().toTableCellFormat();
+    struct Side
+    {
+        QTextFormat::Property width, style, brush;
+    };
+    static constexpr Side sides[] = {
+        {QTextFormat::TableCellLeftBorder,
+         QTextFormat::TableCellLeftBorderStyle,
+         QTextFormat::TableCellLeftBorderBrush},
+        {QTextFormat::TableCellTopBorder,
+         QTextFormat::TableCellTopBorderStyle,
+         QTextFormat::TableCellTopBorderBrush},
+        {QTextFormat::TableCellRightBorder,
+         QTextFormat::TableCellRightBorderStyle,
+         QTextFormat::TableCellRightBorderBrush},
+        {QTextFormat::TableCellBottomBorder,
+         QTextFormat::TableCellBottomBorderStyle,
+         QTextFormat::TableCellBottomBorderBrush},
+    };
+    for (std::size_t i = 0; i < 4 && bordered; ++i) {
+        const int twips = def.border[i];
+        f.setProperty(sides[i].width, twips >= 0 ? twipsToPixels(twips) : 0.0);
+        f.setProperty(sides[i].style,
+                      int(twips >= 0 ? QTextFrameFormat::BorderStyle_Solid
+                                     : QTextFrameFormat::BorderStyle_None));
+        const QColor c = color(def.borderColor[i]);
+        f.setProperty(sides[i].brush, QBrush(c.isValid() ? c : QColor(Qt::black)));
+    }
+    if (const QColor c = color(def.shading); c.isValid())
+        f.setBackground(c);
+    cell.setFormat(f);
+}
+
+void RtfBuilder::applyColumnWidths()
+{
+    if (!m_edgesChanged || m_edges.size() != std::size_t(m_table->columns()))
+        return;
+    m_edgesChanged = false;
+    QList<QTextLength> widths;
+    int left = 0;
+    for (const int right : m_edges) {
+        widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(right - left)));
+        left = right;
+    }
+    QTextTableFormat f = m_table->format();
+    f.setColumnWidthConstraints(widths);
+    m_table->setFormat(f);
 }
 
 void RtfBuilder::moveToCell(int row, int column)
@@ -295,6 +444,7 @@ void RtfBuilder::moveToCell(int row, int column)
 
 void RtfBuilder::leaveTable()
 {
+    applyColumnWidths();
     m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;
     m_blockPending = false;
@@ -306,6 +456,7 @@ void RtfBuilder::cell(const ParState &par)
 {
     ParState inCell = par;
     inCell.inTable = true;
+    applyPendingSection(par);
     enterTableIfNeeded(inCell);
     if (!m_table) {
         // Out of cells: the cell's text stays a paragraph of its own.
@@ -315,29 +466,40 @@ void RtfBuilder::cell(const ParState &par)
     }
     ensureBlock();
     endBlock(inCell, false);
-    if (m_column + 1 < m_table->columns())
-        moveToCell(m_row, ++m_column);
+    const int from = m_rowCells[std::size_t(std::min(m_cellIndex, int(m_rowCells.size()) - 1))].first;
+    if (m_cellIndex + 1 < int(m_rowCells.size())) {
+        ++m_cellIndex;
+        const int to = m_rowCells[std::size_t(m_cellIndex)].first;
+        if (to != from)
+            moveToCell(m_row, to);
+    }
 }
 
 void RtfBuilder::row(const std::vector<CellDef> &cells)
 {
     if (!m_table || m_rowDone)
         return;
-    const int columns = std::min(int(cells.size()), m_table->columns());
-    for (int c = 0; c < columns; ++c) {
-        if (cells[c].mergeFirst) {
-            int span = 1;
-            while (c + span < columns && cells[c + span].mergeNext)
-                ++span;
-            if (span > 1)
-                m_table->mergeCells(m_row, c, 1, span);
+    const int count = std::min(int(cells.size()), int(m_rowCells.size()));
+    for (int i = 0; i < count; ++i) {
+        const auto [column, span] = m_rowCells[std::size_t(i)];
+        if (span == 0)
+            continue;
+        int covered = span;
+        if (cells[std::size_t(i)].mergeFirst) {
+            for (int j = i + 1; j < count && cells[std::size_t(j)].mergeNext; ++j)
+                if (m_rowCells[std::size_t(j)].second > 0)
+                    covered = m_rowCells[std::size_t(j)].first + m_rowCells[std::size_t(j)].second
+                              - column;
         }
-        if (cells[c].vmergeFirst) {
-            m_vmergeStart[c] = m_row;
-        } else if (cells[c].vmergeNext && m_vmergeStart[c] >= 0) {
-            m_table->mergeCells(m_vmergeStart[c], c, m_row - m_vmergeStart[c] + 1, 1);
+        if (covered > 1)
+            m_table->mergeCells(m_row, column, 1, covered);
+        if (cells[std::size_t(i)].vmergeFirst) {
+            m_vmergeStart[std::size_t(column)] = m_row;
+        } else if (cells[std::size_t(i)].vmergeNext && m_vmergeStart[std::size_t(column)] >= 0) {
+            const int top = m_vmergeStart[std::size_t(column)];
+            m_table->mergeCells(top, column, m_row - top + 1, covered);
         } else {
-            m_vmergeStart[c] = -1;
+            m_vmergeStart[std::size_t(column)] = -1;
         }
     }
     m_rowDone = true;

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextListFormat>
 
+#include <array>
 #include <vector>
 
 class QTextList;
@@ -44,15 +45,21 @@ struct ParState
     int before = 0;
     int after = 0;
     bool inTable = false;
+    // \pagebb: the paragraph begins a page.
+    bool pageBreakBefore = false;
     // A list paragraph: the list's key (see RtfBuilder::setList) and its level.
     int list = 0;
     int level = 0;
 };
 
-// One cell of a table row definition: its right edge and how it is merged.
+// One cell of a table row definition: its right edge, how it is merged, its borders (left,
+// top, right, bottom: width in twips or -1 for none, colour table index) and shading.
 struct CellDef
 {
     int right = 0;
+    std::array<int, 4> border{-1, -1, -1, -1};
+    std::array<int, 4> borderColor{};
+    int shading = 0;
     bool mergeFirst = false;
     bool mergeNext = false;
     bool vmergeFirst = false;
@@ -78,6 +85,10 @@ public:
     void paragraph(const ParState &par);
     void lineBreak(const CharState &chr, const ParState &par);
     void pageBreak(const ParState &par);
+    // \sect ends a section; the next one begins a new page unless its break kind (\sbk...,
+    // which follows the \sect) says otherwise. The break is placed when content follows.
+    void sectionEnds();
+    void setSectionBreak(bool newPage);
     // A picture decoded from `data` (its name in the document derives from the data).
     void picture(const QImage &image,
                  QByteArrayView data,
@@ -102,6 +113,14 @@ private:
     void leaveTable();
     void endBlock(const ParState &par, bool startNext);
     void moveToCell(int row, int column);
+    // Places the current row's cells on the table's column grid, adding the row's cell edges
+    // that the grid lacks as columns (cells of earlier rows widened over them).
+    void layOutRow();
+    // The grid column whose right edge is at `right`, inserted when the grid has none there.
+    int placeEdge(int right);
+    void applyColumnWidths();
+    void applyCellLook(int column, const CellDef &def);
+    void applyPendingSection(const ParState &par);
     // Begins the paragraph after an ended one, once something goes into it.
     void ensureBlock();
 
@@ -125,13 +144,23 @@ private:
     int m_listTextStart = -1;
     int m_listTextEnd = -1;
 
+    bool m_sectionPending = false;
+    bool m_sectionNewPage = false;
+
     QTextTable *m_table = nullptr;
     int m_cellsLeft;
     int m_row = 0;
-    int m_column = 0;
     bool m_rowDone = false;
     std::vector<CellDef> m_rowDef;
-    // Per column, the row where the running vertical merge began, or -1.
+    // The table's columns by their right edges in twips, gathered from every row: office
+    // programs write a merged heading as one wide cell above rows of narrower cells. Empty
+    // for a table read without cell definitions.
+    std::vector<int> m_edges;
+    bool m_edgesChanged = false;
+    // The current row's cells: the grid column each begins at and how many it covers.
+    std::vector<std::pair<int, int>> m_rowCells;
+    int m_cellIndex = 0;
+    // Per grid column, the row where the running vertical merge began, or -1.
     std::vector<int> m_vmergeStart;
 };
 

@@ -20,6 +20,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -94,6 +95,8 @@ private:
     std::string charProps(const QTextCharFormat &f);
     void writeFrame(const QTextFrame *frame, std::string &out, bool &first);
     void writeTable(const QTextTable *table, std::string &out);
+    // A cell's borders (its own, else the table's) and shading, in front of its \cellx.
+    std::string cellLook(const QTextTableCellFormat &cell, const QTextTableFormat &table);
     void writeBlock(const QTextBlock &block, std::string &out, bool inTable);
     void writeFragment(const QTextFragment &fragment, std::string &out);
     void writePicture(const QTextImageFormat &f, std::string &out);
@@ -314,9 +317,10 @@ void DocumentWriter::writeFragment(const QTextFragment &fragment, std::string &o
 void DocumentWriter::writeBlock(const QTextBlock &block, std::string &out, bool inTable)
 {
     const QTextBlockFormat f = block.blockFormat();
-    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-        out += "\\page ";
     out += inTable ? "\\pard\\intbl" : "\\pard";
+    // As office programs write it: a property of the paragraph, not a break character.
+    if (!inTable && (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+        out += "\\pagebb";
     const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
     if (align & Qt::AlignHCenter)
         out += "\\qc";
@@ -351,6 +355,61 @@ void DocumentWriter::writeBlock(const QTextBlock &block, std::string &out, bool 
         writeFragment(it.fragment(), out);
 }
 
+std::string DocumentWriter::cellLook(const QTextTableCellFormat &cell,
+                                     const QTextTableFormat &table)
+{
+    struct Side
+    {
+        const char *word;
+        QTextFormat::Property width, style, brush;
+    };
+    static constexpr Side sides[] = {
+        {"\\clbrdrt",
+         QTextFormat::TableCellTopBorder,
+         QTextFormat::TableCellTopBorderStyle,
+         QTextFormat::TableCellTopBorderBrush},
+        {"\\clbrdrl",
+         QTextFormat::TableCellLeftBorder,
+         QTextFormat::TableCellLeftBorderStyle,
+         QTextFormat::TableCellLeftBorderBrush},
+        {"\\clbrdrb",
+         QTextFormat::TableCellBottomBorder,
+         QTextFormat::TableCellBottomBorderStyle,
+         QTextFormat::TableCellBottomBorderBrush},
+        {"\\clbrdrr",
+         QTextFormat::TableCellRightBorder,
+         QTextFormat::TableCellRightBorderStyle,
+         QTextFormat::TableCellRightBorderBrush},
+    };
+    const bool tableLines = table.border() > 0
+                            && table.borderStyle() != QTextFrameFormat::BorderStyle_None;
+    std::string out;
+    for (const Side &side : sides) {
+        qreal width = 0;
+        QBrush brush;
+        if (cell.hasProperty(side.width)) {
+            const bool none = cell.hasProperty(side.style)
+                              && cell.intProperty(side.style) == QTextFrameFormat::BorderStyle_None;
+            width = none ? 0 : cell.doubleProperty(side.width);
+            brush = cell.brushProperty(side.brush);
+        } else if (tableLines) {
+            // The engine draws the table's border round every cell that has none of its own.
+            width = table.border();
+            brush = table.borderBrush();
+        }
+        const int w = std::clamp(twips(width), 0, 255);
+        if (w == 0)
+            continue;
+        out += side.word;
+        appendNumber(out, "\\brdrs\\brdrw", w);
+        if (brush.style() != Qt::NoBrush)
+            appendNumber(out, "\\brdrcf", colorIndex(brush.color()));
+    }
+    if (cell.hasProperty(QTextFormat::BackgroundBrush) && cell.background().style() != Qt::NoBrush)
+        appendNumber(out, "\\clcbpat", colorIndex(cell.background().color()));
+    return out;
+}
+
 void DocumentWriter::writeTable(const QTextTable *table, std::string &out)
 {
     const QList<QTextLength> widths = table->format().columnWidthConstraints();
@@ -367,6 +426,7 @@ void DocumentWriter::writeTable(const QTextTable *table, std::string &out)
                 out += "\\clvmgf";
             else if (cell.row() < r)
                 out += "\\clvmrg";
+            out += cellLook(cell.format().toTableCellFormat(), table->format());
             const bool fixed = c < widths.size() && widths[c].type() == QTextLength::FixedLength;
             right += fixed ? twips(widths[c].rawValue()) : 1440;
             appendNumber(out, "\\cellx", right);

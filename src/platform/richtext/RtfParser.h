@@ -92,7 +92,11 @@ enum class Word {
     Line,
     Tab,
     Page,
+    PageBb,
     Sect,
+    Sectd,
+    SbkNone,
+    SbkPage,
     // Tables.
     Trowd,
     Cellx,
@@ -103,6 +107,15 @@ enum class Word {
     Intbl,
     Cell,
     Row,
+    ClBrdrL,
+    ClBrdrT,
+    ClBrdrR,
+    ClBrdrB,
+    OtherBorder,
+    BrdrW,
+    BrdrCf,
+    BrdrNone,
+    ClCbPat,
     // Pictures.
     PngBlip,
     JpegBlip,
@@ -241,6 +254,9 @@ private:
     std::vector<std::string> m_fields;
     std::vector<CellDef> m_rowDef;
     CellDef m_cellDraft;
+    // The side of the cell being defined that \brdr... words describe, or -1 (a paragraph's or
+    // row's border, which the reader drops).
+    int m_borderSide = -1;
     // The list table: per \listid its levels' kinds (-1 for a kind not understood).
     std::map<int, std::vector<int>> m_listLevels;
     std::vector<int> m_currentLevels;

@@ -105,7 +105,14 @@ const std::unordered_map<std::string_view, Word> &words()
         {"line", Word::Line},
         {"tab", Word::Tab},
         {"page", Word::Page},
+        {"pagebb", Word::PageBb},
         {"sect", Word::Sect},
+        {"sectd", Word::Sectd},
+        {"sbknone", Word::SbkNone},
+        {"sbkcol", Word::SbkNone},
+        {"sbkpage", Word::SbkPage},
+        {"sbkeven", Word::SbkPage},
+        {"sbkodd", Word::SbkPage},
         {"trowd", Word::Trowd},
         {"cellx", Word::Cellx},
         {"clmgf", Word::ClMgf},
@@ -115,6 +122,28 @@ const std::unordered_map<std::string_view, Word> &words()
         {"intbl", Word::Intbl},
         {"cell", Word::Cell},
         {"row", Word::Row},
+        {"clbrdrl", Word::ClBrdrL},
+        {"clbrdrt", Word::ClBrdrT},
+        {"clbrdrr", Word::ClBrdrR},
+        {"clbrdrb", Word::ClBrdrB},
+        {"brdrt", Word::OtherBorder},
+        {"brdrl", Word::OtherBorder},
+        {"brdrb", Word::OtherBorder},
+        {"brdrr", Word::OtherBorder},
+        {"brdrbox", Word::OtherBorder},
+        {"box", Word::OtherBorder},
+        {"trbrdrt", Word::OtherBorder},
+        {"trbrdrl", Word::OtherBorder},
+        {"trbrdrb", Word::OtherBorder},
+        {"trbrdrr", Word::OtherBorder},
+        {"trbrdrh", Word::OtherBorder},
+        {"trbrdrv", Word::OtherBorder},
+        {"brdrw", Word::BrdrW},
+        {"brdrcf", Word::BrdrCf},
+        {"brdrnil", Word::BrdrNone},
+        {"brdrnone", Word::BrdrNone},
+        {"clcbpat", Word::ClCbPat},
+        {"clcbpatraw", Word::ClCbPat},
         {"pngblip", Word::PngBlip},
         {"jpegblip", Word::JpegBlip},
         {"wmetafile", Word::OtherBlip},
@@ -449,9 +478,24 @@ void Parser::word(Word w, bool hasParam, int param)
         st.par.after = clampTwips(param);
         break;
     case Word::Par:
-    case Word::Sect:
         if (st.dest == Dest::Text)
             m_builder.paragraph(st.par);
+        break;
+    case Word::Sect:
+        if (st.dest == Dest::Text) {
+            m_builder.paragraph(st.par);
+            m_builder.sectionEnds();
+        }
+        break;
+    case Word::Sectd:
+    case Word::SbkPage:
+        m_builder.setSectionBreak(true);
+        break;
+    case Word::SbkNone:
+        m_builder.setSectionBreak(false);
+        break;
+    case Word::PageBb:
+        st.par.pageBreakBefore = on();
         break;
     case Word::Line:
         if (st.dest == Dest::Text)
@@ -467,6 +511,7 @@ void Parser::word(Word w, bool hasParam, int param)
     case Word::Trowd:
         m_rowDef.clear();
         m_cellDraft = CellDef();
+        m_borderSide = -1;
         m_builder.setRowDefinition(m_rowDef);
         break;
     case Word::Cellx:
@@ -476,6 +521,33 @@ void Parser::word(Word w, bool hasParam, int param)
             m_builder.setRowDefinition(m_rowDef);
         }
         m_cellDraft = CellDef();
+        m_borderSide = -1;
+        break;
+    case Word::ClBrdrL:
+    case Word::ClBrdrT:
+    case Word::ClBrdrR:
+    case Word::ClBrdrB:
+        m_borderSide = w == Word::ClBrdrL ? 0 : w == Word::ClBrdrT ? 1 : w == Word::ClBrdrR ? 2 : 3;
+        // A border kind follows; its width defaults to one pixel.
+        m_cellDraft.border[std::size_t(m_borderSide)] = 15;
+        break;
+    case Word::OtherBorder:
+        m_borderSide = -1;
+        break;
+    case Word::BrdrW:
+        if (m_borderSide >= 0)
+            m_cellDraft.border[std::size_t(m_borderSide)] = std::clamp(param, 0, 255);
+        break;
+    case Word::BrdrCf:
+        if (m_borderSide >= 0)
+            m_cellDraft.borderColor[std::size_t(m_borderSide)] = std::clamp(param, 0, 65535);
+        break;
+    case Word::BrdrNone:
+        if (m_borderSide >= 0)
+            m_cellDraft.border[std::size_t(m_borderSide)] = -1;
+        break;
+    case Word::ClCbPat:
+        m_cellDraft.shading = std::clamp(param, 0, 65535);
         break;
     case Word::ClMgf:
         m_cellDraft.mergeFirst = true;

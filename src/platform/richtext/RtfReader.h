@@ -29,6 +29,9 @@ struct RtfReadLimits
 // picture read, so the picture can be kept and written back without encoding it again. The
 // writer writes a picture from these bytes when they decode to its image's size.
 constexpr int kRtfPictureBytes = QTextFormat::UserProperty + 0x100;
+// On a table read from RTF: it has no border of its own, its cells have the borders, shading
+// and widths the RTF gave them.
+constexpr int kRtfTable = QTextFormat::UserProperty + 0x101;
 
 // Reads RTF (Windows-1252 bytes with escapes) into a document at a cursor, replacing the
 // cursor's selection, as one undo step. False when the bytes are no RTF at all (nothing is

@@ -22,7 +22,7 @@ namespace {
 using namespace platform;
 
 // Everything a document of the editor brings to RTF: a colour table, escapes, a 2 x 2
-// table, a PNG picture, a link, a page break and a list of two levels.
+// table without lines (its widths become the first row's best widths), a PNG picture, a link, a page break and a list of two levels.
 std::string mixedRtf()
 {
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Tahoma;}}"
@@ -53,10 +53,10 @@ kind 0 para 0 new text "see "
 kind 2 para 0 tag "https://example.com/x" text "the site"
 kind 0 para 0 text "."
 kind -60 para 0 new
-  table 2x2 width 0 border 1 cell border 1 spacing 2/2 padding 1 colour 536870911 heading 0 options 0/0 rules 0/0
-  cell 0,0 span 1x1 colour 536870911 valign 3 borders 1111 width 0
+  table 2x2 width 0 border 0 cell border 0 spacing 0/0 padding 1 colour 536870911 heading 0 options 0/0 rules 0/0
+  cell 0,0 span 1x1 colour 536870911 valign 3 borders 1111 width 67
     kind 0 para 0 new text "a1"
-  cell 0,1 span 1x1 colour 536870911 valign 3 borders 1111 width 0
+  cell 0,1 span 1x1 colour 536870911 valign 3 borders 1111 width 67
     kind 0 para 0 new text "b1"
   cell 1,0 span 1x1 colour 536870911 valign 3 borders 1111 width 0
     kind 0 para 0 new text "a2"

@@ -173,6 +173,90 @@ TEST(RtfReaderTest, MarkedCellsAreMerged)
     EXPECT_EQ(platform::DocumentToPlainText(*document), "wide\t\ttall\r\na\tb\t\r\nend");
 }
 
+// A table's cells as "row,column rows x columns text" and its column widths in pixels.
+std::string tableLayout(const QTextTable &table)
+{
+    std::string out = "widths";
+    for (const QTextLength &w : table.format().columnWidthConstraints())
+        out += " " + QString::number(w.rawValue()).toStdString();
+    for (int r = 0; r < table.rows(); ++r)
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            QTextCursor text = cell.firstCursorPosition();
+            text.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+            out += "; " + std::to_string(r) + "," + std::to_string(c) + " "
+                   + std::to_string(cell.rowSpan()) + "x" + std::to_string(cell.columnSpan()) + " "
+                   + text.selectedText().toStdString();
+        }
+    return out;
+}
+
+// The columns are the cell edges of all rows: a wide cell above narrower ones spans them, and
+// a later row that splits a column widens the cells of the rows before over both parts.
+TEST(RtfReaderTest, ColumnsAndMergesComeFromTheCellEdgesOfEveryRow)
+{
+    const auto document = read("merged heading");
+    const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 2);
+    const std::string expected[] = {
+        "widths 100 100 100 100; 0,0 1x4 Kopf; 1,0 1x1 A; 1,1 1x1 B; 1,2 1x1 C; 1,3 1x1 D; "
+        "2,0 1x1 E; 2,1 1x1 F; 2,2 1x1 G; 2,3 1x1 H; 3,0 1x2 links; 3,2 1x2 rechts",
+        "widths 100 100 200; 0,0 1x2 a; 0,2 1x1 b; 1,0 1x1 c; 1,1 1x2 d",
+    };
+    for (int i = 0; i < 2; ++i) {
+        const auto *table = qobject_cast<QTextTable *>(frames[i]);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(tableLayout(*table), expected[i]);
+    }
+    EXPECT_EQ(blockWith(*document, "Kopf").blockFormat().alignment(), Qt::AlignHCenter);
+    EXPECT_EQ(document->lastBlock().text(), "after");
+}
+
+// \pagebb and a section that begins a new page break the page; \sbknone keeps the text on it.
+TEST(RtfReaderTest, PageBreaksComeFromPageBreakBeforeAndNewPageSections)
+{
+    const auto document = read("page breaks");
+    const std::pair<const char *, bool> paragraphs[] = {{"Seite eins", false},
+                                                        {"Seite zwei", true},
+                                                        {"noch zwei", false},
+                                                        {"ohne Umbruch", false},
+                                                        {"Seite drei", true},
+                                                        {"Seite vier", true}};
+    EXPECT_EQ(document->blockCount(), 6);
+    for (const auto &[text, page] : paragraphs) {
+        SCOPED_TRACE(text);
+        const QTextBlock block = blockWith(*document, QString::fromLatin1(text));
+        EXPECT_EQ(block.text(), QString::fromLatin1(text));
+        EXPECT_EQ(bool(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore),
+                  page);
+    }
+}
+
+// Each side of a cell has the width (twips as 1/15 pixel) and colour its \\clbrdr gives, a
+// side without one has none, and \\clcbpat shades the cell.
+TEST(RtfReaderTest, CellBordersAndShadingAreTheCellsOwn)
+{
+    const auto document = read("borders and shading");
+    const auto *table = qobject_cast<QTextTable *>(document->rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    const QTextTableCellFormat shaded = table->cellAt(0, 0).format().toTableCellFormat();
+    EXPECT_DOUBLE_EQ(shaded.topBorder(), 2);
+    EXPECT_EQ(shaded.topBorderBrush().color(), QColor(Qt::red));
+    EXPECT_DOUBLE_EQ(shaded.leftBorder(), 1);
+    EXPECT_EQ(shaded.leftBorderBrush().color(), QColor(Qt::black));
+    EXPECT_DOUBLE_EQ(shaded.rightBorder(), 1);
+    EXPECT_DOUBLE_EQ(shaded.bottomBorder(), 1);
+    EXPECT_EQ(shaded.background().color(), QColor(Qt::yellow));
+    const QTextTableCellFormat open = table->cellAt(0, 1).format().toTableCellFormat();
+    EXPECT_DOUBLE_EQ(open.topBorder(), 0);
+    EXPECT_DOUBLE_EQ(open.leftBorder(), 0);
+    EXPECT_DOUBLE_EQ(open.bottomBorder(), 1);
+    EXPECT_EQ(open.background().style(), Qt::NoBrush);
+    EXPECT_DOUBLE_EQ(table->format().border(), 0);
+}
+
 TEST(RtfReaderTest, PngPictureIsInsertedAtItsGoalSizeAndMetafilesLeaveNoText)
 {
     const auto document = read("picture");

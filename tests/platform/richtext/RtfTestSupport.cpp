@@ -74,6 +74,26 @@ void dumpBlock(const QTextBlock &block, std::string &out)
     }
 }
 
+// A cell's own borders (left, top, right, bottom: width and colour) and shading.
+std::string cellLook(const QTextTableCell &cell)
+{
+    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+    std::string out;
+    if (f.hasProperty(QTextFormat::TableCellTopBorder)) {
+        const std::pair<qreal, QBrush> sides[] = {{f.leftBorder(), f.leftBorderBrush()},
+                                                  {f.topBorder(), f.topBorderBrush()},
+                                                  {f.rightBorder(), f.rightBorderBrush()},
+                                                  {f.bottomBorder(), f.bottomBorderBrush()}};
+        out += " borders";
+        for (const auto &[width, brush] : sides)
+            out += " " + number(width)
+                   + (width > 0 ? brush.color().name().toStdString() : std::string());
+    }
+    if (f.background().style() != Qt::NoBrush)
+        out += " bg=" + f.background().color().name().toStdString();
+    return out;
+}
+
 void dumpFrame(const QTextFrame *frame, std::string &out)
 {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
@@ -90,7 +110,7 @@ void dumpFrame(const QTextFrame *frame, std::string &out)
                         continue;
                     out += "cell " + std::to_string(r) + "," + std::to_string(c) + " span "
                            + std::to_string(cell.rowSpan()) + "x"
-                           + std::to_string(cell.columnSpan()) + '\n';
+                           + std::to_string(cell.columnSpan()) + cellLook(cell) + '\n';
                     for (auto b = cell.begin(); !b.atEnd(); ++b)
                         if (b.currentBlock().isValid())
                             dumpBlock(b.currentBlock(), out);
@@ -166,6 +186,45 @@ const std::vector<Fixture> &fixtures()
          "{\\listtext\\'95\\tab}second\\par\r\n"
          "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}numbered\\par\r\n"
          "\\pard\\ls9{\\listtext -\\tab}unknown list\\par\r\n\\pard plain}"},
+        // As office programs write a merged heading: one wide cell above narrower ones; then
+        // a table whose second row splits the first row's cells differently.
+        {"merged heading",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n"
+         "\\trowd\\trgaph70\\cellx6000\\pard\\intbl\\qc Kopf\\cell\\row\r\n"
+         "\\trowd\\trgaph70\\cellx1500\\cellx3000\\cellx4500\\cellx6000\r\n"
+         "\\pard\\intbl A\\cell B\\cell C\\cell D\\cell\\row\r\n"
+         "\\trowd\\trgaph70\\cellx1500\\cellx3000\\cellx4500\\cellx6000\r\n"
+         "\\pard\\intbl E\\cell F\\cell G\\cell H\\cell\\row\r\n"
+         "\\trowd\\trgaph70\\cellx3000\\cellx6000\\pard\\intbl links\\cell rechts\\cell\\row\r\n"
+         "\\pard between\\par\r\n"
+         "\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row\r\n"
+         "\\trowd\\cellx1500\\cellx6000\\pard\\intbl c\\cell d\\cell\\row\r\n"
+         "\\pard after\\par}"},
+        // Two lists of one list definition, each through its own override.
+        {"separate lists",
+         "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+         "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid10}}\r\n"
+         "{\\*\\listoverridetable{\\listoverride\\listid10\\listoverridecount0\\ls1}"
+         "{\\listoverride\\listid10\\listoverridecount0\\ls2}}\r\n"
+         "\\pard\\ls1{\\listtext 1.\\tab}eins\\par\r\n{\\listtext 2.\\tab}zwei\\par\r\n"
+         "\\pard Zwischen\\par\r\n"
+         "\\pard\\ls2{\\listtext 1.\\tab}drei\\par\r\n{\\listtext 2.\\tab}vier\\par\r\n"
+         "\\pard Ende\\par}"},
+        // A page break before a paragraph, and sections: a new page unless \\sbknone says not.
+        {"page breaks",
+         "{\\rtf1\\ansi\\sectd\\sbknone Seite eins\\par\r\n"
+         "\\pard\\pagebb Seite zwei\\par\r\n"
+         "\\pard noch zwei\\sect\\sectd\\sbknone\r\n"
+         "\\pard ohne Umbruch\\sect\\sectd\\sbkpage\r\n"
+         "\\pard Seite drei\\sect\r\n"
+         "\\pard Seite vier\\par}"},
+        // Cell borders of their own widths and colours, a border switched off, shading.
+        {"borders and shading",
+         "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;\\red255\\green255\\blue0;}\r\n"
+         "\\trowd\\trgaph70\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\clbrdrl\\brdrs\\brdrw15"
+         "\\clbrdrb\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15\\clcbpat2\\cellx3000"
+         "\\clbrdrt\\brdrnil\\clbrdrb\\brdrdb\\brdrw15\\cellx6000\r\n"
+         "\\pard\\intbl gelb\\cell frei\\cell\\row\r\n\\pard after\\par}"},
     };
     return all;
 }
