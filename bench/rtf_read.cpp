@@ -255,20 +255,18 @@ void BM_EditorLoadLinkedTable(benchmark::State &state)
     const std::string &rtf = linkedTableOf(rows);
     platform::RichEditor editor;
     int links = 0;
-    editor.OnReadHyperlink = [&links](const std::string &,
-                                      const std::string &,
-                                      int,
-                                      int &,
-                                      std::string &,
-                                      std::string &) { ++links; };
+    editor.OnReadHyperlink
+        = [&links](
+              const std::string &, const std::string &, int, int &, std::string &, std::string &) {
+              ++links;
+          };
     for (auto _ : state) {
         links = 0;
         if (!editor.loadRtf(rtf) || links != rows)
             state.SkipWithError("the table did not load whole");
     }
-    state.counters["per_row"] = benchmark::Counter(double(rows),
-                                                   benchmark::Counter::kIsIterationInvariantRate
-                                                       | benchmark::Counter::kInvert);
+    state.counters["per_row"] = benchmark::Counter(
+        double(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EditorLoadLinkedTable)
     ->Arg(100)

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/richtext/RichObjectPainter.h"
+#include "platform/richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -342,8 +343,11 @@ void RichDocument::restyle()
 
 void RichDocument::clear()
 {
-    // The engine's clear also resets the root frame, which holds margins and background.
-    const QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    // The engine's clear also resets the root frame, which holds margins and background; the
+    // page setup, header and footer an RTF load put there belong to the content.
+    QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    for (const int property : {kRtfPageSetup, kRtfHeader, kRtfFooter})
+        root.clearProperty(property);
     m_document->clear();
     m_document->rootFrame()->setFrameFormat(root);
     m_lists.clear();

@@ -280,7 +280,8 @@ private:
                 ListMarker marker{m_listStyles[group], level};
                 // A list of its own counts from its start, also where an equal list style
                 // stands for an earlier list.
-                if (m_groupsBegun.insert(group).second && !m_listStylesUsed.insert(marker.ListNo).second)
+                if (m_groupsBegun.insert(group).second
+                    && !m_listStylesUsed.insert(marker.ListNo).second)
                     marker.UseStartFrom = true;
                 writer.setList(marker);
             }
@@ -401,10 +402,11 @@ private:
                                                             QTextFormat::TableCellTopBorder,
                                                             QTextFormat::TableCellRightBorder,
                                                             QTextFormat::TableCellBottomBorder};
-    static constexpr QTextFormat::Property kSideBrushes[] = {QTextFormat::TableCellLeftBorderBrush,
-                                                             QTextFormat::TableCellTopBorderBrush,
-                                                             QTextFormat::TableCellRightBorderBrush,
-                                                             QTextFormat::TableCellBottomBorderBrush};
+    static constexpr QTextFormat::Property kSideBrushes[]
+        = {QTextFormat::TableCellLeftBorderBrush,
+           QTextFormat::TableCellTopBorderBrush,
+           QTextFormat::TableCellRightBorderBrush,
+           QTextFormat::TableCellBottomBorderBrush};
 
     struct CellLooks
     {

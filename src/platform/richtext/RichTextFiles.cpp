@@ -7,6 +7,7 @@
 #include "platform/richtext/RtfWriter.h"
 
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextTable>
 
 namespace platform {
@@ -141,6 +142,15 @@ bool importRtf(RichDocument &document,
     rtfOptions.picturesInSource = true;
     const BulkEdit bulk(document, content);
     ImportDocument(document, writer, *source, rtfOptions);
+    if (content == BulkEdit::Content::Whole) {
+        // What the document does not show but a save writes back.
+        const QTextFrameFormat from = source->rootFrame()->frameFormat();
+        QTextFrameFormat root = document.textDocument().rootFrame()->frameFormat();
+        for (const int property : {kRtfPageSetup, kRtfHeader, kRtfFooter})
+            if (from.hasProperty(property))
+                root.setProperty(property, from.property(property));
+        document.textDocument().rootFrame()->setFrameFormat(root);
+    }
     return true;
 }
 

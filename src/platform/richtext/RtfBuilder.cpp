@@ -375,9 +375,8 @@ void RtfBuilder::layOutRow()
 
 void RtfBuilder::applyCellLook(int column, const CellDef &def)
 {
-    const bool bordered = std::any_of(def.border.begin(), def.border.end(), [](int w) {
-        return w >= 0;
-    });
+    const bool bordered
+        = std::any_of(def.border.begin(), def.border.end(), [](int w) { return w >= 0; });
     if (!bordered && def.shading <= 0)
         return;
     const auto color = [this](int index) {
@@ -466,7 +465,8 @@ void RtfBuilder::cell(const ParState &par)
     }
     ensureBlock();
     endBlock(inCell, false);
-    const int from = m_rowCells[std::size_t(std::min(m_cellIndex, int(m_rowCells.size()) - 1))].first;
+    const int from
+        = m_rowCells[std::size_t(std::min(m_cellIndex, int(m_rowCells.size()) - 1))].first;
     if (m_cellIndex + 1 < int(m_rowCells.size())) {
         ++m_cellIndex;
         const int to = m_rowCells[std::size_t(m_cellIndex)].first;

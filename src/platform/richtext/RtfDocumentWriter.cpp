@@ -80,8 +80,8 @@ public:
                    const QTextDocument &resources,
                    const RtfLinkHook &links,
                    int positionOffset)
-        : m_document(document)
-        , m_resources(resources)
+        : m_document(&document)
+        , m_resources(&resources)
         , m_links(links)
         , m_positionOffset(positionOffset)
     {}
@@ -107,11 +107,17 @@ private:
                     const QString &name,
                     const QByteArray &original,
                     std::string &out);
+    // The page setup, header and footer a read from RTF left on the root frame.
+    std::string pageGroups();
+    // The body of another document (a header or footer) with this document's tables.
+    std::string writePart(const QTextDocument &part);
     // The opening of a HYPERLINK field up to its result text.
     std::string openLink(const QString &href, int position);
 
-    const QTextDocument &m_document;
-    const QTextDocument &m_resources;
+    // The document being written: the main one, or for a while its header or footer.
+    const QTextDocument *m_document;
+    const QTextDocument *m_resources;
+    bool m_inPart = false;
     std::vector<QString> m_fonts;
     std::vector<QColor> m_colors;
     std::vector<const QTextList *> m_lists;
@@ -125,7 +131,7 @@ private:
 int DocumentWriter::fontIndex(const QTextCharFormat &f)
 {
     const QStringList families = f.fontFamilies().toStringList();
-    const QString family = families.isEmpty() ? m_document.defaultFont().family() : families[0];
+    const QString family = families.isEmpty() ? m_document->defaultFont().family() : families[0];
     for (std::size_t i = 0; i < m_fonts.size(); ++i)
         if (m_fonts[i] == family)
             return int(i);
@@ -157,7 +163,7 @@ std::string DocumentWriter::charProps(const QTextCharFormat &f)
     std::string p = "\\plain";
     appendNumber(p, "\\f", fontIndex(f));
     const qreal size
-        = f.fontPointSize() > 0 ? f.fontPointSize() : m_document.defaultFont().pointSizeF();
+        = f.fontPointSize() > 0 ? f.fontPointSize() : m_document->defaultFont().pointSizeF();
     appendNumber(p, "\\fs", std::lround(size * 2));
     if (f.fontWeight() >= QFont::Bold)
         p += "\\b";
@@ -181,7 +187,7 @@ std::string DocumentWriter::charProps(const QTextCharFormat &f)
 
 void DocumentWriter::writePicture(const QTextImageFormat &f, std::string &out)
 {
-    const QVariant resource = m_resources.resource(QTextDocument::ImageResource, QUrl(f.name()));
+    const QVariant resource = m_resources->resource(QTextDocument::ImageResource, QUrl(f.name()));
     QImage image = resource.value<QImage>();
     if (image.isNull())
         image = resource.value<QPixmap>().toImage();
@@ -223,7 +229,8 @@ std::string DocumentWriter::openLink(const QString &href, int position)
 {
     QString target = href;
     QString extras;
-    if (m_links)
+    // The hook knows positions of the document, not of its header or footer.
+    if (m_links && !m_inPart)
         m_links(position, target, extras);
     target.replace(u'"', QLatin1String("%22"));
     std::string out = "{\\field{\\*\\fldinst{HYPERLINK \"";
@@ -381,8 +388,8 @@ std::string DocumentWriter::cellLook(const QTextTableCellFormat &cell,
          QTextFormat::TableCellRightBorderStyle,
          QTextFormat::TableCellRightBorderBrush},
     };
-    const bool tableLines = table.border() > 0
-                            && table.borderStyle() != QTextFrameFormat::BorderStyle_None;
+    const bool tableLines
+        = table.border() > 0 && table.borderStyle() != QTextFrameFormat::BorderStyle_None;
     std::string out;
     for (const Side &side : sides) {
         qreal width = 0;
@@ -472,12 +479,54 @@ void DocumentWriter::writeFrame(const QTextFrame *frame, std::string &out, bool 
     }
 }
 
+std::string DocumentWriter::writePart(const QTextDocument &part)
+{
+    const QTextDocument *document = m_document;
+    const QTextDocument *resources = m_resources;
+    m_document = m_resources = &part;
+    m_inPart = true;
+    m_lastProps.clear();
+    std::string out;
+    bool first = true;
+    writeFrame(part.rootFrame(), out, first);
+    m_document = document;
+    m_resources = resources;
+    m_inPart = false;
+    m_lastProps.clear();
+    return out;
+}
+
+std::string DocumentWriter::pageGroups()
+{
+    const QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    std::string out;
+    const QVariantList setup = root.property(kRtfPageSetup).toList();
+    static const char *const words[]
+        = {"\\paperw", "\\paperh", "\\margl", "\\margr", "\\margt", "\\margb"};
+    for (qsizetype i = 0; i < setup.size() && i < 6; ++i)
+        if (const int twips = setup[i].toInt(); twips >= 0)
+            appendNumber(out, words[i], twips);
+    if (!out.empty())
+        out += "\r\n";
+    const std::pair<int, const char *> parts[]
+        = {{kRtfHeader, "{\\header "}, {kRtfFooter, "{\\footer "}};
+    for (const auto &[property, word] : parts) {
+        const QByteArray rtf = root.property(property).toByteArray();
+        if (rtf.isEmpty())
+            continue;
+        const auto part
+            = ReadRtfDocument(std::string_view(rtf.constData(), std::size_t(rtf.size())));
+        out += word + writePart(*part) + "}\r\n";
+    }
+    return out;
+}
+
 std::string DocumentWriter::write()
 {
     fontIndex(QTextCharFormat());
-    std::string body;
+    std::string body = pageGroups();
     bool first = true;
-    writeFrame(m_document.rootFrame(), body, first);
+    writeFrame(m_document->rootFrame(), body, first);
 
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
     for (std::size_t i = 0; i < m_fonts.size(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <limits>
 
 namespace platform::rtf {
@@ -78,6 +79,30 @@ void Parser::run()
     flush();
 }
 
+void Parser::keepGroup(std::string &out, std::string_view group)
+{
+    // The first of its kind, within the picture bound (a header holds a logo at most).
+    if (!out.empty() || group.size() > m_limits.maxPictureBytes)
+        return;
+    // The group without its destination word, as the body of a document of its own with the
+    // tables its text refers to.
+    std::size_t at = 1;
+    if (at < group.size() && group[at] == '\\') {
+        ++at;
+        while (at < group.size() && std::isalpha(static_cast<unsigned char>(group[at])))
+            ++at;
+        if (at < group.size() && group[at] == ' ')
+            ++at;
+    }
+    out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(m_ansiCodePage) + "\\deff"
+          + std::to_string(m_defaultFont);
+    out += m_fontTableRtf;
+    out += m_colorTableRtf;
+    out += '{';
+    out += group.substr(at);
+    out += '}';
+}
+
 void Parser::openGroup()
 {
     flush();
@@ -89,6 +114,8 @@ void Parser::openGroup()
     }
     m_stack.push_back(m_stack.back());
     state().opensDest = false;
+    state().start = m_pos - 1;
+    state().keep = 0;
     m_ignorable = false;
 }
 
@@ -107,6 +134,13 @@ bool Parser::closeGroup()
 
 void Parser::closeDestination(const State &closed)
 {
+    const std::string_view group = m_data.substr(closed.start, m_pos - closed.start);
+    if (closed.dest == Dest::FontTable)
+        m_fontTableRtf = group;
+    else if (closed.dest == Dest::ColorTable)
+        m_colorTableRtf = group;
+    if (closed.keep != 0)
+        keepGroup(closed.keep == 1 ? header : footer, group);
     switch (closed.dest) {
     case Dest::FontTable:
         finishFontName();

@@ -116,6 +116,15 @@ enum class Word {
     BrdrCf,
     BrdrNone,
     ClCbPat,
+    // Page setup, header and footer.
+    PaperW,
+    PaperH,
+    MargL,
+    MargR,
+    MargT,
+    MargB,
+    Header,
+    Footer,
     // Pictures.
     PngBlip,
     JpegBlip,
@@ -185,6 +194,10 @@ struct State
     ParState par;
     int uc = 1;
     int field = -1;
+    // Where the group's "{" stands, and what of it the read keeps as RTF (1 the header,
+    // 2 the footer); set only on the group whose word asked for it.
+    std::size_t start = 0;
+    int keep = 0;
 };
 
 // The syntax and destinations of one read; the document side is RtfBuilder's.
@@ -219,6 +232,7 @@ private:
     int codePage() const;
     void finishFontName();
     void finishPicture();
+    void keepGroup(std::string &out, std::string_view group);
 
     std::string_view m_data;
     std::size_t m_pos = 0;
@@ -257,6 +271,10 @@ private:
     // The side of the cell being defined that \brdr... words describe, or -1 (a paragraph's or
     // row's border, which the reader drops).
     int m_borderSide = -1;
+    // The font and colour tables as written, for the header and footer documents.
+    std::string_view m_fontTableRtf;
+    std::string_view m_colorTableRtf;
+    int m_defaultFont = 0;
     // The list table: per \listid its levels' kinds (-1 for a kind not understood).
     std::map<int, std::vector<int>> m_listLevels;
     std::vector<int> m_currentLevels;
@@ -267,6 +285,11 @@ private:
     int m_numberingKind = -1;
 
 public:
+    // The page setup in twips (paper width, height, margins left, right, top, bottom; -1 not
+    // given), and the header and footer as RTF documents of their own (empty when none).
+    std::array<int, 6> pageSetup{-1, -1, -1, -1, -1, -1};
+    std::string header;
+    std::string footer;
     bool truncated = false;
     bool tooDeep = false;
     bool droppedPicture = false;

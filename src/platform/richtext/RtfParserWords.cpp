@@ -35,13 +35,13 @@ const std::unordered_map<std::string_view, Word> &words()
         {"result", Word::Transparent},
         {"stylesheet", Word::SkipDest},
         {"info", Word::SkipDest},
-        {"header", Word::SkipDest},
+        {"header", Word::Header},
         {"headerl", Word::SkipDest},
-        {"headerr", Word::SkipDest},
+        {"headerr", Word::Header},
         {"headerf", Word::SkipDest},
-        {"footer", Word::SkipDest},
+        {"footer", Word::Footer},
         {"footerl", Word::SkipDest},
-        {"footerr", Word::SkipDest},
+        {"footerr", Word::Footer},
         {"footerf", Word::SkipDest},
         {"footnote", Word::SkipDest},
         {"annotation", Word::SkipDest},
@@ -143,6 +143,12 @@ const std::unordered_map<std::string_view, Word> &words()
         {"brdrnil", Word::BrdrNone},
         {"brdrnone", Word::BrdrNone},
         {"clcbpat", Word::ClCbPat},
+        {"paperw", Word::PaperW},
+        {"paperh", Word::PaperH},
+        {"margl", Word::MargL},
+        {"margr", Word::MargR},
+        {"margt", Word::MargT},
+        {"margb", Word::MargB},
         {"clcbpatraw", Word::ClCbPat},
         {"pngblip", Word::PngBlip},
         {"jpegblip", Word::JpegBlip},
@@ -275,6 +281,21 @@ void Parser::word(Word w, bool hasParam, int param)
     case Word::SkipDest:
         setDest(Dest::Skip);
         break;
+    case Word::Header:
+    case Word::Footer:
+        // Not shown, but kept for a save.
+        setDest(Dest::Skip);
+        st.keep = w == Word::Header ? 1 : 2;
+        break;
+    case Word::PaperW:
+    case Word::PaperH:
+    case Word::MargL:
+    case Word::MargR:
+    case Word::MargT:
+    case Word::MargB:
+        if (inText && hasParam)
+            pageSetup[std::size_t(int(w) - int(Word::PaperW))] = std::clamp(param, 0, maxTwips);
+        break;
     case Word::Transparent:
         break;
     case Word::FontTable:
@@ -354,7 +375,8 @@ void Parser::word(Word w, bool hasParam, int param)
         m_ansiCodePage = 850;
         break;
     case Word::Deff:
-        m_builder.setFonts(&m_fontNames, std::max(0, param));
+        m_defaultFont = std::max(0, param);
+        m_builder.setFonts(&m_fontNames, m_defaultFont);
         break;
     case Word::Uc:
         st.uc = std::clamp(param, 0, 16);

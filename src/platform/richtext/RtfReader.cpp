@@ -9,6 +9,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -40,6 +42,21 @@ bool readInto(QTextCursor &cursor,
     rtf::Parser parser(rtf.substr(start), builder, limits);
     parser.run();
     builder.finish(parser.finalParagraph());
+    if (wholeDocument) {
+        QTextFrameFormat root = cursor.document()->rootFrame()->frameFormat();
+        if (std::any_of(
+                parser.pageSetup.begin(), parser.pageSetup.end(), [](int v) { return v >= 0; })) {
+            QVariantList setup;
+            for (const int v : parser.pageSetup)
+                setup.append(v);
+            root.setProperty(kRtfPageSetup, setup);
+        }
+        if (!parser.header.empty())
+            root.setProperty(kRtfHeader, QByteArray::fromStdString(parser.header));
+        if (!parser.footer.empty())
+            root.setProperty(kRtfFooter, QByteArray::fromStdString(parser.footer));
+        cursor.document()->rootFrame()->setFrameFormat(root);
+    }
     cursor.endEditBlock();
     QStringList damage;
     if (parser.truncated)

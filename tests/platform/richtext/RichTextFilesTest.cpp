@@ -22,7 +22,8 @@ namespace {
 using namespace platform;
 
 // Everything a document of the editor brings to RTF: a colour table, escapes, a 2 x 2
-// table without lines (its widths become the first row's best widths), a PNG picture, a link, a page break and a list of two levels.
+// table without lines (its widths become the first row's best widths), a PNG picture, a link, a
+// page break and a list of two levels.
 std::string mixedRtf()
 {
     return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Tahoma;}}"

@@ -6,6 +6,7 @@
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichLists.h"
 #include "platform/richtext/RichTextFiles.h"
+#include "platform/richtext/RtfReader.h"
 
 #include "richtext/RtfTestSupport.h"
 #include "support/CaseNames.h"
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,11 @@ std::string summary(RichDocument &document)
         }
     for (const auto &[block, marker] : RichLists::markers(document))
         out += marker.toStdString() + " " + block.text().toStdString() + "\n";
+    const QTextFrameFormat root = document.textDocument().rootFrame()->frameFormat();
+    for (const QVariant &v : root.property(kRtfPageSetup).toList())
+        out += std::to_string(v.toInt()) + " ";
+    for (const int part : {kRtfHeader, kRtfFooter})
+        out += "\n" + RtfToPlainText(root.property(part).toByteArray().toStdString());
     return out;
 }
 
@@ -176,13 +183,17 @@ TEST_P(RtfOfficeImport, CellBordersAndShadingBecomeTheCellsLook)
     EXPECT_EQ(open.VisibleBorders, (RVBooleanRect{false, false, false, true}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, RtfOfficeImport, ::testing::ValuesIn(readers), namedBy(&Reader::name));
+INSTANTIATE_TEST_SUITE_P(Readers,
+                         RtfOfficeImport,
+                         ::testing::ValuesIn(readers),
+                         namedBy(&Reader::name));
 
 // Saved as RTF and read again, a document keeps its merges, widths, numbering, page breaks,
 // borders and shading.
 TEST(RtfOfficeImportTest, FixturesKeepTheirStructureThroughASaveAndASecondLoad)
 {
-    for (const char *name : {"merged heading", "separate lists", "page breaks", "borders and shading"}) {
+    for (const char *name :
+         {"merged heading", "separate lists", "page breaks", "borders and shading", "page setup"}) {
         SCOPED_TRACE(name);
         RichDocument first;
         ASSERT_TRUE(LoadRtf(first, fixture(name).rtf));
@@ -191,6 +202,24 @@ TEST(RtfOfficeImportTest, FixturesKeepTheirStructureThroughASaveAndASecondLoad)
         ASSERT_TRUE(LoadRtf(second, saved));
         EXPECT_EQ(summary(second), summary(first)) << saved;
     }
+}
+
+// A load takes the page setup, header and footer over and a save writes them; the next load of
+// another document drops them.
+TEST(RtfOfficeImportTest, PageSetupHeaderAndFooterGoWithTheLoadedDocument)
+{
+    RichEditor editor;
+    ASSERT_TRUE(editor.loadRtf(fixture("page setup").rtf));
+    const std::string saved = editor.saveRtf();
+    for (const char *written :
+         {"\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1701\\margb1134",
+          "{\\header \\pard\\qr",
+          "{\\footer \\pard\\qc"})
+        EXPECT_NE(saved.find(written), std::string::npos) << written << "\n" << saved;
+    ASSERT_TRUE(editor.loadRtf(fixture("merged heading").rtf));
+    const std::string other = editor.saveRtf();
+    EXPECT_EQ(other.find("\\paperw"), std::string::npos);
+    EXPECT_EQ(other.find("\\header"), std::string::npos);
 }
 
 // An inserted list of a list style the document already uses counts from one as well.
@@ -242,8 +271,8 @@ TEST(RtfOfficeImportTest, EditorLoadGivesTheStylesOfTheFilesLayer)
     ASSERT_TRUE(LoadRtf(files, rtf));
     RichEditor editor;
     ASSERT_TRUE(editor.loadRtf(rtf));
-    const std::map<std::string, int> expected = {
-        {"bold", 3}, {"italic", 2}, {"red", 1}, {"jump", 1}};
+    const std::map<std::string, int> expected
+        = {{"bold", 3}, {"italic", 2}, {"red", 1}, {"jump", 1}};
     EXPECT_EQ(counts(files), expected);
     EXPECT_EQ(counts(editor.richDocument()), expected);
 }

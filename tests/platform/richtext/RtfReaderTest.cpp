@@ -257,6 +257,32 @@ TEST(RtfReaderTest, CellBordersAndShadingAreTheCellsOwn)
     EXPECT_DOUBLE_EQ(table->format().border(), 0);
 }
 
+// The page setup, the header and the footer are not shown but kept on the document, the header
+// and footer as documents of their own in the fonts and colours of the RTF's tables.
+TEST(RtfReaderTest, PageSetupHeaderAndFooterAreKeptOnTheDocument)
+{
+    const auto document = read("page setup");
+    EXPECT_EQ(document->toPlainText(), "Brieftext");
+    EXPECT_EQ(rtftest::dump(*document),
+              "page setup 11906 16838 1134 1134 1701 1134\n"
+              "header:\n"
+              "P align=2 li=0 ri=0 fi=0 sb=0 sa=0\n"
+              "  \"Firma Muster GmbH\" font=Tahoma size=12 fg=#0000ff\n"
+              "end header\n"
+              "footer:\n"
+              "P align=4 li=0 ri=0 fi=0 sb=0 sa=0\n"
+              "  \"Seite 1\" font=Arial size=12\n"
+              "end footer\n"
+              "P align=1 li=0 ri=0 fi=0 sb=0 sa=0\n"
+              "  \"Brieftext\" font=Arial size=12\n");
+    // Inserted RTF brings no page setup into the document it goes into.
+    QTextDocument target;
+    QTextCursor at(&target);
+    ASSERT_TRUE(platform::ReadRtfIntoCursor(at, fixture("page setup").rtf));
+    EXPECT_FALSE(target.rootFrame()->frameFormat().hasProperty(platform::kRtfHeader));
+    EXPECT_FALSE(target.rootFrame()->frameFormat().hasProperty(platform::kRtfPageSetup));
+}
+
 TEST(RtfReaderTest, PngPictureIsInsertedAtItsGoalSizeAndMetafilesLeaveNoText)
 {
     const auto document = read("picture");

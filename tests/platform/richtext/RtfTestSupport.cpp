@@ -1,5 +1,7 @@
 #include "richtext/RtfTestSupport.h"
 
+#include "platform/richtext/RtfReader.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
@@ -225,6 +227,14 @@ const std::vector<Fixture> &fixtures()
          "\\clbrdrb\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15\\clcbpat2\\cellx3000"
          "\\clbrdrt\\brdrnil\\clbrdrb\\brdrdb\\brdrw15\\cellx6000\r\n"
          "\\pard\\intbl gelb\\cell frei\\cell\\row\r\n\\pard after\\par}"},
+        // A4 with margins, a header in its own font and colour, a footer with a field.
+        {"page setup",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Tahoma;}}"
+         "{\\colortbl;\\red0\\green0\\blue255;}\r\n"
+         "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1701\\margb1134\r\n"
+         "{\\header \\pard\\qr\\f1\\cf1 Firma Muster GmbH\\par}\r\n"
+         "{\\footer \\pard\\qc Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\r\n"
+         "\\pard\\f0 Brieftext\\par}"},
     };
     return all;
 }
@@ -240,6 +250,20 @@ const Fixture &fixture(std::string_view name)
 std::string dump(const QTextDocument &document)
 {
     std::string out;
+    const QTextFrameFormat root = document.rootFrame()->frameFormat();
+    if (root.hasProperty(platform::kRtfPageSetup)) {
+        out += "page setup";
+        for (const QVariant &v : root.property(platform::kRtfPageSetup).toList())
+            out += " " + std::to_string(v.toInt());
+        out += '\n';
+    }
+    for (const auto &[property, name] :
+         {std::pair{platform::kRtfHeader, "header"}, std::pair{platform::kRtfFooter, "footer"}}) {
+        const QByteArray part = root.property(property).toByteArray();
+        if (!part.isEmpty())
+            out += std::string(name) + ":\n" + dump(*platform::ReadRtfDocument(part.toStdString()))
+                   + "end " + name + '\n';
+    }
     dumpFrame(document.rootFrame(), out);
     return out;
 }
