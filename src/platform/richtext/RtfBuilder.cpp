@@ -314,9 +314,13 @@ int RtfBuilder::placeEdge(int right)
     if (at != m_edges.end() && *at <= right + tolerance)
         return k;
     const int rows = m_table->rows();
-    if (int(m_edges.size()) >= maxColumns || m_cellsLeft < rows)
+    // Widening the rows before costs the engine a pass over the table for each of them; the
+    // read's share of such work is bounded, beyond it the edge joins the nearest column.
+    const qint64 work = qint64(m_row) * rows * qint64(m_table->columns());
+    if (int(m_edges.size()) >= maxColumns || m_cellsLeft < rows || work > m_splitWorkLeft)
         return std::min(k, int(m_edges.size()) - 1);
     m_cellsLeft -= rows;
+    m_splitWorkLeft -= work;
     m_edgesChanged = true;
     if (k == int(m_edges.size())) {
         // Wider than the rows before: they get an empty cell there.

@@ -157,6 +157,7 @@ private:
     // for a table read without cell definitions.
     std::vector<int> m_edges;
     bool m_edgesChanged = false;
+    qint64 m_splitWorkLeft = 20'000'000;
     // The current row's cells: the grid column each begins at and how many it covers.
     std::vector<std::pair<int, int>> m_rowCells;
     int m_cellIndex = 0;

@@ -79,6 +79,30 @@ TEST(RtfHostileInputTest, TableCellsStayWithinTheReadsBudget)
     EXPECT_EQ(document->toPlainText().count(u'x'), 200);
 }
 
+// A long table of one wide cell, then a row that splits it into 63 columns: widening every row
+// before for each new column would take the engine hours; the read bounds that work, keeps
+// every cell's text and still reads the split row's first edges as columns.
+TEST(RtfHostileInputTest, LateRowsSplittingALongTableStayBounded)
+{
+    std::string rtf = "{\\rtf1";
+    for (int r = 0; r < 1500; ++r)
+        rtf += "\\trowd\\cellx6400\\intbl x\\cell\\row";
+    rtf += "\\trowd";
+    for (int c = 1; c <= 64; ++c)
+        rtf += "\\cellx" + std::to_string(c * 100);
+    for (int c = 0; c < 64; ++c)
+        rtf += "\\intbl y\\cell";
+    rtf += "\\row}";
+    const auto document = platform::ReadRtfDocument(rtf);
+    const auto *table = qobject_cast<QTextTable *>(document->rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 1501);
+    EXPECT_GT(table->columns(), 1);
+    EXPECT_LT(table->columns(), 64);
+    EXPECT_EQ(document->toPlainText().count(u'x'), 1500);
+    EXPECT_EQ(document->toPlainText().count(u'y'), 64);
+}
+
 // Bounded fuzzing: mutations of every fixture and plain random bytes are all read without a
 // crash, and the document stays in proportion to the input.
 TEST(RtfHostileInputTest, RandomAndMutatedInputNeverCrashesTheReader)
