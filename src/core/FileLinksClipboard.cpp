@@ -54,7 +54,7 @@ std::vector<std::string> localFiles(const QMimeData &data)
 // remembered by device and inode, so a link back to a folder above (or two links to one folder)
 // does not walk it again; a link that leads out of the dropped folder is listed as itself, so a
 // link to "/usr" does not pull in the system. Events go through at least every 100 ms, and the
-// walk ends with a message once `fileCap` files were added.
+// walk ends with a message at the first file beyond `fileCap` new ones.
 class DropWalk final
 {
 public:
