@@ -431,9 +431,12 @@ TEST_F(FileLinksTest, DroppedFolderKeepsItsWalkInsideAndListsEachFileOnce)
     drop.setUrls({QUrl::fromLocalFile(platform::Cp1252::toQString(share))});
     EXPECT_EQ(core::AddDroppedFiles(list, &drop), 0);
     std::sort(list.begin(), list.end());
-    EXPECT_EQ(
-        list,
-        (std::vector<std::string>{"[SERVER]Sub/inner.txt", "[SERVER]out", "[server]TOP.TXT"}));
+    ASSERT_EQ(list.size(), 3u) << testing::PrintToString(list);
+    // The inner file once, by whichever way into its folder the walk met first.
+    EXPECT_TRUE(list[0] == "[SERVER]Sub/inner.txt" || list[0] == "[SERVER]twin/inner.txt")
+        << list[0];
+    EXPECT_EQ(list[1], "[SERVER]out");
+    EXPECT_EQ(list[2], "[server]TOP.TXT");
     EXPECT_TRUE(ui.messages.empty());
 }
 

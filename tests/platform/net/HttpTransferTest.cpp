@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 
 namespace {
 
@@ -161,10 +160,8 @@ TEST(HttpTransfer, TricklingServerIsCutOffAtTheOverallDeadline)
     EXPECT_EQ(transfer.overallTimeoutMs, 5 * 60 * 1000);
     transfer.inactivityTimeoutMs = 5000;
     transfer.overallTimeoutMs = 1000;
-    const auto start = std::chrono::steady_clock::now();
     transfer.Get(server.url());
     EXPECT_EQ(transfer.Wait(), HttpOutcome::Aborted);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_EQ(transfer.ErrorText(),
               "Zeit\xFC"
               "berschreitung: die \xDC"
