@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless.
+# Installs what is missing, builds everything, checks that clang accepts the sources and runs
+# every test headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,4 +10,6 @@ jobs=$(nproc)
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+# Both compilers must accept the code: clang parses every file of src (skipped without clang).
+CLANG_JOBS=$jobs python3 scripts/check-clang.py
 ctest --preset dev -j "$jobs" "$@"

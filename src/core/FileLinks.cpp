@@ -232,6 +232,28 @@ void AddFileAsAlias(const TInternalRootClass &roots,
     list.push_back(std::move(alias));
 }
 
+TAliasFileList::TAliasFileList(const TInternalRootClass &roots, std::vector<std::string> &list)
+    : m_roots(roots)
+    , m_list(list)
+{
+    m_keys.reserve(list.size());
+    for (const std::string &line : list)
+        m_keys.insert(platform::Cp1252::upper(line));
+}
+
+bool TAliasFileList::Add(std::string_view path, int rootIndex)
+{
+    std::string alias(path);
+    ToAliasForm(m_roots, alias, 0, rootIndex);
+    // Upper-cased keys compare as Cp1252::sameText does.
+    std::string key = platform::Cp1252::upper(alias);
+    if (m_keys.contains(key) || m_keys.contains(platform::Cp1252::upper(path)))
+        return false;
+    m_keys.insert(std::move(key));
+    m_list.push_back(std::move(alias));
+    return true;
+}
+
 void AddFileAsAlias(std::string_view path, std::vector<std::string> &list, int rootIndex)
 {
     AddFileAsAlias(loadedRoots(), path, list, rootIndex);

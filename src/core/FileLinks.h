@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace core {
@@ -64,6 +65,22 @@ void AddFileAsAlias(const TInternalRootClass &roots,
                     std::string_view path,
                     std::vector<std::string> &list,
                     int rootIndex);
+
+// AddFileAsAlias for many additions to one list (a dropped folder): the list's lines are kept
+// upper-cased in a hash set, so an addition costs the same however long the list has grown.
+// The list must change only through this object while it lives.
+class TAliasFileList final
+{
+public:
+    TAliasFileList(const TInternalRootClass &roots, std::vector<std::string> &list);
+    // True when the alias form was added.
+    bool Add(std::string_view path, int rootIndex);
+
+private:
+    const TInternalRootClass &m_roots;
+    std::vector<std::string> &m_list;
+    std::unordered_set<std::string> m_keys;
+};
 
 // The existing file a link stands for: "file://" removed, "*" as blanks, then each alias and
 // then each "//" replaced by the roots in turn until an existing file comes out; "" when none.

@@ -2,8 +2,10 @@
 
 #include "core/FileAccess.h"
 #include "core/FileLinks.h"
+#include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
+#include "core/UiServices.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Cp1252.h"
@@ -12,12 +14,14 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QList>
 #include <QMimeData>
 #include <QUrl>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -46,46 +50,153 @@ std::vector<std::string> localFiles(const QMimeData &data)
     return files;
 }
 
-// Folders already walked in one drop, by device and inode: a link back to a folder above (or
-// two links to one folder) would otherwise walk it again, without end or with every file many
-// times.
-using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
-
-void addFolderFiles(const TInternalRootClass &roots,
-                    std::vector<std::string> &list,
-                    const std::string &folder,
-                    VisitedFolders &visited)
+// One drop or paste: walks the dropped folders and adds their files to the list. Folders are
+// remembered by device and inode, so a link back to a folder above (or two links to one folder)
+// does not walk it again; a link that leads out of the dropped folder is listed as itself, so a
+// link to "/usr" does not pull in the system. Events go through at least every 100 ms, and the
+// walk ends with a message at the first file beyond `fileCap` new ones.
+class DropWalk final
 {
-    struct stat st
+public:
+    DropWalk(const TInternalRootClass &roots, std::vector<std::string> &list, std::size_t fileCap)
+        : m_files(roots, list)
+        , m_fileCap(fileCap)
     {
-    };
-    if (::stat(platform::osPath(folder).c_str(), &st) != 0
-        || !visited.emplace(st.st_dev, st.st_ino).second)
-        return;
-    QCoreApplication::processEvents();
-    std::vector<platform::DirEntry> entries;
-    platform::listFolder(folder, entries);
-    for (const platform::DirEntry &entry : entries) {
-        if (entry.directory)
-            addFolderFiles(roots, list, folder + entry.name + "/", visited);
+        m_sincePump.start();
     }
-    for (const platform::DirEntry &entry : entries) {
-        if (!entry.directory)
-            AddFileAsAlias(roots, folder + entry.name, list, RootServer);
+    DropWalk(const DropWalk &) = delete;
+    DropWalk &operator=(const DropWalk &) = delete;
+
+    void addName(const std::string &name)
+    {
+        if (m_capped)
+            return;
+        if (DirectoryExistsEx(name)) {
+            const std::string folder = AddTrailingBackslash(name);
+            m_root = realFolder(folder);
+            QCoreApplication::processEvents();
+            m_sincePump.restart();
+            walk(folder);
+        } else if (FileExists(name)) {
+            addFile(name);
+        }
     }
-}
+
+    // False once the cap was reached: the file is one too many.
+    bool addFile(std::string_view path)
+    {
+        if (!m_capped && m_added >= m_fileCap)
+            m_capped = true;
+        if (m_capped)
+            return false;
+        if (m_files.Add(path, RootServer))
+            ++m_added;
+        return true;
+    }
+
+    // Tells the user when the cap cut the drop short.
+    void finish() const
+    {
+        if (!m_capped)
+            return;
+        qCWarning(lcCore) << "A drop was cut off after" << m_added << "files";
+        ShowInfoBox("<B>Es wurden nur die ersten " + thousands(m_fileCap)
+                    + " Dateien \xFC"
+                      "bernommen.</B><BR>Der abgelegte Ordner enth\xE4lt mehr Dateien.");
+    }
+
+private:
+    // Every tenth of a second at the latest; the check itself costs a clock read.
+    static constexpr qint64 PumpIntervalMs = 50;
+
+    static std::string thousands(std::size_t value)
+    {
+        std::string digits = std::to_string(value);
+        for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3)
+            digits.insert(static_cast<std::size_t>(pos), ".");
+        return digits;
+    }
+
+    // The folder with every link resolved and a trailing "/"; empty when it cannot be resolved.
+    static std::string realFolder(const std::string &folder)
+    {
+        char *resolved = ::realpath(platform::osPath(folder).c_str(), nullptr);
+        if (!resolved)
+            return {};
+        std::string path = AddTrailingBackslash(platform::Cp1252::fromUtf8(resolved));
+        std::free(resolved);
+        return path;
+    }
+
+    void pumpIfDue()
+    {
+        if (m_sincePump.elapsed() >= PumpIntervalMs) {
+            QCoreApplication::processEvents();
+            m_sincePump.restart();
+        }
+    }
+
+    // A sub-folder that is a link is walked only when it leads to the dropped folder or below.
+    bool staysInside(const std::string &subFolder) const
+    {
+        struct stat st
+        {
+        };
+        if (::lstat(platform::osPath(subFolder).c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        const std::string target = realFolder(subFolder);
+        return !m_root.empty() && target.starts_with(m_root);
+    }
+
+    void walk(const std::string &folder)
+    {
+        struct stat st
+        {
+        };
+        if (::stat(platform::osPath(folder).c_str(), &st) != 0
+            || !m_visited.emplace(st.st_dev, st.st_ino).second)
+            return;
+        std::vector<platform::DirEntry> entries;
+        platform::listFolder(folder, entries);
+        for (const platform::DirEntry &entry : entries) {
+            if (m_capped)
+                return;
+            pumpIfDue();
+            if (!entry.directory)
+                continue;
+            const std::string sub = folder + entry.name;
+            if (staysInside(sub))
+                walk(sub + "/");
+            else
+                addFile(sub);
+        }
+        for (const platform::DirEntry &entry : entries) {
+            if (m_capped)
+                return;
+            pumpIfDue();
+            if (!entry.directory)
+                addFile(folder + entry.name);
+        }
+    }
+
+    TAliasFileList m_files;
+    std::size_t m_fileCap;
+    std::size_t m_added = 0;
+    bool m_capped = false;
+    std::string m_root; // the dropped folder being walked, resolved
+    std::set<std::pair<dev_t, ino_t>> m_visited;
+    QElapsedTimer m_sincePump;
+};
 
 void addDroppedNames(const TInternalRootClass &roots,
                      std::vector<std::string> &list,
-                     const std::vector<std::string> &names)
+                     const std::vector<std::string> &names,
+                     std::size_t fileCap)
 {
-    VisitedFolders visited;
-    for (const std::string &name : names) {
-        if (DirectoryExistsEx(name))
-            addFolderFiles(roots, list, AddTrailingBackslash(name), visited);
-        else if (FileExists(name))
-            AddFileAsAlias(roots, name, list, RootServer);
-    }
+    DropWalk walk(roots, list, fileCap);
+    for (const std::string &name : names)
+        walk.addName(name);
+    walk.finish();
 }
 
 } // namespace
@@ -119,42 +230,41 @@ bool PasteFileLinks(std::vector<std::string> &list)
         return false;
     TInternalRootClass roots;
     roots.Load();
-    bool added = false;
+    DropWalk walk(roots, list, DropFileCap);
     // A file list carries the same files as its text (the desktop adds its paths as text, and
     // a copied folder would end the text walk), so the text counts only without one.
     const std::string text
         = data->hasUrls() ? std::string() : platform::Cp1252::fromQString(data->text());
+    bool added = false;
     for (const std::string &line : TextToLines(text)) {
         std::string path;
         ResolveAliasPath(roots, TrimView(line), true, path);
-        if (path.empty())
-            return added;
-        AddFileAsAlias(roots, path, list, RootServer);
+        if (path.empty() || !walk.addFile(path))
+            break;
         added = true;
     }
     const std::vector<std::string> dropped = localFiles(*data);
-    if (dropped.empty())
-        return !list.empty();
-    addDroppedNames(roots, list, dropped);
-    return true;
+    for (const std::string &name : dropped)
+        walk.addName(name);
+    walk.finish();
+    return dropped.empty() ? added || (text.empty() && !list.empty()) : true;
 }
 
-int AddDroppedFiles(std::vector<std::string> &list, const QMimeData *data)
+int AddDroppedFiles(std::vector<std::string> &list, const QMimeData *data, std::size_t fileCap)
 {
     if (data == nullptr || !data->hasUrls())
         return 1;
     TInternalRootClass roots;
     roots.Load();
-    addDroppedNames(roots, list, localFiles(*data));
+    addDroppedNames(roots, list, localFiles(*data), fileCap);
     return 0;
 }
 
-void AddFolderFiles(std::vector<std::string> &list, std::string_view folder)
+void AddFolderFiles(std::vector<std::string> &list, std::string_view folder, std::size_t fileCap)
 {
     TInternalRootClass roots;
     roots.Load();
-    VisitedFolders visited;
-    addFolderFiles(roots, list, AddTrailingBackslash(folder), visited);
+    addDroppedNames(roots, list, {AddTrailingBackslash(folder)}, fileCap);
 }
 
 void BuildDropFiles(std::string_view folder,

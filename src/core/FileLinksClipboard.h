@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,16 +21,24 @@ std::unique_ptr<QMimeData> FileListMimeData(const std::vector<std::string> &file
 // Puts the files on the clipboard: one name per line as text, and as a uri-list.
 void CopyFilesToClipboard(const std::vector<std::string> &list);
 
+// The most files one drop or paste adds from its folders; the walk ends there with a message.
+inline constexpr std::size_t DropFileCap = 100000;
+
 // Adds the files of the clipboard in alias form: first its text, line by line, as long as the
 // lines resolve to files; then its file list (folders with all their files). True when
 // anything was added.
 bool PasteFileLinks(std::vector<std::string> &list);
 // Adds the files of a drop (folders with all their files) in alias form; 0, or 1 when the
 // drop carries no file list.
-int AddDroppedFiles(std::vector<std::string> &list, const QMimeData *data);
+int AddDroppedFiles(std::vector<std::string> &list,
+                    const QMimeData *data,
+                    std::size_t fileCap = DropFileCap);
 // Adds the files of the folder and of all its sub-folders (sub-folders first) in alias form,
-// letting waiting events through first.
-void AddFolderFiles(std::vector<std::string> &list, std::string_view folder);
+// letting waiting events through first and then at least every 100 ms. A link to a folder
+// outside the walked one is added as itself, not walked.
+void AddFolderFiles(std::vector<std::string> &list,
+                    std::string_view folder,
+                    std::size_t fileCap = DropFileCap);
 
 // The DROPFILES block: a 20-byte header (offset of the names 20, point 0/0, non-client 0,
 // wide flag -1 for UTF-16 names or 0 for Windows-1252 ones), each name (folder, "/" unless the

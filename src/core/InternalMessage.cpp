@@ -5,6 +5,7 @@
 #include "platform/Stream.h"
 
 #include <exception>
+#include <iterator>
 
 namespace core {
 
@@ -105,14 +106,9 @@ TInternalMessage ReadInternalMessage(platform::Stream &Stream)
     } catch (const std::exception &error) {
         qCWarning(lcCore) << "Reading an internal message failed:"
                           << platform::exceptionText(error);
-        message.Code = UnreadableMessageCode;
-        message.Int1 = 0;
-        message.Values = emptyValues();
-        message.Values[20] = Variant::ofText(error.what());
-        message.Values[19] = Variant::ofText(UnreadableMessageMarker);
-        return message;
+        return UnreadableInternalMessage(error.what());
     }
-    const std::vector<Variant> &e = root.elements();
+    std::vector<Variant> &e = root.elements();
     try {
         // Fields whose element is missing keep their defaults.
         if (e.size() > 0)
@@ -129,13 +125,24 @@ TInternalMessage ReadInternalMessage(platform::Stream &Stream)
             message.Str3 = e[5].toText();
         if (e.size() > 6) {
             message.Str4 = e[6].toText();
-            message.Values.assign(e.begin() + RootHeaderCount, e.end());
+            // Moved, not copied: a large message would otherwise be held twice.
+            message.Values.assign(std::make_move_iterator(e.begin() + RootHeaderCount),
+                                  std::make_move_iterator(e.end()));
         }
     } catch (const std::exception &e) {
         // The message keeps what was converted so far.
         qCWarning(lcCore) << "Converting the values of internal message" << message.Code
                           << "failed:" << platform::exceptionText(e);
     }
+    return message;
+}
+
+TInternalMessage UnreadableInternalMessage(std::string_view Reason)
+{
+    TInternalMessage message = NewInternalMessage();
+    message.Code = UnreadableMessageCode;
+    message.Values[20] = Variant::ofText(std::string(Reason));
+    message.Values[19] = Variant::ofText(UnreadableMessageMarker);
     return message;
 }
 

@@ -55,9 +55,13 @@ TInternalMessage NewInternalMessageFor(const TIdentity &Identity);
 // Writes the message at the stream's position. A failure of the converter is swallowed: the
 // stream may then hold part of a message.
 void WriteInternalMessage(const TInternalMessage &Message, platform::Stream &Stream);
-// Reads a message written by WriteInternalMessage; never raises. Bytes that do not form one
-// give Code 5000 with "Fehler(V2S)" at value 19 and the reason at value 20.
+// Reads a message written by WriteInternalMessage; never raises. Bytes that do not form one,
+// or that would take more memory than the converter's budget for their size, give the
+// unreadable message below.
 TInternalMessage ReadInternalMessage(platform::Stream &Stream);
+// The message of bytes that were not read: Code 5000, Int1 0, 21 empty texts as values with
+// "Fehler(V2S)" at value 19 and the reason at value 20.
+TInternalMessage UnreadableInternalMessage(std::string_view Reason);
 
 // "s1;s2;s3;s5", each ";" inside a text carried as a TAB.
 std::string IdentityToText(const TIdentity &Identity);

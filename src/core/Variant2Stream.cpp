@@ -3,7 +3,6 @@
 #include "platform/LittleEndian.h"
 #include "platform/Stream.h"
 
-#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -31,6 +30,15 @@ private:
     int &m_depth;
 };
 
+// Strings up to this length live inside the string object, without a heap block.
+constexpr std::int64_t InlineTextBytes = 15;
+
+// Heap bytes a text or byte string of `length` bytes takes beside its object.
+std::int64_t heapBytes(std::int64_t length)
+{
+    return length > InlineTextBytes ? length + 1 : 0;
+}
+
 // The bounds of an array of `count` elements starting at `low`, as the format stores them.
 std::int32_t highBoundFor(std::int32_t low, std::size_t count)
 {
@@ -48,6 +56,33 @@ std::int64_t elementCount(std::int32_t low, std::int32_t high)
 }
 
 } // namespace
+
+// The outermost public read call sets the memory budget from the bytes left in the stream;
+// the calls it makes share it.
+class ReadScope final
+{
+public:
+    explicit ReadScope(TVariant2StreamConverter &converter)
+        : m_converter(converter)
+    {
+        if (m_converter.m_reads++ == 0)
+            m_converter.m_budget
+                = ReadMemoryPerStreamByte * m_converter.remaining() + ReadMemoryAllowance;
+    }
+    ~ReadScope() { --m_converter.m_reads; }
+    ReadScope(const ReadScope &) = delete;
+    ReadScope &operator=(const ReadScope &) = delete;
+
+private:
+    TVariant2StreamConverter &m_converter;
+};
+
+void TVariant2StreamConverter::charge(std::int64_t bytes)
+{
+    if (bytes > m_budget)
+        throw EVariantStreamError("Variant data needs more memory than its stream allows");
+    m_budget -= bytes;
+}
 
 platform::Stream &TVariant2StreamConverter::stream()
 {
@@ -89,9 +124,11 @@ void TVariant2StreamConverter::WriteText(std::string_view, std::string_view Text
 
 void TVariant2StreamConverter::ReadText(std::string_view, std::string &Text)
 {
+    const ReadScope scope(*this);
     const std::int32_t length = readInt32();
     if (length < 0 || length > remaining())
         throw EVariantStreamError("Text length exceeds the variant stream");
+    charge(heapBytes(length));
     std::string text(static_cast<std::size_t>(length), '\0');
     if (length > 0)
         stream().readBuffer(text.data(), length);
@@ -119,6 +156,7 @@ void TVariant2StreamConverter::WriteVariantArray(std::string_view Name, const Va
 
 void TVariant2StreamConverter::ReadVariantArray(std::string_view Name, Variant &Value)
 {
+    const ReadScope scope(*this);
     DepthGuard guard(m_depth);
     if (readInt32() != 1)
         throw EVariantStreamError("ReadVariantArray only supports one dimension.");
@@ -128,10 +166,11 @@ void TVariant2StreamConverter::ReadVariantArray(std::string_view Name, Variant &
     // Every element takes at least its 4-byte type code.
     if (count > remaining() / 4)
         throw EVariantStreamError("Variant array bounds exceed the stream");
-    // The vector grows with the elements actually read: nested arrays that each announce all
-    // the remaining bytes would otherwise reserve that room once per level.
+    // Every element takes its variant in the array, whatever it holds: an array the budget
+    // cannot hold is refused before anything is read, and the array gets its exact size.
+    charge(count * static_cast<std::int64_t>(sizeof(Variant)));
     std::vector<Variant> elements;
-    elements.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, 1024)));
+    elements.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i)
         ReadVariant(Name, elements.emplace_back());
     Value = Variant::ofArray(std::move(elements), low);
@@ -159,6 +198,7 @@ void TVariant2StreamConverter::WriteVariantByteArray(std::string_view, const Var
 
 void TVariant2StreamConverter::ReadVariantByteArray(std::string_view, Variant &Value)
 {
+    const ReadScope scope(*this);
     if (readInt32() != 1)
         throw EVariantStreamError("ReadVariantByteArray only supports one dimension.");
     const std::int32_t low = readInt32();
@@ -166,6 +206,7 @@ void TVariant2StreamConverter::ReadVariantByteArray(std::string_view, Variant &V
     const std::int64_t count = elementCount(low, high);
     if (count > remaining())
         throw EVariantStreamError("Byte array bounds exceed the stream");
+    charge(heapBytes(count));
     std::string bytes(static_cast<std::size_t>(count), '\0');
     if (count > 0)
         stream().readBuffer(bytes.data(), count);
@@ -191,6 +232,7 @@ void TVariant2StreamConverter::WriteVariant(std::string_view Name, const Variant
 
 void TVariant2StreamConverter::ReadVariant(std::string_view Name, Variant &Value)
 {
+    const ReadScope scope(*this);
     const auto type = static_cast<std::uint32_t>(readInt32());
     if (type & varArray) {
         if ((type & varTypeMask) == varByte)
@@ -209,11 +251,14 @@ void TVariant2StreamConverter::ReadVariant(std::string_view Name, Variant &Value
     }
     std::string text;
     ReadText(Name, text);
+    // Texts are moved into place: a copy would hold a long text twice.
+    if (type == varString || type == varOleStr) {
+        Value = Variant::ofText(std::move(text), static_cast<std::uint16_t>(type));
+        return;
+    }
     const Variant source = Variant::ofText(std::move(text));
     if (type == varSingle || type == varDouble || type == varCurrency)
         Value = source.convertedTo(varDouble);
-    else if (type == varOleStr)
-        Value = Variant::ofText(source.toText(), varOleStr);
     else if (type > 0xFFFF)
         throw EVariantError("Could not convert variant of type (String) into type (Unknown)");
     else

@@ -22,13 +22,20 @@ public:
 
 // Arrays nested deeper than this are refused, so hostile bytes cannot exhaust the stack.
 inline constexpr int MaxVariantNesting = 32;
+// Memory one read may take: this many bytes per byte left in the stream when it starts, plus
+// the allowance below for small messages. A variant takes far more room than its few bytes in
+// the stream (an empty one 4 bytes there), so a flat array of small values could otherwise ask
+// for tens of times its frame.
+inline constexpr std::int64_t ReadMemoryPerStreamByte = 4;
+inline constexpr std::int64_t ReadMemoryAllowance = 64 * 1024;
 
 // Writes and reads variants in the suite's byte format at the current position of a stream
 // that the caller owns: little-endian 32-bit integers, counted Windows-1252 texts, values as
 // their type code followed by their text form, one-dimensional arrays with their bounds. The
 // Name arguments are keys of the callers and are not stored. Reading checks every count against
-// the bytes that remain, so damaged or hostile data raises EVariantStreamError or EVariantError
-// and never allocates more than the stream holds.
+// the bytes that remain and every allocation against the read's memory budget, so damaged or
+// hostile data raises EVariantStreamError or EVariantError and never takes more memory than
+// ReadMemoryPerStreamByte times the stream's remaining bytes plus ReadMemoryAllowance.
 class TVariant2StreamConverter final
 {
 public:
@@ -48,8 +55,13 @@ private:
     std::int32_t readInt32();
     std::int64_t remaining();
     platform::Stream &stream();
+    // Takes `bytes` from the budget of the read under way; raises when it does not hold them.
+    void charge(std::int64_t bytes);
 
-    int m_depth = 0; // arrays being read or written right now
+    friend class ReadScope;
+    int m_depth = 0;           // arrays being read or written right now
+    int m_reads = 0;           // public read calls under way (nested calls share one budget)
+    std::int64_t m_budget = 0; // bytes the read under way may still take
 };
 
 } // namespace core

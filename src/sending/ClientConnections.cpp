@@ -9,8 +9,10 @@
 #include "platform/Cp1252.h"
 #include "platform/Process.h"
 #include "platform/Stream.h"
+#include "sending/Logging.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include <pwd.h>
@@ -194,7 +196,17 @@ void TPipeClientConnect::ReceiveMessage(TPipeClient *, int, platform::MemoryStre
         deliver(header, nullptr, &Stream, {}, {});
         return;
     }
-    const core::TInternalMessage message = core::ReadInternalMessage(Stream);
+    const std::int64_t bodyBytes = Stream.size() - Stream.position();
+    core::TInternalMessage message;
+    if (bodyBytes > MaxMessageBodyBytes) {
+        qCWarning(lcOffice) << "Refused a pipe message of" << bodyBytes << "bytes (code"
+                            << header.Code << "); at most" << MaxMessageBodyBytes
+                            << "bytes are read";
+        message = core::UnreadableInternalMessage(
+            "Pipe message too large: " + std::to_string(bodyBytes) + " bytes");
+    } else {
+        message = core::ReadInternalMessage(Stream);
+    }
     core::TClientBackData back;
     back.Values.assign(core::InternalMessageValueCount, core::Variant::ofText({}));
     for (std::size_t i = 0; i < back.Values.size() && i < message.Values.size(); ++i)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -413,6 +414,58 @@ TEST_F(FileLinksTest, FolderWithLinksBackToItselfIsWalkedOnce)
     std::vector<std::string> dropped;
     EXPECT_EQ(core::AddDroppedFiles(dropped, &drop), 0);
     EXPECT_EQ(dropped, once);
+}
+
+TEST_F(FileLinksTest, DroppedFolderKeepsItsWalkInsideAndListsEachFileOnce)
+{
+    touch(share + "Sub/inner.txt");
+    touch(share + "top.txt");
+    touch(dir.file("outside/secret.txt"));
+    // Out of the dropped folder (listed as the link itself), and two ways back into it.
+    ASSERT_EQ(::symlink(dir.file("outside").c_str(), (share + "out").c_str()), 0);
+    ASSERT_EQ(::symlink((share + "Sub").c_str(), (share + "twin").c_str()), 0);
+    ASSERT_EQ(::symlink(share.c_str(), (share + "Sub/up").c_str()), 0);
+    // Already in the list in another case: not added again.
+    std::vector<std::string> list{"[server]TOP.TXT"};
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(platform::Cp1252::toQString(share))});
+    EXPECT_EQ(core::AddDroppedFiles(list, &drop), 0);
+    std::sort(list.begin(), list.end());
+    ASSERT_EQ(list.size(), 3u) << testing::PrintToString(list);
+    // The inner file once, by whichever way into its folder the walk met first.
+    EXPECT_TRUE(list[0] == "[SERVER]Sub/inner.txt" || list[0] == "[SERVER]twin/inner.txt")
+        << list[0];
+    EXPECT_EQ(list[1], "[SERVER]out");
+    EXPECT_EQ(list[2], "[server]TOP.TXT");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(FileLinksTest, DropEndsAtTheFileCapWithAMessage)
+{
+    for (int i = 0; i < 6; ++i) {
+        touch(share + "Sub/" + std::to_string(i) + ".txt");
+        touch(share + std::to_string(i) + ".txt");
+    }
+    const std::string loose = touch(intern + "loose.txt");
+    // Files the list holds already do not count towards the cap.
+    std::vector<std::string> list{"[SERVER]Sub/0.txt"};
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(platform::Cp1252::toQString(share)),
+                  QUrl::fromLocalFile(platform::Cp1252::toQString(loose))});
+    EXPECT_EQ(core::AddDroppedFiles(list, &drop, 8), 0);
+    ASSERT_EQ(list.size(), 9u);
+    // The sub-folder's files come first: the five new ones, then three of the folder's own.
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_TRUE(list[i].starts_with("[SERVER]Sub/")) << list[i];
+    EXPECT_EQ(std::count(list.begin(), list.end(), loose), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("ersten 8 Dateien"), std::string::npos) << ui.messages[0];
+
+    // Below the cap: everything, no message.
+    std::vector<std::string> all;
+    EXPECT_EQ(core::AddDroppedFiles(all, &drop, 13), 0);
+    EXPECT_EQ(all.size(), 13u);
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(FileLinksTest, PasteStopsAtTheFirstTextLineThatIsNoFile)

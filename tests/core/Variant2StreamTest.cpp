@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include <sys/resource.h>
@@ -393,9 +395,106 @@ TEST(Variant2StreamTest, NestedArraysCannotMultiplyMemory)
             const bool quick = std::chrono::steady_clock::now() - start < std::chrono::seconds(1);
             if (m.Values.size() != 21 || m.Values[19].toText() != "Fehler(V2S)")
                 ::_exit(12);
-            if (m.Values[20].toText() != "Variant arrays are nested too deeply")
-                ::_exit(13); // std::bad_alloc when the limit was hit
+            // Refused by the nesting or the memory budget; std::bad_alloc when the limit was hit.
+            const std::string reason = m.Values[20].toText();
+            if (reason != "Variant arrays are nested too deeply"
+                && reason != "Variant data needs more memory than its stream allows")
+                ::_exit(13);
             ::_exit(quick ? 0 : 14);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+// Kilobytes of a field of /proc/self/status ("VmRSS", "VmHWM"); -1 when it cannot be read.
+long statusKiB(const char *field)
+{
+    long value = -1;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t length = std::strlen(field);
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+                value = std::strtol(line + length + 1, nullptr, 10);
+        }
+        std::fclose(status);
+    }
+    return value;
+}
+
+// A root array of `count` elements, each `element` (a typed value), after the seven header
+// values, filled up to `size` bytes (the filler lies behind the array and is never read).
+std::string flatFrame(std::size_t size, const std::string &element, std::size_t count)
+{
+    std::string frame = i32(1) + i32(0) + i32(static_cast<std::int32_t>(6 + count));
+    frame += val(3, "1") + val(256, "") + val(256, "") + val(256, "") + val(3, "0") + val(256, "")
+             + val(256, "");
+    for (std::size_t i = 0; i < count; ++i)
+        frame += element;
+    if (frame.size() < size)
+        frame.resize(size, '\0');
+    return frame;
+}
+
+// Reading costs memory in proportion to the frame: a flat array of tiny values used to take
+// about 45 times its frame. Under an address-space limit of what is in use plus 128 MB, every
+// frame of 16 MB is read or refused with the unreadable message, and the peak of the resident
+// memory grows by at most 4 times the frame (plus a little for the allocator).
+TEST(Variant2StreamTest, LargeFramesCostMemoryInProportionToTheirBytes)
+{
+    constexpr std::size_t MB = std::size_t{1} << 20;
+    const std::string budgetReason = "Variant data needs more memory than its stream allows";
+    struct Case
+    {
+        const char *what;
+        std::string frame;
+        std::size_t values; // read in full: this many values; 0: refused
+    };
+    const std::string longText = val(256, std::string(4 * MB - 64, 'a'));
+    const std::string shortText = val(256, std::string(100, 'b'));
+    const Case cases[] = {
+        {"16 MB of empty values", flatFrame(16 * MB, i32(0), (16 * MB - 64) / 4), 0},
+        {"16 MB of one-letter texts", flatFrame(16 * MB, val(256, "x"), (16 * MB - 64) / 9), 0},
+        {"16 MB of integers", flatFrame(16 * MB, val(3, "42"), (16 * MB - 64) / 10), 0},
+        {"four texts of 4 MB", flatFrame(0, longText, 4), 4},
+        {"1 MB of texts of 100 letters",
+         flatFrame(0, shortText, MB / shortText.size()),
+         MB / shortText.size()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::MemoryStream stream(c.frame);
+            const long rssKiB = statusKiB("VmRSS");
+            long pages = 0;
+            if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            if (pages == 0 || rssKiB < 0)
+                ::_exit(10);
+            const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + 128 * MB;
+            const rlimit rl{limit, limit};
+            if (::setrlimit(RLIMIT_AS, &rl) != 0)
+                ::_exit(11);
+            const long beforeKiB = std::max(statusKiB("VmHWM"), statusKiB("VmRSS"));
+            const core::TInternalMessage m = core::ReadInternalMessage(stream);
+            const long grownKiB = statusKiB("VmHWM") - beforeKiB;
+            if (c.values == 0) {
+                if (m.Code != 5000 || m.Values.size() != 21
+                    || m.Values[20].toText() != budgetReason)
+                    ::_exit(12); // std::bad_alloc when the limit was hit
+            } else if (m.Code != 1 || m.Values.size() != c.values) {
+                ::_exit(13);
+            }
+            const long allowedKiB = static_cast<long>(4 * c.frame.size() / 1024) + 2048;
+            ::_exit(grownKiB <= allowedKiB ? 0 : 14);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

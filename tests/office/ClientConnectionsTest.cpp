@@ -5,9 +5,13 @@
 #include "core/InternalMessage.h"
 #include "core/UiServices.h"
 #include "platform/Stream.h"
+#include "support/LogCapture.h"
 #include "support/RecordingUi.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -183,6 +187,40 @@ TEST_F(ClientConnectionsTest, PacketsFromAPeerAreCheckedBeforeDelivery)
     EXPECT_EQ(all[2].values.size(), 21u);
     EXPECT_EQ(all[2].text20, "");
     EXPECT_EQ(all[2].text19, "neunzehn");
+}
+
+// A body is read on the user-interface thread: one past the limit is refused unread, with the
+// unreadable message and a log line, even though it holds a valid message.
+TEST_F(ClientConnectionsTest, OversizedMessageIsRefusedWithTheUnreadableMessage)
+{
+    env.startHub();
+    std::vector<Delivery> all;
+    TPipeClientConnect conn(nullptr, {}, recordInto(all));
+    ASSERT_TRUE(conn.PipeClient().Connected());
+    const int peer = env.connectRaw();
+    ASSERT_GE(peer, 0);
+    core::TInternalMessage valid = core::NewInternalMessage();
+    valid.Values[20] = core::Variant::ofText("gelesen");
+    std::string atLimit = messageBytes(valid);
+    atLimit.resize(TPipeClientConnect::MaxMessageBodyBytes, '\0');
+    const testsupport::LogCapture log;
+    // The peer writes while this thread runs the events that read.
+    std::thread sender([&] {
+        officetest::sendFrame(peer, header(130599, 7, 1, 0, 1) + atLimit);
+        officetest::sendFrame(peer, header(130599, 8, 1, 0, 1) + atLimit + "!");
+    });
+    const bool arrived = waitUntil([&] { return all.size() >= 2; }, 20000);
+    sender.join();
+    ::close(peer);
+    ASSERT_TRUE(arrived);
+
+    EXPECT_EQ(all[0].header.Code, 7);
+    EXPECT_EQ(all[0].text20, "gelesen");
+    EXPECT_EQ(all[1].header.Code, 8);
+    EXPECT_EQ(all[1].text19, "Fehler(V2S)");
+    EXPECT_EQ(all[1].text20,
+              "Pipe message too large: " + std::to_string(atLimit.size() + 1) + " bytes");
+    EXPECT_TRUE(log.hasWarning("tarvo.office", {"Refused a pipe message of"})) << log.dump();
 }
 
 TEST_F(ClientConnectionsTest, KilledHubIsStartedAgainAndReconnected)

@@ -25,6 +25,13 @@ HttpTransfer::HttpTransfer(QObject *parent)
                       "berschreitung: der Server sendet keine Daten.";
         Abort();
     });
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_errorText = "Zeit\xFC"
+                      "berschreitung: die \xDC"
+                      "bertragung dauert zu lange.";
+        Abort();
+    });
 }
 
 HttpTransfer::~HttpTransfer()
@@ -58,6 +65,7 @@ void HttpTransfer::Get(const QUrl &url)
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::onFinished);
     m_idle.start(inactivityTimeoutMs);
+    m_deadline.start(overallTimeoutMs);
 }
 
 void HttpTransfer::Abort()
@@ -116,6 +124,7 @@ void HttpTransfer::onFinished()
     if (!m_reply || m_outcome != HttpOutcome::Running)
         return;
     m_idle.stop();
+    m_deadline.stop();
     if (!m_stoppedByUs && m_reply->bytesAvailable() > 0)
         onReadyRead();
     m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -20,7 +20,7 @@ namespace platform::net {
 enum class HttpOutcome {
     Running,
     Done,            // the whole body arrived
-    Aborted,         // stopped: by the caller, the inactivity time-out or the size cap
+    Aborted,         // stopped: by the caller, a time-out or the size cap
     ConnectionLost,  // the server closed the connection before the body was complete
     HostUnreachable, // unknown host, refused port, no route
     HttpError        // the server answered with a status of 400 or more
@@ -35,7 +35,8 @@ struct HttpProgress
 };
 
 // One GET with the suite's headers (Accept "*/*", User-Agent "Spezies 8472"). Waits never
-// hang: no data for `inactivityTimeout` or a body past `maxBodySize` aborts the transfer.
+// hang: no data for `inactivityTimeoutMs`, a transfer still running after `overallTimeoutMs`
+// (a server that sends a byte now and then) or a body past `maxBodySize` aborts the transfer.
 class HttpTransfer final : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ public:
     ~HttpTransfer() override;
 
     int inactivityTimeoutMs = 30000;
+    int overallTimeoutMs = 5 * 60 * 1000;
     std::int64_t maxBodySize = std::int64_t(64) << 20;
 
     std::function<void(const HttpProgress &)> OnProgress;
@@ -70,6 +72,7 @@ private:
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     QTimer m_idle;
+    QTimer m_deadline;
     QByteArray m_body;
     HttpProgress m_progress;
     HttpOutcome m_outcome = HttpOutcome::Running;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using namespace platform::net;
 class Server
 {
 public:
-    enum class Mode { Ok, NotFound, CloseInBody, Stall, Huge };
+    enum class Mode { Ok, NotFound, CloseInBody, Stall, Huge, Trickle };
 
     explicit Server(Mode mode)
         : m_mode(mode)
@@ -72,6 +73,14 @@ private:
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n");
             socket->write(body.left(10));
             break; // and then nothing
+        case Mode::Trickle: {
+            // One byte every tenth of a second: never idle, never done.
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n");
+            auto *drip = new QTimer(socket);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("t"); });
+            drip->start(100);
+            break;
+        }
         case Mode::Huge:
             socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
             for (int i = 0; i < 10; ++i)
@@ -142,6 +151,24 @@ TEST(HttpTransfer, EveryEndHasItsOutcome)
     HttpTransfer transfer;
     transfer.Get(QUrl(QString("http://127.0.0.1:%1/").arg(port)));
     EXPECT_EQ(transfer.Wait(), HttpOutcome::HostUnreachable);
+}
+
+TEST(HttpTransfer, TricklingServerIsCutOffAtTheOverallDeadline)
+{
+    Server server(Server::Mode::Trickle);
+    HttpTransfer transfer;
+    EXPECT_EQ(transfer.overallTimeoutMs, 5 * 60 * 1000);
+    transfer.inactivityTimeoutMs = 5000;
+    transfer.overallTimeoutMs = 1000;
+    transfer.Get(server.url());
+    EXPECT_EQ(transfer.Wait(), HttpOutcome::Aborted);
+    EXPECT_EQ(transfer.ErrorText(),
+              "Zeit\xFC"
+              "berschreitung: die \xDC"
+              "bertragung dauert zu lange.");
+    // Bytes kept arriving, so the inactivity time-out never ran.
+    EXPECT_GT(transfer.Body().size(), 0);
+    EXPECT_LT(transfer.Body().size(), 3000);
 }
 
 TEST(HttpTransfer, CallerCanAbortAndBodiesNeverOverwriteFiles)

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Checks that clang accepts every C++ file under src/: each is parsed with clang++
+-fsyntax-only and the flags of the dev build's compile commands (warnings are errors there),
+in parallel. Without clang++ on the machine the check is skipped.
+
+To stay fast on two cores, the files that share their flags (one library) share a precompiled
+header of the Qt and standard headers they include most; a group whose header does not build
+is parsed without one.
+
+    scripts/check-clang.py [SOURCE_DIR [BUILD_DIR]]      (default: this tree, build/dev)
+
+CLANG_JOBS sets how many files are parsed at once (default: the number of processors).
+Exit status 1 when a file does not compile, 2 when the compile commands are missing.
+"""
+import collections
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# Headers included by at least this many files of a group go into its precompiled header.
+SHARED_BY = 3
+ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.M)
+
+
+def flags_of(entry):
+    """The entry's arguments without compiler, output, -c and the source file."""
+    args = entry['arguments'] if 'arguments' in entry else shlex.split(entry['command'])
+    out = []
+    skip = False
+    for arg in args[1:]:
+        if skip:
+            skip = False
+        elif arg in ('-o', '-MF', '-MT', '-MQ'):
+            skip = True
+        elif arg in ('-c', '-MD', '-MMD') or arg == entry['file']:
+            continue
+        else:
+            out.append(arg)
+    return tuple(out)
+
+
+def safe_for_pch(header):
+    # Qt's class headers and the standard library: included the same way by every file, and
+    # nothing of ours defines macros that change them.
+    return header.startswith('Q') or ('.' not in header and '/' not in header)
+
+
+def run(cmd, cwd):
+    return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..'))
+    build = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(source, 'build/dev'))
+    clang = shutil.which('clang++')
+    if not clang:
+        print('clang++ not found: the clang check is skipped')
+        return 0
+    commands = os.path.join(build, 'compile_commands.json')
+    if not os.path.exists(commands):
+        print(f'{commands} is missing: configure the dev preset first', file=sys.stderr)
+        return 2
+    with open(commands) as f:
+        entries = json.load(f)
+    src = os.path.join(source, 'src') + os.sep
+    groups = collections.defaultdict(list)
+    for entry in entries:
+        if entry['file'].startswith(src) and entry['file'].endswith('.cpp'):
+            groups[flags_of(entry)].append(entry)
+    jobs = int(os.environ.get('CLANG_JOBS', os.cpu_count() or 2))
+
+    with tempfile.TemporaryDirectory(prefix='tarvo-clang-') as temp, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+
+        def build_pch(index, flags, files):
+            counts = collections.Counter()
+            for entry in files:
+                with open(entry['file'], encoding='utf-8', errors='replace') as f:
+                    counts.update(set(ANGLE_INCLUDE.findall(f.read())))
+            headers = sorted(h for h, n in counts.items() if n >= SHARED_BY and safe_for_pch(h))
+            if len(files) < SHARED_BY or not headers:
+                return None
+            header = os.path.join(temp, f'group{index}.h')
+            with open(header, 'w') as f:
+                f.writelines(f'#include <{h}>\n' for h in headers)
+            pch = header + '.pch'
+            done = run([clang, *flags, '-x', 'c++-header', header, '-o', pch], files[0]['directory'])
+            return pch if done.returncode == 0 else None
+
+        pchs = list(pool.map(lambda item: build_pch(item[0], *item[1]),
+                             enumerate(groups.items())))
+
+        def check(flags, pch, entry):
+            extra = ['-include-pch', pch] if pch else []
+            done = run([clang, *flags, *extra, '-fsyntax-only', entry['file']], entry['directory'])
+            if done.returncode != 0 and pch:
+                # A file the shared header does not suit gets a second try on its own.
+                done = run([clang, *flags, '-fsyntax-only', entry['file']], entry['directory'])
+            return entry['file'], done
+
+        futures = [pool.submit(check, flags, pch, entry)
+                   for (flags, files), pch in zip(groups.items(), pchs) for entry in files]
+        failed = []
+        for future in futures:
+            name, done = future.result()
+            if done.returncode != 0:
+                failed.append(name)
+                sys.stdout.write(done.stdout + done.stderr)
+    checked = sum(len(files) for files in groups.values())
+    print(f'clang++ -fsyntax-only: {checked} files of src checked, {len(failed)} failed')
+    for name in failed:
+        print(f'  {os.path.relpath(name, source)}')
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
