@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 
 extern char **environ;
 
@@ -79,7 +80,13 @@ std::vector<std::string> splitCommandLine(std::string_view line)
     return args;
 }
 
-int spawnProcess(const std::vector<std::string> &argv, int *error, std::string_view workingFolder)
+namespace {
+
+// spawnProcess with the child's standard error on `errorFd` when that is not -1.
+int spawnWith(const std::vector<std::string> &argv,
+              int *error,
+              std::string_view workingFolder,
+              int errorFd)
 {
     if (argv.empty() || argv[0].empty()) {
         if (error)
@@ -98,6 +105,8 @@ int spawnProcess(const std::vector<std::string> &argv, int *error, std::string_v
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (errorFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3); // no inherited handles
     const std::string osFolder = workingFolder.empty() ? std::string() : osPath(workingFolder);
     if (!osFolder.empty())
@@ -127,6 +136,32 @@ int spawnProcess(const std::vector<std::string> &argv, int *error, std::string_v
     if (error)
         *error = 0;
     return static_cast<int>(pid);
+}
+
+} // namespace
+
+int spawnProcess(const std::vector<std::string> &argv, int *error, std::string_view workingFolder)
+{
+    return spawnWith(argv, error, workingFolder, -1);
+}
+
+int spawnProcessReadingErrors(const std::vector<std::string> &argv, int *errorOutput, int *error)
+{
+    *errorOutput = -1;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        if (error)
+            *error = errno;
+        return 0;
+    }
+    const int pid = spawnWith(argv, error, {}, fds[1]);
+    ::close(fds[1]);
+    if (pid == 0) {
+        ::close(fds[0]);
+        return 0;
+    }
+    *errorOutput = fds[0];
+    return pid;
 }
 
 void detachProcess(int pid)

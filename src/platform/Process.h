@@ -19,6 +19,12 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 int spawnProcess(const std::vector<std::string> &argv,
                  int *error = nullptr,
                  std::string_view workingFolder = {});
+// spawnProcess (in the current folder) with the child's standard error sent into a pipe:
+// `errorOutput` receives its reading end (close-on-exec; the caller reads and closes it), -1
+// when the program cannot start.
+int spawnProcessReadingErrors(const std::vector<std::string> &argv,
+                              int *errorOutput,
+                              int *error = nullptr);
 // Nobody will wait for this child: it is reaped in the background when it ends.
 void detachProcess(int pid);
 // True once the process has ended; for an own child `exitCode` receives its exit code

@@ -234,6 +234,8 @@ void SqliteConnection::disconnect()
         t->close();
     if (inTransaction())
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_explicitTransaction)
+        endTransaction(false);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_attached.clear();
@@ -368,23 +370,55 @@ void SqliteConnection::beginTransaction()
     if (!m_db)
         throw DatabaseError("Keine Verbindung zur Datenbank", SQLITE_MISUSE);
     sqliteExec(m_db, "BEGIN IMMEDIATE", "Transaktion kann nicht begonnen werden");
+    m_explicitTransaction = true;
 }
 
 void SqliteConnection::commit()
 {
-    if (!inTransaction())
+    if (!inTransaction()) {
+        // SQLite rolled the transaction back itself after an error.
+        if (m_explicitTransaction)
+            endTransaction(false);
         return;
+    }
     sqliteExec(m_db, "COMMIT", "Transaktion kann nicht abgeschlossen werden");
+    if (m_explicitTransaction)
+        endTransaction(true);
 }
 
 void SqliteConnection::rollback()
 {
-    if (!inTransaction())
-        return;
-    sqliteExec(m_db,
-               "ROLLBACK",
-               "Transaktion kann nicht zur\xFC"
-               "ckgesetzt werden");
+    if (inTransaction()) {
+        try {
+            sqliteExec(m_db,
+                       "ROLLBACK",
+                       "Transaktion kann nicht zur\xFC"
+                       "ckgesetzt werden");
+        } catch (...) {
+            if (m_explicitTransaction && !inTransaction())
+                endTransaction(false);
+            throw;
+        }
+    }
+    if (m_explicitTransaction)
+        endTransaction(false);
+}
+
+void SqliteConnection::whenTransactionEnds(std::function<void(bool committed)> done)
+{
+    if (m_explicitTransaction && inTransaction())
+        m_transactionEnd.push_back(std::move(done));
+    else
+        done(true);
+}
+
+void SqliteConnection::endTransaction(bool committed)
+{
+    m_explicitTransaction = false;
+    std::vector<std::function<void(bool)>> waiting;
+    waiting.swap(m_transactionEnd);
+    for (const auto &done : waiting)
+        done(committed);
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection)

@@ -70,6 +70,11 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Runs `done` once the explicit transaction ends: with true after its commit, with false
+    // when it is rolled back (also by SQLite itself after an error, or by disconnect). Outside
+    // an explicit transaction it runs at once with true: each write there is committed at once.
+    // `done` must not raise.
+    void whenTransactionEnds(std::function<void(bool committed)> done);
 
     // --- for SqliteTable
     sqlite3 *handle() const { return m_db; }
@@ -98,6 +103,9 @@ private:
     std::map<std::string, Attachment> m_attached; // by file path
     int m_nextSchema = 1;
     std::vector<SqliteTable *> m_tables;
+    bool m_explicitTransaction = false;
+    std::vector<std::function<void(bool)>> m_transactionEnd;
+    void endTransaction(bool committed);
 };
 
 // Removes this user's private main database files ("tarvo-db-XXXXXX" in $TMPDIR) of processes

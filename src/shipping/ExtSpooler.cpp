@@ -117,15 +117,38 @@ std::string SpoolFailureReason(const std::exception &error)
     }
 }
 
+// Tells the spooler when the job record leaves its insert, whoever posts or cancels it (the
+// controls may have been disabled meanwhile: any later event looks again).
+class TExtSpooler::JobRecordWatch final : public platform::DataSetObserver
+{
+public:
+    explicit JobRecordWatch(TExtSpooler &spooler)
+        : m_spooler(spooler)
+    {}
+    void dataSetEvent(platform::DataSetEvent event, const platform::DataSetField *, long) override
+    {
+        if (event != platform::DataSetEvent::Destroyed)
+            m_spooler.accountFileJobSettled();
+    }
+
+private:
+    TExtSpooler &m_spooler;
+};
+
 TExtSpooler::TExtSpooler()
 {
     m_setup.setTableName("setup.adt");
+    // Whoever posts or cancels the job record decides the fate of its account file.
+    m_jobRecordWatch = std::make_unique<JobRecordWatch>(*this);
+    m_database.Spool().addObserver(m_jobRecordWatch.get());
 }
 
 TExtSpooler::~TExtSpooler()
 {
     try {
         CancelJob();
+        dropPendingAccountFile();
+        m_database.Spool().removeObserver(m_jobRecordWatch.get());
         m_setup.close();
         m_database.Spool().close();
         m_database.Det().close();
@@ -222,6 +245,9 @@ void TExtSpooler::WritePageLayout(int kind)
 
 void TExtSpooler::startDestination(int index)
 {
+    // A job record from before that was neither posted nor cancelled is gone.
+    accountFileJobSettled();
+    dropPendingAccountFile();
     const settings::TUserPrinterDef &workstation = settings::Settings().UserPrinterDef;
     m_sendDestination.Clear();
     m_printerName = workstation.DefaultPrinter;
@@ -384,6 +410,10 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
         pdfMode = PdfModeFile;
 
     platform::SqliteTable &spool = m_database.Spool();
+    // Read before the transaction and kept until it is committed: a job that rolls back and
+    // is tried again still has the protection the user asked for.
+    const std::string protection = PeekPDFProtection();
+    const std::string protectionSetting = ReadPDFProtectionSetting();
     try {
         if (kind == JobKindPrint) {
             std::string provider;
@@ -452,11 +482,12 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
         if (prio == JobKindListPdf && askedPdfMode == PdfModeAutoOpen)
             spool.fieldByName("MAILTYPE").setAsString("autopdf");
         spool.fieldByName("PRIO").setAsInteger(prio);
-        WritePDFProtection(spool);
+        WritePDFProtection(spool, protection, protectionSetting);
         WriteStationIdentity(spool);
         WriteIdentity(spool, {}, {});
         spool.post();
         transaction.commit();
+        PDFProtectionCommitted(protection);
         cursor.off();
 
         StartOutputPrograms(m_pool, pdfMode != PdfModeNone);

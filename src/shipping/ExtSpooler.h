@@ -309,6 +309,12 @@ private:
                           bool providersListed,
                           std::string &destination);
     void writeMailFields(int index, const TMailJobRequest &mail);
+    // The job record left the insert: when it was posted, the pending account file stays once
+    // that is committed and goes when it is rolled back; when it was cancelled, it goes.
+    void accountFileJobSettled();
+    // The pending account file goes: its job will not be written.
+    void dropPendingAccountFile();
+    class JobRecordWatch;
     void writeSignature(int index, const TMailJobRequest &mail, std::vector<std::string> &attach);
 
     platform::Font m_jobFont;
@@ -336,6 +342,10 @@ private:
     // The index of the job being written: its account's signature and its automatic actions.
     int m_jobIndex = 0;
     std::function<void(std::string &fileName)> m_mailAccountFile;
+    // The temporary account file (it holds the password) that the spooler wrote for the mail
+    // job being written; it must not outlive a job that is not committed.
+    std::string m_pendingAccountFile;
+    std::unique_ptr<JobRecordWatch> m_jobRecordWatch;
     office::TKX7Parameter m_address;
     TXPrinters *m_printers = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
 #include "platform/SqliteTable.h"
@@ -31,8 +32,10 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <memory>
+#include <unistd.h>
 
 namespace shipping {
 
@@ -530,6 +533,7 @@ void TExtSpooler::writeMailFields(int index, const TMailJobRequest &mail)
         office::TAccountsEx &store = office::AccountStore();
         store.LoadAccounts(core::AddTrailingBackslash(m_modulePath));
         store.WriteAccountFile(m_sendDestination.Account, false, accountFile);
+        m_pendingAccountFile = accountFile;
     }
     spool.fieldByName("SMTP_S_INI").setAsString(accountFile);
 
@@ -542,6 +546,53 @@ void TExtSpooler::writeMailFields(int index, const TMailJobRequest &mail)
     spool.fieldByName("X3").setAsString(mail.extraDestinationText);
     if (m_isMail)
         settings::Settings().Html.SaveToTable(spool, 0, 0);
+}
+
+namespace {
+
+void removeAccountFile(const std::string &file)
+{
+    if (::unlink(platform::osPath(file).c_str()) != 0 && errno != ENOENT) {
+        const int code = errno;
+        qCWarning(lcShipping) << "The account file" << Cp1252::toQString(file)
+                              << "of a mail job that was not written cannot be deleted:"
+                              << qt_error_string(code);
+    }
+}
+
+} // namespace
+
+void TExtSpooler::accountFileJobSettled()
+{
+    platform::SqliteTable &spool = m_database.Spool();
+    if (m_pendingAccountFile.empty() || spool.state() != platform::DataSetState::Browse)
+        return;
+    std::string file = std::move(m_pendingAccountFile);
+    m_pendingAccountFile.clear();
+    bool posted = false;
+    try {
+        // Names are unique: only the posted job's record carries this one.
+        posted = !spool.isEmpty() && spool.fieldByName("SMTP_S_INI").asString() == file;
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "Reading the account file of the posted mail job failed:"
+                              << platform::exceptionText(e);
+    }
+    if (!posted) {
+        removeAccountFile(file);
+        return;
+    }
+    m_database.Connection().whenTransactionEnds([file](bool committed) {
+        if (!committed)
+            removeAccountFile(file);
+    });
+}
+
+void TExtSpooler::dropPendingAccountFile()
+{
+    if (m_pendingAccountFile.empty())
+        return;
+    removeAccountFile(m_pendingAccountFile);
+    m_pendingAccountFile.clear();
 }
 
 void TExtSpooler::writeSignature(int index,

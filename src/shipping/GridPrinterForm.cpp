@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <exception>
 #include <unistd.h>
@@ -318,6 +319,17 @@ void TFGridPrinterClass::FormShow()
             qCWarning(lcShipping) << "Reading the output layouts file"
                                   << platform::Cp1252::toQString(file)
                                   << "failed:" << platform::exceptionText(e);
+            // Layouts made now cannot be kept: the user hears it before making one, once the
+            // dialog is up.
+            if (!(m_flags & gpHideLayouts)) {
+                std::string text;
+                core::ErrorMessagePrefix(text);
+                text += "Die gespeicherten Layouts konnten nicht gelesen werden (" + file
+                        + "): " + e.what()
+                        + "<BR>Neue Layouts werden nicht gespeichert, die Datei bleibt "
+                          "unver\xE4ndert.";
+                QTimer::singleShot(0, this, [text] { core::ShowInfoBox(text); });
+            }
         }
     }
     m_layoutsReady = true;
@@ -581,8 +593,9 @@ void TFGridPrinterClass::SaveLayouts()
                               << platform::Cp1252::toQString(layoutFile())
                               << "failed, the layouts live only until the dialog closes:"
                               << platform::exceptionText(e);
-        // A file that could not be read is kept as it is on purpose; a write that failed loses
-        // the user's change when the dialog closes, so the user hears of it.
+        // A file that could not be read is kept as it is on purpose, and the user was told so
+        // when the list was shown; a write that failed loses the user's change when the dialog
+        // closes, so the user hears of it.
         if (!m_layoutsLoadFailed) {
             std::string text;
             core::ErrorMessagePrefix(text);

@@ -63,6 +63,19 @@ std::string TakePDFProtection()
     return text;
 }
 
+std::string PeekPDFProtection()
+{
+    const std::lock_guard lock(keptMutex());
+    return keptText();
+}
+
+void PDFProtectionCommitted(const std::string &used)
+{
+    const std::lock_guard lock(keptMutex());
+    if (keptText() == used)
+        keptText().clear();
+}
+
 std::string ReadPDFProtectionSetting()
 {
     return core::UserModeReadString(PDFProtectionKey, "", {}, false);
@@ -70,10 +83,13 @@ std::string ReadPDFProtectionSetting()
 
 void WritePDFProtection(platform::DataSet &job)
 {
-    std::string text = TakePDFProtection();
-    if (text.empty())
-        text = ReadPDFProtectionSetting();
-    job.fieldByName("X6").setAsString(text);
+    const std::string kept = TakePDFProtection();
+    WritePDFProtection(job, kept, kept.empty() ? ReadPDFProtectionSetting() : std::string());
+}
+
+void WritePDFProtection(platform::DataSet &job, const std::string &kept, const std::string &setting)
+{
+    job.fieldByName("X6").setAsString(kept.empty() ? setting : kept);
 }
 
 } // namespace shipping

@@ -45,9 +45,20 @@ public:
 
 // The kept protection text, which is cleared by taking it.
 std::string TakePDFProtection();
+// The kept protection text, which stays kept: a job reads it before its transaction and
+// clears it with PDFProtectionCommitted once it is committed, so a job that rolls back and
+// is tried again still has it.
+std::string PeekPDFProtection();
+// Clears the kept text when it is still `used` (a text asked for meanwhile stays).
+void PDFProtectionCommitted(const std::string &used);
 // The user-mode key "PDFProtection" of the program folder (default empty, not written back).
 std::string ReadPDFProtectionSetting();
-// "X6" of the job record := the kept text when there is one, else the setting.
+// "X6" of the job record := the kept text when there is one (taken), else the setting.
 void WritePDFProtection(platform::DataSet &job);
+// "X6" of the job record := `kept` (read with PeekPDFProtection) when it is not empty, else
+// `setting` (read with ReadPDFProtectionSetting).
+void WritePDFProtection(platform::DataSet &job,
+                        const std::string &kept,
+                        const std::string &setting);
 
 } // namespace shipping

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,32 @@ inline constexpr int WM_BATCHPROGRESS = 0x0400 + 2;
 // created, and again from the program's end on. A thread stops before its next job once set.
 extern std::atomic<bool> BatchPrintCancelled;
 
+// One print job that did not reach the printer: the file and why (the print command's own
+// message where it gave one).
+struct TPrintFailure
+{
+    std::string File;
+    std::string Message;
+};
+
+// What a batch did: the jobs handed to the printer and the jobs that failed, in order.
+struct TBatchPrintResult
+{
+    int Printed = 0;
+    std::vector<TPrintFailure> Failed;
+};
+
+// How long one "lp" may take before it is ended and its job counts as failed; once the batch
+// is cancelled, a running "lp" gets CancelledPrintCommandMs more.
+inline constexpr int PrintCommandTimeoutMs = 120000;
+inline constexpr int CancelledPrintCommandMs = 5000;
+
 // Prints a list of files one after another on one printer, each file Copies times, with a
 // pause after every job: a file whose extension this program prints itself is handed to a new
-// instance of this program, every other file to "lp". Runs at idle priority, reports to its
-// window through blocking progress messages and frees itself when it ends.
+// instance of this program, every other file to "lp", whose end is waited for on this thread.
+// Runs at idle priority, reports to its window through blocking progress messages and frees
+// itself when it ends. A batch with failed jobs tells the user which files did not print and
+// why.
 class TPrintProcess final : public QThread
 {
     Q_OBJECT
@@ -38,6 +61,8 @@ public:
     // The program started for the extensions this program prints itself; this program unless
     // a test names another.
     std::string OwnProgram;
+    // Called on the user-interface thread when the batch has ended, with its result.
+    std::function<void(const TBatchPrintResult &)> OnBatchEnded;
 
 protected:
     void run() override;
@@ -46,7 +71,11 @@ protected:
 private:
     // Sends a progress message to the window and waits until it was handled.
     void Progress(int total, int n);
-    void PrintFile(const std::string &file);
+    // Hands one job to its program; false with `why` when it did not reach the printer.
+    bool PrintFile(const std::string &file, std::string &why);
+    // The end of the batch on the user-interface thread: the result to the caller and the
+    // failed files to the user.
+    void ReportResult();
     // Sleeps the pause, cut short when the batch is cancelled.
     void Pause();
 
@@ -57,10 +86,13 @@ private:
     QPointer<QObject> ProgressWnd;
     int PauseMs;
     std::string m_printerName;
+    // Written by the thread before its last message, read on the user-interface thread when
+    // that message arrives.
+    TBatchPrintResult m_result;
 };
 
-// What the associated PDF reader is: the program of the desktop association of an empty
-// "test.PDF" in the temporary folder, which is written for that and deleted.
+// What the associated PDF reader is: the program of the desktop association of an empty PDF
+// file made for that under a new name in the user's private temporary folder, and deleted.
 std::string AssociatedPdfReader();
 
 // The program's end: cancels running batches, cuts their pauses short and waits for their

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -639,6 +640,71 @@ TEST_F(SqliteTableTest, OneTransactionSpansTwoTablesAndRollsBack)
     SqliteTable otherDet(&other, "DET");
     otherDet.open();
     EXPECT_EQ(otherDet.recordCount(), 1);
+}
+
+TEST_F(SqliteTableTest, TransactionEndIsToldOnceWithItsOutcome)
+{
+    // How a case ends the transaction in which the write was told about (none: no
+    // transaction at all).
+    enum class End { Commit, ScopeLeft, Disconnect, NoTransaction };
+    struct Case
+    {
+        const char *name;
+        End end;
+        bool committed;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"committed", End::Commit, true, 1},
+        {"scope left without commit", End::ScopeLeft, false, 0},
+        {"connection closed inside", End::Disconnect, false, 0},
+        {"write outside a transaction", End::NoTransaction, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.file("db"));
+        std::filesystem::create_directories(dir.file("db"));
+        const std::string folder = dir.file("db") + "/";
+        SuiteTable("SPOOL").autoInc("ID").integer("PRIO").create(folder);
+        SqliteConnection conn(folder);
+        conn.connect();
+        SqliteTable spool(&conn, "SPOOL");
+        spool.open();
+        std::vector<bool> told;
+        const auto write = [&] {
+            spool.append();
+            spool.post();
+            conn.whenTransactionEnds([&told](bool committed) { told.push_back(committed); });
+        };
+        if (c.end == End::NoTransaction) {
+            write();
+            EXPECT_EQ(told, std::vector<bool>{true}) << "told at once";
+        } else {
+            platform::SqliteTransaction tx(conn);
+            write();
+            EXPECT_TRUE(told.empty()) << "told before the end";
+            if (c.end == End::Commit)
+                tx.commit();
+            else if (c.end == End::Disconnect)
+                conn.disconnect();
+        }
+        EXPECT_EQ(told, std::vector<bool>{c.committed});
+        // A later transaction ends without telling again.
+        if (!conn.connected()) {
+            conn.connect();
+            spool.open();
+        }
+        {
+            platform::SqliteTransaction later(conn);
+            later.commit();
+        }
+        EXPECT_EQ(told.size(), 1u);
+        SqliteConnection other(folder);
+        other.connect();
+        SqliteTable otherSpool(&other, "SPOOL");
+        otherSpool.open();
+        EXPECT_EQ(otherSpool.recordCount(), c.rowsAfter);
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -232,18 +233,109 @@ TEST_F(BatchPrintTest, ExtensionThisProgramPrintsStartsItWithPrintto)
                                         "-d|Laser 1|" + dir.file("a.pdf") + "|"}));
 }
 
-TEST_F(BatchPrintTest, MissingPrintCommandIsNotReportedAndTheNextFileFollows)
+TEST_F(BatchPrintTest, MissingPrintCommandIsReportedAndTheNextFileFollows)
 {
     fs::remove(dir.file("bin/lp"));
     testsupport::EnvScope noLp{"PATH", dir.file("bin")};
     QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
     auto *process = new shipping::TPrintProcess(files(), {}, 1, 20, window, "Laser_1");
+    std::optional<shipping::TBatchPrintResult> result;
+    process->OnBatchEnded = [&result](const shipping::TBatchPrintResult &r) { result = r; };
     process->start();
     ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; },
                         kPrintRunMs));
     EXPECT_EQ(ui.progress.size(), 5u); // start, three jobs, the closing text
-    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Printed, 0);
+    ASSERT_EQ(result->Failed.size(), 3u);
+    EXPECT_EQ(result->Failed[2].File, dir.file("c.txt"));
+    EXPECT_NE(result->Failed[2].Message.find("lp kann nicht gestartet werden"), std::string::npos)
+        << result->Failed[2].Message;
+    ASSERT_EQ(ui.messages.size(), 1u);
+    for (const std::string &file : files())
+        EXPECT_NE(ui.messages[0].find(file), std::string::npos) << ui.messages[0];
 }
+
+// A batch against a real print queue: what lp refuses is reported with lp's own words, and
+// only the jobs that reached the queue count as printed.
+struct LpFailureCase
+{
+    const char *name;
+    const char *printer;
+    std::vector<const char *> files; // relative to the test folder
+    int printed;
+    std::vector<const char *> failedFiles;
+    const char *lpSays; // a part of lp's message for each failed file
+    std::vector<const char *> queued;
+};
+
+class BatchLpFailureTest : public BatchPrintTest,
+                           public ::testing::WithParamInterface<LpFailureCase>
+{
+};
+
+TEST_P(BatchLpFailureTest, FailedJobsAreReportedWithLpsMessage)
+{
+    const LpFailureCase &c = GetParam();
+    testsupport::PrivateCups cups;
+    if (const std::string why = cups.start(); !why.empty())
+        GTEST_SKIP() << why;
+    if (!cups.addQueue("Laser_1"))
+        GTEST_SKIP() << "the private cupsd did not accept a queue within 10 s";
+    fs::remove(dir.file("bin/lp")); // the printing system's own command
+    std::vector<std::string> batch;
+    for (const char *file : c.files)
+        batch.push_back(dir.file(file));
+    QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
+    auto *process = new shipping::TPrintProcess(batch, {}, 1, 20, window, c.printer);
+    std::optional<shipping::TBatchPrintResult> result;
+    process->OnBatchEnded = [&result](const shipping::TBatchPrintResult &r) { result = r; };
+    process->start();
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; },
+                        kPrintRunMs));
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Printed, c.printed);
+    ASSERT_EQ(result->Failed.size(), c.failedFiles.size());
+    for (std::size_t i = 0; i < c.failedFiles.size(); ++i) {
+        const shipping::TPrintFailure &failure = result->Failed[i];
+        EXPECT_EQ(failure.File, dir.file(c.failedFiles[i]));
+        EXPECT_EQ(failure.Message.rfind("lp: ", 0), 0u) << failure.Message;
+        EXPECT_NE(failure.Message.find(c.lpSays), std::string::npos) << failure.Message;
+        // The user reads the file and lp's words in one message.
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].find(failure.File + ": " + failure.Message), std::string::npos)
+            << ui.messages[0];
+    }
+    if (c.failedFiles.empty()) {
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    std::vector<std::string> queued(c.queued.begin(), c.queued.end());
+    EXPECT_TRUE(
+        waitFor([&] { return cups.jobTitles("Laser_1").size() >= queued.size(); }, kPrintRunMs));
+    EXPECT_EQ(cups.jobTitles("Laser_1"), queued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues,
+    BatchLpFailureTest,
+    ::testing::Values(LpFailureCase{"missing file between good ones",
+                                    "Laser_1",
+                                    {"a.pdf", "fehlt.pdf", "b.odt"},
+                                    2,
+                                    {"fehlt.pdf"},
+                                    "fehlt.pdf",
+                                    {"a.pdf", "b.odt"}},
+                      LpFailureCase{"missing queue",
+                                    "Gibt_es_nicht",
+                                    {"a.pdf", "b.odt"},
+                                    0,
+                                    {"a.pdf", "b.odt"},
+                                    "does not exist",
+                                    {}},
+                      LpFailureCase{
+                          "every file printed", "Laser_1", {"c.txt"}, 1, {}, "", {"c.txt"}}),
+    testsupport::namedBy(&LpFailureCase::name));
 
 struct PauseCase
 {
@@ -391,6 +483,41 @@ TEST(BatchPrinting, RecordingDoubleKeepsTheFileList)
     EXPECT_EQ(recording.shown[0].files, (std::vector<std::string>{"/srv/a.pdf", "/srv/b.pdf"}));
     EXPECT_EQ(recording.shown[0].preselected, std::vector<int>{1});
     EXPECT_EQ(recording.closeCalls, 1);
+}
+
+TEST_F(BatchPrintTest, PdfReaderIsFoundThroughAPrivateProbeThatIsGoneAfterwards)
+{
+    // The desktop's association: a reader that is the default for PDF files.
+    fs::create_directories(dir.file("xdg-data/applications"));
+    if (fs::exists("/usr/share/mime"))
+        fs::create_directory_symlink("/usr/share/mime", dir.file("xdg-data/mime"));
+    fs::create_directories(dir.file("xdg-config"));
+    testsupport::writeFileBytes(dir.file("xdg-data/applications/tarvo-leser.desktop"),
+                                "[Desktop Entry]\nType=Application\nName=Leser\n"
+                                "Exec=/opt/leser %f\nMimeType=application/pdf;\n");
+    testsupport::writeFileBytes(dir.file("xdg-config/mimeapps.list"),
+                                "[Default Applications]\napplication/pdf=tarvo-leser.desktop\n");
+    // The shared temporary folder holds another user's file under the name a fixed probe
+    // would take, and a link under another such name.
+    testsupport::TempDir shared;
+    testsupport::EnvScope tmp{"TMPDIR", shared.path()};
+    testsupport::writeFileBytes(shared.file("test.PDF"), "fremde Datei");
+    testsupport::writeFileBytes(dir.file("ziel.txt"), "Inhalt");
+    fs::create_symlink(dir.file("ziel.txt"), shared.file("TEST.pdf"));
+    const auto listing = [&shared] {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(shared.path()))
+            if (!entry.is_directory())
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+
+    EXPECT_EQ(shipping::AssociatedPdfReader(), "/opt/leser");
+    EXPECT_EQ(testsupport::readFileBytes(shared.file("test.PDF")), "fremde Datei");
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("ziel.txt")), "Inhalt");
+    EXPECT_EQ(listing(), before) << "the probe file stayed behind";
 }
 
 TEST_F(BatchPrintTest, EndingTheProgramInThePauseStopsBeforeTheNextJob)

@@ -352,6 +352,66 @@ TEST_F(ExtSpoolerMailTest, MailJobCarriesDestinationAccountTextsAttachmentsAndSi
     EXPECT_EQ(core::UserModeReadString("TSendTargetChanger.Text.InitialDirUseMandantDir", ""), "0");
 }
 
+TEST_F(ExtSpoolerMailTest, MailJobThatFailsAfterItsAccountFileWasWrittenLeavesNoAccountFile)
+{
+    // The account file holds the account's password: a job that is not written takes it along.
+    struct Case
+    {
+        const char *name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"the document printer's transaction rolls back after the post",
+         [this] {
+             platform::SqliteTransaction transaction(spooler->Database().Connection());
+             spooler->Spool().post();
+             platform::SqliteTable &det = spooler->Database().Det();
+             det.append();
+             det.fieldByName("idmain").setAsInteger(spooler->Spool().fieldByName("ID").asInteger());
+             det.post();
+             // A later line fails: the transaction goes back.
+         }},
+        {"the commit waits for a reader in vain",
+         [this] {
+             spooler->Database().setLockWait(300);
+             spooltest::SpoolReader reader(spoolFolder() + "SPOOL.ADT");
+             ASSERT_TRUE(reader.reading());
+             EXPECT_ANY_THROW(postJob(2));
+         }},
+        {"the job is cancelled before its post", [this] { spooler->CancelJob(); }},
+    };
+    const auto accountFiles = [this] {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(tmp.path()))
+            if (entry.path().extension() == ".sac")
+                found.push_back(entry.path().string());
+        return found;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        answer([](office::TSendDlg &d) { d.FlatButton_change_faxnumber->Click(); });
+        shipping::TMailJobRequest mail = documentRequest();
+        ASSERT_EQ(choose(mail), shipping::DestinationGoOn);
+        const std::string accountFile = spooler->Spool().fieldByName("SMTP_S_INI").asString();
+        ASSERT_TRUE(std::filesystem::exists(accountFile)) << accountFile;
+
+        c.fail();
+        spooler->CancelJob();
+        EXPECT_FALSE(std::filesystem::exists(accountFile)) << accountFile;
+        EXPECT_EQ(accountFiles(), std::vector<std::string>{});
+        EXPECT_EQ(Job(spoolFolder()).count(), 0);
+    }
+
+    // A job that is committed keeps its file for the output program.
+    answer([](office::TSendDlg &d) { d.FlatButton_change_faxnumber->Click(); });
+    shipping::TMailJobRequest mail = documentRequest();
+    ASSERT_EQ(choose(mail), shipping::DestinationGoOn);
+    postJob(1);
+    Job job(spoolFolder());
+    ASSERT_EQ(job.count(), 1);
+    EXPECT_EQ(accountFiles(), std::vector<std::string>{job.s("SMTP_S_INI")});
+}
+
 TEST_F(ExtSpoolerMailTest, RepeatedJobGoesWithoutDialogAndTakesTheLastAttachmentsAndSubject)
 {
     answer([](office::TSendDlg &d) { d.FlatButton_change_faxnumber->Click(); });

@@ -590,6 +590,57 @@ TEST_F(GridPrinterTest, DamagedLayoutRecordsCostOnlyThemselves)
     EXPECT_EQ(testsupport::readFileBytes(file), unreadable);
 }
 
+TEST_F(GridPrinterTest, UnreadableLayoutsFileIsToldOnceWhenTheListIsShownAndStaysAsItIs)
+{
+    const std::string file = dir.file("USERGRIDOUT.TXT");
+    const auto told = [this] {
+        return std::count_if(ui.messages.begin(), ui.messages.end(), [](const std::string &m) {
+            return m.find("Die gespeicherten Layouts konnten nicht gelesen werden")
+                   != std::string::npos;
+        });
+    };
+    const std::pair<const char *, std::string> damages[] = {
+        {"a broken header", "\"@@FILE VERSION@@\",\"3.10\",\r\n\"Grid,\r\n"},
+        {"a record cut off inside its quotes",
+         "\"@@FILE VERSION@@\",\"3.10\",\r\n\"UPSGRIDListe\",\"Eins"},
+    };
+    for (const auto &[what, bytes] : damages) {
+        SCOPED_TRACE(what);
+        testsupport::writeFileBytes(file, bytes);
+        ui.messages.clear();
+        auto form = openForm();
+        QApplication::processEvents();
+        ASSERT_EQ(told(), 1);
+        const std::string message
+            = *std::find_if(ui.messages.begin(), ui.messages.end(), [](const std::string &m) {
+                  return m.find("Die gespeicherten Layouts") != std::string::npos;
+              });
+        EXPECT_NE(message.find(file), std::string::npos) << message;
+        EXPECT_NE(message.find("Neue Layouts werden nicht gespeichert"), std::string::npos)
+            << message;
+
+        // Layouts made, moved and deleted afterwards bring no second message.
+        for (const char *name : {"Neu", "Zweit"}) {
+            ui.inputAnswer = name;
+            whenShown<widgets::TFColSelectFrm>([](auto &selector) { selector.done(1); });
+            form->fnew->Click();
+        }
+        form->fup->Click();
+        form->fdel->Click();
+        QApplication::processEvents();
+        EXPECT_EQ(told(), 1);
+        form->close();
+        EXPECT_EQ(testsupport::readFileBytes(file), bytes);
+    }
+
+    // Without the list on the dialog nobody can make a layout: nothing to tell.
+    ui.messages.clear();
+    auto hidden = openForm(shipping::gpShowDialog | shipping::gpHideLayouts);
+    QApplication::processEvents();
+    EXPECT_EQ(told(), 0);
+    hidden->close();
+}
+
 TEST_F(GridPrinterTest, LayoutsThatCannotBeWrittenAreReportedToTheUser)
 {
     // The list was read (no file yet), then something takes the file's place: the new layout

@@ -3,10 +3,13 @@
 // locked database keeps the window painting while the job waits.
 #include "SpoolFixture.h"
 #include "core/TextUtilsUi.h"
+#include "core/UserMode.h"
+#include "platform/ClassRegistry.h"
 #include "platform/MemTable.h"
 #include "platform/Process.h"
 #include "settings/Settings.h"
 #include "shipping/ExtSpooler.h"
+#include "shipping/PdfProtection.h"
 #include "shipping/SpoolDatabase.h"
 #include "support/SuiteTable.h"
 
@@ -257,4 +260,52 @@ TEST_F(SpoolFailureTest, TablesRebuiltByAnotherProgramAreOpenedAnew)
     EXPECT_TRUE(seen.unexpected.empty());
 }
 
+// The protection form the suite brings elsewhere: it answers OK with a fixed text.
+class ProtectionForm final : public shipping::TPDFProtectionSetupForm
+{
+    Q_OBJECT
+
+public:
+    using TPDFProtectionSetupForm::TPDFProtectionSetupForm;
+    void SetCaptionText(const std::string &) override {}
+    std::string ProtectionText() const override { return "Geheim"; }
+    int exec() override { return 1; }
+};
+
+TEST_F(SpoolFailureTest, ProtectionAskedForReachesTheJobThatIsTriedAgainAfterARollback)
+{
+    core::UserModeWriteString(shipping::PDFProtectionKey, "Standard");
+    const auto lastProtection = [this] {
+        spooltest::SpoolFiles files(spoolFolder());
+        files.spool.last();
+        return files.spool.fieldByName("X6").asString();
+    };
+    ASSERT_EQ(job().Code, 1);
+    ASSERT_EQ(lastProtection(), "Standard");
+
+    platform::ClassRegistry::registerClass<ProtectionForm>(shipping::PDFProtectionSetupClassName);
+    ASSERT_TRUE(shipping::AskPDFProtection(true, ""));
+    platform::ClassRegistry::unregisterClass(shipping::PDFProtectionSetupClassName);
+    spooler->Database().setLockWait(300);
+    {
+        // The job fails at its commit, after its fields were written.
+        spooltest::SpoolReader reader(spoolFolder() + "SPOOL.ADT");
+        ASSERT_TRUE(reader.reading());
+        const shipping::TStandardTableSpoolResult failed = job();
+        EXPECT_TRUE(failed.Failed);
+    }
+    EXPECT_EQ(stored().first, 1) << "the failed job left a record";
+    EXPECT_EQ(shipping::PeekPDFProtection(), "Geheim");
+
+    const shipping::TStandardTableSpoolResult again = job();
+    ASSERT_FALSE(again.Failed);
+    EXPECT_EQ(lastProtection(), "Geheim");
+    // Committed: the choice was used up, the next job has the setting again.
+    EXPECT_EQ(shipping::PeekPDFProtection(), "");
+    ASSERT_EQ(job().Code, 1);
+    EXPECT_EQ(lastProtection(), "Standard");
+}
+
 } // namespace
+
+#include "SpoolFailureTest.moc"

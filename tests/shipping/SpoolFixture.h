@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -172,6 +174,28 @@ struct SpoolFiles
     platform::SqliteConnection connection;
     platform::SqliteTable spool;
     platform::SqliteTable det;
+};
+
+// A reader of the spool table in a connection of its own, as an output program holds one:
+// a job can be written while it lasts but not committed.
+class SpoolReader final
+{
+public:
+    explicit SpoolReader(const std::string &file)
+    {
+        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        m_reading
+            = sqlite3_exec(m_db, "BEGIN; SELECT count(*) FROM SPOOL;", nullptr, nullptr, nullptr)
+              == SQLITE_OK;
+    }
+    ~SpoolReader() { sqlite3_close_v2(m_db); }
+    SpoolReader(const SpoolReader &) = delete;
+    SpoolReader &operator=(const SpoolReader &) = delete;
+    bool reading() const { return m_reading; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_reading = false;
 };
 
 } // namespace spooltest
