@@ -154,7 +154,7 @@ public:
     int childCount() const override
     {
         const auto [first, last] = shownRows();
-        return columnCount() * (1 + last - first);
+        return columnCount() * (1 + (last - first + 1));
     }
 
     QAccessibleInterface *child(int index) const override

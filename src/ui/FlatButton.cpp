@@ -75,10 +75,13 @@ protected:
             const auto *ke = static_cast<const QKeyEvent *>(e);
             if (ke->key() != Qt::Key_Space)
                 return QObject::eventFilter(watched, e);
-            // An ignored key goes on to the parents of its receiver: the first receiver counts.
+            // The window gets the key before its focus widget; a key the widget ignores goes on
+            // to its parents. The first widget that receives it counts.
             auto *widget = qobject_cast<QWidget *>(watched);
+            if (!widget)
+                return QObject::eventFilter(watched, e);
             const bool passedOn = ke == m_lastEvent && type == m_lastType
-                                  && ke->timestamp() == m_lastTime && widget && m_lastReceiver
+                                  && ke->timestamp() == m_lastTime && m_lastReceiver
                                   && widget->isAncestorOf(m_lastReceiver);
             m_lastEvent = ke;
             m_lastType = type;
@@ -104,8 +107,10 @@ private:
             m_releaseTime = ke->timestamp();
             return;
         }
-        const bool repeatPair = ke->timestamp() != 0 && ke->timestamp() == m_releaseTime;
-        if (!m_down && !repeatPair) {
+        // Events made by the program itself carry no time: each of their presses is a new one.
+        const bool timed = ke->timestamp() != 0;
+        const bool repeatPair = timed && ke->timestamp() == m_releaseTime;
+        if (!(m_down && timed) && !repeatPair) {
             m_owner = receiver;
             m_start = ke->timestamp();
         }
