@@ -70,4 +70,10 @@ if [[ -z $wm ]]; then
   exit 1
 fi
 
-QT_QPA_PLATFORM=xcb "$binary" "$@"
+# A session bus of its own carries the accessibility bus that the screen-reader test reads;
+# without dbus-run-session that test reports itself as skipped.
+if command -v dbus-run-session >/dev/null; then
+  QT_QPA_PLATFORM=xcb dbus-run-session -- "$binary" "$@"
+else
+  QT_QPA_PLATFORM=xcb "$binary" "$@"
+fi

@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   xvfb openbox xdotool x11-utils
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11 dbus-daemon
   cups-daemon cups-client
   xdg-utils file
   libqpdf-dev libfreexl-dev libzip-dev poppler-utils

@@ -152,6 +152,9 @@ void TFMain001::CreateBottomPanel()
     }
     dcfirstnum->setObjectName(QStringLiteral("dcfirstnum"));
     dclastnum->setObjectName(QStringLiteral("dclastnum"));
+    // The group box's title names both edits at once: each gets its own half.
+    dcfirstnum->setAccessibleName(QStringLiteral("Ab Nummer oder Datum"));
+    dclastnum->setAccessibleName(QStringLiteral("Bis Nummer oder Datum"));
     fgo = new widgets::TFlatButton(FlatGroupBox1);
     fgo->setObjectName(QStringLiteral("fgo"));
     fgo->setCaption("Finden");
@@ -162,6 +165,7 @@ void TFMain001::CreateBottomPanel()
     group->addLayout(row);
     PG = new QProgressBar(FlatGroupBox1);
     PG->setObjectName(QStringLiteral("PG"));
+    PG->setAccessibleName(QStringLiteral("Fortschritt"));
     PG->setRange(0, 100);
     PG->setTextVisible(false);
     PG->setFixedHeight(8);
@@ -216,6 +220,7 @@ void TFMain001::CreatePages()
     data->setContentsMargins(0, 0, 0, 0);
     UPSGRID = new widgets::TI_DBGrid(TabSheet1);
     UPSGRID->setObjectName(QStringLiteral("UPSGRID"));
+    UPSGRID->setAccessibleName(QStringLiteral("Ergebnis"));
     // Built like a form resource: one layout once every column is there.
     UPSGRID->BeginLoading();
     UPSGRID->setOptions(widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines
@@ -223,6 +228,8 @@ void TFMain001::CreatePages()
                         | widgets::dgAlwaysShowSelection | widgets::dgFlatButtons
                         | widgets::dgCompleteLines | widgets::dgAutoSize);
     UPSGRID->setReadOnly(true);
+    // The number column is scaled with the others, so numbers and its title stay whole.
+    UPSGRID->setFitFirstColumn(true);
     UPSGRID->UseCustomizeDialog = true;
     UPSGRID->AutoSearch = true;
     UPSGRID->setDefaultRowHeight(17);

@@ -45,6 +45,10 @@ QAccessibleInterface *factory(const QString &, QObject *object)
 {
     auto *w = qobject_cast<QWidget *>(object);
     const auto *control = dynamic_cast<const AccessibleControl *>(object);
+    if (w) {
+        if (auto *table = dynamic_cast<AccessibleTable *>(object))
+            return CreateTableAccessible(w, table, control);
+    }
     if (!w || !control)
         return nullptr;
     return new ControlAccessible(w, control);

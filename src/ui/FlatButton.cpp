@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QShortcutEvent>
 #include <QTimer>
@@ -36,6 +37,95 @@ HoverTracking &hover()
     static HoverTracking h;
     return h;
 }
+
+// Where the Space key went down, watched for the whole program, so that a flat button clicks
+// only for a press that went down on itself. An X server repeats a held key as pairs of a
+// release and a press with one time stamp, which the platform does not always mark as
+// repeats; such a pair continues the hold, wherever the focus moved meanwhile (a message box
+// that closed on the press hands it back to the button behind it).
+class SpaceHold final : public QObject
+{
+public:
+    static SpaceHold &instance()
+    {
+        static SpaceHold *hold = [] {
+            auto *made = new SpaceHold(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(made);
+            return made;
+        }();
+        return *hold;
+    }
+
+    // This press began a hold of the key on this widget.
+    bool begunBy(const QObject *widget, const QKeyEvent *press) const
+    {
+        return !press->isAutoRepeat() && m_owner == widget && m_start == press->timestamp();
+    }
+    // The hold that this release ends began on this widget.
+    bool ownedBy(const QObject *widget) const { return m_owner == widget; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        const QEvent::Type type = e->type();
+        if (type == QEvent::ApplicationDeactivate) {
+            // The release goes to the program that has the focus now.
+            m_down = false;
+        } else if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            const auto *ke = static_cast<const QKeyEvent *>(e);
+            if (ke->key() != Qt::Key_Space)
+                return QObject::eventFilter(watched, e);
+            // The window gets the key before its focus widget; a key the widget ignores goes on
+            // to its parents. The first widget that receives it counts.
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!widget)
+                return QObject::eventFilter(watched, e);
+            const bool passedOn = ke == m_lastEvent && type == m_lastType
+                                  && ke->timestamp() == m_lastTime && m_lastReceiver
+                                  && widget->isAncestorOf(m_lastReceiver);
+            m_lastEvent = ke;
+            m_lastType = type;
+            m_lastTime = ke->timestamp();
+            m_lastReceiver = widget;
+            if (!passedOn)
+                note(watched, type == QEvent::KeyPress, ke);
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    explicit SpaceHold(QObject *parent)
+        : QObject(parent)
+    {}
+
+    void note(QObject *receiver, bool press, const QKeyEvent *ke)
+    {
+        if (ke->isAutoRepeat())
+            return;
+        if (!press) {
+            m_down = false;
+            m_releaseTime = ke->timestamp();
+            return;
+        }
+        // Events made by the program itself carry no time: each of their presses is a new one.
+        const bool timed = ke->timestamp() != 0;
+        const bool repeatPair = timed && ke->timestamp() == m_releaseTime;
+        if (!(m_down && timed) && !repeatPair) {
+            m_owner = receiver;
+            m_start = ke->timestamp();
+        }
+        m_down = true;
+    }
+
+    QPointer<QObject> m_owner;
+    quint64 m_start = 0;
+    quint64 m_releaseTime = 0;
+    bool m_down = false;
+    const QKeyEvent *m_lastEvent = nullptr;
+    QEvent::Type m_lastType = QEvent::None;
+    quint64 m_lastTime = 0;
+    QPointer<QWidget> m_lastReceiver;
+};
 
 QString captionText(const std::string &caption)
 {
@@ -115,6 +205,9 @@ TFlatButton::TFlatButton(QWidget *parent)
     , m_colorShadow(Qt::black)
 {
     RegisterAccessibleControls();
+    // Watching from the first button on, so the first press is seen where it goes down.
+    if (QCoreApplication::instance())
+        SpaceHold::instance();
     resize(25, 25);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -552,7 +645,7 @@ void TFlatButton::keyPressEvent(QKeyEvent *e)
         return;
     }
     QPointer<TFlatButton> self(this);
-    if (key == Qt::Key_Space && !e->isAutoRepeat()) {
+    if (key == Qt::Key_Space && SpaceHold::instance().begunBy(this, e)) {
         m_spacePressed = true;
         if (m_groupIndex != 0)
             setDown(!m_down);
@@ -579,14 +672,16 @@ void TFlatButton::keyPressEvent(QKeyEvent *e)
 
 void TFlatButton::keyReleaseEvent(QKeyEvent *e)
 {
-    // Only the release of a press this button saw clicks: a box that closed on the press hands
-    // the focus back here before the release arrives.
+    // Only the release of a press that went down on this button, while it still has the focus,
+    // clicks: a box that closed on the press hands the focus back here before the release (or
+    // the repeats of a held key) arrive.
     if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && m_spacePressed) {
         m_spacePressed = false;
         if (m_groupIndex == 0)
             m_state = bsUp;
         QPointer<TFlatButton> self(this);
-        Click();
+        if (hasFocus() && SpaceHold::instance().ownedBy(this))
+            Click();
         if (self)
             repaint();
     }

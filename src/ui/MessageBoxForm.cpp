@@ -5,6 +5,7 @@
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalOwner.h"
 #include "ui/ModalResult.h"
 #include "ui/Monitors.h"
 #include "ui/SystemColors.h"
@@ -524,6 +525,7 @@ void TFSB_BOX::onLink(const QString &link)
 std::unique_ptr<TFSB_BOX> CreateMessageBox()
 {
     auto box = std::make_unique<TFSB_BOX>();
+    KeepModalWithOwner(box.get());
     PlaceForm(box.get(), false);
     return box;
 }

@@ -1,8 +1,11 @@
 #include "ui/Monitors.h"
 
 #include "core/FormPlacement.h"
+#include "ui/ModalOwner.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
@@ -359,7 +362,11 @@ int ChooseMonitor()
     }
     if (active)
         return ownMonitor(active);
-    return MonitorCount() > 0 ? 0 : -1;
+    // No form to follow: the monitor the user works on, never the whole virtual desktop.
+    if (MonitorCount() == 0)
+        return -1;
+    const int underMouse = MonitorAtPoint(QCursor::pos());
+    return underMouse >= 0 ? underMouse : 0;
 }
 
 void MoveControlIntoWorkArea(QWidget *control, const QRect &target)
@@ -521,6 +528,9 @@ void FixModalWndParent(QWidget *form)
     parentForm->winId();
     if (QWindow *window = form->windowHandle())
         window->setTransientParent(parentForm->windowHandle());
+    // A dialog is also kept with its owner should the window manager minimise it.
+    if (qobject_cast<QDialog *>(form))
+        KeepModalWithOwner(form);
 }
 
 void BringFormToFront(QWidget *form)

@@ -63,7 +63,7 @@ int DpiFontSize(int size);
 
 // The monitor forms are placed on now: a valid preferred monitor, else the one holding most
 // of the active form (or of the main form when none is active), else the active form's own
-// monitor, else 0. -1 only when the desktop has no monitor.
+// monitor, else the one under the mouse. -1 only when the desktop has no monitor.
 int ChooseMonitor();
 // Moves the control into the work area `target`: translated from its current monitor where
 // it sticks out, then clamped (its left and top edges win when it is too large).

@@ -6,6 +6,7 @@
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/Logging.h"
+#include "ui/ModalOwner.h"
 #include "ui/ModalResult.h"
 #include "ui/Monitors.h"
 
@@ -274,7 +275,10 @@ void TSymbolDlg::FormShow()
     const int width = (size + gridLineWidth) * (cells.colCount + 1) + 10;
     // A dialog border: the user does not size the form.
     setFixedSize(std::max(width, 180), std::max(height, 100));
-    PlaceFormOnMonitor(this, MonitorIndexOfForm(this), true);
+    // Centred on the monitor it was placed on; one that straddles two (placed by the platform,
+    // centred on the whole desktop) goes where a form without an active one goes.
+    const int monitor = MonitorOfRect(FormBounds(this));
+    PlaceFormOnMonitor(this, monitor >= 0 ? monitor : std::max(0, ChooseMonitor()), true);
 }
 
 void TSymbolDlg::fokClick()
@@ -295,6 +299,7 @@ void TSymbolDlg::showEvent(QShowEvent *event)
 {
     if (!m_shown) {
         m_shown = true;
+        KeepModalWithOwner(this);
         FormShow();
         Grid->setFocus(Qt::ActiveWindowFocusReason);
     }

@@ -498,25 +498,38 @@ TEST_F(MainForm, RowsWithAnAmountAreBoldAndDeliveryNotesRed)
 
 TEST_F(MainForm, ResultGridShowsTheResourceWidthsInProportion)
 {
-    // The widths of the form's resource; the first column (40 from FormCreate) is not
-    // resizable and keeps its width, the hidden ones take no room.
-    const std::vector<std::pair<const char *, int>> resource
-        = {{"DATE", 42},          {"ADRESSFIRMA", 38},
-           {"ADRESSSTRASSE", 40}, {"ADRESSVNAME", 38},
-           {"ADRESSNNAME", 40},   {"ADRESSSPLZ", 38},
-           {"ADRESSORT", 41},     {"ADRESSLAND", 42},
-           {"BETRAG", 41},        {"OUTLAND_KONTAKTNAME", 41},
-           {"ADRESSEMAIL", 41},   {"OUTLAND_TELEFON", 38},
-           {"ADRESSKNR", 15},     {"INFO1", 21},
-           {"INFO2", 20},         {"INFO3", 21},
-           {"INFO4", 20},         {"INFO5", 22},
-           {"INFO6", 24},         {"INFO7", 30},
-           {"INFO8", 23},         {"INFO9", 34},
-           {"INFO10", 34}};
+    // The widths of the form's resource, the number column with the 40 that FormCreate gives
+    // it after the grid was laid out: all are scaled by one factor, the number column too (at
+    // 40 pixels its title and the order numbers would be cut); the hidden ones take no room.
+    const std::vector<std::pair<const char *, int>> resource = {{"ID_ORDER", 40},
+                                                                {"DATE", 42},
+                                                                {"ADRESSFIRMA", 38},
+                                                                {"ADRESSSTRASSE", 40},
+                                                                {"ADRESSVNAME", 38},
+                                                                {"ADRESSNNAME", 40},
+                                                                {"ADRESSSPLZ", 38},
+                                                                {"ADRESSORT", 41},
+                                                                {"ADRESSLAND", 42},
+                                                                {"BETRAG", 41},
+                                                                {"OUTLAND_KONTAKTNAME", 41},
+                                                                {"ADRESSEMAIL", 41},
+                                                                {"OUTLAND_TELEFON", 38},
+                                                                {"ADRESSKNR", 15},
+                                                                {"INFO1", 21},
+                                                                {"INFO2", 20},
+                                                                {"INFO3", 21},
+                                                                {"INFO4", 20},
+                                                                {"INFO5", 22},
+                                                                {"INFO6", 24},
+                                                                {"INFO7", 30},
+                                                                {"INFO8", 23},
+                                                                {"INFO9", 34},
+                                                                {"INFO10", 34}};
     writeDatabase();
     start();
     find("", "");
     widgets::TI_DBGrid &grid = *form->UPSGRID;
+    ASSERT_EQ(grid.Columns()[0]->FieldName(), "ID_ORDER");
     for (const int formWidth : {1100, 1500}) {
         form->resize(formWidth, 560);
         QCoreApplication::processEvents();
@@ -527,13 +540,11 @@ TEST_F(MainForm, ResultGridShowsTheResourceWidthsInProportion)
             total += grid.ColWidths(c) + line;
         EXPECT_EQ(total, client) << formWidth;
 
-        ASSERT_EQ(grid.Columns()[0]->FieldName(), "ID_ORDER");
-        EXPECT_EQ(grid.ColWidths(grid.DataToGridColumn(0)), 40) << formWidth;
         int resourceSum = 0;
         for (const auto &entry : resource)
             resourceSum += entry.second;
-        const double factor
-            = static_cast<double>(client - grid.ColCount() * line - 40) / resourceSum;
+        const double factor = static_cast<double>(client - grid.ColCount() * line) / resourceSum;
+        EXPECT_GT(factor, 1.0) << formWidth;
         for (const auto &[field, width] : resource) {
             int found = -1;
             for (int i = 0; i < grid.Columns().Count(); ++i)

@@ -227,6 +227,8 @@ void TGridDataLink::dataSetEvent(platform::DataSetEvent event,
         break;
     }
     }
+    // Screen readers hear of other counts and another current record.
+    m_grid.ReportAccessibleChanges(&m_grid);
 }
 
 } // namespace widgets

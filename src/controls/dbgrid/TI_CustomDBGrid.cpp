@@ -319,10 +319,18 @@ void TI_CustomDBGrid::columnsUpdate(TColumn *column)
     if (cell < 0 || cell >= ColCount())
         return;
     InvalidateCol(cell);
-    if (!m_inRunLayout)
-        m_lastChangedColumn = cell;
     core().setColWidth(cell, column->Width());
     RefreshColWidths();
+    if (m_inRunLayout)
+        return;
+    if ((m_options & dgAutoSize) && !m_inColWidthsChanged) {
+        // A width set in code is a new proportion, not the user's sizing: every column is
+        // scaled again from its assigned width, this one included.
+        m_lastChangedColumn = -1;
+        AutoFitColumns(-1, true);
+        return;
+    }
+    m_lastChangedColumn = cell;
 }
 
 // ---- reactions to the data link ----------------------------------------------------------
@@ -530,6 +538,22 @@ bool TI_CustomDBGrid::IsColumnResizable(int index)
         return false;
     TColumn *column = m_columns->Items(GridToDataColumn(index));
     return column && column->Visible() && column->Resize();
+}
+
+bool TI_CustomDBGrid::IsColumnFitted(int index)
+{
+    if (!m_fitFirstColumn || index != FixedCols())
+        return IsColumnResizable(index);
+    TColumn *column = m_columns->Items(GridToDataColumn(index));
+    return column && column->Visible() && column->Resize();
+}
+
+void TI_CustomDBGrid::setFitFirstColumn(bool on)
+{
+    if (on == m_fitFirstColumn)
+        return;
+    m_fitFirstColumn = on;
+    AutoFitColumns(-1, true);
 }
 
 int TI_CustomDBGrid::FitBaseWidth(int index)

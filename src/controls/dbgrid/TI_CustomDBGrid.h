@@ -118,6 +118,10 @@ public:
     bool LayoutFromDataset() const { return m_layoutFromDataset; }
     // Auto-fit writes its widths into the columns: they do not become the widths it scales from.
     bool StoringFittedWidths() const { return m_storingFittedWidths; }
+    // The first data column is scaled with the others by a pass over all columns (it is
+    // still not sized by the user's drag of its border); off by default.
+    bool FitFirstColumn() const { return m_fitFirstColumn; }
+    void setFitFirstColumn(bool on);
 
     // ---- layout (locks nest; the last EndLayout lays out)
     void BeginLayout();
@@ -144,6 +148,15 @@ public:
     void CurrentRecordChanged(const platform::DataSetField *field);
     void EditingChanged();
     void LayoutChangedByDataSet();
+
+    // ---- the table a screen reader reads: a row per record (read by its number, never
+    // painted), a column per shown column, the titles as column headers
+    int AccessibleRowCount() override;
+    int AccessibleColumnCount() override;
+    QString AccessibleColumnTitle(int column) override;
+    QString AccessibleCellText(int row, int column) override;
+    QRect AccessibleCellScreenRect(int row, int column) override;
+    QPoint AccessibleCurrentCell() override;
 
     // ---- drawing
     virtual bool IsCellHighlighted(int col, int row, GridDrawState state, const std::string &text);
@@ -375,6 +388,7 @@ protected:
 
     // Base slots.
     bool IsColumnResizable(int index) override;
+    bool IsColumnFitted(int index) override;
     int FitBaseWidth(int index) override;
     bool CanDropColumnAt(int index) override;
     bool CanShowGroupBox() override { return false; }
@@ -484,6 +498,9 @@ private:
     int m_savedAboveRow = -1;
     platform::Bookmark m_savedAboveBookmark;
     bool m_constructed = false;
+    bool m_fitFirstColumn = false;
+    // The rows a screen reader was last told of (kept while a walk holds the data set).
+    int m_accessibleRows = 0;
     DBGridPicture m_picture;
     DBGridRowWindow m_rowWindow;
     DBGridPainter m_painter{*this};

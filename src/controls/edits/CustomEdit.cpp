@@ -3,6 +3,7 @@
 #include "controls/edits/EditButtons.h"
 #include "controls/popups/MessageWindow.h"
 #include "platform/Cp1252.h"
+#include "ui/Accessibility.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -331,7 +332,22 @@ bool TI_CustomEdit::event(QEvent *e)
             return true;
         }
     }
+    if (e->type() == QEvent::Show)
+        SyncAccessibleName();
     return QLineEdit::event(e);
+}
+
+void TI_CustomEdit::SyncAccessibleName()
+{
+    // Without a name of its own, the platform would name the edit after its group box's whole
+    // title, trailing blanks and all, so two edits in one box could not be told apart.
+    const QString own = accessibleName();
+    const QString name = own.isEmpty() || own == m_derivedAccessibleName ? EditAccessibleName(this)
+                                                                         : AccessibleCaption(own);
+    if (own.isEmpty() || own == m_derivedAccessibleName)
+        m_derivedAccessibleName = name;
+    if (name != own)
+        setAccessibleName(name);
 }
 
 void TI_CustomEdit::focusInEvent(QFocusEvent *e)

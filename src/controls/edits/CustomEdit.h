@@ -100,8 +100,13 @@ protected:
     bool TakeFocus();
 
 private:
+    // The accessible name, when the form gave none: from a buddy label (or the group box),
+    // without "&" and trailing blanks; a name the form gave is cleaned the same way.
+    void SyncAccessibleName();
+
     TAlignment m_alignment = taLeftJustify;
     bool m_hasFocus = false;
+    QString m_derivedAccessibleName;
 };
 
 // The family's masked edit: typing, deleting, cutting and pasting under an edit mask.

@@ -113,7 +113,7 @@ void TI_CustomGrid::AutoFitColumns(int resizedCol, bool rightSide)
     std::vector<bool> resizable;
     for (int i = 0; i < ColCount(); ++i) {
         widths.push_back(resizedCol == -1 ? FitBaseWidth(i) : GetColumnWidth(i));
-        resizable.push_back(IsColumnResizable(i));
+        resizable.push_back(resizedCol == -1 ? IsColumnFitted(i) : IsColumnResizable(i));
     }
     const int lineWidth = core().hasOption(goVertLine) ? GridLineWidth() : 0;
     const ColumnFitter::Result fit = ColumnFitter::Fit(

@@ -119,6 +119,8 @@ protected:
     virtual bool CreateDragImage(int col, int row, DragImageList &images);
     virtual void SetColumnWidth(int index, int width) { setColWidths(index, width); }
     virtual bool IsColumnResizable(int index) { return index > FixedCols(); }
+    // Whether a pass over all columns scales this one: the resizable ones.
+    virtual bool IsColumnFitted(int index) { return IsColumnResizable(index); }
     virtual bool CanShowGroupBox() { return true; }
     // The library's notification after auto-fit changed widths.
     virtual void AutoFitWidthsChanged() { ColWidthsChanged(); }

@@ -207,7 +207,51 @@ bool VclGridWidget::MoveColRow(int col, int row)
             InvalidateCell(Col(), Row());
         }
     }
+    ReportAccessibleChanges(this);
     return moved;
+}
+
+int VclGridWidget::AccessibleRowCount()
+{
+    return std::max(0, RowCount() - FixedRows());
+}
+
+int VclGridWidget::AccessibleColumnCount()
+{
+    return std::max(0, ColCount() - FixedCols());
+}
+
+QString VclGridWidget::AccessibleColumnTitle(int column)
+{
+    return FixedRows() > 0 ? AccessibleGridText(column + FixedCols(), 0) : QString();
+}
+
+QString VclGridWidget::AccessibleCellText(int row, int column)
+{
+    return AccessibleGridText(column + FixedCols(), row + FixedRows());
+}
+
+QRect VclGridWidget::AccessibleCellScreenRect(int row, int column)
+{
+    if (row < 0 && FixedRows() == 0)
+        return QRect();
+    return ScreenRectOfCell(column + FixedCols(), row < 0 ? 0 : row + FixedRows());
+}
+
+QRect VclGridWidget::ScreenRectOfCell(int col, int row) const
+{
+    const Rect r = CellRect(col, row);
+    const QRect shown = QRect(r.Left, r.Top, r.Width(), r.Height()) & viewport()->rect();
+    if (shown.isEmpty())
+        return QRect();
+    return QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size());
+}
+
+QPoint VclGridWidget::AccessibleCurrentCell()
+{
+    if (Col() < FixedCols() || Row() < FixedRows())
+        return QPoint(-1, -1);
+    return QPoint(Col() - FixedCols(), Row() - FixedRows());
 }
 
 Rect VclGridWidget::BoxRect(int left, int top, int right, int bottom) const
@@ -853,6 +897,7 @@ void VclGridWidget::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
     InvalidateRow(Row());
+    ReportAccessibleFocus(this);
 }
 
 void VclGridWidget::focusOutEvent(QFocusEvent *event)

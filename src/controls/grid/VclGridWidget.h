@@ -2,6 +2,7 @@
 
 #include "controls/grid/CellGridCore.h"
 #include "platform/Canvas.h"
+#include "ui/Accessibility.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -24,8 +25,9 @@ enum TScrollDirection : unsigned { sdLeft = 1, sdRight = 2, sdUp = 4, sdDown = 8
 // DrawCell for every cell in the update region (with the grid lines between them), the
 // current cell, column sizing with a sizing line, column moving, and the keys and wheel that
 // move the current cell. Geometry lives in CellGridCore; subclasses draw and react through the
-// virtual operations, as the grids of the suite override the library grid.
-class VclGridWidget : public QAbstractScrollArea
+// virtual operations, as the grids of the suite override the library grid. Screen readers see
+// it as a table of its non-fixed cells (AccessibleTable).
+class VclGridWidget : public QAbstractScrollArea, public AccessibleTable
 {
     Q_OBJECT
 
@@ -98,6 +100,14 @@ public:
     void InvalidateRect(const platform::Rect &rect);
     void InvalidateGrid();
 
+    // ---- the table a screen reader reads: the non-fixed cells, the first fixed row as titles
+    int AccessibleRowCount() override;
+    int AccessibleColumnCount() override;
+    QString AccessibleColumnTitle(int column) override;
+    QString AccessibleCellText(int row, int column) override;
+    QRect AccessibleCellScreenRect(int row, int column) override;
+    QPoint AccessibleCurrentCell() override;
+
     // Paints the whole client area into an image (for tests, pictures of a grid and drag
     // pictures).
     QImage renderToImage();
@@ -105,6 +115,11 @@ public:
     void PaintTo(platform::Canvas &canvas);
 
 protected:
+    // The text a cell shows, for screen readers; the library grid draws none.
+    virtual QString AccessibleGridText(int /*col*/, int /*row*/) { return QString(); }
+    // A cell of the grid on the screen, as far as it is shown; empty when it is not.
+    QRect ScreenRectOfCell(int col, int row) const;
+
     // What the suite's grids override.
     virtual void DrawCell(platform::Canvas &canvas,
                           int col,

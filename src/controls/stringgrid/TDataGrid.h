@@ -128,6 +128,8 @@ public:
     void DrawRowDragImage(platform::Canvas &canvas, int row, const platform::Rect &rect) override;
 
 protected:
+    // The title's caption in the title row, the displayed (masked) text in the others.
+    QString AccessibleGridText(int col, int row) override;
     void Paint(platform::Canvas &canvas, const platform::Rect &update) override;
     void DrawCell(platform::Canvas &canvas,
                   int col,

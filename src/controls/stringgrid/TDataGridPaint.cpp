@@ -166,6 +166,18 @@ void TDataGrid::Paint(platform::Canvas &canvas, const Rect &update)
     T_StringGrid::Paint(canvas, update);
 }
 
+QString TDataGrid::AccessibleGridText(int col, int row)
+{
+    if (!m_columns || col >= m_columns->Count())
+        return T_StringGrid::AccessibleGridText(col, row);
+    if (row < FixedRows()) {
+        const std::string caption = m_columns->GetColumn(col).Title().GetCaption();
+        return caption.empty() ? T_StringGrid::AccessibleGridText(col, row)
+                               : platform::Cp1252::toQString(caption);
+    }
+    return platform::Cp1252::toQString(DisplayText(col, row));
+}
+
 void TDataGrid::DrawCell(
     platform::Canvas &canvas, int col, int row, const Rect &rect, GridDrawState state)
 {

@@ -113,6 +113,8 @@ void T_CustomGrid::setColCount(int count)
         m_anchorCol = std::min(m_anchorCol, ColCount() - 1);
     InvalidateGrid();
     SizeChanged(oldCols, oldRows);
+    if (m_constructed)
+        ReportAccessibleChanges(this);
 }
 
 void T_CustomGrid::setRowCount(int count)
@@ -135,6 +137,8 @@ void T_CustomGrid::SetRowCount(int value)
     SizeChanged(oldCols, oldRows);
     if (m_constructed && OnUserHeigth)
         OnUserHeigth(*this);
+    if (m_constructed)
+        ReportAccessibleChanges(this);
 }
 
 void T_CustomGrid::SizeChanged(int, int) {}
@@ -337,6 +341,7 @@ void T_CustomGrid::MoveCurrentCell(std::uint8_t line, int col, int row, bool mov
         }
         if (line == 1)
             InvalidateRow(CurrentRow());
+        ReportAccessibleChanges(this);
     }
     if (OnRowChange)
         OnRowChange(*this, oldRow, CurrentRow());

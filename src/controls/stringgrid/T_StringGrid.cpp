@@ -440,4 +440,9 @@ void T_StringGrid::ShowLongTextPreview()
     }
 }
 
+QString T_StringGrid::AccessibleGridText(int col, int row)
+{
+    return platform::Cp1252::toQString(GetCellText(col, row));
+}
+
 } // namespace widgets

@@ -114,6 +114,7 @@ public:
     int LongTextMarkWidth() override { return CurrentRowHasMark() ? LongTextMarker->Width() : 0; }
 
 protected:
+    QString AccessibleGridText(int col, int row) override;
     void DrawCell(platform::Canvas &canvas,
                   int col,
                   int row,

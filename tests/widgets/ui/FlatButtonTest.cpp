@@ -4,13 +4,16 @@
 #include "ui/ModalResult.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using widgets::TFlatButton;
 using namespace testsupport;
@@ -395,6 +398,86 @@ TEST(FlatButton, SpaceReleaseWithoutItsPressIsNoClick)
     find->OnClick = [&](TFlatButton *) { ++clicks; };
     keyClick(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     EXPECT_EQ(clicks, 2);
+}
+
+// Space as an X server delivers it while the key is held: after the repeat delay a release and
+// a press with one time stamp, again and again, which the platform does not always mark as
+// repeats; only the last release is the finger leaving the key.
+TEST(FlatButton, HeldSpaceClicksOnlyTheButtonItWentDownOn)
+{
+    struct Step
+    {
+        bool onButton; // else on the other control, which had the focus (a message box)
+        bool press;
+        quint64 time;
+        bool autoRepeat;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Step> steps;
+        int clicks;
+    };
+    // Time stamps grow from case to case, as the X server's do.
+    const Case cases[] = {
+        {"short press", {{true, true, 100, false}, {true, false, 180, false}}, 1},
+        {"held on the button, repeats unmarked",
+         {{true, true, 1000, false},
+          {true, false, 1660, false},
+          {true, true, 1660, false},
+          {true, false, 1700, false},
+          {true, true, 1700, false},
+          {true, false, 2000, false}},
+         1},
+        {"went down in the box, repeats unmarked reach the button",
+         {{false, true, 3000, false},
+          {true, false, 3660, false},
+          {true, true, 3660, false},
+          {true, false, 3700, false},
+          {true, true, 3700, false},
+          {true, false, 4000, false}},
+         0},
+        {"went down in the box, repeats marked",
+         {{false, true, 5000, false},
+          {true, false, 5660, true},
+          {true, true, 5660, true},
+          {true, false, 6000, false}},
+         0},
+        {"a new press after the hold clicks again",
+         {{false, true, 7000, false},
+          {true, false, 7300, false},
+          {true, true, 7500, false},
+          {true, false, 7580, false}},
+         1},
+    };
+    QDialog form;
+    auto *button = new TFlatButton(&form);
+    auto *box = new QLineEdit(&form);
+    box->move(0, 40);
+    int clicks = 0;
+    button->OnClick = [&](TFlatButton *) { ++clicks; };
+    ASSERT_TRUE(showActive(&form));
+    // Whatever earlier tests left: the key is up.
+    box->setFocus();
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    up.setTimestamp(50);
+    QApplication::sendEvent(box, &up);
+    for (const Case &c : cases) {
+        clicks = 0;
+        for (const Step &step : c.steps) {
+            QWidget *target = step.onButton ? static_cast<QWidget *>(button) : box;
+            target->setFocus();
+            QKeyEvent e(step.press ? QEvent::KeyPress : QEvent::KeyRelease,
+                        Qt::Key_Space,
+                        Qt::NoModifier,
+                        QStringLiteral(" "),
+                        step.autoRepeat);
+            e.setTimestamp(step.time);
+            QApplication::sendEvent(target, &e);
+        }
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+        EXPECT_EQ(button->State(), TFlatButton::bsUp) << c.name;
+    }
 }
 
 TEST(FlatButton, ScreenReadersSeeAPushButtonNamedByItsCaptionOrHint)

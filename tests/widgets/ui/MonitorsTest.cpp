@@ -4,6 +4,7 @@
 #include "support/FakeMonitors.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QMainWindow>
 #include <QWindow>
@@ -157,6 +158,21 @@ TEST_F(MonitorsTest, ChooseMonitorFallsBackToMainFormThenZero)
     // A main form half on each monitor holds neither: monitor 0.
     main.setGeometry(1520, 100, 800, 600);
     EXPECT_EQ(widgets::ChooseMonitor(), 0);
+}
+
+TEST_F(MonitorsTest, WithoutAFormToFollowAFormGoesToTheMonitorUnderTheMouse)
+{
+    const QPoint before = QCursor::pos();
+    QCursor::setPos(2500, 500);
+    if (QCursor::pos() != QPoint(2500, 500))
+        GTEST_SKIP() << "the platform does not move the mouse";
+    EXPECT_EQ(widgets::ChooseMonitor(), 1);
+    // Centred on monitor 1's work area, not on the desktop across both monitors.
+    const auto dialog = form(QRect(0, 0, 400, 300));
+    widgets::SetFormPosition(dialog.get(), widgets::FormPosition::ScreenCenter);
+    widgets::PlaceForm(dialog.get(), false);
+    EXPECT_EQ(dialog->pos(), QPoint(2590, 375));
+    QCursor::setPos(before);
 }
 
 TEST_F(MonitorsTest, ActiveFormOnNoMonitorUsesItsOwnMonitor)

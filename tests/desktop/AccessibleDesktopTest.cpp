@@ -1,0 +1,313 @@
+// The program under Xvfb with openbox as a screen reader and a window manager see it: the
+// result list read through AT-SPI, Space held on a message box, message boxes that a window
+// manager is asked to minimise, the symbol dialog with no active form on two monitors.
+#include "platform/Cp1252.h"
+#include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
+#include "ui/MessageBox.h"
+#include "ui/MessageBoxForm.h"
+#include "ui/Monitors.h"
+#include "ui/SymbolDlg.h"
+
+#include "support/FakeMonitors.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace widgets;
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void pump(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QStringList &args)
+{
+    return run(QStringLiteral("xdotool"), args);
+}
+
+bool activated(QWidget *w)
+{
+    w->raise();
+    w->activateWindow();
+    if (waitUntil([w] { return w->isActiveWindow(); }, 2000))
+        return true;
+    xdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w->winId())});
+    return waitUntil([w] { return w->isActiveWindow(); });
+}
+
+// Runs Driver once a message box is up and active; a box still open five seconds later is
+// closed, so a failing test cannot hang.
+void onceBoxIsActive(std::function<void(TFSB_BOX *)> driver)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, driver] {
+        auto *box = qobject_cast<TFSB_BOX *>(QApplication::activeModalWidget());
+        if (!box || !box->isActiveWindow())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<TFSB_BOX> guard(box);
+        driver(box);
+        QTimer::singleShot(8000, [guard] {
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "box left open";
+                guard->done(99);
+            }
+        });
+    });
+    poll->start();
+}
+
+// The Python that has pyatspi (the system's, where Debian installs it); empty when none has.
+QString pythonWithPyatspi()
+{
+    for (const QString &python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")});
+        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(DesktopAccessibility, ScreenReaderReadsTheResultListAfterFinden)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus for AT-SPI (dbus-run-session is not installed)";
+    const QString python = pythonWithPyatspi();
+    if (python.isEmpty())
+        GTEST_SKIP() << "pyatspi is not installed (apt-get install python3-pyatspi)";
+
+    testsupport::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path() + "demo/");
+    const QString programDir = QString::fromStdString(dir.path() + "program/");
+    QDir().mkpath(programDir);
+    QProcess generator;
+    generator.start(QStringLiteral(TARVO_DEMO_PATH), {folder});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0);
+    const QStringList args = {folder, QStringLiteral("1"), QStringLiteral("12413"), "0", "0", "0"};
+
+    // The rows the program lists for empty bounds, as its unattended run writes them.
+    QStringList numbers;
+    {
+        QProcess listing;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TARVO_PROGRAM_DIR"), programDir);
+        env.insert(QStringLiteral("TARVO_AUTO_ANSWER"), QStringLiteral("no"));
+        env.insert(QStringLiteral("TARVO_SEARCH_AFTER_START"), QStringLiteral(";"));
+        listing.setProcessEnvironment(env);
+        listing.start(QStringLiteral(TARVO_APP_PATH), args);
+        ASSERT_TRUE(listing.waitForFinished(60000));
+        const QString err = QString::fromUtf8(listing.readAllStandardError());
+        static const QRegularExpression row(QStringLiteral("\\[row\\] [^\\n]*ID_ORDER=([^|\\n]*)"));
+        for (auto it = row.globalMatch(err); it.hasNext();)
+            numbers << it.next().captured(1);
+        ASSERT_FALSE(numbers.isEmpty()) << err.toStdString();
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TARVO_PROGRAM_DIR"), programDir);
+    env.insert(QStringLiteral("TARVO_AUTO_ANSWER"), QStringLiteral("no"));
+    env.remove(QStringLiteral("TARVO_SEARCH_AFTER_START"));
+    env.remove(QStringLiteral("TARVO_CLOSE_AFTER_START"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TARVO_APP_PATH), args);
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    QProcess reader;
+    reader.start(python,
+                 {QStringLiteral(TARVO_ATSPI_READER), QString::number(program.processId())});
+    const bool read = reader.waitForFinished(150000);
+    const QByteArray out = reader.readAllStandardOutput();
+    const QByteArray err = reader.readAllStandardError();
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(read) << err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(out).object();
+    ASSERT_FALSE(result.isEmpty()) << out.toStdString() << err.toStdString();
+    ASSERT_FALSE(result.contains(QStringLiteral("error"))) << out.toStdString();
+
+    EXPECT_EQ(result[QStringLiteral("name")].toString(), QStringLiteral("Ergebnis"));
+    EXPECT_EQ(result[QStringLiteral("rows")].toInt(), numbers.size());
+    EXPECT_EQ(result[QStringLiteral("cell00")].toString(), numbers.first());
+    EXPECT_EQ(result[QStringLiteral("last_row_first_cell")].toString(), numbers.last());
+    EXPECT_FALSE(result[QStringLiteral("beyond_last")].toBool());
+    const QJsonArray headers = result[QStringLiteral("headers")].toArray();
+    const QJsonArray descriptions = result[QStringLiteral("descriptions")].toArray();
+    ASSERT_GE(headers.size(), 3);
+    const char *firstTitles[] = {"Nummer", "Datum", "Firma"};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(headers[c].toString(), QString::fromLatin1(firstTitles[c])) << c;
+        EXPECT_EQ(descriptions[c].toString(), QString::fromLatin1(firstTitles[c])) << c;
+    }
+    const QJsonArray edits = result[QStringLiteral("edits")].toArray();
+    EXPECT_TRUE(edits.contains(QStringLiteral("Ab Nummer oder Datum"))) << out.toStdString();
+    EXPECT_TRUE(edits.contains(QStringLiteral("Bis Nummer oder Datum"))) << out.toStdString();
+}
+
+TEST(DesktopAccessibility, SpaceHeldOnAMessageBoxRunsTheButtonBehindItOnce)
+{
+    QWidget form;
+    form.setGeometry(200, 200, 300, 120);
+    auto *find = new TFlatButton(&form);
+    find->setCaption("&Finden");
+    find->setGeometry(20, 20, 90, 25);
+    int searches = 0;
+    find->OnClick = [&](TFlatButton *) {
+        ++searches;
+        // The user holds Space for a second to close "nothing found": the key repeats.
+        onceBoxIsActive([](TFSB_BOX *) {
+            xdotool({QStringLiteral("keydown"), QStringLiteral("space")});
+            QTimer::singleShot(1000, [] {
+                xdotool({QStringLiteral("keyup"), QStringLiteral("space")});
+            });
+        });
+        ShowInfoBox("Keine Rechnungen gefunden.");
+    };
+    form.show();
+    ASSERT_TRUE(activated(&form));
+    find->setFocus();
+    xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    ASSERT_TRUE(waitUntil([&] { return searches >= 1 && !QApplication::activeModalWidget(); }));
+    // The key comes up a second after it went down, and the repeats in between reach the form.
+    pump(2000);
+    EXPECT_EQ(searches, 1);
+}
+
+TEST(DesktopAccessibility, MessageBoxIsADialogOfItsOwnerAndComesBackFromMinimised)
+{
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Hauptform"));
+    main.setGeometry(300, 200, 500, 300);
+    main.show();
+    ASSERT_TRUE(activated(&main));
+    SetMainForm(&main);
+    QString props;
+    bool minimised = false;
+    bool shownAgain = false;
+    onceBoxIsActive([&](TFSB_BOX *box) {
+        const QString id = QString::number(box->winId());
+        props = run(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"),
+                     id,
+                     QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                     QStringLiteral("WM_TRANSIENT_FOR"),
+                     QStringLiteral("_MOTIF_WM_HINTS")});
+        xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id});
+        minimised = waitUntil([box] { return box->isMinimized() || !box->isActiveWindow(); });
+        // The user comes back to the program through its main form.
+        xdotool({QStringLiteral("windowactivate"), QString::number(main.winId())});
+        shownAgain = waitUntil(
+            [box] { return box->isVisible() && !box->isMinimized() && box->isActiveWindow(); },
+            5000);
+        box->done(0);
+    });
+    ShowInfoBox("Bitte best\xE4tigen");
+    SetMainForm(nullptr);
+
+    EXPECT_TRUE(props.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")))
+        << props.toStdString();
+    const QRegularExpression transient(
+        QStringLiteral("WM_TRANSIENT_FOR\\(WINDOW\\): window id # (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch owner = transient.match(props);
+    ASSERT_TRUE(owner.hasMatch()) << props.toStdString();
+    EXPECT_EQ(owner.captured(1).toULongLong(nullptr, 16), main.winId()) << props.toStdString();
+    const QRegularExpression motif(
+        QStringLiteral("_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = (0x[0-9a-f]+), (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch hints = motif.match(props);
+    ASSERT_TRUE(hints.hasMatch()) << props.toStdString();
+    const unsigned functions = hints.captured(2).toUInt(nullptr, 16);
+    constexpr unsigned FuncAll = 1, FuncMinimize = 8;
+    EXPECT_EQ(functions & (FuncAll | FuncMinimize), 0u) << props.toStdString();
+    EXPECT_TRUE(minimised);
+    EXPECT_TRUE(shownAgain);
+}
+
+TEST(DesktopAccessibility, SymbolDialogWithNoActiveFormLiesOnOneMonitor)
+{
+    testsupport::FakeMonitors desktop({{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024)},
+                                       {QRect(1280, 0, 1280, 1024), QRect(1280, 0, 1280, 1024)}});
+    StartLookAndFeel();
+    struct Case
+    {
+        QPoint mouse;
+        QRect monitor;
+    } cases[] = {{QPoint(1900, 500), QRect(1280, 0, 1280, 1024)},
+                 {QPoint(300, 500), QRect(0, 0, 1280, 1024)}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == nullptr; }));
+        xdotool({QStringLiteral("mousemove"),
+                 QString::number(c.mouse.x()),
+                 QString::number(c.mouse.y())});
+        pump(100);
+        QRect frame;
+        {
+            TSymbolDlg dialog;
+            dialog.show();
+            ASSERT_TRUE(waitUntil([&] { return dialog.isVisible() && dialog.isActiveWindow(); }));
+            pump(300); // framed and placed by the window manager
+            frame = dialog.frameGeometry();
+            dialog.done(0);
+        }
+        pump(200);
+        EXPECT_TRUE(c.monitor.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
+    StopLookAndFeel();
+}
