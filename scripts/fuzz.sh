@@ -31,13 +31,17 @@ export QT_LOGGING_RULES=${QT_LOGGING_RULES:-*.warning=false;*.info=false}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+pending() {
+  [[ -f tests/fuzz/pending-bounds.txt ]] && grep -qxF "$1" tests/fuzz/pending-bounds.txt
+}
+
 fuzz_one() {
   local surface=$1
   local seeds=$run/$surface/seeds corpus=$build/corpus/$surface findings=$build/findings/$surface
   mkdir -p "$seeds" "$corpus" "$findings"
   local input
   for input in tests/fuzz/corpus/"$surface"/*; do
-    grep -qxF "$surface/$(basename "$input")" tests/fuzz/pending-bounds.txt || cp "$input" "$seeds"/
+    pending "$surface/$(basename "$input")" || cp "$input" "$seeds"/
   done
   local status=0
   "$build/tests/fuzz/fuzz_$surface" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \

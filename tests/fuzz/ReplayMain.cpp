@@ -69,8 +69,7 @@ int runOne(const char *path)
         std::cerr << "exception: " << e.what() << "\n";
         return Escaped;
     }
-    std::fflush(nullptr);
-    _exit(Done); // the teardown of the application is no part of the input's outcome
+    return Done;
 }
 
 std::set<std::string> pendingList(const char *path)
@@ -123,8 +122,11 @@ std::string replay(const std::string &self, const std::string &file)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--one") == 0)
-        return runOne(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--one") == 0) {
+        const int outcome = runOne(argv[2]);
+        std::fflush(nullptr);
+        _exit(outcome); // the teardown of the application is no part of the input's outcome
+    }
     if (argc < 2 || argc > 3) {
         std::cerr << "usage: " << argv[0] << " <corpus folder> [<pending list>]\n";
         return 2;

@@ -2,6 +2,7 @@
 // other programs of the suite: parsed, checked, formatted and split.
 #include "FuzzSupport.h"
 
+#include "sending/Accounts.h"
 #include "sending/EmailParser.h"
 
 #include <cstdlib>
@@ -11,7 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view text = fuzz::AsText(data, size);
 
     office::TSDObject destination;
-    const office::TAccountList accounts{{"Buchhaltung", nullptr}, {"Versand", nullptr}};
+    office::TACC books, dispatch;
+    books.Caption = "Buchhaltung";
+    books.Name = "buero";
+    dispatch.Caption = "Versand";
+    dispatch.Name = "versand";
+    const office::TAccountList accounts{{"Buchhaltung", &books}, {"Versand", &dispatch}};
     destination.ParseDestination(text, &accounts);
     std::string lines;
     office::GetAddressLines(destination, lines);
