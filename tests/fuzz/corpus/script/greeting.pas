@@ -1,0 +1,1 @@
+Result := 'Gruss ' + Name + ' ' + FormatFloat('0.00', Betrag)

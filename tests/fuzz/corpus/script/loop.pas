@@ -1,0 +1,1 @@
+for I := 1 to 10 do S := S + I;|if S > 50 then begin Result := Copy('abcdef', 2, 3) end else Result := Null

@@ -1,0 +1,1 @@
+Result := ((((1 + 2) * 3) - 4) / 5); { Kommentar } (* noch einer *) // Zeile

@@ -1,0 +1,1 @@
+repeat I := I + 1 until I >= 3; while I < 9 do I := I * 2; Result := (I div 2) mod 5 + Length(UpperCase(Trim('  x  ')))
