@@ -109,9 +109,9 @@ double dateOrZero(const platform::FieldValue &value)
     return 0;
 }
 
-bool isListedInvoice(std::int64_t status, std::int64_t type)
+bool listedStatus(std::int64_t status)
 {
-    return (status == StatusUnpaid || status == StatusPaid) && type == records::dtRechnung;
+    return status == StatusUnpaid || status == StatusPaid;
 }
 
 // Whether a field holding `value` can read as the number `wanted`: an integer decides, other
@@ -400,8 +400,9 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
             hooks.progressStep(position);
 
         const double dateValue = date.isNull() ? 0.0 : date.asDateTime();
-        if (InRange(bounds, numberValue, dateValue)
-            && isListedInvoice(integerOrZero(status), integerOrZero(type))
+        const std::int64_t statusValue = integerOrZero(status);
+        if (InRange(bounds, numberValue, dateValue) && listedStatus(statusValue)
+            && integerOrZero(type) == records::dtRechnung
             && listed.insert(orders.bookmark().id).second) {
             ++m_invoices;
             if (lister.List(numberValue))
@@ -422,8 +423,8 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
         hooks.progressStart(orders.recordCount());
 
     // "DATE" has no index: the orders are read in storage order, which costs the database far
-    // less than the order of "ID_ORDER", and only the fields the tests read.
-    // The order number comes as the index key, exactly as stored.
+    // less than the order of "ID_ORDER", and only the fields the tests read; the order number
+    // comes as the index key, exactly as stored.
     const std::vector<int> fields = {orders.fieldByName("DATE").index(),
                                      orders.fieldByName("STATUS").index(),
                                      orders.fieldByName("POT").index()};
@@ -445,8 +446,8 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                 if (hooks.progressStep)
                     hooks.progressStep(position);
                 if (InRange(bounds.firstDate, bounds.lastDate, dateOrZero(window.value(r, 0)))
-                    && isListedInvoice(integerOrZero(window.value(r, 1)),
-                                       integerOrZero(window.value(r, 2))))
+                    && listedStatus(integerOrZero(window.value(r, 1)))
+                    && integerOrZero(window.value(r, 2)) == records::dtRechnung)
                     hits.push_back({window.keys[r], window.rowids[r]});
             }
             after = window.rowids.back();
@@ -470,7 +471,8 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
         if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
             const std::int64_t numberValue = integerOrZero(number);
             if (InRange(bounds, numberValue, date.isNull() ? 0.0 : date.asDateTime())
-                && isListedInvoice(integerOrZero(status), integerOrZero(type))) {
+                && listedStatus(integerOrZero(status))
+                && integerOrZero(type) == records::dtRechnung) {
                 ++m_invoices;
                 if (lister.List(numberValue))
                     ++m_rows;
