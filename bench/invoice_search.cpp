@@ -1,9 +1,16 @@
 // The search by number for the same 1,000 invoices in suites of 10,000, 100,000 and 1,000,000
 // orders, against one SQL range query that reads the same orders with their customers (the
-// floor); and the search by date over 100,000 orders, against a bare sqlite3_step walk of the
-// same columns in the same order. Every baseline reads with the program's map and cache. Goals:
-// the number search on 1,000,000 orders within 1.5x of 10,000 and within 3x of the range query;
-// the date search within 2x of the bare walk.
+// floor); the search by date for the same 1,000 invoices in the same suites, against a plain
+// scan of the order table in storage order with the same date test (the floor of any search
+// by a field without an index); and the search by date over 100,000 orders against a bare
+// sqlite3_step walk of every column in number order. Every baseline reads with the program's
+// map and cache. Goals: the number search on 1,000,000 orders within 1.5x of 10,000 and within
+// 3x of the range query; the date search within 1.5x of the storage scan at 1,000,000 orders
+// and linear in the table (1,000,000 orders within 1.3 x 100 times 10,000), and within 2x of
+// the bare walk.
+//
+// The suites are written once into $TMPDIR (or /tmp) as "tarvo-bench-invoice-search-<n>" and
+// reused by later runs: the 1,000,000 orders take a while to write.
 
 #include "BenchSupport.h"
 
@@ -22,8 +29,11 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -38,20 +48,51 @@ double dateOf(int number)
 {
     return kDay0 + (number - 1) / 100;
 }
-constexpr int kDateOrders = 100000;
+constexpr int kDateOrders = 100000; // the bare walk's suite
 
 void bindBytes(sqlite3_stmt *st, int index, const std::string &bytes)
 {
     sqlite3_bind_blob(st, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
-// The suite database, made once per run in a temporary folder that is removed at exit. The
-// tables are created by the table layer and filled with plain SQL in its stored format.
+// The folder the suite of `orders` orders is kept in between runs; the name changes with the
+// fixture's shape.
+std::string suiteFolder(int orders)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-bench-invoice-search-v1-"
+           + std::to_string(orders) + "/";
+}
+
+// The suite database, made by the first run in a temporary folder and renamed into its place
+// once complete (so that runs side by side never read half a suite), then reused. The tables
+// are created by the table layer and filled with plain SQL in its stored format.
 class SuiteData final
 {
 public:
     explicit SuiteData(int orders)
         : m_orders(orders)
+        , m_folder(suiteFolder(orders))
+    {
+        if (std::filesystem::exists(m_folder + "Auftraege.ADT"))
+            return;
+        benchsupport::TempFolder work;
+        m_building = work.path();
+        build();
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(work.path()).parent_path(),
+                                std::filesystem::path(m_folder).parent_path(),
+                                ec);
+        m_building.clear();
+        // Another run may have put its suite in place first: it is the same.
+        if (!std::filesystem::exists(m_folder + "Auftraege.ADT"))
+            throw std::runtime_error("the suite could not be kept in " + m_folder);
+    }
+    const std::string &folder() const { return m_building.empty() ? m_folder : m_building; }
+    std::string orderFile() const { return folder() + "Auftraege.ADT"; }
+
+private:
+    void build()
     {
         {
             platform::SqliteConnection conn(folder());
@@ -71,10 +112,7 @@ public:
         fillAddresses();
         fillOrders();
     }
-    const std::string &folder() const { return m_folder.path(); }
-    std::string orderFile() const { return folder() + "Auftraege.ADT"; }
 
-private:
     void fillAddresses()
     {
         benchsupport::insertRows(
@@ -141,7 +179,8 @@ private:
     }
 
     int m_orders;
-    benchsupport::TempFolder m_folder;
+    std::string m_folder;
+    std::string m_building; // while the suite is written
 };
 
 SuiteData &data(int orders)
@@ -189,7 +228,7 @@ void BM_NumberSearch(benchmark::State &state)
 void BM_DateSearch(benchmark::State &state)
 {
     runSearch(state,
-              kDateOrders,
+              static_cast<int>(state.range(0)),
               platform::DateToStr(dateOf(kFirst)),
               platform::DateToStr(dateOf(kLast)));
 }
@@ -264,7 +303,45 @@ void BM_BareDateWalk(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kDateOrders);
 }
 
+// The floor of a search by a field without an index: every order in storage order, the fields
+// the date test and the invoice test read, the listed ones counted.
+void BM_StorageScan(benchmark::State &state)
+{
+    const int orders = static_cast<int>(state.range(0));
+    sqlite3 *db = benchsupport::openLikeTheProgram(data(orders).orderFile());
+    sqlite3_stmt *st = benchsupport::prepare(
+        db, "SELECT rowid, ID_ORDER, DATE, STATUS, POT FROM Auftraege ORDER BY rowid");
+    const double first = dateOf(kFirst);
+    const double last = dateOf(kLast);
+    for (auto _ : state) {
+        int rows = 0, listed = 0;
+        long long kept = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const double date = sqlite3_column_double(st, 2);
+            const int status = sqlite3_column_int(st, 3);
+            if (date >= first && date < last && (status == 2 || status == 4)
+                && sqlite3_column_int(st, 4) == 1) {
+                kept += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 1);
+                ++listed;
+            }
+            ++rows;
+        }
+        sqlite3_reset(st);
+        if (rows != orders || listed != kListed)
+            state.SkipWithError("the storage scan missed rows");
+        benchmark::DoNotOptimize(kept);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * orders);
+}
+
 constexpr int kRepetitions = 5;
+
+void suiteSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(1000000);
+}
 
 BENCHMARK(BM_SqlRangeQuery)
     ->Arg(10000)
@@ -281,7 +358,18 @@ BENCHMARK(BM_NumberSearch)
     ->MinTime(0.5)
     ->Repetitions(kRepetitions);
 BENCHMARK(BM_BareDateWalk)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
-BENCHMARK(BM_DateSearch)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCHMARK(BM_StorageScan)
+    ->Apply(suiteSizes)
+    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); })
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_DateSearch)
+    ->Apply(suiteSizes)
+    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); })
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -304,7 +392,17 @@ int main(int argc, char **argv)
          "BM_SqlRangeQuery/1000000",
          "BM_NumberSearch/1000000",
          3.0},
-        {"date search / bare walk, 100,000", "BM_BareDateWalk", "BM_DateSearch", 2.0},
+        {"date search / bare walk, 100,000", "BM_BareDateWalk", "BM_DateSearch/100000", 2.0},
+        {"date search / storage scan, 10,000", "BM_StorageScan/10000", "BM_DateSearch/10000", 0},
+        {"date search / storage scan, 100,000", "BM_StorageScan/100000", "BM_DateSearch/100000", 0},
+        {"date search / storage scan, 1,000,000",
+         "BM_StorageScan/1000000",
+         "BM_DateSearch/1000000",
+         1.5},
+        {"date search 1,000,000 / 10,000 orders",
+         "BM_DateSearch/10000",
+         "BM_DateSearch/1000000",
+         1.3 * 100},
     });
     // The range query and the searches take turns, so that other work on the machine falls on
     // both sides of every ratio.

@@ -96,6 +96,45 @@ public:
     int recordCount() const override;
     int recNo() const override;
 
+    // A key value exactly as SQLite holds it, so the next window starts exactly after it.
+    struct SqlKey
+    {
+        int type = SQLITE_NULL;
+        std::int64_t i = 0;
+        double d = 0;
+        std::string bytes;
+    };
+    // Whether record (a, rowidA) comes before record (b, rowidB) in the order of an index:
+    // empty keys first, then numbers by value, texts and bytes by their bytes; equal keys by
+    // record number.
+    static bool
+    indexOrderBefore(const SqlKey &a, std::int64_t rowidA, const SqlKey &b, std::int64_t rowidB);
+
+    // One window of a plain scan in storage order (by record number) that reads a few fields of
+    // each record: for walks that test every record and keep few, which the order of an index
+    // and the fields they do not test would only slow down. Reused from window to window.
+    struct ScanWindow
+    {
+        std::vector<std::int64_t> rowids;
+        std::vector<SqlKey> keys;       // on the current index; empty without one
+        std::vector<FieldValue> values; // the fields asked for, record after record
+        std::size_t width = 0;          // fields per record
+
+        std::size_t size() const { return rowids.size(); }
+        const FieldValue &value(std::size_t record, std::size_t field) const
+        {
+            return values[record * width + field];
+        }
+    };
+    // Reads `fields` (field indexes) of up to `limit` records after record number `after` (0:
+    // from the first) in one read, which is closed before it returns; the filter and the master
+    // link apply. False when no record is left. A filter decided record by record in code
+    // raises DataSetError: the scan has no record to hand it.
+    bool scanWindow(std::int64_t after,
+                    const std::vector<int> &fields,
+                    std::size_t limit,
+                    ScanWindow &window) const;
+
 protected:
     void doOpen() override;
     void doClose() override;
@@ -121,14 +160,6 @@ protected:
 private:
     friend class SqliteConnection; // forgets itself in its tables when it goes
 
-    // A key value exactly as SQLite holds it, so the next window starts exactly after it.
-    struct SqlKey
-    {
-        int type = SQLITE_NULL;
-        std::int64_t i = 0;
-        double d = 0;
-        std::string bytes;
-    };
     struct Row
     {
         std::int64_t rowid = 0;

@@ -11,11 +11,14 @@
 #include "records/DocumentTypes.h"
 #include "shipping/Logging.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <unordered_set>
 #include <variant>
+#include <vector>
 
 namespace shipping {
 
@@ -52,6 +55,8 @@ bool inRange(T first, T last, T value)
 constexpr std::chrono::milliseconds kChunk{40};
 // Rows the order walk reads at once: a chunk's worth in a few reads.
 constexpr std::size_t kWalkWindow = 1024;
+// Records the date scan reads at once: its rows are a few numbers each.
+constexpr std::size_t kScanWindow = 4096;
 
 // The order walk reads large windows while it runs; the table's own size comes back after.
 class WalkWindow final
@@ -73,6 +78,40 @@ private:
 std::int64_t integerOrZero(const platform::DataSetField &field)
 {
     return field.isNull() ? 0 : field.asInteger();
+}
+
+// A scanned value read as the record's field reads it: the scan has no field to ask.
+std::int64_t integerOrZero(const platform::FieldValue &value)
+{
+    if (const auto *i = std::get_if<std::int64_t>(&value))
+        return *i;
+    if (const auto *d = std::get_if<double>(&value))
+        return std::llround(*d);
+    if (const auto *s = std::get_if<std::string>(&value); s && !s->empty()) {
+        if (const auto i = platform::TryStrToInt(*s))
+            return *i;
+        throw platform::DataSetError("'" + *s + "' ist kein g\xFCltiger Integerwert");
+    }
+    return 0;
+}
+
+double dateOrZero(const platform::FieldValue &value)
+{
+    if (const auto *d = std::get_if<double>(&value))
+        return *d;
+    if (const auto *i = std::get_if<std::int64_t>(&value))
+        return static_cast<double>(*i);
+    if (const auto *s = std::get_if<std::string>(&value); s && !s->empty()) {
+        if (const auto d = platform::TryStrToDateTime(*s))
+            return *d;
+        throw platform::DataSetError("'" + *s + "' ist kein g\xFCltiger Datums- und Zeitwert");
+    }
+    return 0;
+}
+
+bool listedStatus(std::int64_t status)
+{
+    return status == StatusUnpaid || status == StatusPaid;
 }
 
 // Whether a field holding `value` can read as the number `wanted`: an integer decides, other
@@ -202,6 +241,95 @@ bool InvoiceSearch::Run(std::string_view firstText,
     return true;
 }
 
+namespace {
+
+// The steps after the range test, per listed invoice: the end text's first linked delivery
+// note, else the invoice itself, becomes the row.
+class InvoiceLister final
+{
+public:
+    InvoiceLister(platform::SqliteTable &orders,
+                  platform::SqliteTable &link,
+                  const SearchTables &tables,
+                  const ShippingRowOptions &options)
+        : m_orders(orders)
+        , m_link(link)
+        , m_endText(orders.fieldByName("Endtext"))
+        , m_linkType(link.fieldByName("POT"))
+        , m_rows(tables.addresses, tables.km, options)
+    {}
+
+    // The current invoice of the orders; true when it gave a row.
+    bool List(std::int64_t number)
+    {
+        try {
+            m_lines.LoadFromStream(m_endText.asBytes());
+        } catch (const std::exception &e) {
+            // An unreadable end text links nothing: the invoice itself is the source.
+            qCWarning(lcShipping) << "The end text of invoice" << number
+                                  << "is unreadable, it links no delivery note:"
+                                  << platform::exceptionText(e);
+        }
+        platform::DataSet *source = &m_orders;
+        const int linkPot = m_linkType.index();
+        for (int i = 0; i < m_lines.Count(); ++i) {
+            // Most linked documents are no delivery notes: their type alone is read, and only
+            // the note found is read whole.
+            const std::string linked = platform::IntToStr(m_lines.Items(i).ORG_ID);
+            const std::optional<platform::FieldValue> linkedType
+                = m_link.seekValue(linked, linkPot);
+            if (linkedType && mayReadAs(*linkedType, records::dtLieferschein) && m_link.seek(linked)
+                && integerOrZero(m_linkType) == records::dtLieferschein) {
+                source = &m_link;
+                break;
+            }
+        }
+        return m_rows.Add(*source, m_orders);
+    }
+
+private:
+    platform::SqliteTable &m_orders;
+    platform::SqliteTable &m_link;
+    const platform::DataSetField &m_endText;
+    const platform::DataSetField &m_linkType;
+    ShippingRowBuilder m_rows;
+    records::TAddInfoLines m_lines;
+};
+
+// Work of at most one chunk between two pumps. With a shared read, the reads of a chunk
+// (windows, linked documents, addresses) share one read, which ends before every pump.
+class ChunkPump final
+{
+public:
+    ChunkPump(platform::SqliteConnection *connection, const SearchHooks &hooks, bool sharedRead)
+        : m_connection(sharedRead ? connection : nullptr)
+        , m_hooks(hooks)
+    {
+        if (m_connection)
+            m_read.emplace(m_connection);
+    }
+    void Tick()
+    {
+        if (Clock::now() < m_chunkEnd)
+            return;
+        m_read.reset();
+        if (m_hooks.pump)
+            m_hooks.pump();
+        if (m_connection)
+            m_read.emplace(m_connection);
+        m_chunkEnd = Clock::now() + kChunk;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    platform::SqliteConnection *m_connection;
+    const SearchHooks &m_hooks;
+    std::optional<platform::SqliteReadScope> m_read;
+    Clock::time_point m_chunkEnd = Clock::now() + kChunk;
+};
+
+} // namespace
+
 void InvoiceSearch::Walk(const SearchBounds &bounds,
                          const SearchTables &tables,
                          const ShippingRowOptions &options,
@@ -217,11 +345,16 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     };
     useIndex(orders, "ID_ORDER");
     useIndex(link, "ID");
+    // A date bound keeps few records of the table; without one every record passes (or, with
+    // a negative number, none does) and the number walk lists them in its order anyway.
+    if (!bounds.numberTest() && (bounds.firstDate != 0 || bounds.lastDate != 0)) {
+        ScanByDate(bounds, tables, options, hooks);
+        return;
+    }
     WalkWindow window(orders);
 
     // Records outside the number range fail the range test anyway: the walk goes straight to
-    // the range on the index and leaves it at its end. "DATE" has no index: the date test
-    // walks the whole table.
+    // the range on the index and leaves it at its end.
     const bool seek = m_numberSeek && bounds.numberTest();
     const std::int64_t first = bounds.firstNumber;
     const std::int64_t last = bounds.lastNumber;
@@ -243,12 +376,8 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     const platform::DataSetField &date = orders.fieldByName("DATE");
     const platform::DataSetField &status = orders.fieldByName("STATUS");
     const platform::DataSetField &type = orders.fieldByName("POT");
-    const platform::DataSetField &endText = orders.fieldByName("Endtext");
-    const platform::DataSetField &linkType = link.fieldByName("POT");
-    const int linkPot = linkType.index();
 
-    ShippingRowBuilder rows(tables.addresses, tables.km, options);
-    records::TAddInfoLines lines;
+    InvoiceLister lister(orders, link, tables, options);
     // The walk re-reads the table in windows and sees other programs' changes: an invoice
     // renumbered while the search runs may come by twice, but is listed once.
     std::unordered_set<std::int64_t> listed;
@@ -261,11 +390,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     } else {
         orders.first();
     }
-    using Clock = std::chrono::steady_clock;
-    auto chunkEnd = Clock::now() + kChunk;
-    // The reads of one chunk (windows, linked documents, addresses) share one read, which
-    // ends before every pump.
-    std::optional<platform::SqliteReadScope> read(std::in_place, orders.connection());
+    ChunkPump pump(orders.connection(), hooks, true);
     while (!orders.eof()) {
         const std::int64_t numberValue = integerOrZero(number);
         if (before && numberValue >= last)
@@ -276,43 +401,84 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
 
         const double dateValue = date.isNull() ? 0.0 : date.asDateTime();
         const std::int64_t statusValue = integerOrZero(status);
-        if (InRange(bounds, numberValue, dateValue)
-            && (statusValue == StatusUnpaid || statusValue == StatusPaid)
+        if (InRange(bounds, numberValue, dateValue) && listedStatus(statusValue)
             && integerOrZero(type) == records::dtRechnung
             && listed.insert(orders.bookmark().id).second) {
             ++m_invoices;
-            try {
-                lines.LoadFromStream(endText.asBytes());
-            } catch (const std::exception &e) {
-                // An unreadable end text links nothing: the invoice itself is the source.
-                qCWarning(lcShipping)
-                    << "The end text of invoice" << numberValue
-                    << "is unreadable, it links no delivery note:" << platform::exceptionText(e);
-            }
-            platform::DataSet *source = &orders;
-            for (int i = 0; i < lines.Count(); ++i) {
-                // Most linked documents are no delivery notes: their type alone is read, and
-                // only the note found is read whole.
-                const std::string linked = platform::IntToStr(lines.Items(i).ORG_ID);
-                const std::optional<platform::FieldValue> linkedType
-                    = link.seekValue(linked, linkPot);
-                if (linkedType && mayReadAs(*linkedType, records::dtLieferschein)
-                    && link.seek(linked) && integerOrZero(linkType) == records::dtLieferschein) {
-                    source = &link;
-                    break;
-                }
-            }
-            if (rows.Add(*source, orders))
+            if (lister.List(numberValue))
                 ++m_rows;
         }
         orders.next();
-        if (Clock::now() >= chunkEnd) {
-            read.reset();
-            if (hooks.pump)
-                hooks.pump();
-            read.emplace(orders.connection());
-            chunkEnd = Clock::now() + kChunk;
+        pump.Tick();
+    }
+}
+
+void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
+                               const SearchTables &tables,
+                               const ShippingRowOptions &options,
+                               const SearchHooks &hooks)
+{
+    platform::SqliteTable &orders = tables.orders;
+    if (hooks.progressStart)
+        hooks.progressStart(orders.recordCount());
+
+    // "DATE" has no index: the orders are read in storage order, which costs the database far
+    // less than the order of "ID_ORDER", and only the fields the tests read; the order number
+    // comes as the index key, exactly as stored.
+    const std::vector<int> fields = {orders.fieldByName("DATE").index(),
+                                     orders.fieldByName("STATUS").index(),
+                                     orders.fieldByName("POT").index()};
+    struct Hit
+    {
+        platform::SqliteTable::SqlKey key;
+        std::int64_t rowid;
+    };
+    std::vector<Hit> hits;
+    {
+        platform::SqliteTable::ScanWindow window;
+        // Each window is a read of its own, closed before the bar moves.
+        ChunkPump pump(orders.connection(), hooks, false);
+        int position = 1;
+        std::int64_t after = 0;
+        while (orders.scanWindow(after, fields, kScanWindow, window)) {
+            for (std::size_t r = 0; r < window.size(); ++r) {
+                ++position;
+                if (hooks.progressStep)
+                    hooks.progressStep(position);
+                if (InRange(bounds.firstDate, bounds.lastDate, dateOrZero(window.value(r, 0)))
+                    && listedStatus(integerOrZero(window.value(r, 1)))
+                    && integerOrZero(window.value(r, 2)) == records::dtRechnung)
+                    hits.push_back({window.keys[r], window.rowids[r]});
+            }
+            after = window.rowids.back();
+            pump.Tick();
         }
+    }
+    // The rows come in the order of "ID_ORDER", as a walk on that index lists them.
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        return platform::SqliteTable::indexOrderBefore(a.key, a.rowid, b.key, b.rowid);
+    });
+
+    const platform::DataSetField &number = orders.fieldByName("ID_ORDER");
+    const platform::DataSetField &date = orders.fieldByName("DATE");
+    const platform::DataSetField &status = orders.fieldByName("STATUS");
+    const platform::DataSetField &type = orders.fieldByName("POT");
+    InvoiceLister lister(orders, tables.ordersLink, tables, options);
+    ChunkPump pump(orders.connection(), hooks, true);
+    for (const Hit &hit : hits) {
+        // Another program may have changed or deleted the invoice since the scan: it is
+        // listed as it stands now, when it still passes.
+        if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
+            const std::int64_t numberValue = integerOrZero(number);
+            if (InRange(bounds, numberValue, date.isNull() ? 0.0 : date.asDateTime())
+                && listedStatus(integerOrZero(status))
+                && integerOrZero(type) == records::dtRechnung) {
+                ++m_invoices;
+                if (lister.List(numberValue))
+                    ++m_rows;
+            }
+        }
+        pump.Tick();
     }
 }
 

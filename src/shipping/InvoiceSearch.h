@@ -90,8 +90,8 @@ public:
 
     bool running() const { return m_running; }
     // When the number test decides, the walk starts at the first bound on "ID_ORDER" and stops
-    // at the last; off, it walks the whole table as the date test does (the results are the
-    // same, which the tests compare).
+    // at the last; off, it walks the whole table on "ID_ORDER" (the results are the same, which
+    // the tests compare).
     void SetNumberSeek(bool on) { m_numberSeek = on; }
     // Invoices looked at and rows added by the last run.
     int InvoicesFound() const { return m_invoices; }
@@ -102,6 +102,13 @@ private:
               const SearchTables &tables,
               const ShippingRowOptions &options,
               const SearchHooks &hooks);
+
+    // The date search: every order in storage order, the invoices of the range listed in the
+    // order of "ID_ORDER".
+    void ScanByDate(const SearchBounds &bounds,
+                    const SearchTables &tables,
+                    const ShippingRowOptions &options,
+                    const SearchHooks &hooks);
 
     bool m_running = false;
     bool m_numberSeek = true;

@@ -169,6 +169,11 @@ void TFMain001::CreateBottomPanel()
     PG->setRange(0, 100);
     PG->setTextVisible(false);
     PG->setFixedHeight(8);
+    // The bar's room is kept while it is hidden, so the edits and "Finden" stay where they are
+    // when a search shows it.
+    QSizePolicy keepRoom = PG->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    PG->setSizePolicy(keepRoom);
     PG->hide();
     group->addWidget(PG);
     bottom->addWidget(FlatGroupBox1, 1);
