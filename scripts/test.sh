@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
+# Same build tree and configuration as scripts/run.sh (preset dev): what one built, the other reuses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
