@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,8 +56,6 @@ private:
     std::string m_path;
 };
 
-// Programs that paint draw off screen unless a platform is asked for by hand, so a run
-// needs no display and no window manager's work lands in the timings.
 // A PNG of random pixels `side` wide and high: noise does not compress, so the file is as
 // large as its pixels. The same seed gives the same bytes in every run.
 inline QByteArray noisePng(int side)
@@ -73,10 +72,30 @@ inline QByteArray noisePng(int side)
     return png;
 }
 
+// Programs that paint draw off screen unless a platform is asked for by hand, so a run
+// needs no display and no window manager's work lands in the timings.
 inline void paintOffscreenUnlessAsked()
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// The offscreen platform answers window calls it has no use for (raise() of every popup shown)
+// with a warning each, in Qt's default category, so thousands of them would bury what a run
+// reports on standard error. Those lines alone are left out; every other message passes.
+inline void quietUnsupportedWindowCalls()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (type == QtWarningMsg
+                && message.startsWith(QLatin1String("This plugin does not support")))
+                return;
+            if (previous)
+                previous(type, context, message);
+            else
+                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        });
 }
 
 // Adds the minimum and maximum over the repetitions to the statistics Google Benchmark reports
@@ -229,16 +248,28 @@ private:
 
 // Collects the time of every repetition of every benchmark and prints, at the end, the ratio
 // measured / reference of each pair as minimum, median and maximum over the repetitions (the
-// i-th repetition of one against the i-th of the other), next to its goal.
+// i-th repetition of one against the i-th of the other), next to its goal. Every benchmark
+// program ends with these lines, so scripts/bench.sh reads the same form from each.
 class RatiosReporter final : public benchmark::ConsoleReporter
 {
 public:
+    // The times of every repetition of every benchmark, by name with arguments.
+    using Times = std::map<std::string, std::vector<double>>;
+
     struct Pair
     {
         std::string label;
-        std::string reference; // benchmark names with their arguments, e.g. "BM_Walk/100000"
+        // Benchmark names with their arguments, e.g. "BM_Walk/100000" or
+        // "BM_Paint/rows:1000"; an empty reference is a floor of `referenceOffset` alone.
+        std::string reference;
         std::string measured;
         double goal = 0; // 0: reported, no goal
+        // Added to the reference's time (in the benchmarks' unit): a fixed part of the floor,
+        // such as a time limit the measured run is to end after.
+        double referenceOffset = 0;
+        // A floor made of several benchmarks: its value for repetition i (< 0: none), in place
+        // of `reference`.
+        std::function<double(const Times &, std::size_t)> floorOf = nullptr;
     };
 
     explicit RatiosReporter(std::vector<Pair> pairs)
@@ -261,12 +292,16 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const Pair &p : m_pairs) {
-            const auto &ref = m_times[p.reference];
             const auto &mea = m_times[p.measured];
+            std::vector<double> ref
+                = p.reference.empty() ? std::vector<double>(mea.size(), 0.0) : m_times[p.reference];
+            if (p.floorOf)
+                for (std::size_t i = 0; i < ref.size(); ++i)
+                    ref[i] = p.floorOf(m_times, i);
             std::vector<double> ratios;
             for (std::size_t i = 0; i < std::min(ref.size(), mea.size()); ++i)
-                if (ref[i] > 0)
-                    ratios.push_back(mea[i] / ref[i]);
+                if (ref[i] >= 0 && ref[i] + p.referenceOffset > 0)
+                    ratios.push_back(mea[i] / (ref[i] + p.referenceOffset));
             if (ratios.empty())
                 continue;
             std::sort(ratios.begin(), ratios.end());
@@ -286,7 +321,7 @@ public:
 
 private:
     std::vector<Pair> m_pairs;
-    std::map<std::string, std::vector<double>> m_times;
+    Times m_times;
 };
 
 // The main of a ratio benchmark: reads the benchmark options, builds the fixture before any

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -167,56 +166,21 @@ std::string keystroke(int count, int at, int dialog)
            + "/dialog:" + std::to_string(dialog);
 }
 
-// Prints, for each caret place, min/median/max of the goal's two sides over the repetitions:
-// the key at 200 addresses, and twice the key at one address plus the plain edit's growth.
-class GoalReporter final : public benchmark::ConsoleReporter
+// The goal's floor for one caret place and repetition: twice the key at one address plus the
+// plain edit's growth from one to 200 addresses; < 0 when a side did not run.
+double allowedKey(const benchsupport::RatiosReporter::Times &times, int at, std::size_t i)
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            m_times[r.run_name.function_name + "/" + r.run_name.args].push_back(
-                r.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (int at : {0, 50, 100}) {
-            const auto &one = m_times[keystroke(1, at, 1)];
-            const auto &many = m_times[keystroke(200, at, 1)];
-            const auto &plainOne = m_times[keystroke(1, at, 0)];
-            const auto &plainMany = m_times[keystroke(200, at, 0)];
-            const std::size_t n
-                = std::min({one.size(), many.size(), plainOne.size(), plainMany.size()});
-            if (n == 0)
-                continue;
-            std::vector<double> measured(many.begin(), many.begin() + static_cast<long>(n));
-            std::vector<double> allowed;
-            for (std::size_t i = 0; i < n; ++i)
-                allowed.push_back(2 * one[i] + std::max(0.0, plainMany[i] - plainOne[i]));
-            std::sort(measured.begin(), measured.end());
-            std::sort(allowed.begin(), allowed.end());
-            std::printf("caret at %3d%%: key at 200 addresses min %8.1f median %8.1f max %8.1f us;"
-                        " allowed min %8.1f median %8.1f max %8.1f us: %s\n",
-                        at,
-                        measured.front(),
-                        measured[n / 2],
-                        measured.back(),
-                        allowed.front(),
-                        allowed[n / 2],
-                        allowed.back(),
-                        measured[n / 2] <= allowed[n / 2] ? "goal met" : "goal NOT met");
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    std::map<std::string, std::vector<double>> m_times;
-};
+    const auto time = [&](int count, int dialog) {
+        const auto found = times.find(keystroke(count, at, dialog));
+        return found != times.end() && i < found->second.size() ? found->second[i] : -1.0;
+    };
+    const double one = time(1, 1);
+    const double plainOne = time(1, 0);
+    const double plainMany = time(200, 0);
+    if (one < 0 || plainOne < 0 || plainMany < 0)
+        return -1;
+    return 2 * one + std::max(0.0, plainMany - plainOne);
+}
 
 } // namespace
 
@@ -224,7 +188,18 @@ int main(int argc, char **argv)
 {
     benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    GoalReporter reporter;
+    std::vector<benchsupport::RatiosReporter::Pair> pairs;
+    for (int at : {0, 50, 100}) {
+        benchsupport::RatiosReporter::Pair pair;
+        pair.label = "key at 200 addresses / allowed, caret at " + std::to_string(at) + "%";
+        pair.measured = keystroke(200, at, 1);
+        pair.goal = 1.0;
+        pair.floorOf = [at](const benchsupport::RatiosReporter::Times &times, std::size_t i) {
+            return allowedKey(times, at, i);
+        };
+        pairs.push_back(std::move(pair));
+    }
+    benchsupport::RatiosReporter reporter(std::move(pairs));
     Fixture owned;
     fixture = &owned;
     setenv("TARVO_PROGRAM_DIR", owned.program.path().c_str(), 1);

@@ -101,6 +101,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchsupport::quietUnsupportedWindowCalls();
     benchsupport::RatiosReporter reporter({
         {"search bar scan / bare cursor walk", "BM_BareWalk", "BM_BarScan", 2.0},
     });

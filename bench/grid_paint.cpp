@@ -1,7 +1,8 @@
 // Paint time of one screen of the data-aware grid at the start, the middle and the end of a
-// table of 100,000 rows, against plain QPainter code drawing the same texts: the grid reads
-// only the records it shows, once each, so the time per screen should not depend on the place.
-// And one Down key with its repaint near the end of the table.
+// table of 100,000 rows, against plain QPainter code drawing the same texts (the goal: within
+// 2x at each place); the grid reads only the records it shows, once each, so the time per
+// screen should not depend on the place (the end within 1.25x of the start). And one Down key
+// with its repaint near the end of the table, within 1.5x of painting that screen.
 #include "BenchSupport.h"
 
 #include "controls/dbgrid/GridDataLink.h"
@@ -163,9 +164,7 @@ void positions(benchmark::internal::Benchmark *b)
 
 void statistics(benchmark::internal::Benchmark *b)
 {
-    benchsupport::withMinAndMax(b->Repetitions(7))
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMicrosecond);
+    benchsupport::withMinAndMax(b->Repetitions(7))->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
@@ -178,5 +177,17 @@ int main(int argc, char **argv)
 {
     benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    return benchsupport::runPlain(argc, argv, [] { g_fixture.reset(); });
+    const std::string grid = "BM_GridPaintScreen/start_middle_end:";
+    const std::string plain = "BM_PlainPaintScreen/start_middle_end:";
+    benchsupport::RatiosReporter reporter({
+        {"grid screen / plain screen, start", plain + "0", grid + "0", 2.0},
+        {"grid screen / plain screen, middle", plain + "1", grid + "1", 2.0},
+        {"grid screen / plain screen, end", plain + "2", grid + "2", 2.0},
+        {"grid screen at the end / at the start", grid + "0", grid + "2", 1.25},
+        {"Down key and repaint / grid screen, end", grid + "2", "BM_GridDownAndRepaint", 1.5},
+    });
+    const int result = benchsupport::runWithRatio(
+        argc, argv, [] { fixture(); }, reporter);
+    g_fixture.reset();
+    return result;
 }

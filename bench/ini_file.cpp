@@ -1,5 +1,8 @@
 // Reading one key from, and writing one changed key to, a 20,000-line INI file, against
-// reading and writing the same file's bytes once. Run: build/release/bench/bench_ini_file
+// reading and writing the same file's bytes once (the goals: reading within 10x,
+// writing within 4x). Run: build/release/bench/bench_ini_file
+#include "BenchSupport.h"
+
 #include "core/FastIniFile.h"
 
 #include "platform/AtomicFile.h"
@@ -106,11 +109,39 @@ void BM_BytesReadAndWriteOnce(benchmark::State &state)
 }
 
 // 100 sections of 200 lines (scanned), and 10 sections of 2,000 lines (key indexes).
-BENCHMARK(BM_IniReadOneKey)->Arg(100)->Arg(10);
-BENCHMARK(BM_BytesReadOnce)->Arg(100)->Arg(10);
-BENCHMARK(BM_IniWriteOneChangedKey)->Arg(100)->Arg(10);
-BENCHMARK(BM_BytesReadAndWriteOnce)->Arg(100)->Arg(10);
+void sections(benchmark::internal::Benchmark *b)
+{
+    benchsupport::withMinAndMax(b->ArgName("sections")->Arg(100)->Arg(10)->Repetitions(5))
+        ->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_IniReadOneKey)->Apply(sections);
+BENCHMARK(BM_BytesReadOnce)->Apply(sections);
+BENCHMARK(BM_IniWriteOneChangedKey)->Apply(sections);
+BENCHMARK(BM_BytesReadAndWriteOnce)->Apply(sections);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchsupport::RatiosReporter reporter({
+        {"read one key / read the bytes, 100 sections",
+         "BM_BytesReadOnce/sections:100",
+         "BM_IniReadOneKey/sections:100",
+         10.0},
+        {"read one key / read the bytes, 10 sections",
+         "BM_BytesReadOnce/sections:10",
+         "BM_IniReadOneKey/sections:10",
+         10.0},
+        {"write one changed key / read and write the bytes, 100 sections",
+         "BM_BytesReadAndWriteOnce/sections:100",
+         "BM_IniWriteOneChangedKey/sections:100",
+         4.0},
+        {"write one changed key / read and write the bytes, 10 sections",
+         "BM_BytesReadAndWriteOnce/sections:10",
+         "BM_IniWriteOneChangedKey/sections:10",
+         4.0},
+    });
+    return benchsupport::runWithRatio(
+        argc, argv, [] {}, reporter);
+}

@@ -4,10 +4,13 @@
 // interpreter does in that time. BM_ScriptTimeLimit: scripts whose statements work on a 16 MB
 // text they are given, run with the program's budget until the time limit (2 s) ends them; the
 // time of a run is when it ended, BM_PlainUpperCase16MB the plain work of one of their
-// statements. Run: build/release/bench/bench_script_loop
+// statements. The goals: the loop's steps within the time the budget gives them (its step
+// budget, not its time, ends a long loop), and a limited run ended by 2 s plus at most one
+// such statement. Run: build/release/bench/bench_script_loop
 #include "BenchSupport.h"
 
 #include "core/ScriptRunner.h"
+#include "core/script/ScriptInterpreter.h"
 #include "platform/Cp1252.h"
 
 #include <benchmark/benchmark.h>
@@ -88,4 +91,26 @@ BENCHMARK(BM_PlainUpperCase16MB)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    const core::script::RunLimits budget;
+    const double timeMs = static_cast<double>(budget.maxTime.count());
+    // 1,000,000 rounds are 2,000,000 steps; at the budget's pace (its time over its steps)
+    // they may take this long.
+    const double loopMs = timeMs * 2'000'000.0 / static_cast<double>(budget.maxSteps);
+    benchsupport::RatiosReporter reporter({
+        {"for loop's steps / the time the budget gives them", "", "BM_ScriptForLoop", 1.0, loopMs},
+        {"limited run, UpperCase / time limit + one statement",
+         "BM_PlainUpperCase16MB",
+         "BM_ScriptTimeLimit/0",
+         1.0,
+         timeMs},
+        {"limited run, nested calls / time limit + one statement",
+         "BM_PlainUpperCase16MB",
+         "BM_ScriptTimeLimit/1",
+         1.0,
+         timeMs},
+    });
+    return benchsupport::runWithRatio(
+        argc, argv, [] {}, reporter);
+}

@@ -3,7 +3,7 @@
 // it: each text word split into its tokens beforehand (abbreviations with their dot, the parts
 // around an apostrophe, addresses whole), then the word test of each token with the default
 // options. Hunspell gets each text word as it is. Needs hunspell-de-de. Run:
-// build/release/bench/bench_spell_words --benchmark_repetitions=10
+// build/release/bench/bench_spell_words
 #include "BenchSupport.h"
 #include "SpellText.h"
 
@@ -73,8 +73,9 @@ void BM_EngineWordTest(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_HunspellSpell)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_EngineWordTest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Repeated, so the ratio line has a minimum, median and maximum to show.
+BENCHMARK(BM_HunspellSpell)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_EngineWordTest)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 } // namespace
 

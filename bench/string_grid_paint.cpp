@@ -1,8 +1,9 @@
 // Paint time of one screen of the typed grid with a second text line under every row, at 1,000
 // and at 100,000 rows, against plain QPainter code drawing the same texts into the same cells.
 // Each iteration shows the next of 64 screens spread over the whole table, so the walk covers
-// the start, the middle and the end; the grid paints only the rows it shows, so the time per
-// screen should not depend on the row count.
+// the start, the middle and the end (the goal: within 1.5x); the grid paints only the rows
+// it shows, so the time per screen should not depend on the row count (100,000 rows within
+// 1.25x of 1,000).
 #include "BenchSupport.h"
 
 #include "controls/stringgrid/TDataGrid.h"
@@ -237,9 +238,7 @@ void rowCounts(benchmark::internal::Benchmark *b)
 
 void statistics(benchmark::internal::Benchmark *b)
 {
-    benchsupport::withMinAndMax(b->Repetitions(7))
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMicrosecond);
+    benchsupport::withMinAndMax(b->Repetitions(7))->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
@@ -251,5 +250,21 @@ int main(int argc, char **argv)
 {
     benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    return benchsupport::runPlain(argc, argv, [] { g_fixtures.clear(); });
+    const std::string grid = "BM_DataGridPaintScreen/rows:";
+    const std::string plain = "BM_PlainPaintScreen/rows:";
+    benchsupport::RatiosReporter reporter({
+        {"typed grid screen / plain screen, 1,000 rows", plain + "1000", grid + "1000", 1.5},
+        {"typed grid screen / plain screen, 100,000 rows", plain + "100000", grid + "100000", 1.5},
+        {"typed grid screen at 100,000 rows / at 1,000", grid + "1000", grid + "100000", 1.25},
+    });
+    const int result = benchsupport::runWithRatio(
+        argc,
+        argv,
+        [] {
+            fixture(1000);
+            fixture(100000);
+        },
+        reporter);
+    g_fixtures.clear();
+    return result;
 }

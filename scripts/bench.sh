@@ -12,6 +12,9 @@ for b in build/release/bench/bench_*; do
   name=$(basename "$b")
   if (($# == 0)) || [[ " $* " == *" ${name#bench_} "* ]]; then
     echo "== $name"
-    "$b"
+    # Debian builds Google Benchmark without NDEBUG, so every program would open with the
+    # library's "Library was built as DEBUG" warning; it concerns the library's own checks, not
+    # the timed loops, which are compiled here optimised (README). That line alone is left out.
+    { "$b" 2>&1 1>&3 | { grep -v "Library was built as DEBUG" || true; } >&2; } 3>&1
   fi
 done

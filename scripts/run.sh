@@ -7,20 +7,28 @@
 # workstation settings it writes) in its program folder, which is otherwise the folder of the
 # executable, among the build output. Here it is demo/program/ unless TARVO_PROGRAM_DIR names
 # another.
+# It builds in the same tree as scripts/test.sh (preset dev), so the two commands share one build.
+# Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) it builds, writes the demo
+# database and stops with a note instead of starting the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target paketlisten paketlisten-demo
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$(nproc)" --target paketlisten paketlisten-demo
 
 export TARVO_PROGRAM_DIR="${TARVO_PROGRAM_DIR:-$PWD/demo/program/}"
 mkdir -p "$TARVO_PROGRAM_DIR"
 
 if [ "$#" -eq 0 ]; then
     if [ ! -f demo/Auftraege.ADT ]; then
-        build/release/src/paketlisten-demo demo/
+        build/dev/src/paketlisten-demo demo/
     fi
     set -- "$PWD/demo/" 1 12413
 fi
-exec build/release/src/paketlisten "$@"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "run.sh: built, but no display to show the window on (DISPLAY and WAYLAND_DISPLAY unset)." >&2
+    echo "Start it from a desktop session, or under Xvfb: Xvfb :99 & DISPLAY=:99 bash scripts/run.sh" >&2
+    exit 1
+fi
+exec build/dev/src/paketlisten "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, checks that clang accepts the sources and runs
-# every test headless.
+# every test headless. Same build tree and configuration as scripts/run.sh (preset dev): what
+# one built, the other reuses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

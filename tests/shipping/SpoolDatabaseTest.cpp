@@ -4,6 +4,7 @@
 
 #include "platform/Process.h"
 #include "platform/SharedFile.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -113,8 +114,19 @@ TEST(SpoolFileHelpers, DeleteSpoolFilesRemovesTablesAndJournalsInAnyCase)
 
 TEST_F(SpoolDatabaseTest, MissingTablesAreCreatedWithoutAMessage)
 {
+    // A station's first start: nothing failed, so the log says what happens without a warning.
+    testsupport::LogCapture log;
     shipping::SpoolDatabase db(pool);
     EXPECT_TRUE(db.OpenSpoolDatabase(false));
+    std::vector<testsupport::LogEntry> infos;
+    for (const testsupport::LogEntry &e : log.entries()) {
+        EXPECT_NE(e.type, QtWarningMsg) << log.dump();
+        EXPECT_NE(e.type, QtCriticalMsg) << log.dump();
+        if (e.type == QtInfoMsg && e.category == "tarvo.shipping")
+            infos.push_back(e);
+    }
+    ASSERT_EQ(infos.size(), 1u) << log.dump();
+    EXPECT_TRUE(infos[0].message.contains("does not exist yet")) << log.dump();
     EXPECT_TRUE(db.IsOpen());
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(std::filesystem::exists(spoolFolder() + "SPOOL.ADT"));
@@ -156,9 +168,12 @@ TEST_F(SpoolDatabaseTest, GarbageOrBrokenTablesAreRebuilt)
             files.addJob(2, false, 1);
         }
         c.damage(spoolFolder());
+        testsupport::LogCapture log;
         shipping::SpoolDatabase db(pool);
         EXPECT_TRUE(db.OpenSpoolDatabase(false)) << c.what;
         EXPECT_TRUE(ui.messages.empty()) << c.what;
+        // Unlike a first start, damage is a failure the log keeps.
+        EXPECT_FALSE(log.warnings("tarvo.shipping").empty()) << c.what << "\n" << log.dump();
         // Rebuilt: every job is gone, and the tables work.
         SpoolFiles files(spoolFolder());
         EXPECT_EQ(files.spool.recordCount(), 0) << c.what;
