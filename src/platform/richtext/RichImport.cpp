@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfReader.h"
 
@@ -354,25 +355,67 @@ private:
         const int columns = source->columns();
         if (rows <= 0 || columns <= 0)
             return;
-        QTextTable *table = writer.addTable(rows, columns, TableProperties(), m_paraOfTables());
+        // A span names as many rows and columns as it likes, and the engine widens the table
+        // to it: only the rows and columns where a cell begins are real.
+        std::vector<int> rowAt(std::size_t(rows) + 1, 0);
+        std::vector<int> columnAt(std::size_t(columns) + 1, 0);
+        std::vector<char> realRow(std::size_t(rows), 0);
+        std::vector<char> realColumn(std::size_t(columns), 0);
+        std::vector<QTextTableCell> cells;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = source->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                realRow[std::size_t(r)] = 1;
+                realColumn[std::size_t(c)] = 1;
+                cells.push_back(cell);
+            }
+        for (int r = 0; r < rows; ++r)
+            rowAt[std::size_t(r) + 1] = rowAt[std::size_t(r)] + realRow[std::size_t(r)];
+        for (int c = 0; c < columns; ++c)
+            columnAt[std::size_t(c) + 1] = columnAt[std::size_t(c)] + realColumn[std::size_t(c)];
+        const int realRows = rowAt.back();
+        const int realColumns = columnAt.back();
+        // Deeper than the own format nests, or beyond its cells, the engine's layout would
+        // double its work per level: the cells' content goes into the enclosing paragraph.
+        if (m_tableDepth >= native::kMaxDepth
+            || m_cells + qint64(realRows) * realColumns > native::kMaxCells) {
+            if (!m_flattenedWarned)
+                qCWarning(lcPlatform) << "Imported tables nested too deep or too large are "
+                                         "flattened into their enclosing text";
+            m_flattenedWarned = true;
+            for (const QTextTableCell &cell : cells)
+                frame(writer, cell.begin(), false);
+            return;
+        }
+        m_cells += qint64(realRows) * realColumns;
+        QTextTable *table
+            = writer.addTable(realRows, realColumns, TableProperties(), m_paraOfTables());
         if (source->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             writer.setPageBreakBefore(true);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const QTextTableCell cell = source->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
-                    table->mergeCells(r, c, cell.rowSpan(), cell.columnSpan());
-            }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const QTextTableCell cell = source->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                ItemWriter cellWriter(m_target, DocumentPart{table, r, c});
-                frame(cellWriter, cell.begin(), false);
-            }
+        const auto place = [&](const QTextTableCell &cell) {
+            const int r = rowAt[std::size_t(cell.row())];
+            const int c = columnAt[std::size_t(cell.column())];
+            const int lastRow = std::min(rows, cell.row() + cell.rowSpan());
+            const int lastColumn = std::min(columns, cell.column() + cell.columnSpan());
+            return std::tuple{r,
+                              c,
+                              std::max(1, rowAt[std::size_t(lastRow)] - r),
+                              std::max(1, columnAt[std::size_t(lastColumn)] - c)};
+        };
+        for (const QTextTableCell &cell : cells) {
+            const auto [r, c, rowSpan, columnSpan] = place(cell);
+            if (rowSpan > 1 || columnSpan > 1)
+                table->mergeCells(r, c, rowSpan, columnSpan);
+        }
+        ++m_tableDepth;
+        for (const QTextTableCell &cell : cells) {
+            const auto [r, c, rowSpan, columnSpan] = place(cell);
+            ItemWriter cellWriter(m_target, DocumentPart{table, r, c});
+            frame(cellWriter, cell.begin(), false);
+        }
+        --m_tableDepth;
     }
 
     int m_paraOfTables() const { return m_options.baseParaStyle; }
@@ -387,6 +430,10 @@ private:
     std::map<std::pair<int, bool>, int> m_textCache;
     std::map<int, int> m_paraCache;
     std::vector<std::tuple<QTextCharFormat, bool, int>> m_linkLooks;
+    // Tables enclosing the one being read, and the cells of the tables made so far.
+    int m_tableDepth = 0;
+    qint64 m_cells = 0;
+    bool m_flattenedWarned = false;
 };
 
 } // namespace
