@@ -27,7 +27,7 @@ namespace {
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 // No part of a workbook is allowed to unpack to more than this.
-constexpr zip_uint64_t MaxPartSize = 256u << 20;
+constexpr zip_uint64_t MaxPartSize = 64u << 20;
 
 [[noreturn]] void fail(std::string_view fileName, std::string_view what)
 {

@@ -83,8 +83,8 @@ struct Workbook
 
 // A workbook read is bounded: more cells than this, or more text, end the read with a
 // SpreadsheetError; an XLS file larger than kMaxXlsBytes is not read.
-inline constexpr long long kMaxCells = 1000000;
-inline constexpr long long kMaxTextBytes = 64LL << 20;
+inline constexpr long long kMaxCells = 500000;
+inline constexpr long long kMaxTextBytes = 32LL << 20;
 inline constexpr long long kMaxXlsBytes = 64LL << 20;
 
 // Reads an XLS or XLSX file, recognised by its content.

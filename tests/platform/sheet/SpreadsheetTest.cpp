@@ -155,12 +155,11 @@ TEST(SpreadsheetBounds, CapsAndLyingStructuresEndWithAClearError)
     }
 }
 
-// A text beyond the text cap, and an XLS file beyond the size cap, are refused.
-TEST(SpreadsheetBounds, TextAndXlsSizeCaps)
+// An XLS beyond the size cap is refused before anything of it is read (sparse, so it costs
+// no disk space).
+TEST(SpreadsheetBounds, XlsBeyondTheSizeCapIsNotRead)
 {
     TempDir dir;
-    // An XLS beyond the cap is refused before anything of it is read (sparse, so it costs no
-    // disk space).
     testsupport::writeFileBytes(dir.file("gross.xls"), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
     ASSERT_EQ(::truncate(dir.file("gross.xls").c_str(), kMaxXlsBytes + 1), 0);
     EXPECT_THROW(ReadSpreadsheet(dir.file("gross.xls")), SpreadsheetError);
