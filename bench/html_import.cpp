@@ -1,8 +1,8 @@
 // Importing HTML with nested tables and long tables, as a paste from a browser or an office
 // program brings it, against Qt's HTML reader alone on a plain document (the reading both
 // share; the import adds styles, items and the editor's tables). Nesting deeper than the own
-// format's is flattened, so 32 and 2,000 levels cost little more than 8 do. The rows show that the import
-// grows with the rows: the 100-row case imports 100 documents per iteration, so both sizes
+// format's is flattened, so 32 and 2,000 levels cost little more than 8 do. The rows show that the
+// import grows with the rows: the 100-row case imports 100 documents per iteration, so both sizes
 // time 10,000 rows and their ratio is the ratio of the time per row (goal: within 1.5x).
 #include "BenchSupport.h"
 
