@@ -24,7 +24,7 @@ QString nested(int levels)
 {
     QString html;
     for (int i = 0; i < levels; ++i)
-        html += QStringLiteral("<table border=1><tr><td>Ebene %1</td><td>").arg(i);
+        html += QStringLiteral("<table border=1><tr><td>");
     html += QStringLiteral("Inhalt");
     for (int i = 0; i < levels; ++i)
         html += QStringLiteral("</td></tr></table>");

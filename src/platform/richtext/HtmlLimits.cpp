@@ -79,10 +79,10 @@ public:
         while (at < size) {
             const qsizetype open = m_in.indexOf(u'<', at);
             if (open < 0) {
-                m_out += QStringView(m_in).mid(at);
+                text(QStringView(m_in).mid(at));
                 break;
             }
-            m_out += QStringView(m_in).mid(at, open - at);
+            text(QStringView(m_in).mid(at, open - at));
             at = tag(open);
         }
         while (!m_openTables.empty())
@@ -91,6 +91,15 @@ public:
     }
 
 private:
+    // Text between tags; a flattened cell or row only gets its separator after some, so
+    // thousands of empty nested tables do not become thousands of empty lines.
+    void text(QStringView text)
+    {
+        m_out += text;
+        if (!m_textSinceBreak)
+            m_textSinceBreak = !text.trimmed().isEmpty();
+    }
+
     // Handles the markup at `open` (a '<'); returns where the text goes on.
     qsizetype tag(qsizetype open)
     {
@@ -293,10 +302,12 @@ private:
         if (m_droppedTables > 0 && (name == u"table" || isTablePart(name))) {
             if (name == u"table")
                 --m_droppedTables;
-            else if (name == u"td" || name == u"th")
+            else if ((name == u"td" || name == u"th") && m_textSinceBreak)
                 m_out += u' ';
-            else if (name == u"tr")
+            else if (name == u"tr" && m_textSinceBreak) {
                 m_out += QStringLiteral("<br>");
+                m_textSinceBreak = false;
+            }
             return;
         }
         if (const auto d = m_dropped.find(name); d != m_dropped.end() && d->second > 0) {
@@ -362,6 +373,7 @@ private:
     int m_tables = 0;
     int m_droppedTables = 0;
     std::map<QString, int> m_dropped;
+    bool m_textSinceBreak = false;
 
     // A table kept open: its rows, the cells of its current row and of its widest row, and
     // where its cells' spans were written.

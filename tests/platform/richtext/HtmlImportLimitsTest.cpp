@@ -68,6 +68,9 @@ TEST(HtmlImportLimits, DeepTablesAreFlattenedIntoTheEnclosingCell)
         import(view, c.html);
         EXPECT_EQ(tableDepth(view.textDocument().rootFrame()), c.depth);
         EXPECT_TRUE(view.textDocument().toPlainText().contains(u'x'));
+        // Empty flattened levels leave no empty lines behind (each would be laid out once
+        // per enclosing table level).
+        EXPECT_LT(view.textDocument().characterCount(), 40);
         RichDocument again;
         EXPECT_TRUE(LoadNative(again, SaveNative(view)));
     }
