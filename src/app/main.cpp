@@ -14,6 +14,7 @@
 #include "core/CurrencyFormats.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
+#include "platform/picture/PictureCheck.h"
 #include "records/AdressExInfo.h"
 #include "sending/BatchPrinting.h"
 #include "sending/ManySalutations.h"
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Paketlisten-Ausgabe"));
     // The forms are laid out for Tahoma: the metric-compatible one, when installed, is used.
     platform::installFontSubstitutions();
+    // No picture reader may take more memory than the picture checks allow.
+    platform::picture::InstallPictureAllocationLimit();
     // Qt's own dialog parts (file dialogs, their questions) speak German like the forms.
     widgets::InstallQtGermanTranslation();
 

@@ -1,12 +1,14 @@
 #include "ui/PictureDialog.h"
 #include "core/UserMode.h"
+#include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
+#include "platform/picture/PictureCheck.h"
 #include "ui/Logging.h"
 #include "ui/Monitors.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -205,8 +207,16 @@ void TExOpenPictureDialog::showEvent(QShowEvent *event)
 void TExOpenPictureDialog::SelectionChanged(const QString &path)
 {
     QImage loaded;
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        QImageReader reader(path);
+    QByteArray bytes;
+    // The preview reads what a user points at: a bounded regular file whose container holds
+    // what it claims, before any decoder sees it.
+    if (!path.isEmpty()
+        && platform::ReadRegularFile(path, platform::kMaxInputFileBytes, bytes)
+               == platform::BoundedRead::Read
+        && platform::picture::CheckPictureBytes(bytes)) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
         if (!reader.read(&loaded))
             loaded = QImage();
     }

@@ -1,6 +1,7 @@
 #include "core/script/ScriptLexer.h"
 
 #include "core/script/ScriptError.h"
+#include "core/script/ScriptParser.h"
 
 #include <array>
 #include <charconv>
@@ -57,6 +58,7 @@ public:
                 readText(t);
             else
                 readSymbol(t);
+            countNesting(t);
             out.push_back(std::move(t));
         }
     }
@@ -70,6 +72,21 @@ private:
     }
 
     int column() const { return static_cast<int>(m_pos - m_lineStart) + 1; }
+
+    // Brackets and blocks are counted as they are read, so a source of nothing but "(" ends
+    // at the parser's limit rather than after its whole length is split into tokens. "end"
+    // also closes what is not counted ("case", "try"): the count never exceeds the nesting.
+    void countNesting(const Token &t)
+    {
+        const bool opens = (t.kind == Token::Symbol && t.text == "(")
+                           || (t.kind == Token::Keyword && t.text == "begin");
+        const bool closes = (t.kind == Token::Symbol && t.text == ")")
+                            || (t.kind == Token::Keyword && t.text == "end");
+        if (opens && ++m_nesting > Parser::MaxNesting)
+            fail("Zu tief verschachtelt");
+        if (closes && m_nesting > 0)
+            --m_nesting;
+    }
 
     void advance()
     {
@@ -217,6 +234,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_lineStart = 0;
     int m_line = 1;
+    int m_nesting = 0;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/editorpack/TfrmRVBack.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/editorpack/FormParts.h"
@@ -118,15 +119,17 @@ int TfrmRVBack::PictureStyle() const
 
 bool TfrmRVBack::LoadPicture(const std::string &fileName)
 {
-    QFile file(Cp1252::toQString(fileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureBytes) {
-        qCWarning(lcPlatform) << "background picture" << file.fileName()
-                              << "not read:" << file.errorString();
+    const QString name = Cp1252::toQString(fileName);
+    QByteArray bytes;
+    QString error;
+    // A device or a pipe has no size to check: only a regular file within the cap is read.
+    if (ReadRegularFile(name, kMaxPictureBytes, bytes, &error) != BoundedRead::Read) {
+        qCWarning(lcPlatform) << "background picture" << name << "not read:" << error;
         return false;
     }
-    auto graphic = Graphic::fromBytes(GraphicKind::Bitmap, file.readAll());
+    auto graphic = Graphic::fromBytes(GraphicKind::Bitmap, bytes);
     if (!graphic->isValid()) {
-        qCWarning(lcPlatform) << "background picture" << file.fileName()
+        qCWarning(lcPlatform) << "background picture" << name
                               << "is no picture that can be decoded";
         return false;
     }

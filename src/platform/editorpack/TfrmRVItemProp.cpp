@@ -1,5 +1,6 @@
 #include "platform/editorpack/TfrmRVItemProp.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/editorpack/FormParts.h"
@@ -300,12 +301,14 @@ std::shared_ptr<const Graphic> TfrmRVItemProp::choosePicture(const std::string &
     dialog.Options |= ofFileMustExist;
     if (!dialog.Execute(this))
         return nullptr;
-    QFile file(Cp1252::toQString(dialog.FileName));
+    const QString fileName = Cp1252::toQString(dialog.FileName);
+    QByteArray bytes;
+    QString error;
     std::shared_ptr<const Graphic> graphic;
-    if (file.open(QIODevice::ReadOnly))
-        graphic = Graphic::fromBytes(GraphicKind::Bitmap, file.readAll());
+    if (ReadRegularFile(fileName, kMaxInputFileBytes, bytes, &error) == BoundedRead::Read)
+        graphic = Graphic::fromBytes(GraphicKind::Bitmap, bytes);
     if (!graphic || !graphic->isValid()) {
-        qCWarning(lcPlatform) << "picture not readable:" << file.fileName() << file.errorString();
+        qCWarning(lcPlatform) << "picture not readable:" << fileName << error;
         QMessageBox::warning(this, windowTitle(), RvaQText(rvam::PictureUnreadable));
         return nullptr;
     }

@@ -1,7 +1,11 @@
 #include "platform/picture/Graphic.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
+#include "platform/Logging.h"
+#include "platform/picture/MetafileRaster.h"
+#include "platform/picture/PictureCheck.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -75,10 +79,15 @@ void onJpegError(j_common_ptr info)
 
 QByteArray ReadPictureFile(std::string_view fileName)
 {
-    QFile file(Cp1252::toQString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString error;
+    if (ReadRegularFile(Cp1252::toQString(fileName), kMaxInputFileBytes, bytes, &error)
+        != BoundedRead::Read) {
+        qCWarning(lcPlatform) << "Picture file" << Cp1252::toQString(fileName)
+                              << "not read:" << error;
         throw PictureError("Die Grafikdatei kann nicht gelesen werden: " + std::string(fileName));
-    return file.readAll();
+    }
+    return bytes;
 }
 
 Graphic Graphic::FromBytes(const QByteArray &bytes)
@@ -92,6 +101,10 @@ Graphic Graphic::FromBytes(const QByteArray &bytes)
             throw PictureError("Die Daten sind keine lesbare Grafik.");
         g.m_kind = GraphicKind::Metafile;
         return g;
+    }
+    if (std::string why; !CheckPictureBytes(bytes, kMaxPicturePixels, &why)) {
+        qCWarning(lcPlatform) << "Picture bytes refused:" << why.c_str();
+        throw PictureError("Die Daten sind keine lesbare Grafik.");
     }
     QBuffer buffer(&g.m_bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -115,13 +128,11 @@ QImage Graphic::ToImage() const
     if (m_kind != GraphicKind::Metafile)
         return m_image;
     const QRect bounds = m_picture.boundingRect();
-    QImage image(
-        std::max(1, bounds.right() + 1), std::max(1, bounds.bottom() + 1), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QPicture copy = m_picture; // playing is not const in Qt
-    copy.play(&painter);
-    return image;
+    return RasterizeMetafile(
+        m_picture,
+        QRect(0, 0, std::max(1, bounds.right() + 1), std::max(1, bounds.bottom() + 1)),
+        QImage::Format_RGB32,
+        Qt::white);
 }
 
 int Graphic::Width() const

@@ -1,6 +1,7 @@
 #include "platform/richtext/Graphic.h"
 
 #include "platform/Logging.h"
+#include "platform/picture/PictureCheck.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -23,6 +24,8 @@ Graphic::fromBytes(GraphicKind kind, QByteArray bytes, qint64 *pixelBudget)
             g->m_size = picture.boundingRect().size();
             g->m_valid = true;
         }
+    } else if (std::string why; !picture::CheckPictureBytes(g->m_bytes, kMaxPixels, &why)) {
+        qCWarning(lcPlatform) << "A picture was not decoded:" << why.c_str();
     } else {
         QBuffer buffer(&g->m_bytes);
         buffer.open(QIODevice::ReadOnly);

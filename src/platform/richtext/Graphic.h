@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/picture/PictureCheck.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QMetaType>
@@ -28,7 +30,7 @@ class Graphic final
 public:
     // The largest picture decoded, in pixels; larger ones count as invalid rather than take
     // the memory a hostile header asks for.
-    static constexpr qint64 kMaxPixels = qint64{32} << 20;
+    static constexpr qint64 kMaxPixels = picture::kMaxPicturePixels;
 
     // `pixelBudget`, when given, is what the caller still allows to decode (a load of many
     // pictures); the decoded pixels are taken from it, and a picture beyond it stays undecoded.

@@ -1,5 +1,6 @@
 #include "platform/richtext/RichClipboard.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
@@ -10,7 +11,6 @@
 #include "platform/richtext/RtfWriter.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QMimeData>
 #include <QTextDocumentFragment>
@@ -105,14 +105,31 @@ bool insertUnicode(RichEditor &editor, const QString &text)
     });
 }
 
+// A file that is not read goes in as a link to it, so the paste still says what was dropped.
+bool insertFileLink(RichEditor &editor, const QString &path, const ImportOptions &options)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    const QString html = QStringLiteral("<a href=\"%1\">%2</a>")
+                             .arg(QString::fromUtf8(url.toEncoded()).toHtmlEscaped(),
+                                  url.fileName().toHtmlEscaped());
+    return PasteHtml(editor, html.toUtf8().toStdString(), {}, options);
+}
+
 bool insertFile(RichEditor &editor, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPlatform) << "A pasted file could not be read:" << path << file.errorString();
+    QByteArray bytes;
+    QString error;
+    switch (ReadRegularFile(path, kMaxInputFileBytes, bytes, &error)) {
+    case BoundedRead::Read:
+        break;
+    case BoundedRead::NotRegular:
+    case BoundedRead::TooLarge:
+        qCWarning(lcPlatform) << "A pasted file is inserted as a link, not read:" << path << error;
+        return insertFileLink(editor, path, optionsOf(editor, rvlfHTML));
+    case BoundedRead::Failed:
+        qCWarning(lcPlatform) << "A pasted file could not be read:" << path << error;
         return false;
     }
-    const QByteArray bytes = file.readAll();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -1,12 +1,16 @@
 #include "platform/richtext/RichHtml.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/Logging.h"
+#include "platform/richtext/HtmlLimits.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 
 #include <charconv>
 #include <optional>
@@ -74,6 +78,40 @@ int itemAt(const std::vector<RichItem> &items, int position)
             return int(i);
     return int(items.size()) - 1;
 }
+
+// The document Qt's HTML reader fills. Qt's own loader would read any file a link or picture
+// names, whole (a device never ends, a pipe never answers): pictures come through the
+// import's picture handler instead, and a style sheet only from a regular file of bounded size.
+class SourceDocument final : public QTextDocument
+{
+public:
+    explicit SourceDocument(QString basePath)
+        : m_basePath(std::move(basePath))
+    {}
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type != QTextDocument::StyleSheetResource)
+            return {};
+        const QString location = name.isLocalFile() ? name.toLocalFile() : name.toString();
+        if (!name.isLocalFile() && !name.isRelative())
+            return {};
+        QByteArray bytes;
+        QString error;
+        if (ReadRegularFile(resolve(location, m_basePath), kMaxStyleSheetBytes, bytes, &error)
+            != BoundedRead::Read) {
+            qCWarning(lcPlatform) << "A style sheet of imported HTML was not read:" << location
+                                  << error;
+            return {};
+        }
+        return QString::fromUtf8(bytes);
+    }
+
+private:
+    static constexpr qint64 kMaxStyleSheetBytes = qint64{1} << 20;
+    QString m_basePath;
+};
 
 // Removes a fragment mark; a paragraph that held only the mark (Qt gives text between block
 // elements one of its own) goes with it. True when it did.
@@ -164,9 +202,9 @@ HtmlFragment ImportHtml(RichDocument &view,
         marked.insert(html.fragmentEnd, QChar(kFragmentEnd));
         marked.insert(html.fragmentStart, QChar(kFragmentStart));
     }
-    QTextDocument source;
+    SourceDocument source(basePath);
     source.setDefaultFont(QFont(QStringLiteral("Tahoma"), 10));
-    source.setHtml(marked);
+    source.setHtml(LimitHtmlNesting(marked));
 
     TextStyle base
         = view.styles()
@@ -186,8 +224,14 @@ HtmlFragment ImportHtml(RichDocument &view,
             import(resolve(location, basePath), width, height, graphic, invalid);
     };
     view.clear();
-    ItemWriter writer(view, DocumentPart{});
-    ImportDocument(view, writer, source, options);
+    {
+        // One edit block: the view is laid out once at its end, not after every table.
+        QTextCursor batch(&view.textDocument());
+        batch.beginEditBlock();
+        ItemWriter writer(view, DocumentPart{});
+        ImportDocument(view, writer, source, options);
+        batch.endEditBlock();
+    }
 
     HtmlFragment fragment;
     if (!hasFragment)

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/picture/MetafileRaster.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -144,10 +145,10 @@ bool RichHtmlWriter::picture(const RichItem &item, std::string &out)
         // A metafile or bytes no browser reads: the picture as PNG.
         QImage image = g->kind() == GraphicKind::Bitmap ? g->image() : QImage();
         if (g->kind() == GraphicKind::Metafile && g->isValid()) {
-            image = QImage(g->size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.drawPicture(-g->picture().boundingRect().topLeft(), g->picture());
+            image = picture::RasterizeMetafile(g->picture(),
+                                               g->picture().boundingRect(),
+                                               QImage::Format_ARGB32_Premultiplied,
+                                               Qt::transparent);
         }
         if (image.isNull())
             return true;

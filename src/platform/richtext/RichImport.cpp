@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfReader.h"
 
@@ -374,28 +375,69 @@ private:
         const int columns = source->columns();
         if (rows <= 0 || columns <= 0)
             return;
+        // A span names as many rows and columns as it likes, and the engine widens the table
+        // to it: only the rows and columns where a cell begins are real.
+        std::vector<int> rowAt(std::size_t(rows) + 1, 0);
+        std::vector<int> columnAt(std::size_t(columns) + 1, 0);
+        std::vector<char> realRow(std::size_t(rows), 0);
+        std::vector<char> realColumn(std::size_t(columns), 0);
+        std::vector<QTextTableCell> cells;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = source->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                realRow[std::size_t(r)] = 1;
+                realColumn[std::size_t(c)] = 1;
+                cells.push_back(cell);
+            }
+        for (int r = 0; r < rows; ++r)
+            rowAt[std::size_t(r) + 1] = rowAt[std::size_t(r)] + realRow[std::size_t(r)];
+        for (int c = 0; c < columns; ++c)
+            columnAt[std::size_t(c) + 1] = columnAt[std::size_t(c)] + realColumn[std::size_t(c)];
+        const int realRows = rowAt.back();
+        const int realColumns = columnAt.back();
+        // Deeper than the own format nests, or beyond its cells, the engine's layout would
+        // double its work per level: the cells' content goes into the enclosing paragraph.
+        if (m_tableDepth >= native::kMaxDepth
+            || m_cells + qint64(realRows) * realColumns > native::kMaxCells) {
+            if (!m_flattenedWarned)
+                qCWarning(lcPlatform) << "Imported tables nested too deep or too large are "
+                                         "flattened into their enclosing text";
+            m_flattenedWarned = true;
+            for (const QTextTableCell &cell : cells)
+                frame(writer, cell.begin(), false);
+            return;
+        }
+        m_cells += qint64(realRows) * realColumns;
         const CellLooks looks = cellLooks(source);
-        QTextTable *table = writer.addTable(rows, columns, looks.table, m_paraOfTables());
+        QTextTable *table
+            = writer.addTable(realRows, realColumns, looks.table, m_paraOfTables());
         if (source->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             writer.setPageBreakBefore(true);
-        const QList<QTextLength> widths = source->format().columnWidthConstraints();
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const QTextTableCell cell = source->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
-                    table->mergeCells(r, c, cell.rowSpan(), cell.columnSpan());
-            }
-        cells(source, table, widths, looks.bordered);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const QTextTableCell cell = source->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                ItemWriter cellWriter(m_target, DocumentPart{table, r, c});
-                frame(cellWriter, cell.begin(), false);
-            }
+        const auto place = [&](const QTextTableCell &cell) {
+            const int r = rowAt[std::size_t(cell.row())];
+            const int c = columnAt[std::size_t(cell.column())];
+            const int lastRow = std::min(rows, cell.row() + cell.rowSpan());
+            const int lastColumn = std::min(columns, cell.column() + cell.columnSpan());
+            return std::tuple{r,
+                              c,
+                              std::max(1, rowAt[std::size_t(lastRow)] - r),
+                              std::max(1, columnAt[std::size_t(lastColumn)] - c)};
+        };
+        for (const QTextTableCell &cell : cells) {
+            const auto [r, c, rowSpan, columnSpan] = place(cell);
+            if (rowSpan > 1 || columnSpan > 1)
+                table->mergeCells(r, c, rowSpan, columnSpan);
+        }
+        applyCellLooks(cells, table, realWidths(source, realColumn), looks.bordered, place);
+        ++m_tableDepth;
+        for (const QTextTableCell &cell : cells) {
+            const auto [r, c, rowSpan, columnSpan] = place(cell);
+            ItemWriter cellWriter(m_target, DocumentPart{table, r, c});
+            frame(cellWriter, cell.begin(), false);
+        }
+        --m_tableDepth;
     }
 
     static constexpr QTextFormat::Property kSideWidths[] = {QTextFormat::TableCellLeftBorder,
@@ -446,44 +488,65 @@ private:
         return looks;
     }
 
+    // The source's column widths for the columns kept (where a cell begins); a dropped column's
+    // fixed width goes to the kept column before it, so the table keeps its width.
+    static QList<QTextLength> realWidths(const QTextTable *source,
+                                         const std::vector<char> &realColumn)
+    {
+        const QList<QTextLength> widths = source->format().columnWidthConstraints();
+        if (widths.size() != source->columns())
+            return {};
+        QList<QTextLength> kept;
+        for (int c = 0; c < widths.size(); ++c) {
+            if (realColumn[std::size_t(c)] || kept.isEmpty()) {
+                kept.append(widths[c]);
+                continue;
+            }
+            QTextLength &last = kept.last();
+            if (last.type() == QTextLength::FixedLength
+                && widths[c].type() == QTextLength::FixedLength)
+                last = QTextLength(QTextLength::FixedLength, last.rawValue() + widths[c].rawValue());
+        }
+        return kept;
+    }
+
     // The cells' borders and shading, and the column widths as the best widths of the first
     // cell of each column that has the column to itself (where the table commands take them).
-    void cells(const QTextTable *source,
-               QTextTable *table,
-               const QList<QTextLength> &widths,
-               bool bordered)
+    // `place` gives a source cell's row, column and spans in the table built.
+    template<class Place>
+    void applyCellLooks(const std::vector<QTextTableCell> &sourceCells,
+                        QTextTable *table,
+                        const QList<QTextLength> &widths,
+                        bool bordered,
+                        const Place &place)
     {
-        const int rows = source->rows();
-        const int columns = source->columns();
+        const int columns = table->columns();
         std::vector<bool> widthSet(std::size_t(columns), false);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                const QTextTableCell cell = source->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                CellProperties p = m_target.cellProperties(table, r, c);
-                bool changed = bordered;
-                const QTextTableCellFormat f = cell.format().toTableCellFormat();
-                if (bordered) {
-                    p.VisibleBorders.Left = f.doubleProperty(kSideWidths[0]) > 0;
-                    p.VisibleBorders.Top = f.doubleProperty(kSideWidths[1]) > 0;
-                    p.VisibleBorders.Right = f.doubleProperty(kSideWidths[2]) > 0;
-                    p.VisibleBorders.Bottom = f.doubleProperty(kSideWidths[3]) > 0;
-                }
-                if (f.hasProperty(QTextFormat::BackgroundBrush)
-                    && f.background().style() != Qt::NoBrush) {
-                    p.Color = fromQColor(f.background().color());
-                    changed = true;
-                }
-                if (c < widths.size() && cell.columnSpan() == 1 && !widthSet[std::size_t(c)]
-                    && widths[c].type() == QTextLength::FixedLength) {
-                    p.BestWidth = qMax(1, int(std::lround(widths[c].rawValue())));
-                    widthSet[std::size_t(c)] = true;
-                    changed = true;
-                }
-                if (changed)
-                    m_target.setCellProperties(table, r, c, p);
+        for (const QTextTableCell &cell : sourceCells) {
+            const auto [r, c, rowSpan, columnSpan] = place(cell);
+            CellProperties p = m_target.cellProperties(table, r, c);
+            bool changed = bordered;
+            const QTextTableCellFormat f = cell.format().toTableCellFormat();
+            if (bordered) {
+                p.VisibleBorders.Left = f.doubleProperty(kSideWidths[0]) > 0;
+                p.VisibleBorders.Top = f.doubleProperty(kSideWidths[1]) > 0;
+                p.VisibleBorders.Right = f.doubleProperty(kSideWidths[2]) > 0;
+                p.VisibleBorders.Bottom = f.doubleProperty(kSideWidths[3]) > 0;
             }
+            if (f.hasProperty(QTextFormat::BackgroundBrush)
+                && f.background().style() != Qt::NoBrush) {
+                p.Color = fromQColor(f.background().color());
+                changed = true;
+            }
+            if (c < widths.size() && columnSpan == 1 && !widthSet[std::size_t(c)]
+                && widths[c].type() == QTextLength::FixedLength) {
+                p.BestWidth = qMax(1, int(std::lround(widths[c].rawValue())));
+                widthSet[std::size_t(c)] = true;
+                changed = true;
+            }
+            if (changed)
+                m_target.setCellProperties(table, r, c, p);
+        }
         if (widths.size() == columns) {
             QTextTableFormat f = table->format();
             f.setColumnWidthConstraints(widths);
@@ -506,6 +569,10 @@ private:
     std::map<std::pair<int, bool>, int> m_textCache;
     std::map<int, int> m_paraCache;
     std::vector<std::tuple<QTextCharFormat, bool, int>> m_linkLooks;
+    // Tables enclosing the one being read, and the cells of the tables made so far.
+    int m_tableDepth = 0;
+    qint64 m_cells = 0;
+    bool m_flattenedWarned = false;
 };
 
 } // namespace

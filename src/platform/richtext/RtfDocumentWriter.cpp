@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/picture/MetafileRaster.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RtfReader.h"
 
@@ -202,12 +203,10 @@ void DocumentWriter::writePictureItem(const QTextCharFormat &f, std::string &out
     QImage image;
     if (g && g->isValid() && g->kind() == GraphicKind::Metafile) {
         // RTF readers take PNG everywhere; a drawing goes as its picture at its own size.
-        const QRect own = g->picture().boundingRect();
-        image = QImage(own.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.translate(-own.topLeft());
-        painter.drawPicture(0, 0, g->picture());
+        image = picture::RasterizeMetafile(g->picture(),
+                                           g->picture().boundingRect(),
+                                           QImage::Format_ARGB32_Premultiplied,
+                                           Qt::transparent);
     } else if (g && g->isValid()) {
         image = g->image();
     }

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::size_t maxInstruction = 4096;
 constexpr std::size_t maxFontName = 256;
+// Entries of the colour table beyond this are dropped: a few bytes of ";" would otherwise
+// make a table of millions.
+constexpr std::size_t maxColors = 65536;
 
 // The bytes that end a run of plain text.
 constexpr std::array<bool, 256> endsText = [] {
@@ -253,7 +256,7 @@ void Parser::addText(const QString &text)
         break;
     case Dest::ColorTable:
         for (const QChar ch : text) {
-            if (ch != u';')
+            if (ch != u';' || m_colors.size() >= maxColors)
                 continue;
             m_colors.push_back(m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
             m_builder.forgetFormats();

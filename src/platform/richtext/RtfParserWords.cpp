@@ -1,6 +1,7 @@
 #include "platform/richtext/RtfParser.h"
 
 #include "platform/Cp1252.h"
+#include "platform/picture/PictureCheck.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -687,7 +688,9 @@ void Parser::finishFontName()
         name.pop_back();
     while (!name.empty() && name.front() == ' ')
         name.erase(name.begin());
-    if (name.empty())
+    // Fonts beyond the table's bound are dropped; their text takes the default font.
+    constexpr qsizetype maxFonts = 65536;
+    if (name.empty() || (m_fontNames.size() >= maxFonts && !m_fontNames.contains(m_fontNumber)))
         return;
     m_fontNames.insert(m_fontNumber, Cp1252::toQString(name));
     m_fontCodePages.insert(m_fontNumber, charsetCodePage(m_fontCharset));
@@ -702,6 +705,10 @@ void Parser::finishPicture()
         return;
     }
     QByteArray data = QByteArray::fromRawData(p.bytes.data(), qsizetype(p.bytes.size()));
+    if (!picture::CheckPictureBytes(data)) {
+        droppedPicture = true;
+        return;
+    }
     QBuffer buffer(&data);
     QImageReader reader(&buffer, p.kind == Word::PngBlip ? "PNG" : "JPEG");
     // The header's size bounds the pixels before any are decoded.

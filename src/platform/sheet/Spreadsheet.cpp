@@ -1,8 +1,10 @@
 #include "platform/sheet/Spreadsheet.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
 #include "platform/FormatSettings.h"
+#include "platform/sheet/CompoundFileCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,7 +27,7 @@ namespace {
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 // No part of a workbook is allowed to unpack to more than this.
-constexpr zip_uint64_t MaxPartSize = 256u << 20;
+constexpr zip_uint64_t MaxPartSize = 64u << 20;
 
 [[noreturn]] void fail(std::string_view fileName, std::string_view what)
 {
@@ -46,6 +48,26 @@ std::string fileStart(std::string_view fileName, std::size_t size)
     bytes.resize(std::size_t(in.gcount()));
     return bytes;
 }
+
+// What a workbook's read has taken so far, against the caps.
+struct Budget
+{
+    std::string_view fileName;
+    long long cells = 0;
+    long long textBytes = 0;
+
+    void addCell()
+    {
+        if (++cells > kMaxCells)
+            fail(fileName, "Die Mappe hat zu viele Zellen.");
+    }
+    void addText(std::size_t bytes)
+    {
+        textBytes += static_cast<long long>(bytes);
+        if (textBytes > kMaxTextBytes)
+            fail(fileName, "Die Mappe enth\xE4lt zu viel Text.");
+    }
+};
 
 void setCell(Sheet &sheet, int row, int column, Cell cell)
 {
@@ -144,16 +166,22 @@ QString runText(QXmlStreamReader &xml)
     return text;
 }
 
-std::vector<std::string> sharedStrings(const Zip &zip)
+using SharedStrings = std::vector<std::shared_ptr<const std::string>>;
+
+SharedStrings sharedStrings(const Zip &zip, Budget &budget)
 {
-    std::vector<std::string> strings;
+    SharedStrings strings;
     const auto bytes = zip.part("xl/sharedStrings.xml");
     if (!bytes)
         return strings;
     QXmlStreamReader xml(*bytes);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
-            strings.push_back(fromXml(runText(xml)));
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+            auto text = std::make_shared<const std::string>(fromXml(runText(xml)));
+            // An empty string still takes its entry.
+            budget.addText(text->size() + sizeof(text));
+            strings.push_back(std::move(text));
+        }
     }
     if (xml.hasError())
         fail(zip.fileName,
@@ -207,7 +235,10 @@ std::vector<std::pair<std::string, std::string>> sheetParts(const Zip &zip)
     return sheets;
 }
 
-Sheet readSheet(const Zip &zip, const std::string &part, const std::vector<std::string> &strings)
+Sheet readSheet(const Zip &zip,
+                const std::string &part,
+                const SharedStrings &strings,
+                Budget &budget)
 {
     Sheet sheet;
     const auto bytes = zip.part(part);
@@ -231,6 +262,7 @@ Sheet readSheet(const Zip &zip, const std::string &part, const std::vector<std::
         }
         if (xml.name() != u"c")
             continue;
+        budget.addCell();
         if (xml.attributes().hasAttribute("r")) {
             if (!parseReference(xml.attributes().value("r"), row, column))
                 fail(zip.fileName, "Eine Zelle der Mappe hat keine g\xFCltige Adresse.");
@@ -260,13 +292,15 @@ Sheet readSheet(const Zip &zip, const std::string &part, const std::vector<std::
             if (!ok || index < 0 || std::size_t(index) >= strings.size())
                 fail(zip.fileName, "Eine Zelle verweist auf einen fehlenden Text.");
             cell.kind = CellKind::Text;
-            cell.text = strings[std::size_t(index)];
+            cell.text = CellText(strings[std::size_t(index)]);
         } else if (type == u"inlineStr" || hasInline) {
             cell.kind = CellKind::Text;
             cell.text = fromXml(inlineText);
+            budget.addText(cell.text.size());
         } else if (type == u"str" || type == u"e") {
             cell.kind = CellKind::Text;
             cell.text = fromXml(value);
+            budget.addText(cell.text.size());
         } else if (type == u"b") {
             cell.kind = CellKind::Boolean;
             cell.boolean = value.trimmed() == u"1";
@@ -319,10 +353,11 @@ Workbook ReadXlsx(std::string_view fileName)
     zip.archive = zip_open(osPath(fileName).c_str(), ZIP_RDONLY, &error);
     if (zip.archive == nullptr)
         fail(fileName, "Die Datei ist keine Excel-Mappe.");
-    const std::vector<std::string> strings = sharedStrings(zip);
+    Budget budget{zip.fileName};
+    const SharedStrings strings = sharedStrings(zip, budget);
     Workbook book;
     for (const auto &[name, part] : sheetParts(zip)) {
-        Sheet sheet = readSheet(zip, part, strings);
+        Sheet sheet = readSheet(zip, part, strings, budget);
         sheet.name = name;
         book.sheets.push_back(std::move(sheet));
     }
@@ -331,6 +366,19 @@ Workbook ReadXlsx(std::string_view fileName)
 
 Workbook ReadXls(std::string_view fileName)
 {
+    // The library trusts the file's sector numbers: it only gets a file of bounded size whose
+    // structure was checked here first.
+    QByteArray bytes;
+    QString error;
+    if (ReadRegularFile(Cp1252::toQString(fileName), kMaxXlsBytes, bytes, &error)
+        != BoundedRead::Read)
+        fail(fileName, "Die Datei ist zu gro\xDF oder nicht lesbar.");
+    if (std::string why;
+        !CheckCompoundFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), &why))
+        fail(fileName,
+             "Die Tabelle ist besch\xE4"
+             "digt ("
+                 + why + ").");
     const void *handle = nullptr;
     if (freexl_open(osPath(fileName).c_str(), &handle) != FREEXL_OK) {
         if (handle != nullptr)

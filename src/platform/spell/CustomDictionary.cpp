@@ -4,7 +4,9 @@
 #include "platform/Logging.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
+#include <limits>
 
 namespace platform::spell {
 
@@ -297,7 +299,16 @@ bool parseChoice(std::string_view line, std::string &word, std::string &replacem
         return false;
     word = line.substr(0, t1);
     replacement = line.substr(t1 + 1, t2 - t1 - 1);
-    count = std::atoi(std::string(line.substr(t2 + 1)).c_str());
+    // A count another program or an old run wrote may be beyond int: it saturates, as
+    // learning does.
+    std::string_view digits = line.substr(t2 + 1);
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '+'))
+        digits.remove_prefix(1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    if (error == std::errc::result_out_of_range)
+        count = digits.front() == '-' ? 0 : std::numeric_limits<int>::max();
+    else if (error != std::errc() || end == digits.data())
+        count = 0;
     return usableWord(word) && usableWord(replacement) && count > 0;
 }
 
@@ -339,7 +350,9 @@ bool LearningStore::learn(std::string_view word, std::string_view replacement)
             std::string r;
             int n = 0;
             if (parseChoice(file.line(i), w, r, n) && w == word && r == replacement) {
-                file.replace(i, w + '\t' + r + '\t' + std::to_string(n + 1));
+                // The count saturates: a learned choice never wraps to a negative rank.
+                const int next = n < std::numeric_limits<int>::max() ? n + 1 : n;
+                file.replace(i, w + '\t' + r + '\t' + std::to_string(next));
                 return;
             }
         }

@@ -113,3 +113,25 @@ TEST(ScriptBadInput, RandomBytesForABoundedTime)
     }
     EXPECT_GT(rounds, 100);
 }
+
+#include "core/script/ScriptError.h"
+#include "core/script/ScriptLexer.h"
+
+// Nesting is checked while the source is split into tokens: 2 MB of "(" ends at the limit,
+// long before the character the splitter would refuse at its end.
+TEST(ScriptBadInput, NestingEndsTheSplitBeforeTheWholeSource)
+{
+    const std::string source = "Result := " + std::string(2 << 20, '(') + "\x01";
+    try {
+        script::tokenize(source);
+        ADD_FAILURE() << "split without error";
+    } catch (const script::ScriptError &e) {
+        EXPECT_NE(std::string(e.what()).find("Zu tief verschachtelt"), std::string::npos)
+            << e.what();
+    }
+    // Balanced brackets and blocks within the limit split whole.
+    std::string balanced;
+    for (int i = 0; i < 1000; ++i)
+        balanced += "begin (((1))) end ";
+    EXPECT_NO_THROW(script::tokenize(balanced));
+}

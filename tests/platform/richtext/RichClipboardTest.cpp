@@ -1,5 +1,6 @@
 #include "platform/richtext/RichClipboard.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
@@ -14,6 +15,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -292,5 +296,48 @@ INSTANTIATE_TEST_SUITE_P(
                     BlockCase{"negative length", withLength(-8, nativeDoc()), 0},
                     BlockCase{"length cutting the document", withLength(10, nativeDoc()), 10}),
     testsupport::namedBy(&BlockCase::name));
+
+} // namespace
+
+namespace {
+
+// A file list naming a device, a pipe or a file beyond the cap is never read: each goes in
+// as a link to the file, and a small file beside them is still read.
+TEST(RichClipboardTest, FileListInsertsLargeAndSpecialFilesAsLinks)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.file("klein.txt"), "klein");
+    // Sparse: beyond the cap without taking the disk space.
+    {
+        testsupport::writeFileBytes(dir.file("gross.bin"), "");
+        ASSERT_EQ(::truncate(dir.file("gross.bin").c_str(), kMaxInputFileBytes + 1), 0);
+    }
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/dev/zero")),
+                  fileUrl(dir.file("gross.bin")),
+                  fileUrl(dir.file("pipe")),
+                  fileUrl(dir.file("klein.txt"))});
+    std::vector<std::string> links;
+    RichEditor target;
+    target.OnReadHyperlink = [&](const std::string &link,
+                                 const std::string &,
+                                 int,
+                                 int &,
+                                 std::string &,
+                                 std::string &) { links.push_back(link); };
+    ASSERT_TRUE(PasteFormat(target, data, ClipFormat::Files));
+    const QString text = target.toPlainText();
+    EXPECT_EQ(text, QStringLiteral("zerogross.binpipeklein")) << text.toStdString();
+    EXPECT_EQ(
+        links,
+        (std::vector<std::string>{"file:///dev/zero",
+                                  QUrl::fromLocalFile(QString::fromStdString(dir.file("gross.bin")))
+                                      .toString()
+                                      .toStdString(),
+                                  QUrl::fromLocalFile(QString::fromStdString(dir.file("pipe")))
+                                      .toString()
+                                      .toStdString()}));
+}
 
 } // namespace

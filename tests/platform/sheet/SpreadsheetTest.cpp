@@ -1,9 +1,12 @@
 #include "platform/sheet/Spreadsheet.h"
 
 #include "platform/FormatSettings.h"
+#include "platform/sheet/CompoundFileCheck.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +89,124 @@ TEST(Spreadsheet, DamagedAndForeignFilesFailCleanly)
         EXPECT_THROW(ReadSpreadsheet(dir.file(name)), SpreadsheetError);
     }
     EXPECT_THROW(ReadSpreadsheet(dir.file("fehlt.xlsx")), SpreadsheetError);
+}
+
+} // namespace
+
+namespace {
+
+std::string hostileFile(const std::string &name)
+{
+    return std::string(TARVO_TEST_DATA_DIR) + "hostile/" + name;
+}
+
+// 2,000 cells showing one 10 MB shared string: the text is held once, not per cell.
+TEST(SpreadsheetBounds, SharedStringsAreReferencedNotCopied)
+{
+    const Workbook book = ReadSpreadsheet(hostileFile("xlsx_shared_amp.xlsx"));
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const Sheet &sheet = book.sheets[0];
+    ASSERT_EQ(sheet.cells.size(), 2000u);
+    const Cell &first = sheet.cells.begin()->second;
+    EXPECT_GT(first.text.size(), 1000000u);
+    for (const auto &[at, cell] : sheet.cells)
+        ASSERT_TRUE(cell.text.sharesWith(first.text));
+}
+
+// Beyond the caps the read ends with a clear error; a lying XLS never reaches the library.
+TEST(SpreadsheetBounds, CapsAndLyingStructuresEndWithAClearError)
+{
+    const struct
+    {
+        const char *file;
+        const char *message;
+    } cases[] = {
+        {"xlsx_many_sheets.xlsx", "zu viele Zellen"},
+        {"xls_freexl_stack_overread.xls",
+         "besch\xE4"
+         "digt"},
+        {"xls_crash_1.xls",
+         "besch\xE4"
+         "digt"},
+        {"xls_crash_2.xls",
+         "besch\xE4"
+         "digt"},
+        {"xls_crash_3.xls",
+         "besch\xE4"
+         "digt"},
+        {"xls_crash_4.xls",
+         "besch\xE4"
+         "digt"},
+        {"xls_crash_5.xls",
+         "besch\xE4"
+         "digt"},
+        {"xls_crash_6.xls",
+         "besch\xE4"
+         "digt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            ReadSpreadsheet(hostileFile(c.file));
+            ADD_FAILURE() << "read without error";
+        } catch (const SpreadsheetError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+// An XLS beyond the size cap is refused before anything of it is read (sparse, so it costs
+// no disk space).
+TEST(SpreadsheetBounds, XlsBeyondTheSizeCapIsNotRead)
+{
+    TempDir dir;
+    testsupport::writeFileBytes(dir.file("gross.xls"), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    ASSERT_EQ(::truncate(dir.file("gross.xls").c_str(), kMaxXlsBytes + 1), 0);
+    EXPECT_THROW(ReadSpreadsheet(dir.file("gross.xls")), SpreadsheetError);
+}
+
+// Mutations of a valid XLS container that point outside the file or loop are refused; the
+// file itself passes.
+TEST(SpreadsheetBounds, CompoundFileCheckRefusesStructuresThatLie)
+{
+    const std::string good = testsupport::readFileBytes(fixture("tabelle.xls"));
+    ASSERT_TRUE(CheckCompoundFile(good));
+    const auto put32 = [](std::string bytes, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + std::size_t(i)] = char((v >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const auto put16 = [](std::string bytes, std::size_t at, std::uint32_t v) {
+        bytes[at] = char(v & 0xFF);
+        bytes[at + 1] = char((v >> 8) & 0xFF);
+        return bytes;
+    };
+    const std::size_t fatSector = 512 + 512 * std::size_t(static_cast<unsigned char>(good[76]));
+    const std::size_t dirSector = 512 + 512 * std::size_t(static_cast<unsigned char>(good[48]));
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"a 4096-byte sector in a version 3 file", put16(good, 30, 12)},
+        {"more allocation sectors than the file", put32(good, 44, 1000)},
+        {"an allocation sector beyond the file", put32(good, 76, 5000)},
+        {"a directory beyond the file", put32(good, 48, 5000)},
+        {"a directory chain that loops",
+         put32(good,
+               fatSector + 4 * std::size_t(static_cast<unsigned char>(good[48])),
+               std::uint32_t(static_cast<unsigned char>(good[48])))},
+        {"a name longer than its field", put16(good, dirSector + 64, 200)},
+        {"an entry of unknown kind", std::string(good).replace(dirSector + 128 + 66, 1, 1, '\x09')},
+        {"a stream larger than the file", put32(good, dirSector + 128 + 120, 0x7FFFFFFF)},
+        {"a cut-off file", good.substr(0, 700)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_FALSE(CheckCompoundFile(c.bytes, &why));
+        EXPECT_FALSE(why.empty());
+    }
 }
 
 } // namespace

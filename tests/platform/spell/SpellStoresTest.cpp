@@ -320,3 +320,28 @@ TEST(SpellMainDictionaries, NamesLinkedToOnePairGiveOneEntry)
 }
 
 } // namespace
+
+// A stored count at the top of int, or beyond it, saturates: learning it again keeps it at
+// the top (it never wraps to a negative count that would drop the choice).
+TEST(SpellLearning, CountsSaturateInsteadOfOverflowing)
+{
+    TempDir dir;
+    const std::string intMax
+        = readFileBytes(std::string(TARVO_TEST_DATA_DIR) + "hostile/learn_intmax.txt");
+    const std::pair<const char *, std::string> stores[] = {
+        {"at the top of int", intMax},
+        {"beyond int", "Haus\tHans\t99999999999\nHaus\tHaut\t5\n"},
+    };
+    for (const auto &[name, bytes] : stores) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file("learn.txt");
+        writeFileBytes(file, bytes);
+        LearningStore learning(file);
+        ASSERT_TRUE(learning.load());
+        EXPECT_EQ(learning.learned("Haus"), (std::vector<std::string>{"Hans", "Haut"}));
+        ASSERT_TRUE(learning.learn("Haus", "Hans"));
+        EXPECT_EQ(learning.learned("Haus"), (std::vector<std::string>{"Hans", "Haut"}));
+        EXPECT_NE(readFileBytes(file).find("Haus\tHans\t2147483647"), std::string::npos)
+            << readFileBytes(file);
+    }
+}

@@ -1,0 +1,407 @@
+#include "platform/richtext/HtmlLimits.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_';
+}
+
+template<typename Names>
+bool isIn(QStringView name, const Names &names)
+{
+    return std::any_of(
+        names.begin(), names.end(), [name](const char16_t *n) { return name == QStringView(n); });
+}
+
+bool isOneOf(QStringView name, std::initializer_list<const char16_t *> names)
+{
+    return isIn(name, names);
+}
+
+bool isVoid(QStringView name)
+{
+    return isOneOf(name,
+                   {u"area",
+                    u"base",
+                    u"basefont",
+                    u"br",
+                    u"col",
+                    u"embed",
+                    u"frame",
+                    u"hr",
+                    u"img",
+                    u"input",
+                    u"keygen",
+                    u"link",
+                    u"meta",
+                    u"param",
+                    u"source",
+                    u"track",
+                    u"wbr"});
+}
+
+// Elements whose content is not markup.
+bool isRawText(QStringView name)
+{
+    return isOneOf(name, {u"script", u"style", u"textarea", u"title", u"xmp"});
+}
+
+bool isTablePart(QStringView name)
+{
+    return isOneOf(
+        name, {u"tr", u"td", u"th", u"tbody", u"thead", u"tfoot", u"caption", u"colgroup", u"col"});
+}
+
+class Limiter
+{
+public:
+    Limiter(const QString &html, int maxTableDepth, int maxDepth)
+        : m_in(html)
+        , m_maxTableDepth(maxTableDepth)
+        , m_maxDepth(maxDepth)
+    {
+        m_out.reserve(html.size());
+    }
+
+    QString run()
+    {
+        const qsizetype size = m_in.size();
+        qsizetype at = 0;
+        while (at < size) {
+            const qsizetype open = m_in.indexOf(u'<', at);
+            if (open < 0) {
+                text(QStringView(m_in).mid(at));
+                break;
+            }
+            text(QStringView(m_in).mid(at, open - at));
+            at = tag(open);
+        }
+        while (!m_openTables.empty())
+            finishTable();
+        return m_out;
+    }
+
+private:
+    // Text between tags; a flattened cell or row only gets its separator after some, so
+    // thousands of empty nested tables do not become thousands of empty lines.
+    void text(QStringView text)
+    {
+        m_out += text;
+        if (!m_textSinceBreak)
+            m_textSinceBreak = !text.trimmed().isEmpty();
+    }
+
+    // Handles the markup at `open` (a '<'); returns where the text goes on.
+    qsizetype tag(qsizetype open)
+    {
+        const QStringView in(m_in);
+        const qsizetype size = in.size();
+        if (in.mid(open).startsWith(u"<!--")) {
+            const qsizetype end = m_in.indexOf(QStringLiteral("-->"), open + 4);
+            return copy(open, end < 0 ? size : end + 3);
+        }
+        if (open + 1 < size && (in[open + 1] == u'!' || in[open + 1] == u'?')) {
+            const qsizetype end = m_in.indexOf(u'>', open);
+            return copy(open, end < 0 ? size : end + 1);
+        }
+        const bool closing = open + 1 < size && in[open + 1] == u'/';
+        qsizetype nameStart = open + (closing ? 2 : 1);
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < size && isNameChar(in[nameEnd]))
+            ++nameEnd;
+        if (nameEnd == nameStart || !in[nameStart].isLetter()) {
+            m_out += u'<';
+            return open + 1;
+        }
+        const qsizetype end = tagEnd(nameEnd);
+        const QString name = in.mid(nameStart, nameEnd - nameStart).toString().toLower();
+        const QStringView text = in.mid(open, end - open);
+        if (closing) {
+            endTag(name, text);
+            return end;
+        }
+        const bool selfClosing = text.size() >= 2 && text[text.size() - 2] == u'/';
+        startTag(name, text, selfClosing);
+        if (isRawText(name) && !selfClosing) {
+            // Copied as it is up to its end tag, which closes it.
+            const qsizetype close
+                = m_in.indexOf(QStringLiteral("</") + name, end, Qt::CaseInsensitive);
+            if (close < 0)
+                return copy(end, size);
+            m_out += in.mid(end, close - end);
+            return close;
+        }
+        return end;
+    }
+
+    // The position after the '>' that ends a tag, with quoted attribute values skipped.
+    qsizetype tagEnd(qsizetype from) const
+    {
+        const qsizetype size = m_in.size();
+        QChar quote;
+        for (qsizetype i = from; i < size; ++i) {
+            const QChar c = m_in[i];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                return i + 1;
+            }
+        }
+        return size;
+    }
+
+    qsizetype copy(qsizetype from, qsizetype to)
+    {
+        m_out += QStringView(m_in).mid(from, to - from);
+        return to;
+    }
+
+    void startTag(const QString &name, QStringView text, bool selfClosing)
+    {
+        if (m_droppedTables > 0 && (name == u"table" || isTablePart(name))) {
+            if (name == u"table")
+                ++m_droppedTables;
+            return;
+        }
+        const bool cell = name == u"td" || name == u"th";
+        if (cell || name == u"tr")
+            closeImplied(name);
+        if (!m_openTables.empty() && name == u"tr") {
+            ++m_openTables.back().rows;
+            m_openTables.back().cells = 0;
+        }
+        // Qt's reader also takes "<td .../>" as a cell, so a self-closed one is counted too.
+        const QString withSpans = cell && !m_openTables.empty() ? clampedSpans(text) : QString();
+        const QStringView tag = withSpans.isNull() ? text : QStringView(withSpans);
+        if (isVoid(name) || selfClosing) {
+            m_out += tag;
+            return;
+        }
+        if (!cell && name != u"tr")
+            closeImplied(name);
+        if (name == u"table" && m_tables >= m_maxTableDepth) {
+            ++m_droppedTables;
+            return;
+        }
+        if (int(m_open.size()) >= m_maxDepth) {
+            ++m_dropped[name];
+            return;
+        }
+        m_open.push_back(name);
+        if (name == u"table") {
+            ++m_tables;
+            m_openTables.emplace_back();
+        }
+        m_out += tag;
+    }
+
+    // The cell's tag with its spans written as fixed-width numbers, to be clamped once the
+    // table's real size is known (a span beyond it makes Qt widen the table to the span).
+    QString clampedSpans(QStringView tag)
+    {
+        Table &t = m_openTables.back();
+        t.rows = std::max(t.rows, 1);
+        const int cell = t.cells++;
+        t.widest = std::max(t.widest, t.cells);
+        qsizetype end = tag.size();
+        if (tag.endsWith(u'>'))
+            end = tag.size() - (tag.endsWith(QStringLiteral("/>")) ? 2 : 1);
+        QString out = tag.left(3).toString(); // "<td" or "<th"
+        std::vector<std::pair<bool, qint64>> spans;
+        qsizetype i = 3;
+        while (i < end) {
+            const qsizetype attributeStart = i;
+            while (i < end && tag[i].isSpace())
+                ++i;
+            const qsizetype nameStart = i;
+            while (i < end && !tag[i].isSpace() && tag[i] != u'=')
+                ++i;
+            if (i == nameStart && i < end) { // a "=" without a name
+                ++i;
+                out += tag.mid(attributeStart, i - attributeStart);
+                continue;
+            }
+            const QStringView attribute = tag.mid(nameStart, i - nameStart);
+            qsizetype j = i;
+            while (j < end && tag[j].isSpace())
+                ++j;
+            QStringView value;
+            if (j < end && tag[j] == u'=') {
+                ++j;
+                while (j < end && tag[j].isSpace())
+                    ++j;
+                if (j < end && (tag[j] == u'"' || tag[j] == u'\'')) {
+                    qsizetype k = tag.indexOf(tag[j], j + 1);
+                    if (k < 0 || k > end)
+                        k = end;
+                    value = tag.mid(j + 1, k - j - 1);
+                    i = std::min(k + 1, end);
+                } else {
+                    qsizetype k = j;
+                    while (k < end && !tag[k].isSpace())
+                        ++k;
+                    value = tag.mid(j, k - j);
+                    i = k;
+                }
+            }
+            const bool column = attribute.compare(u"colspan", Qt::CaseInsensitive) == 0;
+            if (column || attribute.compare(u"rowspan", Qt::CaseInsensitive) == 0)
+                spans.emplace_back(column, spanValue(value));
+            else
+                out += tag.mid(attributeStart, i - attributeStart);
+        }
+        for (const auto &[column, value] : spans) {
+            out += column ? QStringLiteral(" colspan=\"") : QStringLiteral(" rowspan=\"");
+            t.spans.push_back({m_out.size() + out.size(), t.rows - 1, cell, value, column});
+            out += QString(kSpanDigits, u'0');
+            out += u'"';
+        }
+        out += tag.mid(end);
+        return out;
+    }
+
+    static qint64 spanValue(QStringView value)
+    {
+        qint64 n = 0;
+        for (const QChar c : value.trimmed()) {
+            if (!c.isDigit())
+                break;
+            n = std::min<qint64>(n * 10 + c.digitValue(), kMaxSpan);
+        }
+        return std::max<qint64>(n, 1);
+    }
+
+    // Writes the table's spans, each at most what is left of the table from its cell.
+    void finishTable()
+    {
+        const Table t = std::move(m_openTables.back());
+        m_openTables.pop_back();
+        for (const Span &s : t.spans) {
+            const qint64 left = s.column ? t.widest - s.cell : t.rows - s.row;
+            const QString digits
+                = QString::number(std::clamp<qint64>(s.value, 1, std::max<qint64>(left, 1)))
+                      .rightJustified(kSpanDigits, u'0');
+            m_out.replace(s.at, kSpanDigits, digits);
+        }
+    }
+
+    void endTag(const QString &name, QStringView text)
+    {
+        if (m_droppedTables > 0 && (name == u"table" || isTablePart(name))) {
+            if (name == u"table")
+                --m_droppedTables;
+            else if ((name == u"td" || name == u"th") && m_textSinceBreak)
+                m_out += u' ';
+            else if (name == u"tr" && m_textSinceBreak) {
+                m_out += QStringLiteral("<br>");
+                m_textSinceBreak = false;
+            }
+            return;
+        }
+        if (const auto d = m_dropped.find(name); d != m_dropped.end() && d->second > 0) {
+            --d->second;
+            return;
+        }
+        const auto it = std::find(m_open.rbegin(), m_open.rend(), name);
+        if (it != m_open.rend())
+            popTo(std::size_t(m_open.rend() - it) - 1);
+        m_out += text;
+    }
+
+    // Closes the elements down to and including the one at `index`.
+    void popTo(std::size_t index)
+    {
+        while (m_open.size() > index) {
+            if (m_open.back() == u"table") {
+                --m_tables;
+                finishTable();
+            }
+            m_open.pop_back();
+        }
+    }
+
+    // HTML ends some elements without an end tag when a sibling begins; the count of open
+    // elements follows it, so old-style "<p>one<p>two" does not pile up.
+    void closeImplied(const QString &name)
+    {
+        struct Rule
+        {
+            std::vector<const char16_t *> starts; // the elements a rule is for
+            std::vector<const char16_t *> same;   // what they end
+            std::vector<const char16_t *> scope;  // what they never end beyond
+        };
+        static const std::vector<Rule> rules = {
+            {{u"td", u"th"}, {u"td", u"th"}, {u"table", u"tr"}},
+            {{u"tr"}, {u"tr"}, {u"table"}},
+            {{u"tbody", u"thead", u"tfoot"}, {u"tbody", u"thead", u"tfoot"}, {u"table"}},
+            {{u"li"}, {u"li"}, {u"ul", u"ol", u"table"}},
+            {{u"dt", u"dd"}, {u"dt", u"dd"}, {u"dl", u"table"}},
+            {{u"option"}, {u"option"}, {u"select"}},
+            {{u"p"}, {u"p"}, {u"table", u"td", u"th", u"li", u"div", u"blockquote", u"body"}},
+        };
+        const auto rule = std::find_if(
+            rules.begin(), rules.end(), [&](const Rule &r) { return isIn(name, r.starts); });
+        if (rule == rules.end())
+            return;
+        for (std::size_t i = m_open.size(); i-- > 0;) {
+            if (isIn(m_open[i], rule->same)) {
+                popTo(i);
+                return;
+            }
+            if (isIn(m_open[i], rule->scope))
+                return;
+        }
+    }
+
+    const QString &m_in;
+    const int m_maxTableDepth;
+    const int m_maxDepth;
+    QString m_out;
+    std::vector<QString> m_open;
+    int m_tables = 0;
+    int m_droppedTables = 0;
+    std::map<QString, int> m_dropped;
+    bool m_textSinceBreak = false;
+
+    // A table kept open: its rows, the cells of its current row and of its widest row, and
+    // where its cells' spans were written.
+    struct Span
+    {
+        qsizetype at;
+        int row;
+        int cell;
+        qint64 value;
+        bool column;
+    };
+    struct Table
+    {
+        int rows = 0;
+        int cells = 0;
+        int widest = 0;
+        std::vector<Span> spans;
+    };
+    static constexpr int kSpanDigits = 10;
+    static constexpr qint64 kMaxSpan = 1000000000;
+    std::vector<Table> m_openTables;
+};
+
+} // namespace
+
+QString LimitHtmlNesting(const QString &html, int maxTableDepth, int maxDepth)
+{
+    return Limiter(html, maxTableDepth, maxDepth).run();
+}
+
+} // namespace platform

@@ -1,0 +1,200 @@
+// HTML from other programs is imported in bounded time and memory: nesting limited, spans
+// clamped, and no file read by Qt's own resource loader.
+#include "platform/richtext/HtmlLimits.h"
+#include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RichHtml.h"
+#include "support/TempDir.h"
+
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace platform;
+
+std::string hostile(const std::string &name)
+{
+    return testsupport::readFileBytes(std::string(TARVO_TEST_DATA_DIR) + "hostile/" + name);
+}
+
+// How deep tables nest below a frame.
+int tableDepth(const QTextFrame *frame)
+{
+    int deepest = 0;
+    for (const QTextFrame *child : frame->childFrames())
+        deepest = std::max(deepest,
+                           tableDepth(child) + (qobject_cast<const QTextTable *>(child) ? 1 : 0));
+    return deepest;
+}
+
+QString nestedTables(int levels, const QString &inner = QStringLiteral("x"))
+{
+    return QStringLiteral("<table><tr><td>").repeated(levels) + inner
+           + QStringLiteral("</td></tr></table>").repeated(levels);
+}
+
+HtmlFragment import(RichDocument &view, const QString &html, const QString &basePath = {})
+{
+    ClipboardHtml block;
+    block.html = html;
+    return ImportHtml(view, block, basePath);
+}
+
+// Tables deeper than the own format nests are flattened into the enclosing cell, with their
+// text kept; the result can be pasted (the own format takes it).
+TEST(HtmlImportLimits, DeepTablesAreFlattenedIntoTheEnclosingCell)
+{
+    const struct
+    {
+        const char *name;
+        QString html;
+        int depth;
+    } cases[] = {
+        {"two levels stay", nestedTables(2), 2},
+        {"eight levels stay", nestedTables(8), 8},
+        {"fifty levels (the hostile file)",
+         QString::fromStdString(hostile("html_tables_nested_50.html")),
+         8},
+        {"two thousand levels", nestedTables(2000), 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RichDocument view;
+        import(view, c.html);
+        EXPECT_EQ(tableDepth(view.textDocument().rootFrame()), c.depth);
+        EXPECT_TRUE(view.textDocument().toPlainText().contains(u'x'));
+        // Empty flattened levels leave no empty lines behind (each would be laid out once
+        // per enclosing table level).
+        EXPECT_LT(view.textDocument().characterCount(), 40);
+        RichDocument again;
+        EXPECT_TRUE(LoadNative(again, SaveNative(view)));
+    }
+}
+
+// A deep table's cells run on in the enclosing cell: a blank between cells, a line per row.
+TEST(HtmlImportLimits, FlattenedCellsKeepTheirTextApart)
+{
+    const QString inner = QStringLiteral("<table><tr><td>a</td><td>b</td></tr>"
+                                         "<tr><td>c</td></tr></table>");
+    RichEditor editor;
+    ASSERT_TRUE(PasteHtml(editor, nestedTables(8, inner).toStdString()));
+    const QString text = editor.toPlainText();
+    EXPECT_EQ(tableDepth(editor.richDocument().textDocument().rootFrame()), 8);
+    EXPECT_TRUE(text.contains(QStringLiteral("a b"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u'c')) << text.toStdString();
+}
+
+// A span beyond the table is clamped to the rows and columns that really hold cells.
+TEST(HtmlImportLimits, SpansAreClampedToTheTablesRealSize)
+{
+    RichDocument view;
+    import(view, QString::fromStdString(hostile("html_colspan.html")));
+    const auto items = view.items();
+    ASSERT_EQ(items.size(), 2u);
+    for (const RichItem &item : items) {
+        ASSERT_EQ(item.StyleNo, rvsTable);
+        EXPECT_EQ(item.Table->rows(), 1);
+        EXPECT_EQ(item.Table->columns(), 1);
+    }
+    const QString text = view.textDocument().toPlainText();
+    EXPECT_TRUE(text.contains(u'x') && text.contains(u'y')) << text.toStdString();
+
+    // A real merge keeps its place among real columns.
+    RichDocument merged;
+    import(merged,
+           QStringLiteral("<table><tr><td>a</td><td>b</td><td>c</td></tr>"
+                          "<tr><td colspan=\"70000\">d</td></tr></table>"));
+    const auto table = merged.items().at(0).Table;
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(merged.cellSpan(table, 1, 0), std::make_pair(1, 3));
+}
+
+QString linked(const char *styleSheet)
+{
+    return QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">"
+                          "</head><body><b>b</b></body></html>")
+        .arg(QLatin1String(styleSheet));
+}
+
+// Qt's own loader never reads what the HTML names: a style sheet only from a regular file of
+// bounded size, never from a device or a pipe; pictures only through the import's handler.
+TEST(HtmlImportLimits, ResourcesAreNeverLoadedByQtsOwnLoader)
+{
+    testsupport::TempDir dir;
+    testsupport::writeFileBytes(dir.file("style.css"), "b { color: #ff0000 }");
+    testsupport::writeFileBytes(dir.file("huge.css"),
+                                "b { color: #00ff00 }" + std::string(2 << 20, ' '));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.css").c_str(), 0600), 0);
+    const struct
+    {
+        const char *name;
+        QString html;
+        TColor bold; // the colour the bold text takes
+    } cases[] = {
+        {"a device (the hostile file)",
+         QString::fromStdString(hostile("html_link_devzero.html")) + "<b>b</b>",
+         clWindowText},
+        {"a pipe", linked("pipe.css"), clWindowText},
+        {"a style sheet beyond the cap", linked("huge.css"), clWindowText},
+        {"a regular style sheet", linked("style.css"), clRed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RichDocument view;
+        import(view, c.html, QString::fromStdString(dir.path()));
+        const auto items = view.items();
+        ASSERT_FALSE(items.empty());
+        const TextStyle &bold = view.styles().TextStyles[std::size_t(items.back().StyleNo)];
+        EXPECT_EQ(bold.Color, c.bold);
+    }
+
+    // A picture Qt could read from a device goes to the handler alone.
+    int asked = 0;
+    ImportOptions options;
+    options.importPicture
+        = [&](const QString &location, int, int, std::shared_ptr<const Graphic> &, bool &) {
+              ++asked;
+              EXPECT_EQ(location, QStringLiteral("/dev/zero"));
+          };
+    RichDocument view;
+    ClipboardHtml block;
+    block.html = QStringLiteral("<p>a<img src=\"/dev/zero\">b</p>");
+    ImportHtml(view, block, {}, options);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(view.textDocument().toPlainText(), QStringLiteral("ab"));
+}
+
+// The pass that bounds nesting leaves what it does not bound alone.
+TEST(HtmlImportLimits, NestingLimitKeepsTextAndWhatItDoesNotBound)
+{
+    const QString deepDivs = QStringLiteral("<div>").repeated(500) + QStringLiteral("t")
+                             + QStringLiteral("</div>").repeated(500);
+    const QString limited = LimitHtmlNesting(deepDivs, 8, 128);
+    EXPECT_EQ(limited.count(QStringLiteral("<div>")), 128);
+    EXPECT_EQ(limited.count(QStringLiteral("</div>")), 128);
+    EXPECT_TRUE(limited.contains(u't'));
+
+    // Paragraphs and list items that HTML ends without an end tag do not pile up.
+    const QString paragraphs = QStringLiteral("<p>x").repeated(1000);
+    EXPECT_EQ(LimitHtmlNesting(paragraphs, 8, 128), paragraphs);
+    const QString items
+        = QStringLiteral("<ul>") + QStringLiteral("<li>i").repeated(1000) + QStringLiteral("</ul>");
+    EXPECT_EQ(LimitHtmlNesting(items, 8, 128), items);
+
+    // Comments, scripts and styles pass unchanged, whatever they hold.
+    const QString opaque = nestedTables(2) + QStringLiteral("<!-- <table><table> -->")
+                           + QStringLiteral("<script>if (a<b) x='<table>';</script>")
+                           + QStringLiteral("<style>td > p { }</style>");
+    EXPECT_EQ(LimitHtmlNesting(opaque, 1, 128),
+              QStringLiteral("<table><tr><td>x <br></td></tr></table>")
+                  + QStringLiteral("<!-- <table><table> -->")
+                  + QStringLiteral("<script>if (a<b) x='<table>';</script>")
+                  + QStringLiteral("<style>td > p { }</style>"));
+}
+
+} // namespace
