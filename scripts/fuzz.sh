@@ -29,6 +29,7 @@ export QT_QPA_PLATFORM=offscreen
 export QT_LOGGING_RULES=${QT_LOGGING_RULES:-*.warning=false;*.info=false}
 # Leaks count: a surface that loses memory per input exhausts a long-running editor too.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan-suppressions.txt:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 pending() {

@@ -5,7 +5,9 @@
 #include "sending/Accounts.h"
 #include "sending/EmailParser.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -22,14 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string lines;
     office::GetAddressLines(destination, lines);
 
-    office::TEmailLineParser fields;
-    fields.SplitWords(text);
-    const int invalid = fields.FindInvalidAddress(fields.Words);
-    if (invalid < -1 || invalid >= int(fields.Words.size()))
+    // The send dialog checks its address fields (To, Cc, Bcc) together: one a line here.
+    std::vector<std::string> fields;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        fields.emplace_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    office::TEmailLineParser parser;
+    const int invalid = parser.FindInvalidAddress(fields);
+    if (invalid < -1 || invalid >= int(fields.size()))
         std::abort();
     std::string formatted, first, rest;
-    fields.FormatAddresses(text, formatted);
-    fields.SplitFirstAddress(text, first, rest);
+    parser.FormatAddresses(text, formatted);
+    parser.SplitFirstAddress(text, first, rest);
 
     // The spans mark the field's own text in the edit: never outside it.
     for (const auto &[begin, end] : office::AddressSpans(text))
