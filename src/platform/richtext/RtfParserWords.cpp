@@ -718,7 +718,6 @@ void Parser::finishPicture()
     QImage image;
     if (!p.tooLarge && pixels.isValid() && decoded <= m_limits.maxPictureBytes
         && m_pictureBytesRead + decoded <= m_limits.maxAllPictureBytes) {
-        reader.setAllocationLimit(int(m_limits.maxPictureBytes >> 20) + 1);
         image = reader.read();
     }
     if (image.isNull()) {
