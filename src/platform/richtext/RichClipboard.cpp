@@ -125,7 +125,7 @@ bool insertFile(RichEditor &editor, const QString &path)
     case BoundedRead::NotRegular:
     case BoundedRead::TooLarge:
         qCWarning(lcPlatform) << "A pasted file is inserted as a link, not read:" << path << error;
-        return insertFileLink(editor, path, optionsOf(editor, rvlfHTML));
+        return insertFileLink(editor, path, EditorImportOptions(editor, rvlfHTML));
     case BoundedRead::Failed:
         qCWarning(lcPlatform) << "A pasted file could not be read:" << path << error;
         return false;
