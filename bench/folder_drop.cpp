@@ -139,6 +139,7 @@ int main(int argc, char **argv)
          "BM_DropFolder/32000",
          1.3},
         {"per file: drop of 8,000 / drop of 2,000", "BM_DropFolder/2000", "BM_DropFolder/8000", 0},
+        {"per file: plain walk of 32,000 / of 2,000", "BM_PlainWalk/2000", "BM_PlainWalk/32000", 0},
         {"drop / plain walk, 32,000 files", "BM_PlainWalk/32000", "BM_DropFolder/32000", 0},
     });
     // The folders lie on a disk other work shares: the repetitions run in mixed order.

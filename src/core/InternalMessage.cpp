@@ -5,7 +5,7 @@
 #include "platform/Stream.h"
 
 #include <exception>
-#include <iterator>
+#include <utility>
 
 namespace core {
 
@@ -125,9 +125,9 @@ TInternalMessage ReadInternalMessage(platform::Stream &Stream)
             message.Str3 = e[5].toText();
         if (e.size() > 6) {
             message.Str4 = e[6].toText();
-            // Moved, not copied: a large message would otherwise be held twice.
-            message.Values.assign(std::make_move_iterator(e.begin() + RootHeaderCount),
-                                  std::make_move_iterator(e.end()));
+            // The root's own array becomes the values, so a large message is never held twice.
+            e.erase(e.begin(), e.begin() + RootHeaderCount);
+            message.Values = std::move(e);
         }
     } catch (const std::exception &e) {
         // The message keeps what was converted so far.

@@ -79,7 +79,7 @@ public:
     // Message bodies are read on the user-interface thread: a larger one is refused with the
     // unreadable message (and logged), since reading it could hold the thread for more than a
     // tenth of a second. The suite's messages are a few short texts.
-    static constexpr std::int64_t MaxMessageBodyBytes = std::int64_t{8} << 20;
+    static constexpr std::int64_t MaxMessageBodyBytes = std::int64_t{2} << 20;
     // The longest the destructor waits for queued messages to be written.
     static constexpr int WriteQueueWaitMs = 5000;
 

@@ -430,13 +430,15 @@ TEST_F(FileLinksTest, DroppedFolderKeepsItsWalkInsideAndListsEachFileOnce)
     QMimeData drop;
     drop.setUrls({QUrl::fromLocalFile(platform::Cp1252::toQString(share))});
     EXPECT_EQ(core::AddDroppedFiles(list, &drop), 0);
-    std::sort(list.begin(), list.end());
     ASSERT_EQ(list.size(), 3u) << testing::PrintToString(list);
+    const auto holds = [&list](const std::string &line) {
+        return std::count(list.begin(), list.end(), line) == 1;
+    };
     // The inner file once, by whichever way into its folder the walk met first.
-    EXPECT_TRUE(list[0] == "[SERVER]Sub/inner.txt" || list[0] == "[SERVER]twin/inner.txt")
-        << list[0];
-    EXPECT_EQ(list[1], "[SERVER]out");
-    EXPECT_EQ(list[2], "[server]TOP.TXT");
+    EXPECT_TRUE(holds("[SERVER]Sub/inner.txt") != holds("[SERVER]twin/inner.txt"))
+        << testing::PrintToString(list);
+    EXPECT_TRUE(holds("[SERVER]out"));
+    EXPECT_TRUE(holds("[server]TOP.TXT"));
     EXPECT_TRUE(ui.messages.empty());
 }
 
