@@ -721,7 +721,8 @@ TEST_F(MainForm, TheSavedColumnLayoutReplacesTheColumnsAtTheFirstShow)
     start();
     widgets::TDBGridColumns &columns = form->UPSGRID->Columns();
     ASSERT_EQ(columns[0]->FieldName(), "ID_ORDER");
-    EXPECT_EQ(columns[0]->Width(), 40);
+    // The number column is fitted with the others: the model holds the width the grid shows.
+    EXPECT_EQ(columns[0]->Width(), form->UPSGRID->ColWidths(form->UPSGRID->DataToGridColumn(0)));
     EXPECT_FALSE(columns[13]->Visible()); // the description
     columns[13]->setVisible(true);
     columns[0]->SetWidth(77);
