@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses (preset `fuzz`: clang's libFuzzer with address and undefined-behaviour
 # sanitizers) and runs each for the given seconds (default 60), seeded with its committed corpus
-# (tests/fuzz/corpus/<surface>/, without the inputs in tests/fuzz/pending-bounds.txt). Prints the
+# (tests/fuzz/corpus/<surface>/). Prints the
 # executions per harness; fails when any harness reports a crash, a leak, undefined behaviour,
 # a timeout (25 s per input) or memory beyond 2 GB. Findings land in build/fuzz/findings/<surface>/,
 # new inputs the fuzzer keeps in build/fuzz/corpus/<surface>/ (reused by the next run).
@@ -32,17 +32,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/fuzz/lsan-suppressions.txt:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-pending() {
-  [[ -f tests/fuzz/pending-bounds.txt ]] && grep -qxF "$1" tests/fuzz/pending-bounds.txt
-}
-
 fuzz_one() {
   local surface=$1
   local seeds=$run/$surface/seeds corpus=$build/corpus/$surface findings=$build/findings/$surface
   mkdir -p "$seeds" "$corpus" "$findings"
   local input
   for input in tests/fuzz/corpus/"$surface"/*; do
-    pending "$surface/$(basename "$input")" || cp "$input" "$seeds"/
+    cp "$input" "$seeds"/
   done
   local status=0
   "$build/tests/fuzz/fuzz_$surface" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \

@@ -2,7 +2,7 @@
 // input in a child process of its own (this program again, with --one) that has 2 seconds of
 // wall time and 256 MB of address space above what it holds after a first, empty input. A
 // child that crashes, runs out of that memory, lets an exception escape or overruns its time
-// fails the replay. Inputs named in the pending list (lines "<surface>/<file>") are skipped.
+// fails the replay.
 
 #include "FuzzSupport.h"
 
@@ -24,7 +24,6 @@
 #include <iostream>
 #include <iterator>
 #include <new>
-#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -72,19 +71,6 @@ int runOne(const char *path)
     return Done;
 }
 
-std::set<std::string> pendingList(const char *path)
-{
-    std::set<std::string> names;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        line.erase(line.find_last_not_of(" \t\r") + 1);
-        if (!line.empty() && line[0] != '#')
-            names.insert(line);
-    }
-    return names;
-}
-
 // The outcome of one input as a sentence, empty when it passed.
 std::string replay(const std::string &self, const std::string &file)
 {
@@ -127,14 +113,12 @@ int main(int argc, char **argv)
         std::fflush(nullptr);
         _exit(outcome); // the teardown of the application is no part of the input's outcome
     }
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: " << argv[0] << " <corpus folder> [<pending list>]\n";
+    if (argc != 2) {
+        std::cerr << "usage: " << argv[0] << " <corpus folder>\n";
         return 2;
     }
     namespace fs = std::filesystem;
     const fs::path folder(argv[1]);
-    const std::set<std::string> pending
-        = argc == 3 ? pendingList(argv[2]) : std::set<std::string>();
     std::vector<fs::path> files;
     for (const fs::directory_entry &entry : fs::directory_iterator(folder))
         if (entry.is_regular_file())
@@ -156,14 +140,9 @@ int main(int argc, char **argv)
     setenv("QT_LOGGING_RULES", "*.warning=false;*.info=false", 0);
     const std::string self = fs::read_symlink("/proc/self/exe");
     const std::string surface = fs::absolute(folder).lexically_normal().filename().string();
-    int failed = 0, skipped = 0, passed = 0;
+    int failed = 0, passed = 0;
     for (const fs::path &file : files) {
         const std::string name = surface + "/" + file.filename().string();
-        if (pending.count(name)) {
-            std::cout << "skipped (pending) " << name << "\n";
-            ++skipped;
-            continue;
-        }
         const auto start = std::chrono::steady_clock::now();
         const std::string outcome = replay(self, file.string());
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -179,6 +158,6 @@ int main(int argc, char **argv)
     }
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
-    std::cout << passed << " passed, " << failed << " failed, " << skipped << " skipped\n";
+    std::cout << passed << " passed, " << failed << " failed\n";
     return failed ? 1 : 0;
 }

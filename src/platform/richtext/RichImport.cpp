@@ -411,8 +411,7 @@ private:
         }
         m_cells += qint64(realRows) * realColumns;
         const CellLooks looks = cellLooks(source);
-        QTextTable *table
-            = writer.addTable(realRows, realColumns, looks.table, m_paraOfTables());
+        QTextTable *table = writer.addTable(realRows, realColumns, looks.table, m_paraOfTables());
         if (source->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             writer.setPageBreakBefore(true);
         const auto place = [&](const QTextTableCell &cell) {
@@ -505,7 +504,8 @@ private:
             QTextLength &last = kept.last();
             if (last.type() == QTextLength::FixedLength
                 && widths[c].type() == QTextLength::FixedLength)
-                last = QTextLength(QTextLength::FixedLength, last.rawValue() + widths[c].rawValue());
+                last
+                    = QTextLength(QTextLength::FixedLength, last.rawValue() + widths[c].rawValue());
         }
         return kept;
     }
