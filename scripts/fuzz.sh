@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses (preset `fuzz`: clang's libFuzzer with address and undefined-behaviour
 # sanitizers) and runs each for the given seconds (default 60), seeded with its committed corpus
-# (tests/fuzz/corpus/<surface>/). Prints the executions per harness; fails when any harness reports a crash, a leak, undefined behaviour,
-# a timeout (25 s per input) or memory beyond 2 GB. Findings land in build/fuzz/findings/<surface>/,
+# (tests/fuzz/corpus/<surface>/). Prints the executions per harness; fails when any harness
+# reports a crash, a leak, undefined behaviour, a timeout (25 s per input) or memory beyond 2 GB.
+# Findings land in build/fuzz/findings/<surface>/,
 # new inputs the fuzzer keeps in build/fuzz/corpus/<surface>/ (reused by the next run).
 #
 # Usage: scripts/fuzz.sh [seconds]
