@@ -1,6 +1,6 @@
 // The main of a harness in the regular build: replays a corpus folder through the harness, each
 // input in a child process of its own (this program again, with --one) that has 2 seconds of
-// wall time and 256 MB of address space above what it holds after a first, empty input. A
+// wall time (6 in an unoptimised build) and 256 MB of address space above what it holds after a first, empty input. A
 // child that crashes, runs out of that memory, lets an exception escape or overruns its time
 // fails the replay.
 
@@ -32,7 +32,7 @@ extern char **environ;
 
 namespace {
 
-constexpr long kSeconds = 2;
+constexpr long kSeconds = TARVO_REPLAY_SECONDS;
 constexpr std::uint64_t kMemoryAbove = std::uint64_t{256} << 20;
 
 enum ChildExit { Done = 0, OutOfMemory = 3, Escaped = 4, Unreadable = 5 };
@@ -97,7 +97,7 @@ std::string replay(const std::string &self, const std::string &file)
     }
     if (WIFSIGNALED(status)) {
         if (WTERMSIG(status) == SIGALRM)
-            return "took longer than 2 s";
+            return "took longer than " + std::to_string(kSeconds) + " s";
         return std::string("ended by signal ") + strsignal(WTERMSIG(status))
                + " (a crash, or memory beyond its 256 MB)";
     }
