@@ -1,8 +1,8 @@
 // The main of a harness in the regular build: replays a corpus folder through the harness, each
 // input in a child process of its own (this program again, with --one) that has 2 seconds of
-// wall time (6 in an unoptimised build) and 256 MB of address space above what it holds after a first, empty input. A
-// child that crashes, runs out of that memory, lets an exception escape or overruns its time
-// fails the replay.
+// wall time (6 in an unoptimised build) and 256 MB of address space above what it holds after a
+// first, empty input. A child that crashes, runs out of that memory, lets an exception escape or
+// overruns its time fails the replay.
 
 #include "FuzzSupport.h"
 
