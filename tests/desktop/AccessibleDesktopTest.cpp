@@ -12,6 +12,8 @@
 #include "support/FakeMonitors.h"
 #include "support/TempDir.h"
 
+#include "DesktopSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,79 +32,9 @@
 #include <functional>
 
 using namespace widgets;
+using namespace desktopsupport;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void pump(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QStringList &args)
-{
-    return run(QStringLiteral("xdotool"), args);
-}
-
-bool activated(QWidget *w)
-{
-    w->raise();
-    w->activateWindow();
-    if (waitUntil([w] { return w->isActiveWindow(); }, 2000))
-        return true;
-    xdotool(
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w->winId())});
-    return waitUntil([w] { return w->isActiveWindow(); });
-}
-
-// Runs Driver once a message box is up and active; a box still open five seconds later is
-// closed, so a failing test cannot hang.
-void onceBoxIsActive(std::function<void(TFSB_BOX *)> driver)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, driver] {
-        auto *box = qobject_cast<TFSB_BOX *>(QApplication::activeModalWidget());
-        if (!box || !box->isActiveWindow())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        QPointer<TFSB_BOX> guard(box);
-        driver(box);
-        QTimer::singleShot(8000, [guard] {
-            if (guard && guard->isVisible()) {
-                ADD_FAILURE() << "box left open";
-                guard->done(99);
-            }
-        });
-    });
-    poll->start();
-}
 
 // The Python that has pyatspi (the system's, where Debian installs it); empty when none has.
 QString pythonWithPyatspi()
@@ -212,21 +144,23 @@ TEST(DesktopAccessibility, SpaceHeldOnAMessageBoxRunsTheButtonBehindItOnce)
     find->OnClick = [&](TFlatButton *) {
         ++searches;
         // The user holds Space for a second to close "nothing found": the key repeats.
-        onceBoxIsActive([](TFSB_BOX *) {
-            xdotool({QStringLiteral("keydown"), QStringLiteral("space")});
-            QTimer::singleShot(1000, [] {
-                xdotool({QStringLiteral("keyup"), QStringLiteral("space")});
-            });
-        });
+        whenBoxIsActive(
+            [](TFSB_BOX *) {
+                xdotool({QStringLiteral("keydown"), QStringLiteral("space")});
+                QTimer::singleShot(1000, [] {
+                    xdotool({QStringLiteral("keyup"), QStringLiteral("space")});
+                });
+            },
+            8000);
         ShowInfoBox("Keine Rechnungen gefunden.");
     };
     form.show();
-    ASSERT_TRUE(activated(&form));
+    ASSERT_TRUE(activate(&form));
     find->setFocus();
     xdotool({QStringLiteral("key"), QStringLiteral("space")});
-    ASSERT_TRUE(waitUntil([&] { return searches >= 1 && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(waitFor([&] { return searches >= 1 && !QApplication::activeModalWidget(); }));
     // The key comes up a second after it went down, and the repeats in between reach the form.
-    pump(2000);
+    settle(2000);
     EXPECT_EQ(searches, 1);
 }
 
@@ -236,28 +170,30 @@ TEST(DesktopAccessibility, MessageBoxIsADialogOfItsOwnerAndComesBackFromMinimise
     main.setWindowTitle(QStringLiteral("Hauptform"));
     main.setGeometry(300, 200, 500, 300);
     main.show();
-    ASSERT_TRUE(activated(&main));
+    ASSERT_TRUE(activate(&main));
     SetMainForm(&main);
     QString props;
     bool minimised = false;
     bool shownAgain = false;
-    onceBoxIsActive([&](TFSB_BOX *box) {
-        const QString id = QString::number(box->winId());
-        props = run(QStringLiteral("xprop"),
-                    {QStringLiteral("-id"),
-                     id,
-                     QStringLiteral("_NET_WM_WINDOW_TYPE"),
-                     QStringLiteral("WM_TRANSIENT_FOR"),
-                     QStringLiteral("_MOTIF_WM_HINTS")});
-        xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id});
-        minimised = waitUntil([box] { return box->isMinimized() || !box->isActiveWindow(); });
-        // The user comes back to the program through its main form.
-        xdotool({QStringLiteral("windowactivate"), QString::number(main.winId())});
-        shownAgain = waitUntil(
-            [box] { return box->isVisible() && !box->isMinimized() && box->isActiveWindow(); },
-            5000);
-        box->done(0);
-    });
+    whenBoxIsActive(
+        [&](TFSB_BOX *box) {
+            const QString id = QString::number(box->winId());
+            props = run(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"),
+                         id,
+                         QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                         QStringLiteral("WM_TRANSIENT_FOR"),
+                         QStringLiteral("_MOTIF_WM_HINTS")});
+            xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id});
+            minimised = waitFor([box] { return box->isMinimized() || !box->isActiveWindow(); });
+            // The user comes back to the program through its main form.
+            xdotool({QStringLiteral("windowactivate"), QString::number(main.winId())});
+            shownAgain = waitFor(
+                [box] { return box->isVisible() && !box->isMinimized() && box->isActiveWindow(); },
+                5000);
+            box->done(0);
+        },
+        8000);
     ShowInfoBox("Bitte best\xE4tigen");
     SetMainForm(nullptr);
 
@@ -291,21 +227,21 @@ TEST(DesktopAccessibility, SymbolDialogWithNoActiveFormLiesOnOneMonitor)
     } cases[] = {{QPoint(1900, 500), QRect(1280, 0, 1280, 1024)},
                  {QPoint(300, 500), QRect(0, 0, 1280, 1024)}};
     for (const Case &c : cases) {
-        ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == nullptr; }));
+        ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == nullptr; }));
         xdotool({QStringLiteral("mousemove"),
                  QString::number(c.mouse.x()),
                  QString::number(c.mouse.y())});
-        pump(100);
+        settle(100);
         QRect frame;
         {
             TSymbolDlg dialog;
             dialog.show();
-            ASSERT_TRUE(waitUntil([&] { return dialog.isVisible() && dialog.isActiveWindow(); }));
-            pump(300); // framed and placed by the window manager
+            ASSERT_TRUE(waitFor([&] { return dialog.isVisible() && dialog.isActiveWindow(); }));
+            settle(300); // framed and placed by the window manager
             frame = dialog.frameGeometry();
             dialog.done(0);
         }
-        pump(200);
+        settle(200);
         EXPECT_TRUE(c.monitor.contains(frame))
             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     }

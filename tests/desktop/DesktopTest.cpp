@@ -19,6 +19,8 @@
 #include "support/FakeMonitors.h"
 #include "support/TempDir.h"
 
+#include "DesktopSupport.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -35,6 +37,7 @@
 #include <functional>
 
 using namespace widgets;
+using namespace desktopsupport;
 
 namespace {
 
@@ -44,73 +47,6 @@ std::vector<platform::Monitor> twoMonitors()
 {
     return {{QRect(0, 0, 1280, 1024), QRect(0, 0, 1280, 1024)},
             {QRect(1280, 0, 1280, 1024), QRect(1340, 0, 1220, 1024)}};
-}
-
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-// Keys and window activation through the X server, as a user or a pager would send them.
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(5000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-bool activate(QWidget *w)
-{
-    w->raise();
-    w->activateWindow();
-    if (waitFor([w] { return w->isActiveWindow(); }, 2000))
-        return true;
-    xdotool(
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w->winId())});
-    return waitFor([w] { return w->isActiveWindow(); });
-}
-
-// Runs Driver once a message box is up and active; the box is closed after five seconds at
-// the latest, so a failing test cannot hang.
-void whenBoxIsActive(std::function<void(TFSB_BOX *)> driver)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, driver] {
-        auto *box = qobject_cast<TFSB_BOX *>(QApplication::activeModalWidget());
-        if (!box || !box->isActiveWindow())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        QPointer<TFSB_BOX> guard(box);
-        driver(box);
-        QTimer::singleShot(5000, [guard] {
-            if (guard && guard->isVisible()) {
-                ADD_FAILURE() << "box left open";
-                guard->done(99);
-            }
-        });
-    });
-    poll->start();
 }
 
 } // namespace

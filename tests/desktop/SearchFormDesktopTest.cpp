@@ -14,6 +14,8 @@
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
 
+#include "DesktopSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -31,21 +33,9 @@
 
 namespace {
 
+using namespace desktopsupport;
 using shipping::TFMain001;
 using testsupport::TempDir;
-
-bool waitUntil(const std::function<bool()> &done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // Where the controls are on the screen ("x,y wxh"), by object name.
 using Places = std::map<std::string, std::string>;
@@ -129,10 +119,10 @@ TEST(DesktopSearch, TheEditsAndFindenHoldStillWhileTheBarShows)
         QObject::connect(
             form.get(), &TFMain001::startHandled, form.get(), [&started] { started = true; });
         form->show();
-        ASSERT_TRUE(waitUntil([&] { return started; }));
-        ASSERT_TRUE(
-            waitUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); }));
-        waitUntil([] { return false; }, 300); // the window manager's placement settles
+        ASSERT_TRUE(waitFor([&] { return started; }, 20000));
+        ASSERT_TRUE(waitFor(
+            [&] { return form->windowHandle() && form->windowHandle()->isExposed(); }, 20000));
+        settle(300); // the window manager's placement settles
 
         const std::vector<QWidget *> watched = {form->dcfirstnum, form->dclastnum, form->fgo};
         const Places before = placesOf(watched);
@@ -142,7 +132,7 @@ TEST(DesktopSearch, TheEditsAndFindenHoldStillWhileTheBarShows)
         int done = 0;
         QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&done] { ++done; });
         form->fgo->Click();
-        ASSERT_TRUE(waitUntil([&] { return done > 0; }, 120000));
+        ASSERT_TRUE(waitFor([&] { return done > 0; }, 120000));
         EXPECT_EQ(form->KM().recordCount(), 15000);
 
         ASSERT_FALSE(during.seen.empty()) << "the bar was never painted during the search";
