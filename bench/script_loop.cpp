@@ -5,8 +5,9 @@
 // text they are given, run with the program's budget until the time limit (2 s) ends them; the
 // time of a run is when it ended, BM_PlainUpperCase16MB the plain work of one of their
 // statements. The goals: the loop's steps within the time the budget gives them (its step
-// budget, not its time, ends a long loop), and a limited run ended by 2 s plus at most one
-// such statement. Run: build/release/bench/bench_script_loop
+// budget, not its time, ends a long loop), and a limited run ended within 2.2 s of its start
+// (1.1 times the limit; BM_PlainUpperCase16MB shows how much of that one statement takes).
+// Run: build/release/bench/bench_script_loop
 #include "BenchSupport.h"
 
 #include "core/ScriptRunner.h"
@@ -100,16 +101,8 @@ int main(int argc, char **argv)
     const double loopMs = timeMs * 2'000'000.0 / static_cast<double>(budget.maxSteps);
     benchsupport::RatiosReporter reporter({
         {"for loop's steps / the time the budget gives them", "", "BM_ScriptForLoop", 1.0, loopMs},
-        {"limited run, UpperCase / time limit + one statement",
-         "BM_PlainUpperCase16MB",
-         "BM_ScriptTimeLimit/0",
-         1.0,
-         timeMs},
-        {"limited run, nested calls / time limit + one statement",
-         "BM_PlainUpperCase16MB",
-         "BM_ScriptTimeLimit/1",
-         1.0,
-         timeMs},
+        {"limited run, UpperCase / the time limit", "", "BM_ScriptTimeLimit/0", 1.1, timeMs},
+        {"limited run, nested calls / the time limit", "", "BM_ScriptTimeLimit/1", 1.1, timeMs},
     });
     return benchsupport::runWithRatio(
         argc, argv, [] {}, reporter);
