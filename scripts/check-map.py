@@ -2,8 +2,8 @@
 """Fails when docs/architecture.md or docs/glossary.md names a folder or file that does not
 exist, or when the architecture's map leaves out a folder of src/ or files it under another
 layer than scripts/check-layers.py. Run by the test "lint"."""
-import importlib.util
 import re
+import runpy
 import sys
 from pathlib import Path
 
@@ -18,10 +18,8 @@ PATH = re.compile(r"(?<![\w/.-])((?:src|tests|bench|scripts|docs|cmake)/[\w./-]*
 def check_layers_table():
     """The folder -> layer table of the layering check, so the map and the check agree."""
     here = Path(__file__).resolve().parent
-    spec = importlib.util.spec_from_file_location("check_layers", here / "check-layers.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return {prefix.rstrip("/"): name for prefix, _, name in module.LAYERS}
+    layers = runpy.run_path(str(here / "check-layers.py"))["LAYERS"]
+    return {prefix.rstrip("/"): name for prefix, _, name in layers}
 
 
 def map_section(text):

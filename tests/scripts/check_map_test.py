@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """The map check (scripts/check-map.py) on small trees: each fault it exists for is reported."""
-import importlib.util
+import runpy
 import sys
 import tempfile
+import types
 import unittest
 from pathlib import Path
 
 SCRIPTS = Path(__file__).resolve().parents[2] / "scripts"
-spec = importlib.util.spec_from_file_location("check_map", SCRIPTS / "check-map.py")
-check_map = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_map)
+check_map = types.SimpleNamespace(**runpy.run_path(str(SCRIPTS / "check-map.py")))
 
 GOOD_MAP = """# Architecture
 
