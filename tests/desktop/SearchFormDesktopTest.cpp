@@ -9,6 +9,7 @@
 #include "shipping/ShippingTestSupport.h"
 #include "ui/FlatButton.h"
 
+#include "settings/SetupFixture.h"
 #include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/SuiteTable.h"
@@ -92,13 +93,7 @@ TEST(DesktopSearch, TheEditsAndFindenHoldStillWhileTheBarShows)
     shipping::setThisProgramPathForTests(programDir.file("paketlisten"));
     shippingtest::createSpoolDatabase(programDir.path());
 
-    testsupport::SuiteTable("setup")
-        .autoInc("ID")
-        .integer("Ident")
-        .memo("MemoItem")
-        .text("StringItem", 100)
-        .blob("Logo")
-        .index("IDENT", "Ident")
+    settingstest::emptySetupTable()
         .row({{"Ident", 1}, {"StringItem", "Testfirma"}})
         .create(db.path());
     shippingtest::AddressesTable().row({{"NName", "Kunde"}, {"ADR_43_", "D"}}).create(db.path());
