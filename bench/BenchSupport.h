@@ -1,7 +1,7 @@
 #pragma once
 
 // What the benchmark programs share: a temporary folder for their fixtures, a bulk insert
-// with plain SQL, and a console reporter that prints the ratio of two benchmarks at the end.
+// with plain SQL, and a console reporter that prints each ratio with its goal at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -208,44 +208,6 @@ inline void insertRows(const std::string &file,
     sqlite3_close(db);
 }
 
-// Keeps each benchmark's time per iteration (in the benchmarks' unit) and hands the times of
-// the reference and the measured benchmark to `print` at the end, when both ran.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    using Print = std::function<void(double reference, double measured)>;
-
-    RatioReporter(std::string reference, std::string measured, Print print)
-        : m_reference(std::move(reference))
-        , m_measured(std::move(measured))
-        , m_print(std::move(print))
-    {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        // Mean, median and deviation of repetitions carry the same function name; the ratio
-        // is over the runs themselves.
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double reference = m_times[m_reference];
-        const double measured = m_times[m_measured];
-        if (reference > 0 && measured > 0)
-            m_print(reference, measured);
-    }
-
-private:
-    std::string m_reference;
-    std::string m_measured;
-    Print m_print;
-    std::map<std::string, double> m_times;
-};
-
 // Collects the time of every repetition of every benchmark and prints, at the end, the ratio
 // measured / reference of each pair as minimum, median and maximum over the repetitions (the
 // i-th repetition of one against the i-th of the other), next to its goal. Every benchmark
@@ -336,20 +298,6 @@ int runWithRatio(int argc,
     buildFixture();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
-}
-
-// The main of a benchmark without ratios: runs what the options select with Google
-// Benchmark's own reporter, then `releaseFixtures` frees what the benchmarks built (widgets
-// must go before the application does).
-inline int runPlain(int argc, char **argv, const std::function<void()> &releaseFixtures)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    releaseFixtures();
     return 0;
 }
 
