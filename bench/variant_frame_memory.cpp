@@ -1,7 +1,7 @@
 // Reading pipe message bodies of 1, 4 and 16 MB with ReadInternalMessage: the peak of the heap
 // while one body is read, per byte of the body (goal: at most 4), and the time, which the
 // pipe client spends on the user-interface thread for bodies up to its limit. The bodies: flat
-// arrays of empty values, one-letter texts, integers, texts of 14 letters (the smallest
+// arrays of empty values, one-letter texts, integers, texts of 15 letters (the smallest
 // values the memory budget still reads, so the slowest readable body per byte) and of 100
 // letters, and one long text. The plain code for the same work: a loop that reads the same
 // bytes into a vector of strings.
@@ -99,7 +99,7 @@ enum Kind { Empty, OneLetter, Integers, Letters14, Letters100, LongText, KindCou
 const char *const kKindNames[] = {"empty values",
                                   "one-letter texts",
                                   "integers",
-                                  "texts of 14 letters",
+                                  "texts of 15 letters",
                                   "texts of 100 letters",
                                   "one long text"};
 
@@ -120,7 +120,7 @@ std::string body(Kind kind, std::size_t size)
         element = val(3, "42");
         break;
     case Letters14:
-        element = val(256, std::string(14, 'n'));
+        element = val(256, std::string(15, 'n'));
         break;
     case Letters100:
         element = val(256, std::string(100, 'h'));
@@ -250,7 +250,7 @@ int main(int argc, char **argv)
         worst = std::max(worst, r.memoryPerByte);
     }
     if (!g_results.empty())
-        std::printf("memory per body byte, worst: %.2f  (goal: at most 4.00: %s)\n",
+        std::printf("memory per body byte, worst: %.3f  (goal: at most 4.000: %s)\n",
                     worst,
                     worst <= 4.0 ? "met" : "NOT met");
     return result;

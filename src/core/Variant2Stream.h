@@ -22,8 +22,8 @@ public:
 
 // Arrays nested deeper than this are refused, so hostile bytes cannot exhaust the stack.
 inline constexpr int MaxVariantNesting = 32;
-// Memory one read may take: this many bytes per byte left in the stream when it starts, plus
-// the allowance below for small messages. A variant takes far more room than its few bytes in
+// Memory one read may take: this many bytes per byte left in the stream when it starts, or
+// the allowance below for small messages, whichever is more. A variant takes far more room than its few bytes in
 // the stream (an empty one 4 bytes there), so a flat array of small values could otherwise ask
 // for tens of times its frame.
 inline constexpr std::int64_t ReadMemoryPerStreamByte = 4;
@@ -35,7 +35,7 @@ inline constexpr std::int64_t ReadMemoryAllowance = 64 * 1024;
 // Name arguments are keys of the callers and are not stored. Reading checks every count against
 // the bytes that remain and every allocation against the read's memory budget, so damaged or
 // hostile data raises EVariantStreamError or EVariantError and never takes more memory than
-// ReadMemoryPerStreamByte times the stream's remaining bytes plus ReadMemoryAllowance.
+// ReadMemoryPerStreamByte times the stream's remaining bytes (at least ReadMemoryAllowance).
 class TVariant2StreamConverter final
 {
 public:
