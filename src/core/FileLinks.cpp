@@ -232,25 +232,40 @@ void AddFileAsAlias(const TInternalRootClass &roots,
     list.push_back(std::move(alias));
 }
 
+std::size_t TAliasFileList::LineHash::operator()(std::string_view text) const
+{
+    // FNV-1a over the upper-cased characters, so texts that sameText calls equal hash alike.
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : text)
+        hash = (hash ^ static_cast<unsigned char>(platform::Cp1252::upper(c))) * 1099511628211ull;
+    return hash;
+}
+
+template<class A, class B>
+bool TAliasFileList::LineEqual::operator()(const A &a, const B &b) const
+{
+    return platform::Cp1252::sameText(text(a), text(b));
+}
+
 TAliasFileList::TAliasFileList(const TInternalRootClass &roots, std::vector<std::string> &list)
     : m_roots(roots)
     , m_list(list)
+    , m_lines(0, LineHash{&list}, LineEqual{&list})
 {
-    m_keys.reserve(list.size());
-    for (const std::string &line : list)
-        m_keys.insert(platform::Cp1252::upper(line));
+    m_lines.reserve(list.size());
+    for (std::size_t line = 0; line < list.size(); ++line)
+        m_lines.insert(line);
 }
 
 bool TAliasFileList::Add(std::string_view path, int rootIndex)
 {
     std::string alias(path);
     ToAliasForm(m_roots, alias, 0, rootIndex);
-    // Upper-cased keys compare as Cp1252::sameText does.
-    std::string key = platform::Cp1252::upper(alias);
-    if (m_keys.contains(key) || m_keys.contains(platform::Cp1252::upper(path)))
+    if (m_lines.contains(std::string_view(alias))
+        || (alias != path && m_lines.contains(path)))
         return false;
-    m_keys.insert(std::move(key));
     m_list.push_back(std::move(alias));
+    m_lines.insert(m_list.size() - 1);
     return true;
 }
 

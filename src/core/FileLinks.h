@@ -66,9 +66,11 @@ void AddFileAsAlias(const TInternalRootClass &roots,
                     std::vector<std::string> &list,
                     int rootIndex);
 
-// AddFileAsAlias for many additions to one list (a dropped folder): the list's lines are kept
-// upper-cased in a hash set, so an addition costs the same however long the list has grown.
-// The list must change only through this object while it lives.
+// AddFileAsAlias for many additions to one list (a dropped folder): the list's lines are found
+// through a hash set without regard to case, so an addition costs the same however long the list
+// has grown. The set holds the lines' places in the list, not copies of them, so a drop of many
+// files takes no second copy of every name. The list must change only through this object while
+// it lives.
 class TAliasFileList final
 {
 public:
@@ -77,9 +79,28 @@ public:
     bool Add(std::string_view path, int rootIndex);
 
 private:
+    // A line is named by its place in the list or by its text; both hash and compare as
+    // Cp1252::sameText does.
+    struct LineHash
+    {
+        using is_transparent = void;
+        const std::vector<std::string> *list;
+        std::size_t operator()(std::size_t line) const { return (*this)((*list)[line]); }
+        std::size_t operator()(std::string_view text) const;
+    };
+    struct LineEqual
+    {
+        using is_transparent = void;
+        const std::vector<std::string> *list;
+        std::string_view text(std::size_t line) const { return (*list)[line]; }
+        static std::string_view text(std::string_view t) { return t; }
+        template<class A, class B>
+        bool operator()(const A &a, const B &b) const;
+    };
+
     const TInternalRootClass &m_roots;
     std::vector<std::string> &m_list;
-    std::unordered_set<std::string> m_keys;
+    std::unordered_set<std::size_t, LineHash, LineEqual> m_lines;
 };
 
 // The existing file a link stands for: "file://" removed, "*" as blanks, then each alias and

@@ -416,6 +416,32 @@ TEST_F(FileLinksTest, FolderWithLinksBackToItselfIsWalkedOnce)
     EXPECT_EQ(dropped, once);
 }
 
+// The drop's list finds lines without regard to case (umlauts too), in the alias form and in
+// the form the path was dropped in, lines that were in the list before and lines it added.
+TEST_F(FileLinksTest, AliasFileListFindsEveryFormOfALineOnce)
+{
+    core::TInternalRootClass roots;
+    roots.Load();
+    std::vector<std::string> list{"[SERVER]\xC4rger.pdf", share + "raw.pdf"};
+    core::TAliasFileList files(roots, list);
+    const struct
+    {
+        std::string path;
+        bool added;
+    } cases[] = {
+        {share + "\xE4RGER.PDF", false}, // the alias line, other case
+        {share + "RAW.pdf", false},       // the line in its dropped form
+        {share + "neu.pdf", true},
+        {share + "NEU.PDF", false},       // the line it added itself
+        {share + "neu.pd", true},         // a prefix is another file
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(files.Add(c.path, core::RootServer), c.added) << c.path;
+    EXPECT_EQ(list,
+              (std::vector<std::string>{
+                  "[SERVER]\xC4rger.pdf", share + "raw.pdf", "[SERVER]neu.pdf", "[SERVER]neu.pd"}));
+}
+
 TEST_F(FileLinksTest, DroppedFolderKeepsItsWalkInsideAndListsEachFileOnce)
 {
     touch(share + "Sub/inner.txt");
