@@ -2,12 +2,17 @@
 # Builds the fuzz harnesses (preset `fuzz`: clang's libFuzzer with address and undefined-behaviour
 # sanitizers) and runs each for the given seconds (default 60), seeded with its committed corpus
 # (tests/fuzz/corpus/<surface>/). Prints the executions per harness; fails when any harness
-# reports a crash, a leak, undefined behaviour, a timeout (25 s per input) or memory beyond 2 GB.
+# reports a crash, a leak, undefined behaviour, a timeout (FUZZ_TIMEOUT, default 120 s per
+# input) or memory beyond 2 GB.
 # Findings land in build/fuzz/findings/<surface>/,
 # new inputs the fuzzer keeps in build/fuzz/corpus/<surface>/ (reused by the next run).
 #
 # Usage: scripts/fuzz.sh [seconds]
 #   FUZZ_JOBS=n        harnesses run at once (default 1)
+#   FUZZ_TIMEOUT=s     seconds one input may take (default 120: under the sanitizers the reads
+#                      that stop at a cap, such as the spreadsheet of half a million cells, take
+#                      about 20 s of processor time, more on a busy machine; the replay tests
+#                      hold the regular build to 2 s per input)
 #   FUZZ_SURFACES=".." the surfaces to run (default all: rtf html native picture clipboard sheet
 #                      script email csv inflate variant spell)
 set -euo pipefail
@@ -15,6 +20,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
+timeout=${FUZZ_TIMEOUT:-120}
 surfaces=${FUZZ_SURFACES:-rtf html native picture clipboard sheet script email csv inflate variant spell}
 
 cmake --preset fuzz >/dev/null
@@ -41,7 +47,7 @@ fuzz_one() {
     cp "$input" "$seeds"/
   done
   local status=0
-  "$build/tests/fuzz/fuzz_$surface" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  "$build/tests/fuzz/fuzz_$surface" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" \
     </dev/null >"$run/$surface.log" 2>&1 || status=$?
   echo "$status" >"$run/$surface.status"
