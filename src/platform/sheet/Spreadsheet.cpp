@@ -75,7 +75,12 @@ void setCell(Sheet &sheet, int row, int column, Cell cell)
         return;
     sheet.rows = std::max(sheet.rows, row + 1);
     sheet.columns = std::max(sheet.columns, column + 1);
-    sheet.cells[{row, column}] = std::move(cell);
+    // Cells come in order as a rule: appending then costs no search through the whole sheet.
+    const std::pair<int, int> at{row, column};
+    if (sheet.cells.empty() || sheet.cells.rbegin()->first < at)
+        sheet.cells.emplace_hint(sheet.cells.end(), at, std::move(cell));
+    else
+        sheet.cells[at] = std::move(cell);
 }
 
 // ---- XLSX ---------------------------------------------------------------------------------
