@@ -1,8 +1,12 @@
+#include "support/DialogDriver.h"
+
 #include "editor/RVActionHelpers.h"
+#include "platform/editorpack/TfrmInteger.h"
 #include "platform/richtext/RichTable.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@ using platform::DocumentPart;
 using platform::ItemWriter;
 using platform::Rect;
 using platform::RichEditor;
+using platform::RichEditorLink;
 using platform::TColor;
 
 namespace {
@@ -161,4 +166,65 @@ TEST(RVActionHelpersTest, SelectionItemsDropItemsTouchedOnlyAtTheirEdge)
         EXPECT_EQ(GetSingleSelectedItem(editor).has_value(), c.single);
     }
     EXPECT_EQ(CountChar('a', "Banane ab"), 3);
+}
+
+TEST(RVActionHelpersTest, SpansOfTheSelectedBlockAndTheEditedCell)
+{
+    RichEditor editor;
+    ItemWriter w(editor.richDocument(), DocumentPart{});
+    QTextTable *table = w.addTable(3, 3, platform::TableProperties{}, 0);
+    platform::RichTable rt(editor, table);
+    rt.selectRows(0, 1); // the first row's three cells become one
+    ASSERT_TRUE(rt.mergeSelectedCells(true));
+    editor.caretToEnd(); // after the table: nothing selected, no cell edited
+    EXPECT_FALSE(SelectionHasColSpan(editor, table));
+
+    struct Case
+    {
+        int row, column; // the edited cell
+        bool colSpan;
+        bool rowSpan;
+    };
+    for (const Case &c : {Case{0, 0, true, false}, Case{2, 1, false, false}}) {
+        editor.setTextCursor(table->cellAt(c.row, c.column).firstCursorPosition());
+        EXPECT_EQ(SelectionHasColSpan(editor, table), c.colSpan) << c.row << c.column;
+        EXPECT_EQ(SelectionHasRowSpan(editor, table), c.rowSpan) << c.row << c.column;
+    }
+}
+
+TEST(RVActionHelpersTest, ConversionHandlersReachEveryCellEditorDownToTheCaret)
+{
+    RichEditor editor;
+    ItemWriter w(editor.richDocument(), DocumentPart{});
+    QTextTable *outer = w.addTable(1, 1, platform::TableProperties{}, 0);
+    QTextTable *inner = ItemWriter(editor.richDocument(), DocumentPart{outer, 0, 0})
+                            .addTable(1, 1, platform::TableProperties{}, 0);
+    ItemWriter(editor.richDocument(), DocumentPart{inner, 0, 0}).addText("tief", 0, 0, true);
+    editor.setTextCursor(inner->cellAt(0, 0).firstCursorPosition());
+
+    SetStyleConversionChain(editor, [](int, int, bool, int &) {});
+    SetParaStyleConversionChain(editor, [](int, int, int &) {});
+    int links = 0;
+    for (RichEditorLink *l = &editor.caretEditor(); l; l = l->parentEditor(), ++links) {
+        EXPECT_TRUE(static_cast<bool>(l->OnStyleConversion));
+        EXPECT_TRUE(static_cast<bool>(l->OnParaStyleConversion));
+    }
+    EXPECT_EQ(links, 3);
+    SetStyleConversionChain(editor, nullptr);
+    for (RichEditorLink *l = &editor.caretEditor(); l; l = l->parentEditor())
+        EXPECT_FALSE(static_cast<bool>(l->OnStyleConversion));
+}
+
+TEST(RVActionHelpersTest, TheIntegerQuestionGivesTheNumberOnlyOnOk)
+{
+    for (const bool ok : {true, false}) {
+        testsupport::whenShown<platform::TfrmInteger>([ok](platform::TfrmInteger &form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Zeilen"));
+            form.findChild<QSpinBox *>(QStringLiteral("seValue"))->setValue(7);
+            ok ? form.accept() : form.reject();
+        });
+        int value = 2;
+        EXPECT_EQ(InputInteger("Zeilen", "&Anzahl:", value), ok);
+        EXPECT_EQ(value, ok ? 7 : 2);
+    }
 }

@@ -116,6 +116,19 @@ TEST(RVActionsTest, TheTargetEditorIsControlThenTheDefaultEditorThenTheFocusedOn
     }
 }
 
+TEST(RVActionsTest, AFreedControlIsForgottenAndTheDefaultEditorTakesOver)
+{
+    EditorsForm f;
+    f.panel.setDefaultControl(f.second);
+    TypeAction action;
+    auto *own = new RichEditor(&f.window);
+    action.setControl(own);
+    EXPECT_EQ(action.GetTargetEditor(nullptr), own);
+    delete own;
+    EXPECT_EQ(action.Control(), nullptr);
+    EXPECT_EQ(action.GetTargetEditor(nullptr), f.second);
+}
+
 TEST(RVActionsTest, ActionsEnabledAndDisabledDecideTheFrameworkRule)
 {
     EditorsForm f;
