@@ -34,9 +34,10 @@ namespace {
 class CallerPressWatch final : public QObject
 {
 public:
-    CallerPressWatch(QWidget *caller, QObject *parent)
+    CallerPressWatch(QWidget *caller, platform::TfrmColor *picker, QObject *parent)
         : QObject(parent)
         , m_caller(caller)
+        , m_picker(picker)
     {
         qApp->installEventFilter(this); // after the picker's: it sees the press first
     }
@@ -46,7 +47,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && m_caller) {
+        // Only while the picker is open: a later press is an ordinary click again.
+        if (event->type() == QEvent::MouseButtonPress && m_caller && m_picker
+            && m_picker->isVisible()) {
             auto *widget = qobject_cast<QWidget *>(watched);
             if (widget && (widget == m_caller || m_caller->isAncestorOf(widget)))
                 m_pressed = true;
@@ -59,6 +62,7 @@ protected:
 
 private:
     QPointer<QWidget> m_caller;
+    QPointer<platform::TfrmColor> m_picker;
     bool m_pressed = false;
 };
 
@@ -153,7 +157,7 @@ void TrvActionCustomColor::ExecuteTarget(QObject *target)
             OnShowColorPicker(this);
         if (QWidget *caller = m_callerControl) {
             form->PopupAt(QRect(caller->mapToGlobal(QPoint(0, 0)), caller->size()));
-            new CallerPressWatch(caller, this);
+            new CallerPressWatch(caller, form, this);
         } else {
             form->Popup();
         }

@@ -157,6 +157,12 @@ TEST(RVActionColorTest, ASecondClickClosesThePickerWithoutApplyingAndAChoiceGoes
     EXPECT_EQ(f.action->Color(), 0x0000FF);
     EXPECT_EQ(f.action->PickerEditor(), nullptr);
     EXPECT_EQ(hides, 2);
+
+    // After a choice the next click opens the picker again.
+    testsupport::waitFor([] { return ColorForm::shownPicker() == nullptr; }, 2000);
+    f.click();
+    EXPECT_NE(ColorForm::shownPicker(), nullptr);
+    EXPECT_EQ(shows, 3);
 }
 
 TEST(RVActionColorTest, TheColourDialogOpensOnTheCurrentColourOrOnYellowForNone)
