@@ -12,6 +12,7 @@
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
+#include "editor/RVAControlPanel.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/picture/PictureCheck.h"
@@ -126,6 +127,13 @@ int main(int argc, char **argv)
     {
         ~StopAddressGrid() { office::StopAddressGrid(); }
     } stopAddressGrid;
+
+    // The editor's command layer: its settings, events object and random seed.
+    office::InitRVActions();
+    struct DoneRVActions
+    {
+        ~DoneRVActions() { office::DoneRVActions(); }
+    } doneRVActions;
 
     int result = 0;
     {

@@ -54,6 +54,12 @@ constexpr int rvsfRVF = 3;
 // When live spelling starts: when asked to, or with the first change of the text.
 enum class LiveSpellingMode : std::uint8_t { rvlspManualStart = 0, rvlspOnChange = 1 };
 
+// The characters the component counts as word delimiters by default (Windows-1252): blank,
+// punctuation, brackets, slashes, typographic quotes, "-+*=", the no-break space and the low
+// double quote. The apostrophe is none.
+inline constexpr std::string_view kDefaultDelimiters
+    = " .;,:(){}\"/\\<>!?[]\x91\x92\x93\x94-+*=\xA0\x84";
+
 // The clipboard and drag format of the native document format.
 inline constexpr std::string_view NativeFormatName = "RichView Format";
 
@@ -277,8 +283,11 @@ public:
     void startLiveSpelling();
     void clearLiveSpelling();
     bool liveSpellingActive() const { return m_liveSpelling; }
-    // The editor's text as the spell checker reads and changes it (style numbers included).
+    // The editor's text as the spell checker reads and changes it (style numbers included);
+    // a read-only editor refuses its changes.
     spell::TextAccess &textAccess();
+    // The characters that end a word (auto-correction and the typed-key handling).
+    std::string Delimiters{kDefaultDelimiters};
 
     // Search from the caret, selecting and showing the match.
     bool findText(const QString &text, bool down, bool matchCase, bool wholeWord);

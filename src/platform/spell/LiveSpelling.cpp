@@ -88,9 +88,13 @@ void LiveSpelling::stop(QTextEdit *edit)
 
 void LiveSpelling::revalidate(std::string_view word)
 {
-    for (const auto &e : m_entries)
-        if (e->running)
-            e->access->revalidate(word);
+    // Not only the registered edits: rich-text editors keep live marks of their own.
+    TextEditAccess::revalidateAll(word);
+}
+
+bool LiveSpelling::misspeltWordAtCaret(const TextAccess &access, TextWord &word, int &styleNo) const
+{
+    return access.wordAtCaret(word, styleNo) && m_checker.isMisspelled(word);
 }
 
 bool LiveSpelling::misspeltWordAtCaret(QTextEdit *edit, TextWord &word, int &styleNo) const

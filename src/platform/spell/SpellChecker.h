@@ -47,10 +47,14 @@ public:
     void start(QTextEdit *edit);
     // Stops and removes the edit's marks.
     void stop(QTextEdit *edit);
-    // Re-asks every registered edit about the word.
+    // Re-asks every text with live marks about the word: the registered edits and the
+    // rich-text editors.
     void revalidate(std::string_view word);
     // The misspelt word at the caret of a registered edit, with its style number.
     bool misspeltWordAtCaret(QTextEdit *edit, TextWord &word, int &styleNo) const;
+    // The same for any text access (a rich-text editor's): the word at its caret, when the
+    // checker calls it misspelt.
+    bool misspeltWordAtCaret(const TextAccess &access, TextWord &word, int &styleNo) const;
 
 private:
     struct Entry;

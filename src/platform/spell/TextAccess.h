@@ -36,7 +36,7 @@ public:
     virtual std::vector<TextWord> words() const = 0;
     // Selects a range and brings it into view.
     virtual void select(int position, int length) = 0;
-    // Replaces a range by Windows-1252 text as one undoable edit.
+    // Replaces a range by Windows-1252 text as one undoable edit; a read-only text refuses.
     virtual void replace(int position, int length, std::string_view text) = 0;
     // Undoes the last edit; false when there is none.
     virtual bool undoLastChange() = 0;

@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace platform::spell {
 
 namespace {
@@ -71,9 +73,30 @@ TextEditAccess::TextEditAccess(QTextEdit *edit, StyleAt styleAt)
     , m_styleAt(std::move(styleAt))
 {}
 
+namespace {
+
+// Every access whose text carries live marks.
+std::vector<TextEditAccess *> &liveAccesses()
+{
+    static std::vector<TextEditAccess *> accesses;
+    return accesses;
+}
+
+} // namespace
+
 TextEditAccess::~TextEditAccess()
 {
+    std::erase(liveAccesses(), this);
     delete m_highlighter.data();
+}
+
+void TextEditAccess::revalidateAll(std::string_view word)
+{
+    // A copy: re-asking a hook may end another text's marks.
+    const std::vector<TextEditAccess *> accesses = liveAccesses();
+    for (TextEditAccess *access : accesses)
+        if (std::find(liveAccesses().begin(), liveAccesses().end(), access) != liveAccesses().end())
+            access->revalidate(word);
 }
 
 std::vector<TextWord> TextEditAccess::words() const
@@ -92,7 +115,7 @@ std::vector<TextWord> TextEditAccess::words() const
 
 void TextEditAccess::select(int position, int length)
 {
-    if (!m_edit)
+    if (!m_edit || m_edit->isReadOnly())
         return;
     QTextCursor c(m_edit->document());
     c.setPosition(position);
@@ -103,7 +126,7 @@ void TextEditAccess::select(int position, int length)
 
 void TextEditAccess::replace(int position, int length, std::string_view text)
 {
-    if (!m_edit)
+    if (!m_edit || m_edit->isReadOnly())
         return;
     QTextCursor c(m_edit->document());
     c.setPosition(position);
@@ -141,8 +164,11 @@ void TextEditAccess::setLiveWordHook(LiveWordHook hook)
 {
     // Deleting the highlighter takes its marks off the document.
     delete m_highlighter.data();
-    if (hook && m_edit)
+    std::erase(liveAccesses(), this);
+    if (hook && m_edit) {
         m_highlighter = new SpellHighlighter(m_edit->document(), std::move(hook), m_styleAt);
+        liveAccesses().push_back(this);
+    }
 }
 
 void TextEditAccess::revalidate(std::string_view word)

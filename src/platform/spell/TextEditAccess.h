@@ -35,6 +35,10 @@ public:
     void setLiveWordHook(LiveWordHook hook) override;
     void revalidate(std::string_view word) override;
 
+    // Asks the live hook again about the word in every text that has live marks (the
+    // registered edits and the rich-text editors alike), after ignore all or add.
+    static void revalidateAll(std::string_view word);
+
 private:
     QPointer<QTextEdit> m_edit;
     QPointer<SpellHighlighter> m_highlighter;

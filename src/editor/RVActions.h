@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/actions/Actions.h"
+#include "platform/richtext/RichEditor.h"
+
+#include <QPointer>
+
+#include <cstdint>
+
+namespace office {
+
+// Base of every editor command: its texts come from the German message table by number
+// (text n the caption, text n + 1 the hint); `Disabled` keeps it disabled whatever else holds.
+class TrvCustomAction : public platform::TBasicAction
+{
+    Q_OBJECT
+
+public:
+    explicit TrvCustomAction(QObject *owner = nullptr);
+
+    // 0: the command keeps the caption and hint it was given.
+    std::int16_t MessageNumber = 0;
+    bool Disabled = false;
+
+    virtual void Localize();
+};
+
+// What an item walk carries from item to item; commands derive their own.
+struct TrvIterationData
+{
+    virtual ~TrvIterationData() = default;
+};
+
+// A command on a rich-text editor: it finds the editor itself (its own Control, else the
+// control panel's default editor, else the target the mechanism offers) and is enabled by the
+// framework rule. Without an editor it is disabled and executing it does nothing.
+class TrvAction : public TrvCustomAction
+{
+    Q_OBJECT
+
+public:
+    explicit TrvAction(QObject *owner = nullptr);
+
+    platform::RichEditor *Control() const { return m_control; }
+    // Free-notified: cleared when the editor goes.
+    void setControl(platform::RichEditor *editor);
+
+    bool HandlesTarget(QObject *target) override;
+    // Enabled := the panel's ActionsEnabled, not Disabled, and an editor to act on.
+    void UpdateTarget(QObject *target) override;
+
+    // The editor the command works on (a cell's in-place editor is no widget here: the
+    // editor holding the table is the target); nullptr when there is none. A resolved object
+    // that is no rich-text editor gives nullptr as well: commands never act on it.
+    virtual platform::RichEditor *GetTargetEditor(QObject *target);
+    // Called for every item of a walk, after the items of its sub-documents.
+    virtual void ProcessItem(const platform::DocumentPart &part,
+                             int itemNo,
+                             platform::RichEditor &editor,
+                             TrvIterationData &data);
+    // Whether the walk goes on; checked before every item and after every cell.
+    virtual bool ContinueIteration(TrvIterationData &data);
+
+    // Walks the items First..Last of the part, every table cell's items before the table
+    // item; with a block of cells selected in a table of this part only the selected cells.
+    void IterateItems(const platform::DocumentPart &part,
+                      platform::RichEditor &editor,
+                      int firstItem,
+                      int lastItem,
+                      TrvIterationData &data);
+
+protected:
+    // The resolved object: Control, else the default editor, else the target.
+    QObject *resolvedControl(QObject *target) const;
+
+private:
+    QPointer<platform::RichEditor> m_control;
+};
+
+// Localises every TrvCustomAction that `owner` owns, in owner order.
+void LocalizeCommands(QObject *owner);
+
+} // namespace office
