@@ -158,6 +158,8 @@ namespace {
 // few enough that a change of a large table is measured at once. Always the first ones, so
 // the widths do not depend on where the list stands.
 constexpr int kMeasuredRecords = 1000;
+// The measured version of widths that wait for a change of the data.
+constexpr unsigned long kNoVersion = static_cast<unsigned long>(-1);
 // Room around a cell's text: the painter writes it from 2 pixels in to 1 pixel before the
 // right edge, and one pixel keeps it off the grid line.
 constexpr int kCellTextRoom = 4;
@@ -201,10 +203,18 @@ void TI_CustomDBGrid::MeasureContentWidths()
     platform::DataSet *ds = DataSet();
     const bool records = m_dataLink->Active() && ds && ds->active() && ds->recordCount() > 0;
     // While code walks the data set with its controls held, or a record is edited, the texts
-    // wait for the notice that follows; the widths measured before stay.
-    if (records && (ds->controlsDisabled() || ds->state() != platform::DataSetState::Browse)
-        && static_cast<int>(m_contentWidths.size()) == count)
-        return;
+    // wait for the next notice of a change (the version no data set has makes it measure
+    // again); till then the widths measured before stay, or the titles alone count.
+    const bool readable
+        = records && !ds->controlsDisabled() && ds->state() == platform::DataSetState::Browse;
+    m_contentWidthsValid = true;
+    m_measuredDataSet = ds;
+    m_measuredVersion = ds ? ds->contentVersion() : 0;
+    if (records && !readable) {
+        m_measuredVersion = kNoVersion;
+        if (static_cast<int>(m_contentWidths.size()) == count)
+            return;
+    }
 
     std::vector<ColumnFitter::Need> widths(static_cast<std::size_t>(count));
     platform::Canvas canvas;
@@ -219,8 +229,7 @@ void TI_CustomDBGrid::MeasureContentWidths()
             widths[static_cast<std::size_t>(i)] = {extent.x(), extent.x()};
         }
     }
-    bool complete = true;
-    if (records && !ds->controlsDisabled() && ds->state() == platform::DataSetState::Browse) {
+    if (readable) {
         // Each text in the font the drawing event gives its row (bold rows are wider).
         try {
             platform::DataSet::DisplayWindow window(*ds);
@@ -244,18 +253,14 @@ void TI_CustomDBGrid::MeasureContentWidths()
             }
             window.home();
         } catch (...) {
-            // Widths as far as measured; the grid stays usable and is measured again later.
-            complete = false;
+            // Widths as far as measured; the grid stays usable and is measured again at the
+            // next change.
+            m_measuredVersion = kNoVersion;
             qCWarning(lcWidgets) << "Measuring the texts of grid" << objectName()
                                  << "failed:" << platform::currentExceptionText();
         }
-    } else if (records) {
-        complete = false;
     }
     m_contentWidths = std::move(widths);
-    m_contentWidthsValid = complete;
-    m_measuredDataSet = ds;
-    m_measuredVersion = ds ? ds->contentVersion() : 0;
 }
 
 void TI_CustomDBGrid::ContentChanged()
