@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace platform {
 
@@ -207,7 +208,7 @@ void DataSet::first()
     checkBrowseMode();
     afterJump(doFirst());
     m_bof = true;
-    notify(DataSetEvent::DataChanged);
+    notifyMoved();
 }
 
 void DataSet::last()
@@ -215,7 +216,7 @@ void DataSet::last()
     checkBrowseMode();
     afterJump(doLast());
     m_eof = true;
-    notify(DataSetEvent::DataChanged);
+    notifyMoved();
 }
 
 void DataSet::next()
@@ -270,7 +271,7 @@ void DataSet::setRecNo(int recNo)
     checkBrowseMode();
     if (doSetRecNo(recNo)) {
         m_bof = m_eof = false;
-        notify(DataSetEvent::DataChanged);
+        notifyMoved();
     }
 }
 
@@ -287,7 +288,7 @@ bool DataSet::gotoBookmark(const Bookmark &bookmark)
     if (!bookmark.valid() || !doGotoBookmark(bookmark))
         return false;
     m_bof = m_eof = false;
-    notify(DataSetEvent::DataChanged);
+    notifyMoved();
     return true;
 }
 
@@ -313,7 +314,7 @@ bool DataSet::locate(const DataSetField &f, std::string_view value, LocateOption
     if (!doLocate(f.index(), v, value, options))
         return false;
     m_bof = m_eof = false;
-    notify(DataSetEvent::DataChanged);
+    notifyMoved();
     return true;
 }
 
@@ -324,7 +325,7 @@ bool DataSet::seek(std::string_view key, bool soft)
     if (!doSeek(key, soft, found))
         return false;
     m_bof = m_eof = false;
-    notify(DataSetEvent::DataChanged);
+    notifyMoved();
     return found;
 }
 
@@ -620,8 +621,19 @@ void DataSet::enableControls()
     }
 }
 
+void DataSet::notifyMoved()
+{
+    m_moving = true;
+    notify(DataSetEvent::DataChanged);
+}
+
 void DataSet::notify(DataSetEvent event, const DataSetField *field, long info)
 {
+    // Counted also while the notices are held or silent: the change is there all the same.
+    const bool moved = std::exchange(m_moving, false);
+    if ((event == DataSetEvent::DataChanged && !moved) || event == DataSetEvent::ActiveChanged
+        || event == DataSetEvent::LayoutChanged)
+        ++m_contentVersion;
     if (m_silent)
         return;
     if (m_disableCount > 0) {

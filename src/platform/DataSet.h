@@ -199,6 +199,9 @@ public:
     // Nests with disableControls; the last one tells the controls to re-read everything.
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
+    // Counts the changes of the records and of the set's state, not the moves between records:
+    // a control that measured the records measures again only when it changed.
+    unsigned long contentVersion() const { return m_contentVersion; }
 
     // Keeps the bound controls still for the length of a scope, so a walk over the records
     // does not repaint them row by row, and lets them follow again however the scope is left,
@@ -316,6 +319,10 @@ protected:
     std::optional<MasterRange> masterRange() const;
 
     void notify(DataSetEvent event, const DataSetField *field = nullptr, long info = 0);
+    // The data changed notice of a move to another record: the records stayed as they were.
+    void notifyMoved();
+    // The records changed without a notice (one follows later, or the notices are held).
+    void noteContentChanged() { ++m_contentVersion; }
     // Raised when something only an open set can do is asked of a closed one.
     void checkActive() const;
 
@@ -367,6 +374,8 @@ private:
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     bool m_silent = false;
+    unsigned long m_contentVersion = 0;
+    bool m_moving = false; // the next notice is of a move
 };
 
 } // namespace platform

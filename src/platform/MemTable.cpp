@@ -41,6 +41,7 @@ void MemTable::emptyTable()
     viewChangedFrom(0);
     m_nextAutoInc = 1;
     setPos(-1);
+    noteContentChanged();
     if (active())
         first();
 }
@@ -429,6 +430,7 @@ void MemTable::replaceRows(std::vector<Record> records)
         row->values = std::move(rec);
         m_rows.push_back(std::move(row));
     }
+    noteContentChanged();
     if (active()) {
         rebuildView();
         first();

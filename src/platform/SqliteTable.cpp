@@ -291,6 +291,7 @@ void SqliteTable::setIndexName(std::string_view name)
     m_indexName = std::string(name);
     m_indexField = field;
     forgetStatements();
+    noteContentChanged(); // the records come in another order
     first();
 }
 

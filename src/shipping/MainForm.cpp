@@ -340,6 +340,12 @@ void TFMain001::FormCreate()
         UPSGRID->Columns()[0]->SetWidth(40);
     new widgets::TSizeGripXP(Panel1);
     widgets::ApplyLookAndFeel(this, true);
+    // The design's width leaves the result list's columns too little room for their titles
+    // and numbers in this desktop's fonts: the form starts as wide as they need where the
+    // screen has the room. A size the user left stored still wins.
+    const int room = core::GetWorkArea().width();
+    if (room > width())
+        resize(std::min(FirstWidthForColumns, room), height());
     core::RestoreFormPlacement(this, std::string(), PlacementKey, 1, -1);
 }
 

@@ -52,6 +52,10 @@ public:
     explicit TFMain001(QWidget *parent = nullptr);
     ~TFMain001() override;
 
+    // The first width on a screen with the room: the result list then shows its titles,
+    // numbers, dates and amounts whole (the design's 921 pixels are too narrow for them).
+    static constexpr int FirstWidthForColumns = 1280;
+
     void FormShow() override;
     void GetApplicationName(std::string &name) override;
     void InitModule() override;

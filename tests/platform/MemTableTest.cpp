@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -303,3 +304,60 @@ TEST(MemTableIndex, DescendingIndexOrdersTheRowsAndKeepsThemInOrderOnPost)
 }
 
 } // namespace
+
+// The content version counts what changes the records, also while the controls are held, and
+// not the moves between them: a grid that measured the records measures again only then.
+TEST(MemTableTest, ContentVersionCountsChangesNotMoves)
+{
+    MemTable t({{"ID_ORDER", FieldKind::String, 20}});
+    t.open();
+    for (const char *number : {"1000", "1001", "1002"}) {
+        t.append();
+        t.fieldByName("ID_ORDER").setAsString(number);
+        t.post();
+    }
+    t.addIndex("byNumber", "ID_ORDER", true);
+    struct Step
+    {
+        const char *name;
+        bool changes;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps = {
+        {"first", false, [&] { t.first(); }},
+        {"next", false, [&] { t.next(); }},
+        {"last", false, [&] { t.last(); }},
+        {"moveBy", false, [&] { t.moveBy(-1); }},
+        {"setRecNo", false, [&] { t.setRecNo(1); }},
+        {"gotoBookmark", false, [&] { t.gotoBookmark(t.bookmark()); }},
+        {"locate", false, [&] { t.locate("ID_ORDER", "1001", {}); }},
+        {"edit", false, [&] { t.edit(); }},
+        {"post", true, [&] { t.post(); }},
+        {"append and post",
+         true,
+         [&] {
+             t.append();
+             t.fieldByName("ID_ORDER").setAsString("1003");
+             t.post();
+         }},
+        {"delete", true, [&] { t.deleteRecord(); }},
+        {"post with controls held",
+         true,
+         [&] {
+             platform::DataSet::DisabledControls held(t);
+             t.edit();
+             t.fieldByName("ID_ORDER").setAsString("999");
+             t.post();
+         }},
+        {"index", true, [&] { t.setIndexName("byNumber"); }},
+        {"rows replaced", true, [&] { t.loadFromCsv(t.saveToCsv({}), {}); }},
+        {"emptied", true, [&] { t.emptyTable(); }},
+        {"closed", true, [&] { t.close(); }},
+        {"opened", true, [&] { t.open(); }},
+    };
+    for (const Step &step : steps) {
+        const unsigned long before = t.contentVersion();
+        step.run();
+        EXPECT_EQ(t.contentVersion() != before, step.changes) << step.name;
+    }
+}

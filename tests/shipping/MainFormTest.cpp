@@ -17,6 +17,7 @@
 #include "platform/PrinterSource.h"
 #include "platform/richtext/RtfWriter.h"
 #include "settings/Settings.h"
+#include "shipping/DemoDatabase.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/GridPrinter.h"
 #include "shipping/MainForm.h"
@@ -25,7 +26,9 @@
 #include "shipping/PrinterSelect.h"
 #include "shipping/SpoolDatabase.h"
 #include "support/EnvScope.h"
+#include "support/FakeMonitors.h"
 #include "support/OpenFaultScope.h"
+#include "support/PaintedGrid.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "ui/CheckBox.h"
@@ -43,6 +46,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +148,17 @@ std::string iniText(const std::string &path)
     std::string bytes = readFileBytes(path);
     std::erase(bytes, '\r');
     return bytes;
+}
+
+// The lines the result grid paints, by the field of the column that shows them.
+std::map<std::string, std::vector<testsupport::PaintedGridLine>>
+paintedByField(widgets::TI_DBGrid &grid)
+{
+    std::map<std::string, std::vector<testsupport::PaintedGridLine>> byField;
+    for (const auto &line : testsupport::paintGridLines(grid))
+        if (line.dataColumn >= 0 && line.dataColumn < grid.Columns().Count())
+            byField[grid.Columns()[line.dataColumn]->FieldName()].push_back(line);
+    return byField;
 }
 
 // The printer the output's printer selection offers.
@@ -501,6 +517,8 @@ TEST_F(MainForm, ResultGridShowsTheResourceWidthsInProportion)
     // The widths of the form's resource, the number column with the 40 that FormCreate gives
     // it after the grid was laid out: all are scaled by one factor, the number column too (at
     // 40 pixels its title and the order numbers would be cut); the hidden ones take no room.
+    // A column whose title or texts need more than its share is raised above the factor to
+    // show them whole; no column is below the factor.
     const std::vector<std::pair<const char *, int>> resource = {{"ID_ORDER", 40},
                                                                 {"DATE", 42},
                                                                 {"ADRESSFIRMA", 38},
@@ -540,20 +558,88 @@ TEST_F(MainForm, ResultGridShowsTheResourceWidthsInProportion)
             total += grid.ColWidths(c) + line;
         EXPECT_EQ(total, client) << formWidth;
 
-        int resourceSum = 0;
-        for (const auto &entry : resource)
-            resourceSum += entry.second;
-        const double factor = static_cast<double>(client - grid.ColCount() * line) / resourceSum;
-        EXPECT_GT(factor, 1.0) << formWidth;
-        for (const auto &[field, width] : resource) {
-            int found = -1;
+        // The factor: the smallest ratio of a column's width to its resource width.
+        auto shown = [&grid](const char *field) {
             for (int i = 0; i < grid.Columns().Count(); ++i)
                 if (grid.Columns()[i]->FieldName() == field)
-                    found = i;
-            ASSERT_GE(found, 0) << field;
-            EXPECT_NEAR(grid.ColWidths(grid.DataToGridColumn(found)), width * factor, 1.0)
-                << field << " at form width " << formWidth;
+                    return grid.ColWidths(grid.DataToGridColumn(i));
+            ADD_FAILURE() << field;
+            return 0;
+        };
+        double factor = std::numeric_limits<double>::max();
+        for (const auto &[field, width] : resource)
+            factor = std::min(factor, static_cast<double>(shown(field)) / width);
+        EXPECT_GT(factor, 1.0) << formWidth;
+        const auto painted = paintedByField(grid);
+        for (const auto &[field, width] : resource) {
+            // In proportion with the others: the ratio within 5 % of theirs.
+            if (static_cast<double>(shown(field)) / width <= factor * 1.05)
+                continue;
+            // Raised: its title and every text shown whole.
+            ASSERT_TRUE(painted.count(field)) << field;
+            for (const auto &line : painted.at(field))
+                EXPECT_FALSE(line.cut())
+                    << field << " at form width " << formWidth << ": " << line.text.toStdString();
         }
+        // With room enough, the order numbers fit the number column's share: its ratio is the
+        // others'; with less, it is raised for them.
+        if (formWidth == 1500) {
+            EXPECT_NEAR(shown("ID_ORDER") / 40.0, factor, factor * 0.05);
+        }
+    }
+}
+
+// On a monitor with the room, the form starts as wide as the result list needs; on a smaller
+// one as wide as the monitor, never narrower than its design.
+TEST_F(MainForm, FirstWidthFollowsTheMonitor)
+{
+    writeDatabase();
+    const std::vector<std::pair<int, int>> cases
+        = {{1920, TFMain001::FirstWidthForColumns}, {1024, 1024}, {800, 921}};
+    for (const auto &[monitorWidth, expected] : cases) {
+        testsupport::FakeMonitors desktop(
+            {{QRect(0, 0, monitorWidth, 1000), QRect(0, 0, monitorWidth, 960)}});
+        // No size stored by an earlier start: the first one.
+        std::filesystem::remove(programDir.file("UserMode.INI"));
+        start();
+        EXPECT_EQ(form->width(), expected) << monitorWidth;
+        form->close();
+    }
+}
+
+// The demo database's list after "Finden", at the form's first size and narrowed to 1,100
+// pixels: every title whole, and the order numbers (also the bold ones of two numbers),
+// dates, postcodes, amounts and customer numbers.
+TEST_F(MainForm, TheListShowsItsTitlesNumbersAndAmountsWhole)
+{
+    shipping::DemoDatabase::Create(db.path());
+    testsupport::FakeMonitors desktop({{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}});
+    for (const int narrowed : {0, 1100}) {
+        start();
+        if (narrowed > 0)
+            form->resize(narrowed, form->height());
+        QCoreApplication::processEvents();
+        find("", "");
+        QCoreApplication::processEvents();
+        const auto painted = paintedByField(*form->UPSGRID);
+        for (const auto &[field, lines] : painted) {
+            const bool whole = field == "ID_ORDER" || field == "DATE" || field == "ADRESSSPLZ"
+                               || field == "BETRAG" || field == "ADRESSKNR";
+            for (const auto &line : lines)
+                if (line.row == 0 || whole) {
+                    EXPECT_FALSE(line.cut())
+                        << field << " at " << form->width() << ": " << line.text.toStdString();
+                }
+        }
+        // The checks saw the rows: the number column's title and a bold delivery-note row.
+        ASSERT_TRUE(painted.count("ID_ORDER"));
+        const auto &numbers = painted.at("ID_ORDER");
+        EXPECT_EQ(numbers.front().text, QStringLiteral("Nummer"));
+        EXPECT_TRUE(std::any_of(numbers.begin(), numbers.end(), [](const auto &line) {
+            return line.text == QStringLiteral("5002 7002");
+        }));
+        EXPECT_GE(numbers.size(), 10u);
+        form->close();
     }
 }
 
@@ -718,6 +804,8 @@ TEST_F(MainFormOutput, PrintPdfAndCsvOfTheFoundRows)
 TEST_F(MainForm, TheSavedColumnLayoutReplacesTheColumnsAtTheFirstShow)
 {
     writeDatabase();
+    // Room for the columns: the 77 below is not held back by the others' titles.
+    testsupport::FakeMonitors desktop({{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}});
     start();
     widgets::TDBGridColumns &columns = form->UPSGRID->Columns();
     ASSERT_EQ(columns[0]->FieldName(), "ID_ORDER");
@@ -726,12 +814,15 @@ TEST_F(MainForm, TheSavedColumnLayoutReplacesTheColumnsAtTheFirstShow)
     EXPECT_FALSE(columns[13]->Visible()); // the description
     columns[13]->setVisible(true);
     columns[0]->SetWidth(77);
+    // The model holds the fitted width, which the file keeps.
+    const int saved = columns[0]->Width();
+    EXPECT_GE(saved, 77);
     columns.SaveToFile(widgets::ColumnsFileName(*form->UPSGRID, false));
     form->close();
 
     start();
     widgets::TDBGridColumns &again = form->UPSGRID->Columns();
-    EXPECT_EQ(again[0]->Width(), 77);
+    EXPECT_EQ(again[0]->FitBaseWidth(), saved); // the width the fitting scales from
     EXPECT_TRUE(again[13]->Visible());
     EXPECT_EQ(again[13]->FieldName(), "OUTLAND_BESCHREIBUNG");
 }

@@ -353,6 +353,7 @@ void TI_CustomDBGrid::LayoutChangedByDataSet()
 
 void TI_CustomDBGrid::DataChanged()
 {
+    ContentChanged();
     SyncRowCount();
     SyncScrollBar();
     SyncActiveRecord();
@@ -405,6 +406,7 @@ void TI_CustomDBGrid::Scroll(int distance)
 
 void TI_CustomDBGrid::CurrentRecordChanged(const platform::DataSetField *field)
 {
+    ContentChanged();
     if (!field) {
         InvalidateGrid();
         return;

@@ -342,6 +342,12 @@ protected:
     void RunLayout();
     virtual void BuildFieldMap();
     void MeasureRowHeights();
+    // The widths the columns need for their titles and texts, measured again after a change of
+    // the data or the columns, never because of a scroll.
+    void MeasureContentWidths();
+    // The data changed: the widths the texts need are measured again, and the columns fitted,
+    // once the changes of this turn of the event loop are done.
+    void ContentChanged();
     void MeasureTitleHeights();
     virtual void ApplyColumnAttributes();
     void SyncRowCount();
@@ -390,6 +396,7 @@ protected:
     bool IsColumnResizable(int index) override;
     bool IsColumnFitted(int index) override;
     int FitBaseWidth(int index) override;
+    ColumnFitter::Need FitNeed(int index) override;
     bool CanDropColumnAt(int index) override;
     bool CanShowGroupBox() override { return false; }
     void ColumnMoved(int from, int to) override;
@@ -499,6 +506,12 @@ private:
     platform::Bookmark m_savedAboveBookmark;
     bool m_constructed = false;
     bool m_fitFirstColumn = false;
+    // What each data column needs for its title and its texts; measured when not valid.
+    std::vector<ColumnFitter::Need> m_contentWidths;
+    bool m_contentWidthsValid = false;
+    const platform::DataSet *m_measuredDataSet = nullptr;
+    unsigned long m_measuredVersion = 0;
+    bool m_refitQueued = false;
     // The rows a screen reader was last told of (kept while a walk holds the data set).
     int m_accessibleRows = 0;
     DBGridPicture m_picture;

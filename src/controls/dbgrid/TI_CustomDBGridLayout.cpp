@@ -8,6 +8,12 @@
 #include "controls/paint/FormattedText.h"
 #include "platform/DataSet.h"
 #include "platform/DataSetField.h"
+#include "platform/Logging.h"
+#include "ui/Logging.h"
+
+#include <QTimer>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -36,6 +42,8 @@ void TI_CustomDBGrid::RunLayout()
         return;
     FlagScope inLayout(m_inRunLayout);
     m_layoutPending = false;
+    // Other columns, fonts or data: the widths the texts need are measured again.
+    m_contentWidthsValid = false;
     TDBGridColumns &columns = *m_columns;
 
     // Default columns before a customized one: the default ones go.
@@ -142,6 +150,149 @@ void TI_CustomDBGrid::RunLayout()
         m_lastChangedColumn = -1;
     }
     UpdateScrollRange();
+}
+
+namespace {
+
+// Records measured for the widths the texts need: enough for any list a user reads through,
+// few enough that a change of a large table is measured at once. Always the first ones, so
+// the widths do not depend on where the list stands.
+constexpr int kMeasuredRecords = 1000;
+// The measured version of widths that wait for a change of the data.
+constexpr unsigned long kNoVersion = static_cast<unsigned long>(-1);
+// Room around a cell's text: the painter writes it from 2 pixels in to 1 pixel before the
+// right edge, and one pixel keeps it off the grid line.
+constexpr int kCellTextRoom = 4;
+
+int widestLine(platform::Canvas &canvas, std::string_view text)
+{
+    int widest = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        widest = std::max(widest, canvas.TextWidth(line));
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return widest;
+}
+
+} // namespace
+
+ColumnFitter::Need TI_CustomDBGrid::FitNeed(int index)
+{
+    if (!(m_options & dgAutoSize) || index < m_columnLayout.IndicatorOffset())
+        return {};
+    const int dataColumn = GridToDataColumn(index);
+    TColumn *column = m_columns->Items(dataColumn);
+    if (!column || !column->Showing())
+        return {};
+    if (!m_contentWidthsValid)
+        MeasureContentWidths();
+    return dataColumn < static_cast<int>(m_contentWidths.size())
+               ? m_contentWidths[static_cast<std::size_t>(dataColumn)]
+               : ColumnFitter::Need{};
+}
+
+void TI_CustomDBGrid::MeasureContentWidths()
+{
+    const int count = m_columns->Count();
+    platform::DataSet *ds = DataSet();
+    const bool records = m_dataLink->Active() && ds && ds->active() && ds->recordCount() > 0;
+    // While code walks the data set with its controls held, or a record is edited, the texts
+    // wait for the next notice of a change (the version no data set has makes it measure
+    // again); till then the widths measured before stay, or the titles alone count.
+    const bool readable
+        = records && !ds->controlsDisabled() && ds->state() == platform::DataSetState::Browse;
+    m_contentWidthsValid = true;
+    m_measuredDataSet = ds;
+    m_measuredVersion = ds ? ds->contentVersion() : 0;
+    if (records && !readable) {
+        m_measuredVersion = kNoVersion;
+        if (static_cast<int>(m_contentWidths.size()) == count)
+            return;
+    }
+
+    std::vector<ColumnFitter::Need> widths(static_cast<std::size_t>(count));
+    platform::Canvas canvas;
+    if (m_titleOffset > 0) {
+        // The title as the painter lays it out, with its image and sort arrow.
+        const Rect room(0, 0, 10000, std::max(1, RowHeights(0)));
+        for (int i = 0; i < count; ++i) {
+            if (!m_columns->Items(i)->Showing())
+                continue;
+            QPoint extent;
+            m_painter.drawTitleCell(canvas, i, room, false, false, false, extent);
+            widths[static_cast<std::size_t>(i)] = {extent.x(), extent.x()};
+        }
+    }
+    if (readable) {
+        // Each text in the font the drawing event gives its row (bold rows are wider).
+        try {
+            platform::DataSet::DisplayWindow window(*ds);
+            const int last = std::min(ds->recordCount(), kMeasuredRecords);
+            for (int recNo = 1; recNo <= last; ++recNo) {
+                if (!window.show(recNo))
+                    continue;
+                for (int i = 0; i < count; ++i) {
+                    TColumn *column = m_columns->Items(i);
+                    if (!column->Showing() || !column->Field())
+                        continue;
+                    canvas.font().Assign(column->Font());
+                    if (OnDrawColumn)
+                        OnDrawColumn(*ds, canvas, *column);
+                    std::string text = CellText(*column);
+                    if (OnDrawTextFormat)
+                        OnDrawTextFormat(column->Field(), text);
+                    int &width = widths[static_cast<std::size_t>(i)].whole;
+                    width = std::max(width, widestLine(canvas, text) + kCellTextRoom);
+                }
+            }
+            window.home();
+        } catch (...) {
+            // Widths as far as measured; the grid stays usable and is measured again at the
+            // next change.
+            m_measuredVersion = kNoVersion;
+            qCWarning(lcWidgets) << "Measuring the texts of grid" << objectName()
+                                 << "failed:" << platform::currentExceptionText();
+        }
+    }
+    m_contentWidths = std::move(widths);
+}
+
+void TI_CustomDBGrid::ContentChanged()
+{
+    platform::DataSet *ds = DataSet();
+    if (m_contentWidthsValid && ds == m_measuredDataSet
+        && (!ds || ds->contentVersion() == m_measuredVersion))
+        return; // a move to another record: the texts are the same
+    m_contentWidthsValid = false;
+    if (!(m_options & dgAutoSize) || m_refitQueued)
+        return;
+    // Once for all the changes of this turn of the event loop (a list filled row by row).
+    m_refitQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refitQueued = false;
+        if (m_contentWidthsValid || !(m_options & dgAutoSize))
+            return; // a layout measured and fitted meanwhile
+        const std::vector<ColumnFitter::Need> before = m_contentWidths;
+        MeasureContentWidths();
+        const bool same = std::equal(before.begin(),
+                                     before.end(),
+                                     m_contentWidths.begin(),
+                                     m_contentWidths.end(),
+                                     [](const ColumnFitter::Need &a, const ColumnFitter::Need &b) {
+                                         return a.title == b.title && a.whole == b.whole;
+                                     });
+        if (same)
+            return;
+        AutoFitColumns(-1, true);
+        m_lastChangedColumn = -1;
+        InvalidateGrid();
+    });
 }
 
 void TI_CustomDBGrid::MeasureRowHeights()

@@ -1,5 +1,6 @@
 #include "controls/grid/ColumnFitter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -14,6 +15,68 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>(std::llround(static_cast<double>(a) * b / c));
 }
 
+// The floors of the flexible columns within Avail: the titles first (held to a common cap when
+// they do not fit together), then whole texts, the narrowest first, as far as the room goes.
+std::vector<int> flexibleFloors(const std::vector<ColumnFitter::Need> &needs,
+                                const std::vector<bool> &flexible,
+                                int avail)
+{
+    const std::size_t count = flexible.size();
+    auto need = [&](std::size_t u) { return u < needs.size() ? needs[u] : ColumnFitter::Need{}; };
+    auto titleFloor = [&](std::size_t u, int cap) {
+        return std::max(ColumnFitter::MinWidth, std::min(cap, need(u).title));
+    };
+    auto total = [&](int cap) {
+        long long sum = 0;
+        for (std::size_t u = 0; u < count; ++u)
+            if (flexible[u])
+                sum += titleFloor(u, cap);
+        return sum;
+    };
+    int widest = ColumnFitter::MinWidth;
+    for (std::size_t u = 0; u < count; ++u)
+        if (flexible[u])
+            widest = std::max(widest, need(u).title);
+    int cap = widest;
+    if (total(cap) > avail) {
+        // The largest cap that fits; at MinWidth every floor is the plain one.
+        int low = ColumnFitter::MinWidth;
+        int high = widest;
+        while (low < high) {
+            const int mid = low + (high - low + 1) / 2;
+            if (total(mid) <= avail)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        cap = low;
+    }
+    std::vector<int> floors(count, ColumnFitter::MinWidth);
+    long long used = 0;
+    for (std::size_t u = 0; u < count; ++u)
+        if (flexible[u]) {
+            floors[u] = titleFloor(u, cap);
+            used += floors[u];
+        }
+    if (cap < widest)
+        return floors; // not even the titles fit: no text is made whole at their cost
+    std::vector<std::size_t> order;
+    for (std::size_t u = 0; u < count; ++u)
+        if (flexible[u] && need(u).whole > floors[u])
+            order.push_back(u);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return need(a).whole < need(b).whole;
+    });
+    for (std::size_t u : order) {
+        const int extra = need(u).whole - floors[u];
+        if (used + extra <= avail) {
+            floors[u] = need(u).whole;
+            used += extra;
+        }
+    }
+    return floors;
+}
+
 } // namespace
 
 ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
@@ -22,7 +85,8 @@ ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
                                        int lineWidth,
                                        int resizedCol,
                                        bool rightSide,
-                                       bool trimOverflow)
+                                       bool trimOverflow,
+                                       const std::vector<Need> &needs)
 {
     const int count = static_cast<int>(input.size());
     const int r = (resizedCol >= 0 && resizedCol < count) ? resizedCol : -1;
@@ -37,6 +101,16 @@ ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
         flexible[u] = onSide && u < resizable.size() && resizable[u];
     }
     const int lines = lineWidth * count;
+    std::vector<int> floors(input.size(), MinWidth);
+    // Needs serve a pass over all columns; a sizing by the user is fitted as it is.
+    const bool withNeeds = !needs.empty() && r == -1;
+    if (withNeeds) {
+        int room = clientWidth - lines;
+        for (int i = 0; i < count; ++i)
+            if (!flexible[static_cast<std::size_t>(i)])
+                room -= w[static_cast<std::size_t>(i)];
+        floors = flexibleFloors(needs, flexible, room);
+    }
 
     int avail = 0;
     int sum = 0;
@@ -66,8 +140,24 @@ ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
         for (int i = 0; i < count; ++i)
             if (flexible[static_cast<std::size_t>(i)])
                 sum += w[static_cast<std::size_t>(i)];
-        if (sum <= 0 || sum == avail || std::abs(sum - avail) == 1)
+        if (sum <= 0)
             break;
+        if (sum == avail || std::abs(sum - avail) == 1) {
+            // The widths fill the room already; a column under its minimum still takes it.
+            bool raised = false;
+            for (int i = 0; i < count && withNeeds; ++i) {
+                const auto u = static_cast<std::size_t>(i);
+                if (flexible[u] && w[u] < floors[u]) {
+                    w[u] = floors[u];
+                    flexible[u] = false;
+                    keep[u] = false;
+                    raised = true;
+                }
+            }
+            if (!raised)
+                break;
+            continue;
+        }
         int space = avail;
         int total = sum;
         bool restart = false;
@@ -79,8 +169,8 @@ ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
             const int now = mulDiv(old, space, total);
             space -= now;
             total -= old;
-            if (now < MinWidth) {
-                w[u] = MinWidth;
+            if (now < floors[u]) {
+                w[u] = floors[u];
                 flexible[u] = false;
                 keep[u] = false;
                 restart = true;
@@ -91,6 +181,13 @@ ColumnFitter::Result ColumnFitter::Fit(const std::vector<int> &input,
         if (!restart) {
             sum = avail;
             break;
+        }
+        if (withNeeds) {
+            // The others share the rest in their own proportion, not in that of a pass that
+            // stopped half way.
+            for (std::size_t u = 0; u < w.size(); ++u)
+                if (flexible[u])
+                    w[u] = input[u];
         }
     }
 

@@ -9,10 +9,24 @@ namespace widgets {
 // flexible columns so that all columns fill the client width, none of them narrower than 15
 // pixels. ResizedCol (-1: none) is the column the user just sized; with RightSide the
 // columns right of it give and take the room, else those left of it.
+//
+// Needs (optional, one per column; a pass over all columns only) are what a flexible column
+// needs to show its title and its texts whole. A column whose share falls below its floor gets the
+// floor and the others share the rest in their proportion. The floors, by priority: every title
+// whole (when the titles do not fit together, each is held to one common cap, the largest that
+// fits); then, as far as the room goes, whole texts, the columns with the narrowest texts first
+// (numbers, dates and amounts stay readable before long names, which lose the least by an
+// ellipsis).
 class ColumnFitter final
 {
 public:
     static constexpr int MinWidth = 15;
+
+    struct Need
+    {
+        int title = 0; // the title whole
+        int whole = 0; // the title and the texts whole (at least Title)
+    };
 
     struct Result
     {
@@ -28,7 +42,8 @@ public:
                       int lineWidth,
                       int resizedCol,
                       bool rightSide,
-                      bool trimOverflow = true);
+                      bool trimOverflow = true,
+                      const std::vector<Need> &needs = {});
 };
 
 } // namespace widgets

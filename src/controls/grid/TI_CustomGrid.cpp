@@ -111,13 +111,18 @@ void TI_CustomGrid::AutoFitColumns(int resizedCol, bool rightSide)
     BeginAutoFit();
     std::vector<int> widths;
     std::vector<bool> resizable;
+    // The user's drag of a border may make a column narrower than its texts; a pass over all
+    // columns gives it back what it needs.
+    std::vector<ColumnFitter::Need> needs;
     for (int i = 0; i < ColCount(); ++i) {
         widths.push_back(resizedCol == -1 ? FitBaseWidth(i) : GetColumnWidth(i));
         resizable.push_back(resizedCol == -1 ? IsColumnFitted(i) : IsColumnResizable(i));
+        if (resizedCol == -1)
+            needs.push_back(FitNeed(i));
     }
     const int lineWidth = core().hasOption(goVertLine) ? GridLineWidth() : 0;
     const ColumnFitter::Result fit = ColumnFitter::Fit(
-        widths, resizable, viewport()->width(), lineWidth, resizedCol, rightSide);
+        widths, resizable, viewport()->width(), lineWidth, resizedCol, rightSide, true, needs);
     for (int i = 0; i < ColCount(); ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (fit.applied[u] && fit.widths[u] != GetColumnWidth(i))

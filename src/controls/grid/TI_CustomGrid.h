@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/edits/EditTools.h"
+#include "controls/grid/ColumnFitter.h"
 #include "controls/grid/DragArrows.h"
 #include "controls/grid/VclGridWidget.h"
 #include "ui/Accessibility.h"
@@ -115,6 +116,9 @@ protected:
     // The width a pass over all columns scales from (the grids keep the assigned widths, so
     // that repeated passes neither drift nor keep the 15-pixel floor of a narrow moment).
     virtual int FitBaseWidth(int index) { return GetColumnWidth(index); }
+    // What a fitted column needs for its title and its texts to show whole; a pass over all
+    // columns gives it that as far as the room goes (ColumnFitter). None by default.
+    virtual ColumnFitter::Need FitNeed(int) { return {}; }
     // Makes the picture of a data drag; returns false when there is none.
     virtual bool CreateDragImage(int col, int row, DragImageList &images);
     virtual void SetColumnWidth(int index, int width) { setColWidths(index, width); }

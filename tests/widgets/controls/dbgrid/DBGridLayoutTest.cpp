@@ -1,7 +1,11 @@
 #include "GridFixture.h"
 #include "controls/paint/FormattedText.h"
+#include "support/PaintedGrid.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,68 @@ TEST(DBGridLayout, AutoSizeFillsTheClientAndKeepsTheWidthsInTheColumns)
     for (int i = 0; i < b.grid.ColCount(); ++i)
         total += b.grid.ColWidths(i) + b.grid.GridLineWidth();
     EXPECT_EQ(total, b.grid.viewport()->width());
+}
+
+// The widths the texts need come from the data, measured once per change of it: a name far
+// down the list is whole when the list gets there, no move of any kind shifts a column, and a
+// changed record's wider text widens its column.
+TEST(DBGridLayout, AutoSizeGivesTheTextsTheirWidthsWhereverTheListStands)
+{
+    // As long as the fields hold (40 and 30 characters).
+    const QString longName = QStringLiteral("Firma mit einem besonders langen Namen");
+    const QString longPlace = QStringLiteral("Ort mit einem langen Namen");
+    auto table = gridtest::makeResultTable(200);
+    table->setRecNo(150);
+    table->edit();
+    table->fieldByName("ADRESSFIRMA").setAsString(longName.toStdString());
+    table->post();
+    table->first();
+    TDataSource source(table.get());
+    TI_DBGrid grid;
+    grid.resize(500, 250);
+    grid.setDataSource(&source);
+    grid.show();
+    gridtest::addResultColumns(grid);
+    grid.setOptions(gridtest::kListOptions | dgAutoSize);
+    QCoreApplication::processEvents();
+    auto widths = [&grid] {
+        std::vector<int> w;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            w.push_back(grid.ColWidths(c));
+        return w;
+    };
+    auto painted = [&grid](const QString &text) {
+        int whole = 0;
+        for (const auto &line : testsupport::paintGridLines(grid))
+            whole += line.text == text ? 1 : 0;
+        return whole;
+    };
+    const std::vector<int> before = widths();
+    const std::vector<std::pair<const char *, std::function<void()>>> moves
+        = {{"last", [&] { table->last(); }},
+           {"moveBy", [&] { table->moveBy(-30); }},
+           {"setRecNo", [&] { table->setRecNo(150); }},
+           {"first", [&] { table->first(); }}};
+    for (const auto &[name, move] : moves) {
+        move();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(widths(), before) << name;
+        if (std::string(name) == "setRecNo") {
+            EXPECT_EQ(painted(longName), 1);
+        }
+    }
+
+    const int place = grid.DataToGridColumn(3);
+    table->edit();
+    table->fieldByName("ADRESSORT").setAsString(longPlace.toStdString());
+    table->post();
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid.ColWidths(place), before[static_cast<std::size_t>(place)]);
+    EXPECT_EQ(painted(longPlace), 1);
+    int total = 0;
+    for (int w : widths())
+        total += w + grid.GridLineWidth();
+    EXPECT_EQ(total, grid.viewport()->width());
 }
 
 // Columns added in code to a grid that is already on the screen, in the two brackets that

@@ -101,3 +101,62 @@ TEST(ColumnFitter, HiddenColumnsStayHidden)
     EXPECT_EQ(r.widths[2], -1);
     EXPECT_EQ(filled(r.widths, 1), 404);
 }
+
+// Columns with needs: what their titles and their texts need to show whole. Four columns of
+// one assigned width: a number (title 30, texts 60), a long name (30, 200), a column whose
+// title is all it shows (50) and a date (20, 90).
+struct NeedsCase
+{
+    const char *name;
+    int client;
+    std::vector<int> expected;
+};
+
+class ColumnFitterNeeds : public ::testing::TestWithParam<NeedsCase>
+{
+};
+
+TEST_P(ColumnFitterNeeds, TitlesFirstThenTheNarrowestTextsAndTheRestInProportion)
+{
+    const std::vector<int> widths{40, 40, 40, 40};
+    const std::vector<bool> resizable(4, true);
+    const std::vector<ColumnFitter::Need> needs{{30, 60}, {30, 200}, {50, 50}, {20, 90}};
+    const NeedsCase &c = GetParam();
+    const auto r = ColumnFitter::Fit(widths, resizable, c.client, 0, -1, true, true, needs);
+    EXPECT_EQ(r.widths, c.expected);
+    EXPECT_EQ(filled(r.widths, 0), c.client);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Room,
+    ColumnFitterNeeds,
+    ::testing::Values(
+        // Room for everything whole: each column what it needs.
+        NeedsCase{"AllWhole", 400, {60, 200, 50, 90}},
+        // More room: the long name keeps its need, the others share the rest in proportion.
+        NeedsCase{"MoreThanAllNeed", 480, {93, 200, 94, 93}},
+        // The long name does not fit: the number and the date are whole, the name and the
+        // title column share the rest in proportion.
+        NeedsCase{"NumbersBeforeNames", 260, {60, 55, 55, 90}},
+        // Not even the titles fit: one common cap (26) for them, nothing more for the texts.
+        NeedsCase{"TitlesCapped", 100, {26, 26, 26, 22}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ColumnFitter, WidthsThatFillTheRoomStillGiveAColumnItsNeed)
+{
+    // 60 + 30 fill 90 already; the second column needs 50 and takes it from the first.
+    const auto r
+        = ColumnFitter::Fit({60, 30}, {true, true}, 90, 0, -1, true, true, {{0, 0}, {50, 50}});
+    EXPECT_EQ(r.widths, (std::vector<int>{40, 50}));
+}
+
+TEST(ColumnFitter, NeedsDoNotChangeASizingByTheUser)
+{
+    // The user's drag of a border is fitted from the widths as they are, without needs.
+    const std::vector<int> widths{12, 150, 100, 100};
+    const std::vector<bool> resizable{false, true, true, true};
+    const auto plain = ColumnFitter::Fit(widths, resizable, 304, 1, 1, true);
+    const auto withNeeds = ColumnFitter::Fit(
+        widths, resizable, 304, 1, 1, true, true, {{0, 0}, {0, 0}, {90, 90}, {0, 0}});
+    EXPECT_EQ(withNeeds.widths, plain.widths);
+}
