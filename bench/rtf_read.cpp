@@ -17,12 +17,15 @@
 #include "platform/richtext/RichTextFiles.h"
 #include "platform/richtext/RtfReader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextTable>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
@@ -275,6 +278,73 @@ BENCHMARK(BM_EditorLoadLinkedTable)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
 
+// The least any load into the editor spends on the same table: an editor's document built
+// by plain code inside one edit block, the rows' texts in their formats (a link format of its
+// own in every row), with nothing parsed, and laid out whole as after a load.
+void BM_BuildLinkedTableInEditorPlain(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    std::vector<std::array<QString, 3>> texts;
+    for (int r = 0; r < rows; ++r) {
+        const QString n = QString::number(r + 1);
+        texts.push_back({"Auftrag " + n,
+                         QStringLiteral("Lieferung an die Anschrift der Bestellung"),
+                         n + ",00 EUR"});
+    }
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("Arial")});
+    plain.setFontPointSize(12);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    std::vector<QTextCharFormat> links;
+    for (int r = 0; r < rows; ++r) {
+        QTextCharFormat link = plain;
+        link.setFontUnderline(true);
+        link.setAnchor(true);
+        link.setAnchorHref("https://example.com/order/" + QString::number(r + 1));
+        links.push_back(link);
+    }
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(0);
+    tableFormat.setCellSpacing(0);
+    tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100),
+                                           QTextLength(QTextLength::FixedLength, 300),
+                                           QTextLength(QTextLength::FixedLength, 100)});
+    QTextEdit editor;
+    QTextDocument *document = editor.document();
+    document->setUndoRedoEnabled(false);
+    {
+        // Laid out at the editor's width and margin.
+        const platform::RichEditor sample;
+        document->setTextWidth(sample.document()->textWidth());
+        document->setDocumentMargin(sample.document()->documentMargin());
+    }
+    for (auto _ : state) {
+        document->clear();
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        QTextTable *table = cursor.insertTable(rows, 3, tableFormat);
+        for (int r = 0; r < rows; ++r) {
+            table->cellAt(r, 0).firstCursorPosition().insertText(texts[std::size_t(r)][0],
+                                                                 links[std::size_t(r)]);
+            table->cellAt(r, 1).firstCursorPosition().insertText(texts[std::size_t(r)][1], plain);
+            table->cellAt(r, 2).firstCursorPosition().insertText(texts[std::size_t(r)][2], bold);
+        }
+        cursor.endEditBlock();
+        // A load leaves the editor laid out whole; the engine would otherwise lay out the rest
+        // of the table later, a piece at a time.
+        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
+    }
+    state.counters["per_row"] = benchmark::Counter(
+        double(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BuildLinkedTableInEditorPlain)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+
 // The files layer's load of the same table into a document without an editor.
 void BM_LoadRtfLinkedTable(benchmark::State &state)
 {
@@ -317,6 +387,14 @@ int main(int argc, char **argv)
         {"editor load 400 linked rows / 100 rows",
          "BM_EditorLoadLinkedTable/100",
          "BM_EditorLoadLinkedTable/400",
+         0},
+        {"plain build of 800 linked rows in an editor / 100 rows",
+         "BM_BuildLinkedTableInEditorPlain/100",
+         "BM_BuildLinkedTableInEditorPlain/800",
+         0},
+        {"editor load 800 linked rows / plain build of them",
+         "BM_BuildLinkedTableInEditorPlain/800",
+         "BM_EditorLoadLinkedTable/800",
          0},
         {"editor load 800 linked rows / LoadRtf of them",
          "BM_LoadRtfLinkedTable/800",

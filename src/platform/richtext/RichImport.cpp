@@ -369,6 +369,18 @@ private:
         return true;
     }
 
+    // A cell of the source table with its place and spans in the source's grid, asked of the
+    // engine once: each answer searches the table's cells.
+    struct SourceCell
+    {
+        QTextTableCell cell;
+        QTextTableCellFormat format;
+        int row = 0;
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
+    };
+
     void table(ItemWriter &writer, QTextTable *source)
     {
         const int rows = source->rows();
@@ -381,7 +393,7 @@ private:
         std::vector<int> columnAt(std::size_t(columns) + 1, 0);
         std::vector<char> realRow(std::size_t(rows), 0);
         std::vector<char> realColumn(std::size_t(columns), 0);
-        std::vector<QTextTableCell> cells;
+        std::vector<SourceCell> cells;
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = source->cellAt(r, c);
@@ -389,7 +401,9 @@ private:
                     continue;
                 realRow[std::size_t(r)] = 1;
                 realColumn[std::size_t(c)] = 1;
-                cells.push_back(cell);
+                const QTextTableCellFormat format = cell.format().toTableCellFormat();
+                cells.push_back(
+                    {cell, format, r, c, format.tableCellRowSpan(), format.tableCellColumnSpan()});
             }
         for (int r = 0; r < rows; ++r)
             rowAt[std::size_t(r) + 1] = rowAt[std::size_t(r)] + realRow[std::size_t(r)];
@@ -405,36 +419,36 @@ private:
                 qCWarning(lcPlatform) << "Imported tables nested too deep or too large are "
                                          "flattened into their enclosing text";
             m_flattenedWarned = true;
-            for (const QTextTableCell &cell : cells)
-                frame(writer, cell.begin(), false);
+            for (const SourceCell &cell : cells)
+                frame(writer, cell.cell.begin(), false);
             return;
         }
         m_cells += qint64(realRows) * realColumns;
-        const CellLooks looks = cellLooks(source);
+        const CellLooks looks = cellLooks(source, cells);
         QTextTable *table = writer.addTable(realRows, realColumns, looks.table, m_paraOfTables());
         if (source->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             writer.setPageBreakBefore(true);
-        const auto place = [&](const QTextTableCell &cell) {
-            const int r = rowAt[std::size_t(cell.row())];
-            const int c = columnAt[std::size_t(cell.column())];
-            const int lastRow = std::min(rows, cell.row() + cell.rowSpan());
-            const int lastColumn = std::min(columns, cell.column() + cell.columnSpan());
+        const auto place = [&](const SourceCell &cell) {
+            const int r = rowAt[std::size_t(cell.row)];
+            const int c = columnAt[std::size_t(cell.column)];
+            const int lastRow = std::min(rows, cell.row + cell.rowSpan);
+            const int lastColumn = std::min(columns, cell.column + cell.columnSpan);
             return std::tuple{r,
                               c,
                               std::max(1, rowAt[std::size_t(lastRow)] - r),
                               std::max(1, columnAt[std::size_t(lastColumn)] - c)};
         };
-        for (const QTextTableCell &cell : cells) {
+        for (const SourceCell &cell : cells) {
             const auto [r, c, rowSpan, columnSpan] = place(cell);
             if (rowSpan > 1 || columnSpan > 1)
                 table->mergeCells(r, c, rowSpan, columnSpan);
         }
         applyCellLooks(cells, table, realWidths(source, realColumn), looks.bordered, place);
         ++m_tableDepth;
-        for (const QTextTableCell &cell : cells) {
+        for (const SourceCell &cell : cells) {
             const auto [r, c, rowSpan, columnSpan] = place(cell);
             ItemWriter cellWriter(m_target, DocumentPart{table, r, c});
-            frame(cellWriter, cell.begin(), false);
+            frame(cellWriter, cell.cell.begin(), false);
         }
         --m_tableDepth;
     }
@@ -457,7 +471,7 @@ private:
 
     // A table read from RTF has the lines its cells have and none of its own: one cell border
     // width and colour for the table (the widest and the first), as the table's look holds them.
-    static CellLooks cellLooks(const QTextTable *source)
+    static CellLooks cellLooks(const QTextTable *source, const std::vector<SourceCell> &cells)
     {
         CellLooks looks;
         if (!source->format().boolProperty(kRtfTable))
@@ -466,23 +480,19 @@ private:
         looks.table.CellHSpacing = looks.table.CellVSpacing = 0;
         looks.table.BorderHSpacing = looks.table.BorderVSpacing = 0;
         qreal widest = 0;
-        for (int r = 0; r < source->rows(); ++r)
-            for (int c = 0; c < source->columns(); ++c) {
-                const QTextTableCell cell = source->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
+        for (const SourceCell &cell : cells) {
+            const QTextTableCellFormat &f = cell.format;
+            for (std::size_t side = 0; side < 4; ++side) {
+                const qreal width = f.doubleProperty(kSideWidths[side]);
+                if (width <= 0)
                     continue;
-                const QTextTableCellFormat f = cell.format().toTableCellFormat();
-                for (std::size_t side = 0; side < 4; ++side) {
-                    const qreal width = f.doubleProperty(kSideWidths[side]);
-                    if (width <= 0)
-                        continue;
-                    if (!looks.bordered)
-                        looks.table.CellBorderColor
-                            = fromQColor(f.brushProperty(kSideBrushes[side]).color());
-                    looks.bordered = true;
-                    widest = std::max(widest, width);
-                }
+                if (!looks.bordered)
+                    looks.table.CellBorderColor
+                        = fromQColor(f.brushProperty(kSideBrushes[side]).color());
+                looks.bordered = true;
+                widest = std::max(widest, width);
             }
+        }
         looks.table.CellBorderWidth = looks.bordered ? std::max(1, int(std::lround(widest))) : 0;
         return looks;
     }
@@ -514,7 +524,7 @@ private:
     // cell of each column that has the column to itself (where the table commands take them).
     // `place` gives a source cell's row, column and spans in the table built.
     template<class Place>
-    void applyCellLooks(const std::vector<QTextTableCell> &sourceCells,
+    void applyCellLooks(const std::vector<SourceCell> &sourceCells,
                         QTextTable *table,
                         const QList<QTextLength> &widths,
                         bool bordered,
@@ -522,11 +532,11 @@ private:
     {
         const int columns = table->columns();
         std::vector<bool> widthSet(std::size_t(columns), false);
-        for (const QTextTableCell &cell : sourceCells) {
+        for (const SourceCell &cell : sourceCells) {
             const auto [r, c, rowSpan, columnSpan] = place(cell);
             CellProperties p = m_target.cellProperties(table, r, c);
             bool changed = bordered;
-            const QTextTableCellFormat f = cell.format().toTableCellFormat();
+            const QTextTableCellFormat &f = cell.format;
             if (bordered) {
                 p.VisibleBorders.Left = f.doubleProperty(kSideWidths[0]) > 0;
                 p.VisibleBorders.Top = f.doubleProperty(kSideWidths[1]) > 0;

@@ -291,14 +291,26 @@ void RtfBuilder::enterTableIfNeeded(const ParState &par)
         f.setBorderCollapse(true);
         f.setProperty(kRtfTable, true);
         m_table = m_cursor.insertTable(1, columns, f);
+        m_tableRows = 1;
         m_edgesChanged = !m_edges.empty();
         m_row = 0;
         m_rowDone = false;
         m_vmergeStart.assign(columns, -1);
         layOutRow();
     } else if (m_rowDone) {
-        m_table->appendRows(1);
-        m_cellsLeft -= m_table->columns();
+        if (m_row + 1 >= m_tableRows) {
+            // The engine re-indexes all of a table's cells after its rows change: rows made
+            // one at a time would cost a pass over the table each. They are made in batches
+            // as large as the rows so far, within the cell budget and the rows the input can
+            // still end; the unused ones go when the table ends (the engine's removal of a row
+            // also costs a pass over the table).
+            int batch = std::clamp(m_tableRows, 1, std::max(1, m_cellsLeft / needed));
+            if (m_rowsAhead)
+                batch = std::clamp(m_rowsAhead(), 1, batch);
+            m_table->appendRows(batch);
+            m_tableRows += batch;
+        }
+        m_cellsLeft -= needed;
         ++m_row;
         m_rowDone = false;
         layOutRow();
@@ -313,7 +325,7 @@ int RtfBuilder::placeEdge(int right)
     const int k = int(at - m_edges.begin());
     if (at != m_edges.end() && *at <= right + tolerance)
         return k;
-    const int rows = m_table->rows();
+    const int rows = m_row + 1;
     // Widening the rows before costs the engine a pass over the table for each of them; the
     // read's share of such work is bounded, beyond it the edge joins the nearest column.
     const qint64 work = qint64(m_row) * rows * qint64(m_table->columns());
@@ -350,7 +362,7 @@ void RtfBuilder::layOutRow()
     if (m_rowDef.empty() || m_edges.empty()) {
         // No cell edges to go by: one cell a column, as many columns as the budget allows.
         const int wanted = std::clamp(int(m_rowDef.size()), 1, maxColumns);
-        const int extra = (wanted - m_table->columns()) * m_table->rows();
+        const int extra = (wanted - m_table->columns()) * (m_row + 1);
         if (wanted > m_table->columns() && extra <= m_cellsLeft) {
             m_cellsLeft -= extra;
             m_table->appendColumns(wanted - m_table->columns());
@@ -447,6 +459,8 @@ void RtfBuilder::moveToCell(int row, int column)
 
 void RtfBuilder::leaveTable()
 {
+    if (m_tableRows > m_row + 1)
+        m_table->removeRows(m_row + 1, m_tableRows - m_row - 1);
     applyColumnWidths();
     m_cursor.setPosition(m_table->lastPosition() + 1);
     m_table = nullptr;

@@ -10,6 +10,7 @@
 #include <QTextListFormat>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QTextList;
@@ -97,6 +98,9 @@ public:
                  const ParState &par);
     void cell(const ParState &par);
     void row(const std::vector<CellDef> &cells);
+    // How many rows the rest of the input may still end at most (its \row words): rows made
+    // ahead of the text stay within it.
+    void setRowsAhead(std::function<int()> rowsAhead) { m_rowsAhead = std::move(rowsAhead); }
     void setRowDefinition(const std::vector<CellDef> &cells);
     // List text (\listtext, \pntext) begins and ends: dropped at the paragraph's end when its
     // list is understood.
@@ -150,6 +154,9 @@ private:
     QTextTable *m_table = nullptr;
     int m_cellsLeft;
     int m_row = 0;
+    // Rows made in the engine's table, the current one and those made ahead of it.
+    int m_tableRows = 0;
+    std::function<int()> m_rowsAhead;
     bool m_rowDone = false;
     std::vector<CellDef> m_rowDef;
     // The table's columns by their right edges in twips, gathered from every row: office

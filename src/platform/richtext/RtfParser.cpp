@@ -34,6 +34,35 @@ Parser::Parser(std::string_view data, RtfBuilder &builder, const RtfReadLimits &
 {
     m_builder.setFonts(&m_fontNames, 0);
     m_builder.setColors(&m_colors);
+    m_builder.setRowsAhead([this] { return rowEndsAhead(); });
+}
+
+Parser::~Parser()
+{
+    m_builder.setRowsAhead({});
+}
+
+int Parser::rowEndsAhead()
+{
+    if (!m_rowEndsFound) {
+        m_rowEndsFound = true;
+        constexpr std::string_view word = "\\row";
+        for (std::size_t at = m_data.find(word); at != std::string_view::npos;
+             at = m_data.find(word, at + word.size())) {
+            const std::size_t end = at + word.size();
+            if (end < m_data.size() && std::isalpha(static_cast<unsigned char>(m_data[end])))
+                continue; // a longer word
+            // "\\row" is a backslash and text: the word needs an even run of backslashes
+            // before its own.
+            std::size_t before = at;
+            while (before > 0 && m_data[before - 1] == '\\')
+                --before;
+            if ((at - before) % 2 == 0)
+                m_rowEnds.push_back(end);
+        }
+    }
+    const auto next = std::upper_bound(m_rowEnds.begin(), m_rowEnds.end(), m_pos);
+    return int(std::min<std::ptrdiff_t>(m_rowEnds.end() - next, std::numeric_limits<int>::max()));
 }
 
 void Parser::run()

@@ -205,6 +205,9 @@ class Parser final
 {
 public:
     Parser(std::string_view data, RtfBuilder &builder, const RtfReadLimits &limits);
+    ~Parser();
+    Parser(const Parser &) = delete;
+    Parser &operator=(const Parser &) = delete;
 
     void run();
     // The paragraph formats in force at the end, for the last paragraph.
@@ -233,9 +236,15 @@ private:
     void finishFontName();
     void finishPicture();
     void keepGroup(std::string &out, std::string_view group);
+    // The \row words after the read position (at most: one in a picture's binary data or in
+    // a skipped group counts as well).
+    int rowEndsAhead();
 
     std::string_view m_data;
     std::size_t m_pos = 0;
+    // Where the input's \row words end, found at the first table.
+    std::vector<std::size_t> m_rowEnds;
+    bool m_rowEndsFound = false;
     RtfBuilder &m_builder;
     RtfReadLimits m_limits;
     std::vector<State> m_stack;

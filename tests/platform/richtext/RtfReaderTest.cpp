@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -212,6 +215,58 @@ TEST(RtfReaderTest, ColumnsAndMergesComeFromTheCellEdgesOfEveryRow)
     }
     EXPECT_EQ(blockWith(*document, "Kopf").blockFormat().alignment(), Qt::AlignHCenter);
     EXPECT_EQ(document->lastBlock().text(), "after");
+}
+
+// Rows of two cells "<name><n>a" and "<name><n>b", as RTF and as plain text.
+std::pair<std::string, std::string> tableRows(const std::string &name, int rows)
+{
+    std::string rtf;
+    std::string text;
+    for (int r = 1; r <= rows; ++r) {
+        const std::string n = name + std::to_string(r);
+        rtf += "\\trowd\\cellx1000\\cellx2000\\pard\\intbl " + n + "a\\cell " + n
+               + "b\\cell\\row\r\n";
+        text += n + "a\t" + n + "b\r\n";
+    }
+    return {rtf, text};
+}
+
+// Each table keeps exactly its own rows and their text, also where more \row words follow it
+// (those of a later table, of a skipped group) than rows of its own.
+TEST(RtfReaderTest, TablesKeepExactlyTheirRowsWhateverFollowsThem)
+{
+    const auto [one, oneText] = tableRows("r", 13);
+    const auto [first, firstText] = tableRows("a", 5);
+    const auto [second, secondText] = tableRows("b", 3);
+    const auto [three, threeText] = tableRows("s", 3);
+    const struct
+    {
+        const char *name;
+        std::string body;
+        std::vector<int> rows;
+        std::string text;
+    } cases[] = {
+        {"one table of 13 rows", one + "\\pard after", {13}, oneText + "after"},
+        {"a table of 5 rows before one of 3 rows",
+         first + "\\pard between\\par " + second + "\\pard after",
+         {5, 3},
+         firstText + "between\r\n" + secondText + "after"},
+        {"row words in a skipped group and as text after a table",
+         three + "\\pard {\\*\\unknown \\row\\row\\row\\row}a \\\\row",
+         {3},
+         threeText + "a \\row"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + c.body + "}";
+        const auto document = platform::ReadRtfDocument(rtf);
+        std::vector<int> rows;
+        for (QTextFrame *frame : document->rootFrame()->childFrames())
+            if (const auto *table = qobject_cast<QTextTable *>(frame))
+                rows.push_back(table->rows());
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(platform::DocumentToPlainText(*document), c.text);
+    }
 }
 
 // \pagebb and a section that begins a new page break the page; \sbknone keeps the text on it.
