@@ -308,7 +308,7 @@ void BM_BareDateWalk(benchmark::State &state)
 void BM_StorageScan(benchmark::State &state)
 {
     const int orders = static_cast<int>(state.range(0));
-    sqlite3 *db = benchsupport::openLikeTheProgram(data(orders).orderFile());
+    sqlite3 *db = benchsupport::openLikeTheProgram(data(orders).orderFile(), true);
     sqlite3_stmt *st = benchsupport::prepare(
         db, "SELECT rowid, ID_ORDER, DATE, STATUS, POT FROM Auftraege ORDER BY rowid");
     const double first = dateOf(kFirst);
