@@ -117,10 +117,8 @@ inline benchmark::internal::Benchmark *withMinAndMax(benchmark::internal::Benchm
 inline sqlite3 *openLikeTheProgram(const std::string &file, bool noMutex = false)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(file.c_str(),
-                    &db,
-                    SQLITE_OPEN_READONLY | (noMutex ? SQLITE_OPEN_NOMUTEX : 0),
-                    nullptr);
+    sqlite3_open_v2(
+        file.c_str(), &db, SQLITE_OPEN_READONLY | (noMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
     const std::string pragmas
         = "PRAGMA mmap_size=" + std::to_string(platform::SqliteConnection::kMmapBytes)
           + "; PRAGMA cache_size=-" + std::to_string(platform::SqliteConnection::kCacheKiB);
