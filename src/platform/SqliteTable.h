@@ -318,6 +318,8 @@ private:
     mutable std::map<int, SqliteStatement *> m_equalStatements;
     // Into m_statements: the reads of one field by the index key, by field.
     mutable std::map<int, SqliteStatement *> m_seekValueStatements;
+    // Into m_statements: the read of one record by its number (a bookmark's row).
+    mutable SqliteStatement *m_rowIdStatement = nullptr;
     mutable std::string m_readFailure;
     // Into m_statements: the insert with and without a value for the auto-increment field.
     std::array<SqliteStatement *, 2> m_insertStatements{};
