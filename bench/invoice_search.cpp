@@ -5,10 +5,10 @@
 // by a field without an index); and the search by date over 100,000 orders against a bare
 // sqlite3_step walk of every column in number order; and the number search into a grid that
 // paints its screen after the search, against the search alone and the range query (reported,
-// no goal). Every baseline reads with the program's map and cache. Goals: the number search on 1,000,000 orders within 1.5x of 10,000 and within
-// 3x of the range query; the date search within 1.5x of the storage scan at 1,000,000 orders
-// and linear in the table (1,000,000 orders within 1.3 x 100 times 10,000), and within 2x of
-// the bare walk.
+// no goal). Every baseline reads with the program's map and cache. Goals: the number search on
+// 1,000,000 orders within 1.5x of 10,000 and within 3x of the range query; the date search
+// within 1.5x of the storage scan at 1,000,000 orders and linear in the table (1,000,000 orders
+// within 1.3 x 100 times 10,000), and within 2x of the bare walk.
 //
 // The suites are written once into $TMPDIR (or /tmp) as "tarvo-bench-invoice-search-<n>" and
 // reused by later runs: the 1,000,000 orders take a while to write.
