@@ -112,11 +112,13 @@ inline benchmark::internal::Benchmark *withMinAndMax(benchmark::internal::Benchm
 }
 
 // A read-only handle on a table file with the map and cache the program gives its tables, so
-// a baseline and the program read the file the same way.
-inline sqlite3 *openLikeTheProgram(const std::string &file)
+// a baseline and the program read the file the same way. `noMutex`: without the handle's mutex,
+// as the program's connection runs, for baselines whose every column read would pay for it.
+inline sqlite3 *openLikeTheProgram(const std::string &file, bool noMutex = false)
 {
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(
+        file.c_str(), &db, SQLITE_OPEN_READONLY | (noMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
     const std::string pragmas
         = "PRAGMA mmap_size=" + std::to_string(platform::SqliteConnection::kMmapBytes)
           + "; PRAGMA cache_size=-" + std::to_string(platform::SqliteConnection::kCacheKiB);

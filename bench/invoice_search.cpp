@@ -3,17 +3,20 @@
 // floor); the search by date for the same 1,000 invoices in the same suites, against a plain
 // scan of the order table in storage order with the same date test (the floor of any search
 // by a field without an index); and the search by date over 100,000 orders against a bare
-// sqlite3_step walk of every column in number order. Every baseline reads with the program's
-// map and cache. Goals: the number search on 1,000,000 orders within 1.5x of 10,000 and within
-// 3x of the range query; the date search within 1.5x of the storage scan at 1,000,000 orders
-// and linear in the table (1,000,000 orders within 1.3 x 100 times 10,000), and within 2x of
-// the bare walk.
+// sqlite3_step walk of every column in number order; and the number search into a grid that
+// paints its screen after the search, against the search alone and the range query (reported,
+// no goal). Every baseline reads with the program's map and cache. Goals: the number search on
+// 1,000,000 orders within 1.5x of 10,000 and within 3x of the range query; the date search
+// within 1.5x of the storage scan at 1,000,000 orders and linear in the table (1,000,000 orders
+// within 1.3 x 100 times 10,000), and within 2x of the bare walk.
 //
 // The suites are written once into $TMPDIR (or /tmp) as "tarvo-bench-invoice-search-<n>" and
 // reused by later runs: the 1,000,000 orders take a while to write.
 
 #include "BenchSupport.h"
 
+#include "controls/dbgrid/TDataSource.h"
+#include "controls/dbgrid/TI_DBGrid.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemTable.h"
 #include "platform/SqliteConnection.h"
@@ -24,6 +27,8 @@
 #include "shipping/ShippingRows.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <sqlite3.h>
 
@@ -233,6 +238,51 @@ void BM_DateSearch(benchmark::State &state)
               platform::DateToStr(dateOf(kLast)));
 }
 
+// The number search as the form runs it: the result table shown in a grid (every field a
+// column), the message pass after the table was emptied, and the message pass after the search
+// that paints the screen of rows: what the search costs beyond the rows themselves (filling
+// and painting the grid).
+void BM_NumberSearchIntoGrid(benchmark::State &state)
+{
+    const int orders = static_cast<int>(state.range(0));
+    platform::SqliteConnection conn(data(orders).folder());
+    conn.connect();
+    platform::SqliteTable ordersTable(&conn, "Auftraege");
+    platform::SqliteTable link(&conn, "Auftraege");
+    platform::SqliteTable adr(&conn, "Adressen");
+    ordersTable.open();
+    link.open();
+    adr.open();
+    platform::MemTable km(shipping::ShippingRowFields());
+    km.open();
+    widgets::TDataSource source(&km);
+    widgets::TI_DBGrid grid;
+    grid.resize(1200, 600);
+    grid.setOptions(widgets::dgTitles | widgets::dgColumnResize | widgets::dgColLines
+                    | widgets::dgRowLines | widgets::dgRowSelect | widgets::dgAlwaysShowSelection
+                    | widgets::dgFlatButtons | widgets::dgCompleteLines | widgets::dgAutoSize);
+    grid.setReadOnly(true);
+    grid.setDefaultRowHeight(17);
+    grid.setDataSource(&source);
+    grid.show();
+    QApplication::processEvents();
+    shipping::InvoiceSearch search;
+    shipping::ShippingRowOptions options;
+    options.mailIndex = 3;
+    shipping::SearchHooks hooks;
+    hooks.processMessages = [] { QApplication::processEvents(); };
+    const std::string first = std::to_string(kFirst);
+    const std::string last = std::to_string(kLast);
+    for (auto _ : state) {
+        search.Run(first, last, {ordersTable, link, adr, km}, options, hooks);
+        QApplication::processEvents();
+        if (km.recordCount() != kListed)
+            state.SkipWithError("the search missed invoices");
+    }
+    grid.setDataSource(nullptr);
+    state.SetItemsProcessed(state.iterations() * kListed);
+}
+
 // The floor of the number search: the listed invoices with their customers in one query,
 // every column read with the getter of its type.
 void BM_SqlRangeQuery(benchmark::State &state)
@@ -308,7 +358,7 @@ void BM_BareDateWalk(benchmark::State &state)
 void BM_StorageScan(benchmark::State &state)
 {
     const int orders = static_cast<int>(state.range(0));
-    sqlite3 *db = benchsupport::openLikeTheProgram(data(orders).orderFile());
+    sqlite3 *db = benchsupport::openLikeTheProgram(data(orders).orderFile(), true);
     sqlite3_stmt *st = benchsupport::prepare(
         db, "SELECT rowid, ID_ORDER, DATE, STATUS, POT FROM Auftraege ORDER BY rowid");
     const double first = dateOf(kFirst);
@@ -357,6 +407,11 @@ BENCHMARK(BM_NumberSearch)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->Repetitions(kRepetitions);
+BENCHMARK(BM_NumberSearchIntoGrid)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(kRepetitions);
 BENCHMARK(BM_BareDateWalk)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
 BENCHMARK(BM_StorageScan)
     ->Apply(suiteSizes)
@@ -375,6 +430,8 @@ BENCHMARK(BM_DateSearch)
 
 int main(int argc, char **argv)
 {
+    benchsupport::paintOffscreenUnlessAsked();
+    QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
         {"number search 1,000,000 / 10,000 orders",
          "BM_NumberSearch/10000",
@@ -392,6 +449,14 @@ int main(int argc, char **argv)
          "BM_SqlRangeQuery/1000000",
          "BM_NumberSearch/1000000",
          3.0},
+        {"number search into the grid / range query, 10,000",
+         "BM_SqlRangeQuery/10000",
+         "BM_NumberSearchIntoGrid/10000",
+         0},
+        {"number search into the grid / search alone, 10,000",
+         "BM_NumberSearch/10000",
+         "BM_NumberSearchIntoGrid/10000",
+         0},
         {"date search / bare walk, 100,000", "BM_BareDateWalk", "BM_DateSearch/100000", 2.0},
         {"date search / storage scan, 10,000", "BM_StorageScan/10000", "BM_DateSearch/10000", 0},
         {"date search / storage scan, 100,000", "BM_StorageScan/100000", "BM_DateSearch/100000", 0},

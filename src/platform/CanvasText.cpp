@@ -6,6 +6,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -27,10 +30,33 @@ QString stripPrefixes(const QString &text)
     return out;
 }
 
-int lineWidth(const QFontMetrics &fm, const QString &line)
+// The widths one call measures, the lines' kept: wrapping, the ellipsis and the alignment ask
+// for the width of the same line in turn, and each measure shapes the text anew.
+class LineWidths final
 {
-    return fm.horizontalAdvance(line);
-}
+public:
+    explicit LineWidths(const QFontMetrics &fm)
+        : m_fm(fm)
+    {}
+    // Kept for the next question about the same text.
+    int operator()(const QString &line)
+    {
+        for (const auto &[text, width] : m_known)
+            if (text == line)
+                return width;
+        const int width = m_fm.horizontalAdvance(line);
+        if (m_known.size() < kKept)
+            m_known.emplace_back(line, width);
+        return width;
+    }
+    // Not kept: a probe of a part that is asked for once.
+    int probe(const QString &part) const { return m_fm.horizontalAdvance(part); }
+
+private:
+    static constexpr std::size_t kKept = 16;
+    const QFontMetrics &m_fm;
+    std::vector<std::pair<QString, int>> m_known;
+};
 
 // Splits at CR LF, LF CR, CR and LF; a break at the very end starts no further line.
 std::vector<QString> splitParagraphs(const QString &text)
@@ -75,13 +101,18 @@ QString expandTabStops(const QFontMetrics &fm, const QString &line)
     return expanded;
 }
 
+// Whether the lines so far are all that the box can show.
+using EnoughLines = std::function<bool(const std::vector<QString> &lines)>;
+
 // Greedy word wrapping at blanks; with breakWords a word wider than the box is cut where it
-// no longer fits (as edit controls do), else it stands alone on its line.
-void wrapParagraph(const QFontMetrics &fm,
+// no longer fits (as edit controls do), else it stands alone on its line. True when it stopped
+// because `enough` said so.
+bool wrapParagraph(LineWidths &widths,
                    const QString &paragraph,
                    int width,
                    bool breakWords,
-                   std::vector<QString> &out)
+                   std::vector<QString> &out,
+                   const EnoughLines &enough)
 {
     const QStringList words = paragraph.split(QLatin1Char(' '));
     QString current;
@@ -92,34 +123,47 @@ void wrapParagraph(const QFontMetrics &fm,
             started = true;
         } else {
             const QString candidate = current + QLatin1Char(' ') + word;
-            if (fm.horizontalAdvance(candidate) <= width) {
+            if (widths(candidate) <= width) {
                 current = candidate;
             } else {
                 out.push_back(current);
+                if (enough(out))
+                    return true;
                 current = word;
             }
         }
-        while (breakWords && current.size() > 1 && fm.horizontalAdvance(current) > width) {
+        while (breakWords && current.size() > 1 && widths(current) > width) {
+            // The longest head (at least one character, short of the whole) that fits, found
+            // by halving: a head is never narrower than a shorter one.
             qsizetype fit = 1;
-            while (fit + 1 < current.size() && fm.horizontalAdvance(current.left(fit + 1)) <= width)
-                ++fit;
+            qsizetype hi = current.size() - 1;
+            while (fit < hi) {
+                const qsizetype mid = (fit + hi + 1) / 2;
+                if (widths.probe(current.left(mid)) <= width)
+                    fit = mid;
+                else
+                    hi = mid - 1;
+            }
             out.push_back(current.left(fit));
+            if (enough(out))
+                return true;
             current = current.mid(fit);
         }
     }
     out.push_back(current);
+    return enough(out);
 }
 
-QString elide(const QFontMetrics &fm, const QString &line, int width)
+QString elide(LineWidths &widths, const QString &line, int width)
 {
-    if (lineWidth(fm, line) <= width)
+    if (widths(line) <= width)
         return line;
     // The longest head that still fits with the three dots.
     qsizetype lo = 0;
     qsizetype hi = line.size();
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
-        if (lineWidth(fm, line.left(mid) + kEllipsis) <= width)
+        if (widths.probe(line.left(mid) + kEllipsis) <= width)
             lo = mid;
         else
             hi = mid - 1;
@@ -138,6 +182,28 @@ int Canvas::DrawText(std::string_view text, Rect &rect, unsigned format)
         all = stripPrefixes(all);
     const int lineHeight = fm.height();
     const int width = rect.Width();
+    LineWidths widths(fm);
+
+    // The lines the box shows below each other (0: all). Past them an edit control shows
+    // nothing, and an end ellipsis joins the rest to the last line shown, of which only the
+    // head that fits stays: the wrapping ends once that line is wider than the box, since
+    // longer text never gets narrower. (Long texts in narrow grid cells wrap to many lines.)
+    const bool limited = !(format & (DT_SINGLELINE | DT_CALCRECT))
+                         && (format & (DT_EDITCONTROL | DT_END_ELLIPSIS)) && lineHeight > 0;
+    const std::size_t shown
+        = limited ? static_cast<std::size_t>(std::max(1, rect.Height() / lineHeight)) : 0;
+    const EnoughLines enough = [&](const std::vector<QString> &sofar) {
+        if (!limited || sofar.size() < shown)
+            return false;
+        if (!(format & DT_END_ELLIPSIS))
+            return true;
+        if (sofar.size() == shown)
+            return false;
+        QString last = sofar[shown - 1];
+        for (std::size_t i = shown; i < sofar.size(); ++i)
+            last += QLatin1Char(' ') + sofar[i];
+        return widths(last) > width;
+    };
 
     std::vector<QString> lines;
     if (format & DT_SINGLELINE) {
@@ -148,17 +214,21 @@ int Canvas::DrawText(std::string_view text, Rect &rect, unsigned format)
         for (QString paragraph : splitParagraphs(all)) {
             if (expandTabs)
                 paragraph = expandTabStops(fm, paragraph);
-            if (format & DT_WORDBREAK)
-                wrapParagraph(fm, paragraph, width, format & DT_EDITCONTROL, lines);
-            else
+            if (format & DT_WORDBREAK) {
+                if (wrapParagraph(widths, paragraph, width, format & DT_EDITCONTROL, lines, enough))
+                    break;
+            } else {
                 lines.push_back(paragraph);
+                if (enough(lines))
+                    break;
+            }
         }
     }
 
     if (format & DT_CALCRECT) {
         int maxWidth = 0;
         for (const QString &line : lines)
-            maxWidth = std::max(maxWidth, lineWidth(fm, line));
+            maxWidth = std::max(maxWidth, widths(line));
         rect.Right = rect.Left + maxWidth;
         rect.Bottom = rect.Top + lineHeight * static_cast<int>(lines.size());
         return lineHeight * static_cast<int>(lines.size());
@@ -181,7 +251,7 @@ int Canvas::DrawText(std::string_view text, Rect &rect, unsigned format)
     }
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
         for (QString &line : lines)
-            line = elide(fm, line, width);
+            line = elide(widths, line, width);
     }
 
     const int total = lineHeight * static_cast<int>(lines.size());
@@ -198,12 +268,11 @@ int Canvas::DrawText(std::string_view text, Rect &rect, unsigned format)
     clipRect.Top -= AccentRise();
     const Rect *clip = (format & DT_NOCLIP) ? nullptr : &clipRect;
     for (const QString &line : lines) {
-        const int w = lineWidth(fm, line);
         int x = rect.Left;
         if (format & DT_CENTER)
-            x = rect.Left + (width - w) / 2;
+            x = rect.Left + (width - widths(line)) / 2;
         else if (format & DT_RIGHT)
-            x = rect.Right - w;
+            x = rect.Right - widths(line);
         paintTextLine(x, y, line, clip);
         y += lineHeight;
     }

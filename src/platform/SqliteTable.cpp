@@ -190,6 +190,7 @@ void SqliteTable::forgetStatements()
     m_windowStatements.fill(nullptr);
     m_equalStatements.clear();
     m_seekValueStatements.clear();
+    m_rowIdStatement = nullptr;
     m_insertStatements.fill(nullptr);
     m_rowsStatements.clear();
     m_selectList.clear();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -110,29 +111,47 @@ public:
     static bool
     indexOrderBefore(const SqlKey &a, std::int64_t rowidA, const SqlKey &b, std::int64_t rowidB);
 
-    // One window of a plain scan in storage order (by record number) that reads a few fields of
-    // each record: for walks that test every record and keep few, which the order of an index
-    // and the fields they do not test would only slow down. Reused from window to window.
+    // One record of a plain scan in storage order while the scan's test looks at it: each
+    // field is read from the row only when the test asks for it, so a test that fails on its
+    // first field reads nothing else.
+    class ScanRecord final
+    {
+    public:
+        // Field `c` of the fields the scan was asked for, as the record's field holds it.
+        const FieldValue &value(std::size_t c);
+
+    private:
+        friend class SqliteTable;
+        sqlite3_stmt *m_row = nullptr;
+        const std::vector<FieldKind> *m_kinds = nullptr;
+        std::vector<FieldValue> m_values;
+        std::vector<bool> m_read;
+    };
+    // Whether the scan keeps the record.
+    using ScanTest = std::function<bool(ScanRecord &record)>;
+
+    // One window of a plain scan in storage order (by record number) that tests a few fields of
+    // each record and keeps few: for walks that the order of an index and the fields they do
+    // not test would only slow down. Reused from window to window.
     struct ScanWindow
     {
-        std::vector<std::int64_t> rowids;
-        std::vector<SqlKey> keys;       // on the current index; empty without one
-        std::vector<FieldValue> values; // the fields asked for, record after record
-        std::size_t width = 0;          // fields per record
+        std::vector<std::int64_t> rowids; // of the records kept
+        std::vector<SqlKey> keys;         // theirs on the current index; empty without one
+        std::size_t read = 0;             // records read
+        std::int64_t next = 0;            // where the next window starts
+        bool full = false;                // false: no record was left after this window
 
         std::size_t size() const { return rowids.size(); }
-        const FieldValue &value(std::size_t record, std::size_t field) const
-        {
-            return values[record * width + field];
-        }
     };
-    // Reads `fields` (field indexes) of up to `limit` records after record number `after` (0:
-    // from the first) in one read, which is closed before it returns; the filter and the master
-    // link apply. False when no record is left. A filter decided record by record in code
-    // raises DataSetError: the scan has no record to hand it.
+    // Reads up to `limit` records after record number `after` (0: from the first) in one read,
+    // which is closed before it returns, and keeps those that pass `keep` (which reads
+    // `fields`, field indexes, through the record); the filter and the master link apply.
+    // False when no record is left. A filter decided record by record in code raises
+    // DataSetError: the scan has no record to hand it.
     bool scanWindow(std::int64_t after,
                     const std::vector<int> &fields,
                     std::size_t limit,
+                    const ScanTest &keep,
                     ScanWindow &window) const;
 
 protected:
@@ -299,6 +318,8 @@ private:
     mutable std::map<int, SqliteStatement *> m_equalStatements;
     // Into m_statements: the reads of one field by the index key, by field.
     mutable std::map<int, SqliteStatement *> m_seekValueStatements;
+    // Into m_statements: the read of one record by its number (a bookmark's row).
+    mutable SqliteStatement *m_rowIdStatement = nullptr;
     mutable std::string m_readFailure;
     // Into m_statements: the insert with and without a value for the auto-increment field.
     std::array<SqliteStatement *, 2> m_insertStatements{};

@@ -376,6 +376,18 @@ void SqliteTable::clearWindow()
 
 std::optional<SqliteTable::Row> SqliteTable::rowById(std::int64_t rowid, bool filters) const
 {
+    // Without filter and link the statement is prepared once: a search goes to a bookmark per
+    // row it lists.
+    if (!filters || (!usesHandler() && !activeFilter() && !masterRange())) {
+        checkActive();
+        if (!m_rowIdStatement)
+            m_rowIdStatement = &rowsStatement(" FROM " + m_sqlTable + " WHERE rowid = ?");
+        SqliteStatement::Use use(*m_rowIdStatement);
+        m_rowIdStatement->bindInt(1, rowid);
+        if (m_rowIdStatement->step(readFailure()) != SQLITE_ROW)
+            return std::nullopt;
+        return readRow(m_rowIdStatement->get());
+    }
     Condition c;
     c.sql = "rowid = ?";
     SqlKey k;

@@ -73,19 +73,34 @@ bool SqliteTable::indexOrderBefore(const SqlKey &a,
     return c != 0 ? c < 0 : rowidA < rowidB;
 }
 
+const FieldValue &SqliteTable::ScanRecord::value(std::size_t c)
+{
+    if (!m_read[c]) {
+        FieldValue &v = m_values[c];
+        v = std::monostate{};
+        readColumn(m_row, static_cast<int>(c) + 2, (*m_kinds)[c], v);
+        m_read[c] = true;
+    }
+    return m_values[c];
+}
+
 bool SqliteTable::scanWindow(std::int64_t after,
                              const std::vector<int> &fields,
                              std::size_t limit,
+                             const ScanTest &keep,
                              ScanWindow &window) const
 {
     checkActive();
     if (usesHandler())
         throw DataSetError("Tabelle '" + m_tableName
                            + "' hat einen Filter, den nur der Datensatz selbst entscheidet");
-    for (int f : fields)
+    std::vector<FieldKind> kinds;
+    for (int f : fields) {
         if (f < 0 || f >= fieldCount())
             throw DataSetError("Tabelle '" + m_tableName + "' hat kein Feld Nummer "
                                + std::to_string(f));
+        kinds.push_back(fieldDefs()[static_cast<std::size_t>(f)].kind);
+    }
     std::string columns = "rowid, " + (m_indexField >= 0 ? orderKey() : std::string("NULL"));
     for (int f : fields)
         columns += ", " + columnName(f);
@@ -99,7 +114,15 @@ bool SqliteTable::scanWindow(std::int64_t after,
     SqliteStatement &st = statement("SELECT " + columns + " FROM " + m_sqlTable + all.sql
                                     + " ORDER BY rowid LIMIT ?");
 
-    window.width = fields.size();
+    window.rowids.clear();
+    window.keys.clear();
+    window.read = 0;
+    window.next = after;
+    window.full = false;
+    ScanRecord record;
+    record.m_kinds = &kinds;
+    record.m_values.resize(fields.size());
+    record.m_read.assign(fields.size(), false);
     std::size_t n = 0;
     {
         SqliteStatement::Use use(st);
@@ -107,38 +130,30 @@ bool SqliteTable::scanWindow(std::int64_t after,
         for (const Param &p : all.params)
             bind(st, index++, p);
         st.bindInt(index, static_cast<std::int64_t>(limit));
-        const auto &defs = fieldDefs();
         while (st.step(readFailure()) == SQLITE_ROW) {
             sqlite3_stmt *row = st.get();
-            // The window's vectors only grow: values of earlier windows are overwritten.
-            if (window.rowids.size() <= n) {
-                window.rowids.resize(n + 1);
-                window.keys.resize(n + 1);
-                window.values.resize((n + 1) * window.width);
-            }
-            window.rowids[n] = sqlite3_column_int64(row, 0);
-            SqlKey &key = window.keys[n];
-            key.type = sqlite3_column_type(row, 1);
-            if (key.type == SQLITE_INTEGER)
-                key.i = sqlite3_column_int64(row, 1);
-            else if (key.type == SQLITE_FLOAT)
-                key.d = sqlite3_column_double(row, 1);
-            else if (key.type != SQLITE_NULL)
-                key.bytes = sqliteColumnBytes(row, 1);
-            for (std::size_t c = 0; c < fields.size(); ++c) {
-                FieldValue &v = window.values[n * window.width + c];
-                v = std::monostate{};
-                readColumn(row,
-                           static_cast<int>(c) + 2,
-                           defs[static_cast<std::size_t>(fields[c])].kind,
-                           v);
-            }
             ++n;
+            record.m_row = row;
+            std::fill(record.m_read.begin(), record.m_read.end(), false);
+            // The record number and the key are read only for the records kept (and the
+            // record number of the window's last one): most records are not.
+            if (keep(record)) {
+                window.rowids.push_back(sqlite3_column_int64(row, 0));
+                SqlKey &key = window.keys.emplace_back();
+                key.type = sqlite3_column_type(row, 1);
+                if (key.type == SQLITE_INTEGER)
+                    key.i = sqlite3_column_int64(row, 1);
+                else if (key.type == SQLITE_FLOAT)
+                    key.d = sqlite3_column_double(row, 1);
+                else if (key.type != SQLITE_NULL)
+                    key.bytes = sqliteColumnBytes(row, 1);
+            }
+            if (n == limit)
+                window.next = sqlite3_column_int64(row, 0);
         }
     }
-    window.rowids.resize(n);
-    window.keys.resize(n);
-    window.values.resize(n * window.width);
+    window.read = n;
+    window.full = n == limit && limit > 0;
     return n > 0;
 }
 

@@ -439,20 +439,24 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
         // Each window is a read of its own, closed before the bar moves.
         ChunkPump pump(orders.connection(), hooks, false);
         int position = 1;
+        const auto keep = [&](platform::SqliteTable::ScanRecord &record) {
+            ++position;
+            if (hooks.progressStep)
+                hooks.progressStep(position);
+            // The date first: it fails for most records, which are then read no further.
+            return InRange(bounds.firstDate, bounds.lastDate, dateOrZero(record.value(0)))
+                   && listedStatus(integerOrZero(record.value(1)))
+                   && integerOrZero(record.value(2)) == records::dtRechnung;
+        };
         std::int64_t after = 0;
-        while (orders.scanWindow(after, fields, kScanWindow, window)) {
-            for (std::size_t r = 0; r < window.size(); ++r) {
-                ++position;
-                if (hooks.progressStep)
-                    hooks.progressStep(position);
-                if (InRange(bounds.firstDate, bounds.lastDate, dateOrZero(window.value(r, 0)))
-                    && listedStatus(integerOrZero(window.value(r, 1)))
-                    && integerOrZero(window.value(r, 2)) == records::dtRechnung)
-                    hits.push_back({window.keys[r], window.rowids[r]});
-            }
-            after = window.rowids.back();
+        do {
+            if (!orders.scanWindow(after, fields, kScanWindow, keep, window))
+                break;
+            for (std::size_t r = 0; r < window.size(); ++r)
+                hits.push_back({std::move(window.keys[r]), window.rowids[r]});
+            after = window.next;
             pump.Tick();
-        }
+        } while (window.full);
     }
     // The rows come in the order of "ID_ORDER", as a walk on that index lists them.
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 using platform::Rect;
 
@@ -197,6 +200,73 @@ TEST(Canvas, EllipsisEndsTheLastVisibleLine)
     canvas.DrawText("ab", right, platform::DT_RIGHT | platform::DT_SINGLELINE);
     ASSERT_EQ(canvas.paintedAt.size(), 1u);
     EXPECT_EQ(canvas.paintedAt[0].x(), 100 - canvas.TextWidth("ab"));
+    painter.end();
+}
+
+// A box of one or two lines, as a grid cell is, shows the first lines of the whole wrapped text
+// and, with an ellipsis, the longest head of the rest (joined by blanks) that fits with the
+// dots; without one, nothing of the rest. The wrapped lines come from a box tall enough for
+// all of them, the head from measuring every head.
+TEST(Canvas, AShortBoxShowsTheHeadOfTheWholeWrappedText)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    QPainter painter(&image);
+    testsupport::RecordingCanvas canvas(&painter);
+    const int line = canvas.TextHeight("Wg");
+    const unsigned wrap = platform::DT_WORDBREAK | platform::DT_EDITCONTROL | platform::DT_NOPREFIX;
+    const struct
+    {
+        const char *text;
+        const char *fits; // the box is as wide as this text
+        int lines;        // the box shows this many lines
+        bool ellipsis;
+    } cases[] = {
+        // The head reaches into the word that went to the next line.
+        {"Firma 123456", "Firma 12...", 1, true},
+        {"Musterstrasse 12 Hinterhaus links", "Musterstr", 1, true},
+        {"Musterstrasse 12 Hinterhaus links", "Musterstr", 2, true},
+        {"kunde12345@example.org", "kunde12", 1, true},
+        {"Lager 5\r\nRampe Ost\r\nTor 3", "Lager 5", 2, true},
+        {"Firma 123456", "Firma 12...", 1, false},
+        {"Musterstrasse 12 Hinterhaus links", "Musterstr", 2, false},
+        {"kurz", "kurz und gut", 1, true},
+    };
+    for (const auto &c : cases) {
+        const int width = canvas.TextWidth(c.fits);
+        const unsigned format = wrap | (c.ellipsis ? platform::DT_END_ELLIPSIS : 0u);
+        canvas.painted.clear();
+        Rect tall(0, 0, width, 40 * line);
+        canvas.DrawText(c.text, tall, format);
+        const std::vector<QString> all = canvas.painted;
+        ASSERT_FALSE(all.empty()) << c.text;
+
+        std::vector<QString> expected(all.begin(),
+                                      all.begin() + std::min<std::size_t>(all.size(), c.lines));
+        if (c.ellipsis && all.size() > static_cast<std::size_t>(c.lines)) {
+            QString rest = all[static_cast<std::size_t>(c.lines) - 1];
+            for (std::size_t i = static_cast<std::size_t>(c.lines); i < all.size(); ++i)
+                rest += QLatin1Char(' ') + all[i];
+            QString head;
+            for (qsizetype n = 0; n <= rest.size(); ++n) {
+                const QString candidate = rest.left(n) + QStringLiteral("...");
+                if (canvas.TextWidth(platform::Cp1252::fromQString(candidate)) <= width)
+                    head = candidate;
+            }
+            expected.back() = head;
+        }
+
+        canvas.painted.clear();
+        Rect box(0, 0, width, c.lines * line);
+        canvas.DrawText(c.text, box, format);
+        const auto texts = [](const std::vector<QString> &lines) {
+            std::vector<std::string> out;
+            for (const QString &l : lines)
+                out.push_back(platform::Cp1252::fromQString(l));
+            return out;
+        };
+        EXPECT_EQ(texts(canvas.painted), texts(expected))
+            << c.text << " in " << c.lines << " line(s)";
+    }
     painter.end();
 }
 
