@@ -197,28 +197,40 @@ SuiteData &data(int orders)
     return *suite;
 }
 
-// One search through the module's own code, from a fresh connection as the main form has one.
+// The search's tables on a fresh connection, as the main form has them.
+struct OpenTables
+{
+    explicit OpenTables(int orders)
+        : conn(data(orders).folder())
+    {
+        conn.connect();
+        ordersTable.open();
+        link.open();
+        adr.open();
+        km.open();
+    }
+    shipping::SearchTables tables() { return {ordersTable, link, adr, km}; }
+
+    platform::SqliteConnection conn;
+    platform::SqliteTable ordersTable{&conn, "Auftraege"};
+    platform::SqliteTable link{&conn, "Auftraege"};
+    platform::SqliteTable adr{&conn, "Adressen"};
+    platform::MemTable km{shipping::ShippingRowFields()};
+};
+
+// One search through the module's own code.
 void runSearch(benchmark::State &state,
                int orders,
                const std::string &first,
                const std::string &last)
 {
-    platform::SqliteConnection conn(data(orders).folder());
-    conn.connect();
-    platform::SqliteTable ordersTable(&conn, "Auftraege");
-    platform::SqliteTable link(&conn, "Auftraege");
-    platform::SqliteTable adr(&conn, "Adressen");
-    ordersTable.open();
-    link.open();
-    adr.open();
-    platform::MemTable km(shipping::ShippingRowFields());
-    km.open();
+    OpenTables t(orders);
     shipping::InvoiceSearch search;
     shipping::ShippingRowOptions options;
     options.mailIndex = 3;
     for (auto _ : state) {
-        search.Run(first, last, {ordersTable, link, adr, km}, options);
-        if (km.recordCount() != kListed)
+        search.Run(first, last, t.tables(), options);
+        if (t.km.recordCount() != kListed)
             state.SkipWithError("the search missed invoices");
     }
     state.SetItemsProcessed(state.iterations() * kListed);
@@ -244,17 +256,8 @@ void BM_DateSearch(benchmark::State &state)
 // and painting the grid).
 void BM_NumberSearchIntoGrid(benchmark::State &state)
 {
-    const int orders = static_cast<int>(state.range(0));
-    platform::SqliteConnection conn(data(orders).folder());
-    conn.connect();
-    platform::SqliteTable ordersTable(&conn, "Auftraege");
-    platform::SqliteTable link(&conn, "Auftraege");
-    platform::SqliteTable adr(&conn, "Adressen");
-    ordersTable.open();
-    link.open();
-    adr.open();
-    platform::MemTable km(shipping::ShippingRowFields());
-    km.open();
+    OpenTables t(static_cast<int>(state.range(0)));
+    platform::MemTable &km = t.km;
     widgets::TDataSource source(&km);
     widgets::TI_DBGrid grid;
     grid.resize(1200, 600);
@@ -274,7 +277,7 @@ void BM_NumberSearchIntoGrid(benchmark::State &state)
     const std::string first = std::to_string(kFirst);
     const std::string last = std::to_string(kLast);
     for (auto _ : state) {
-        search.Run(first, last, {ordersTable, link, adr, km}, options, hooks);
+        search.Run(first, last, t.tables(), options, hooks);
         QApplication::processEvents();
         if (km.recordCount() != kListed)
             state.SkipWithError("the search missed invoices");

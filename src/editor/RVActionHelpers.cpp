@@ -160,11 +160,10 @@ void RefreshAllRichViews()
             editor->viewport()->update();
 }
 
-void DrawLineSample(platform::Canvas &canvas,
-                    const platform::Rect &rect,
-                    int width,
-                    bool selected,
-                    platform::TColor color)
+namespace {
+
+// A sample's window-coloured ground, framed twice in the highlight colour when selected.
+void drawSampleBackground(platform::Canvas &canvas, const platform::Rect &rect, bool selected)
 {
     canvas.brush().Color = platform::clWindow;
     canvas.brush().Style = platform::BrushStyle::Solid;
@@ -174,6 +173,17 @@ void DrawLineSample(platform::Canvas &canvas,
         canvas.FrameRect(rect);
         canvas.FrameRect({rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1});
     }
+}
+
+} // namespace
+
+void DrawLineSample(platform::Canvas &canvas,
+                    const platform::Rect &rect,
+                    int width,
+                    bool selected,
+                    platform::TColor color)
+{
+    drawSampleBackground(canvas, rect, selected);
     // The pen is width + 1 pixels thick, centred on the middle line; clipped to the rect, the
     // line from 3 pixels beyond either side fills the rect's width.
     const int thickness = width + 1;
@@ -192,14 +202,7 @@ void DrawBorderSample(platform::Canvas &canvas,
                       platform::TColor color1,
                       platform::TColor color2)
 {
-    canvas.brush().Color = platform::clWindow;
-    canvas.brush().Style = platform::BrushStyle::Solid;
-    canvas.FillRect(rect);
-    if (selected) {
-        canvas.brush().Color = platform::clHighlight;
-        canvas.FrameRect(rect);
-        canvas.FrameRect({rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1});
-    }
+    drawSampleBackground(canvas, rect, selected);
     platform::Rect r{rect.Left + 4, rect.Top + 4, rect.Right - 4, rect.Bottom - 4};
     for (int i = 0; i <= count && r.Right > r.Left && r.Bottom > r.Top; ++i) {
         canvas.brush().Color = color2;
