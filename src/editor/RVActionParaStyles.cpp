@@ -96,9 +96,8 @@ struct ParaCollectData final : TrvIterationData
 
 void addTab(std::vector<RVTabInfo> &tabs, const RVTabInfo &tab)
 {
-    const auto at = std::find_if(tabs.begin(), tabs.end(), [&](const RVTabInfo &t) {
-        return t.Position >= tab.Position;
-    });
+    const auto at = std::find_if(
+        tabs.begin(), tabs.end(), [&](const RVTabInfo &t) { return t.Position >= tab.Position; });
     if (at != tabs.end() && at->Position == tab.Position)
         *at = tab;
     else
@@ -545,7 +544,7 @@ int &TrvActionIndent::StartIndent(ParaStyle &paraInfo)
 {
     // The editor has no direction of its own: unspecified reads left to right.
     return paraInfo.BiDiMode == TextDirection::RightToLeft ? paraInfo.RightIndent
-                                                            : paraInfo.LeftIndent;
+                                                           : paraInfo.LeftIndent;
 }
 
 void TrvActionIndent::ChangeIndent(QObject *target, int listLevelDelta)
@@ -603,8 +602,8 @@ void TrvActionIndentDec::ApplyConversion(RichEditor &editor, ParaStyle &p, int, 
         p.FirstIndent = -margin - indent;
     if (p.Border.Style != BorderStyle::None) {
         const RVRect &offsets = p.Border.BorderOffsets;
-        indent = std::max(indent,
-                          p.Border.TotalWidth() + (right ? offsets.Right : offsets.Left) - 1);
+        indent
+            = std::max(indent, p.Border.TotalWidth() + (right ? offsets.Right : offsets.Left) - 1);
     }
 }
 

@@ -26,8 +26,8 @@ void ConvertTextStyles(RichEditor &editor,
     const platform::RichEditorLink::StyleConversionHandler previous = editor.OnStyleConversion;
     SetStyleConversionChain(editor, [&](int oldNo, int, bool appliedToText, int &newNo) {
         platform::StyleSheet &sheet = editor.styles();
-        const TextStyle &old = sheet.TextStyles[static_cast<std::size_t>(
-            sheet.validTextStyle(oldNo))];
+        const TextStyle &old
+            = sheet.TextStyles[static_cast<std::size_t>(sheet.validTextStyle(oldNo))];
         if ((old.Protection & platform::rvprStyleProtect) != 0
             || (!appliedToText && (old.Protection & platform::rvprDoNotAutoSwitch) != 0))
             return;
@@ -112,8 +112,8 @@ void TrvActionTextToggle::UpdateTarget(QObject *target)
             return;
         }
         const platform::StyleSheet &sheet = editor->styles();
-        setChecked(HasProperty(
-            sheet.TextStyles[static_cast<std::size_t>(editor->currentTextStyle())]));
+        setChecked(
+            HasProperty(sheet.TextStyles[static_cast<std::size_t>(editor->currentTextStyle())]));
     } catch (...) {
         setEnabled(false);
     }
@@ -129,7 +129,8 @@ void TrvActionTextToggle::ProcessItem(const platform::DocumentPart &part,
     if (!item.isText())
         return;
     const platform::StyleSheet &sheet = editor.styles();
-    if (!HasProperty(sheet.TextStyles[static_cast<std::size_t>(sheet.validTextStyle(item.StyleNo))]))
+    if (!HasProperty(
+            sheet.TextStyles[static_cast<std::size_t>(sheet.validTextStyle(item.StyleNo))]))
         static_cast<FlagData &>(data).flag = false;
 }
 
@@ -419,8 +420,8 @@ void TrvActionFontEx::ProcessItem(const platform::DocumentPart &part,
         return;
     d.lastStyle = item.StyleNo;
     const platform::StyleSheet &sheet = editor.styles();
-    const TextStyle &s = sheet.TextStyles[static_cast<std::size_t>(
-        sheet.validTextStyle(item.StyleNo))];
+    const TextStyle &s
+        = sheet.TextStyles[static_cast<std::size_t>(sheet.validTextStyle(item.StyleNo))];
     if (d.first) {
         d.first = false;
         Font.setName(s.FontName);
@@ -439,10 +440,10 @@ void TrvActionFontEx::ProcessItem(const platform::DocumentPart &part,
         if (differs)
             ValidProperties &= ~bit;
     };
-    clearIf(Cp1252::toQString(s.FontName).compare(Cp1252::toQString(Font.Name()),
-                                                       Qt::CaseInsensitive)
-                != 0,
-            rvfpFontName);
+    clearIf(
+        Cp1252::toQString(s.FontName).compare(Cp1252::toQString(Font.Name()), Qt::CaseInsensitive)
+            != 0,
+        rvfpFontName);
     clearIf(s.Size != Font.Size(), rvfpSize);
     clearIf(s.Charset != Font.Charset(), rvfpCharset);
     clearIf((s.Style & rvfsBoldBit) != (Font.Style() & rvfsBoldBit), rvfpBold);
@@ -522,8 +523,8 @@ void TrvActionFontEx::ExecuteTarget(QObject *target)
     style |= out.Underline ? platform::fsUnderline : 0U;
     style |= out.Strikeout ? platform::fsStrikeOut : 0U;
     Font.setStyle(style);
-    StyleEx = (out.Overline ? platform::rvfsOverline : 0U)
-              | (out.AllCaps ? platform::rvfsAllCaps : 0U);
+    StyleEx
+        = (out.Overline ? platform::rvfsOverline : 0U) | (out.AllCaps ? platform::rvfsAllCaps : 0U);
     if (ValidProperties & platform::rvfpVShift)
         VShift = out.VShift;
     if (ValidProperties & platform::rvfpColor)
@@ -545,9 +546,8 @@ void TrvActionFontEx::ApplyConversion(RichEditor &, TextStyle &f, int, int)
         f.Size = Font.Size();
     if (valid & rvfpCharset)
         f.Charset = Font.Charset();
-    const auto setBit = [](unsigned &set, unsigned bit, bool on) {
-        set = on ? (set | bit) : (set & ~bit);
-    };
+    const auto setBit
+        = [](unsigned &set, unsigned bit, bool on) { set = on ? (set | bit) : (set & ~bit); };
     if (valid & rvfpBold)
         setBit(f.Style, rvfsBoldBit, Font.hasStyle(fsBold));
     if (valid & rvfpItalic)

@@ -50,8 +50,7 @@ struct FillEditor
             for (int c = 0; c < 2; ++c) {
                 ItemWriter(editor.richDocument(), platform::DocumentPart{table, r, c})
                     .addText("z", 0, 0, true);
-                platform::CellProperties cell
-                    = editor.richDocument().cellProperties(table, r, c);
+                platform::CellProperties cell = editor.richDocument().cellProperties(table, r, c);
                 cell.Color = platform::clWhite;
                 editor.richDocument().setCellProperties(table, r, c, cell);
             }

@@ -6,7 +6,9 @@
 #include "platform/richtext/RichTable.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -146,8 +148,8 @@ TEST(RVActionTextStylesTest, ProtectionKeepsTheStyle)
         if (c.changes) {
             EXPECT_EQ(e.style(now).Style, platform::rvfsUnderlineBit);
         }
-        EXPECT_EQ(e.textStyles(), c.selected && c.changes ? std::vector<int>{now}
-                                                          : std::vector<int>{guarded});
+        EXPECT_EQ(e.textStyles(),
+                  c.selected && c.changes ? std::vector<int>{now} : std::vector<int>{guarded});
     }
 }
 
@@ -160,10 +162,18 @@ TEST(RVActionTextStylesTest, SizeCommandsRoundHalfToEvenAndKeepTheirLimits)
         int after;
     };
     const Case cases[] = {
-        {"shrink", 10, 9},      {"shrink", 1, 1},     {"shrink", 15, 14}, // 13.5 -> 14
-        {"grow", 5, 6},         {"grow", 100, 100},   {"grow", 25, 28},   // 27.5 -> 28
-        {"grow", 95, 100},      {"grow1", 100, 100},  {"grow1", 12, 13},
-        {"shrink1", 1, 1},      {"shrink1", 12, 11},  {"grow", -5, -6},
+        {"shrink", 10, 9},
+        {"shrink", 1, 1},
+        {"shrink", 15, 14}, // 13.5 -> 14
+        {"grow", 5, 6},
+        {"grow", 100, 100},
+        {"grow", 25, 28}, // 27.5 -> 28
+        {"grow", 95, 100},
+        {"grow1", 100, 100},
+        {"grow1", 12, 13},
+        {"shrink1", 1, 1},
+        {"shrink1", 12, 11},
+        {"grow", -5, -6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.before));
@@ -358,4 +368,59 @@ TEST(RVActionTextStylesTest, TextColoursAndALinksHoverBackground)
         EXPECT_EQ(now.Color, platform::clGreen);
         EXPECT_EQ(now.HoverColor, platform::clBlue);
     }
+}
+
+TEST(RVActionTextStylesTest, TheSystemFontDialogStartsFromTheCaretStyleAndAppliesItsFont)
+{
+    StyledEditor e;
+    const int red = e.addStyle([](TextStyle &s) {
+        s.FontName = "DejaVu Sans";
+        s.Size = 11;
+        s.Color = platform::clRed;
+    });
+    e.addText("Schrift", red);
+    e.editor.selectEverything();
+    TrvActionFonts fonts;
+    int shownSize = 0;
+    testsupport::whenShown<QFontDialog>([&](QFontDialog &shown) {
+        shownSize = shown.currentFont().pointSize();
+        QFont font(QStringLiteral("DejaVu Sans"), 16);
+        font.setItalic(true);
+        shown.setCurrentFont(font);
+        shown.accept();
+    });
+    e.run(fonts);
+    EXPECT_EQ(shownSize, 11);
+    const TextStyle &now = e.style(e.textStyles().at(0));
+    EXPECT_EQ(now.Size, 16);
+    EXPECT_EQ(now.Style, platform::rvfsItalicBit);
+    EXPECT_EQ(now.Color, platform::clRed); // the dialog keeps the colour
+
+    // Without the dialog the command's own font goes to the text.
+    fonts.UserInterface = false;
+    fonts.Font.setSize(8);
+    fonts.Font.setStyle(platform::fsBold);
+    e.run(fonts);
+    EXPECT_EQ(e.style(e.textStyles().at(0)).Size, 8);
+    EXPECT_EQ(e.style(e.textStyles().at(0)).Style, platform::rvfsBoldBit);
+}
+
+TEST(RVActionTextStylesTest, TheTextColourDialogStartsOnTheCaretColourAndColoursTheSelection)
+{
+    StyledEditor e;
+    const int green = e.addStyle([](TextStyle &s) { s.Color = platform::clGreen; });
+    e.addText("Farbe", green);
+    e.editor.selectEverything();
+    TrvActionFontColor color;
+    color.UserInterface = rvacColorDialog;
+    QColor started;
+    testsupport::whenShown<QColorDialog>([&](QColorDialog &dialog) {
+        started = dialog.currentColor();
+        dialog.setCurrentColor(QColor(0, 0, 255));
+        dialog.accept();
+    });
+    e.run(color);
+    EXPECT_EQ(started, platform::toQColor(platform::clGreen));
+    EXPECT_EQ(platform::toQColor(e.style(e.textStyles().at(0)).Color), QColor(0, 0, 255));
+    EXPECT_EQ(e.styleCount(), 3);
 }
