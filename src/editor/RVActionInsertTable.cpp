@@ -195,8 +195,9 @@ void TrvActionInsertTable::ShowTableSizeDialog(RichEditor &editor, const QPoint 
     picker->setAttribute(Qt::WA_DeleteOnClose, false);
     // The German table's character set: ANSI.
     picker->Init(platform::RvaText(kCancelCaption), RVA_Settings().DialogFontName, 0);
-    picker->SetCloseCallback(
-        [this](bool cancelled, int row, int column) { TableSizeDialogClosed(cancelled, row, column); });
+    picker->SetCloseCallback([this](bool cancelled, int row, int column) {
+        TableSizeDialogClosed(cancelled, row, column);
+    });
     m_picker = picker;
     picker->ShowAt(screenPoint);
 }

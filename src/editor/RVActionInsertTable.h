@@ -63,8 +63,8 @@ public:
 
     int RowCount = 2;
     int ColCount = 2;
-    unsigned TableOptions = rvtoEditing | rvtoRowSizing | rvtoColSizing | rvtoRowSelect
-                            | rvtoColSelect;
+    unsigned TableOptions
+        = rvtoEditing | rvtoRowSizing | rvtoColSizing | rvtoRowSelect | rvtoColSelect;
     unsigned TablePrintOptions = rvtoHalftoneBorders | rvtoRowsSplit;
     int BestWidth = -100;
     platform::TColor Color = platform::clNone;

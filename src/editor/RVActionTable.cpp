@@ -142,9 +142,8 @@ bool TrvActionTableInsertRowsBelow::ExecuteOnTable(RichEditor &, RichTable &tabl
         if (!bounds(table, block))
             return false;
         if (block.TopRow + block.RowSpan == table.table()->rows()
-            && !InputInteger(platform::RvaText(kAddRowsCaption),
-                             platform::RvaText(kAddRowsLabel),
-                             count))
+            && !InputInteger(
+                platform::RvaText(kAddRowsCaption), platform::RvaText(kAddRowsLabel), count))
             return false;
     }
     if (count < 1)
@@ -371,7 +370,8 @@ bool editedCell(RichEditor &editor, const RichTable &table, int &row, int &colum
 {
     if (editor.hasCellBlockSelection())
         return false;
-    for (platform::RichEditorLink *link = &editor.caretEditor(); link; link = link->parentEditor()) {
+    for (platform::RichEditorLink *link = &editor.caretEditor(); link;
+         link = link->parentEditor()) {
         const platform::DocumentPart p = link->part();
         if (p.table == table.table()) {
             row = p.row;
@@ -486,7 +486,8 @@ bool TrvActionTableCellVAlign::CanExecuteOnTable(RichEditor &, RichTable &table)
 bool TrvActionTableCellVAlign::ProcessCell(RichTable &table, bool, int row, int col, Op op)
 {
     if (op == opTest) {
-        m_result = table.editor().richDocument().cellProperties(table.table(), row, col).VAlign == m_value;
+        m_result = table.editor().richDocument().cellProperties(table.table(), row, col).VAlign
+                   == m_value;
         return m_result;
     }
     table.changeCell(row, col, [this](platform::CellProperties &p) { p.VAlign = m_value; });

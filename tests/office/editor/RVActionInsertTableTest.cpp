@@ -33,11 +33,15 @@ struct CtrlHeld
 
 void mouse(QWidget *target, QEvent::Type type, const QPoint &global)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                                                     : Qt::LeftButton;
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(
-        type, QPointF(target->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+    QMouseEvent event(type,
+                      QPointF(target->mapFromGlobal(global)),
+                      QPointF(global),
+                      button,
+                      held,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -108,7 +112,7 @@ TEST_F(TableCommandTest, SettingsCtrlAndTheCommandsLookGiveTheNewTablesBordersAn
     {
         const char *name;
         std::string prefix;
-        int storedWidth;     // 0: no key
+        int storedWidth; // 0: no key
         bool borderless;
         bool ctrl;
         int commandCellBorder;
@@ -266,8 +270,7 @@ TEST_F(TableCommandTest, PictureLimitsAndTheColumnWidthAreClampedAndWrittenBack)
         const TPictureLimits read = ReadPictureLimits("P.", 200, 200);
         EXPECT_EQ(read.Y, c.expected);
         EXPECT_EQ(read.X, 200);
-        EXPECT_NE(iniText().find("P.TSetupDlg.LetterEditor.Pictures.Dim.X=200"),
-                  std::string::npos);
+        EXPECT_NE(iniText().find("P.TSetupDlg.LetterEditor.Pictures.Dim.X=200"), std::string::npos);
     }
     // the height limit sets the column width, 1.1 times, not clamped on writing
     WritePictureLimits({100, 400}, "P.");
