@@ -18,6 +18,7 @@ namespace platform {
 class StyleSheet;
 struct TextStyle;
 struct ParaStyle;
+struct ListStyle;
 namespace spell {
 class SpellChecker;
 }
@@ -51,6 +52,7 @@ struct TRVAStyleInfo
 {
     const platform::TextStyle *Text = nullptr;
     const platform::ParaStyle *Para = nullptr;
+    const platform::ListStyle *List = nullptr;
 };
 
 // The host's part in style creation, file operations and downloads: one object per process,
