@@ -1,7 +1,17 @@
 #pragma once
 
+#include <QDialog>
+
 #include <string>
 #include <string_view>
+
+class QLabel;
+
+namespace widgets {
+class TFlatButton;
+class TI_FloatEdit;
+class TsCheckBox;
+} // namespace widgets
 
 namespace office {
 
@@ -34,5 +44,40 @@ inline constexpr const char *kSetupKeyPicturesY = "TSetupDlg.LetterEditor.Pictur
 inline constexpr const char *kSetupKeySharpen = "TSetupDlg.LetterEditor.Pictures.Sharpen";
 inline constexpr const char *kSetupKeyColWidth = "TSetupDlg.LetterEditor.Tables.DefaultColWidth";
 inline constexpr const char *kSetupKeyBorderless = "TSetupDlg.LetterEditor.Tables.Borderless";
+
+// "Vorgaben": the user edits the picture and table defaults of one editor kind. Nothing is
+// written on cancelling; showing it reads (and so creates) every key.
+class TSetupDlg final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TSetupDlg(QWidget *parent = nullptr);
+
+    // Set by the caller before showing.
+    std::string KeyPrefix;
+    int DefaultX = 0;
+    int DefaultY = 0;
+
+    QLabel *LabelPictures;
+    QLabel *LabelX;
+    QLabel *LabelY;
+    widgets::TI_FloatEdit *DCFloatEditX;
+    widgets::TI_FloatEdit *DCFloatEditY;
+    widgets::TsCheckBox *sCheckBoxSharpen;
+    QLabel *LabelTables;
+    widgets::TsCheckBox *sCheckBoxTablesBorderLess;
+    QLabel *LabelCtrl;
+    QLabel *LabelHint;
+    widgets::TFlatButton *FCancel;
+    widgets::TFlatButton *fok;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fokClick();
+};
 
 } // namespace office
