@@ -19,6 +19,8 @@ std::unique_ptr<TRVAEvents> &eventsObject()
     return events;
 }
 
+} // namespace
+
 Qt::PenStyle qtPen(int style)
 {
     switch (style) {
@@ -36,8 +38,6 @@ Qt::PenStyle qtPen(int style)
         return Qt::NoPen;
     }
 }
-
-} // namespace
 
 TRVASettings &RVA_Settings()
 {

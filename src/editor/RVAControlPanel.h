@@ -18,6 +18,7 @@ namespace platform {
 class StyleSheet;
 struct TextStyle;
 struct ParaStyle;
+struct ListStyle;
 namespace spell {
 class SpellChecker;
 }
@@ -43,11 +44,15 @@ enum TRVASearchScope { rvssFromCursor = 0, rvssAskUser = 1, rvssGlobal = 2 };
 // Pen styles as the component numbers them.
 enum TPenStyle { psSolid = 0, psDash = 1, psDot = 2, psDashDot = 3, psDashDotDot = 4, psClear = 5 };
 
+// The pen of a component pen style (psClear: no pen).
+Qt::PenStyle qtPen(int style);
+
 // The style a style event is about: a text or a paragraph style.
 struct TRVAStyleInfo
 {
     const platform::TextStyle *Text = nullptr;
     const platform::ParaStyle *Para = nullptr;
+    const platform::ListStyle *List = nullptr;
 };
 
 // The host's part in style creation, file operations and downloads: one object per process,

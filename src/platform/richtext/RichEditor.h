@@ -266,6 +266,11 @@ public:
     void reportChange();
     // A table in a paragraph of its own at the caret.
     bool insertTable(int rows, int columns, const TableProperties &properties);
+    // The same as an item with a name; the new table, nullptr when refused.
+    QTextTable *insertTableItem(int rows,
+                                int columns,
+                                const TableProperties &properties,
+                                const std::string &name);
     // Inserts a document in the native format at the caret; false when it cannot be read.
     bool insertNative(std::string_view bytes);
 

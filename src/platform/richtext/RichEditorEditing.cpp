@@ -297,8 +297,17 @@ void RichEditor::reportChange()
 
 bool RichEditor::insertTable(int rows, int columns, const TableProperties &properties)
 {
+    return insertTableItem(rows, columns, properties, {}) != nullptr;
+}
+
+QTextTable *RichEditor::insertTableItem(int rows,
+                                        int columns,
+                                        const TableProperties &properties,
+                                        const std::string &name)
+{
     if (isReadOnly() || rows < 1 || columns < 1)
-        return false;
+        return nullptr;
+    QTextTable *table = nullptr;
     QTextCursor c = textCursor();
     edit([&] {
         c.removeSelectedText();
@@ -308,9 +317,9 @@ bool RichEditor::insertTable(int rows, int columns, const TableProperties &prope
             c.movePosition(QTextCursor::PreviousCharacter);
         }
         ItemWriter w(*m_document, c);
-        w.addTable(rows, columns, properties, currentParaStyle());
+        table = w.addTable(rows, columns, properties, currentParaStyle(), {}, name);
     });
-    return true;
+    return table;
 }
 
 bool RichEditor::insertNative(std::string_view bytes)

@@ -43,6 +43,7 @@ public:
     static RichEditorLink *cellEditor(RichEditor &editor, QTextTable *table, int row, int column);
 
     QTextTable *table() const { return m_table; }
+    RichEditor &editor() const { return m_editor; }
     bool isValid() const { return !m_table.isNull(); }
 
     // The selected cells, or the cell being edited when asked to count it; false when neither
