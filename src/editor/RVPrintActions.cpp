@@ -247,10 +247,10 @@ std::unique_ptr<QPrinter> TrvCustomPrintAction::OpenPrinter(const std::string &p
     if (!printer)
         throw platform::PrinterError(error);
     if (!PrintPaperSource().empty() && printer->outputFormat() == QPrinter::NativeFormat)
-        printer->printEngine()->setProperty(kCupsOptions,
-                                            QStringList{QStringLiteral("media-source"),
-                                                        platform::Cp1252::toQString(
-                                                            PrintPaperSource())});
+        printer->printEngine()->setProperty(
+            kCupsOptions,
+            QStringList{QStringLiteral("media-source"),
+                        platform::Cp1252::toQString(PrintPaperSource())});
     return printer;
 }
 
@@ -268,8 +268,8 @@ void TrvCustomPrintAction::RunPrinting(
     } catch (const platform::PrinterError &e) {
         ReleasePrint(print, created);
         widgets::BusyCursorOff();
-        platform::ShowExceptionMessage(
-            QStringLiteral("Druckerfehler: ") + platform::Cp1252::toQString(e.what()));
+        platform::ShowExceptionMessage(QStringLiteral("Druckerfehler: ")
+                                       + platform::Cp1252::toQString(e.what()));
         return;
     } catch (...) {
         ReleasePrint(print, created);

@@ -46,7 +46,8 @@ void SetRVPrinterSource(std::shared_ptr<platform::TPrinterSource> source);
 // The header codes after "&": p the page number (from the first page number on), P the page
 // count of the component, d today's date and t the time in the short formats, & one "&";
 // any other character keeps the "&" with it.
-std::string ExpandHeaderCodes(const std::string &text, const platform::TRVPrint &sender, int pageNo);
+std::string
+ExpandHeaderCodes(const std::string &text, const platform::TRVPrint &sender, int pageNo);
 
 // Base of preview, print and quick print: hooks the header and footer into the print
 // component's page painting for one command, calling the handler that was there first.

@@ -17,9 +17,9 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,9 +223,8 @@ TEST(RVPrintActionsTest, ThePanelsComponentKeepsItsPagePainting)
     TRVPrint own;
     f.panel.setRVPrint(&own);
     int ownCalls = 0;
-    own.OnPagePaint = [&](TRVPrint &, int, QPainter &, bool, const QRect &, const QRect &) {
-        ++ownCalls;
-    };
+    own.OnPagePaint
+        = [&](TRVPrint &, int, QPainter &, bool, const QRect &, const QRect &) { ++ownCalls; };
     TrvActionQuickPrint quick(&f.window);
     quick.ExecuteTarget(f.editor);
     EXPECT_EQ(ownCalls, 3);
@@ -289,7 +288,8 @@ TEST(RVPrintActionsTest, APrinterFailureIsReported)
                                                  box.accept();
                                              });
     quick.ExecuteTarget(f.editor);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Druckerfehler: Der Drucker"))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Druckerfehler: Der Drucker")))
+        << message.toStdString();
     EXPECT_EQ(cursorWhileShown, widgets::crDefault);
     EXPECT_EQ(widgets::ScreenCursor(), widgets::crDefault);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -351,7 +351,8 @@ TEST(RVPrintActionsTest, PageSetupChangesWhatIsPrinted)
     QObject *changedBy = nullptr;
     setup.OnChange = [&](QObject *sender) { changedBy = sender; };
     testsupport::whenShown<platform::TfrmRVPageSetup>([](platform::TfrmRVPageSetup &form) {
-        form.findChild<QLineEdit *>(QStringLiteral("txtHeader"))->setText(QStringLiteral("Kopf &p"));
+        form.findChild<QLineEdit *>(QStringLiteral("txtHeader"))
+            ->setText(QStringLiteral("Kopf &p"));
         form.findChild<QSpinBox *>(QStringLiteral("seFirstPageNumber"))->setValue(5);
         form.findChild<QCheckBox *>(QStringLiteral("cbFirstPageHeader"))->setChecked(false);
         form.accept();
