@@ -5,17 +5,21 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/SharedFile.h"
+#include "platform/richtext/Graphic.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RVReportHelper.h"
+#include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/TextLinks.h"
 #include "sending/Logging.h"
 #include "ui/BusyCursor.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -74,6 +78,55 @@ void dropLinkTargets(QTextDocument &doc)
         QTextCursor cursor(&doc);
         cursor.setPosition(run.position);
         cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
+}
+
+// Metafile pictures as raster images (twice their own size, for paper), so that the PDF
+// carries them as JPEG images instead of vectors.
+void rasterMetafiles(QTextDocument &doc)
+{
+    struct Run
+    {
+        int position;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.objectType() != platform::richprops::PictureObject)
+                continue;
+            const auto info
+                = f.property(platform::richprops::Picture).value<platform::PictureInfo>();
+            if (info.Graphic.graphic && info.Graphic.graphic->isValid()
+                && info.Graphic.graphic->kind() == platform::GraphicKind::Metafile)
+                runs.push_back({it.fragment().position(), f});
+        }
+    for (Run &run : runs) {
+        auto info
+            = run.format.property(platform::richprops::Picture).value<platform::PictureInfo>();
+        const QPicture &picture = info.Graphic.graphic->picture();
+        const QRect own = picture.boundingRect();
+        if (own.isEmpty())
+            continue;
+        QImage image(own.size() * 2, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            painter.translate(-own.topLeft());
+            painter.drawPicture(0, 0, picture);
+        }
+        if (info.Width == 0 || info.Height == 0) {
+            info.Width = own.width();
+            info.Height = own.height();
+        }
+        info.Graphic.graphic = platform::Graphic::fromImage(image);
+        run.format.setProperty(platform::richprops::Picture, QVariant::fromValue(info));
+        QTextCursor cursor(&doc);
+        cursor.setPosition(run.position);
+        cursor.setPosition(run.position + 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(run.format);
     }
 }
@@ -188,8 +241,9 @@ void TCreatePDF::Export(platform::RichEditor &edit, const std::string &fileName)
     PageTop = MMToScreenPixels(kMarginMM);
     const int right = MMToScreenPixels(kMarginMM);
     const int bottom = MMToScreenPixels(kMarginMM);
-    core::UserModeReadBool(PdfHighQualityKey, true, {}, true);
-    core::UserModeReadInteger(PdfJpegQualityKey, 80, {}, true);
+    const bool highQuality = core::UserModeReadBool(PdfHighQualityKey, true, {}, true);
+    const int jpegQuality
+        = std::clamp(core::UserModeReadInteger(PdfJpegQualityKey, 80, {}, true), 1, 100);
 
     // The copy is made in memory: no shared working file another export could overwrite.
     platform::TRVReportHelper helper;
@@ -200,6 +254,8 @@ void TCreatePDF::Export(platform::RichEditor &edit, const std::string &fileName)
                               &error))
         throw std::runtime_error("the document cannot be copied: " + error);
     dropLinkTargets(helper.RichView().textDocument());
+    if (!highQuality)
+        rasterMetafiles(helper.RichView().textDocument());
     helper.OnDrawHyperlink = [this](platform::TRVReportHelper &sender,
                                     const platform::RichLinkItem &item,
                                     const QRect &rect) { AddHyperlink(sender, item, rect); };
@@ -239,7 +295,8 @@ void TCreatePDF::Export(platform::RichEditor &edit, const std::string &fileName)
         platform::pdf::AddLinksAndInfo(
             platform::Cp1252::fromUtf8(temp),
             m_links,
-            {"Windows User", kProductName, kProductName, kProductName, kProductName});
+            {"Windows User", kProductName, kProductName, kProductName, kProductName},
+            jpegQuality);
         const platform::FileError renamed
             = platform::renameFile(platform::Cp1252::fromUtf8(temp), fileName, true);
         if (renamed != platform::FileError::None)

@@ -5,10 +5,15 @@
 #include "core/FileLinksCommands.h"
 #include "core/UserMode.h"
 #include "editor/CreatePDF.h"
+#include "platform/richtext/Graphic.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -309,4 +314,108 @@ TEST(CreatePDFTest, AFailedExportKeepsTheOlderFile)
     // Into a folder that does not exist: nothing at all.
     EXPECT_FALSE(exportPdf(editor, scope.dir.file("fehlt/neu.pdf")));
     EXPECT_TRUE(scope.opened.empty());
+}
+
+// Two programs exporting two documents at the same moment each get their own document in
+// their own file.
+TEST(CreatePDFTest, TwoProgramsExportingAtOnceKeepTheirDocuments)
+{
+    testsupport::TempDir dir;
+    const std::string go = dir.file("los");
+    const QString peer = QStringLiteral(TARVO_TEST_PROGRAM_DIR "pdf_export_peer");
+    const std::pair<const char *, const char *> jobs[]
+        = {{"Anton", "anton.pdf"}, {"Berta", "berta.pdf"}};
+    std::vector<std::unique_ptr<QProcess>> peers;
+    for (const auto &[text, file] : jobs) {
+        peers.push_back(std::make_unique<QProcess>());
+        peers.back()->start(peer,
+                            {QString::fromStdString(dir.path()),
+                             QString::fromStdString(go),
+                             text,
+                             QString::fromStdString(dir.file(file))});
+        ASSERT_TRUE(peers.back()->waitForStarted(10000));
+    }
+    {
+        std::ofstream(go) << "1";
+    }
+    for (auto &p : peers) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    for (const auto &[text, file] : jobs) {
+        const QString content = run("pdftotext", {QString::fromStdString(dir.file(file)), "-"});
+        const QString other = QString(text) == "Anton" ? "Berta" : "Anton";
+        EXPECT_EQ(content.count(QString(text) + " Zeile"), 40) << file;
+        EXPECT_FALSE(content.contains(other)) << file;
+    }
+}
+
+namespace {
+
+// A metafile picture with many colours and edges, so that the JPEG quality shows in the size.
+std::shared_ptr<const platform::Graphic> busyMetafile()
+{
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 240, 180);
+        gradient.setColorAt(0, Qt::yellow);
+        gradient.setColorAt(1, Qt::darkBlue);
+        painter.fillRect(QRect(0, 0, 240, 180), gradient);
+        std::uint32_t seed = 7;
+        for (int i = 0; i < 400; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            painter.setBrush(QColor::fromRgb(seed | 0xFF000000u));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(int(seed >> 8) % 230, int(seed >> 16) % 170, 9, 7);
+        }
+    }
+    return platform::Graphic::fromPicture(picture);
+}
+
+// The sizes of the JPEG image streams of a PDF, as poppler extracts them.
+std::vector<std::size_t> jpegSizes(const std::string &pdf, const std::string &prefix)
+{
+    run("pdfimages", {"-j", QString::fromStdString(pdf), QString::fromStdString(prefix)});
+    const QFileInfo base(QString::fromStdString(prefix));
+    std::vector<std::size_t> sizes;
+    for (const QFileInfo &f :
+         QDir(base.absolutePath())
+             .entryInfoList({base.fileName() + "-*"}, QDir::Files, QDir::Name)) {
+        EXPECT_EQ(f.suffix(), "jpg") << f.fileName().toStdString();
+        sizes.push_back(std::size_t(f.size()));
+    }
+    return sizes;
+}
+
+} // namespace
+
+// With high quality a metafile stays a vector drawing; without it the picture is a JPEG image
+// whose stream follows "PDF.JPEGQuality".
+TEST(CreatePDFTest, MetafilesBecomeJpegImagesAtTheQualityOfTheKey)
+{
+    ExportScope scope;
+    RichEditor editor;
+    ItemWriter w(editor.richDocument(), DocumentPart{});
+    w.addText(QStringLiteral("Bild:"), 0, 0, true);
+    platform::PictureInfo picture;
+    picture.Graphic.graphic = busyMetafile();
+    w.addPicture(picture, 0, true);
+
+    ASSERT_TRUE(exportPdf(editor, scope.dir.file("vektor.pdf")));
+    EXPECT_TRUE(jpegSizes(scope.dir.file("vektor.pdf"), scope.dir.file("v")).empty());
+
+    core::UserModeWriteBool(PdfHighQualityKey, false);
+    std::map<int, std::size_t> sizeAt;
+    for (const int quality : {20, 95}) {
+        core::UserModeWriteInteger(PdfJpegQualityKey, quality);
+        const std::string file = scope.dir.file("q" + std::to_string(quality) + ".pdf");
+        ASSERT_TRUE(exportPdf(editor, file));
+        const std::vector<std::size_t> sizes
+            = jpegSizes(file, scope.dir.file("j" + std::to_string(quality)));
+        ASSERT_EQ(sizes.size(), 1u) << quality;
+        sizeAt[quality] = sizes[0];
+        EXPECT_TRUE(run("pdftotext", {QString::fromStdString(file), "-"}).contains("Bild:"));
+    }
+    EXPECT_GE(sizeAt[95], 2 * sizeAt[20]) << sizeAt[20] << " / " << sizeAt[95];
 }

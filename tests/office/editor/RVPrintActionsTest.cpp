@@ -1,4 +1,5 @@
 #include "support/DialogDriver.h"
+#include "support/PrivateCups.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 
@@ -371,4 +372,24 @@ TEST(RVPrintActionsTest, PageSetupChangesWhatIsPrinted)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Kopf 6"))) << pages[1].toStdString();
     EXPECT_TRUE(pages[2].contains(QStringLiteral("Kopf 7"))) << pages[2].toStdString();
     f.panel.setRVPrint(nullptr);
+}
+
+// Quick print on the system's printers: the job reaches a real queue of a CUPS server with
+// the command's title.
+TEST(RVPrintActionsTest, QuickPrintReachesARealPrinterQueue)
+{
+    testsupport::PrivateCups cups;
+    if (const std::string why = cups.start(); !why.empty())
+        GTEST_SKIP() << why;
+    if (!cups.addQueue("Laser_74"))
+        GTEST_SKIP() << "the private cupsd did not accept a queue within 10 s";
+    PrintForm f;
+    SetRVPrinterSource(std::make_shared<platform::TSystemPrinterSource>());
+    TrvActionQuickPrint quick(&f.window);
+    quick.Title = "Brief an Anton";
+    quick.UpdateTarget(f.editor);
+    EXPECT_TRUE(quick.isEnabled());
+    quick.ExecuteTarget(f.editor);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !cups.jobTitles("Laser_74").empty(); }, 20000));
+    EXPECT_EQ(cups.jobTitles("Laser_74"), std::vector<std::string>{"Brief an Anton"});
 }
