@@ -21,7 +21,7 @@ namespace {
 
 using namespace platform;
 
-constexpr int kParagraphs = 2000;
+constexpr int kParagraphs = 3400;
 
 void fill(RichEditor &editor)
 {
