@@ -261,8 +261,7 @@ bool TAliasFileList::Add(std::string_view path, int rootIndex)
 {
     std::string alias(path);
     ToAliasForm(m_roots, alias, 0, rootIndex);
-    if (m_lines.contains(std::string_view(alias))
-        || (alias != path && m_lines.contains(path)))
+    if (m_lines.contains(std::string_view(alias)) || (alias != path && m_lines.contains(path)))
         return false;
     m_list.push_back(std::move(alias));
     m_lines.insert(m_list.size() - 1);

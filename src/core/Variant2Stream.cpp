@@ -67,8 +67,8 @@ public:
         : m_converter(converter)
     {
         if (m_converter.m_reads++ == 0)
-            m_converter.m_budget = std::max(ReadMemoryPerStreamByte * m_converter.remaining(),
-                                            ReadMemoryAllowance);
+            m_converter.m_budget
+                = std::max(ReadMemoryPerStreamByte * m_converter.remaining(), ReadMemoryAllowance);
     }
     ~ReadScope() { --m_converter.m_reads; }
     ReadScope(const ReadScope &) = delete;

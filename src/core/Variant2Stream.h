@@ -23,9 +23,9 @@ public:
 // Arrays nested deeper than this are refused, so hostile bytes cannot exhaust the stack.
 inline constexpr int MaxVariantNesting = 32;
 // Memory one read may take: this many bytes per byte left in the stream when it starts, or
-// the allowance below for small messages, whichever is more. A variant takes far more room than its few bytes in
-// the stream (an empty one 4 bytes there), so a flat array of small values could otherwise ask
-// for tens of times its frame.
+// the allowance below for small messages, whichever is more. A variant takes far more room than its
+// few bytes in the stream (an empty one 4 bytes there), so a flat array of small values could
+// otherwise ask for tens of times its frame.
 inline constexpr std::int64_t ReadMemoryPerStreamByte = 4;
 inline constexpr std::int64_t ReadMemoryAllowance = 64 * 1024;
 

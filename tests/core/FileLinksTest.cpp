@@ -430,10 +430,10 @@ TEST_F(FileLinksTest, AliasFileListFindsEveryFormOfALineOnce)
         bool added;
     } cases[] = {
         {share + "\xE4RGER.PDF", false}, // the alias line, other case
-        {share + "RAW.pdf", false},       // the line in its dropped form
+        {share + "RAW.pdf", false},      // the line in its dropped form
         {share + "neu.pdf", true},
-        {share + "NEU.PDF", false},       // the line it added itself
-        {share + "neu.pd", true},         // a prefix is another file
+        {share + "NEU.PDF", false}, // the line it added itself
+        {share + "neu.pd", true},   // a prefix is another file
     };
     for (const auto &c : cases)
         EXPECT_EQ(files.Add(c.path, core::RootServer), c.added) << c.path;
