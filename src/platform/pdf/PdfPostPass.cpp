@@ -5,12 +5,16 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/picture/Graphic.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QImage>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,11 +51,46 @@ QPDFObjectHandle pdfText(std::string_view cp1252)
     return QPDFObjectHandle::newUnicodeString(Cp1252::toUtf8(cp1252));
 }
 
+bool isDctImage(QPDFObjectHandle stream)
+{
+    QPDFObjectHandle dict = stream.getDict();
+    if (!dict.getKey("/Subtype").isNameAndEquals("/Image"))
+        return false;
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() == 1)
+        filter = filter.getArrayItem(0);
+    return filter.isNameAndEquals("/DCTDecode")
+           && dict.getKey("/ColorSpace").isNameAndEquals("/DeviceRGB") && !dict.hasKey("/SMask")
+           && !dict.hasKey("/Decode");
+}
+
+// Qt's writer picks the JPEG quality of its images itself; each is encoded again at the
+// quality asked for, with its size and colours as they are.
+void reencodeJpegImages(QPDF &pdf, int quality)
+{
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+        if (!object.isStream() || !isDctImage(object))
+            continue;
+        const std::shared_ptr<Buffer> raw = object.getRawStreamData();
+        const QImage image = QImage::fromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(raw->getBuffer()),
+                                    qsizetype(raw->getSize())),
+            "JPEG");
+        if (image.isNull())
+            continue;
+        const QByteArray jpeg = picture::EncodeJpeg(image, quality);
+        object.replaceStreamData(std::string(jpeg.constData(), std::size_t(jpeg.size())),
+                                 QPDFObjectHandle::newName("/DCTDecode"),
+                                 QPDFObjectHandle::newNull());
+    }
+}
+
 } // namespace
 
 void AddLinksAndInfo(std::string_view fileName,
                      const std::vector<PdfLink> &links,
-                     const PdfInfo &info)
+                     const PdfInfo &info,
+                     int jpegQuality)
 {
     const std::string target = osPath(fileName);
     std::string temp;
@@ -87,6 +126,8 @@ void AddLinksAndInfo(std::string_view fileName,
                 page.replaceKey("/Annots", QPDFObjectHandle::newArray());
             page.getKey("/Annots").appendItem(pdf.makeIndirectObject(annotation));
         }
+        if (jpegQuality > 0)
+            reencodeJpegImages(pdf, std::min(jpegQuality, 100));
         QPDFObjectHandle trailer = pdf.getTrailer();
         QPDFObjectHandle infoDict = trailer.getKey("/Info");
         if (!infoDict.isDictionary()) {

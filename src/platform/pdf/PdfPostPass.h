@@ -37,10 +37,12 @@ struct PdfInfo
 };
 
 // Adds the links as link annotations with URI actions and sets the information fields of a
-// finished PDF. The result goes to a new file beside the target that is renamed over it, so a
-// failure leaves the target as it was.
+// finished PDF; with a JPEG quality (1..100) every RGB JPEG image is encoded again at that
+// quality (0 leaves them). The result goes to a new file beside the target that is renamed
+// over it, so a failure leaves the target as it was.
 void AddLinksAndInfo(std::string_view fileName,
                      const std::vector<PdfLink> &links,
-                     const PdfInfo &info);
+                     const PdfInfo &info,
+                     int jpegQuality = 0);
 
 } // namespace platform::pdf

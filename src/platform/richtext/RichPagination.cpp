@@ -219,8 +219,6 @@ void RichPagination::findPageStarts()
 void RichPagination::findLinks()
 {
     m_links.clear();
-    const QAbstractTextDocumentLayout *layout = doc().documentLayout();
-    const qreal pageHeight = m_pageSize.height();
     for (QTextBlock b = doc().begin(); b.isValid(); b = b.next()) {
         const QTextLayout *text = b.layout();
         if (text == nullptr)
@@ -240,31 +238,51 @@ void RichPagination::findLinks()
             }
             items.push_back({f.position(), f.length(), std::move(tag)});
         }
-        if (items.empty())
-            continue;
-        const QRectF r = layout->blockBoundingRect(b);
-        for (const RichLinkItem &item : items) {
-            const int from = item.Position - b.position();
-            const int to = from + item.Length;
-            for (int i = 0; i < text->lineCount(); ++i) {
-                const QTextLine line = text->lineAt(i);
-                const int lineFrom = std::max(from, line.textStart());
-                const int lineTo = std::min(to, line.textStart() + line.textLength());
-                if (lineFrom >= lineTo)
-                    continue;
-                const qreal x1 = line.cursorToX(lineFrom);
-                const qreal x2 = line.cursorToX(lineTo);
-                const qreal top = r.top() + line.y();
-                const int page = static_cast<int>(std::floor((top + 0.5) / pageHeight)) + 1;
-                m_links.push_back({page,
-                                   item,
-                                   QRectF(r.left() + std::min(x1, x2),
-                                          top - (page - 1) * pageHeight,
-                                          std::abs(x2 - x1),
-                                          line.height())});
-            }
-        }
+        for (const RichLinkItem &item : items)
+            appendRange(b, item, m_links);
     }
+}
+
+void RichPagination::appendRange(const QTextBlock &b,
+                                 const RichLinkItem &item,
+                                 std::vector<RichLinkOnPage> &out) const
+{
+    const QTextLayout *text = b.layout();
+    if (text == nullptr)
+        return;
+    const QRectF r = doc().documentLayout()->blockBoundingRect(b);
+    const qreal pageHeight = m_pageSize.height();
+    const int from = std::max(item.Position, b.position()) - b.position();
+    const int to = std::min(item.Position + item.Length, b.position() + b.length()) - b.position();
+    for (int i = 0; i < text->lineCount(); ++i) {
+        const QTextLine line = text->lineAt(i);
+        const int lineFrom = std::max(from, line.textStart());
+        const int lineTo = std::min(to, line.textStart() + line.textLength());
+        if (lineFrom >= lineTo)
+            continue;
+        const qreal x1 = line.cursorToX(lineFrom);
+        const qreal x2 = line.cursorToX(lineTo);
+        const qreal top = r.top() + line.y();
+        const int page = static_cast<int>(std::floor((top + 0.5) / pageHeight)) + 1;
+        out.push_back({page,
+                       item,
+                       QRectF(r.left() + std::min(x1, x2),
+                              top - (page - 1) * pageHeight,
+                              std::abs(x2 - x1),
+                              line.height())});
+    }
+}
+
+std::vector<RichLinkOnPage> RichPagination::rangeOnPages(int position, int length) const
+{
+    std::vector<RichLinkOnPage> out;
+    if (!m_copy || length <= 0)
+        return out;
+    const RichLinkItem range{position, length, {}};
+    for (QTextBlock b = doc().findBlock(position); b.isValid() && b.position() < position + length;
+         b = b.next())
+        appendRange(b, range, out);
+    return out;
 }
 
 std::vector<RichLinkOnPage> RichPagination::links(int pageNo) const

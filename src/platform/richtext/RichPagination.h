@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPainter;
+class QTextBlock;
 class QTextDocument;
 
 namespace platform {
@@ -59,6 +60,9 @@ public:
     const std::vector<int> &pageStarts() const { return m_pageStarts; }
     // The links of one page, in document order.
     std::vector<RichLinkOnPage> links(int pageNo) const;
+    // Where a range of the document (positions as in the source) lies on the pages: a piece
+    // per line, with the page it is on; the pieces carry the range without a tag.
+    std::vector<RichLinkOnPage> rangeOnPages(int position, int length) const;
 
     // Screen pixels per inch: the unit of the layout.
     static double screenPixelsPerInch();
@@ -70,6 +74,10 @@ private:
     void keepRowsWhole();
     void findPageStarts();
     void findLinks();
+    // The pieces of the item's range inside one block, a piece per line.
+    void appendRange(const QTextBlock &block,
+                     const RichLinkItem &item,
+                     std::vector<RichLinkOnPage> &out) const;
 
     std::unique_ptr<RichDocument> m_copy;
     QSizeF m_pageSize;
