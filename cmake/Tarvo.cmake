@@ -12,6 +12,23 @@ function(tarvo_warnings target)
   endif()
 endfunction()
 
+# With Ninja the automatic moc step runs again only when a header it read before changes, so a
+# header that a pull adds (found by the glob at the next configure) would never be read and its
+# class would miss its meta-object code at link time. When the target's list of files changed
+# since the last configure, the step's stamp is removed, so the next build runs it again.
+function(tarvo_moc_follows_sources target)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  string(REPLACE ";" "\n" content "${ARGN}")
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE ${list_file} "${content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # tarvo_layer(NAME name DIRS dir... DEPS lib... [LINK extra...])
 # Builds a static library from every .cpp below the folders. A layer without sources yet
 # becomes an interface library, so the layers above it link already.
@@ -27,6 +44,7 @@ function(tarvo_layer)
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
     add_library(${L_NAME} STATIC ${sources})
+    tarvo_moc_follows_sources(${L_NAME} ${sources})
     target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${L_NAME} PUBLIC ${L_DEPS} ${L_LINK})
     tarvo_warnings(${L_NAME})
@@ -61,6 +79,7 @@ function(tarvo_tests lib)
     list(APPEND programs ${prog})
   endforeach()
   add_executable(${lib}_tests ${test_sources})
+  tarvo_moc_follows_sources(${lib}_tests ${test_sources})
   target_link_libraries(${lib}_tests PRIVATE ${lib} tarvo_test_support ${T_LINK}
     GTest::gtest GTest::gmock)
   target_include_directories(${lib}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
