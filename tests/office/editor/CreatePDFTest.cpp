@@ -277,8 +277,11 @@ TEST(CreatePDFTest, LinksAreAnnotatedWhereTheirTextIs)
     for (const auto &[page, uri] : expected) {
         const std::vector<QRectF> rects = annotationRects(file, uri);
         ASSERT_EQ(rects.size(), 1u) << uri.toStdString();
+        // clang 14 cannot capture structured bindings in a lambda.
+        const auto onPage = page;
+        const auto text = wordOf.at(uri);
         const auto word = std::find_if(all.begin(), all.end(), [&](const Word &w) {
-            return w.page == page && w.text == wordOf.at(uri);
+            return w.page == onPage && w.text == text;
         });
         ASSERT_NE(word, all.end()) << uri.toStdString();
         EXPECT_TRUE(rects[0].adjusted(-2, -2, 2, 2).contains(word->box.center()))
