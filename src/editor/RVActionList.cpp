@@ -232,6 +232,23 @@ void TrvActionCustomParaListSwitcher::apply(RichEditor &editor, int listNo)
     RichLists(editor).applyListStyle(listNo, -1, 1, false, false);
 }
 
+namespace {
+
+// Level i of a default list: its marker half an inch further in per level, the text a quarter
+// inch after it.
+ListLevel defaultLevel(ListKind kind, int i, int fontSize)
+{
+    ListLevel level;
+    level.ListType = kind;
+    level.FirstIndent = 0;
+    level.LeftIndent = 24 + 48 * i;
+    level.MarkerIndent = 48 * i;
+    level.FontSize = fontSize;
+    return level;
+}
+
+} // namespace
+
 TrvActionParaBullets::TrvActionParaBullets(QObject *owner)
     : TrvActionCustomParaListSwitcher(owner)
 {
@@ -244,12 +261,7 @@ void TrvActionParaBullets::InitListLevels(TRVListLevelCollection &levels) const
 {
     levels.clear();
     for (int i = 0; i < static_cast<int>(platform::kMaxListLevels); ++i) {
-        ListLevel level;
-        level.ListType = ListKind::Bullet;
-        level.FirstIndent = 0;
-        level.LeftIndent = 24 + 48 * i;
-        level.MarkerIndent = 48 * i;
-        level.FontSize = 12;
+        ListLevel level = defaultLevel(ListKind::Bullet, i, 12);
         switch (i % 3) {
         case 0:
             level.FontName = "Symbol";
@@ -295,12 +307,7 @@ void TrvActionParaNumbering::InitListLevels(TRVListLevelCollection &levels) cons
 {
     levels.clear();
     for (int i = 0; i < static_cast<int>(platform::kMaxListLevels); ++i) {
-        ListLevel level;
-        level.ListType = ListKind::Decimal;
-        level.FirstIndent = 0;
-        level.LeftIndent = 24 + 48 * i;
-        level.MarkerIndent = 48 * i;
-        level.FontSize = 10;
+        ListLevel level = defaultLevel(ListKind::Decimal, i, 10);
         // The pattern "%%%d:s." formatted with i: the level's own counter and a dot.
         level.FormatString = "%" + std::to_string(i) + ":s.";
         levels.push_back(level);
