@@ -347,15 +347,6 @@ void TrvActionParaColorAndPadding::ApplyConversion(RichEditor &editor,
 
 // ---- toggles ------------------------------------------------------------------------------
 
-namespace {
-
-struct FlagData final : TrvIterationData
-{
-    bool flag = true;
-};
-
-} // namespace
-
 TrvActionParaToggle::TrvActionParaToggle(QObject *owner)
     : TrvActionParaStyles(owner)
 {
@@ -373,11 +364,7 @@ void TrvActionParaToggle::UpdateTarget(QObject *target)
         }
         bool all = true;
         if (editor->hasCellBlockSelection()) {
-            const RichTable::AtCaret at = RichTable::atCaret(*editor);
-            FlagData data;
-            if (at.holder)
-                IterateItems(at.holder->part(), *editor, at.itemNo, at.itemNo, data);
-            all = data.flag;
+            all = EverySelectedCellItem(*editor);
         } else {
             all = HasProperty(paraAt(editor->styles(), editor->currentParaStyle()));
         }
@@ -394,12 +381,12 @@ void TrvActionParaToggle::ProcessItem(const DocumentPart &part,
 {
     const std::vector<RichItem> items = editor.richDocument().items(part);
     if (!HasProperty(paraAt(editor.styles(), items.at(static_cast<std::size_t>(itemNo)).ParaNo)))
-        static_cast<FlagData &>(data).flag = false;
+        static_cast<TrvFlagData &>(data).flag = false;
 }
 
 bool TrvActionParaToggle::ContinueIteration(TrvIterationData &data)
 {
-    return static_cast<FlagData &>(data).flag;
+    return static_cast<TrvFlagData &>(data).flag;
 }
 
 TrvActionWordWrap::TrvActionWordWrap(QObject *owner)

@@ -78,15 +78,6 @@ void TrvActionTextStyles::ApplyConversion(RichEditor &, TextStyle &, int, int) {
 
 // ---- toggles ------------------------------------------------------------------------------
 
-namespace {
-
-struct FlagData final : TrvIterationData
-{
-    bool flag = true;
-};
-
-} // namespace
-
 TrvActionTextToggle::TrvActionTextToggle(QObject *owner)
     : TrvActionTextStyles(owner)
 {
@@ -104,11 +95,7 @@ void TrvActionTextToggle::UpdateTarget(QObject *target)
             return;
         }
         if (editor->hasCellBlockSelection()) {
-            const platform::RichTable::AtCaret at = platform::RichTable::atCaret(*editor);
-            FlagData data;
-            if (at.holder)
-                IterateItems(at.holder->part(), *editor, at.itemNo, at.itemNo, data);
-            setChecked(data.flag);
+            setChecked(EverySelectedCellItem(*editor));
             return;
         }
         const platform::StyleSheet &sheet = editor->styles();
@@ -131,12 +118,12 @@ void TrvActionTextToggle::ProcessItem(const platform::DocumentPart &part,
     const platform::StyleSheet &sheet = editor.styles();
     if (!HasProperty(
             sheet.TextStyles[static_cast<std::size_t>(sheet.validTextStyle(item.StyleNo))]))
-        static_cast<FlagData &>(data).flag = false;
+        static_cast<TrvFlagData &>(data).flag = false;
 }
 
 bool TrvActionTextToggle::ContinueIteration(TrvIterationData &data)
 {
-    return static_cast<FlagData &>(data).flag;
+    return static_cast<TrvFlagData &>(data).flag;
 }
 
 namespace {

@@ -144,4 +144,13 @@ void LocalizeCommands(QObject *owner)
             action->Localize();
 }
 
+bool TrvAction::EverySelectedCellItem(platform::RichEditor &editor)
+{
+    const platform::RichTable::AtCaret at = platform::RichTable::atCaret(editor);
+    TrvFlagData data;
+    if (at.holder)
+        IterateItems(at.holder->part(), editor, at.itemNo, at.itemNo, data);
+    return data.flag;
+}
+
 } // namespace office

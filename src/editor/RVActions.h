@@ -31,6 +31,12 @@ struct TrvIterationData
     virtual ~TrvIterationData() = default;
 };
 
+// The walk of a test over every item of a selection: false from the first item that fails it.
+struct TrvFlagData final : TrvIterationData
+{
+    bool flag = true;
+};
+
 // A command on a rich-text editor: it finds the editor itself (its own Control, else the
 // control panel's default editor, else the target the mechanism offers) and is enabled by the
 // framework rule. Without an editor it is disabled and executing it does nothing.
@@ -72,6 +78,9 @@ public:
 protected:
     // The resolved object: Control, else the default editor, else the target.
     QObject *resolvedControl(QObject *target) const;
+    // Walks the selected cells of the table at the caret with a TrvFlagData (ProcessItem
+    // clears it): true when every item passed (the toggles' state over a block of cells).
+    bool EverySelectedCellItem(platform::RichEditor &editor);
 
 private:
     QPointer<platform::RichEditor> m_control;
