@@ -50,8 +50,8 @@ TColorCombo *colorButton(QWidget *parent, const char *name)
     return combo;
 }
 
-// The target's check glyph: an empty box, as clicking it empties the target. Drawn in the
-// form's text colour so it shows on dark palettes too.
+// The target's check glyph: a crossed box, as clicking it empties the target. Drawn in the
+// edit's own text colour, which its paper keeps readable under any palette.
 QImage checkGlyph(const QColor &color)
 {
     QImage image(11, 11, QImage::Format_ARGB32_Premultiplied);
@@ -71,7 +71,7 @@ TTRVActionPropertyHyperLink::TTRVActionPropertyHyperLink(QWidget *parent)
 {
     setObjectName(QStringLiteral("TRVActionPropertyHyperLink"));
     setWindowTitle(Cp1252::toQString("Link einf\xFCgen, \xE4ndern"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
 
     PageControl1 = new QTabWidget(this);
@@ -87,7 +87,7 @@ TTRVActionPropertyHyperLink::TTRVActionPropertyHyperLink(QWidget *parent)
     txtText->SetButtonExist(false);
     txtTarget = choiceEdit(tsLink, "txtTarget", "        Datei-Link oder Web-Link");
     txtTarget->SetButtonChoiceStyle(widgets::btsEllipsis);
-    txtTarget->SetCheckGlyph(checkGlyph(palette().color(QPalette::WindowText)));
+    txtTarget->SetCheckGlyph(checkGlyph(platform::toQColor(platform::clWindowText)));
     lblText = label(tsLink, "lblText", "T&ext:", txtText);
     lblTarget = label(tsLink, "lblTarget", "&Ziel:", txtTarget);
     auto *linkGrid = new QGridLayout(tsLink);
@@ -122,6 +122,8 @@ TTRVActionPropertyHyperLink::TTRVActionPropertyHyperLink(QWidget *parent)
     cbAsNormal->setObjectName(QStringLiteral("cbAsNormal"));
     cbAsNormal->setCaption("Standard");
     cbAsNormal->setMinimumSize(120, 20);
+    // The page shows through, whatever colour the palette gives it.
+    cbAsNormal->setTransparentMode(widgets::TsBWCCControl::tmTransparent);
     auto *attributes = new QGridLayout(tsAttributes);
     attributes->addWidget(gbNormal, 0, 0);
     attributes->addWidget(gbHover, 0, 1);
