@@ -4,6 +4,7 @@
 #include "editor/RVAControlPanel.h"
 #include "editor/RVActionHyperlink.h"
 #include "editor/RVActionPropertyHyperLink.h"
+#include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/richtext/Graphic.h"
 #include "ui/FlatButton.h"
@@ -440,4 +441,24 @@ TEST(RVActionHyperlinkTest, TextTypedAfterALinkIsPlain)
     EXPECT_EQ(textItems(e),
               (std::vector<ItemSeen>{{"www.beispiel.de", true, "www.beispiel.de"},
                                      {";x weiter", false, ""}}));
+}
+
+TEST(RVActionHyperlinkTest, WithoutTheRegisteredDialogTheCommandChangesNothing)
+{
+    LinkEditor e;
+    e.addText("Hallo Welt", 0, true);
+    e.select(6, 10);
+    // Left out: the name is unknown. Replaced by a class that is no property dialog: refused.
+    for (const bool replaced : {false, true}) {
+        platform::ClassRegistry::unregisterClass("TTRVActionPropertyHyperLink");
+        if (replaced)
+            platform::ClassRegistry::registerClass<QDialog>("TTRVActionPropertyHyperLink");
+        std::string text;
+        std::string target = "www.beispiel.de";
+        EXPECT_FALSE(e.action.ShowHyperlinkDialog(false, text, target)) << replaced;
+        EXPECT_TRUE(e.action.ExecuteWith(&e.editor));
+        EXPECT_EQ(textItems(e), (std::vector<ItemSeen>{{"Hallo Welt", false, ""}})) << replaced;
+        EXPECT_EQ(e.styleCount(), 1);
+    }
+    RegisterPropertyDialogClasses();
 }
