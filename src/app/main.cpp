@@ -13,6 +13,7 @@
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
 #include "editor/RVAControlPanel.h"
+#include "editor/RVActionProperty.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/picture/PictureCheck.h"
@@ -98,6 +99,7 @@ int main(int argc, char **argv)
     widgets::RegisterColSelectFrm();
     widgets::RegisterGridFinder();
     widgets::RegisterFindInterface();
+    office::RegisterPropertyDialogClasses();
     shipping::RegisterExtensionClasses();
     struct ReleaseExtensions
     {
