@@ -173,11 +173,10 @@ bool FitPicture(pic::Graphic &picture, int maxWidth, int maxHeight, bool asJpeg,
     const QImage image = picture.ToImage();
     if (image.width() == 0 || image.height() == 0 || maxWidth <= 0 || maxHeight <= 0)
         return false;
-    const Bitmap32 source(image);
     const QSize size = FittedSize(image.width(), image.height(), maxWidth, maxHeight);
-    Bitmap32 target;
-    target.SetSize(size.width(), size.height());
-    target.StretchFrom(source, pic::ResampleFilter::Lanczos);
+    // The stretch reads 32-bit pixels with or without alpha as they are: a photograph is not
+    // copied into a bitmap of its size first.
+    Bitmap32 target(pic::Stretch(image, size.width(), size.height(), pic::ResampleFilter::Lanczos));
 
     const std::string folder = core::PluginsTempFolder();
     if (sharpen) {

@@ -350,3 +350,15 @@ TEST_F(TableCommandTest, InsertCommandsAreDisabledOnACellBlockAndTheLineHasItsLo
     EXPECT_EQ(line.Caption(), platform::RvaText(60));
     EXPECT_EQ(symbol.Caption(), platform::RvaText(64));
 }
+
+TEST(PictureHandlers, LiveAsLongAsTheCommandLayer)
+{
+    InitRVActions();
+    EXPECT_NE(PictureRotate(), nullptr);
+    EXPECT_NE(PictureSingleResize(), nullptr);
+    EXPECT_NE(PictureSchredder(), nullptr);
+    DoneRVActions();
+    EXPECT_EQ(PictureRotate(), nullptr);
+    EXPECT_EQ(PictureSingleResize(), nullptr);
+    EXPECT_EQ(PictureSchredder(), nullptr);
+}
