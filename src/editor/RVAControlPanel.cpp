@@ -1,5 +1,6 @@
 #include "editor/RVAControlPanel.h"
 
+#include "editor/RVActionEdit.h"
 #include "editor/RvHtmlImporter.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/richtext/RVPrint.h"
@@ -70,6 +71,7 @@ void InitRVActions()
     RVA_Settings() = TRVASettings();
     eventsObject() = std::make_unique<TRVAEvents>();
     RVA_Random().seed(std::random_device()());
+    EditControlHandler() = StandardEditControlHandler;
 }
 
 void DoneRVActions()
