@@ -262,8 +262,8 @@ void TrvActionPasteSpecial::ExecuteTarget(QObject *target)
     if (!editor || !data)
         return;
     platform::TfrmRVPasteSpecial form;
-    const std::string ownTitle = RVA_Settings().RVFLocalizable ? platform::RvaText(221)
-                                                               : RVA_Settings().RVFormatTitle;
+    const std::string ownTitle
+        = RVA_Settings().RVFLocalizable ? platform::RvaText(221) : RVA_Settings().RVFormatTitle;
     struct Entry
     {
         ClipFormat format;

@@ -57,23 +57,6 @@ std::shared_ptr<const Graphic> loadPictureFile(const std::string &fileName)
     return graphic;
 }
 
-// The address a web location is fetched from: a forwarding address that carries the picture's
-// own address after "?" gives that one; any other address is fetched as it stands.
-QString fetchAddress(const QString &location)
-{
-    const qsizetype q = location.indexOf(u'?');
-    if (q < 0)
-        return location;
-    const QString query = location.mid(q + 1);
-    qsizetype at = -1;
-    for (const char *scheme : {"http://", "https://"}) {
-        const qsizetype i = query.indexOf(QLatin1String(scheme), 0, Qt::CaseInsensitive);
-        if (i >= 0 && (at < 0 || i < at))
-            at = i;
-    }
-    return at < 0 ? location : query.mid(at);
-}
-
 std::shared_ptr<const Graphic> webPicture(const QString &location)
 {
     const QString key = location.toLower();
@@ -84,7 +67,7 @@ std::shared_ptr<const Graphic> webPicture(const QString &location)
             return found->second;
     }
     QObject *command = c ? c->command.data() : nullptr;
-    const std::string address = platform::Cp1252::fromQString(fetchAddress(location));
+    const std::string address = platform::Cp1252::fromQString(PictureFetchAddress(location));
     std::shared_ptr<const Graphic> graphic;
     fireDownload(command, address);
     {
@@ -95,8 +78,8 @@ std::shared_ptr<const Graphic> webPicture(const QString &location)
             try {
                 graphic = loadPictureFile(fileName);
             } catch (const std::exception &e) {
-                qCWarning(lcOffice) << "A downloaded picture is no picture:" << location
-                                    << e.what();
+                qCWarning(lcOffice)
+                    << "A downloaded picture is no picture:" << location << e.what();
             }
             std::remove(platform::osPath(fileName).c_str());
         }
@@ -169,6 +152,21 @@ std::shared_ptr<const Graphic> invalidPicture(const QImage &sign, int width, int
 
 } // namespace
 
+QString PictureFetchAddress(const QString &location)
+{
+    const qsizetype q = location.indexOf(u'?');
+    if (q < 0)
+        return location;
+    const QString query = location.mid(q + 1);
+    qsizetype at = -1;
+    for (const char *scheme : {"http://", "https://"}) {
+        const qsizetype i = query.indexOf(QLatin1String(scheme), 0, Qt::CaseInsensitive);
+        if (i >= 0 && (at < 0 || i < at))
+            at = i;
+    }
+    return at < 0 ? location : query.mid(at);
+}
+
 void TOnHTTPDownloadA::Download(const std::string &text)
 {
     fireDownload(m_command, text);
@@ -199,8 +197,8 @@ void ImportPicture(const QImage &invalidSign,
 {
     graphic.reset();
     const QString lower = location.toLower();
-    const bool web = lower.startsWith(QLatin1String("http://"))
-                     || lower.startsWith(QLatin1String("https://"));
+    const bool web
+        = lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://"));
     try {
         // A failed web picture goes to the sign: read as a path, a web address could only name
         // an unrelated local file.
@@ -221,10 +219,10 @@ void ImportPicture(const QImage &invalidSign,
 platform::RichEditor::ImportPictureHandler PictureImportFor(platform::RichEditor &editor)
 {
     return [sign = editor.styles().InvalidPicture](const QString &location,
-                                                  int width,
-                                                  int height,
-                                                  std::shared_ptr<const Graphic> &graphic,
-                                                  bool &invalid) {
+                                                   int width,
+                                                   int height,
+                                                   std::shared_ptr<const Graphic> &graphic,
+                                                   bool &invalid) {
         ImportPicture(sign, location, width, height, graphic, invalid);
     };
 }

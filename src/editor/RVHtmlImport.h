@@ -34,6 +34,10 @@ void EndPictureImport();
 // Whether a cache exists (between the two calls).
 bool PictureImportActive();
 
+// The address a web picture is fetched from: the address embedded after "?" of a forwarding
+// address (from its "http://" or "https://" on), else the location as it stands.
+QString PictureFetchAddress(const QString &location);
+
 // Fills the graphic of a picture an import names: a web address is downloaded (once per cache),
 // a local path read when it names a regular file of at most 64 MiB; what cannot be had becomes
 // the invalid-picture sign of `invalidSign`, framed to width x height when both are given, and

@@ -96,9 +96,8 @@ std::string SaveToNewTempFile(const std::string &extension, const QByteArray &by
         if (platform::net::SaveBodyToNewFile(name, bytes))
             return name;
         if (errno != EEXIST) {
-            qCWarning(lcOffice)
-                << "A downloaded picture could not be saved:" << platform::Cp1252::toQString(name)
-                << std::strerror(errno);
+            qCWarning(lcOffice) << "A downloaded picture could not be saved:"
+                                << platform::Cp1252::toQString(name) << std::strerror(errno);
             return {};
         }
     }
@@ -115,7 +114,8 @@ void DownloadPicture(const std::string &address,
         TFHTMLRequestImages form(limits);
         form.Start(address);
         while (!form.Done) {
-            if (progress)
+            // Before the first report there is nothing to say; an empty text means the end.
+            if (progress && !form.StatusText.empty())
                 progress->Download(form.StatusText);
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }

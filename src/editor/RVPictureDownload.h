@@ -60,8 +60,8 @@ std::string SaveToNewTempFile(const std::string &extension, const QByteArray &by
 
 // Fetches the address into a new temporary file (which then belongs to the caller), waiting on
 // the user-interface thread while its events are processed. `progress` (may be nullptr) gets
-// the status text on every turn of the wait and an empty text at the end. `fileName` is the
-// file on success, empty otherwise.
+// the status text on every turn of the wait once there is one, and an empty text at the end.
+// `fileName` is the file on success, empty otherwise.
 void DownloadPicture(const std::string &address,
                      TOnHTTPDownload *progress,
                      std::string &fileName,

@@ -52,7 +52,10 @@ public:
         });
     }
 
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString base() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
 
     QMap<QString, QByteArray> pictures;
     QMap<QString, int> hits;
@@ -66,7 +69,8 @@ private:
         if (onRequest)
             onRequest(target);
         if (target == QLatin1String("/stall")) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 3000\r\n\r\n");
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 3000\r\n\r\n");
             socket->write(QByteArray(10, 'x'));
             return;
         }

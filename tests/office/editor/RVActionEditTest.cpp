@@ -65,10 +65,7 @@ struct EditForm
         w->setFocus();
         testsupport::waitFor([w] { return w->hasFocus(); }, 2000);
     }
-    void type(const QString &text)
-    {
-        editor->insertTextAsTyped(text);
-    }
+    void type(const QString &text) { editor->insertTextAsTyped(text); }
     void setClipboard(const QString &text, const QString &html)
     {
         auto *data = new QMimeData;
@@ -180,8 +177,9 @@ TEST(RVActionEdit, HtmlAloneIsImportedWithItsPicturesTextAndHtmlPasteAsText)
     testsupport::PictureServer server;
     server.pictures["/pic.png"] = testsupport::smallPng();
     f.panel.setRVHTMLImporter(&f.importer);
-    const QString html = QStringLiteral("<p>Web<img src=\"%1/pic.png\"><img src=\"%1/pic.png\"></p>")
-                             .arg(server.base());
+    const QString html
+        = QStringLiteral("<p>Web<img src=\"%1/pic.png\"><img src=\"%1/pic.png\"></p>")
+              .arg(server.base());
     TrvActionPaste paste;
     f.focus(f.editor);
 
@@ -227,8 +225,11 @@ TEST(RVActionEdit, PasteSpecialListsHtmlOnlyWithAnImporter)
         if (withImporter) {
             EXPECT_LT(listed.indexOf("HTML Format"), listed.indexOf("Text"));
             EXPECT_EQ(f.editor->toPlainText(), "Text");
-            EXPECT_TRUE(f.editor->styles().TextStyles[std::size_t(
-                f.editor->richDocument().items().front().StyleNo)].Style & platform::rvfsBoldBit)
+            EXPECT_TRUE(
+                f.editor->styles()
+                    .TextStyles[std::size_t(f.editor->richDocument().items().front().StyleNo)]
+                    .Style
+                & platform::rvfsBoldBit)
                 << "the HTML's bold, not the plain text";
         } else {
             EXPECT_TRUE(f.editor->toPlainText().isEmpty());

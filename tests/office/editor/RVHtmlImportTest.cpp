@@ -130,6 +130,10 @@ TEST(RVHtmlImport, AWebPictureIsFetchedOncePerCommandAndReported)
     const DownloadEvent &last = f.downloads.back();
     EXPECT_EQ(last.sender, nullptr);
     EXPECT_EQ(last.text, address.toStdString());
+    EXPECT_EQ(std::count_if(f.downloads.begin(),
+                            f.downloads.end(),
+                            [](const DownloadEvent &e) { return e.text.empty(); }),
+              1);
     const DownloadEvent &waitEnd = f.downloads[f.downloads.size() - 2];
     EXPECT_EQ(waitEnd.sender, &f.command);
     EXPECT_EQ(waitEnd.text, "");
@@ -197,23 +201,19 @@ TEST(RVHtmlImport, PicturesComeFromTheirPlaceOrAsTheFramedInvalidSign)
     ASSERT_EQ(f.pictures().size(), 1u);
     EXPECT_EQ(f.pictures().front()->size(), f.editor.styles().InvalidPicture.size());
     // No temporary file is left behind.
-    EXPECT_TRUE(QDir(QString::fromStdString(f.temp.path()))
-                    .entryList({"tmp*"}, QDir::Files)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(QString::fromStdString(f.temp.path())).entryList({"tmp*"}, QDir::Files).isEmpty());
 }
 
 TEST(RVHtmlImport, AnEditorWithItsOwnHandlerKeepsIt)
 {
     ImportFixture f;
     int asked = 0;
-    f.editor.OnImportPicture = [&](const QString &,
-                                   int,
-                                   int,
-                                   std::shared_ptr<const platform::Graphic> &graphic,
-                                   bool &) {
-        ++asked;
-        graphic = platform::Graphic::fromImage(QImage(3, 3, QImage::Format_RGB32));
-    };
+    f.editor.OnImportPicture =
+        [&](const QString &, int, int, std::shared_ptr<const platform::Graphic> &graphic, bool &) {
+            ++asked;
+            graphic = platform::Graphic::fromImage(QImage(3, 3, QImage::Format_RGB32));
+        };
     f.paste(QStringLiteral("<p><img src=\"%1/pic.png\"></p>").arg(f.server.base()));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(f.server.hits.isEmpty());
@@ -243,7 +243,9 @@ TEST(RVHtmlImport, PasteHtmlInsertsTheFragmentAsTheEditorReadsIt)
     // Unicode-only reading gives Unicode text items.
     RichEditor unicode;
     unicode.RTFReadUnicode = platform::UnicodeReadMode::UnicodeOnly;
-    PasteHTML(unicode, std::string("<p>Gr\xC3\xBC\xC3\x9F" "e <b>fett</b></p>"));
+    PasteHTML(unicode,
+              std::string("<p>Gr\xC3\xBC\xC3\x9F"
+                          "e <b>fett</b></p>"));
     int textItems = 0;
     for (const platform::RichItem &item : unicode.richDocument().items()) {
         if (!item.isText())
@@ -259,4 +261,19 @@ TEST(RVHtmlImport, PasteHtmlInsertsTheFragmentAsTheEditorReadsIt)
     RichEditor untouched;
     PasteHTML(untouched, std::string("<p>Text</p>"));
     EXPECT_TRUE(untouched.toPlainText().isEmpty());
+}
+
+TEST(RVHtmlImport, OnlyAnEmbeddedAddressReplacesTheWebAddress)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"http://a.de/pic.png?w=200", "http://a.de/pic.png?w=200"},
+        {"http://a.de/pic.png?name=http-bild", "http://a.de/pic.png?name=http-bild"},
+        {"http://a.de/weiter?ziel=https://b.de/p.png", "https://b.de/p.png"},
+        {"https://a.de/weiter?x=1&ziel=HTTP://b.de/p.png", "HTTP://b.de/p.png"},
+        {"http://a.de/weiter?u=https://b.de/q?u=http://c.de/r.png",
+         "https://b.de/q?u=http://c.de/r.png"},
+        {"http://a.de/pic.png", "http://a.de/pic.png"},
+    };
+    for (const auto &[location, fetched] : cases)
+        EXPECT_EQ(PictureFetchAddress(location), fetched) << location.toStdString();
 }

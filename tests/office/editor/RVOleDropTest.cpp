@@ -113,14 +113,11 @@ TEST(RVOleDrop, AnEditorsOwnPictureHandlerIsKept)
 {
     DropFixture f;
     int asked = 0;
-    f.editor->OnImportPicture = [&](const QString &,
-                                    int,
-                                    int,
-                                    std::shared_ptr<const platform::Graphic> &graphic,
-                                    bool &) {
-        ++asked;
-        graphic = platform::Graphic::fromImage(QImage(3, 3, QImage::Format_RGB32));
-    };
+    f.editor->OnImportPicture =
+        [&](const QString &, int, int, std::shared_ptr<const platform::Graphic> &graphic, bool &) {
+            ++asked;
+            graphic = platform::Graphic::fromImage(QImage(3, 3, QImage::Format_RGB32));
+        };
     QMimeData data;
     data.setHtml(QStringLiteral("<p><img src=\"%1/pic.png\"><img src=\"%1/pic.png\"></p>")
                      .arg(f.server.base()));
@@ -150,7 +147,8 @@ TEST(RVOleDrop, FormatStreamsAreBoundedByTheirBlock)
         QMimeData data;
         data.setData(platform::ClipMimeType(c.format), c.block);
         EXPECT_TRUE(THTMLOleDrop::HasFormat(data, c.format));
-        EXPECT_EQ(THTMLOleDrop::GetFormatStream(data, c.format), c.stream) << c.block.toHex().toStdString();
+        EXPECT_EQ(THTMLOleDrop::GetFormatStream(data, c.format), c.stream)
+            << c.block.toHex().toStdString();
         EXPECT_FALSE(THTMLOleDrop::GetFormatStream(data, ClipFormat::Rtf).has_value());
     }
 }

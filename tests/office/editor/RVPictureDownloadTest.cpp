@@ -76,7 +76,8 @@ TEST(RVPictureDownload, TheStatusAndTheTemporaryFileTellHowADownloadEnded)
         }
         const QString name = QString::fromStdString(form.ResultFile);
         EXPECT_TRUE(name.startsWith(QString::fromStdString(temp.path()))) << form.ResultFile;
-        EXPECT_TRUE(QRegularExpression(c.fileName).match(name.mid(name.lastIndexOf('/') + 1)).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(c.fileName).match(name.mid(name.lastIndexOf('/') + 1)).hasMatch())
             << form.ResultFile;
         EXPECT_EQ(QByteArray::fromStdString(testsupport::readFileBytes(form.ResultFile)), png);
     }
@@ -95,10 +96,12 @@ TEST(RVPictureDownload, TheReceiverSeesTheProgressThenAnEmptyText)
     EXPECT_EQ(QByteArray::fromStdString(testsupport::readFileBytes(file)), testsupport::smallPng());
     ASSERT_FALSE(progress.texts.empty());
     EXPECT_EQ(progress.texts.back(), "");
-    const std::string half
-        = "image/png " + std::to_string(testsupport::smallPng().size() / 2 * 100
-                                        / testsupport::smallPng().size())
-          + "%";
+    EXPECT_EQ(std::count(progress.texts.begin(), progress.texts.end(), ""), 1)
+        << "an empty text only at the end";
+    const std::string half = "image/png "
+                             + std::to_string(testsupport::smallPng().size() / 2 * 100
+                                              / testsupport::smallPng().size())
+                             + "%";
     EXPECT_NE(std::find(progress.texts.begin(), progress.texts.end(), half), progress.texts.end())
         << "no " << half;
 

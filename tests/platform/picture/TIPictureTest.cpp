@@ -125,8 +125,7 @@ TEST(TIPicture, TheChosenGifFrameIsDrawnAtItsPlace)
         const QImage canvas = drawn(picture);
         for (int y = 0; y < canvas.height(); ++y)
             for (int x = 0; x < canvas.width(); ++x)
-                ASSERT_EQ(canvas.pixel(x, y),
-                          c.frame.contains(x, y) ? c.colour : qRgb(0, 0, 255))
+                ASSERT_EQ(canvas.pixel(x, y), c.frame.contains(x, y) ? c.colour : qRgb(0, 0, 255))
                     << x << "," << y;
     }
 }
