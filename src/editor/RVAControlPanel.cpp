@@ -1,5 +1,6 @@
 #include "editor/RVAControlPanel.h"
 
+#include "editor/RVActionEdit.h"
 #include "editor/RVActionPictures.h"
 #include "editor/RvHtmlImporter.h"
 #include "platform/editorpack/RvaMessages.h"
@@ -72,6 +73,7 @@ void InitRVActions()
     eventsObject() = std::make_unique<TRVAEvents>();
     RVA_Random().seed(std::random_device()());
     CreatePictureHandlers();
+    EditControlHandler() = StandardEditControlHandler;
 }
 
 void DoneRVActions()
