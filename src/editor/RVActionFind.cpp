@@ -299,7 +299,12 @@ void TrvActionReplace::replaceAll(platform::TReplaceDialog &dialog)
         }
         widgets::BusyCursorOn();
         editor.suspendRedraw();
+        // One edit for the pass: the document is laid out once at its end rather than after
+        // every replacement, and one undo takes the pass back.
+        QTextCursor group(&editor.richDocument().textDocument());
+        group.beginEditBlock();
         const auto finish = [&] {
+            group.endEditBlock();
             if (OnReplaceAllEnd)
                 OnReplaceAllEnd(this, &editor);
             editor.resumeRedraw();
@@ -311,19 +316,42 @@ void TrvActionReplace::replaceAll(platform::TReplaceDialog &dialog)
                 replaceSelection(dialog);
                 ++count;
             }
-            while (search(editor, dialog)) {
-                if (pass == 2) {
-                    const int start = editor.textCursor().selectionStart();
-                    if (downwards ? start >= limit.position() : start < limit.position()) {
-                        editor.setCaretCharCount(downwards ? start
-                                                           : editor.textCursor().selectionEnd());
-                        break;
-                    }
+            // The matches are found and replaced on a cursor of the document; the editor's
+            // caret follows once at the end, so the view is not scrolled to every match.
+            const unsigned options = dialog.Options();
+            QTextDocument::FindFlags flags;
+            if (!downwards)
+                flags |= QTextDocument::FindBackward;
+            if (options & platform::frMatchCase)
+                flags |= QTextDocument::FindCaseSensitively;
+            if (options & platform::frWholeWord)
+                flags |= QTextDocument::FindWholeWords;
+            const QString what = platform::Cp1252::toQString(dialog.FindText());
+            const std::string replacement = dialog.ReplaceText();
+            const QString inserted = platform::Cp1252::toQString(replacement);
+            QTextDocument &document = editor.richDocument().textDocument();
+            QTextCursor at = editor.textCursor();
+            while (!editor.isReadOnly() && !what.isEmpty()) {
+                const QTextCursor found = document.find(what, at, flags);
+                if (found.isNull())
+                    break;
+                at = found;
+                if (pass == 2
+                    && (downwards ? at.selectionStart() >= limit.position()
+                                  : at.selectionStart() < limit.position())) {
+                    at.setPosition(downwards ? at.selectionStart() : at.selectionEnd());
+                    break;
                 }
-                replaceSelection(dialog);
+                if (OnReplacing)
+                    OnReplacing(this, &editor, replacement);
+                at.insertText(inserted);
+                if (!downwards)
+                    at.setPosition(at.position() - int(inserted.size()));
                 ++count;
                 saved = -1;
             }
+            at.clearSelection();
+            editor.setTextCursor(at);
         } catch (...) {
             finish();
             throw;
