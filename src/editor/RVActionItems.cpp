@@ -9,6 +9,7 @@
 #include "platform/spell/SpellChecker.h"
 
 #include <QApplication>
+#include <QKeySequence>
 
 namespace office {
 
@@ -52,6 +53,7 @@ TrvActionItemProperties::TrvActionItemProperties(QObject *owner)
 {
     MessageNumber = 80;
     Localize();
+    setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
 }
 
 void TrvActionItemProperties::UpdateTarget(QObject *target)
@@ -119,6 +121,7 @@ TrvActionInsertPageBreak::TrvActionInsertPageBreak(QObject *owner)
 {
     MessageNumber = 76;
     Localize();
+    setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
 }
 
 void TrvActionInsertPageBreak::UpdateTarget(QObject *target)

@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextLayout>
 #include <QTimer>
@@ -150,6 +151,20 @@ TEST_F(ItemCommandTest, PageBreaksInAndOutOfTableCells)
     editor->undo();
     EXPECT_EQ(breaks(), 1);
     EXPECT_EQ(editor->richDocument().items()[1].Text, QStringLiteral("Seite zwei"));
+}
+
+TEST_F(ItemCommandTest, CtrlEnterBeginsANewPageAtTheCaret)
+{
+    EXPECT_EQ(TrvActionItemProperties().shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+    ItemWriter(editor->richDocument(), DocumentPart{}).addText("Seite eins", 0, 0, true);
+    auto *insert = new TrvActionInsertPageBreak(&window);
+    EXPECT_EQ(insert->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    editor->setCaretCharCount(6);
+    insert->trigger(); // as the shortcut does, on the focused editor
+    const std::vector<platform::RichItem> items = editor->richDocument().items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(items[1].PageBreakBefore);
+    EXPECT_EQ(items[1].Text, QStringLiteral("eins"));
 }
 
 TEST_F(ItemCommandTest, NonprintingCharactersShowInTheDocumentAndTheEditedCellAlike)
