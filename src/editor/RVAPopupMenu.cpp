@@ -1,8 +1,12 @@
 #include "editor/RVAPopupMenu.h"
 
 #include "editor/RVAControlPanel.h"
+#include "editor/RVActionFillColor.h"
+#include "editor/RVActionModule.h"
+#include "editor/RVActionTable.h"
 #include "platform/Cp1252.h"
 #include "platform/editorpack/RvaMessages.h"
+#include "platform/richtext/RichTable.h"
 #include "platform/spell/SpellChecker.h"
 
 namespace office {
@@ -55,10 +59,56 @@ void TRVAPopupMenuHelper::PrepareItems()
     m_menu.ClearItems();
     if (!ActionList)
         return;
-    if (auto *editor = qobject_cast<RichEditor *>(m_menu.GetPopupComponent()))
+    auto *editor = qobject_cast<RichEditor *>(m_menu.GetPopupComponent());
+    if (editor)
         addSpellingItems(*editor);
-    // The clipboard, picture, table and hyperlink commands join here once they exist.
+    m_menu.AddSeparator();
+    if (editor)
+        addTableItems(*editor);
     m_menu.DeleteTrailingSeparator();
+}
+
+template<typename T>
+void TRVAPopupMenuHelper::add()
+{
+    if (T *action = FindActionOfClass<T>(ActionList))
+        m_menu.AddActionItem(action);
+}
+
+void TRVAPopupMenuHelper::addTableItems(RichEditor &editor)
+{
+    RichEditor &root = editor.rootEditor();
+    if (root.isReadOnly())
+        return;
+    const platform::RichTable::AtCaret at = platform::RichTable::atCaret(root);
+    if (!at.table)
+        return;
+    m_menu.AddSeparator();
+    const platform::RichTable table(root, at.table);
+    platform::TableSelection selection;
+    // Without a block of selected cells the caret's cell is being edited in place.
+    const bool editingCell = !root.hasCellBlockSelection();
+    if (table.selectionBounds(true, selection)) {
+        add<TrvActionTableInsertRowsAbove>();
+        add<TrvActionTableInsertRowsBelow>();
+        m_menu.AddSeparator();
+        add<TrvActionTableInsertColLeft>();
+        add<TrvActionTableInsertColRight>();
+        if (selection.RowSpan == at.table->rows())
+            add<TrvActionTableDeleteCols>();
+        if (selection.ColumnSpan == at.table->columns())
+            add<TrvActionTableDeleteRows>();
+        m_menu.AddSeparator();
+        if (!editingCell)
+            add<TrvActionFillColor>();
+    } else {
+        add<TrvActionFillColor>();
+    }
+    if (table.canMergeSelectedCells(true))
+        add<TrvActionTableMergeCells>();
+    else
+        add<TrvActionTableSplitCells>();
+    add<TrvActionTableProperties>();
 }
 
 void TRVAPopupMenuHelper::addSpellingItems(RichEditor &editor)
@@ -153,12 +203,10 @@ void TRVAPopupMenu::ClearItems()
     Items()->Clear();
 }
 
-void TRVAPopupMenu::AddActionItem(platform::TBasicAction *action, const std::string &caption)
+std::unique_ptr<widgets::ToxMenuItem>
+MakeActionMenuItem(platform::TBasicAction *action, QWidget *target, const std::string &caption)
 {
-    if (!action)
-        return;
-    QWidget *component = PopupComponent;
-    action->UpdateWith(component);
+    action->UpdateWith(target);
     auto item = std::make_unique<widgets::ToxMenuItem>();
     item->setCaption(caption.empty() ? action->Caption() : caption);
     item->Hint = action->Hint();
@@ -167,12 +215,18 @@ void TRVAPopupMenu::AddActionItem(platform::TBasicAction *action, const std::str
     item->setShortCut(action->shortcut());
     item->setImageIndex(action->ImageIndex);
     const QPointer<platform::TBasicAction> bound(action);
-    const QPointer<QWidget> target(component);
-    item->OnClick = [bound, target](widgets::TMenuItem *) {
+    const QPointer<QWidget> guardedTarget(target);
+    item->OnClick = [bound, guardedTarget](widgets::TMenuItem *) {
         if (bound)
-            platform::RunGuarded([&] { bound->ExecuteWith(target); });
+            platform::RunGuarded([&] { bound->ExecuteWith(guardedTarget); });
     };
-    Items()->Add(std::move(item));
+    return item;
+}
+
+void TRVAPopupMenu::AddActionItem(platform::TBasicAction *action, const std::string &caption)
+{
+    if (action)
+        Items()->Add(MakeActionMenuItem(action, PopupComponent, caption));
 }
 
 void TRVAPopupMenu::AddSeparator()
