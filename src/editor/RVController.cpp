@@ -88,6 +88,18 @@ platform::RulerTexts localizedRulerTexts()
     return texts;
 }
 
+// The handlers outlive neither the controller nor the editor: a controller that went first
+// leaves them doing nothing.
+std::function<void(const std::string &, int, bool &)>
+spellingCheckHandler(TFRVController *controller)
+{
+    const QPointer<TFRVController> guarded(controller);
+    return [guarded](const std::string &word, int styleNo, bool &misspelled) {
+        if (guarded)
+            guarded->SpellingCheck(word, styleNo, misspelled);
+    };
+}
+
 void reattachRuler(RichRuler *ruler, RichEditor *editor)
 {
     if (!ruler || ruler->editor() == editor)
@@ -493,17 +505,20 @@ void RegisterRVEditor(const std::vector<RichEditor *> &editors,
 
         controller->RVAControlPanel->setDefaultControl(editor);
 
-        editor->OnSpellingCheck = [controller](const std::string &word, int styleNo, bool &bad) {
-            controller->SpellingCheck(word, styleNo, bad);
-        };
+        editor->OnSpellingCheck = spellingCheckHandler(controller);
         QObject::connect(editor,
                          &RichEditor::currentTextStyleChanged,
                          controller,
                          &TFRVController::CurTextStyleChanged,
                          Qt::UniqueConnection);
-        editor->OnJump = [controller](const std::string &target) { controller->Jump(target); };
-        editor->OnKeyDown = [controller, editor](int &key, Qt::KeyboardModifiers) {
-            controller->EditorKeyPress(*editor, key);
+        const QPointer<TFRVController> guarded(controller);
+        editor->OnJump = [guarded](const std::string &target) {
+            if (guarded)
+                guarded->Jump(target);
+        };
+        editor->OnKeyDown = [guarded, editor](int &key, Qt::KeyboardModifiers) {
+            if (guarded)
+                guarded->EditorKeyPress(*editor, key);
         };
         if (flags & tfMinimal) {
             editor->OnPaste
@@ -557,9 +572,7 @@ void BindActiveRVEditor(QWidget *control)
             toolbar->setEnabled(true);
             toolbar->ApplyFlags(record->ToolbarFlags);
             if (record->ToolbarFlags & tfSpellButton)
-                editor->OnSpellingCheck = [controller](const std::string &w, int s, bool &bad) {
-                    controller->SpellingCheck(w, s, bad);
-                };
+                editor->OnSpellingCheck = spellingCheckHandler(controller);
             else
                 editor->OnSpellingCheck = nullptr;
             if (QWidget *host = record->ToolbarHost) {
