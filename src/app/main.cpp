@@ -13,6 +13,7 @@
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
 #include "editor/RVAControlPanel.h"
+#include "editor/RVActionProperty.h"
 #include "editor/RVController.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     widgets::RegisterColSelectFrm();
     widgets::RegisterGridFinder();
     widgets::RegisterFindInterface();
+    office::RegisterPropertyDialogClasses();
     shipping::RegisterExtensionClasses();
     struct ReleaseExtensions
     {
