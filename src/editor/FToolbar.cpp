@@ -106,7 +106,7 @@ const std::vector<const char *> ExtraMenu = {
     "rvActionFind1",
     "rvActionFindNext1",
     "rvActionReplace1",
-    "rvActionChangeCase1",
+    "rvActionCharCase1",
 };
 
 QWidget *row(QWidget *parent, const char *name, int height)

@@ -2,6 +2,7 @@
 
 #include "editor/RVAControlPanel.h"
 #include "editor/RVActionFillColor.h"
+#include "editor/RVActionHyperlink.h"
 #include "editor/RVActionModule.h"
 #include "editor/RVActionTable.h"
 #include "platform/Cp1252.h"
@@ -60,11 +61,14 @@ void TRVAPopupMenuHelper::PrepareItems()
     if (!ActionList)
         return;
     auto *editor = qobject_cast<RichEditor *>(m_menu.GetPopupComponent());
+    const bool editable = editor && !editor->isReadOnly();
     if (editor)
         addSpellingItems(*editor);
     m_menu.AddSeparator();
-    if (editor)
+    if (editable)
         addTableItems(*editor);
+    m_menu.AddSeparator();
+    add<TrvActionInsertHyperlink>();
     m_menu.DeleteTrailingSeparator();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/RVActionModule.h"
 
 #include "editor/RVActionFillColor.h"
+#include "editor/RVActionHyperlink.h"
 #include "editor/RVActionInsertTable.h"
 #include "editor/RVActionList.h"
 #include "editor/RVActionParaStyles.h"
@@ -30,6 +31,7 @@ const std::vector<TrvCommandEntry> &RVCommandTable()
 {
     // Adding a command is one line here.
     static const std::vector<TrvCommandEntry> table = {
+        {"rvActionInsertHyperlink1", make<TrvActionInsertHyperlink>, {}, I::Hyperlink},
         {"rvActionFontBold1", make<TrvActionFontBold>, {}, I::Bold},
         {"rvActionFontItalic1", make<TrvActionFontItalic>, {}, I::Italic},
         {"rvActionFontUnderline1", make<TrvActionFontUnderline>, {}, I::Underline},

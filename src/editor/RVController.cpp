@@ -5,6 +5,7 @@
 #include "controls/spell/SpellingForm.h"
 #include "core/FileLinksCommands.h"
 #include "editor/FToolbar.h"
+#include "editor/RVActionHyperlink.h"
 #include "editor/RVActionTextStyles.h"
 #include "platform/Cp1252.h"
 #include "platform/editorpack/RvaMessages.h"
@@ -222,10 +223,11 @@ void TFRVController::Localize()
         fontEx->setCaption(fontEx->Caption() + " (Advanced)");
 }
 
-void TFRVController::DocumentFileChange(QObject *sender, const std::string &fileName)
+void TFRVController::DocumentFileChange(
+    QObject *sender, RichEditor *editor, const std::string &fileName, int fileFormat, bool isNew)
 {
     if (OnDocumentFileChange)
-        OnDocumentFileChange(sender, fileName);
+        OnDocumentFileChange(sender, editor, fileName, fileFormat, isNew);
 }
 
 // ---- editor handlers ---------------------------------------------------------------------
@@ -272,6 +274,27 @@ void TFRVController::EditorKeyPress(RichEditor &, int &key)
                            && editor->Delimiters.find(static_cast<char>(key)) != std::string::npos;
     if (key == Qt::Key_Apostrophe || delimiter)
         AutoCorrectWordAtCaret(*editor);
+    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter || key == ' '
+        || key == ',' || key == ';') {
+        if (auto *link = FindActionOfClass<TrvActionInsertHyperlink>(ActionsModule->ActionList1)) {
+            link->DetectURLBeforeCaret(*editor);
+            link->EndHyperlinkAtCaret(*editor);
+        }
+    }
+}
+
+void TFRVController::ReadHyperlink(const std::string &target,
+                                   int docFormat,
+                                   int &styleNo,
+                                   std::string &itemTag)
+{
+    RichEditor *editor = GetDefaultRVEditor();
+    auto *link = FindActionOfClass<TrvActionInsertHyperlink>(ActionsModule->ActionList1);
+    if (!editor || !link)
+        return;
+    if (docFormat == platform::rvlfURL)
+        styleNo = link->GetHyperlinkStyleNo(*editor);
+    itemTag = link->EncodeTarget(target);
 }
 
 void TFRVController::PastePlainText(RichEditor &editor, bool &doDefault)
@@ -519,6 +542,15 @@ void RegisterRVEditor(const std::vector<RichEditor *> &editors,
         editor->OnKeyDown = [guarded, editor](int &key, Qt::KeyboardModifiers) {
             if (guarded)
                 guarded->EditorKeyPress(*editor, key);
+        };
+        editor->OnReadHyperlink = [guarded](const std::string &target,
+                                            const std::string &,
+                                            int docFormat,
+                                            int &styleNo,
+                                            std::string &itemTag,
+                                            std::string &) {
+            if (guarded)
+                guarded->ReadHyperlink(target, docFormat, styleNo, itemTag);
         };
         if (flags & tfMinimal) {
             editor->OnPaste

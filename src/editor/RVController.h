@@ -92,14 +92,29 @@ public:
     // Set while the toolbar's font boxes are filled from the document.
     bool UpdatingToolbar = false;
     // The save command's document-file-change event goes here (nothing assigns it).
-    std::function<void(QObject *sender, const std::string &fileName)> OnDocumentFileChange;
-    void DocumentFileChange(QObject *sender, const std::string &fileName);
+    std::function<void(QObject *sender,
+                       platform::RichEditor *editor,
+                       const std::string &fileName,
+                       int fileFormat,
+                       bool isNew)>
+        OnDocumentFileChange;
+    void DocumentFileChange(QObject *sender,
+                            platform::RichEditor *editor,
+                            const std::string &fileName,
+                            int fileFormat,
+                            bool isNew);
 
     // The handlers installed on every registered editor.
     void SpellingCheck(const std::string &word, int styleNo, bool &misspelled);
     void CurTextStyleChanged();
     void Jump(const std::string &target);
+    // Auto-correction before a delimiter; a web or mail address before a blank, Tab, Enter,
+    // "," or ";" becomes a link and the link style ends at the caret.
     void EditorKeyPress(platform::RichEditor &editor, int &key);
+    // A link read from another format: the link style for a detected address, the target
+    // encoded as the insert-hyperlink command keeps it.
+    void
+    ReadHyperlink(const std::string &target, int docFormat, int &styleNo, std::string &itemTag);
     static void PastePlainText(platform::RichEditor &editor, bool &doDefault);
 
     // The popup menu's event: the bound editor may append items.

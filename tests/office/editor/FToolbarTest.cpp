@@ -57,13 +57,17 @@ TEST_F(FToolbarTest, TheFlagsDecideRowsButtonsAndTheHostsHeight)
         bool fontRow;
         int insertLeft;
         int extraLeft;
+        bool spell;
+        bool link;
+        bool picture;
     };
+    // 300 is 0x012C; 0x0200 leaves undo, redo, cut, copy and paste whatever else is set.
     const Case cases[] = {
-        {300, false, false, true, true, 1, 84},
-        {14, true, false, true, true, 1, 84},
-        {0x000B, true, true, true, true, 84, 168},
-        {0x0080, false, false, false, false, 1, 84},
-        {0x020F, false, false, false, false, 1, 84},
+        {300, false, false, true, true, 1, 84, true, false, true},
+        {14, true, false, true, true, 1, 84, true, true, true},
+        {0x000B, true, true, true, true, 84, 168, false, true, true},
+        {0x0080, false, false, false, false, 1, 84, false, true, true},
+        {0x027F, false, false, false, false, 1, 84, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.flags);
@@ -82,7 +86,8 @@ TEST_F(FToolbarTest, TheFlagsDecideRowsButtonsAndTheHostsHeight)
         }
         EXPECT_EQ(shown(toolbar->Button("rvActionFontBold1"), toolbar), c.fontRow);
         EXPECT_EQ(shown(toolbar->Button("rvActionTableMergeCells1"), toolbar), c.tables);
-        if (c.flags & 0x0100) {
+        EXPECT_EQ(shown(toolbar->Button("rvActionInsertHyperlink1"), toolbar), c.link);
+        if (c.flags == 300) {
             // The host is as high as the tables bar and the font panel.
             EXPECT_EQ(panel->height(),
                       toolbar->TBToolbarTables->height() + toolbar->PFont->height());

@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 
 #include "platform/editorpack/RvaMessages.h"
+#include "platform/richtext/Graphic.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichTable.h"
 
@@ -73,45 +74,61 @@ protected:
 TEST_F(RVAPopupCommandsTest, ThePopupShowsTheCommandsOfTheSituation)
 {
     using Items = std::vector<std::string>;
+    const Items clipboard = {};
     const Items cellCommands = {"rvActionTableInsertRowsAbove1",
                                 "rvActionTableInsertRowsBelow1",
                                 "-",
                                 "rvActionTableInsertColLeft1",
                                 "rvActionTableInsertColRight1"};
+    const Items link = {"-", "rvActionInsertHyperlink1"};
+    const auto join = [](std::initializer_list<Items> parts) {
+        Items all;
+        for (const Items &part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
     struct Case
     {
         const char *name;
         std::function<void(RichEditor &)> prepare;
         Items expected;
     };
-    const auto withCells = [&](Items middle, Items tail) {
-        Items all = cellCommands;
-        all.insert(all.end(), middle.begin(), middle.end());
-        all.insert(all.end(), tail.begin(), tail.end());
-        return all;
-    };
     const Case cases[] = {
-        {"plain text", [](RichEditor &) {}, {}},
+        {"plain text", [](RichEditor &) {}, {"rvActionInsertHyperlink1"}},
         {"a read-only editor in a table",
          [](RichEditor &e) {
              addTable(e, 2);
              e.setReadOnly(true);
          },
-         {}},
+         {"rvActionInsertHyperlink1"}},
         {"a cell being edited in a table of two rows",
          [](RichEditor &e) { addTable(e, 2); },
-         withCells({"-"}, {"rvActionTableSplitCells1", "rvActionTableProperties1"})},
+         join({clipboard,
+               cellCommands,
+               {"-", "rvActionTableSplitCells1", "rvActionTableProperties1"},
+               link})},
         {"a cell being edited in a table of one row: its column can go",
          [](RichEditor &e) { addTable(e, 1); },
-         withCells({"rvActionTableDeleteCols1", "-"},
-                   {"rvActionTableSplitCells1", "rvActionTableProperties1"})},
+         join({clipboard,
+               cellCommands,
+               {"rvActionTableDeleteCols1",
+                "-",
+                "rvActionTableSplitCells1",
+                "rvActionTableProperties1"},
+               link})},
         {"a block of cells over a whole row",
          [](RichEditor &e) {
              QTextTable *table = addTable(e, 2);
              platform::RichTable(e, table).selectRows(0, 1);
          },
-         withCells({"rvActionTableDeleteRows1", "-", "rvActionFillColor1"},
-                   {"rvActionTableMergeCells1", "rvActionTableProperties1"})},
+         join({clipboard,
+               cellCommands,
+               {"rvActionTableDeleteRows1",
+                "-",
+                "rvActionFillColor1",
+                "rvActionTableMergeCells1",
+                "rvActionTableProperties1"},
+               link})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +160,18 @@ TEST_F(RVAPopupCommandsTest, AMisspeltWordInATableCellShowsTheSpellingAndTheTabl
     };
     ASSERT_LT(at("Brief"), static_cast<long>(items.size())); // the suggestion
     ASSERT_LT(at(add), static_cast<long>(items.size()));
-    ASSERT_LT(at("rvActionTableProperties1"), static_cast<long>(items.size()));
-    EXPECT_LT(at("Brief"), at(add));
-    EXPECT_LT(at(add), at("rvActionTableInsertRowsAbove1"));
-    EXPECT_EQ(items.back(), "rvActionTableProperties1");
+    // Every group, in the menu's order.
+    const std::vector<std::string> order = {"Brief",
+                                            add,
+                                            "rvActionTableInsertRowsAbove1",
+                                            "rvActionTableProperties1",
+                                            "rvActionInsertHyperlink1"};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        ASSERT_LT(at(order[i]), static_cast<long>(items.size()));
+        if (i > 0) {
+            EXPECT_LT(at(order[i - 1]), at(order[i]));
+        }
+    }
+    EXPECT_EQ(items.back(), "rvActionInsertHyperlink1");
 }

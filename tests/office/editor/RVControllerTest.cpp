@@ -337,3 +337,31 @@ TEST_F(ControllerTest, TheControllersComponentsAreTheControlPanelsAndTheFontComm
     // Created once: a second call gives the same controller.
     EXPECT_EQ(GetRVController(), controller);
 }
+
+TEST_F(ControllerTest, ACommaAfterAWebAddressMakesItALinkAndWhatFollowsIsPlain)
+{
+    RichEditor *editor = addEditor();
+    // Links keep their targets as text tags, as in the program's editor forms.
+    editor->setOptions(editor->Options | platform::rvoTagsArePChars);
+    registerEditor(editor, 14);
+    ASSERT_TRUE(testsupport::showActive(&form));
+    editor->setFocus();
+    const auto type = [](const std::string &text) {
+        for (const char ch : text)
+            testsupport::keyClick(
+                QChar(ch).toUpper().unicode(), Qt::NoModifier, QString(QChar(ch)));
+    };
+    type("www.beispiel.de");
+    type(", mehr");
+
+    const std::vector<platform::RichItem> items = editor->richDocument().items();
+    ASSERT_EQ(items.size(), 2u);
+    const auto style = [&](const platform::RichItem &item) {
+        return editor->styles().TextStyles[static_cast<std::size_t>(item.StyleNo)];
+    };
+    EXPECT_EQ(items[0].Text, QStringLiteral("www.beispiel.de"));
+    EXPECT_TRUE(style(items[0]).Jump);
+    EXPECT_NE(items[0].Tag.find("www.beispiel.de"), std::string::npos) << items[0].Tag;
+    EXPECT_EQ(items[1].Text, QStringLiteral(", mehr"));
+    EXPECT_FALSE(style(items[1]).Jump);
+}
