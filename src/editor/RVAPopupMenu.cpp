@@ -1,9 +1,11 @@
 #include "editor/RVAPopupMenu.h"
 
 #include "editor/RVAControlPanel.h"
+#include "editor/RVActionEdit.h"
 #include "editor/RVActionFillColor.h"
 #include "editor/RVActionHyperlink.h"
 #include "editor/RVActionModule.h"
+#include "editor/RVActionPictures.h"
 #include "editor/RVActionTable.h"
 #include "platform/Cp1252.h"
 #include "platform/editorpack/RvaMessages.h"
@@ -64,12 +66,53 @@ void TRVAPopupMenuHelper::PrepareItems()
     const bool editable = editor && !editor->isReadOnly();
     if (editor)
         addSpellingItems(*editor);
-    m_menu.AddSeparator();
     if (editable)
+        add<TrvActionCut>();
+    add<TrvActionCopy>();
+    if (editable)
+        add<TrvActionPaste>();
+    m_menu.AddSeparator();
+    add<TrvActionSelectAll>();
+    if (editable) {
+        addPictureItems(*editor);
         addTableItems(*editor);
+    }
     m_menu.AddSeparator();
     add<TrvActionInsertHyperlink>();
     m_menu.DeleteTrailingSeparator();
+}
+
+void TRVAPopupMenuHelper::addPictureItems(RichEditor &editor)
+{
+    const platform::ItemPosition at = editor.caretPosition();
+    const std::vector<platform::RichItem> items = editor.richDocument().items(at.part);
+    if (at.item < 0 || at.item >= static_cast<int>(items.size()))
+        return;
+    const int kind = items[static_cast<std::size_t>(at.item)].StyleNo;
+    const bool picture = kind == platform::rvsPicture;
+    if (picture) {
+        m_menu.AddSeparator();
+        m_menu.AddClickItem("Bild drehen..", false, [](widgets::TMenuItem *) {
+            if (TPictureRotate *tool = PictureRotate())
+                tool->Click(nullptr);
+        });
+        m_menu.AddClickItem("Bildgr\xF6\xDF"
+                            "e \xE4ndern..",
+                            false,
+                            [](widgets::TMenuItem *) {
+                                if (TPictureSingleResize *tool = PictureSingleResize())
+                                    tool->Click(nullptr);
+                            });
+        m_menu.AddClickItem("Bild schreddern..", false, [](widgets::TMenuItem *) {
+            if (TPictureSchredder *tool = PictureSchredder())
+                tool->Click(nullptr);
+        });
+    }
+    if (picture || kind == platform::rvsBreak || kind == platform::rvsComponent
+        || kind == platform::rvsHotPicture) {
+        if (!picture)
+            m_menu.AddSeparator();
+    }
 }
 
 template<typename T>

@@ -73,6 +73,8 @@ private:
     template<typename T>
     void add();
     void addSpellingItems(platform::RichEditor &editor);
+    // The picture tools and the item-properties command for the object at the caret.
+    void addPictureItems(platform::RichEditor &editor);
     // The table commands while the caret is in a table of an editable document.
     void addTableItems(platform::RichEditor &editor);
     void clickSuggestion(widgets::TMenuItem *item);

@@ -1,10 +1,12 @@
 #include "editor/RVActionModule.h"
 
+#include "editor/RVActionEdit.h"
 #include "editor/RVActionFillColor.h"
 #include "editor/RVActionHyperlink.h"
 #include "editor/RVActionInsertTable.h"
 #include "editor/RVActionList.h"
 #include "editor/RVActionParaStyles.h"
+#include "editor/RVActionPictures.h"
 #include "editor/RVActionTable.h"
 #include "editor/RVActionTextStyles.h"
 #include "editor/RVPrintActions.h"
@@ -31,6 +33,20 @@ const std::vector<TrvCommandEntry> &RVCommandTable()
 {
     // Adding a command is one line here.
     static const std::vector<TrvCommandEntry> table = {
+        {"rvActionUndo1", make<TrvActionUndo>, {}, I::Undo},
+        {"rvActionRedo1", make<TrvActionRedo>, {}, I::Redo},
+        {"rvActionCut1", make<TrvActionCut>, {}, I::Cut},
+        {"rvActionCopy1", make<TrvActionCopy>, {}, I::Copy},
+        {"rvActionPaste1", make<TrvActionPaste>, {}, I::Paste},
+        {"rvActionPasteSpecial1", make<TrvActionPasteSpecial>, {}, I::Paste},
+        {"rvActionSelectAll1", make<TrvActionSelectAll>, {}, I::None},
+        {"rvActionCharCase1", make<TrvActionCharCase>, {}, I::None},
+        {"rvActionInsertPicture1",
+         make<TrvActionInsertPicture>,
+         K(Qt::CTRL | Qt::Key_G),
+         I::Picture},
+        {"rvActionInsertHLine1", make<TrvActionInsertHLine>, {}, I::Line},
+        {"rvActionInsertSymbol1", make<TrvActionInsertSymbol>, {}, I::Symbol},
         {"rvActionInsertHyperlink1", make<TrvActionInsertHyperlink>, {}, I::Hyperlink},
         {"rvActionFontBold1", make<TrvActionFontBold>, {}, I::Bold},
         {"rvActionFontItalic1", make<TrvActionFontItalic>, {}, I::Italic},

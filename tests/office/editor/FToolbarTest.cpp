@@ -87,6 +87,10 @@ TEST_F(FToolbarTest, TheFlagsDecideRowsButtonsAndTheHostsHeight)
         EXPECT_EQ(shown(toolbar->Button("rvActionFontBold1"), toolbar), c.fontRow);
         EXPECT_EQ(shown(toolbar->Button("rvActionTableMergeCells1"), toolbar), c.tables);
         EXPECT_EQ(shown(toolbar->Button("rvActionInsertHyperlink1"), toolbar), c.link);
+        EXPECT_EQ(shown(toolbar->Button("rvActionInsertPicture1"), toolbar), c.picture);
+        for (const char *name :
+             {"rvActionUndo1", "rvActionRedo1", "rvActionCut1", "rvActionCopy1", "rvActionPaste1"})
+            EXPECT_TRUE(shown(toolbar->Button(name), toolbar)) << name;
         if (c.flags == 300) {
             // The host is as high as the tables bar and the font panel.
             EXPECT_EQ(panel->height(),

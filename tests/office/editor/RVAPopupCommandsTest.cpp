@@ -74,8 +74,10 @@ protected:
 TEST_F(RVAPopupCommandsTest, ThePopupShowsTheCommandsOfTheSituation)
 {
     using Items = std::vector<std::string>;
-    const Items clipboard = {};
-    const Items cellCommands = {"rvActionTableInsertRowsAbove1",
+    const Items clipboard
+        = {"rvActionCut1", "rvActionCopy1", "rvActionPaste1", "-", "rvActionSelectAll1"};
+    const Items cellCommands = {"-",
+                                "rvActionTableInsertRowsAbove1",
                                 "rvActionTableInsertRowsBelow1",
                                 "-",
                                 "rvActionTableInsertColLeft1",
@@ -94,13 +96,28 @@ TEST_F(RVAPopupCommandsTest, ThePopupShowsTheCommandsOfTheSituation)
         Items expected;
     };
     const Case cases[] = {
-        {"plain text", [](RichEditor &) {}, {"rvActionInsertHyperlink1"}},
+        {"plain text", [](RichEditor &) {}, join({clipboard, link})},
         {"a read-only editor in a table",
          [](RichEditor &e) {
              addTable(e, 2);
              e.setReadOnly(true);
          },
-         {"rvActionInsertHyperlink1"}},
+         {"rvActionCopy1", "-", "rvActionSelectAll1", "-", "rvActionInsertHyperlink1"}},
+        {"a picture",
+         [](RichEditor &e) {
+             QImage image(8, 8, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             e.caretToEnd();
+             ASSERT_TRUE(e.insertPicture(
+                 "Bild", platform::Graphic::fromImage(image), platform::PictureVAlign::Baseline));
+             e.caretToEnd(); // after the picture: the picture is the current item
+         },
+         join({clipboard,
+               {"-",
+                "Bild drehen..",
+                platform::Cp1252::fromUtf8("Bildgröße ändern.."),
+                "Bild schreddern.."},
+               link})},
         {"a cell being edited in a table of two rows",
          [](RichEditor &e) { addTable(e, 2); },
          join({clipboard,
@@ -163,6 +180,8 @@ TEST_F(RVAPopupCommandsTest, AMisspeltWordInATableCellShowsTheSpellingAndTheTabl
     // Every group, in the menu's order.
     const std::vector<std::string> order = {"Brief",
                                             add,
+                                            "rvActionCut1",
+                                            "rvActionSelectAll1",
                                             "rvActionTableInsertRowsAbove1",
                                             "rvActionTableProperties1",
                                             "rvActionInsertHyperlink1"};

@@ -53,6 +53,7 @@ TEST(RVActionModuleTest, TheModuleGivesItsCommandsTheirShortcutsAndPictures)
         {"rvActionFontItalic1", QKeySequence(Qt::CTRL | Qt::Key_I)},
         {"rvActionFontUnderline1", QKeySequence(Qt::CTRL | Qt::Key_U)},
         {"rvActionTableSelectTable1", QKeySequence(Qt::ALT | Qt::Key_Clear)},
+        {"rvActionInsertPicture1", QKeySequence(Qt::CTRL | Qt::Key_G)},
         {"rvActionFontStrikeout1", QKeySequence()},
     };
     for (const Case &c : cases) {
