@@ -4,6 +4,7 @@
 #include "editor/RVActionEdit.h"
 #include "editor/RVActionFillColor.h"
 #include "editor/RVActionHyperlink.h"
+#include "editor/RVActionItems.h"
 #include "editor/RVActionModule.h"
 #include "editor/RVActionPictures.h"
 #include "editor/RVActionTable.h"
@@ -112,6 +113,7 @@ void TRVAPopupMenuHelper::addPictureItems(RichEditor &editor)
         || kind == platform::rvsHotPicture) {
         if (!picture)
             m_menu.AddSeparator();
+        add<TrvActionItemProperties>();
     }
 }
 
@@ -185,6 +187,7 @@ void TRVAPopupMenuHelper::addSpellingItems(RichEditor &editor)
     if (m_menu.HasAddHandler() || spell)
         m_menu.AddClickItem(
             platform::RvaText(kAddText), false, [this](widgets::TMenuItem *) { clickAdd(); });
+    add<TrvActionAddictSpell3>();
     m_menu.AddSeparator();
 }
 

@@ -1,9 +1,13 @@
 #include "editor/RVActionModule.h"
 
 #include "editor/RVActionEdit.h"
+#include "editor/RVActionExport.h"
+#include "editor/RVActionFiles.h"
 #include "editor/RVActionFillColor.h"
+#include "editor/RVActionFind.h"
 #include "editor/RVActionHyperlink.h"
 #include "editor/RVActionInsertTable.h"
+#include "editor/RVActionItems.h"
 #include "editor/RVActionList.h"
 #include "editor/RVActionParaStyles.h"
 #include "editor/RVActionPictures.h"
@@ -33,6 +37,12 @@ const std::vector<TrvCommandEntry> &RVCommandTable()
 {
     // Adding a command is one line here.
     static const std::vector<TrvCommandEntry> table = {
+        {"rvActionNew1", make<TrvActionNew>, {}, I::New},
+        {"rvActionOpen1", make<TrvActionOpen>, {}, I::Open},
+        {"rvActionSave1", make<TrvActionSave>, {}, I::Save},
+        {"rvActionSaveAs1", make<TrvActionSaveAs>, {}, I::None},
+        {"rvActionExport1", make<TrvActionExport>, {}, I::None},
+        {"rvActionInsertFile1", make<TrvActionInsertFile>, {}, I::None},
         {"rvActionUndo1", make<TrvActionUndo>, {}, I::Undo},
         {"rvActionRedo1", make<TrvActionRedo>, {}, I::Redo},
         {"rvActionCut1", make<TrvActionCut>, {}, I::Cut},
@@ -41,6 +51,9 @@ const std::vector<TrvCommandEntry> &RVCommandTable()
         {"rvActionPasteSpecial1", make<TrvActionPasteSpecial>, {}, I::Paste},
         {"rvActionSelectAll1", make<TrvActionSelectAll>, {}, I::None},
         {"rvActionCharCase1", make<TrvActionCharCase>, {}, I::None},
+        {"rvActionFind1", make<TrvActionFind>, {}, I::Find},
+        {"rvActionFindNext1", make<TrvActionFindNext>, {}, I::None},
+        {"rvActionReplace1", make<TrvActionReplace>, {}, I::None},
         {"rvActionInsertPicture1",
          make<TrvActionInsertPicture>,
          K(Qt::CTRL | Qt::Key_G),
@@ -48,6 +61,18 @@ const std::vector<TrvCommandEntry> &RVCommandTable()
         {"rvActionInsertHLine1", make<TrvActionInsertHLine>, {}, I::Line},
         {"rvActionInsertSymbol1", make<TrvActionInsertSymbol>, {}, I::Symbol},
         {"rvActionInsertHyperlink1", make<TrvActionInsertHyperlink>, {}, I::Hyperlink},
+        {"rvActionItemProperties1",
+         make<TrvActionItemProperties>,
+         K(Qt::ALT | Qt::Key_Return),
+         I::None},
+        {"rvActionBackground1", make<TrvActionBackground>, {}, I::None},
+        {"rvActionInsertPageBreak1",
+         make<TrvActionInsertPageBreak>,
+         K(Qt::CTRL | Qt::Key_Return),
+         I::PageBreak},
+        {"rvActionRemovePageBreak1", make<TrvActionRemovePageBreak>, {}, I::None},
+        {"rvActionShowSpecialCharacters1", make<TrvActionShowSpecialCharacters>, {}, I::None},
+        {"rvActionAddictSpell31", make<TrvActionAddictSpell3>, {}, I::Spell},
         {"rvActionFontBold1", make<TrvActionFontBold>, {}, I::Bold},
         {"rvActionFontItalic1", make<TrvActionFontItalic>, {}, I::Italic},
         {"rvActionFontUnderline1", make<TrvActionFontUnderline>, {}, I::Underline},
@@ -153,6 +178,14 @@ TrvActionsResource::TrvActionsResource(QObject *owner)
         }
         ActionList1->add(action);
     }
+    // The file commands hand on to each other as the module links them.
+    auto *save = FindActionOfClass<TrvActionSave>(ActionList1);
+    if (auto *newDocument = FindActionOfClass<TrvActionNew>(ActionList1))
+        newDocument->ActionSave = save;
+    if (auto *open = FindActionOfClass<TrvActionOpen>(ActionList1))
+        open->ActionSave = save;
+    if (save)
+        save->ActionSaveAs = FindActionOfClass<TrvActionSaveAs>(ActionList1);
 }
 
 TrvActionsResource::~TrvActionsResource() = default;

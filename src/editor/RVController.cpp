@@ -5,6 +5,7 @@
 #include "controls/spell/SpellingForm.h"
 #include "core/FileLinksCommands.h"
 #include "editor/FToolbar.h"
+#include "editor/RVActionFiles.h"
 #include "editor/RVActionHyperlink.h"
 #include "editor/RVActionTextStyles.h"
 #include "platform/Cp1252.h"
@@ -171,6 +172,16 @@ TFRVController::TFRVController()
     PopupMenu->OnPopup = [this](widgets::ToxPopupMenu *) { PopupMenuPopup(); };
     PopupMenu->setActionList(ActionsModule->ActionList1);
     PopupMenu->setImages(&ActionsModule->ilNormal16);
+
+    // The save command's document-file-change event goes through the controller.
+    if (auto *save = FindActionOfClass<TrvActionSave>(ActionsModule->ActionList1))
+        save->OnDocumentFileChange = [this](QObject *sender,
+                                            RichEditor *editor,
+                                            const std::string &fileName,
+                                            int fileFormat,
+                                            bool isNew) {
+            DocumentFileChange(sender, editor, fileName, fileFormat, isNew);
+        };
 
     // 3. Focus following.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {

@@ -86,6 +86,7 @@ TEST_F(FToolbarTest, TheFlagsDecideRowsButtonsAndTheHostsHeight)
         }
         EXPECT_EQ(shown(toolbar->Button("rvActionFontBold1"), toolbar), c.fontRow);
         EXPECT_EQ(shown(toolbar->Button("rvActionTableMergeCells1"), toolbar), c.tables);
+        EXPECT_EQ(shown(toolbar->Button("rvActionAddictSpell31"), toolbar), c.spell);
         EXPECT_EQ(shown(toolbar->Button("rvActionInsertHyperlink1"), toolbar), c.link);
         EXPECT_EQ(shown(toolbar->Button("rvActionInsertPicture1"), toolbar), c.picture);
         for (const char *name :

@@ -116,7 +116,8 @@ TEST_F(RVAPopupCommandsTest, ThePopupShowsTheCommandsOfTheSituation)
                {"-",
                 "Bild drehen..",
                 platform::Cp1252::fromUtf8("Bildgröße ändern.."),
-                "Bild schreddern.."},
+                "Bild schreddern..",
+                "rvActionItemProperties1"},
                link})},
         {"a cell being edited in a table of two rows",
          [](RichEditor &e) { addTable(e, 2); },
@@ -180,6 +181,7 @@ TEST_F(RVAPopupCommandsTest, AMisspeltWordInATableCellShowsTheSpellingAndTheTabl
     // Every group, in the menu's order.
     const std::vector<std::string> order = {"Brief",
                                             add,
+                                            "rvActionAddictSpell31",
                                             "rvActionCut1",
                                             "rvActionSelectAll1",
                                             "rvActionTableInsertRowsAbove1",

@@ -54,6 +54,8 @@ TEST(RVActionModuleTest, TheModuleGivesItsCommandsTheirShortcutsAndPictures)
         {"rvActionFontUnderline1", QKeySequence(Qt::CTRL | Qt::Key_U)},
         {"rvActionTableSelectTable1", QKeySequence(Qt::ALT | Qt::Key_Clear)},
         {"rvActionInsertPicture1", QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {"rvActionItemProperties1", QKeySequence(Qt::ALT | Qt::Key_Return)},
+        {"rvActionInsertPageBreak1", QKeySequence(Qt::CTRL | Qt::Key_Return)},
         {"rvActionFontStrikeout1", QKeySequence()},
     };
     for (const Case &c : cases) {
