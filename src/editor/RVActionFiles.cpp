@@ -10,6 +10,7 @@
 #include "platform/editorpack/TOpenDialog.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichClipboard.h"
+#include "platform/richtext/RichStyles.h"
 #include "platform/richtext/RichTextFiles.h"
 #include "sending/Logging.h"
 #include "ui/BusyCursor.h"
@@ -314,6 +315,13 @@ void TrvActionNew::afterReplace(RichEditor &editor)
     editor.clearUndo();
     if (TRVAEvents *events = RVA_Events())
         events->DoMarginsChanged(this, &editor);
+    if (RVA_Settings().AutoDeleteUnusedStyles) {
+        // The typing style is kept with the styles in use and follows its new number.
+        int textStyle = editor.currentTextStyle();
+        int paraStyle = editor.currentParaStyle();
+        platform::DeleteUnusedStyles(editor.richDocument(), &textStyle, &paraStyle);
+        editor.setCurrentTextStyle(textStyle);
+    }
     emit editor.currentTextStyleChanged();
     emit editor.currentParaStyleChanged();
 }

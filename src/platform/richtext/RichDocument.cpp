@@ -341,6 +341,146 @@ void RichDocument::restyle()
     c.endEditBlock();
 }
 
+namespace {
+
+// The new number of a reference; `none` where the style is deleted or never existed.
+int renumbered(const std::vector<int> &numbers, int old, int none)
+{
+    if (old < 0 || old >= static_cast<int>(numbers.size()))
+        return none;
+    const int number = numbers[static_cast<std::size_t>(old)];
+    return number >= 0 ? number : none;
+}
+
+template<typename Style>
+std::vector<Style> keptStyles(std::vector<Style> &styles, const std::vector<int> &numbers)
+{
+    std::vector<Style> kept;
+    for (std::size_t i = 0; i < styles.size() && i < numbers.size(); ++i) {
+        const int number = numbers[i];
+        if (number < 0)
+            continue;
+        if (kept.size() <= static_cast<std::size_t>(number))
+            kept.resize(static_cast<std::size_t>(number) + 1);
+        kept[static_cast<std::size_t>(number)] = std::move(styles[i]);
+    }
+    return kept;
+}
+
+} // namespace
+
+void RichDocument::renumberStyles(const StyleRenumbering &numbers)
+{
+    StyleSheet sheet = m_styles;
+    sheet.TextStyles = keptStyles(sheet.TextStyles, numbers.Text);
+    sheet.ParaStyles = keptStyles(sheet.ParaStyles, numbers.Para);
+    sheet.ListStyles = keptStyles(sheet.ListStyles, numbers.List);
+    // Documents fall back on style 0, so it exists whatever the renumbering says.
+    if (sheet.TextStyles.empty())
+        sheet.TextStyles.resize(1);
+    if (sheet.ParaStyles.empty())
+        sheet.ParaStyles.resize(1);
+    for (TextStyle &style : sheet.TextStyles)
+        style.NextStyleNo = renumbered(numbers.Text, style.NextStyleNo, -1);
+
+    // The changes are collected before any is made: a changed format can merge fragments
+    // and so move the iterators on.
+    struct CharChange
+    {
+        int from;
+        int to;
+        QTextCharFormat format;
+    };
+    std::vector<CharChange> chars;
+    std::vector<std::pair<int, QTextCharFormat>> blockChars;
+    std::vector<std::pair<int, QTextBlockFormat>> blocks;
+    std::vector<QTextBlock> unlisted;
+    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat bf = b.blockFormat();
+        if (bf.hasProperty(richprops::ParaNo) || bf.hasProperty(richprops::List)) {
+            if (bf.hasProperty(richprops::ParaNo))
+                bf.setProperty(richprops::ParaNo,
+                               renumbered(numbers.Para, bf.intProperty(richprops::ParaNo), 0));
+            if (bf.hasProperty(richprops::List)) {
+                ListMarker marker = bf.property(richprops::List).value<ListMarker>();
+                marker.ListNo = renumbered(numbers.List, marker.ListNo, -1);
+                if (marker.ListNo >= 0) {
+                    bf.setProperty(richprops::List, QVariant::fromValue(marker));
+                } else {
+                    bf.clearProperty(richprops::List);
+                    if (b.textList())
+                        unlisted.push_back(b);
+                }
+            }
+            blocks.emplace_back(b.position(), bf);
+        }
+        QTextCharFormat bcf = b.charFormat();
+        if (bcf.hasProperty(richprops::StyleNo)) {
+            bcf.setProperty(richprops::StyleNo,
+                            renumbered(numbers.Text, bcf.intProperty(richprops::StyleNo), 0));
+            blockChars.emplace_back(b.position(), bcf);
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            QTextCharFormat cf = fr.charFormat();
+            if (cf.objectType() >= QTextFormat::UserObject || !cf.hasProperty(richprops::StyleNo))
+                continue;
+            cf.setProperty(richprops::StyleNo,
+                           renumbered(numbers.Text, cf.intProperty(richprops::StyleNo), 0));
+            chars.push_back({fr.position(), fr.position() + fr.length(), cf});
+        }
+    }
+
+    const bool undo = m_document->isUndoRedoEnabled();
+    m_document->setUndoRedoEnabled(false);
+    QTextCursor c(m_document.get());
+    c.beginEditBlock();
+    for (const QTextBlock &b : unlisted)
+        b.textList()->remove(b);
+    for (const auto &[position, format] : blocks) {
+        c.setPosition(position);
+        c.setBlockFormat(format);
+    }
+    for (const auto &[position, format] : blockChars) {
+        c.setPosition(position);
+        c.setBlockCharFormat(format);
+    }
+    for (const CharChange &change : chars) {
+        c.setPosition(change.from);
+        c.setPosition(change.to, QTextCursor::KeepAnchor);
+        c.setCharFormat(change.format);
+    }
+    std::vector<QTextFrame *> frames{m_document->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames()) {
+            frames.push_back(child);
+            auto *table = qobject_cast<QTextTable *>(child);
+            if (!table || !table->format().hasProperty(richprops::ParaNo))
+                continue;
+            QTextTableFormat tf = table->format();
+            tf.setProperty(richprops::ParaNo,
+                           renumbered(numbers.Para, tf.intProperty(richprops::ParaNo), 0));
+            table->setFormat(tf);
+        }
+    }
+    c.endEditBlock();
+    m_document->setUndoRedoEnabled(undo);
+
+    std::map<std::pair<int, int>, QPointer<QTextList>> lists;
+    for (const auto &[key, list] : m_lists) {
+        const int number = renumbered(numbers.List, key.first, -1);
+        if (number >= 0)
+            lists[{number, key.second}] = list;
+    }
+    m_lists = std::move(lists);
+    // Each kept style looks as before, so the formats only change their numbers.
+    m_styles = std::move(sheet);
+    m_textFormats.clear();
+    m_paraFormats.clear();
+}
+
 void RichDocument::clear()
 {
     // The engine's clear also resets the root frame, which holds margins and background; the

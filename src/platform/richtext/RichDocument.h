@@ -145,6 +145,14 @@ struct RichItem
     bool isPicture() const { return StyleNo == rvsPicture || StyleNo == rvsHotPicture; }
 };
 
+// New style numbers by old number, one list per kind; -1: the style is deleted.
+struct StyleRenumbering
+{
+    std::vector<int> Text;
+    std::vector<int> Para;
+    std::vector<int> List;
+};
+
 // A rich-text document: a style sheet, the content in a QTextDocument whose formats carry the
 // style numbers, tags and item properties, and the item view computed from it. The visible
 // formatting of text and paragraphs is always derived from the style records, so setting a
@@ -165,6 +173,12 @@ public:
     void setStyles(StyleSheet styles);
     // To be called when a style of the sheet changed in place.
     void restyle();
+
+    // Keeps the styles the renumbering gives a number, under that number, and renumbers the
+    // references to them: the numbers in the content's formats (table cells' included) and the
+    // text styles' `NextStyleNo`. A reference to a deleted style falls back to style 0 (no
+    // list, no next style). The undo history is forgotten, as its steps hold the old numbers.
+    void renumberStyles(const StyleRenumbering &numbers);
 
     // Empties the content (the style sheet, layout and properties stay).
     void clear();

@@ -333,6 +333,94 @@ TEST_F(FileCommandTest, ASaveThatFailsHalfWayLeavesThePreviousFile)
     EXPECT_TRUE(editor->modified());
 }
 
+// A native file with one unused style of each kind among the used ones.
+std::string fileWithUnusedStyles()
+{
+    platform::RichDocument doc;
+    platform::StyleSheet &s = doc.styles();
+    s.TextStyles.resize(3);
+    s.TextStyles[1].StyleName = "unbenutzt";
+    s.TextStyles[1].Color = platform::clRed;
+    s.TextStyles[2].StyleName = "fett";
+    s.TextStyles[2].Style = platform::rvfsBoldBit;
+    s.ParaStyles.resize(3);
+    s.ParaStyles[1].StyleName = "unbenutzt";
+    s.ParaStyles[2].StyleName = "zentriert";
+    s.ParaStyles[2].Alignment = platform::ParaAlignment::Center;
+    s.ListStyles.resize(2);
+    s.ListStyles[0].StyleName = "unbenutzt";
+    s.ListStyles[1].StyleName = "Punkte";
+    s.ListStyles[1].Levels.resize(1);
+    s.ListStyles[1].Levels[0].FormatString = "o";
+    doc.restyle();
+    ItemWriter w(doc, DocumentPart{});
+    w.addText(QStringLiteral("Hallo "), 0, 2, true);
+    w.addText(QStringLiteral("Welt"), 2, 2, false);
+    w.addText(QStringLiteral("Punkt"), 2, 0, true);
+    w.setList({1, 0, 1, false});
+    return platform::SaveNative(doc);
+}
+
+// Per item: its text and the names of its text, paragraph and list styles.
+std::vector<std::string> itemStyles(const platform::RichDocument &doc)
+{
+    const platform::StyleSheet &s = doc.styles();
+    std::vector<std::string> out;
+    for (const platform::RichItem &item : doc.items())
+        out.push_back(
+            item.Text.toStdString() + " " + s.TextStyles[std::size_t(item.StyleNo)].StyleName + " "
+            + s.ParaStyles[std::size_t(item.ParaNo)].StyleName + " "
+            + (item.List.ListNo >= 0 ? s.ListStyles[std::size_t(item.List.ListNo)].StyleName
+                                     : "-"));
+    return out;
+}
+
+TEST_F(FileCommandTest, NewAndOpenDeleteUnusedStylesWhenThePanelSaysSo)
+{
+    const std::string name = dir.file("stile.rvf");
+    writeFileBytes(name, fileWithUnusedStyles());
+    const std::vector<std::string> fileItems = {
+        "Hallo  Normal zentriert -", "Welt fett zentriert -", "Punkt fett Paragraph Style Punkte"};
+    struct Case
+    {
+        const char *name;
+        bool open;
+        bool autoDelete;
+        std::size_t textStyles;
+        std::size_t paraStyles;
+        std::size_t listStyles;
+    };
+    for (const Case &c : {Case{"open, deleting", true, true, 2, 2, 1},
+                          Case{"open, keeping", true, false, 3, 3, 2},
+                          Case{"new, deleting", false, true, 1, 1, 0},
+                          Case{"new, keeping", false, false, 3, 3, 2}}) {
+        SCOPED_TRACE(c.name);
+        panel.setAutoDeleteUnusedStyles(c.autoDelete);
+        platform::RichDocument &doc = editor->richDocument();
+        if (c.open) {
+            editor->setCurrentTextStyle(0);
+            open->LoadFile(*editor, name, 0, ffiRVF);
+            EXPECT_EQ(itemStyles(doc), fileItems);
+        } else {
+            ASSERT_TRUE(platform::LoadNative(doc, readFileBytes(name)));
+            editor->setModified(false);
+            newAction->ExecuteTarget(editor);
+            EXPECT_TRUE(doc.items().empty());
+            EXPECT_EQ(editor->currentTextStyle(), 0);
+        }
+        EXPECT_EQ(doc.styles().TextStyles.size(), c.textStyles);
+        EXPECT_EQ(doc.styles().ParaStyles.size(), c.paraStyles);
+        EXPECT_EQ(doc.styles().ListStyles.size(), c.listStyles);
+        EXPECT_FALSE(editor->canUndo());
+
+        platform::RichDocument reloaded;
+        ASSERT_TRUE(platform::LoadNative(reloaded, platform::SaveNative(doc)));
+        EXPECT_EQ(itemStyles(reloaded), itemStyles(doc));
+        EXPECT_EQ(reloaded.styles().TextStyles, doc.styles().TextStyles);
+        EXPECT_EQ(reloaded.styles().ListStyles, doc.styles().ListStyles);
+    }
+}
+
 TEST_F(FileCommandTest, MissingPartnersRaiseBeforeAnythingChanges)
 {
     TrvActionNew lonely;
