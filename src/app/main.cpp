@@ -12,6 +12,7 @@
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
+#include "editor/DefaultLongTextEditor.h"
 #include "editor/RVAControlPanel.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
@@ -98,6 +99,7 @@ int main(int argc, char **argv)
     widgets::RegisterColSelectFrm();
     widgets::RegisterGridFinder();
     widgets::RegisterFindInterface();
+    office::RegisterDefaultLongTextEditor();
     shipping::RegisterExtensionClasses();
     struct ReleaseExtensions
     {
