@@ -7,6 +7,8 @@
 #include "editor/SetupDlg.h"
 #include "platform/ClassRegistry.h"
 #include "platform/DesktopSnapshot.h"
+#include "ui/ScreenCapture.h"
+#include "ui/Wave.h"
 #include "ui/menus/MenuItems.h"
 #include "ui/menus/OxMenus.h"
 
@@ -58,6 +60,13 @@ public:
         return {image, QPoint(0, 0)};
     }
     bool m_available = true;
+};
+
+struct SilentSounds final : widgets::SoundOutput
+{
+    SilentSounds() { widgets::setSoundOutput(this); }
+    ~SilentSounds() override { widgets::setSoundOutput(nullptr); }
+    void PlayWave(const std::string &) override {}
 };
 
 // The sizes of the pictures of a document, in order.
@@ -413,6 +422,37 @@ TEST_F(LongTextMenuTest, TheCaptureItemFollowsTheSnapshotSource)
         EXPECT_EQ(menu.Items()->Items(last - 1)->Enabled(), available);
     }
     platform::setSnapshotSource(nullptr);
+}
+
+// A screen capture (its desktop snapshot injected) is pasted at its size while other pictures
+// are shrunk, and the shrinking stays on.
+TEST_F(LongTextMenuTest, AScreenCaptureIsPastedWithoutShrinking)
+{
+    FixedDesktop desktop;
+    platform::setSnapshotSource(&desktop);
+    SilentSounds sounds;
+    platform::ClassRegistry::registerClass<HalvingResizer>(platform::kPictureResizerClass);
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("T"))));
+    testsupport::showActive(editor.get());
+    editor->RV->caretToEnd();
+    testsupport::whenShown<widgets::TCaptureTheRectDlg>([](widgets::TCaptureTheRectDlg &dialog) {
+        testsupport::whenShown<widgets::TCaptureRectForm>([](widgets::TCaptureRectForm &form) {
+            testsupport::mouseEvent(&form, QEvent::MouseButtonPress, {10, 10});
+            testsupport::mouseEvent(&form, QEvent::MouseMove, {110, 90});
+            testsupport::mouseEvent(&form, QEvent::MouseButtonRelease, {110, 90});
+        });
+        dialog.FGOClick();
+        dialog.FOkClick();
+    });
+    editor->MNU_CaptureScreen->Click();
+    ASSERT_EQ(pictureSizes(editor->RV->richDocument()).size(), 1u);
+    EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back(), QSize(100, 80));
+    EXPECT_TRUE(platform::ClassRegistry::isRegistered(platform::kPictureResizerClass));
+    editor->RV->paste();
+    EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back(), QSize(50, 40));
+    platform::ClassRegistry::unregisterClass(platform::kPictureResizerClass);
+    platform::setSnapshotSource(nullptr);
+    editor->hide();
 }
 
 #include "LongTextMenusTest.moc"
