@@ -7,6 +7,7 @@
 #include "editor/RVActionInsertTable.h"
 #include "editor/RVActions.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Cp1252.h"
 #include "platform/Stream.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
@@ -22,6 +23,7 @@
 #include "ui/SizeGrip.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -40,6 +42,9 @@ namespace office {
 namespace {
 
 QPointer<QObject> g_actionsModule;
+
+// What a window frame (borders and title bar) takes at most beside the form.
+constexpr QSize kFrameAllowance(16, 40);
 
 // The commands marked disabled in restricted mode, for every editor.
 constexpr const char *kRestrictedCommands[] = {"rvActionInsertPageBreak1",
@@ -214,8 +219,11 @@ void TDefaultLongTextEditor::BuildComponents()
     SC_SAVESPAN = new widgets::TsCheckBox(Panel2);
     SC_SAVESPAN->setObjectName(QStringLiteral("SC_SAVESPAN"));
     SC_SAVESPAN->setCaption("Merken");
+    // Wide enough for the caption in the form's font at any scale: a label is never cut.
     for (widgets::TsCheckBox *box : {SC_PRINT, SC_SAVESPAN})
-        box->setMinimumSize(box->sizeHint().width() + 8, 20);
+        box->setMinimumSize(
+            box->fontMetrics().horizontalAdvance(platform::Cp1252::toQString(box->Caption())) + 32,
+            20);
     options->addWidget(SC_PRINT);
     options->addSpacing(12);
     options->addWidget(LabelWidth);
@@ -239,8 +247,9 @@ void TDefaultLongTextEditor::BuildComponents()
                                      "Schlie\xDF"
                                      "en");
     for (widgets::TFlatButton *button : {FPREVIEW, FOK, FCLOSE}) {
-        button->setMinimumSize(90, 25);
-        buttons->addWidget(button);
+        button->setMinimumWidth(90);
+        button->setFixedHeight(25);
+        buttons->addWidget(button, 0, Qt::AlignVCenter);
     }
     bottom->addWidget(Panel4);
     layout->addWidget(Panel1);
@@ -262,6 +271,7 @@ void TDefaultLongTextEditor::FormCreate()
     PreviewSnapshot.reset();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     core::RestoreFormPlacement(this, {}, GetSettingsKey(), core::smCentered, 0);
+    FitIntoScreen();
     TCustomLongText2Editor::FormCreate();
     Saved = false;
     PrepareEditor();
@@ -275,6 +285,22 @@ void TDefaultLongTextEditor::FormCreate()
     ResetStyleToDefaultFont();
     UpdateOwnItems();
     widgets::SetupForm(this);
+}
+
+void TDefaultLongTextEditor::FitIntoScreen()
+{
+    // A small (or highly scaled) screen must still show the bottom bar with its buttons.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize room = area.size() - QSize(kFrameAllowance.width(), kFrameAllowance.height());
+    const QSize fitted = size().boundedTo(room).expandedTo(minimumSize());
+    if (fitted == size())
+        return;
+    resize(fitted);
+    move(area.left() + (area.width() - fitted.width()) / 2,
+         area.top() + (area.height() - fitted.height() - kFrameAllowance.height()) / 2);
 }
 
 void TDefaultLongTextEditor::PrepareEditor()

@@ -186,6 +186,7 @@ private:
     void BuildComponents();
     void BuildMainMenu();
     void PrepareEditor();
+    void FitIntoScreen();
     void ResetStyleToDefaultFont();
     void SetRestrictedMode(bool restricted);
     void UpdateOwnItems();
