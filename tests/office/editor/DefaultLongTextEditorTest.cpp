@@ -1,7 +1,9 @@
 #include "LongTextFixture.h"
 
 #include "core/FileAccess.h"
+#include "core/FileLinksCommands.h"
 #include "core/UserMode.h"
+#include "editor/RVActionInsertTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"
@@ -242,4 +244,43 @@ TEST_F(LongTextTest, NeinAfterAPreviewRestoresAndSavesTheLoadedText)
     widgets::ReadAddMessage(stream, message);
     EXPECT_EQ(message->Values[0].toTextOrEmpty(), "0");
     EXPECT_EQ(message->Values[1].toTextOrEmpty(), "C");
+}
+
+// While the form lives, the panel's download event is an empty handler, the custom file
+// operation writes the PDF of the editor's document and new tables use the editor's settings
+// prefix; afterwards the download event is the one found and the other two are cleared.
+// Without a caller's preview, "Vorschau" runs the shared print preview.
+TEST_F(LongTextTest, TheFormHandsOverWithTheCommandLayerAndGivesBack)
+{
+    std::vector<std::string> downloads;
+    RVA_Events()->OnDownload
+        = [&](QObject *, const std::string &source) { downloads.push_back(source); };
+    auto *table = new TrvActionInsertTable(&module);
+    table->setObjectName(QStringLiteral("rvActionInsertTable1"));
+    int previews = 0;
+    TrvAction *preview = command("rvActionPrintPreview1", "Druckvorschau");
+    preview->OnExecute = [&](platform::TBasicAction &) { ++previews; };
+    std::vector<std::string> opened;
+    core::setDocumentOpenerForTests(
+        [&](const std::string &, const std::string &target, bool) { opened.push_back(target); });
+
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("Als PDF"))));
+    RVA_Events()->DoDownload(nullptr, "http://beispiel.de/a.png");
+    EXPECT_TRUE(downloads.empty());
+    EXPECT_EQ(table->SettingsKeyPrefix, "TDefaultLongTextEditor.");
+    int format = 0;
+    int filter = 0;
+    EXPECT_TRUE(RVA_Events()->DoCustomFileOperation(
+        nullptr, editor->RV, dir.file("text.pdf"), 2, format, filter));
+    EXPECT_EQ(testsupport::readFileBytes(dir.file("text.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_EQ(opened, std::vector<std::string>{dir.file("text.pdf")});
+    editor->FPREVIEW->Click();
+    EXPECT_EQ(previews, 1);
+
+    editor.reset();
+    RVA_Events()->DoDownload(nullptr, "http://beispiel.de/b.png");
+    EXPECT_EQ(downloads, std::vector<std::string>{"http://beispiel.de/b.png"});
+    EXPECT_TRUE(table->SettingsKeyPrefix.empty());
+    EXPECT_FALSE(RVA_Events()->OnCustomFileOperation);
+    core::setDocumentOpenerForTests(nullptr);
 }
