@@ -14,6 +14,7 @@
 #include "core/CurrencyFormats.h"
 #include "editor/DefaultLongTextEditor.h"
 #include "editor/RVAControlPanel.h"
+#include "editor/RVActionProperty.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/picture/PictureCheck.h"
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     widgets::RegisterGridFinder();
     widgets::RegisterFindInterface();
     office::RegisterDefaultLongTextEditor();
+    office::RegisterPropertyDialogClasses();
     shipping::RegisterExtensionClasses();
     struct ReleaseExtensions
     {

@@ -11,6 +11,7 @@
 #include "platform/Cp1252.h"
 #include "platform/PathNames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -232,39 +233,83 @@ void AddFileAsAlias(const TInternalRootClass &roots,
     list.push_back(std::move(alias));
 }
 
-std::size_t TAliasFileList::LineHash::operator()(std::string_view text) const
+std::uint64_t TAliasFileList::hashOf(std::string_view text)
 {
     // FNV-1a over the upper-cased characters, so texts that sameText calls equal hash alike.
-    std::size_t hash = 14695981039346656037ull;
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[c] = static_cast<unsigned char>(platform::Cp1252::upper(static_cast<char>(c)));
+        return table;
+    }();
+    std::uint64_t hash = 14695981039346656037ull;
     for (const char c : text)
-        hash = (hash ^ static_cast<unsigned char>(platform::Cp1252::upper(c))) * 1099511628211ull;
+        hash = (hash ^ upper[static_cast<unsigned char>(c)]) * 1099511628211ull;
     return hash;
-}
-
-template<class A, class B>
-bool TAliasFileList::LineEqual::operator()(const A &a, const B &b) const
-{
-    return platform::Cp1252::sameText(text(a), text(b));
 }
 
 TAliasFileList::TAliasFileList(const TInternalRootClass &roots, std::vector<std::string> &list)
     : m_roots(roots)
     , m_list(list)
-    , m_lines(0, LineHash{&list}, LineEqual{&list})
 {
-    m_lines.reserve(list.size());
-    for (std::size_t line = 0; line < list.size(); ++line)
-        m_lines.insert(line);
+    for (std::size_t line = 0; line < list.size(); ++line) {
+        const std::uint64_t hash = hashOf(list[line]);
+        if (!contains(list[line], hash))
+            insert(line, hash);
+    }
+}
+
+bool TAliasFileList::contains(std::string_view text, std::uint64_t hash) const
+{
+    if (m_slots.empty())
+        return false;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.line == 0)
+            return false;
+        if (slot.hash == hash && platform::Cp1252::sameText(m_list[slot.line - 1], text))
+            return true;
+    }
+}
+
+void TAliasFileList::insert(std::size_t line, std::uint64_t hash)
+{
+    if (2 * (m_used + 1) > m_slots.size())
+        grow();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i].line != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{hash, line + 1};
+    ++m_used;
+}
+
+void TAliasFileList::grow()
+{
+    // The stored hashes move the lines; no name is read again.
+    std::vector<Slot> old(std::max<std::size_t>(64, 2 * m_slots.size()));
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot &slot : old) {
+        if (slot.line == 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (m_slots[i].line != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
 }
 
 bool TAliasFileList::Add(std::string_view path, int rootIndex)
 {
     std::string alias(path);
     ToAliasForm(m_roots, alias, 0, rootIndex);
-    if (m_lines.contains(std::string_view(alias)) || (alias != path && m_lines.contains(path)))
+    const std::uint64_t hash = hashOf(alias);
+    if (contains(alias, hash) || (alias != path && contains(path, hashOf(path))))
         return false;
     m_list.push_back(std::move(alias));
-    m_lines.insert(m_list.size() - 1);
+    insert(m_list.size() - 1, hash);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace core {
@@ -67,10 +67,10 @@ void AddFileAsAlias(const TInternalRootClass &roots,
                     int rootIndex);
 
 // AddFileAsAlias for many additions to one list (a dropped folder): the list's lines are found
-// through a hash set without regard to case, so an addition costs the same however long the list
-// has grown. The set holds the lines' places in the list, not copies of them, so a drop of many
-// files takes no second copy of every name. The list must change only through this object while
-// it lives.
+// through a hash table without regard to case, so an addition costs the same however long the
+// list has grown. The table holds each line's hash and place in the list, not copies of the
+// names, in one flat array probed in order, so a large drop neither copies every name nor
+// chases one allocation per line. The list must change only through this object while it lives.
 class TAliasFileList final
 {
 public:
@@ -79,28 +79,22 @@ public:
     bool Add(std::string_view path, int rootIndex);
 
 private:
-    // A line is named by its place in the list or by its text; both hash and compare as
-    // Cp1252::sameText does.
-    struct LineHash
+    struct Slot
     {
-        using is_transparent = void;
-        const std::vector<std::string> *list;
-        std::size_t operator()(std::size_t line) const { return (*this)((*list)[line]); }
-        std::size_t operator()(std::string_view text) const;
+        std::uint64_t hash = 0;
+        std::size_t line = 0; // the place in the list plus one; 0 marks an empty slot
     };
-    struct LineEqual
-    {
-        using is_transparent = void;
-        const std::vector<std::string> *list;
-        std::string_view text(std::size_t line) const { return (*list)[line]; }
-        static std::string_view text(std::string_view t) { return t; }
-        template<class A, class B>
-        bool operator()(const A &a, const B &b) const;
-    };
+
+    // Hashes and compares as Cp1252::sameText does.
+    static std::uint64_t hashOf(std::string_view text);
+    bool contains(std::string_view text, std::uint64_t hash) const;
+    void insert(std::size_t line, std::uint64_t hash);
+    void grow();
 
     const TInternalRootClass &m_roots;
     std::vector<std::string> &m_list;
-    std::unordered_set<std::size_t, LineHash, LineEqual> m_lines;
+    std::vector<Slot> m_slots; // a power of two long, at most half full
+    std::size_t m_used = 0;
 };
 
 // The existing file a link stands for: "file://" removed, "*" as blanks, then each alias and

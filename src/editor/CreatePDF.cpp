@@ -73,13 +73,16 @@ void dropLinkTargets(QTextDocument &doc)
             if (it.fragment().charFormat().hasProperty(QTextFormat::AnchorHref))
                 runs.push_back(
                     {it.fragment().position(), it.fragment().length(), it.fragment().charFormat()});
+    // One edit block: the layout follows the changes once, not once per link.
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
     for (Run &run : runs) {
         run.format.clearProperty(QTextFormat::AnchorHref);
-        QTextCursor cursor(&doc);
         cursor.setPosition(run.position);
         cursor.setPosition(run.position + run.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(run.format);
     }
+    cursor.endEditBlock();
 }
 
 // Metafile pictures as raster images (twice their own size, for paper), so that the PDF
@@ -103,6 +106,8 @@ void rasterMetafiles(QTextDocument &doc)
                 && info.Graphic.graphic->kind() == platform::GraphicKind::Metafile)
                 runs.push_back({it.fragment().position(), f});
         }
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
     for (Run &run : runs) {
         auto info
             = run.format.property(platform::richprops::Picture).value<platform::PictureInfo>();
@@ -124,11 +129,11 @@ void rasterMetafiles(QTextDocument &doc)
         }
         info.Graphic.graphic = platform::Graphic::fromImage(image);
         run.format.setProperty(platform::richprops::Picture, QVariant::fromValue(info));
-        QTextCursor cursor(&doc);
         cursor.setPosition(run.position);
         cursor.setPosition(run.position + 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(run.format);
     }
+    cursor.endEditBlock();
 }
 
 } // namespace

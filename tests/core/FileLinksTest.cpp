@@ -442,6 +442,29 @@ TEST_F(FileLinksTest, AliasFileListFindsEveryFormOfALineOnce)
                   "[SERVER]\xC4rger.pdf", share + "raw.pdf", "[SERVER]neu.pdf", "[SERVER]neu.pd"}));
 }
 
+// Past the table's first sizes every line is still found: lines that were in the list before,
+// lines added before and after each growth, in both forms and either case.
+TEST_F(FileLinksTest, AliasFileListFindsLinesAcrossItsGrowth)
+{
+    core::TInternalRootClass roots;
+    roots.Load();
+    std::vector<std::string> list{"[SERVER]Alt.pdf"};
+    core::TAliasFileList files(roots, list);
+    constexpr int count = 3000;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(files.Add(share + "Beleg \xE4" + std::to_string(i) + ".pdf", core::RootServer))
+            << i;
+    for (int i = 0; i < count; i += 7)
+        EXPECT_FALSE(files.Add(share + "BELEG \xC4" + std::to_string(i) + ".PDF", core::RootServer))
+            << i;
+    EXPECT_FALSE(files.Add(share + "ALT.PDF", core::RootServer));
+    EXPECT_TRUE(files.Add(share + "Beleg \xE4" + std::to_string(count) + ".pdf", core::RootServer));
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(count + 2));
+    EXPECT_EQ(list[1],
+              "[SERVER]Beleg \xE4"
+              "0.pdf");
+}
+
 TEST_F(FileLinksTest, DroppedFolderKeepsItsWalkInsideAndListsEachFileOnce)
 {
     touch(share + "Sub/inner.txt");

@@ -243,6 +243,8 @@ public:
     bool setPictureSpacing(const DocumentPart &part, int item, int spacing);
     // A picture's vertical alignment in its line.
     bool setPictureVAlign(const DocumentPart &part, int item, PictureVAlign valign);
+    // Makes a picture a hot picture (a link to its tag) or a plain picture again.
+    bool setPictureHot(const DocumentPart &part, int item, bool hot);
     // A horizontal line's width (at least 1) and colour; its style stays.
     bool setLineProperties(const DocumentPart &part, int item, int width, TColor color);
     // A table's background picture, tiled over its colour (nullptr: none). False for a table

@@ -180,6 +180,23 @@ bool RichEditor::setPictureVAlign(const DocumentPart &part, int item, PictureVAl
     return changePicture(part, item, [&](PictureInfo &p) { p.VAlign = valign; });
 }
 
+bool RichEditor::setPictureHot(const DocumentPart &part, int item, bool hot)
+{
+    if (isReadOnly())
+        return false;
+    const std::vector<RichItem> items = m_document->items(part);
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || !items[static_cast<std::size_t>(item)].isPicture())
+        return false;
+    const RichItem &it = items[static_cast<std::size_t>(item)];
+    QTextCharFormat f;
+    f.setProperty(richprops::Hot, hot);
+    // The click and hover code follow the anchor; a plain picture keeps its tag but no link.
+    f.setAnchorHref(hot ? Cp1252::toQString(it.Tag) : QString());
+    mergeItemFormat(it.Position, f);
+    return true;
+}
+
 bool RichEditor::setLineProperties(const DocumentPart &part, int item, int width, TColor color)
 {
     if (isReadOnly())

@@ -174,10 +174,18 @@ std::vector<std::pair<QTextBlock, QString>> RichLists::markers(const RichDocumen
 
 void RichLists::paintMarkers(QPainter &painter, const RichDocument &document, const QRectF &area)
 {
+    paintMarkers(painter, document, markers(document), area);
+}
+
+void RichLists::paintMarkers(QPainter &painter,
+                             const RichDocument &document,
+                             const std::vector<std::pair<QTextBlock, QString>> &markers,
+                             const QRectF &area)
+{
     const QTextDocument &doc = document.textDocument();
     const QAbstractTextDocumentLayout *layout = doc.documentLayout();
     const StyleSheet &styles = document.styles();
-    for (const auto &[block, text] : markers(document)) {
+    for (const auto &[block, text] : markers) {
         const QTextLayout *lay = block.layout();
         if (!lay || lay->lineCount() == 0 || text.isEmpty())
             continue;

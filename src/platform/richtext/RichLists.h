@@ -26,6 +26,11 @@ public:
     static std::vector<std::pair<QTextBlock, QString>> markers(const RichDocument &document);
     // Paints the markers of the paragraphs in the rectangle (document coordinates).
     static void paintMarkers(QPainter &painter, const RichDocument &document, const QRectF &area);
+    // The same with the markers found before (a print copy paints many pages of one document).
+    static void paintMarkers(QPainter &painter,
+                             const RichDocument &document,
+                             const std::vector<std::pair<QTextBlock, QString>> &markers,
+                             const QRectF &area);
     // Which list styles paragraphs use, by list style number.
     static std::vector<bool> usedListStyles(const RichDocument &document);
 

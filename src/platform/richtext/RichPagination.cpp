@@ -92,6 +92,8 @@ void RichPagination::paginate(const RichDocument &source,
     m_pageCount = std::max(1, document->pageCount());
     findPageStarts();
     findLinks();
+    m_decorated = richpaint::decoratedParagraphs(*m_copy);
+    m_markers = RichLists::markers(*m_copy);
 }
 
 void RichPagination::drawPage(QPainter &painter, int pageNo) const
@@ -113,8 +115,8 @@ void RichPagination::drawPage(QPainter &painter, int pageNo) const
 
 void RichPagination::paintExtras(QPainter &painter, const QRectF &clip) const
 {
-    richpaint::paintParagraphDecorations(painter, *m_copy, clip);
-    RichLists::paintMarkers(painter, *m_copy, clip);
+    richpaint::paintParagraphDecorations(painter, *m_copy, m_decorated, clip);
+    RichLists::paintMarkers(painter, *m_copy, m_markers, clip);
 }
 
 void RichPagination::keepRowsWhole()

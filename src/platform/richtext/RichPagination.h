@@ -2,9 +2,12 @@
 
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
+#include <QTextBlock>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -85,6 +88,10 @@ private:
     int m_pageCount = 0;
     std::vector<int> m_pageStarts;
     std::vector<RichLinkOnPage> m_links;
+    // Found once per pagination: walking every paragraph for every page made a long
+    // document's export grow with the square of its length.
+    std::vector<QTextBlock> m_decorated;
+    std::vector<std::pair<QTextBlock, QString>> m_markers;
 };
 
 } // namespace platform

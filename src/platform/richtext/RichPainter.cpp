@@ -153,19 +153,39 @@ void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
     }
 }
 
+std::vector<QTextBlock> decoratedParagraphs(const RichDocument &document)
+{
+    std::vector<QTextBlock> out;
+    const StyleSheet &styles = document.styles();
+    for (QTextBlock b = document.textDocument().begin(); b.isValid(); b = b.next()) {
+        const int paraNo = b.blockFormat().intProperty(richprops::ParaNo);
+        if (paraNo < 0 || paraNo >= static_cast<int>(styles.ParaStyles.size()))
+            continue;
+        const ParaStyle &s = styles.ParaStyles[static_cast<std::size_t>(paraNo)];
+        if (s.Background.Color != clNone || s.Border.Style != BorderStyle::None)
+            out.push_back(b);
+    }
+    return out;
+}
+
 void paintParagraphDecorations(QPainter &painter, const RichDocument &document, const QRectF &area)
 {
-    const QTextDocument &doc = document.textDocument();
-    const QAbstractTextDocumentLayout &layout = *doc.documentLayout();
+    paintParagraphDecorations(painter, document, decoratedParagraphs(document), area);
+}
+
+void paintParagraphDecorations(QPainter &painter,
+                               const RichDocument &document,
+                               const std::vector<QTextBlock> &paragraphs,
+                               const QRectF &area)
+{
+    const QAbstractTextDocumentLayout &layout = *document.textDocument().documentLayout();
     const StyleSheet &styles = document.styles();
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    for (const QTextBlock &b : paragraphs) {
         const int paraNo = b.blockFormat().intProperty(richprops::ParaNo);
         if (paraNo < 0 || paraNo >= static_cast<int>(styles.ParaStyles.size()))
             continue;
         const ParaStyle &s = styles.ParaStyles[static_cast<std::size_t>(paraNo)];
         const bool background = s.Background.Color != clNone;
-        if (!background && s.Border.Style == BorderStyle::None)
-            continue;
         const QRectF text = textArea(layout, b);
         if (text.isEmpty())
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QTextBlock>
 #include <Qt>
 
 #include <vector>
@@ -20,6 +21,13 @@ class RichDocument;
 namespace richpaint {
 
 void paintParagraphDecorations(QPainter &painter, const RichDocument &document, const QRectF &area);
+// The paragraphs that have a border or a background padding to paint, in document order; a
+// document that is no longer edited (a print copy) finds them once for all of its pages.
+std::vector<QTextBlock> decoratedParagraphs(const RichDocument &document);
+void paintParagraphDecorations(QPainter &painter,
+                               const RichDocument &document,
+                               const std::vector<QTextBlock> &paragraphs,
+                               const QRectF &area);
 void paintGridLines(QPainter &painter,
                     const RichDocument &document,
                     const QRectF &area,
