@@ -1,5 +1,7 @@
 #include "editor/RVAControlPanel.h"
 
+#include "editor/RVActionEdit.h"
+#include "editor/RVActionPictures.h"
 #include "editor/RvHtmlImporter.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/richtext/RVPrint.h"
@@ -70,11 +72,14 @@ void InitRVActions()
     RVA_Settings() = TRVASettings();
     eventsObject() = std::make_unique<TRVAEvents>();
     RVA_Random().seed(std::random_device()());
+    CreatePictureHandlers();
+    EditControlHandler() = StandardEditControlHandler;
 }
 
 void DoneRVActions()
 {
     eventsObject().reset();
+    FreePictureHandlers();
     TRVASettings &s = RVA_Settings();
     s.DialogFontName.clear();
     s.RVFFilter.clear();
