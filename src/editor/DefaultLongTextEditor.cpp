@@ -6,6 +6,8 @@
 #include "editor/CreatePDF.h"
 #include "editor/RVActionInsertTable.h"
 #include "editor/RVActions.h"
+#include "editor/RVOleDrop.h"
+#include "editor/RVPictureResizer.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
 #include "platform/Stream.h"
@@ -275,6 +277,11 @@ void TDefaultLongTextEditor::FormCreate()
     TCustomLongText2Editor::FormCreate();
     Saved = false;
     PrepareEditor();
+    HTMLDrop = new THTMLOleDrop(this);
+    HTMLDrop->Attach(*RV);
+    // From now on every picture entering an editor of the process is shrunk to the limits.
+    RegisterPictureResizer();
+    ConfigurePictureResizer(LongTextKeyPrefix, 200, 200);
     SizeGrip = new widgets::TSizeGrip(Panel4);
     BuildMainMenu();
     if (TRVAEvents *events = RVA_Events()) {
@@ -343,6 +350,9 @@ void TDefaultLongTextEditor::ResetStyleToDefaultFont()
 void TDefaultLongTextEditor::FormDestroy()
 {
     TCustomLongText2Editor::FormDestroy();
+    UnregisterPictureResizer();
+    ConfigurePictureResizer({}, 0, 0);
+    SetResizerSuspended(false);
     if (QObject *module = LongTextActionsModule())
         if (auto *table
             = module->findChild<TrvActionInsertTable *>(QStringLiteral("rvActionInsertTable1")))

@@ -36,6 +36,7 @@ namespace office {
 
 class IRVAPopupMenu;
 class TCreatePDF;
+class THTMLOleDrop;
 
 inline constexpr const char *DefaultLongTextEditorClass = "TDefaultLongTextEditor";
 // The keys of the editor's user-mode settings.
@@ -105,6 +106,7 @@ public:
     std::function<void(const platform::Graphic &graphic, const std::string &question)>
         OnArticlePicture;
     bool Saved = false;
+    THTMLOleDrop *HTMLDrop = nullptr;
     widgets::ToxMenu *MainMenu = nullptr;
     widgets::TMenuItem *MNU_FILE = nullptr;
     widgets::TMenuItem *MNU_RVEDIT = nullptr;
@@ -192,9 +194,6 @@ private:
     void UpdateOwnItems();
     void ShowColSpan(char mode);
     void TakeSnapshot();
-    // Runs `body` with the automatic picture shrinking suspended (the resizer out of the
-    // class registry); the registration state found is restored afterwards.
-    void WithoutShrinking(const std::function<void()> &body);
 
     QButtonGroup *m_colSpanGroup = nullptr;
     bool m_restricted = false;

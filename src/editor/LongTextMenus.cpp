@@ -7,6 +7,7 @@
 #include "editor/RVAPopupMenu.h"
 #include "editor/RVActionInsertTable.h"
 #include "editor/RVActionTextStyles.h"
+#include "editor/RVPictureResizer.h"
 #include "editor/SetupDlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClassRegistry.h"
@@ -145,27 +146,11 @@ std::vector<std::string> TDefaultLongTextEditor::TemplateFiles()
     return names;
 }
 
-void TDefaultLongTextEditor::WithoutShrinking(const std::function<void()> &body)
-{
-    const std::shared_ptr<const platform::RegisteredClass> resizer
-        = platform::ClassRegistry::find(platform::kPictureResizerClass);
-    if (resizer)
-        platform::ClassRegistry::unregisterClass(resizer->name);
-    struct Restore
-    {
-        const std::shared_ptr<const platform::RegisteredClass> &entry;
-        ~Restore()
-        {
-            if (entry)
-                platform::ClassRegistry::registerClass(entry->name, *entry->meta, entry->create);
-        }
-    } restore{resizer};
-    body();
-}
-
 void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool insert)
 {
-    WithoutShrinking([&] {
+    {
+        // Template pictures keep their size; the shrinking's registration is restored as found.
+        TPictureResizerPause pause;
         const std::string bytes = readWholeFile(fileName);
         if (insert) {
             if (!RV->insertNative(bytes))
@@ -180,7 +165,7 @@ void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool 
             RV->clearUndo();
         }
         RV->reformat();
-    });
+    }
     RV->setModified(true);
 }
 
@@ -297,7 +282,8 @@ void TDefaultLongTextEditor::CaptureScreenPicture()
     widgets::TCaptureTheRectDlg dialog(this);
     if (dialog.exec() != widgets::mrOk)
         return;
-    WithoutShrinking([this] { RV->paste(); });
+    TPictureResizerPause pause;
+    RV->paste();
 }
 
 void TDefaultLongTextEditor::AllToStandardFont()
@@ -323,6 +309,17 @@ void TDefaultLongTextEditor::AllToStandardFont()
     RV->setModified(true);
 }
 
+void TDefaultLongTextEditor::ShrinkAllPicturesItem()
+{
+    ShrinkAllPicturesDialog(*RV, LongTextShrinkKeyPrefix, 100, 100);
+}
+
+void TDefaultLongTextEditor::ToggleAutoShrink()
+{
+    MNU_NoAutoShrink->setChecked(!MNU_NoAutoShrink->Checked());
+    SetResizerSuspended(MNU_NoAutoShrink->Checked());
+}
+
 void TDefaultLongTextEditor::ShowEditorSettings()
 {
     TSetupDlg dialog(this);
@@ -341,6 +338,8 @@ void TDefaultLongTextEditor::BuildMainMenu()
     MainMenu->setOwnerDraw(false);
     MNU_FILE = addItem(MainMenu->Items(), "Datei");
     MNU_RVEDIT = addItem(MainMenu->Items(), "Bearbeiten");
+    MNU_NoAutoShrink = addItem(
+        MNU_RVEDIT, "Bilder nicht automatisch zuschneiden", [this] { ToggleAutoShrink(); });
 }
 
 void TDefaultLongTextEditor::BindActionsToMenus()
@@ -389,6 +388,8 @@ void TDefaultLongTextEditor::BindActionsToMenus()
     MNU_InsertSpreadsheet
         = addItem(MNU_FILE, "Excel- oder CSV-Datei einf\xFCgen", [this] { InsertSpreadsheet(); });
     MNU_InsertSymbol = addItem(MNU_RVEDIT, "Symbol einf\xFCgen", [this] { InsertSymbol(); });
+    MNU_ShrinkAll
+        = addItem(MNU_RVEDIT, "Alle Bilder zuschneiden", [this] { ShrinkAllPicturesItem(); });
     MNU_CaptureScreen
         = addItem(MNU_RVEDIT, "Bild vom Bildschirm holen", [this] { CaptureScreenPicture(); });
     MNU_StandardFont
@@ -409,7 +410,8 @@ void TDefaultLongTextEditor::UpdateOwnItems()
     if (!MNU_InsertSpreadsheet)
         return;
     const bool writable = !m_restricted;
-    for (widgets::TMenuItem *item : {MNU_InsertSpreadsheet, MNU_InsertSymbol, MNU_StandardFont})
+    for (widgets::TMenuItem *item :
+         {MNU_InsertSpreadsheet, MNU_InsertSymbol, MNU_ShrinkAll, MNU_StandardFont})
         item->setEnabled(writable);
     MNU_CaptureScreen->setEnabled(writable && CaptureEnabled());
     const bool templates = !settings::QZHelperSetup().DatabasePath.empty();

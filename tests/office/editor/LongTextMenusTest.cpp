@@ -4,6 +4,7 @@
 #include "core/FileAccess.h"
 #include "editor/RVAPopupMenu.h"
 #include "editor/RVActionInsertTable.h"
+#include "editor/RVPictureResizer.h"
 #include "editor/SetupDlg.h"
 #include "platform/ClassRegistry.h"
 #include "platform/DesktopSnapshot.h"
@@ -32,19 +33,6 @@ std::vector<std::string> captions(widgets::TMenuItem *parent)
         result.push_back(parent->Items(i)->Caption());
     return result;
 }
-
-// Halves every picture inserted while it is registered, as the automatic shrinking does.
-class HalvingResizer final : public QObject, public platform::PictureResizer
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE HalvingResizer() = default;
-    void resizePicture(std::shared_ptr<const platform::Graphic> &graphic) override
-    {
-        const QImage image = graphic->image();
-        graphic = platform::Graphic::fromImage(image.scaled(image.size() / 2));
-    }
-};
 
 // A desktop that can be read.
 class FixedDesktop final : public platform::SnapshotSource
@@ -143,7 +131,8 @@ TEST_F(LongTextMenuTest, TheMainMenuHoldsTheCommandsAndItemsInOrder)
                                         "Excel- oder CSV-Datei einf\xFCgen"}));
     std::vector<std::string> edit = captions(editor->MNU_RVEDIT);
     EXPECT_EQ(edit,
-              (std::vector<std::string>{"Seitenumbruch",
+              (std::vector<std::string>{"Bilder nicht automatisch zuschneiden",
+                                        "Seitenumbruch",
                                         "Umbruch entfernen",
                                         "Eigenschaften",
                                         "Alles markieren",
@@ -157,6 +146,7 @@ TEST_F(LongTextMenuTest, TheMainMenuHoldsTheCommandsAndItemsInOrder)
                                         "Hyperlink",
                                         "Inhalte einf\xFCgen",
                                         "Symbol einf\xFCgen",
+                                        "Alle Bilder zuschneiden",
                                         "Bild vom Bildschirm holen",
                                         "Alles auf Standardschrift",
                                         "-",
@@ -168,7 +158,7 @@ TEST_F(LongTextMenuTest, TheMainMenuHoldsTheCommandsAndItemsInOrder)
     // A command item follows its command.
     auto *find = module.findChild<TrvAction *>(QStringLiteral("rvActionFind1"));
     find->setCaption("Finden");
-    EXPECT_EQ(editor->MNU_RVEDIT->Items(4)->Caption(), "Finden");
+    EXPECT_EQ(editor->MNU_RVEDIT->Items(5)->Caption(), "Finden");
 }
 
 // The popup lists at most six templates, sorted, and offers "Aus Vorlage einfügen" when there
@@ -220,7 +210,7 @@ TEST_F(LongTextMenuTest, TemplatesAskBeforeReplacingAndKeepTheirPicturesSize)
 {
     auto picturesTemplate = textDocument(QStringLiteral("Mit Bild"));
     platform::PictureInfo info;
-    info.Graphic.graphic = picture(80, 60);
+    info.Graphic.graphic = picture(800, 600);
     platform::ItemWriter(*picturesTemplate, platform::DocumentPart{}).addPicture(info, 0, true);
     writeTemplate("Bild.RVF", *picturesTemplate);
     auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("Mein Text"))));
@@ -239,19 +229,18 @@ TEST_F(LongTextMenuTest, TemplatesAskBeforeReplacingAndKeepTheirPicturesSize)
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(itemDump(editor->RV->richDocument()), edited);
 
+    // The editor switched the shrinking on (200 x 200); the second round finds it off.
     for (const bool registered : {true, false}) {
         SCOPED_TRACE(registered);
-        if (registered)
-            platform::ClassRegistry::registerClass<HalvingResizer>(platform::kPictureResizerClass);
+        if (!registered)
+            UnregisterPictureResizer();
         editor->RV->caretToEnd();
         editor->InsertTemplateItem(TemplateItemPrefix + std::string("bild"));
-        EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back(), QSize(80, 60));
-        EXPECT_EQ(platform::ClassRegistry::isRegistered(platform::kPictureResizerClass),
-                  registered);
-        editor->RV->insertPicture("p", picture(80, 60), platform::PictureVAlign::Baseline);
+        EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back(), QSize(800, 600));
+        EXPECT_EQ(PictureResizerRegistered(), registered);
+        editor->RV->insertPicture("p", picture(800, 600), platform::PictureVAlign::Baseline);
         EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back(),
-                  registered ? QSize(40, 30) : QSize(80, 60));
-        platform::ClassRegistry::unregisterClass(platform::kPictureResizerClass);
+                  registered ? QSize(200, 150) : QSize(800, 600));
     }
     EXPECT_TRUE(editor->RV->modified());
 
@@ -343,7 +332,6 @@ TEST_F(LongTextMenuTest, SpreadsheetsBecomeTablesOneForEachSheetWithCells)
 
     testsupport::writeFileBytes(dir.file("kaputt.xlsx"), "PK\x03\x04 kaputt");
     dialogs.answers = {dir.file("kaputt.xlsx")};
-    platform::ClassRegistry::registerClass<HalvingResizer>(platform::kPictureResizerClass);
     QString shown;
     testsupport::whenShown<QMessageBox>([&](QMessageBox &box) {
         shown = box.text();
@@ -351,8 +339,7 @@ TEST_F(LongTextMenuTest, SpreadsheetsBecomeTablesOneForEachSheetWithCells)
     });
     editor->MNU_InsertSpreadsheet->Click();
     EXPECT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(platform::ClassRegistry::isRegistered(platform::kPictureResizerClass));
-    platform::ClassRegistry::unregisterClass(platform::kPictureResizerClass);
+    EXPECT_TRUE(PictureResizerRegistered());
 }
 
 // "Alles auf Standardschrift" changes only the font names; sizes and styles stay.
@@ -431,28 +418,51 @@ TEST_F(LongTextMenuTest, AScreenCaptureIsPastedWithoutShrinking)
     FixedDesktop desktop;
     platform::setSnapshotSource(&desktop);
     SilentSounds sounds;
-    platform::ClassRegistry::registerClass<HalvingResizer>(platform::kPictureResizerClass);
     auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("T"))));
     testsupport::showActive(editor.get());
     editor->RV->caretToEnd();
     testsupport::whenShown<widgets::TCaptureTheRectDlg>([](widgets::TCaptureTheRectDlg &dialog) {
         testsupport::whenShown<widgets::TCaptureRectForm>([](widgets::TCaptureRectForm &form) {
             testsupport::mouseEvent(&form, QEvent::MouseButtonPress, {10, 10});
-            testsupport::mouseEvent(&form, QEvent::MouseMove, {110, 90});
-            testsupport::mouseEvent(&form, QEvent::MouseButtonRelease, {110, 90});
+            testsupport::mouseEvent(&form, QEvent::MouseMove, {310, 260});
+            testsupport::mouseEvent(&form, QEvent::MouseButtonRelease, {310, 260});
         });
         dialog.FGOClick();
         dialog.FOkClick();
     });
     editor->MNU_CaptureScreen->Click();
     ASSERT_EQ(pictureSizes(editor->RV->richDocument()).size(), 1u);
-    EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back(), QSize(100, 80));
-    EXPECT_TRUE(platform::ClassRegistry::isRegistered(platform::kPictureResizerClass));
+    EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back(), QSize(300, 250));
+    EXPECT_TRUE(PictureResizerRegistered());
     editor->RV->paste();
-    EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back(), QSize(50, 40));
-    platform::ClassRegistry::unregisterClass(platform::kPictureResizerClass);
+    EXPECT_EQ(pictureSizes(editor->RV->richDocument()).back().width(), 200);
+    EXPECT_LT(pictureSizes(editor->RV->richDocument()).back().height(), 200);
     platform::setSnapshotSource(nullptr);
     editor->hide();
 }
 
-#include "LongTextMenusTest.moc"
+// While the form lives every picture is shrunk unless "Bilder nicht automatisch zuschneiden"
+// is checked; after the form nothing is shrunk and the item's suspension is gone.
+TEST_F(LongTextMenuTest, AutomaticShrinkingLivesWithTheFormAndItsToggle)
+{
+    EXPECT_FALSE(PictureResizerRegistered());
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("T"))));
+    EXPECT_TRUE(PictureResizerRegistered());
+    const auto insertedSize = [&] {
+        editor->RV->caretToEnd();
+        editor->RV->insertPicture("p", picture(600, 800), platform::PictureVAlign::Baseline);
+        return pictureSizes(editor->RV->richDocument()).back();
+    };
+    EXPECT_EQ(insertedSize(), QSize(150, 200));
+    editor->MNU_NoAutoShrink->Click();
+    EXPECT_TRUE(editor->MNU_NoAutoShrink->Checked());
+    EXPECT_EQ(insertedSize(), QSize(600, 800));
+    editor->MNU_NoAutoShrink->Click();
+    EXPECT_FALSE(editor->MNU_NoAutoShrink->Checked());
+    EXPECT_EQ(insertedSize(), QSize(150, 200));
+    editor->MNU_NoAutoShrink->Click();
+    editor.reset();
+    EXPECT_FALSE(PictureResizerRegistered());
+    EXPECT_FALSE(ResizerSuspended());
+}
+
