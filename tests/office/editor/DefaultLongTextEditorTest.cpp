@@ -11,6 +11,7 @@
 #include "support/WidgetEvents.h"
 
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QToolButton>
 
@@ -276,6 +277,16 @@ TEST_F(LongTextTest, TheFormHandsOverWithTheCommandLayerAndGivesBack)
     EXPECT_EQ(opened, std::vector<std::string>{dir.file("text.pdf")});
     editor->FPREVIEW->Click();
     EXPECT_EQ(previews, 1);
+    // HTML dropped from a browser is pasted by the form's drop handler.
+    TRvHtmlImporter importer;
+    RVA_Settings().RVHTMLImporter = &importer;
+    QMimeData html;
+    html.setHtml(QStringLiteral("<p>Fallgelassen</p>"));
+    bool doDefault = true;
+    ASSERT_TRUE(editor->RV->OnDrop);
+    editor->RV->OnDrop(html, false, doDefault);
+    EXPECT_FALSE(doDefault);
+    EXPECT_NE(itemDump(editor->RV->richDocument()).find("Fallgelassen"), std::string::npos);
 
     editor.reset();
     RVA_Events()->DoDownload(nullptr, "http://beispiel.de/b.png");
