@@ -65,7 +65,7 @@ private:
 
 // The platform's non-modal replace dialog: also the replacement; "replace" and "replace all"
 // raise OnReplace with frReplace or frReplaceAll set.
-class TReplaceDialog final : public TFindDialog
+class TReplaceDialog : public TFindDialog
 {
     Q_OBJECT
 public:

@@ -146,12 +146,7 @@ void TfrmRVBack::ClearPicture()
 
 void TfrmRVBack::ApplyToEditor(RichEditor &editor) const
 {
-    RichDocument &document = editor.richDocument();
-    document.BackgroundBitmap = m_picture;
-    document.BackgroundStyle = PictureStyle();
-    editor.setBackgroundColor(Color());
-    editor.setModified(true);
-    editor.viewport()->update();
+    editor.setDocumentBackground(Color(), m_picture, PictureStyle());
 }
 
 void TfrmRVBack::choosePicture()

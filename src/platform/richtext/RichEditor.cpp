@@ -9,6 +9,7 @@
 #include "platform/spell/TextEditAccess.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAbstractUndoItem>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -208,6 +209,111 @@ void RichEditor::setBackgroundColor(TColor color)
     applyPaper();
 }
 
+// The undo step of a background change: the colour's frame format undoes itself, the rest of
+// the background lives beside the text and is put back here.
+class BackgroundChange final : public QAbstractUndoItem
+{
+public:
+    struct State
+    {
+        TColor color = clNone;
+        GraphicRef picture;
+        int style = 0;
+    };
+    BackgroundChange(RichEditor &editor, State before, State after)
+        : m_editor(&editor)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {}
+    void undo() override { apply(m_before); }
+    void redo() override { apply(m_after); }
+
+private:
+    void apply(const State &state)
+    {
+        if (!m_editor)
+            return;
+        RichDocument &document = m_editor->richDocument();
+        document.Color = state.color;
+        document.BackgroundBitmap = state.picture;
+        document.BackgroundStyle = state.style;
+        m_editor->applyPaper();
+        m_editor->viewport()->update();
+    }
+    QPointer<RichEditor> m_editor;
+    State m_before;
+    State m_after;
+};
+
+void RichEditor::setDocumentBackground(TColor color, const GraphicRef &picture, int style)
+{
+    if (isReadOnly())
+        return;
+    RichDocument &document = *m_document;
+    BackgroundChange::State before{
+        document.Color, document.BackgroundBitmap, document.BackgroundStyle};
+    BackgroundChange::State after{color, picture, picture.graphic ? style : 0};
+    QTextCursor block(&document.textDocument());
+    block.beginEditBlock();
+    document.setColor(color);
+    document.BackgroundBitmap = after.picture;
+    document.BackgroundStyle = after.style;
+    document.textDocument().appendUndoItem(new BackgroundChange(*this, before, after));
+    block.endEditBlock();
+    document.textDocument().setModified(true);
+    applyPaper();
+    viewport()->update();
+}
+
+void RichEditor::paintBackgroundPicture(QPainter &painter)
+{
+    const Graphic *graphic = m_document->BackgroundBitmap.graphic.get();
+    const int style = m_document->BackgroundStyle;
+    if (!graphic || !graphic->isValid() || style <= 0 || graphic->image().isNull())
+        return;
+    const QImage &image = graphic->image();
+    const QRect area = viewport()->rect();
+    // The layout has filled the page with the paper colour and drawn the text on it: the
+    // picture is multiplied in, so it shows on the paper and the text stays dark over it.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const QSize size = image.size();
+    switch (style) {
+    case 1: // stretched
+        painter.drawImage(area, image);
+        break;
+    case 2: // tiled, fixed to the window
+    case 3: // tiled, moving with the text
+    {
+        const QPoint origin = style == 3 ? QPoint(-(horizontalScrollBar()->value() % size.width()),
+                                                  -(verticalScrollBar()->value() % size.height()))
+                                         : QPoint();
+        painter.drawTiledPixmap(area, QPixmap::fromImage(image), -origin);
+        break;
+    }
+    case 4: // centred
+        painter.drawImage(
+            QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), image);
+        break;
+    case 5:
+        painter.drawImage(QPoint(0, 0), image);
+        break;
+    case 6:
+        painter.drawImage(QPoint(area.width() - size.width(), 0), image);
+        break;
+    case 7:
+        painter.drawImage(QPoint(0, area.height() - size.height()), image);
+        break;
+    case 8:
+        painter.drawImage(QPoint(area.width() - size.width(), area.height() - size.height()),
+                          image);
+        break;
+    default:
+        break;
+    }
+    painter.restore();
+}
+
 void RichEditor::applyPaper()
 {
     const TColor color = m_document->Color;
@@ -402,6 +508,7 @@ void RichEditor::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);
     QPainter painter(viewport());
+    paintBackgroundPicture(painter);
     const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     painter.save();
     painter.translate(-scroll);

@@ -164,6 +164,10 @@ public:
     void setMargins(const RVRect &margins);
     // clNone: the style sheet's (the window colour).
     void setBackgroundColor(TColor color);
+    // The document background: colour, picture and its placement (the style numbers documents
+    // store: 0 none, 1 stretched, 2 tiled, 3 tiled and scrolled, 4 centred, 5 to 8 the
+    // corners), as one undo step that marks the editor modified.
+    void setDocumentBackground(TColor color, const GraphicRef &picture, int style);
     TColor backgroundColor() const { return m_document->Color; }
     bool modified() const;
     void setModified(bool modified);
@@ -377,8 +381,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    friend class BackgroundChange;
     // The widget's paper and caret colours from the document's background.
     void applyPaper();
+    // The background picture over the visible area, as its placement says.
+    void paintBackgroundPicture(QPainter &painter);
     void hover(const QPoint &at);
     void resizePicturesIn(int from, int to);
     // The text item at the caret, for telling whether typing changed its text.

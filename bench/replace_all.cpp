@@ -1,0 +1,110 @@
+// Replace all through the editor's replace command (10,000 occurrences in a document of
+// 100,000 words, in 10,000 paragraphs) against a plain loop of QTextDocument::find and
+// QTextCursor::insertText in one edit block over the same text in a QTextEdit, both shown. Each run
+// turns "Haus" into "Heim" and the next one back, so every run does the same work. The goal: within
+// 2x.
+#include "BenchSupport.h"
+
+#include "editor/RVAControlPanel.h"
+#include "editor/RVActionFind.h"
+#include "platform/richtext/RichEditor.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kParagraphs = 10000;
+constexpr int kWordsPerParagraph = 10;
+
+QString paragraphText(int n, const QString &word)
+{
+    // Nine ordinary words and the one to replace, at a place that moves along.
+    QStringList words;
+    for (int w = 0; w < kWordsPerParagraph; ++w)
+        words << (w == n % kWordsPerParagraph ? word : QStringLiteral("Wort%1").arg(w));
+    return words.join(QLatin1Char(' '));
+}
+
+void BM_ReplaceAllCommand(benchmark::State &state)
+{
+    office::InitRVActions();
+    QWidget window;
+    auto *editor = new platform::RichEditor(&window);
+    editor->resize(800, 600);
+    platform::ItemWriter w(editor->richDocument(), platform::DocumentPart{});
+    for (int n = 0; n < kParagraphs; ++n)
+        w.addText(paragraphText(n, QStringLiteral("Haus")), 0, 0, true);
+    editor->clearUndo();
+    window.show();
+    QApplication::processEvents();
+    office::RVA_Settings().SearchScope = office::rvssGlobal;
+    office::TrvActionReplace replace(&window);
+    replace.ShowReplaceAllSummary = false;
+    replace.ExecuteTarget(editor);
+    replace.Dialog()->SetOptions(platform::frDown | platform::frMatchCase);
+    bool forth = true;
+    for (auto _ : state) {
+        replace.Dialog()->SetFindText(forth ? "Haus" : "Heim");
+        replace.Dialog()->SetReplaceText(forth ? "Heim" : "Haus");
+        replace.Dialog()->replaceAllButton()->click();
+        forth = !forth;
+    }
+    if (editor->toPlainText().count(forth ? QStringLiteral("Haus") : QStringLiteral("Heim"))
+        != kParagraphs)
+        state.SkipWithError("not every occurrence was replaced");
+    office::DoneRVActions();
+}
+BENCHMARK(BM_ReplaceAllCommand)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
+void BM_FindInsertLoop(benchmark::State &state)
+{
+    QTextEdit edit;
+    edit.resize(800, 600);
+    QTextCursor c(edit.document());
+    for (int n = 0; n < kParagraphs; ++n) {
+        if (n > 0)
+            c.insertBlock();
+        c.insertText(paragraphText(n, QStringLiteral("Haus")));
+    }
+    edit.show();
+    QApplication::processEvents();
+    bool forth = true;
+    for (auto _ : state) {
+        const QString from = forth ? QStringLiteral("Haus") : QStringLiteral("Heim");
+        const QString to = forth ? QStringLiteral("Heim") : QStringLiteral("Haus");
+        // One edit for the loop, as the best plain code does: the layout follows once.
+        QTextCursor block(edit.document());
+        block.beginEditBlock();
+        QTextCursor at(edit.document());
+        for (;;) {
+            at = edit.document()->find(from, at, QTextDocument::FindCaseSensitively);
+            if (at.isNull())
+                break;
+            at.insertText(to);
+        }
+        block.endEditBlock();
+        forth = !forth;
+    }
+    if (edit.toPlainText().count(forth ? QStringLiteral("Haus") : QStringLiteral("Heim"))
+        != kParagraphs)
+        state.SkipWithError("not every occurrence was replaced");
+}
+BENCHMARK(BM_FindInsertLoop)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchsupport::paintOffscreenUnlessAsked();
+    QApplication app(argc, argv);
+    benchsupport::RatiosReporter reporter({
+        {"replace all / find and insertText", "BM_FindInsertLoop", "BM_ReplaceAllCommand", 2.0},
+    });
+    return benchsupport::runWithRatio(
+        argc, argv, [] {}, reporter);
+}

@@ -1,0 +1,238 @@
+#include "MessageAnswers.h"
+#include "TableCommandFixture.h"
+
+#include "editor/RVActionFind.h"
+#include "platform/editorpack/RvaMessages.h"
+
+#include <QPushButton>
+
+using namespace office;
+using editortest::MessageAnswers;
+using editortest::TableCommandTest;
+using platform::DocumentPart;
+using platform::ItemWriter;
+
+namespace {
+
+using Box = QMessageBox::StandardButton;
+
+class FindReplaceTest : public TableCommandTest
+{
+protected:
+    // One paragraph per line; the caret at the start of line `caretLine` (-1: none set).
+    void setLines(const std::vector<QString> &lines)
+    {
+        ItemWriter w(editor->richDocument(), DocumentPart{});
+        for (const QString &line : lines)
+            w.addText(line, 0, 0, true);
+        editor->clearUndo();
+    }
+    void caretAtLine(int line)
+    {
+        editor->setTextCursor(
+            QTextCursor(editor->richDocument().textDocument().findBlockByNumber(line)));
+    }
+    QString text() const { return editor->toPlainText(); }
+    std::string msg(int number, const std::string &value = {}) const
+    {
+        std::string t = platform::RvaText(number);
+        const auto at = t.find('%');
+        if (at != std::string::npos)
+            t.replace(at, 2, value);
+        return t;
+    }
+    platform::TFindDialog &openFind(TrvActionFind &find, const std::string &what, unsigned options)
+    {
+        find.ExecuteTarget(editor);
+        find.Dialog()->SetFindText(what);
+        find.Dialog()->SetOptions(options);
+        return *find.Dialog();
+    }
+};
+
+enum class Caret { Middle, Start, InCell };
+
+TEST_F(FindReplaceTest, SearchWrapsAsTheScopeSays)
+{
+    struct Case
+    {
+        const char *name;
+        TRVASearchScope scope;
+        Caret caret;
+        const char *what;
+        std::deque<Box> answers;
+        std::vector<int> messages;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"ask, yes", rvssAskUser, Caret::Middle, "Ziel", {Box::Yes}, {239}, true},
+        {"ask, no", rvssAskUser, Caret::Middle, "Ziel", {Box::No}, {239, 236}, false},
+        {"global", rvssGlobal, Caret::Middle, "Ziel", {}, {}, true},
+        {"from cursor", rvssFromCursor, Caret::Middle, "Ziel", {}, {236}, false},
+        {"at the start", rvssAskUser, Caret::Start, "Fehlt", {}, {236}, false},
+        {"in a cell", rvssAskUser, Caret::InCell, "Ziel", {}, {236}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->richDocument().clear();
+        ItemWriter w(editor->richDocument(), DocumentPart{});
+        w.addText(QStringLiteral("Ziel steht oben"), 0, 0, true);
+        w.addText(QStringLiteral("Mitte"), 0, 0, true);
+        QTextTable *table = w.addTable(1, 2, platform::TableProperties{}, 0);
+        ItemWriter(editor->richDocument(), DocumentPart{table, 0, 0}).addText("Zelle", 0, 0, true);
+        w.addText(QStringLiteral("unten nichts"), 0, 0, true);
+        if (c.caret == Caret::Middle)
+            caretAtLine(1);
+        else if (c.caret == Caret::Start)
+            editor->caretToStart();
+        else
+            editor->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        const int before = editor->caretCharCount();
+
+        panel.setSearchScope(c.scope);
+        TrvActionFind find(&window);
+        platform::TFindDialog &dialog = openFind(find, c.what, platform::frDown);
+        MessageAnswers answers(c.answers);
+        dialog.btnFindNext->click();
+
+        std::vector<std::string> expected;
+        for (int m : c.messages)
+            expected.push_back(msg(m, c.what));
+        EXPECT_EQ(answers.texts, expected);
+        for (const std::string &caption : answers.captions)
+            EXPECT_EQ(caption, platform::RvaText(235));
+        if (c.found) {
+            EXPECT_EQ(editor->selectedText(), QStringLiteral("Ziel"));
+            EXPECT_EQ(editor->textCursor().selectionStart(), 0);
+        } else {
+            EXPECT_FALSE(editor->hasSelection());
+            EXPECT_EQ(editor->caretCharCount(), before);
+        }
+    }
+}
+
+TEST_F(FindReplaceTest, ReplaceAllWrapsOnceAndNeverReplacesItsOwnResults)
+{
+    setLines({"Haus eins", "Haus zwei", "Haus drei", "Haus vier", "Haus fuenf"});
+    caretAtLine(2);
+    panel.setSearchScope(rvssAskUser);
+    TrvActionReplace replace(&window);
+    int starts = 0;
+    int ends = 0;
+    std::vector<std::string> replacing;
+    replace.OnReplaceAllStart = [&](QObject *, platform::RichEditor *) { ++starts; };
+    replace.OnReplaceAllEnd = [&](QObject *, platform::RichEditor *) { ++ends; };
+    replace.OnReplacing
+        = [&](QObject *, platform::RichEditor *, const std::string &t) { replacing.push_back(t); };
+    replace.ExecuteTarget(editor);
+    replace.Dialog()->SetFindText("Haus");
+    replace.Dialog()->SetReplaceText("Hausmeister");
+    replace.Dialog()->SetOptions(platform::frDown);
+    MessageAnswers answers({Box::Yes});
+    replace.Dialog()->replaceAllButton()->click();
+
+    ASSERT_EQ(answers.texts.size(), 2u);
+    EXPECT_EQ(answers.texts[0], msg(238, "3") + "\n" + msg(239));
+    EXPECT_EQ(answers.texts[1], msg(238, "5"));
+    EXPECT_EQ(text().count(QStringLiteral("Hausmeister")), 5);
+    EXPECT_FALSE(text().contains(QStringLiteral("meistermeister"))) << text().toStdString();
+    EXPECT_EQ(replacing.size(), 5u);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(FindReplaceTest, ReplaceAllUpwardsStopsWherePassOneBegan)
+{
+    setLines({"Haus eins", "Haus zwei", "Haus drei"});
+    caretAtLine(1);
+    panel.setSearchScope(rvssAskUser);
+    TrvActionReplace replace(&window);
+    replace.ExecuteTarget(editor);
+    replace.Dialog()->SetFindText("Haus");
+    replace.Dialog()->SetReplaceText("Haushalt");
+    replace.Dialog()->SetOptions(0);
+    MessageAnswers answers({Box::Yes});
+    replace.Dialog()->replaceAllButton()->click();
+    ASSERT_EQ(answers.texts.size(), 2u);
+    EXPECT_EQ(answers.texts[0], msg(237) + "\n" + msg(240));
+    EXPECT_EQ(answers.texts[1], msg(238, "3"));
+    EXPECT_EQ(text(), QStringLiteral("Haushalt eins\nHaushalt zwei\nHaushalt drei"));
+}
+
+TEST_F(FindReplaceTest, ReplaceAllWithoutAMatchSaysZero)
+{
+    setLines({"Nichts hier"});
+    caretAtLine(0);
+    panel.setSearchScope(rvssFromCursor);
+    TrvActionReplace replace(&window);
+    replace.ExecuteTarget(editor);
+    replace.Dialog()->SetFindText("Haus");
+    replace.Dialog()->SetReplaceText("Heim");
+    replace.Dialog()->SetOptions(platform::frDown);
+    MessageAnswers answers;
+    replace.Dialog()->replaceAllButton()->click();
+    EXPECT_EQ(answers.texts, std::vector<std::string>{msg(238, "0")});
+}
+
+TEST_F(FindReplaceTest, ASingleReplaceComparesTheSelectionAsMatchCaseSays)
+{
+    struct Case
+    {
+        bool matchCase;
+        QString result;
+    };
+    for (const Case &c : {Case{false, QStringLiteral("Heim und Haus")},
+                          Case{true, QStringLiteral("HAUS und Haus")}}) {
+        SCOPED_TRACE(c.matchCase);
+        editor->richDocument().clear();
+        setLines({"HAUS und Haus"});
+        QTextCursor sel = editor->textCursor();
+        sel.setPosition(0);
+        sel.setPosition(4, QTextCursor::KeepAnchor);
+        editor->setTextCursor(sel);
+        panel.setSearchScope(rvssFromCursor);
+        TrvActionReplace replace(&window);
+        replace.ExecuteTarget(editor);
+        replace.Dialog()->SetFindText("Haus");
+        replace.Dialog()->SetReplaceText("Heim");
+        replace.Dialog()->SetOptions(platform::frDown | (c.matchCase ? platform::frMatchCase : 0u));
+        MessageAnswers answers;
+        replace.Dialog()->replaceButton()->click();
+        EXPECT_EQ(text(), c.result);
+        // The next occurrence is selected.
+        EXPECT_EQ(editor->selectedText(), QStringLiteral("Haus"));
+        EXPECT_TRUE(answers.texts.empty());
+    }
+}
+
+TEST_F(FindReplaceTest, FindNextBeforeAnySearchOpensTheFindDialogThenSearchesAgain)
+{
+    setLines({"eins Ziel zwei Ziel"});
+    caretAtLine(0);
+    TrvActionFind find(&window);
+    TrvActionReplace replace(&window);
+    TrvActionFindNext next(&window);
+    next.ExecuteTarget(editor);
+    ASSERT_NE(find.Dialog(), nullptr);
+    EXPECT_TRUE(find.Dialog()->isVisible());
+    find.Dialog()->SetFindText("Ziel");
+    find.Dialog()->SetOptions(platform::frDown);
+    next.ExecuteTarget(editor);
+    EXPECT_EQ(editor->textCursor().selectionStart(), 5);
+    next.ExecuteTarget(editor);
+    EXPECT_EQ(editor->textCursor().selectionStart(), 15);
+
+    // Opening replace closes the find dialog (the request is posted).
+    replace.ExecuteTarget(editor);
+    QApplication::processEvents();
+    EXPECT_FALSE(find.Dialog()->isVisible());
+    EXPECT_TRUE(replace.Dialog()->isVisible());
+}
+
+TEST_F(FindReplaceTest, FindNextWithoutAFindCommandRaises)
+{
+    TrvActionFindNext next(&window);
+    EXPECT_THROW(next.ExecuteTarget(editor), std::runtime_error);
+}
+
+} // namespace
