@@ -5,6 +5,7 @@
 #include "editor/CreatePDF.h"
 #include "editor/DefaultLongTextEditor.h"
 #include "editor/RVAPopupMenu.h"
+#include "editor/RVActionExport.h"
 #include "editor/RVActionInsertTable.h"
 #include "editor/RVActionTextStyles.h"
 #include "editor/RVPictureResizer.h"
@@ -369,6 +370,8 @@ void TDefaultLongTextEditor::BindActionsToMenus()
         addCommandItem(MNU_RVEDIT, name, RV);
     if (auto *table = qobject_cast<TrvActionInsertTable *>(sharedCommand("rvActionInsertTable1")))
         table->SettingsKeyPrefix = LongTextKeyPrefix;
+    if (auto *exportCommand = qobject_cast<TrvActionExport *>(sharedCommand("rvActionExport1")))
+        exportCommand->CustomFilter = "PDF-Dateien (*.pdf)|*.pdf";
     if (TRVAEvents *events = RVA_Events())
         events->OnCustomFileOperation =
             [pdf = QPointer<TCreatePDF>(PDFCreator)](QObject *sender,

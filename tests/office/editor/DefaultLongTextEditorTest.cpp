@@ -3,6 +3,7 @@
 #include "core/FileAccess.h"
 #include "core/FileLinksCommands.h"
 #include "core/UserMode.h"
+#include "editor/RVActionExport.h"
 #include "editor/RVActionInsertTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
@@ -258,6 +259,8 @@ TEST_F(LongTextTest, TheFormHandsOverWithTheCommandLayerAndGivesBack)
         = [&](QObject *, const std::string &source) { downloads.push_back(source); };
     auto *table = new TrvActionInsertTable(&module);
     table->setObjectName(QStringLiteral("rvActionInsertTable1"));
+    auto *exportCommand = new TrvActionExport(&module);
+    exportCommand->setObjectName(QStringLiteral("rvActionExport1"));
     int previews = 0;
     TrvAction *preview = command("rvActionPrintPreview1", "Druckvorschau");
     preview->OnExecute = [&](platform::TBasicAction &) { ++previews; };
@@ -269,6 +272,7 @@ TEST_F(LongTextTest, TheFormHandsOverWithTheCommandLayerAndGivesBack)
     RVA_Events()->DoDownload(nullptr, "http://beispiel.de/a.png");
     EXPECT_TRUE(downloads.empty());
     EXPECT_EQ(table->SettingsKeyPrefix, "TDefaultLongTextEditor.");
+    EXPECT_EQ(exportCommand->CustomFilter, "PDF-Dateien (*.pdf)|*.pdf");
     int format = 0;
     int filter = 0;
     EXPECT_TRUE(RVA_Events()->DoCustomFileOperation(
