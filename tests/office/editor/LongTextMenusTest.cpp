@@ -465,4 +465,3 @@ TEST_F(LongTextMenuTest, AutomaticShrinkingLivesWithTheFormAndItsToggle)
     EXPECT_FALSE(PictureResizerRegistered());
     EXPECT_FALSE(ResizerSuspended());
 }
-
