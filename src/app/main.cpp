@@ -15,9 +15,11 @@
 #include "editor/DefaultLongTextEditor.h"
 #include "editor/RVAControlPanel.h"
 #include "editor/RVActionProperty.h"
+#include "editor/RVController.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "platform/picture/PictureCheck.h"
+#include "platform/spell/SpellChecker.h"
 #include "records/AdressExInfo.h"
 #include "sending/BatchPrinting.h"
 #include "sending/ManySalutations.h"
@@ -138,6 +140,17 @@ int main(int argc, char **argv)
     {
         ~DoneRVActions() { office::DoneRVActions(); }
     } doneRVActions;
+    // The editors' controller and with it the process-wide spell component, whose live
+    // spelling the send dialog uses as well; both go at the program's end.
+    office::GetRVController();
+    struct ReleaseEditorController
+    {
+        ~ReleaseEditorController()
+        {
+            office::ReleaseRVController();
+            platform::spell::SpellChecker::release();
+        }
+    } releaseEditorController;
 
     int result = 0;
     {

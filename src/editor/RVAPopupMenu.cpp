@@ -1,8 +1,16 @@
 #include "editor/RVAPopupMenu.h"
 
 #include "editor/RVAControlPanel.h"
+#include "editor/RVActionEdit.h"
+#include "editor/RVActionFillColor.h"
+#include "editor/RVActionHyperlink.h"
+#include "editor/RVActionItems.h"
+#include "editor/RVActionModule.h"
+#include "editor/RVActionPictures.h"
+#include "editor/RVActionTable.h"
 #include "platform/Cp1252.h"
 #include "platform/editorpack/RvaMessages.h"
+#include "platform/richtext/RichTable.h"
 #include "platform/spell/SpellChecker.h"
 
 namespace office {
@@ -55,10 +63,101 @@ void TRVAPopupMenuHelper::PrepareItems()
     m_menu.ClearItems();
     if (!ActionList)
         return;
-    if (auto *editor = qobject_cast<RichEditor *>(m_menu.GetPopupComponent()))
+    auto *editor = qobject_cast<RichEditor *>(m_menu.GetPopupComponent());
+    const bool editable = editor && !editor->isReadOnly();
+    if (editor)
         addSpellingItems(*editor);
-    // The clipboard, picture, table and hyperlink commands join here once they exist.
+    if (editable)
+        add<TrvActionCut>();
+    add<TrvActionCopy>();
+    if (editable)
+        add<TrvActionPaste>();
+    m_menu.AddSeparator();
+    add<TrvActionSelectAll>();
+    if (editable) {
+        addPictureItems(*editor);
+        addTableItems(*editor);
+    }
+    m_menu.AddSeparator();
+    add<TrvActionInsertHyperlink>();
     m_menu.DeleteTrailingSeparator();
+}
+
+void TRVAPopupMenuHelper::addPictureItems(RichEditor &editor)
+{
+    const platform::ItemPosition at = editor.caretPosition();
+    const std::vector<platform::RichItem> items = editor.richDocument().items(at.part);
+    if (at.item < 0 || at.item >= static_cast<int>(items.size()))
+        return;
+    const int kind = items[static_cast<std::size_t>(at.item)].StyleNo;
+    const bool picture = kind == platform::rvsPicture;
+    if (picture) {
+        m_menu.AddSeparator();
+        m_menu.AddClickItem("Bild drehen..", false, [](widgets::TMenuItem *) {
+            if (TPictureRotate *tool = PictureRotate())
+                tool->Click(nullptr);
+        });
+        m_menu.AddClickItem("Bildgr\xF6\xDF"
+                            "e \xE4ndern..",
+                            false,
+                            [](widgets::TMenuItem *) {
+                                if (TPictureSingleResize *tool = PictureSingleResize())
+                                    tool->Click(nullptr);
+                            });
+        m_menu.AddClickItem("Bild schreddern..", false, [](widgets::TMenuItem *) {
+            if (TPictureSchredder *tool = PictureSchredder())
+                tool->Click(nullptr);
+        });
+    }
+    if (picture || kind == platform::rvsBreak || kind == platform::rvsComponent
+        || kind == platform::rvsHotPicture) {
+        if (!picture)
+            m_menu.AddSeparator();
+        add<TrvActionItemProperties>();
+    }
+}
+
+template<typename T>
+void TRVAPopupMenuHelper::add()
+{
+    if (T *action = FindActionOfClass<T>(ActionList))
+        m_menu.AddActionItem(action);
+}
+
+void TRVAPopupMenuHelper::addTableItems(RichEditor &editor)
+{
+    RichEditor &root = editor.rootEditor();
+    if (root.isReadOnly())
+        return;
+    const platform::RichTable::AtCaret at = platform::RichTable::atCaret(root);
+    if (!at.table)
+        return;
+    m_menu.AddSeparator();
+    const platform::RichTable table(root, at.table);
+    platform::TableSelection selection;
+    // Without a block of selected cells the caret's cell is being edited in place.
+    const bool editingCell = !root.hasCellBlockSelection();
+    if (table.selectionBounds(true, selection)) {
+        add<TrvActionTableInsertRowsAbove>();
+        add<TrvActionTableInsertRowsBelow>();
+        m_menu.AddSeparator();
+        add<TrvActionTableInsertColLeft>();
+        add<TrvActionTableInsertColRight>();
+        if (selection.RowSpan == at.table->rows())
+            add<TrvActionTableDeleteCols>();
+        if (selection.ColumnSpan == at.table->columns())
+            add<TrvActionTableDeleteRows>();
+        m_menu.AddSeparator();
+        if (!editingCell)
+            add<TrvActionFillColor>();
+    } else {
+        add<TrvActionFillColor>();
+    }
+    if (table.canMergeSelectedCells(true))
+        add<TrvActionTableMergeCells>();
+    else
+        add<TrvActionTableSplitCells>();
+    add<TrvActionTableProperties>();
 }
 
 void TRVAPopupMenuHelper::addSpellingItems(RichEditor &editor)
@@ -88,6 +187,7 @@ void TRVAPopupMenuHelper::addSpellingItems(RichEditor &editor)
     if (m_menu.HasAddHandler() || spell)
         m_menu.AddClickItem(
             platform::RvaText(kAddText), false, [this](widgets::TMenuItem *) { clickAdd(); });
+    add<TrvActionAddictSpell3>();
     m_menu.AddSeparator();
 }
 
@@ -153,12 +253,10 @@ void TRVAPopupMenu::ClearItems()
     Items()->Clear();
 }
 
-void TRVAPopupMenu::AddActionItem(platform::TBasicAction *action, const std::string &caption)
+std::unique_ptr<widgets::ToxMenuItem>
+MakeActionMenuItem(platform::TBasicAction *action, QWidget *target, const std::string &caption)
 {
-    if (!action)
-        return;
-    QWidget *component = PopupComponent;
-    action->UpdateWith(component);
+    action->UpdateWith(target);
     auto item = std::make_unique<widgets::ToxMenuItem>();
     item->setCaption(caption.empty() ? action->Caption() : caption);
     item->Hint = action->Hint();
@@ -167,12 +265,18 @@ void TRVAPopupMenu::AddActionItem(platform::TBasicAction *action, const std::str
     item->setShortCut(action->shortcut());
     item->setImageIndex(action->ImageIndex);
     const QPointer<platform::TBasicAction> bound(action);
-    const QPointer<QWidget> target(component);
-    item->OnClick = [bound, target](widgets::TMenuItem *) {
+    const QPointer<QWidget> guardedTarget(target);
+    item->OnClick = [bound, guardedTarget](widgets::TMenuItem *) {
         if (bound)
-            platform::RunGuarded([&] { bound->ExecuteWith(target); });
+            platform::RunGuarded([&] { bound->ExecuteWith(guardedTarget); });
     };
-    Items()->Add(std::move(item));
+    return item;
+}
+
+void TRVAPopupMenu::AddActionItem(platform::TBasicAction *action, const std::string &caption)
+{
+    if (action)
+        Items()->Add(MakeActionMenuItem(action, PopupComponent, caption));
 }
 
 void TRVAPopupMenu::AddSeparator()

@@ -69,7 +69,14 @@ public:
     void PrepareItems();
 
 private:
+    // Adds the command of exactly that class from the action list, when it has one.
+    template<typename T>
+    void add();
     void addSpellingItems(platform::RichEditor &editor);
+    // The picture tools and the item-properties command for the object at the caret.
+    void addPictureItems(platform::RichEditor &editor);
+    // The table commands while the caret is in a table of an editable document.
+    void addTableItems(platform::RichEditor &editor);
     void clickSuggestion(widgets::TMenuItem *item);
     void clickIgnoreAll();
     void clickAdd();
@@ -158,6 +165,12 @@ public:
 private:
     std::unique_ptr<TRVAPopupMenuHelper> m_helper;
 };
+
+// A menu item bound to the command: its caption (unless one is given), hint, image, shortcut,
+// enabled and checked state as updated for the target; a click executes it on the target.
+std::unique_ptr<widgets::ToxMenuItem> MakeActionMenuItem(platform::TBasicAction *action,
+                                                         QWidget *target,
+                                                         const std::string &caption = {});
 
 // Replaces the word before the caret of the editor's caret editor by the spell checker's
 // auto-correction for it, as typed text (one undo step). Nothing without a spell checker in

@@ -1,6 +1,7 @@
 #include "editor/RVActionExport.h"
 
 #include "editor/RVAControlPanel.h"
+#include "editor/RVHtmlImport.h"
 #include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
 #include "platform/SharedFile.h"
@@ -284,6 +285,7 @@ bool TrvActionInsertFile::insertFormat(RichEditor &editor,
                                        int customIndex,
                                        int format)
 {
+    const TPictureImportScope pictures(editor, this);
     if (format == ffiCustom) {
         TRVAEvents *events = RVA_Events();
         int saveFormat = ffeCustom;

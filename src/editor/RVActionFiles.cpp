@@ -1,6 +1,7 @@
 #include "editor/RVActionFiles.h"
 
 #include "editor/RVAControlPanel.h"
+#include "editor/RVHtmlImport.h"
 #include "platform/AtomicFile.h"
 #include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
@@ -219,8 +220,8 @@ QMessageBox::StandardButton RvaMessageBox(const std::string &text,
 
 platform::ImportOptions FileImportOptions(RichEditor &editor, int docFormat)
 {
-    // The picture import of the commands is the editor's own handler; the host installs its
-    // downloading import there.
+    // The picture import is the editor's handler: its own, or the downloading import a
+    // command installs for its run (TPictureImportScope).
     return platform::EditorImportOptions(editor, docFormat);
 }
 
@@ -388,6 +389,9 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
     bool ok = false;
     {
         BusyScope busy;
+        // Pictures the file refers to come through the downloading import, unless the editor
+        // has its own; the scope removes it again also when the load fails.
+        const TPictureImportScope pictures(editor, this);
         const int textStyle = editor.currentTextStyle();
         const int paraStyle = editor.currentParaStyle();
         platform::RichDocument &document = editor.richDocument();

@@ -244,18 +244,28 @@ void FreePictureHandlers()
 
 // ---- insert commands -----------------------------------------------------------------------
 
+bool InsertCommandEnabled(TrvAction &action, QObject *target)
+{
+    RichEditor *editor = action.GetTargetEditor(target);
+    return RVA_Settings().ActionsEnabled && !action.Disabled && editor
+           && !editor->hasCellBlockSelection();
+}
+
 void TrvCustomInsertAction::UpdateTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
-    setEnabled(RVA_Settings().ActionsEnabled && !Disabled && editor
-               && !editor->hasCellBlockSelection());
+    setEnabled(InsertCommandEnabled(*this, target));
 }
 
 TrvActionInsertPicture::TrvActionInsertPicture(QObject *owner)
-    : TrvCustomInsertAction(owner)
+    : TrvActionCustomIO(owner)
 {
     MessageNumber = 58;
     Localize();
+}
+
+void TrvActionInsertPicture::UpdateTarget(QObject *target)
+{
+    setEnabled(InsertCommandEnabled(*this, target));
 }
 
 void TrvActionInsertPicture::ExecuteTarget(QObject *target)

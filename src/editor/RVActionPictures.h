@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/RVActionFiles.h"
 #include "editor/RVActions.h"
 #include "platform/richtext/RichDocument.h"
 
@@ -55,6 +56,8 @@ inline constexpr const char *kInsertPictureFolderKey = "Part.Pictures.Dir";
 
 // The enabling rule of the insert commands: the framework's, and no block of selected table
 // cells in the editor.
+bool InsertCommandEnabled(TrvAction &action, QObject *target);
+
 class TrvCustomInsertAction : public TrvAction
 {
     Q_OBJECT
@@ -64,21 +67,21 @@ public:
 };
 
 // "&Grafik...": a picture chosen in the picture dialog, inserted at the caret.
-class TrvActionInsertPicture final : public TrvCustomInsertAction
+class TrvActionInsertPicture final : public TrvActionCustomIO
 {
     Q_OBJECT
 public:
     explicit TrvActionInsertPicture(QObject *owner = nullptr);
 
-    // Settings the picture dialog does not use; kept for the code that sets them.
+    // Settings the picture dialog does not use (nor the inherited DialogTitle and InitialDir);
+    // kept for the code that sets them.
     std::string Filter;
     std::string DefaultExt = "bmp";
-    std::string DialogTitle;
-    std::string InitialDir;
     platform::PictureVAlign VAlign = platform::PictureVAlign::Baseline;
     // The item is named by the picture's full file name.
     bool StoreFileName = false;
 
+    void UpdateTarget(QObject *target) override;
     void ExecuteTarget(QObject *target) override;
 };
 

@@ -263,6 +263,20 @@ TEST_F(InsertFileTest, AnHtmlFileLoadsItsRelativePicturesThroughThePictureImport
     EXPECT_EQ(pictures, 1);
     EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("Vor ")));
     EXPECT_TRUE(importer.BasePath.isEmpty());
+
+    // Without a handler of its own the editor gets the command's picture import for the insert
+    // (the local file read at its size) and is left without one afterwards.
+    editor->OnImportPicture = nullptr;
+    editor->richDocument().clear();
+    ASSERT_TRUE(insertFile->InsertFile(*editor, dir.file("seite.htm"), 0, ffiHTML));
+    EXPECT_TRUE(answers.texts.empty());
+    EXPECT_EQ(asked.size(), 1u);
+    std::vector<QSize> sizes;
+    for (const platform::RichItem &item : editor->richDocument().items())
+        if (item.isPicture())
+            sizes.push_back(item.Picture.Graphic.graphic->size());
+    EXPECT_EQ(sizes, std::vector<QSize>{QSize(4, 3)});
+    EXPECT_FALSE(editor->OnImportPicture);
 }
 
 } // namespace
