@@ -4,8 +4,10 @@
 #include "core/TextUtils.h"
 #include "core/UserMode.h"
 #include "editor/CreatePDF.h"
+#include "editor/RVAPopupMenu.h"
 #include "editor/RVActionInsertTable.h"
 #include "editor/RVActions.h"
+#include "editor/RVController.h"
 #include "editor/RVOleDrop.h"
 #include "editor/RVPictureResizer.h"
 #include "platform/ClassRegistry.h"
@@ -129,7 +131,10 @@ int pictureHeight(const platform::RichItem &item)
 
 QObject *LongTextActionsModule()
 {
-    return g_actionsModule;
+    if (g_actionsModule)
+        return g_actionsModule;
+    TFRVController *controller = GetRVController();
+    return controller ? controller->ActionsModule : nullptr;
 }
 
 void SetLongTextActionsModule(QObject *module)
@@ -290,6 +295,20 @@ void TDefaultLongTextEditor::FormCreate()
     }
     BindActionsToMenus();
     ResetStyleToDefaultFont();
+    // The toolbar starts with the editor's font; the copy goes with this scope.
+    const platform::TextStyle fontCopy = RV->styles().TextStyles.front();
+    RegisterRVEditor({RV},
+                     {PT},
+                     {LongTextToolbarFlags},
+                     {[this](QObject *sender) {
+                         if (auto *menu = dynamic_cast<IRVAPopupMenu *>(sender))
+                             AddPopupMenuItems(*menu);
+                     }},
+                     RulerPair(RVRulerHorz, RVRulerVert),
+                     PT,
+                     this,
+                     {},
+                     &fontCopy);
     UpdateOwnItems();
     widgets::SetupForm(this);
 }
@@ -350,6 +369,9 @@ void TDefaultLongTextEditor::ResetStyleToDefaultFont()
 void TDefaultLongTextEditor::FormDestroy()
 {
     TCustomLongText2Editor::FormDestroy();
+    // A form freed without closing leaves no registration behind.
+    if (ExistingRVController())
+        UnregisterRVEditor(RV);
     UnregisterPictureResizer();
     ConfigurePictureResizer({}, 0, 0);
     SetResizerSuspended(false);
@@ -634,6 +656,7 @@ bool TDefaultLongTextEditor::FormCloseQuery(int modalResult)
             }
         }
     }
+    UnregisterRVEditor(RV);
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +41,9 @@ class TCreatePDF;
 class THTMLOleDrop;
 
 inline constexpr const char *DefaultLongTextEditorClass = "TDefaultLongTextEditor";
+// The toolbar of the editor: tables row, spell button, no hyperlink button, the toolbar sizes
+// its host, no menu row.
+inline constexpr std::uint16_t LongTextToolbarFlags = 300;
 // The keys of the editor's user-mode settings.
 inline constexpr const char *LongTextFormKey = "TDefaultLongTextEditor.Form";
 inline constexpr const char *LongTextColSpanKey = "TDefaultLongTextEditorKey.ColSpan";
@@ -57,8 +62,9 @@ inline constexpr char ColSpanAsLongText = '\0'; // "Wie Langtext"
 inline constexpr char ColSpanFull = 'C';        // "Maximal"
 inline constexpr char ColSpanLow = 'B';         // "Elegant"
 
-// The controller's command set the editor's menus and restricted mode use; null while there is
-// none. The commands are found by their object names ("rvActionNew1", ...).
+// The command set the editor's menus and restricted mode use: the one set here (tests), else
+// the controller's action data module. The commands are found by their object names
+// ("rvActionNew1", ...).
 QObject *LongTextActionsModule();
 void SetLongTextActionsModule(QObject *module);
 

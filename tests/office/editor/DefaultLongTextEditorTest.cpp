@@ -5,9 +5,11 @@
 #include "core/UserMode.h"
 #include "editor/RVActionExport.h"
 #include "editor/RVActionInsertTable.h"
+#include "editor/RVController.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"
+#include "ui/menus/MenuItems.h"
 
 #include "support/WidgetEvents.h"
 
@@ -298,4 +300,32 @@ TEST_F(LongTextTest, TheFormHandsOverWithTheCommandLayerAndGivesBack)
     EXPECT_TRUE(table->SettingsKeyPrefix.empty());
     EXPECT_FALSE(RVA_Events()->OnCustomFileOperation);
     core::setDocumentOpenerForTests(nullptr);
+}
+
+// The editor registers with the controller: toolbar flags 300 on its top panel, its rulers and
+// the popup event that appends the editor's items; closing the form unregisters it.
+TEST_F(LongTextTest, TheEditorRegistersWithTheControllerAndClosingUnregisters)
+{
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("T"))));
+    const auto registration = [&]() -> const TRVED * {
+        for (const auto &entry : RVEditorList())
+            if (entry->Editor == editor->RV)
+                return entry.get();
+        return nullptr;
+    };
+    const TRVED *found = registration();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->ToolbarFlags, 300);
+    EXPECT_EQ(found->ToolbarHost, editor->PT);
+    EXPECT_EQ(found->RulerHorz, editor->RVRulerHorz);
+    EXPECT_EQ(found->RulerVert, editor->RVRulerVert);
+    ASSERT_TRUE(found->PopupEvent);
+    TRVAPopupMenu menu;
+    found->PopupEvent(&menu);
+    ASSERT_GT(menu.Items()->Count(), 0);
+    EXPECT_EQ(menu.Items()->Items(menu.Items()->Count() - 1)->Caption(),
+              "Alles auf Standardschrift");
+    testsupport::showActive(editor.get());
+    editor->close();
+    EXPECT_EQ(registration(), nullptr);
 }
