@@ -12,6 +12,7 @@
 #include "core/ChannelClasses.h"
 #include "core/ColorScheme.h"
 #include "core/CurrencyFormats.h"
+#include "editor/DefaultLongTextEditor.h"
 #include "editor/RVAControlPanel.h"
 #include "editor/RVActionProperty.h"
 #include "editor/RVController.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
     widgets::RegisterColSelectFrm();
     widgets::RegisterGridFinder();
     widgets::RegisterFindInterface();
+    office::RegisterDefaultLongTextEditor();
     office::RegisterPropertyDialogClasses();
     shipping::RegisterExtensionClasses();
     struct ReleaseExtensions
