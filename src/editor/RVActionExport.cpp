@@ -8,6 +8,7 @@
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TOpenDialog.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichClipboard.h"
 #include "platform/richtext/RichHtml.h"
 #include "platform/richtext/RichHtmlWriter.h"
 #include "platform/richtext/RichTextFiles.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QStringConverter>
+#include <functional>
 
 namespace office {
 
@@ -83,18 +85,10 @@ QString htmlText(const std::string &bytes)
     return platform::Cp1252::toQString(bytes);
 }
 
-// Runs an insertion at the caret as one undo step, the selection replaced.
-template<typename Insert>
-bool insertAtCaret(RichEditor &editor, Insert &&insert)
+// An insertion at the caret as one undo step, reported as a change of the document.
+bool insertAtCaret(RichEditor &editor, const std::function<bool(QTextCursor &)> &insert)
 {
-    if (editor.isReadOnly())
-        return false;
-    QTextCursor c = editor.textCursor();
-    c.beginEditBlock();
-    c.removeSelectedText();
-    const bool done = insert(c);
-    c.endEditBlock();
-    editor.setTextCursor(c);
+    const bool done = platform::InsertAtCaret(editor, insert);
     if (done)
         editor.reportChange();
     return done;

@@ -69,11 +69,7 @@ ImportOptions EditorImportOptions(RichEditor &editor, int docFormat)
     return options;
 }
 
-namespace {
-
-// Runs an insertion at the caret as one undo step, the selection replaced.
-template<typename Insert>
-bool insertAtCaret(RichEditor &editor, Insert &&insert)
+bool InsertAtCaret(RichEditor &editor, const std::function<bool(QTextCursor &)> &insert)
 {
     if (editor.isReadOnly())
         return false;
@@ -86,6 +82,8 @@ bool insertAtCaret(RichEditor &editor, Insert &&insert)
     return done;
 }
 
+namespace {
+
 bool insertUnicode(RichEditor &editor, const QString &text)
 {
     std::string bytes;
@@ -94,7 +92,7 @@ bool insertUnicode(RichEditor &editor, const QString &text)
         bytes.push_back(static_cast<char>(c.unicode() & 0xFF));
         bytes.push_back(static_cast<char>(c.unicode() >> 8));
     }
-    return insertAtCaret(editor, [&](QTextCursor &c) {
+    return InsertAtCaret(editor, [&](QTextCursor &c) {
         InsertText(editor.richDocument(),
                    c,
                    bytes,
@@ -143,10 +141,10 @@ bool insertFile(RichEditor &editor, const QString &path)
         return editor.insertNative(data);
     const ImportOptions options = EditorImportOptions(editor, rvlfRTF);
     if (IsRtfText(data))
-        return insertAtCaret(editor, [&](QTextCursor &c) {
+        return InsertAtCaret(editor, [&](QTextCursor &c) {
             return InsertRtf(editor.richDocument(), c, data, options);
         });
-    return insertAtCaret(editor, [&](QTextCursor &c) {
+    return InsertAtCaret(editor, [&](QTextCursor &c) {
         InsertText(editor.richDocument(),
                    c,
                    data,
@@ -270,7 +268,7 @@ bool PasteFormat(RichEditor &editor, const QMimeData &data, ClipFormat format)
         const std::string rtf = bytesOf(data.data(ClipMimeType(format)));
         if (!IsRtfText(rtf))
             return false;
-        return insertAtCaret(editor, [&](QTextCursor &c) {
+        return InsertAtCaret(editor, [&](QTextCursor &c) {
             return InsertRtf(editor.richDocument(), c, rtf, options);
         });
     }
@@ -279,7 +277,7 @@ bool PasteFormat(RichEditor &editor, const QMimeData &data, ClipFormat format)
         const std::string text = data.hasFormat(ClipMimeType(format))
                                      ? bytesOf(data.data(ClipMimeType(format)))
                                      : Cp1252::fromQString(data.text());
-        return insertAtCaret(editor, [&](QTextCursor &c) {
+        return InsertAtCaret(editor, [&](QTextCursor &c) {
             InsertText(editor.richDocument(),
                        c,
                        text,

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QTextCursor>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ CopySelection(const RichDocument &document, const QTextCursor &selection, unsign
 // mode, the read-hyperlink event for every link (`docFormat` as the event reports it), the
 // picture resizer and import event, and the current styles as the base.
 ImportOptions EditorImportOptions(RichEditor &editor, int docFormat);
+
+// Runs an insertion at the caret as one undo step, the selection replaced; false in a
+// read-only editor or when `insert` says so.
+bool InsertAtCaret(RichEditor &editor, const std::function<bool(QTextCursor &)> &insert);
 
 bool CanPaste(const QMimeData &data, ClipFormat format);
 // Pastes one format at the caret as one undoable step; false when the data does not hold it

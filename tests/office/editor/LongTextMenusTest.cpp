@@ -84,7 +84,7 @@ protected:
 
 } // namespace
 
-// The main menu lists the shared commands and the editor's own items in the Part's order.
+// The main menu lists the shared commands and the editor's own items in their fixed order.
 TEST_F(LongTextMenuTest, TheMainMenuHoldsTheCommandsAndItemsInOrder)
 {
     const std::vector<std::pair<std::string, std::string>> shared = {
