@@ -1,5 +1,6 @@
 #include "editor/DefaultLongTextEditor.h"
 
+#include "controls/edits/ChoiceEdit.h"
 #include "core/FormPlacement.h"
 #include "core/TextUtils.h"
 #include "core/UserMode.h"
@@ -531,6 +532,12 @@ bool TDefaultLongTextEditor::IsModified() const
 
 void TDefaultLongTextEditor::FormKeyDown(int &key, Qt::KeyboardModifiers)
 {
+    // Escape or Enter while a list is open only closes the list: the key is not the form's
+    const bool closesList = key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (closesList && widgets::AnyDropDownOpen(this)) {
+        key = 0;
+        return;
+    }
     if (key == Qt::Key_Escape) {
         key = 0;
         close();

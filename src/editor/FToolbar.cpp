@@ -142,8 +142,9 @@ public:
         const bool selected = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
         painter->save();
         painter->fillRect(option.rect, selected ? QColor(Qt::yellow) : QColor(Qt::white));
-        QFont font(index.data().toString());
-        font.setPointSizeF(m_box->font().pointSizeF());
+        // the box's size, however it was given (the form's font may be set in pixels)
+        QFont font = m_box->font();
+        font.setFamily(index.data().toString());
         font.setBold(selected);
         painter->setFont(font);
         painter->setPen(selected ? QColor(Qt::red) : QColor(0, 0, 128));

@@ -619,7 +619,11 @@ void BindActiveRVEditor(QWidget *control)
             else
                 editor->OnSpellingCheck = nullptr;
             if (QWidget *host = record->ToolbarHost) {
-                toolbar->setEnabled(false);
+                // Disabled only while it moves: the form comes back to the front each time a
+                // list of the toolbar opens, and disabling it then would close that list.
+                const bool moving = toolbar->Host() != host;
+                if (moving)
+                    toolbar->setEnabled(false);
                 toolbar->PlaceOnHost(host, editor);
                 toolbar->setEnabled(true);
             }

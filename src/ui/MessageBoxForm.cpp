@@ -1,5 +1,6 @@
 #include "ui/MessageBoxForm.h"
 
+#include "controls/edits/ChoiceEdit.h"
 #include "platform/Canvas.h"
 #include "platform/Cp1252.h"
 #include "ui/FlatButton.h"
@@ -10,7 +11,6 @@
 #include "ui/Monitors.h"
 #include "ui/SystemColors.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -420,15 +420,6 @@ void TFSB_BOX::reject()
     done(mrCancel);
 }
 
-bool TFSB_BOX::anyComboDroppedDown() const
-{
-    const auto combos = findChildren<QComboBox *>();
-    for (const QComboBox *c : combos)
-        if (c->view() && c->view()->isVisible())
-            return true;
-    return false;
-}
-
 bool TFSB_BOX::handleKey(QKeyEvent *e)
 {
     const int key = e->key();
@@ -450,7 +441,7 @@ bool TFSB_BOX::handleKey(QKeyEvent *e)
             done(mrOk);
             return true;
         }
-        if (anyComboDroppedDown())
+        if (AnyDropDownOpen(this))
             return false;
         done(mrCancel);
         return true;

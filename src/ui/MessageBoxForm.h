@@ -81,7 +81,6 @@ private:
     TFlatButton *
     makeButton(QWidget *parent, const char *caption, int left, int top, int width, int modalResult);
     int labelHeight(QLabel *label) const;
-    bool anyComboDroppedDown() const;
 
     QSize m_screen;
     std::string m_helpText;

@@ -6,7 +6,9 @@
 #include "ui/Logging.h"
 #include "ui/SystemColors.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -654,6 +656,19 @@ bool TI_CustomChoiceEdit::event(QEvent *e)
     if (e->type() == QEvent::ToolTipChange)
         setAccessibleName(toolTip());
     return TI_ParentEdit::event(e);
+}
+
+bool AnyDropDownOpen(const QWidget *form)
+{
+    if (!form)
+        return false;
+    for (const QComboBox *combo : form->findChildren<QComboBox *>())
+        if (combo->view() && combo->view()->isVisible())
+            return true;
+    for (const TI_CustomChoiceEdit *edit : form->findChildren<TI_CustomChoiceEdit *>())
+        if (edit->IsPopupShown())
+            return true;
+    return false;
 }
 
 } // namespace widgets

@@ -146,4 +146,8 @@ public:
     {}
 };
 
+// True while a drop-down of a choice edit or combo box on `form` is open: Enter and Escape then
+// belong to the list, and the form must not act on them.
+bool AnyDropDownOpen(const QWidget *form);
+
 } // namespace widgets

@@ -38,7 +38,10 @@ protected:
     {
         controller = office::GetRVController();
         ASSERT_NE(controller, nullptr);
-        ASSERT_NE(controller->RVAddictSpell31, nullptr);
+        // the controller lives for the process; tests before this one may have released the
+        // spell component it was given, so it gets the current one
+        controller->RVAddictSpell31 = &platform::spell::SpellChecker::instance();
+        controller->RVAControlPanel->setRVAddictSpell3(controller->RVAddictSpell31);
         platform::spell::SpellChecker &spell = *controller->RVAddictSpell31;
         spell.config().folders = {dir.path()};
         spell.config().activeMainDictionaries = {"de_XX.dic"};

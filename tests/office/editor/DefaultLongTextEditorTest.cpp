@@ -13,6 +13,9 @@
 
 #include "support/WidgetEvents.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
@@ -328,4 +331,41 @@ TEST_F(LongTextTest, TheEditorRegistersWithTheControllerAndClosingUnregisters)
     testsupport::showActive(editor.get());
     editor->close();
     EXPECT_EQ(registration(), nullptr);
+}
+
+// Escape with the toolbar's font list open closes only the list; the next Escape closes the form.
+TEST_F(LongTextTest, EscapeWithAnOpenFontListClosesOnlyTheList)
+{
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("T"))));
+    testsupport::showActive(editor.get());
+    auto *fonts = editor->findChild<QComboBox *>(QStringLiteral("FontName"));
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_GT(fonts->count(), 0);
+    const auto openList = [&] {
+        fonts->setFocus();
+        fonts->showPopup();
+        return testsupport::waitFor([] { return QApplication::activePopupWidget() != nullptr; });
+    };
+    ASSERT_TRUE(openList());
+    // the window system hands keys to the open popup
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
+    ASSERT_TRUE(testsupport::waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_TRUE(editor->isVisible());
+
+    // The form's own handler leaves Escape and Enter to an open list as well.
+    ASSERT_TRUE(openList());
+    for (int listKey : {int(Qt::Key_Escape), int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        int key = listKey;
+        editor->FormKeyDown(key, Qt::NoModifier);
+        EXPECT_EQ(key, 0);
+    }
+    EXPECT_TRUE(editor->isVisible());
+    fonts->hidePopup();
+    ASSERT_TRUE(testsupport::waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+
+    fonts->setFocus();
+    testsupport::keyClick(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->isVisible());
 }
