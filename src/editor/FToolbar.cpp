@@ -426,8 +426,7 @@ void TFToolbar::FillFontList()
     FontName->addItems(families);
     if (!families.isEmpty())
         FontName->setCurrentIndex(0);
-    FontName->setCurrentIndex(
-        FontName->findText(platform::Cp1252::toQString(DefaultFontName), Qt::MatchFixedString));
+    showFontName(DefaultFontName);
     FontSize->setEditText(QString::number(DefaultFontSize));
     m_settingBoxes = false;
 }
@@ -464,11 +463,20 @@ void TFToolbar::PlaceOnHost(QWidget *host, QWidget *)
     show();
 }
 
+void TFToolbar::showFontName(const std::string &name)
+{
+    const QString family = platform::Cp1252::toQString(name);
+    const int index = FontName->findText(family, Qt::MatchFixedString);
+    FontName->setCurrentIndex(index);
+    // A font this workstation lacks (texts written elsewhere, "Arial" on Linux) is drawn in a
+    // substitute; the box still names it, greyed, instead of showing nothing.
+    FontName->setPlaceholderText(index < 0 ? family : QString());
+}
+
 void TFToolbar::ShowFont(const std::string &name, int size)
 {
     m_settingBoxes = true;
-    FontName->setCurrentIndex(
-        FontName->findText(platform::Cp1252::toQString(name), Qt::MatchFixedString));
+    showFontName(name);
     FontSize->setEditText(QString::number(size));
     m_settingBoxes = false;
 }

@@ -98,6 +98,7 @@ protected:
 
 private:
     void FillFontList();
+    void showFontName(const std::string &name);
     void moveFontPanel(bool toFontRow);
     void setButtonShown(const std::string &commandName, bool shown);
     void applyFontCommand(unsigned mask, const std::string &name, int size);

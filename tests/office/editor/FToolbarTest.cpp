@@ -183,34 +183,49 @@ TEST_F(FToolbarTest, AStyleChangeAtTheCaretShowsItsFontWithoutApplyingIt)
     platform::TextStyle b = a;
     b.FontName = platform::Cp1252::fromQString(families[1]);
     b.Size = 17;
+    // and a font this workstation does not have
+    platform::TextStyle missing = a;
+    missing.FontName = "Nirgends Grotesk";
+    missing.Size = 9;
+    ASSERT_FALSE(families.contains(QStringLiteral("Nirgends Grotesk"), Qt::CaseInsensitive));
     const int styleA = editor->styles().findOrAddTextStyle(a);
     const int styleB = editor->styles().findOrAddTextStyle(b);
+    const int styleMissing = editor->styles().findOrAddTextStyle(missing);
     editor->selectEverything();
     editor->deleteSelection();
     editor->setCurrentTextStyle(styleA);
     editor->insertTextAsTyped(QStringLiteral("eins "));
     editor->setCurrentTextStyle(styleB);
     editor->insertTextAsTyped(QStringLiteral("zwei"));
+    editor->setCurrentTextStyle(styleMissing);
+    editor->insertTextAsTyped(QStringLiteral(" drei"));
     const std::size_t styleCount = editor->styles().TextStyles.size();
     BindActiveRVEditor(editor);
     editor->setFocus();
 
+    // The missing font is named greyed in the empty box; an installed one clears that again.
     struct Case
     {
         int caret;
-        int family;
+        QString shown;
+        QString named;
         int size;
     };
-    for (const Case &c : {Case{2, 0, 11}, Case{8, 1, 17}, Case{3, 0, 11}}) {
+    const QString none;
+    for (const Case &c : {Case{2, families[0], none, 11},
+                          Case{8, families[1], none, 17},
+                          Case{13, none, QStringLiteral("Nirgends Grotesk"), 9},
+                          Case{3, families[0], none, 11}}) {
         SCOPED_TRACE(c.caret);
         editor->setCaretCharCount(c.caret);
         QCoreApplication::processEvents();
-        EXPECT_EQ(toolbar->FontName->currentText(), families[c.family]);
+        EXPECT_EQ(toolbar->FontName->currentText(), c.shown);
+        EXPECT_EQ(toolbar->FontName->placeholderText(), c.named);
         EXPECT_EQ(toolbar->FontSize->currentText(), QString::number(c.size));
     }
     // Nothing was applied: no style was added and the items keep their styles.
     EXPECT_EQ(editor->styles().TextStyles.size(), styleCount);
-    EXPECT_EQ(editor->toPlainText(), QStringLiteral("eins zwei"));
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("eins zwei drei"));
     editor->setCaretCharCount(2);
     EXPECT_EQ(editor->currentTextStyle(), styleA);
 }
