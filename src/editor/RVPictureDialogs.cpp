@@ -72,13 +72,6 @@ bool isF3(const QKeyEvent *e)
     return e->key() == Qt::Key_F3;
 }
 
-// The keys a dialog sees before its controls (the key preview), from every child.
-void previewKeys(QDialog *dialog)
-{
-    for (QWidget *child : dialog->findChildren<QWidget *>())
-        child->installEventFilter(dialog);
-}
-
 void placeCentred(QWidget *form)
 {
     widgets::CenterFormOnDesktop(form);
@@ -150,10 +143,25 @@ void TImage32::paintEvent(QPaintEvent *)
     painter.drawImage(QRectF(visible), Bitmap.Image(), source);
 }
 
+// ---- key preview -----------------------------------------------------------------------------
+
+bool TPictureKeyDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPictureKeyDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event))
+        QDialog::keyPressEvent(event);
+}
+
 // ---- resize ----------------------------------------------------------------------------------
 
 TResizeDlg::TResizeDlg(QWidget *parent)
-    : QDialog(parent, kDialogFlags)
+    : TPictureKeyDialog(parent, kDialogFlags)
     , Image(new TImage32(this))
     , ResultImage(new TImage32(this))
     , sbScale(new QScrollBar(Qt::Vertical, this))
@@ -201,7 +209,7 @@ TResizeDlg::TResizeDlg(QWidget *parent)
     FOk->OnClick = [this](widgets::TFlatButton *) { FertigClick(); };
     SetFilterIndex(core::UserModeReadInteger(kResizeDlgFilterKey, 3));
     widgets::SetupForm(this);
-    previewKeys(this);
+    widgets::InstallKeyPreview(this);
 }
 
 int TResizeDlg::FilterIndex() const
@@ -284,23 +292,10 @@ bool TResizeDlg::handleKey(QKeyEvent *e)
     return false;
 }
 
-bool TResizeDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
-
-void TResizeDlg::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleKey(event))
-        QDialog::keyPressEvent(event);
-}
-
 // ---- rotate ----------------------------------------------------------------------------------
 
 TRotateDlg::TRotateDlg(QWidget *parent)
-    : QDialog(parent, kDialogFlags)
+    : TPictureKeyDialog(parent, kDialogFlags)
     , PL(new QWidget(this))
     , PR(new QWidget(this))
     , BottomPanel(new QWidget(this))
@@ -344,7 +339,7 @@ TRotateDlg::TRotateDlg(QWidget *parent)
     FCancel->OnClick = [this](widgets::TFlatButton *) { done(widgets::mrCancel); };
     FOk->OnClick = [this](widgets::TFlatButton *) { done(widgets::mrOk); };
     widgets::SetupForm(this);
-    previewKeys(this);
+    widgets::InstallKeyPreview(this);
 }
 
 void TRotateDlg::AngelClick()
@@ -424,23 +419,10 @@ bool TRotateDlg::handleKey(QKeyEvent *e)
     return false;
 }
 
-bool TRotateDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
-
-void TRotateDlg::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleKey(event))
-        QDialog::keyPressEvent(event);
-}
-
 // ---- split -----------------------------------------------------------------------------------
 
 TPictureSchredderDlg::TPictureSchredderDlg(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : TPictureKeyDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , HTMLabel(label(this,
                      "HTMLabel",
                      "Sehr <B>hohe Bilder</B> k\xF6nnen mit dieser Funktion<br>in mehrere "
@@ -488,7 +470,7 @@ TPictureSchredderDlg::TPictureSchredderDlg(QWidget *parent)
     FCancel->OnClick = [this](widgets::TFlatButton *) { done(widgets::mrCancel); };
     FOk->OnClick = [this](widgets::TFlatButton *) { FertigClick(); };
     widgets::SetupForm(this);
-    previewKeys(this);
+    widgets::InstallKeyPreview(this);
 }
 
 void TPictureSchredderDlg::SetSource(const QImage &graphic)
@@ -619,19 +601,6 @@ bool TPictureSchredderDlg::handleKey(QKeyEvent *e)
         return true;
     }
     return false;
-}
-
-bool TPictureSchredderDlg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
-
-void TPictureSchredderDlg::keyPressEvent(QKeyEvent *event)
-{
-    if (!handleKey(event))
-        QDialog::keyPressEvent(event);
 }
 
 } // namespace office

@@ -42,12 +42,28 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A picture dialog that sees its keys before its controls (the key preview, installed by the
+// dialog once its controls are built) and hands every key press to handleKey first.
+class TPictureKeyDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using QDialog::QDialog;
+
+protected:
+    // True when the dialog used the key.
+    virtual bool handleKey(QKeyEvent *event) = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
 // The user-mode key of the resize dialog's filter.
 inline constexpr const char *kResizeDlgFilterKey = "ResizeDlg.StretchFilter";
 
 // "Größe ändern": the picture scaled from 25 to 1000 % with a chosen resampling filter. The
 // caller loads Image->Bitmap; after OK ResultImage->Bitmap holds the picture at the shown size.
-class TResizeDlg final : public QDialog
+class TResizeDlg final : public TPictureKeyDialog
 {
     Q_OBJECT
 
@@ -75,17 +91,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool handleKey(QKeyEvent *event);
+    bool handleKey(QKeyEvent *event) override;
 };
 
 // "Drehen": the picture turned in steps of 90 degrees and fitted into its own size, on
 // half-transparent white. The caller loads SourceImage->Bitmap; after OK ResultImage->Bitmap
 // holds the result.
-class TRotateDlg final : public QDialog
+class TRotateDlg final : public TPictureKeyDialog
 {
     Q_OBJECT
 
@@ -110,17 +122,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool handleKey(QKeyEvent *event);
+    bool handleKey(QKeyEvent *event) override;
 };
 
 // "Bild vertikal aufteilen": a tall picture cut into 1, 2 or 3 times a minimum number of
 // horizontal strips, each written as a JPEG file into the temporary folder. The caller reads
 // PartFiles after OK and deletes the files.
-class TPictureSchredderDlg final : public QDialog
+class TPictureSchredderDlg final : public TPictureKeyDialog
 {
     Q_OBJECT
 
@@ -159,11 +167,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool handleKey(QKeyEvent *event);
+    bool handleKey(QKeyEvent *event) override;
     void drawPreview();
 };
 

@@ -219,7 +219,10 @@ TSendDlg::TSendDlg(QWidget *owner)
 
     setupDestinations();
     setupTexts();
-    installKeyPreview(this);
+    // Installed after every other filter, so the form sees a key before the control's own
+    // helpers (the suggestion lists) do; the form's own keys come through the same filter.
+    installEventFilter(this);
+    widgets::InstallKeyPreview(this);
     widgets::FixModalWndParent(this);
 }
 
@@ -245,15 +248,6 @@ TSendDlg::~TSendDlg()
     }
     if (LBAttach0091)
         disconnect(LBAttach0091->model(), nullptr, this, nullptr);
-}
-
-void TSendDlg::installKeyPreview(QWidget *root)
-{
-    // Installed after every other filter, so the form sees a key before the control's own
-    // helpers (the suggestion lists) do.
-    root->installEventFilter(this);
-    for (QWidget *child : root->findChildren<QWidget *>())
-        child->installEventFilter(this);
 }
 
 // ---- operations ----------------------------------------------------------------------

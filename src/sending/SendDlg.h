@@ -324,7 +324,6 @@ private:
     void closeQuery();
     bool previewKey(QKeyEvent *event);
     void priorityChosen(widgets::TMenuItem *item);
-    void installKeyPreview(QWidget *root);
     void setupDestinations();
     void createAttachmentSide();
     bool attachmentEvent(QObject *watched, QEvent *event);

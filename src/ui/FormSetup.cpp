@@ -85,4 +85,10 @@ void StopLookAndFeel()
     RemoveFormSetupHook();
 }
 
+void InstallKeyPreview(QWidget *form)
+{
+    for (QWidget *child : form->findChildren<QWidget *>())
+        child->installEventFilter(form);
+}
+
 } // namespace widgets

@@ -25,6 +25,10 @@ void SetupFormByHook(QWidget *form, bool flag);
 // the form has a border, and the registered "TColorWrapper" applied to it.
 void ApplyLookAndFeel(QWidget *form, bool flag);
 
+// Lets the form see key presses before its controls do (the form's key preview): every child
+// built so far reports its events to the form's event filter.
+void InstallKeyPreview(QWidget *form);
+
 // Program start and end of the look and feel: fills and empties the slot.
 void StartLookAndFeel();
 void StopLookAndFeel();

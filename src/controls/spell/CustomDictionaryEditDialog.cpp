@@ -7,6 +7,7 @@
 #include "platform/spell/SpellChecker.h"
 #include "ui/BusyCursor.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 #include "ui/ModalResult.h"
 
 #include <QBoxLayout>

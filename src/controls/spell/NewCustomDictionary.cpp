@@ -3,6 +3,7 @@
 #include "controls/spell/SpellDialogs.h"
 #include "platform/Cp1252.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 #include "ui/ModalResult.h"
 
 #include <QBoxLayout>

@@ -8,6 +8,7 @@
 #include "platform/spell/SpellChecker.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
+#include "ui/FormSetup.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalResult.h"
 

@@ -138,12 +138,6 @@ void FitSpellFormOnShow(QWidget *form)
     }
 }
 
-void InstallKeyPreview(QWidget *form)
-{
-    for (QWidget *child : form->findChildren<QWidget *>())
-        child->installEventFilter(form);
-}
-
 void SetSpellButtonCaption(TFlatButton *button, const std::string &caption)
 {
     button->setCaption(caption);

@@ -55,8 +55,6 @@ void FinishSpellForm(QWidget *form, int width, int height, bool centred);
 // On the first show: grown to the texts the connection put in, and centred again when it was
 // meant to be.
 void FitSpellFormOnShow(QWidget *form);
-// Lets the form see key presses before its controls do (the form's key preview).
-void InstallKeyPreview(QWidget *form);
 
 // Sets a new caption and widens the button where it needs it.
 void SetSpellButtonCaption(TFlatButton *button, const std::string &caption);
