@@ -40,6 +40,13 @@ public:
         bytes(std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
     }
     void text(const QString &t) { bytes(t.toUtf8()); }
+    // Overwrites a number written before at byte `at`.
+    void patchI32(std::size_t at, std::int64_t v)
+    {
+        std::string number;
+        appendLittleEndian(number, static_cast<std::uint32_t>(v), 4);
+        m_out.replace(at, 4, number);
+    }
     std::string &out() { return m_out; }
 
 private:

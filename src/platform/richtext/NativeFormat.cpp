@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -54,7 +55,7 @@ void writeTableProperties(ByteWriter &w, const TableProperties &p)
     w.i32(static_cast<std::int64_t>(p.Options));
     w.i32(static_cast<std::int64_t>(p.PrintOptions));
     native::writeColor(w, p.Color);
-    w.i32(p.HeadingRowCount);
+    w.i32(std::clamp(p.HeadingRowCount, 0, native::kMaxRows));
     w.i32(p.BorderWidth);
     native::writeColor(w, p.BorderColor);
     native::writeColor(w, p.BorderLightColor);
@@ -84,18 +85,77 @@ void writeCellProperties(ByteWriter &w, const CellProperties &p)
     w.i32(p.BestWidth);
 }
 
-void writePart(const RichDocument &doc, ByteWriter &w, const DocumentPart &part, bool bodies)
+// Writes the items of the document and its cells; a table the reader would refuse gives its
+// cells' items to the enclosing part instead.
+class PartWriter
 {
-    const std::vector<RichItem> items = doc.items(part);
-    w.i32(static_cast<std::int64_t>(items.size()));
-    for (const RichItem &item : items) {
+public:
+    PartWriter(const RichDocument &doc, ByteWriter &w, bool bodies)
+        : m_doc(doc)
+        , m_w(w)
+        , m_bodies(bodies)
+    {}
+
+    void part(const DocumentPart &part, int depth)
+    {
+        // The count is known once flattened tables have given their items.
+        const std::size_t countAt = m_w.out().size();
+        m_w.i32(0);
+        const std::int64_t count = items(part, depth, false);
+        m_w.patchI32(countAt, count);
+    }
+
+private:
+    // Writes the part's items at `depth` (the part's own); returns how many were written.
+    std::int64_t items(const DocumentPart &part, int depth, bool beginFirst)
+    {
+        const std::vector<RichItem> list = m_doc.items(part);
+        std::int64_t count = 0;
+        for (const RichItem &item : list) {
+            const bool begins = beginFirst && count == 0;
+            if (item.StyleNo == rvsTable && !fits(item.Table, depth + 1)) {
+                if (!m_flattenedWarned)
+                    qCWarning(lcPlatform) << "Tables nested too deep or beyond the cells of a "
+                                             "native file are saved as their cells' text";
+                m_flattenedWarned = true;
+                count += flattened(item.Table, depth);
+                continue;
+            }
+            this->item(item, depth, begins);
+            ++count;
+        }
+        return count;
+    }
+
+    bool fits(QTextTable *t, int depth)
+    {
+        if (!native::tableFits(depth, m_cells, t->rows(), t->columns()))
+            return false;
+        m_cells += qint64(t->rows()) * t->columns();
+        return true;
+    }
+
+    // The cells' items of a table, row by row, each cell beginning a paragraph.
+    std::int64_t flattened(QTextTable *t, int depth)
+    {
+        std::int64_t count = 0;
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c)
+                if (m_doc.isMainCell(t, r, c))
+                    count += items(DocumentPart{t, r, c}, depth, true);
+        return count;
+    }
+
+    void item(const RichItem &item, int depth, bool forceBegin)
+    {
+        ByteWriter &w = m_w;
         w.i32(item.StyleNo);
         w.i32(item.ParaNo);
         // Lines and tables always stand in paragraphs of their own.
-        const bool begins
-            = item.BeginsParagraph || item.StyleNo == rvsBreak || item.StyleNo == rvsTable;
+        const bool begins = forceBegin || item.BeginsParagraph || item.StyleNo == rvsBreak
+                            || item.StyleNo == rvsTable;
         const bool inList = begins && item.List.ListNo >= 0;
-        w.u8((begins ? kBeginsParagraph : 0) | (item.PageBreakBefore ? kPageBreak : 0)
+        w.u8((begins ? kBeginsParagraph : 0) | (begins && item.PageBreakBefore ? kPageBreak : 0)
              | (inList ? kInList : 0));
         w.bytes(item.Tag);
         if (inList) {
@@ -106,7 +166,7 @@ void writePart(const RichDocument &doc, ByteWriter &w, const DocumentPart &part,
         }
         if (item.isText()) {
             w.text(item.Text);
-            continue;
+            return;
         }
         w.bytes(item.Name);
         if (item.StyleNo == rvsBreak) {
@@ -114,31 +174,37 @@ void writePart(const RichDocument &doc, ByteWriter &w, const DocumentPart &part,
             w.i32(item.Line.Width);
             w.u8(static_cast<unsigned>(item.Line.Style));
         } else if (item.isPicture()) {
-            writeGraphic(w, item.Picture.Graphic, bodies);
+            writeGraphic(w, item.Picture.Graphic, m_bodies);
             w.i32(item.Picture.Width);
             w.i32(item.Picture.Height);
             w.u8(static_cast<unsigned>(item.Picture.VAlign));
             w.i32(item.Picture.Spacing);
         } else if (item.StyleNo == rvsTable) {
             QTextTable *t = item.Table;
-            writeTableProperties(w, doc.tableProperties(t));
+            writeTableProperties(w, m_doc.tableProperties(t));
             w.i32(t->rows());
             w.i32(t->columns());
             for (int r = 0; r < t->rows(); ++r)
                 for (int c = 0; c < t->columns(); ++c) {
-                    const bool main = doc.isMainCell(t, r, c);
+                    const bool main = m_doc.isMainCell(t, r, c);
                     w.flag(main);
                     if (!main)
                         continue;
-                    const auto [rowSpan, colSpan] = doc.cellSpan(t, r, c);
+                    const auto [rowSpan, colSpan] = m_doc.cellSpan(t, r, c);
                     w.i32(rowSpan);
                     w.i32(colSpan);
-                    writeCellProperties(w, doc.cellProperties(t, r, c));
-                    writePart(doc, w, DocumentPart{t, r, c}, bodies);
+                    writeCellProperties(w, m_doc.cellProperties(t, r, c));
+                    part(DocumentPart{t, r, c}, depth + 1);
                 }
         }
     }
-}
+
+    const RichDocument &m_doc;
+    ByteWriter &m_w;
+    const bool m_bodies;
+    qint64 m_cells = 0;
+    bool m_flattenedWarned = false;
+};
 
 // ---- reading -------------------------------------------------------------------------------
 
@@ -329,11 +395,12 @@ private:
     {
         auto t = std::make_unique<FileTable>();
         t->Properties = readTableProperties();
-        t->Rows = m_r.ranged(1, 10000, "a row count");
-        t->Columns = m_r.ranged(1, 10000, "a column count");
+        t->Rows = m_r.ranged(1, native::kMaxRows, "a row count");
+        t->Columns = m_r.ranged(1, native::kMaxColumns, "a column count");
         const qint64 cells = qint64(t->Rows) * t->Columns;
         // Every cell takes at least its flag byte.
-        if (cells > qint64(m_r.remaining()) || m_cells + cells > native::kMaxCells)
+        if (cells > qint64(m_r.remaining())
+            || !native::tableFits(depth, m_cells, t->Rows, t->Columns))
             m_r.fail("a table larger than the file allows");
         m_cells += cells;
         std::vector<char> covered(static_cast<std::size_t>(cells), 0);
@@ -373,7 +440,7 @@ private:
         p.Options = static_cast<unsigned>(m_r.ranged(0, 0xFFFF, "table options"));
         p.PrintOptions = static_cast<unsigned>(m_r.ranged(0, 0xFF, "table print options"));
         p.Color = native::readColor(m_r);
-        p.HeadingRowCount = m_r.ranged(0, 10000, "heading rows");
+        p.HeadingRowCount = m_r.ranged(0, native::kMaxRows, "heading rows");
         p.BorderWidth = m_r.ranged(0, 1000, "a border width");
         p.BorderColor = native::readColor(m_r);
         p.BorderLightColor = native::readColor(m_r);
@@ -547,7 +614,7 @@ std::string SaveNative(const RichDocument &document, unsigned options)
         for (const std::string &p : document.DocProperties)
             w.bytes(p);
     }
-    writePart(document, w, DocumentPart(), options & rvfoSavePicturesBody);
+    PartWriter(document, w, options & rvfoSavePicturesBody).part(DocumentPart(), 0);
     return out;
 }
 

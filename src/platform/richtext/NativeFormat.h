@@ -40,8 +40,23 @@ inline constexpr int kVersion = 2;
 // The engine's table layout doubles its work with each level of nesting.
 inline constexpr int kMaxDepth = 8;
 inline constexpr int kMaxCells = 100000;
+// A table's rows and columns are bounded by the cells alone, so a long table of few columns
+// is as welcome as a square one.
+inline constexpr int kMaxRows = kMaxCells;
+inline constexpr int kMaxColumns = kMaxCells;
+
+// Whether a table of this size, at this nesting depth (1 for a table of the document's own
+// part) and after `cellsBefore` cells of earlier tables, stays within what a file may hold.
+// The writer and the reader ask the same question, so whatever is written reads back.
+constexpr bool tableFits(int depth, long long cellsBefore, long long rows, long long columns)
+{
+    return depth <= kMaxDepth && rows >= 1 && columns >= 1 && rows <= kMaxRows
+           && columns <= kMaxColumns && cellsBefore + rows * columns <= kMaxCells;
+}
 } // namespace native
 
+// A table beyond the bounds above (nested too deep, or past the cells of one file) is written
+// as the content of its cells, one after the other, so the file reads back with all its text.
 std::string SaveNative(const RichDocument &document, unsigned options = kAllNativeOptions);
 // Raises StreamError when the stream cannot take the bytes.
 void SaveNative(const RichDocument &document, Stream &stream, unsigned options = kAllNativeOptions);

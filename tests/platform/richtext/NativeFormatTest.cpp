@@ -3,10 +3,12 @@
 #include "platform/LittleEndian.h"
 #include "platform/Stream.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichTextFiles.h"
 #include "richtext/RichTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -395,6 +397,107 @@ TEST(NativeFormatTest, MergedCellsThatDoNotFitTheTableAreRefused)
         << error;
     const RichItem item = ok.items().at(0);
     EXPECT_EQ(ok.cellSpan(item.Table, 0, 0), std::make_pair(1, 2));
+}
+
+// ---- large tables --------------------------------------------------------------------------
+
+QString cellText(const RichDocument &doc, QTextTable *t, int row, int column)
+{
+    QString text;
+    for (const RichItem &item : doc.items(DocumentPart{t, row, column}))
+        text += item.Text;
+    return text;
+}
+
+TEST(NativeFormatTest, ALongTableReadsBackWithAllItsRows)
+{
+    // 12,000 rows of two cells: beyond any row limit of ten thousand, far below the cells of a
+    // file.
+    RichDocument doc;
+    ASSERT_TRUE(LoadRtf(doc,
+                        testsupport::readFileBytes(std::string(TARVO_TEST_DATA_DIR)
+                                                   + "hostile/rtf_rows_12000x2.rtf")));
+    ASSERT_EQ(doc.items().size(), 1u);
+    ASSERT_EQ(doc.items()[0].Table->rows(), 12000);
+
+    RichDocument loaded;
+    std::string error;
+    ASSERT_TRUE(LoadNative(loaded, SaveNative(doc), kAllNativeOptions, &error)) << error;
+    const std::vector<RichItem> items = loaded.items();
+    ASSERT_EQ(items.size(), 1u);
+    QTextTable *t = items[0].Table;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->rows(), 12000);
+    EXPECT_EQ(t->columns(), 2);
+    EXPECT_EQ(cellText(loaded, t, 0, 1), "Paket 0");
+    EXPECT_EQ(cellText(loaded, t, 11999, 0), "11999");
+    EXPECT_EQ(cellText(loaded, t, 11999, 1), "Paket 11999");
+}
+
+TEST(NativeFormatTest, TablesBeyondTheFilesBoundsAreSavedAsTheirText)
+{
+    testsupport::LogCapture quiet;
+    // Tables nested one deeper than a file holds: the deepest gives its text to its cell.
+    RichDocument deep;
+    {
+        ItemWriter top(deep, DocumentPart());
+        QTextTable *t = top.addTable(1, 1, TableProperties(), 0);
+        for (int d = 1; d <= native::kMaxDepth; ++d) {
+            ItemWriter cell(deep, DocumentPart{t, 0, 0});
+            if (d < native::kMaxDepth) {
+                t = cell.addTable(1, 1, TableProperties(), 0);
+            } else {
+                QTextTable *last = cell.addTable(1, 2, TableProperties(), 0);
+                ItemWriter(deep, DocumentPart{last, 0, 0}).addText("ganz", 0, 0, true);
+                ItemWriter(deep, DocumentPart{last, 0, 1}).addText("innen", 0, 0, true);
+            }
+        }
+    }
+    RichDocument loaded;
+    std::string error;
+    ASSERT_TRUE(LoadNative(loaded, SaveNative(deep), kAllNativeOptions, &error)) << error;
+    QTextTable *t = loaded.items().at(0).Table;
+    for (int d = 1; d < native::kMaxDepth; ++d) {
+        ASSERT_NE(t, nullptr) << d;
+        const std::vector<RichItem> cell = loaded.items(DocumentPart{t, 0, 0});
+        ASSERT_EQ(cell.size(), 1u) << d;
+        t = cell[0].Table;
+    }
+    ASSERT_NE(t, nullptr);
+    const std::vector<RichItem> innermost = loaded.items(DocumentPart{t, 0, 0});
+    ASSERT_EQ(innermost.size(), 2u);
+    EXPECT_EQ(innermost[0].Text, "ganz");
+    EXPECT_EQ(innermost[1].Text, "innen");
+    EXPECT_TRUE(innermost[1].BeginsParagraph);
+}
+
+// The bound the writer and the reader share: rows and columns limited by the cells alone.
+TEST(NativeFormatTest, TheTableBoundCountsCellsAndDepth)
+{
+    const struct
+    {
+        const char *name;
+        int depth;
+        long long before;
+        long long rows;
+        long long columns;
+        bool fits;
+    } cases[] = {
+        {"a long table of two columns", 1, 0, 12000, 2, true},
+        {"one row as wide as the cells", 1, 0, 1, native::kMaxCells, true},
+        {"exactly the cells", 1, 0, 250, native::kMaxCells / 250, true},
+        {"a column too many", 1, 0, 250, native::kMaxCells / 250 + 1, false},
+        {"after earlier tables", 2, native::kMaxCells - 23999, 12000, 2, false},
+        {"after earlier tables, within", 2, native::kMaxCells - 24000, 12000, 2, true},
+        {"the deepest nesting", native::kMaxDepth, 0, 1, 1, true},
+        {"one level deeper", native::kMaxDepth + 1, 0, 1, 1, false},
+        {"no rows", 1, 0, 0, 5, false},
+        {"a row count past the cells", 1, 0, native::kMaxCells + 1, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(native::tableFits(c.depth, c.before, c.rows, c.columns), c.fits);
+    }
 }
 
 } // namespace
