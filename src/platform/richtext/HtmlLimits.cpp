@@ -64,10 +64,18 @@ bool isTablePart(QStringView name)
 class Limiter
 {
 public:
-    Limiter(const QString &html, int maxTableDepth, int maxDepth)
+    // `sizes`: the cells of every table by its place among the document's table tags, as a
+    // first pass measured them; without them, the pass measures (and keeps every table).
+    Limiter(const QString &html,
+            int maxTableDepth,
+            int maxDepth,
+            qint64 maxCells,
+            const std::map<int, qint64> *sizes)
         : m_in(html)
         , m_maxTableDepth(maxTableDepth)
         , m_maxDepth(maxDepth)
+        , m_maxCells(maxCells)
+        , m_sizes(sizes)
     {
         m_out.reserve(html.size());
     }
@@ -89,6 +97,8 @@ public:
             finishTable();
         return m_out;
     }
+
+    const std::map<int, qint64> &measured() const { return m_measured; }
 
 private:
     // Text between tags; a flattened cell or row only gets its separator after some, so
@@ -170,6 +180,8 @@ private:
 
     void startTag(const QString &name, QStringView text, bool selfClosing)
     {
+        // Every table tag counts, kept or not, so both passes number the tables alike.
+        const int ordinal = name == u"table" ? m_tableTags++ : -1;
         if (m_droppedTables > 0 && (name == u"table" || isTablePart(name))) {
             if (name == u"table")
                 ++m_droppedTables;
@@ -191,7 +203,7 @@ private:
         }
         if (!cell && name != u"tr")
             closeImplied(name);
-        if (name == u"table" && m_tables >= m_maxTableDepth) {
+        if (name == u"table" && (m_tables >= m_maxTableDepth || !withinBudget(ordinal))) {
             ++m_droppedTables;
             return;
         }
@@ -203,8 +215,22 @@ private:
         if (name == u"table") {
             ++m_tables;
             m_openTables.emplace_back();
+            m_openTables.back().ordinal = ordinal;
         }
         m_out += tag;
+    }
+
+    // Takes the table's cells from the budget when they fit in what is left.
+    bool withinBudget(int ordinal)
+    {
+        if (!m_sizes)
+            return true;
+        const auto size = m_sizes->find(ordinal);
+        const qint64 cells = size == m_sizes->end() ? 0 : size->second;
+        if (m_cells + cells > m_maxCells)
+            return false;
+        m_cells += cells;
+        return true;
     }
 
     // The cell's tag with its spans written as fixed-width numbers, to be clamped once the
@@ -215,6 +241,9 @@ private:
         t.rows = std::max(t.rows, 1);
         const int cell = t.cells++;
         t.widest = std::max(t.widest, t.cells);
+        if (t.rowWidths.size() < std::size_t(t.rows))
+            t.rowWidths.resize(std::size_t(t.rows), 0);
+        ++t.rowWidths[std::size_t(t.rows - 1)];
         qsizetype end = tag.size();
         if (tag.endsWith(u'>'))
             end = tag.size() - (tag.endsWith(QStringLiteral("/>")) ? 2 : 1);
@@ -286,15 +315,20 @@ private:
     // Writes the table's spans, each at most what is left of the table from its cell.
     void finishTable()
     {
-        const Table t = std::move(m_openTables.back());
+        Table t = std::move(m_openTables.back());
         m_openTables.pop_back();
         for (const Span &s : t.spans) {
             const qint64 left = s.column ? t.widest - s.cell : t.rows - s.row;
-            const QString digits
-                = QString::number(std::clamp<qint64>(s.value, 1, std::max<qint64>(left, 1)))
-                      .rightJustified(kSpanDigits, u'0');
-            m_out.replace(s.at, kSpanDigits, digits);
+            const qint64 span = std::clamp<qint64>(s.value, 1, std::max<qint64>(left, 1));
+            m_out.replace(
+                s.at, kSpanDigits, QString::number(span).rightJustified(kSpanDigits, u'0'));
+            if (s.column)
+                t.rowWidths[std::size_t(s.row)] += span - 1;
         }
+        // The grid Qt's reader builds: every row as wide as the widest with its spans.
+        const qint64 columns
+            = t.rowWidths.empty() ? 0 : *std::max_element(t.rowWidths.begin(), t.rowWidths.end());
+        m_measured[t.ordinal] = qint64(t.rows) * columns;
     }
 
     void endTag(const QString &name, QStringView text)
@@ -368,6 +402,11 @@ private:
     const QString &m_in;
     const int m_maxTableDepth;
     const int m_maxDepth;
+    const qint64 m_maxCells;
+    const std::map<int, qint64> *m_sizes;
+    std::map<int, qint64> m_measured;
+    int m_tableTags = 0;
+    qint64 m_cells = 0;
     QString m_out;
     std::vector<QString> m_open;
     int m_tables = 0;
@@ -391,6 +430,9 @@ private:
         int cells = 0;
         int widest = 0;
         std::vector<Span> spans;
+        // Columns of each row, spans included.
+        std::vector<qint64> rowWidths;
+        int ordinal = -1;
     };
     static constexpr int kSpanDigits = 10;
     static constexpr qint64 kMaxSpan = 1000000000;
@@ -399,9 +441,13 @@ private:
 
 } // namespace
 
-QString LimitHtmlNesting(const QString &html, int maxTableDepth, int maxDepth)
+QString LimitHtmlNesting(const QString &html, int maxTableDepth, int maxDepth, qint64 maxCells)
 {
-    return Limiter(html, maxTableDepth, maxDepth).run();
+    if (!html.contains(QStringLiteral("<table"), Qt::CaseInsensitive))
+        return Limiter(html, maxTableDepth, maxDepth, maxCells, nullptr).run();
+    Limiter measure(html, maxTableDepth, maxDepth, maxCells, nullptr);
+    measure.run();
+    return Limiter(html, maxTableDepth, maxDepth, maxCells, &measure.measured()).run();
 }
 
 } // namespace platform

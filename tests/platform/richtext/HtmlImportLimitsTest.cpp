@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace platform;
@@ -195,6 +197,69 @@ TEST(HtmlImportLimits, NestingLimitKeepsTextAndWhatItDoesNotBound)
                   + QStringLiteral("<!-- <table><table> -->")
                   + QStringLiteral("<script>if (a<b) x='<table>';</script>")
                   + QStringLiteral("<style>td > p { }</style>"));
+}
+
+// Tables are measured before Qt's reader builds them: one that would take the tables so far
+// past the cell budget is flattened in the text, so a huge table costs what its text costs.
+TEST(HtmlImportLimits, TablesPastTheCellBudgetAreNeverBuilt)
+{
+    const QString square = QStringLiteral("<table><tr><td>a</td><td>b</td><td>c</td></tr>"
+                                          "<tr><td>d</td><td>e</td><td>f</td></tr>"
+                                          "<tr><td>g</td><td>h</td><td>i</td></tr></table>");
+    const QString small = QStringLiteral("<table><tr><td>k</td><td>l</td></tr>"
+                                         "<tr><td>m</td><td>n</td></tr></table>");
+    // Three columns in Qt's grid although no row has three cells.
+    const QString spanned = QStringLiteral("<table><tr><td colspan=3>a</td><td>b</td></tr>"
+                                           "<tr><td>c</td><td>d</td></tr></table>");
+    const QString nested
+        = QStringLiteral("<table><tr><td>") + small + QStringLiteral("</td></tr></table>");
+    const QString oneRow = QStringLiteral("<table><tr>")
+                           + QStringLiteral("<td>x</td>").repeated(200000)
+                           + QStringLiteral("</tr></table>");
+    const struct
+    {
+        const char *name;
+        QString html;
+        qint64 budget;
+        int tables; // kept
+        const char *text;
+    } cases[] = {
+        {"both fit", square + small, 13, 2, "n"},
+        {"the second does not", square + small, 12, 1, "k l"},
+        {"the first does not, the second does", square + small, 8, 1, "a b c"},
+        {"a span widens the grid", spanned, 6, 1, "a"},
+        {"a span past the budget", spanned, 5, 0, "a b"},
+        {"the inner table past the budget", nested, 4, 1, "k l"},
+        {"one row of 200,000 cells", oneRow, kMaxHtmlTableCells, 0, "x x x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString limited = LimitHtmlNesting(c.html, 8, 128, c.budget);
+        EXPECT_EQ(limited.count(QStringLiteral("<table")), c.tables);
+        EXPECT_TRUE(limited.contains(QLatin1String(c.text)));
+    }
+
+    // The import of the huge row keeps every cell's text.
+    RichDocument view;
+    import(view, oneRow);
+    EXPECT_TRUE(view.items().empty() || view.items().at(0).StyleNo != rvsTable);
+    EXPECT_EQ(view.textDocument().toPlainText().count(u'x'), 200000);
+}
+
+// A long table far below the cell budget pastes whole (through the own format).
+TEST(HtmlImportLimits, ALongTablePastesWhole)
+{
+    RichEditor editor;
+    ASSERT_TRUE(PasteHtml(editor, hostile("html_rows_12000x2.html")));
+    const auto items = editor.richDocument().items();
+    const auto table = std::find_if(
+        items.begin(), items.end(), [](const RichItem &i) { return i.StyleNo == rvsTable; });
+    ASSERT_NE(table, items.end());
+    EXPECT_EQ(table->Table->rows(), 12000);
+    EXPECT_EQ(table->Table->columns(), 2);
+    const auto last = editor.richDocument().items(DocumentPart{table->Table, 11999, 1});
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].Text, "Paket 11999");
 }
 
 } // namespace
