@@ -631,6 +631,10 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if (tabInTable(*event)) {
+        event->accept();
+        return;
+    }
     const EditedItem before = itemAtCaret();
     // Typing into a watched item is one undo step with the tag or style its handler gives.
     const bool typing = before.at.item >= 0 && !isReadOnly()

@@ -396,6 +396,9 @@ private:
         int count = 0;
     };
     EditedItem itemAtCaret() const;
+    // Tab and Shift+Tab in a table cell go to the next and previous cell (Tab in the last cell
+    // adds a row); Ctrl+Tab types a tab. False when the key is none of these here.
+    bool tabInTable(const QKeyEvent &event);
     void reportItemTextEdit(const EditedItem &before);
     void contentsChanged(int position, int removed, int added);
     // Runs an edit as one undo step (or as part of the open group).

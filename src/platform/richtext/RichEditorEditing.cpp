@@ -6,6 +6,7 @@
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
 
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextTable>
@@ -336,7 +337,50 @@ QTextTable *RichEditor::insertTableItem(int rows,
         ItemWriter w(*m_document, c);
         table = w.addTable(rows, columns, properties, currentParaStyle(), {}, name);
     });
+    // The user fills a new table next, as in every office program.
+    if (table)
+        setTextCursor(table->cellAt(0, 0).firstCursorPosition());
     return table;
+}
+
+bool RichEditor::tabInTable(const QKeyEvent &event)
+{
+    const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (!tab || isReadOnly() || (modifiers & (Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    if (modifiers & Qt::ControlModifier) {
+        // Tab moves between cells, so the tab character needs a key of its own.
+        if (event.key() != Qt::Key_Tab || (modifiers & Qt::ShiftModifier))
+            return false;
+        return insertTextAsTyped(QStringLiteral("\t"));
+    }
+    const QTextCursor caret = textCursor();
+    QTextTable *table = caret.currentTable();
+    if (!table)
+        return false;
+    const QTextTableCell cell = table->cellAt(caret.position());
+    const bool back = event.key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+    const auto isMain = [table](int r, int c) {
+        const QTextTableCell at = table->cellAt(r, c);
+        return at.row() == r && at.column() == c;
+    };
+    const int columns = table->columns();
+    // Main cells in reading order, row by row, from the caret's cell on.
+    int index = cell.row() * columns + cell.column();
+    const int last = table->rows() * columns;
+    do
+        index += back ? -1 : 1;
+    while (index >= 0 && index < last && !isMain(index / columns, index % columns));
+    if (index < 0)
+        return true; // the first cell: Shift+Tab stays
+    if (index >= last) {
+        // Tab in the last cell adds a row, as LibreOffice and Word do.
+        edit([&] { table->insertRows(table->rows(), 1); });
+        index = (table->rows() - 1) * columns;
+    }
+    setTextCursor(table->cellAt(index / columns, index % columns).firstCursorPosition());
+    return true;
 }
 
 bool RichEditor::insertNative(std::string_view bytes)

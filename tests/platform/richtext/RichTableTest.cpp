@@ -2,6 +2,8 @@
 
 #include "support/CaseNames.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -325,6 +327,88 @@ TEST(RichTable, AttributesChangeTheCellsAndTheTable)
     f.editor.undo();
     EXPECT_EQ(doc.cellProperties(f.table, 1, 1), CellProperties{});
     EXPECT_FALSE(f.editor.canUndo());
+}
+
+// Where the caret is: "row,column" of its cell in the fixture's table, "outside" elsewhere.
+std::string caretCell(TableFixture &f)
+{
+    const QTextCursor caret = f.editor.textCursor();
+    if (caret.currentTable() != f.table)
+        return "outside";
+    const QTextTableCell cell = f.table->cellAt(caret.position());
+    return std::to_string(cell.row()) + "," + std::to_string(cell.column());
+}
+
+void press(RichEditor &editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, key == Qt::Key_Tab ? "\t" : "");
+    QApplication::sendEvent(&editor, &event);
+}
+
+// Tab and Shift+Tab walk the cells in reading order, merged cells once; Tab in the last cell
+// adds a row (one undo step) and Shift+Tab in the first stays; Ctrl+Tab types a tab. The same
+// inside a table nested in a cell, where only the inner table is walked.
+TEST(RichTable, TabAndShiftTabMoveBetweenCells)
+{
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "top level");
+        TableFixture f(nested);
+        f.table->mergeCells(1, 0, 1, 2);
+        f.editor.clearUndo();
+        f.caretIn(0, 0);
+        std::vector<std::string> walked;
+        for (int i = 0; i < 7; ++i) {
+            press(f.editor, Qt::Key_Tab);
+            walked.push_back(caretCell(f));
+        }
+        EXPECT_EQ(walked,
+                  (std::vector<std::string>{"0,1", "0,2", "1,0", "1,2", "2,0", "2,1", "2,2"}));
+        EXPECT_EQ(f.dump(), "a b c/d e[1x2] . f/g h i");
+
+        press(f.editor, Qt::Key_Tab);
+        EXPECT_EQ(caretCell(f), "3,0");
+        EXPECT_EQ(f.dump(), "a b c/d e[1x2] . f/g h i/_ _ _");
+
+        walked.clear();
+        for (int i = 0; i < 3; ++i) {
+            press(f.editor, Qt::Key_Backtab, Qt::ShiftModifier);
+            walked.push_back(caretCell(f));
+        }
+        EXPECT_EQ(walked, (std::vector<std::string>{"2,2", "2,1", "2,0"}));
+        f.caretIn(1, 0);
+        press(f.editor, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(caretCell(f), "0,2");
+        f.caretIn(0, 0);
+        press(f.editor, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(caretCell(f), "0,0");
+
+        press(f.editor, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(caretCell(f), "0,0");
+        EXPECT_EQ(f.dump(), "\ta b c/d e[1x2] . f/g h i/_ _ _");
+
+        f.editor.undo();
+        f.editor.undo();
+        EXPECT_EQ(f.dump(), "a b c/d e[1x2] . f/g h i");
+        EXPECT_FALSE(f.editor.canUndo());
+    }
+}
+
+// Outside a table Tab still types a tab; after inserting a table the caret is in its first
+// cell.
+TEST(RichTable, TabOutsideATableAndTheCaretAfterInsertingOne)
+{
+    RichEditor editor;
+    ItemWriter(editor.richDocument(), DocumentPart{}).addText("Text", 0, 0, true);
+    editor.caretToEnd();
+    press(editor, Qt::Key_Tab);
+    EXPECT_EQ(editor.toPlainText(), "Text\t");
+
+    QTextTable *table = editor.insertTableItem(2, 3, TableProperties{}, {});
+    ASSERT_NE(table, nullptr);
+    const QTextCursor caret = editor.textCursor();
+    ASSERT_EQ(caret.currentTable(), table);
+    EXPECT_EQ(table->cellAt(caret.position()).row(), 0);
+    EXPECT_EQ(table->cellAt(caret.position()).column(), 0);
 }
 
 } // namespace
