@@ -83,6 +83,10 @@ void writeCellProperties(ByteWriter &w, const CellProperties &p)
     w.u8(static_cast<unsigned>(p.VAlign));
     native::writeSides(w, p.VisibleBorders);
     w.i32(p.BestWidth);
+    for (std::size_t side = 0; side < 4; ++side) {
+        w.i32(p.SideWidths[side]);
+        native::writeColor(w, p.SideColors[side]);
+    }
 }
 
 // Writes the items of the document and its cells; a table the reader would refuse gives its
@@ -470,6 +474,11 @@ private:
         p.VAlign = m_r.enumeration<CellVAlign>(4, "cell alignment");
         p.VisibleBorders = native::readSides(m_r);
         p.BestWidth = m_r.ranged(-100, 100000, "a cell width");
+        if (m_version >= 3)
+            for (std::size_t side = 0; side < 4; ++side) {
+                p.SideWidths[side] = m_r.ranged(-1, 1000, "a cell border width");
+                p.SideColors[side] = native::readColor(m_r);
+            }
         return p;
     }
 
@@ -524,15 +533,18 @@ void buildItems(RichDocument &doc,
                 if (cell.RowSpan > 1 || cell.ColSpan > 1)
                     table->mergeCells(cell.Row, cell.Column, cell.RowSpan, cell.ColSpan);
             // Cells as they come from the engine have the default properties and no items;
-            // leaving them alone keeps large tables quick.
+            // leaving them alone keeps large tables quick. The properties go in after the
+            // items: the engine keeps a cell's look in the format of its first paragraph,
+            // which an empty cell's paragraph sets anew.
             for (const FileCell &cell : t.Cells) {
-                if (!(cell.Properties == CellProperties()))
-                    doc.setCellProperties(table, cell.Row, cell.Column, cell.Properties);
                 if (cell.Items.empty())
                     continue;
                 ItemWriter cellWriter(doc, DocumentPart{table, cell.Row, cell.Column});
                 buildItems(doc, cellWriter, cell.Items, map);
             }
+            for (const FileCell &cell : t.Cells)
+                if (!(cell.Properties == CellProperties()))
+                    doc.setCellProperties(table, cell.Row, cell.Column, cell.Properties);
             break;
         }
         default:

@@ -34,8 +34,9 @@ constexpr unsigned kAllNativeOptions = 0x3FF;
 // bounded, and nothing reaches the document until the whole file has been read.
 namespace native {
 inline constexpr char kSignature[8] = {'T', 'a', 'r', 'v', 'o', 'R', 'T', '\x1A'};
-// Version 1 files (lines without a style) are still read.
-inline constexpr int kVersion = 2;
+// Version 1 files (lines without a style) and version 2 files (cells without their sides' own
+// lines) are still read.
+inline constexpr int kVersion = 3;
 // Tables nested deeper than this, and more table cells than this in one file, are refused.
 // The engine's table layout doubles its work with each level of nesting.
 inline constexpr int kMaxDepth = 8;

@@ -658,14 +658,28 @@ void RichDocument::setCellProperties(QTextTable *table,
         break;
     }
     const TableProperties tp = tableProperties(table);
-    const qreal w = tp.CellBorderWidth;
-    f.setLeftBorder(p.VisibleBorders.Left ? w : 0);
-    f.setTopBorder(p.VisibleBorders.Top ? w : 0);
-    f.setRightBorder(p.VisibleBorders.Right ? w : 0);
-    f.setBottomBorder(p.VisibleBorders.Bottom ? w : 0);
-    // The cell's own lines, also in a table without a border of its own.
-    f.setBorderBrush(toQColor(tp.CellBorderColor));
+    // The cell's own lines, also in a table without a border of its own; a side of its own
+    // width or colour keeps it beside the table's.
+    const bool visible[] = {p.VisibleBorders.Left,
+                            p.VisibleBorders.Top,
+                            p.VisibleBorders.Right,
+                            p.VisibleBorders.Bottom};
+    static constexpr QTextFormat::Property widths[] = {QTextFormat::TableCellLeftBorder,
+                                                       QTextFormat::TableCellTopBorder,
+                                                       QTextFormat::TableCellRightBorder,
+                                                       QTextFormat::TableCellBottomBorder};
+    static constexpr QTextFormat::Property brushes[] = {QTextFormat::TableCellLeftBorderBrush,
+                                                        QTextFormat::TableCellTopBorderBrush,
+                                                        QTextFormat::TableCellRightBorderBrush,
+                                                        QTextFormat::TableCellBottomBorderBrush};
     f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    for (std::size_t side = 0; side < 4; ++side) {
+        const int own = p.SideWidths[side];
+        const qreal width = own >= 0 ? own / 15.0 : tp.CellBorderWidth;
+        f.setProperty(widths[side], visible[side] ? width : 0.0);
+        const TColor color = p.SideColors[side] != clNone ? p.SideColors[side] : tp.CellBorderColor;
+        f.setProperty(brushes[side], QBrush(toQColor(color)));
+    }
     cell.setFormat(f);
 }
 

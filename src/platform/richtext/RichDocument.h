@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,11 @@ struct CellProperties
     CellVAlign VAlign = CellVAlign::Default;
     RVBooleanRect VisibleBorders;
     int BestWidth = 0;
+    // A visible side's own line as documents of other programs give it (left, top, right,
+    // bottom): its width in twips (-1: the table's cell border width) and colour (clNone: the
+    // table's cell border colour).
+    std::array<int, 4> SideWidths{-1, -1, -1, -1};
+    std::array<TColor, 4> SideColors{clNone, clNone, clNone, clNone};
     bool operator==(const CellProperties &) const = default;
 };
 

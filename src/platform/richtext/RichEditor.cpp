@@ -357,7 +357,13 @@ void RichEditor::reformat()
 
 int RichEditor::formattedTextWidth() const
 {
-    return static_cast<int>(m_document->textDocument().idealWidth());
+    // The width the lines are broken at, less the margins; not the longest line's width, which
+    // is next to nothing in an empty letter.
+    const QTextDocument &document = m_document->textDocument();
+    const qreal width = document.textWidth() > 0 ? document.textWidth() : viewport()->width();
+    const QTextFrameFormat root = document.rootFrame()->frameFormat();
+    const qreal frame = 2 * (root.border() + root.padding());
+    return std::max(0, static_cast<int>(width - root.leftMargin() - root.rightMargin() - frame));
 }
 
 ItemPosition RichEditor::itemPositionAt(int position) const

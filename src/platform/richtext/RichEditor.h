@@ -176,7 +176,7 @@ public:
     void resumeRedraw();
     // Lays the document out again after the style sheet changed in place.
     void reformat();
-    // The width the text is laid out in.
+    // The width text has between the margins, as the lines are broken (not the widest line).
     int formattedTextWidth() const;
 
     // Caret and selection.

@@ -443,7 +443,6 @@ private:
             if (rowSpan > 1 || columnSpan > 1)
                 table->mergeCells(r, c, rowSpan, columnSpan);
         }
-        applyCellLooks(cells, table, realWidths(source, realColumn), looks.bordered, place);
         ++m_tableDepth;
         for (const SourceCell &cell : cells) {
             const auto [r, c, rowSpan, columnSpan] = place(cell);
@@ -451,6 +450,9 @@ private:
             frame(cellWriter, cell.cell.begin(), false);
         }
         --m_tableDepth;
+        // After the content: the engine keeps a cell's look in the format of its first
+        // paragraph, which writing an empty cell's paragraph sets anew.
+        applyCellLooks(cells, table, realWidths(source, realColumn), looks.bordered, place);
     }
 
     static constexpr QTextFormat::Property kSideWidths[] = {QTextFormat::TableCellLeftBorder,
@@ -470,7 +472,8 @@ private:
     };
 
     // A table read from RTF has the lines its cells have and none of its own: one cell border
-    // width and colour for the table (the widest and the first), as the table's look holds them.
+    // width and colour for the table (the widest and the first), as the table's look holds them;
+    // the cells keep each side's own.
     static CellLooks cellLooks(const QTextTable *source, const std::vector<SourceCell> &cells)
     {
         CellLooks looks;
@@ -542,6 +545,17 @@ private:
                 p.VisibleBorders.Top = f.doubleProperty(kSideWidths[1]) > 0;
                 p.VisibleBorders.Right = f.doubleProperty(kSideWidths[2]) > 0;
                 p.VisibleBorders.Bottom = f.doubleProperty(kSideWidths[3]) > 0;
+                // Each side keeps its own width and colour: a thick red frame round a total
+                // stands beside thin black lines.
+                for (std::size_t side = 0; side < 4; ++side) {
+                    const qreal width = f.doubleProperty(kSideWidths[side]);
+                    if (width <= 0)
+                        continue;
+                    p.SideWidths[side] = std::max(1, int(std::lround(width * 15)));
+                    const QBrush brush = f.brushProperty(kSideBrushes[side]);
+                    if (brush.style() != Qt::NoBrush)
+                        p.SideColors[side] = fromQColor(brush.color());
+                }
             }
             if (f.hasProperty(QTextFormat::BackgroundBrush)
                 && f.background().style() != Qt::NoBrush) {

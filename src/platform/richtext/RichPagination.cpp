@@ -4,6 +4,7 @@
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichLists.h"
 #include "platform/richtext/RichPainter.h"
+#include "platform/richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -94,6 +95,66 @@ void RichPagination::paginate(const RichDocument &source,
     findLinks();
     m_decorated = richpaint::decoratedParagraphs(*m_copy);
     m_markers = RichLists::markers(*m_copy);
+    readPageParts(source);
+}
+
+void RichPagination::readPageParts(const RichDocument &source)
+{
+    m_parts.clear();
+    const QTextFrameFormat root = source.textDocument().rootFrame()->frameFormat();
+    const QVariantList setup = root.property(kRtfPageSetup).toList();
+    // Twips in layout units; without a distance of its own a part stands half an inch from
+    // the paper's edge, as RTF has it.
+    const double unit = screenPixelsPerInch() / 1440.0;
+    const auto distance = [&](qsizetype i) {
+        const int twips = i < setup.size() ? setup[i].toInt() : -1;
+        return (twips >= 0 ? twips : 720) * unit;
+    };
+    for (const bool header : {true, false}) {
+        const QByteArray rtf = root.property(header ? kRtfHeader : kRtfFooter).toByteArray();
+        if (rtf.isEmpty())
+            continue;
+        PagePart part;
+        part.document = ReadRtfDocument(std::string_view(rtf.constData(), std::size_t(rtf.size())));
+        part.document->setDocumentMargin(0);
+        part.document->setDefaultFont(doc().defaultFont());
+        part.header = header;
+        part.distance = distance(header ? 6 : 7);
+        m_parts.push_back(std::move(part));
+    }
+}
+
+void RichPagination::drawPagePart(QPainter &painter, const PagePart &part, int pageNo) const
+{
+    // Each page shows its own number: the page fields' texts are set on a copy.
+    const std::unique_ptr<QTextDocument> page(part.document->clone());
+    struct Field
+    {
+        int position, length, kind;
+        QTextCharFormat format;
+    };
+    std::vector<Field> fields;
+    for (QTextBlock b = page->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (const int kind = f.intProperty(kRtfPageField); kind != 0)
+                fields.push_back({it.fragment().position(), it.fragment().length(), kind, f});
+        }
+    QTextCursor cursor(page.get());
+    for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+        cursor.setPosition(field->position);
+        cursor.setPosition(field->position + field->length, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::number(field->kind == 2 ? m_pageCount : pageNo), field->format);
+    }
+    page->setTextWidth(m_printArea.width());
+    const qreal height = page->documentLayout()->documentSize().height();
+    const qreal top = part.header ? part.distance : m_pageSize.height() - part.distance - height;
+    painter.save();
+    painter.translate(m_printArea.left(), top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    page->documentLayout()->draw(&painter, context);
+    painter.restore();
 }
 
 void RichPagination::drawPage(QPainter &painter, int pageNo) const
@@ -110,6 +171,13 @@ void RichPagination::drawPage(QPainter &painter, int pageNo) const
     context.palette.setColor(QPalette::Text, Qt::black);
     doc().documentLayout()->draw(&painter, context);
     paintExtras(painter, context.clip);
+    painter.restore();
+    painter.save();
+    painter.setClipRect(QRectF(QPointF(0, 0), m_pageSize), Qt::IntersectClip);
+    // In the margins only: a page that is all print area (a report's) has no room for them.
+    for (const PagePart &part : m_parts)
+        if (part.header ? m_printArea.top() > 0 : m_printArea.bottom() < m_pageSize.height())
+            drawPagePart(painter, part, pageNo);
     painter.restore();
 }
 

@@ -82,7 +82,19 @@ private:
                      const RichLinkItem &item,
                      std::vector<RichLinkOnPage> &out) const;
 
+    // A header or footer a load from RTF left on the document, drawn on every page with its
+    // page numbers; its distance from the paper's top or bottom edge.
+    struct PagePart
+    {
+        std::unique_ptr<QTextDocument> document;
+        bool header = true;
+        qreal distance = 0;
+    };
+    void readPageParts(const RichDocument &source);
+    void drawPagePart(QPainter &painter, const PagePart &part, int pageNo) const;
+
     std::unique_ptr<RichDocument> m_copy;
+    std::vector<PagePart> m_parts;
     QSizeF m_pageSize;
     QRectF m_printArea;
     int m_pageCount = 0;

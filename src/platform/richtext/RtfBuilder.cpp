@@ -103,6 +103,8 @@ QTextCharFormat RtfBuilder::makeCharFormat(const CharState &chr) const
         f.setAnchor(true);
         f.setAnchorHref(chr.href);
     }
+    if (chr.pageField != 0)
+        f.setProperty(kRtfPageField, chr.pageField);
     return f;
 }
 

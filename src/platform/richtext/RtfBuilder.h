@@ -32,6 +32,8 @@ struct CharState
     // 0 baseline, 1 superscript, 2 subscript.
     int vertical = 0;
     QString href;
+    // A page-number field's result (see kRtfPageField), 0 for other text.
+    int pageField = 0;
 
     bool operator==(const CharState &) const = default;
 };

@@ -24,11 +24,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+constexpr int kA4Twips = 11906;
+constexpr int kTwoCentimetres = 1134;
 
 int twips(qreal pixels)
 {
@@ -96,6 +100,10 @@ private:
     std::string charProps(const QTextCharFormat &f);
     void writeFrame(const QTextFrame *frame, std::string &out, bool &first);
     void writeTable(const QTextTable *table, std::string &out);
+    // The width text has between the page's margins, in twips.
+    int pageTextWidth() const;
+    // Each column's width in twips as the table is laid out on the page.
+    std::vector<int> columnTwips(const QTextTable *table) const;
     // A cell's borders (its own, else the table's) and shading, in front of its \cellx.
     std::string cellLook(const QTextTableCellFormat &cell, const QTextTableFormat &table);
     void writeBlock(const QTextBlock &block, std::string &out, bool inTable);
@@ -127,6 +135,8 @@ private:
     // The source position of the written document's start (a selection's start).
     int m_positionOffset = 0;
     int m_position = 0;
+    // The main document's page text width, for its header and footer too.
+    int m_pageTwips = kA4Twips - 2 * kTwoCentimetres;
 };
 
 int DocumentWriter::fontIndex(const QTextCharFormat &f)
@@ -306,6 +316,15 @@ void DocumentWriter::writeFragment(const QTextFragment &fragment, std::string &o
     if (f.objectType() == richprops::LineObject)
         return;
     const std::string props = charProps(f);
+    if (const int field = f.intProperty(kRtfPageField); field != 0) {
+        // The number stays a field, so every page of the letter shows its own.
+        out += field == 2 ? "{\\field{\\*\\fldinst NUMPAGES }{\\fldrslt "
+                          : "{\\field{\\*\\fldinst PAGE }{\\fldrslt ";
+        out += props;
+        appendText(out, fragment.text());
+        out += "}}";
+        return;
+    }
     const QString href = f.isAnchor() ? f.anchorHref() : QString();
     if (!href.isEmpty()) {
         out += openLink(href, m_position) + props;
@@ -416,9 +435,67 @@ std::string DocumentWriter::cellLook(const QTextTableCellFormat &cell,
     return out;
 }
 
+int DocumentWriter::pageTextWidth() const
+{
+    // The page the document was read with, else the one the program prints on: A4 with
+    // 2 cm margins. RTF's own defaults stand for what the page setup leaves out.
+    const QVariantList setup
+        = m_document->rootFrame()->frameFormat().property(kRtfPageSetup).toList();
+    const auto given = [&setup](int i, int otherwise) {
+        const int v = i < setup.size() ? setup[i].toInt() : -1;
+        return v >= 0 ? v : otherwise;
+    };
+    if (setup.isEmpty() || given(0, -1) < 0)
+        return kA4Twips - 2 * kTwoCentimetres;
+    return std::max(1440, given(0, 12240) - given(2, 1800) - given(3, 1800));
+}
+
+std::vector<int> DocumentWriter::columnTwips(const QTextTable *table) const
+{
+    const QTextTableFormat format = table->format();
+    const QList<QTextLength> constraints = format.columnWidthConstraints();
+    const int columns = table->columns();
+    const int available = m_pageTwips;
+    const QTextLength width = format.width();
+    int tableTwips = -1;
+    if (width.type() == QTextLength::PercentageLength)
+        tableTwips = int(std::lround(available * std::clamp(width.rawValue(), 1.0, 100.0) / 100));
+    else if (width.type() == QTextLength::FixedLength)
+        tableTwips = std::max(1, twips(width.rawValue()));
+    // Columns of a fixed width keep it, a percentage is of the table; the others share what
+    // remains of the table (of the line, in a table of automatic width).
+    std::vector<int> out(std::size_t(columns), 0);
+    int fixed = 0;
+    int open = 0;
+    for (int c = 0; c < columns; ++c) {
+        const QTextLength w = c < constraints.size() ? constraints[c] : QTextLength();
+        if (w.type() == QTextLength::FixedLength)
+            out[std::size_t(c)] = std::max(1, twips(w.rawValue()));
+        else if (w.type() == QTextLength::PercentageLength)
+            out[std::size_t(c)] = std::max(
+                1,
+                int(std::lround((tableTwips > 0 ? tableTwips : available) * w.rawValue() / 100)));
+        else
+            ++open;
+        fixed += out[std::size_t(c)];
+    }
+    if (open > 0) {
+        const int rest = (tableTwips > 0 ? tableTwips : available) - fixed;
+        for (int &w : out)
+            if (w == 0)
+                w = std::max(rest / open, 144);
+    }
+    // A table of its own width is laid out at that width: its columns keep their proportions.
+    const long long sum = std::accumulate(out.begin(), out.end(), 0LL);
+    if (tableTwips > 0 && sum > 0 && sum != tableTwips)
+        for (int &w : out)
+            w = std::max(1, int(std::lround(double(w) * tableTwips / double(sum))));
+    return out;
+}
+
 void DocumentWriter::writeTable(const QTextTable *table, std::string &out)
 {
-    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    const std::vector<int> widths = columnTwips(table);
     for (int r = 0; r < table->rows(); ++r) {
         out += "\\trowd\\trgaph108";
         int right = 0;
@@ -433,8 +510,7 @@ void DocumentWriter::writeTable(const QTextTable *table, std::string &out)
             else if (cell.row() < r)
                 out += "\\clvmrg";
             out += cellLook(cell.format().toTableCellFormat(), table->format());
-            const bool fixed = c < widths.size() && widths[c].type() == QTextLength::FixedLength;
-            right += fixed ? twips(widths[c].rawValue()) : 1440;
+            right += widths[std::size_t(c)];
             appendNumber(out, "\\cellx", right);
         }
         out += "\r\n";
@@ -500,9 +576,15 @@ std::string DocumentWriter::pageGroups()
     const QTextFrameFormat root = m_document->rootFrame()->frameFormat();
     std::string out;
     const QVariantList setup = root.property(kRtfPageSetup).toList();
-    static const char *const words[]
-        = {"\\paperw", "\\paperh", "\\margl", "\\margr", "\\margt", "\\margb"};
-    for (qsizetype i = 0; i < setup.size() && i < 6; ++i)
+    static const char *const words[] = {"\\paperw",
+                                        "\\paperh",
+                                        "\\margl",
+                                        "\\margr",
+                                        "\\margt",
+                                        "\\margb",
+                                        "\\headery",
+                                        "\\footery"};
+    for (qsizetype i = 0; i < setup.size() && i < 8; ++i)
         if (const int twips = setup[i].toInt(); twips >= 0)
             appendNumber(out, words[i], twips);
     if (!out.empty())
@@ -523,6 +605,7 @@ std::string DocumentWriter::pageGroups()
 std::string DocumentWriter::write()
 {
     fontIndex(QTextCharFormat());
+    m_pageTwips = pageTextWidth();
     std::string body = pageGroups();
     bool first = true;
     writeFrame(m_document->rootFrame(), body, first);

@@ -293,6 +293,10 @@ void Parser::addText(const QString &text)
             m_colorSet = false;
         }
         break;
+    case Dest::ShapeName:
+        if (m_shapeProperty.size() < 64)
+            m_shapeProperty += Cp1252::fromQString(text);
+        break;
     case Dest::FieldInstruction:
         if (state().field >= 0) {
             std::string &instruction = m_fields[std::size_t(state().field)];

@@ -26,6 +26,9 @@ enum class Dest {
     ListLevel,
     ListOverride,
     Numbering,
+    // A shape's properties (\shpinst): only its picture is read.
+    ShapeInstruction,
+    ShapeName,
 };
 
 enum class Word {
@@ -46,6 +49,15 @@ enum class Word {
     Pn,
     Transparent,
     SkipDest,
+    Shp,
+    ShpInst,
+    ShpRslt,
+    Sn,
+    ShpLeft,
+    ShpTop,
+    ShpRight,
+    ShpBottom,
+    ChPgn,
     // Document and character sets.
     Ansi,
     AnsiCpg,
@@ -123,6 +135,8 @@ enum class Word {
     MargR,
     MargT,
     MargB,
+    HeaderY,
+    FooterY,
     Header,
     Footer,
     // Pictures.
@@ -183,6 +197,8 @@ inline int hexDigit(unsigned char c)
 // The link target of a field instruction (HYPERLINK "url" or \l "place"), empty for other
 // fields.
 QString hyperlinkTarget(std::string_view instruction);
+// 1 for a PAGE field, 2 for NUMPAGES, 0 for other fields.
+int pageFieldOf(std::string_view instruction);
 
 // One group's state: what its text is for and the formats it sets.
 struct State
@@ -194,6 +210,8 @@ struct State
     ParState par;
     int uc = 1;
     int field = -1;
+    // Inside a shape (\shp) and its group.
+    bool inShape = false;
     // Where the group's "{" stands, and what of it the read keeps as RTF (1 the header,
     // 2 the footer); set only on the group whose word asked for it.
     std::size_t start = 0;
@@ -274,6 +292,11 @@ private:
     } m_picture;
 
     std::size_t m_pictureBytesRead = 0;
+    // The shape being read: its frame in twips (left, top, right, bottom), the name of the
+    // property being read, and whether its picture was read (its result then is not).
+    std::array<int, 4> m_shapeFrame{};
+    std::string m_shapeProperty;
+    bool m_shapePictureRead = false;
     std::vector<std::string> m_fields;
     std::vector<CellDef> m_rowDef;
     CellDef m_cellDraft;
@@ -294,9 +317,10 @@ private:
     int m_numberingKind = -1;
 
 public:
-    // The page setup in twips (paper width, height, margins left, right, top, bottom; -1 not
-    // given), and the header and footer as RTF documents of their own (empty when none).
-    std::array<int, 6> pageSetup{-1, -1, -1, -1, -1, -1};
+    // The page setup in twips (paper width, height, margins left, right, top, bottom, the
+    // header's and the footer's distance from the edge; -1 not given), and the header and
+    // footer as RTF documents of their own (empty when none).
+    std::array<int, 8> pageSetup{-1, -1, -1, -1, -1, -1, -1, -1};
     std::string header;
     std::string footer;
     bool truncated = false;

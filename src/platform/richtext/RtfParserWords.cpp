@@ -33,6 +33,15 @@ const std::unordered_map<std::string_view, Word> &words()
         {"pntext", Word::PnText},
         {"pn", Word::Pn},
         {"shppict", Word::Transparent},
+        {"shp", Word::Shp},
+        {"shpinst", Word::ShpInst},
+        {"shprslt", Word::ShpRslt},
+        {"sn", Word::Sn},
+        {"shpleft", Word::ShpLeft},
+        {"shptop", Word::ShpTop},
+        {"shpright", Word::ShpRight},
+        {"shpbottom", Word::ShpBottom},
+        {"chpgn", Word::ChPgn},
         {"result", Word::Transparent},
         {"stylesheet", Word::SkipDest},
         {"info", Word::SkipDest},
@@ -150,6 +159,8 @@ const std::unordered_map<std::string_view, Word> &words()
         {"margr", Word::MargR},
         {"margt", Word::MargT},
         {"margb", Word::MargB},
+        {"headery", Word::HeaderY},
+        {"footery", Word::FooterY},
         {"clcbpatraw", Word::ClCbPat},
         {"pngblip", Word::PngBlip},
         {"jpegblip", Word::JpegBlip},
@@ -294,6 +305,8 @@ void Parser::word(Word w, bool hasParam, int param)
     case Word::MargR:
     case Word::MargT:
     case Word::MargB:
+    case Word::HeaderY:
+    case Word::FooterY:
         if (inText && hasParam)
             pageSetup[std::size_t(int(w) - int(Word::PaperW))] = std::clamp(param, 0, maxTwips);
         break;
@@ -305,7 +318,48 @@ void Parser::word(Word w, bool hasParam, int param)
     case Word::ColorTable:
         setDest(Dest::ColorTable);
         break;
+    case Word::Shp:
+        if (inText) {
+            st.inShape = true;
+            m_shapeFrame = {};
+            m_shapeProperty.clear();
+            m_shapePictureRead = false;
+        }
+        break;
+    case Word::ShpInst:
+        setDest(st.inShape && inText ? Dest::ShapeInstruction : Dest::Skip);
+        break;
+    case Word::ShpRslt:
+        // What the shape looks like for readers without shapes: the picture, when it was
+        // read from the shape's properties already.
+        if (m_shapePictureRead || !inText)
+            setDest(Dest::Skip);
+        break;
+    case Word::Sn:
+        setDest(st.dest == Dest::ShapeInstruction ? Dest::ShapeName : Dest::Skip);
+        m_shapeProperty.clear();
+        break;
+    case Word::ShpLeft:
+    case Word::ShpTop:
+    case Word::ShpRight:
+    case Word::ShpBottom:
+        if (st.inShape)
+            m_shapeFrame[std::size_t(int(w) - int(Word::ShpLeft))] = clampTwips(param);
+        break;
+    case Word::ChPgn:
+        if (st.dest == Dest::Text) {
+            CharState page = st.chr;
+            page.pageField = 1;
+            m_builder.text(QStringLiteral("1"), page, st.par);
+        }
+        break;
     case Word::Pict:
+        // A shape's picture is its "pib" property.
+        if (st.dest == Dest::ShapeInstruction && m_shapeProperty == "pib" && !m_shapePictureRead) {
+            setDest(Dest::Picture);
+            m_picture = Picture();
+            break;
+        }
         if (st.dest == Dest::Picture || !inText) {
             setDest(Dest::Skip);
             break;
@@ -323,8 +377,11 @@ void Parser::word(Word w, bool hasParam, int param)
         setDest(st.field >= 0 && inText ? Dest::FieldInstruction : Dest::Skip);
         break;
     case Word::FldRslt:
-        if (st.field >= 0 && inText)
-            st.chr.href = hyperlinkTarget(m_fields[std::size_t(st.field)]);
+        if (st.field >= 0 && inText) {
+            const std::string &instruction = m_fields[std::size_t(st.field)];
+            st.chr.href = hyperlinkTarget(instruction);
+            st.chr.pageField = pageFieldOf(instruction);
+        }
         break;
     case Word::ListTable:
         setDest(Dest::ListTable);
@@ -465,9 +522,12 @@ void Parser::word(Word w, bool hasParam, int param)
         st.chr.vertical = on() ? 2 : 0;
         break;
     case Word::Plain: {
+        // A field's result keeps its field.
         const QString href = st.chr.href;
+        const int pageField = st.chr.pageField;
         st.chr = CharState();
         st.chr.href = href;
+        st.chr.pageField = pageField;
         break;
     }
     case Word::Pard:
@@ -726,14 +786,30 @@ void Parser::finishPicture()
     }
     m_pictureBytesRead += decoded;
     // Goal sizes are in twips; without them the picture keeps its pixel size.
-    const qreal width = p.goalWidth > 0 ? p.goalWidth / 15.0 : image.width();
-    const qreal height = p.goalHeight > 0 ? p.goalHeight / 15.0 : image.height();
+    qreal width = p.goalWidth > 0 ? p.goalWidth / 15.0 : image.width();
+    qreal height = p.goalHeight > 0 ? p.goalHeight / 15.0 : image.height();
+    if (state().inShape) {
+        // A shape's picture fills the shape's frame; it is placed inline at its anchor.
+        m_shapePictureRead = true;
+        const auto &f = m_shapeFrame;
+        if (f[2] > f[0] && f[3] > f[1]) {
+            width = (f[2] - f[0]) / 15.0 * 100.0 / p.scaleX;
+            height = (f[3] - f[1]) / 15.0 * 100.0 / p.scaleY;
+        }
+    }
     m_builder.picture(image,
                       QByteArrayView(p.bytes.data(), qsizetype(p.bytes.size())),
                       QSizeF(width * p.scaleX / 100.0, height * p.scaleY / 100.0),
                       state().chr,
                       state().par);
     p.bytes = std::string();
+}
+
+int pageFieldOf(std::string_view instruction)
+{
+    const QString text = Cp1252::toQString(instruction).trimmed();
+    const QString name = text.section(u' ', 0, 0, QString::SectionSkipEmpty).toUpper();
+    return name == QLatin1String("PAGE") ? 1 : name == QLatin1String("NUMPAGES") ? 2 : 0;
 }
 
 QString hyperlinkTarget(std::string_view instruction)

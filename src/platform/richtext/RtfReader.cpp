@@ -49,6 +49,9 @@ bool readInto(QTextCursor &cursor,
             QVariantList setup;
             for (const int v : parser.pageSetup)
                 setup.append(v);
+            // The header's and footer's distances only where the RTF gave them.
+            if (parser.pageSetup[6] < 0 && parser.pageSetup[7] < 0)
+                setup.resize(6);
             root.setProperty(kRtfPageSetup, setup);
         }
         if (!parser.header.empty())

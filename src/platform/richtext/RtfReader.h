@@ -35,10 +35,14 @@ constexpr int kRtfTable = QTextFormat::UserProperty + 0x101;
 // On the root frame of a document read from RTF (and of a rich document loaded from it), what
 // the document model does not show but a save must keep: the page setup as a list of six
 // numbers in twips (paper width and height, left, right, top and bottom margin; -1 where the
-// RTF gave none), and the header and the footer, each as an RTF document of its own.
+// RTF gave none), eight when the RTF gave the header's and the footer's distance from the
+// paper's edge, and the header and the footer, each as an RTF document of its own.
 constexpr int kRtfPageSetup = QTextFormat::UserProperty + 0x102;
 constexpr int kRtfHeader = QTextFormat::UserProperty + 0x103;
 constexpr int kRtfFooter = QTextFormat::UserProperty + 0x104;
+// On a run that stands for a page-number field (PAGE, \chpgn: 1; NUMPAGES: 2), whose text is
+// the number the writer last saw: printed per page and written back as a field.
+constexpr int kRtfPageField = QTextFormat::UserProperty + 0x105;
 
 // Reads RTF (Windows-1252 bytes with escapes) into a document at a cursor, replacing the
 // cursor's selection, as one undo step. False when the bytes are no RTF at all (nothing is

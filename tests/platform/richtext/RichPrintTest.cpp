@@ -4,6 +4,7 @@
 #include "platform/richtext/RichEditor.h"
 
 #include "richtext/RichTestSupport.h"
+#include "richtext/RtfTestSupport.h"
 #include "support/CaseNames.h"
 #include "support/TempDir.h"
 
@@ -259,6 +260,28 @@ TEST(RichPrintTest, FlowingTextPrintsWholeAndInOrder)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(count))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Brief an Müller"))) << info.toStdString();
+}
+
+// A letter whose footer and header hold page-number fields prints each page's own number,
+// and its page count, in a PDF as other programs read it.
+TEST(RichPrintTest, PageNumberFieldsOfHeaderAndFooterPrintPerPage)
+{
+    TempDir dir;
+    const std::string file = dir.file("seiten.pdf");
+    RichEditor editor;
+    ASSERT_TRUE(editor.loadRtf(rtftest::fixture("page numbers").rtf));
+    TRVPrint print;
+    print.AssignSource(&editor);
+    ASSERT_EQ(print.FormatPages(), 2);
+    auto printer = pdfPrinter(file);
+    print.Print("Seiten", 1, false, *printer);
+    const QStringList pages = pdfPages(file);
+    ASSERT_EQ(pages.size(), 2);
+    const auto tokens = tokensByPage(pages, QStringLiteral("((?:Seite|Blatt) \\d( von \\d)?)"));
+    EXPECT_EQ(tokens[0], (std::vector<QString>{"Blatt 1", "Seite 1 von 2"}))
+        << pages[0].toStdString();
+    EXPECT_EQ(tokens[1], (std::vector<QString>{"Blatt 2", "Seite 2 von 2"}))
+        << pages[1].toStdString();
 }
 
 struct CopiesCase

@@ -16,9 +16,11 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTextTableCellFormat>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,7 +61,7 @@ const Reader readers[] = {
 };
 
 // The tables of a document, each as "row,column rows x columns text" per cell and its widths.
-std::vector<std::string> tables(RichDocument &document)
+std::vector<std::string> tables(RichDocument &document, bool widths = true)
 {
     std::vector<std::string> out;
     for (const RichItem &item : document.items()) {
@@ -68,7 +70,8 @@ std::vector<std::string> tables(RichDocument &document)
         const QTextTable &table = *item.Table;
         std::string text = "widths";
         for (const QTextLength &w : table.format().columnWidthConstraints())
-            text += " " + QString::number(w.rawValue()).toStdString();
+            if (widths)
+                text += " " + QString::number(w.rawValue()).toStdString();
         for (int r = 0; r < table.rows(); ++r)
             for (int c = 0; c < table.columns(); ++c) {
                 if (!document.isMainCell(&table, r, c))
@@ -84,12 +87,12 @@ std::vector<std::string> tables(RichDocument &document)
     return out;
 }
 
-// What a read must keep: the tables with their cells' looks, the list markers and the
-// paragraphs that begin a page.
-std::string summary(RichDocument &document)
+// The tables with their cells' looks and the paragraphs that begin a page; the own format
+// keeps the widths as the cells' best widths, not as the columns'.
+std::string tableSummary(RichDocument &document, bool widths = true)
 {
     std::string out;
-    for (const std::string &table : tables(document))
+    for (const std::string &table : tables(document, widths))
         out += table + "\n";
     for (const RichItem &item : document.items())
         if (item.StyleNo == rvsTable) {
@@ -105,11 +108,23 @@ std::string summary(RichDocument &document)
                     out += std::to_string(r) + "," + std::to_string(c) + " colour "
                            + std::to_string(p.Color) + " lines " + std::to_string(v.Left)
                            + std::to_string(v.Top) + std::to_string(v.Right)
-                           + std::to_string(v.Bottom) + "\n";
+                           + std::to_string(v.Bottom) + " sides";
+                    for (std::size_t side = 0; side < 4; ++side)
+                        out += " " + std::to_string(p.SideWidths[side]) + "/"
+                               + std::to_string(p.SideColors[side]);
+                    out += "\n";
                 }
         } else if (item.PageBreakBefore) {
             out += "page " + item.Text.toStdString() + "\n";
         }
+    return out;
+}
+
+// What a read must keep: the tables with their cells' looks, the list markers, the
+// paragraphs that begin a page, the page setup, header and footer.
+std::string summary(RichDocument &document)
+{
+    std::string out = tableSummary(document);
     for (const auto &[block, marker] : RichLists::markers(document))
         out += marker.toStdString() + " " + block.text().toStdString() + "\n";
     const QTextFrameFormat root = document.textDocument().rootFrame()->frameFormat();
@@ -183,6 +198,63 @@ TEST_P(RtfOfficeImport, CellBordersAndShadingBecomeTheCellsLook)
     EXPECT_EQ(open.VisibleBorders, (RVBooleanRect{false, false, false, true}));
 }
 
+QTextTable *firstTable(RichDocument &document)
+{
+    for (const RichItem &item : document.items())
+        if (item.StyleNo == rvsTable)
+            return item.Table;
+    return nullptr;
+}
+
+// The lines a cell is drawn with: each side's width in pixels and colour.
+std::string drawnLines(QTextTable *table, int row, int column)
+{
+    const QTextTableCellFormat f = table->cellAt(row, column).format().toTableCellFormat();
+    std::string out;
+    for (const auto &[width, brush] : {std::pair{f.leftBorder(), f.leftBorderBrush()},
+                                       std::pair{f.topBorder(), f.topBorderBrush()},
+                                       std::pair{f.rightBorder(), f.rightBorderBrush()},
+                                       std::pair{f.bottomBorder(), f.bottomBorderBrush()}})
+        out += QString::number(width, 'g', 3).toStdString() + " "
+               + brush.color().name().toStdString() + ";";
+    return out;
+}
+
+// The empty cells of a signature row, one holding only a bookmark, keep their lines.
+TEST_P(RtfOfficeImport, EmptyBorderedCellsKeepTheirLines)
+{
+    RichDocument &document = read("signature row");
+    QTextTable *table = firstTable(document);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 2);
+    // 10 twips at 15 twips a pixel
+    const std::string thin = "0.667 #000000;0.667 #000000;0.667 #000000;0.667 #000000;";
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+            const CellProperties p = document.cellProperties(table, r, c);
+            EXPECT_EQ(p.VisibleBorders, (RVBooleanRect{true, true, true, true}));
+            EXPECT_EQ(drawnLines(table, r, c), thin);
+        }
+}
+
+// A thick red frame round the total beside thin black lines: each side keeps its own width
+// and colour.
+TEST_P(RtfOfficeImport, EachCellSideKeepsItsWidthAndColour)
+{
+    RichDocument &document = read("total frame");
+    QTextTable *table = firstTable(document);
+    ASSERT_NE(table, nullptr);
+    const std::string thin = "0.667 #000000;0.667 #000000;0.667 #000000;0.667 #000000;";
+    EXPECT_EQ(drawnLines(table, 0, 0), thin);
+    EXPECT_EQ(drawnLines(table, 0, 1), thin);
+    EXPECT_EQ(drawnLines(table, 1, 0), thin);
+    EXPECT_EQ(drawnLines(table, 1, 1), "2 #ff0000;2 #ff0000;2 #ff0000;2 #ff0000;");
+    const CellProperties total = document.cellProperties(table, 1, 1);
+    EXPECT_EQ(total.SideWidths, (std::array<int, 4>{30, 30, 30, 30}));
+    EXPECT_EQ(total.SideColors, (std::array<TColor, 4>{clRed, clRed, clRed, clRed}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Readers,
                          RtfOfficeImport,
                          ::testing::ValuesIn(readers),
@@ -192,8 +264,13 @@ INSTANTIATE_TEST_SUITE_P(Readers,
 // borders and shading.
 TEST(RtfOfficeImportTest, FixturesKeepTheirStructureThroughASaveAndASecondLoad)
 {
-    for (const char *name :
-         {"merged heading", "separate lists", "page breaks", "borders and shading", "page setup"}) {
+    for (const char *name : {"merged heading",
+                             "separate lists",
+                             "page breaks",
+                             "borders and shading",
+                             "page setup",
+                             "signature row",
+                             "total frame"}) {
         SCOPED_TRACE(name);
         RichDocument first;
         ASSERT_TRUE(LoadRtf(first, fixture(name).rtf));
@@ -201,6 +278,10 @@ TEST(RtfOfficeImportTest, FixturesKeepTheirStructureThroughASaveAndASecondLoad)
         RichDocument second;
         ASSERT_TRUE(LoadRtf(second, saved));
         EXPECT_EQ(summary(second), summary(first)) << saved;
+        // and through the own format, as the long-text editor saves
+        RichDocument native;
+        ASSERT_TRUE(LoadNative(native, SaveNative(first)));
+        EXPECT_EQ(tableSummary(native, false), tableSummary(first, false));
     }
 }
 

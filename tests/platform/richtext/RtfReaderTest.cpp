@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextImageFormat>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -326,7 +327,8 @@ TEST(RtfReaderTest, PageSetupHeaderAndFooterAreKeptOnTheDocument)
               "end header\n"
               "footer:\n"
               "P align=4 li=0 ri=0 fi=0 sb=0 sa=0\n"
-              "  \"Seite 1\" font=Arial size=12\n"
+              "  \"Seite \" font=Arial size=12\n"
+              "  \"1\" font=Arial size=12 PAGE\n"
               "end footer\n"
               "P align=1 li=0 ri=0 fi=0 sb=0 sa=0\n"
               "  \"Brieftext\" font=Arial size=12\n");
@@ -353,6 +355,54 @@ TEST(RtfReaderTest, PngPictureIsInsertedAtItsGoalSizeAndMetafilesLeaveNoText)
         = document->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
     ASSERT_EQ(pixels.size(), QSize(3, 2));
     EXPECT_EQ(pixels.pixel(2, 1) & 0xFFFFFF, 0xFF00FFu);
+}
+
+// A picture written as a shape, in a SHAPE field or bare, stands inline at its anchor in the
+// shape's size; its fill picture and its result for older readers are not read as well, and a
+// shape without a picture leaves nothing.
+TEST(RtfReaderTest, ShapePicturesAreReadInlineInTheShapesSize)
+{
+    const auto document = read("shapes");
+    const QChar picture = QChar::ObjectReplacementCharacter;
+    EXPECT_EQ(document->toPlainText(),
+              QStringLiteral("Logo:") + picture + ":mitte:" + picture + ":text::ende");
+    std::vector<std::pair<double, double>> sizes;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+                const QImage pixels
+                    = document->resource(QTextDocument::ImageResource, QUrl(image.name()))
+                          .value<QImage>();
+                EXPECT_EQ(pixels.size(), QSize(3, 2));
+                sizes.emplace_back(image.width(), image.height());
+            }
+    // 1500 x 1000 and 900 x 600 twips at 15 twips a pixel.
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_DOUBLE_EQ(sizes[0].first, 100);
+    EXPECT_NEAR(sizes[0].second, 66.667, 0.001);
+    EXPECT_DOUBLE_EQ(sizes[1].first, 60);
+    EXPECT_DOUBLE_EQ(sizes[1].second, 40);
+}
+
+// PAGE, NUMPAGES and \\chpgn in the header and footer stay page-number runs, and the distances
+// of header and footer from the paper's edge are kept with the page setup.
+TEST(RtfReaderTest, PageNumbersOfHeaderAndFooterStayFields)
+{
+    const auto document = read("page numbers");
+    const std::string dump = rtftest::dump(*document);
+    EXPECT_NE(dump.find("page setup 11906 16838 1134 1134 1701 1701 567 680\n"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("  \"Blatt \" font=Arial size=12\n"
+                        "  \"1\" font=Arial size=12 PAGE\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("  \"Seite \" font=Arial size=12\n"
+                        "  \"2\" font=Arial size=12 PAGE\n"
+                        "  \" von \" font=Arial size=12\n"
+                        "  \"2\" font=Arial size=12 NUMPAGES\n"),
+              std::string::npos)
+        << dump;
 }
 
 TEST(RtfReaderTest, HyperlinkFieldBecomesALinkOverItsResultAndOtherFieldsKeepTheirs)

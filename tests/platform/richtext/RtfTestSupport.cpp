@@ -72,6 +72,8 @@ void dumpBlock(const QTextBlock &block, std::string &out)
             out += " valign=" + std::to_string(int(c.verticalAlignment()));
         if (c.isAnchor())
             out += " href=" + c.anchorHref().toStdString();
+        if (const int field = c.intProperty(platform::kRtfPageField); field != 0)
+            out += field == 2 ? " NUMPAGES" : " PAGE";
         out += '\n';
     }
 }
@@ -141,6 +143,30 @@ std::string smallPngHex()
     image.save(&buffer, "PNG");
     return png.toHex().toStdString();
 }
+
+namespace {
+
+// One side's border for each cell of a row definition: width in twips, colour, right edge.
+struct FramedCell
+{
+    int width;
+    int color;
+    int right;
+};
+
+std::string framedRow(std::initializer_list<FramedCell> cells)
+{
+    std::string out = "\\trowd\\trgaph70";
+    for (const FramedCell &cell : cells) {
+        for (const char *side : {"t", "l", "b", "r"})
+            out += std::string("\\clbrdr") + side + "\\brdrs\\brdrw" + std::to_string(cell.width)
+                   + "\\brdrcf" + std::to_string(cell.color);
+        out += "\\cellx" + std::to_string(cell.right);
+    }
+    return out + "\r\n";
+}
+
+} // namespace
 
 const std::vector<Fixture> &fixtures()
 {
@@ -235,6 +261,49 @@ const std::vector<Fixture> &fixtures()
          "{\\header \\pard\\qr\\f1\\cf1 Firma Muster GmbH\\par}\r\n"
          "{\\footer \\pard\\qc Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\r\n"
          "\\pard\\f0 Brieftext\\par}"},
+        // A signature row: lines round "Unterschrift" and "Datum" and round the empty cells
+        // below them, one of which holds only a bookmark.
+        {"signature row",
+         "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+             + framedRow({{10, 1, 4000}, {10, 1, 8000}})
+             + "\\pard\\intbl Unterschrift\\cell Datum\\cell\\row\r\n"
+             + framedRow({{10, 1, 4000}, {10, 1, 8000}})
+             + "\\pard\\intbl\\cell{\\*\\bkmkstart leer}{\\*\\bkmkend leer}\\cell\\row\r\n"
+               "\\pard danach\\par}"},
+        // Thin black lines, and a thick red frame round the total.
+        {"total frame",
+         "{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\r\n"
+             + framedRow({{10, 1, 3000}, {10, 1, 6000}})
+             + "\\pard\\intbl Posten\\cell 10,00\\cell\\row\r\n"
+             + framedRow({{10, 1, 3000}, {30, 2, 6000}})
+             + "\\pard\\intbl Summe\\cell 10,00\\cell\\row\r\n\\pard danach\\par}"},
+        // Pictures as shapes: in a SHAPE field (the frame's size wins over the picture's), bare
+        // with a fill picture and a result picture beside its own (read once), and a text box
+        // without a picture (dropped).
+        {"shapes",
+         "{\\rtf1\\ansi Logo:{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst"
+         "\\shpleft0\\shptop0\\shpright1500\\shpbottom1000\\shpwr3"
+         "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw3\\pich2"
+         "\\picwgoal45\\pichgoal30\r\n"
+             + smallPngHex()
+             + "}}}}{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext x}}}}}}:mitte:"
+               "{\\shp{\\*\\shpinst\\shpleft100\\shptop0\\shpright1000\\shpbottom600"
+               "{\\sp{\\sn fillBlip}{\\sv {\\pict\\pngblip\\picw3\\pich2 "
+             + smallPngHex() + "}}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw3\\pich2 "
+             + smallPngHex() + "}}}}{\\shprslt{\\pict\\pngblip\\picw3\\pich2 " + smallPngHex()
+             + "}}}:text:{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright900\\shpbottom600"
+               "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Textfeld\\par}}"
+               "{\\shprslt{\\*\\do\\dobxcolumn}}}:ende\\par}"},
+        // A letter's page numbers: PAGE and NUMPAGES in the footer, \\chpgn in the header,
+        // with the distances of both from the paper's edge.
+        {"page numbers",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n"
+         "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1701\\margb1701"
+         "\\headery567\\footery680\r\n"
+         "{\\header \\pard\\qr Blatt \\chpgn\\par}\r\n"
+         "{\\footer \\pard\\qc Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt 2}} von "
+         "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 2}}\\par}\r\n"
+         "\\pard Erste Seite\\par\\page\\pard Zweite Seite\\par}"},
     };
     return all;
 }

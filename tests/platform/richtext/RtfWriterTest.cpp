@@ -6,9 +6,14 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,96 @@ TEST(RtfWriterTest, FixturesSurviveAWriteAndASecondRead)
         const auto second = platform::ReadRtfDocument(written);
         EXPECT_EQ(rtftest::dump(*second), rtftest::dump(*first)) << written;
         EXPECT_EQ(platform::DocumentToPlainText(*second), platform::DocumentToPlainText(*first));
+    }
+}
+
+std::size_t count(const std::string &text, const std::string &part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Page numbers go back as fields, not as the number the reader saw, and the header's and
+// footer's distances from the paper's edge with the page setup.
+TEST(RtfWriterTest, PageNumbersAreWrittenBackAsFields)
+{
+    const auto document = platform::ReadRtfDocument(rtftest::fixture("page numbers").rtf);
+    const std::string written = platform::WriteRtf(*document);
+    EXPECT_NE(written.find("\\margb1701\\headery567\\footery680"), std::string::npos) << written;
+    // \\chpgn of the header and PAGE of the footer
+    EXPECT_EQ(count(written, "{\\field{\\*\\fldinst PAGE }{\\fldrslt "), 2u) << written;
+    EXPECT_EQ(count(written, "{\\field{\\*\\fldinst NUMPAGES }{\\fldrslt "), 1u) << written;
+}
+
+// The right edges of the first row of the first table in a written document.
+std::vector<int> cellEdges(const std::string &rtf)
+{
+    std::vector<int> edges;
+    const std::size_t row = rtf.find("\\row");
+    for (std::size_t at = rtf.find("\\cellx"); at < row; at = rtf.find("\\cellx", at + 1))
+        edges.push_back(std::stoi(rtf.substr(at + 6)));
+    return edges;
+}
+
+// A table is written at the width it has on the page: a percentage of the page's text width
+// (A4 with 2 cm margins, 170 mm, unless the document has a page of its own), a fixed width as
+// it stands, columns keeping their proportions; a table of automatic width keeps its columns.
+TEST(RtfWriterTest, TablesAreWrittenAtTheirWidthOnThePage)
+{
+    struct Case
+    {
+        const char *name;
+        QTextLength width;
+        std::vector<qreal> columns; // pixels; 0 none of its own
+        QVariantList pageSetup;
+        std::vector<int> edges;
+    };
+    // 170 mm = 9638.6 twips; US letter with 1.25 inch margins leaves 6 inches, 8640 twips.
+    const Case cases[] = {
+        {"100 % on A4",
+         QTextLength(QTextLength::PercentageLength, 100),
+         {300, 300, 300},
+         {},
+         {3213, 6426, 9638}},
+        {"50 % on A4, columns one to three",
+         QTextLength(QTextLength::PercentageLength, 50),
+         {100, 200, 300},
+         {},
+         {803, 2410, 4819}},
+        {"100 % on letter paper",
+         QTextLength(QTextLength::PercentageLength, 100),
+         {0, 0},
+         {12240, 15840, 1800, 1800, 1440, 1440},
+         {4320, 8640}},
+        {"fixed 400 pixels",
+         QTextLength(QTextLength::FixedLength, 400),
+         {100, 100},
+         {},
+         {3000, 6000}},
+        {"automatic with its own columns", QTextLength(), {100, 150}, {}, {1500, 3750}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        if (!c.pageSetup.isEmpty()) {
+            QTextFrameFormat root = document.rootFrame()->frameFormat();
+            root.setProperty(platform::kRtfPageSetup, c.pageSetup);
+            document.rootFrame()->setFrameFormat(root);
+        }
+        QTextTableFormat format;
+        format.setWidth(c.width);
+        QList<QTextLength> columns;
+        for (const qreal w : c.columns)
+            columns.append(w > 0 ? QTextLength(QTextLength::FixedLength, w) : QTextLength());
+        format.setColumnWidthConstraints(columns);
+        QTextCursor(&document).insertTable(1, int(c.columns.size()), format);
+        const std::string written = platform::WriteRtf(document);
+        const std::vector<int> edges = cellEdges(written);
+        ASSERT_EQ(edges.size(), c.edges.size()) << written;
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            EXPECT_NEAR(edges[i], c.edges[i], 2) << i << "\n" << written;
     }
 }
 
