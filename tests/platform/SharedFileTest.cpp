@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 
 using platform::Disposition;
@@ -215,6 +219,30 @@ TEST(SharedFileTest, ListFolderGivesKindsAndWindows1252Names)
         }
     }
     EXPECT_FALSE(platform::listFolder(dir.file("nothere"), entries));
+}
+
+// The reasons stand inside German messages: none of them reads English.
+TEST(SharedFileTest, FailureReasonsReadInGerman)
+{
+    const struct
+    {
+        FileError error;
+        int osError;
+        const char *text;
+    } cases[] = {
+        {FileError::NotFound, ENOENT, "Datei nicht gefunden"},
+        {FileError::PathNotFound, ENOTDIR, "Pfad nicht gefunden"},
+        {FileError::InvalidName, EINVAL, "ung\xFCltiger Name"},
+        {FileError::SharingViolation, EAGAIN, "von einem anderen Programm gesperrt"},
+        {FileError::AccessDenied, EACCES, "Zugriff verweigert"},
+        {FileError::AlreadyExists, EEXIST, "ist bereits vorhanden"},
+        {FileError::IsDirectory, EISDIR, "ist ein Ordner"},
+        {FileError::Other, ENOSPC, "kein Platz mehr auf dem Datentr\xE4ger"},
+        {FileError::Other, EFBIG, "Datei zu gro\xDF"},
+        {FileError::Other, EPROTO, "Systemfehler 71"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::fileErrorText(c.error, c.osError), c.text);
 }
 
 } // namespace
