@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -543,6 +544,13 @@ bool listFolder(std::string_view folder, std::vector<DirEntry> &entries)
             continue;
         DirEntry entry;
         entry.name = Cp1252::fromUtf8(name);
+        // Plain ASCII names, most of them, are spelt alike in both.
+        const bool ascii = std::all_of(
+            name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii && Cp1252::toUtf8(entry.name) != name) {
+            entry.exact = false;
+            entry.osName = name;
+        }
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             // Links count as what they point to, as the Windows directory search sees them.
