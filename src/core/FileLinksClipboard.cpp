@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -37,24 +39,35 @@ namespace {
 constexpr int LastStandardFormat = 16;
 constexpr int FirstRegisteredFormat = 0xC000;
 
-// The local files of the mime data's uri-list.
-std::vector<std::string> localFiles(const QMimeData &data)
+// A file name as the message box shows it: HTML, with what Windows-1252 lacks as entities.
+std::string shownName(const QString &name)
 {
-    std::vector<std::string> files;
-    if (!data.hasUrls())
-        return files;
-    for (const QUrl &url : data.urls()) {
-        if (url.isLocalFile())
-            files.push_back(platform::Cp1252::fromQString(url.toLocalFile()));
+    std::string shown;
+    for (const char32_t c : name.toUcs4()) {
+        const int byte = platform::Cp1252::fromUnicode(c);
+        if (byte < 0x20 || c == '<' || c == '>' || c == '&' || c == '"')
+            shown += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+        else
+            shown += static_cast<char>(byte);
     }
-    return files;
+    return shown;
+}
+
+// A name's bytes from the file system: UTF-8, or the single bytes of an old share.
+QString osNameText(const std::string &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return utf8.hasError() ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                           : text;
 }
 
 // One drop or paste: walks the dropped folders and adds their files to the list. Folders are
 // remembered by device and inode, so a link back to a folder above (or two links to one folder)
 // does not walk it again; a link that leads out of the dropped folder is listed as itself, so a
 // link to "/usr" does not pull in the system. Events go through at least every 100 ms, and the
-// walk ends with a message at the first file beyond `fileCap` new ones.
+// walk ends with a message at the first file beyond `fileCap` new ones. A name that Windows-1252
+// cannot spell is left out, and one message names the first few.
 class DropWalk final
 {
 public:
@@ -66,6 +79,26 @@ public:
     }
     DropWalk(const DropWalk &) = delete;
     DropWalk &operator=(const DropWalk &) = delete;
+
+    // The local files of the mime data's uri-list; a name without a Windows-1252 spelling is
+    // left out, since the list could only hold a "?" in its place.
+    std::vector<std::string> localFiles(const QMimeData &data)
+    {
+        std::vector<std::string> files;
+        if (!data.hasUrls())
+            return files;
+        for (const QUrl &url : data.urls()) {
+            if (!url.isLocalFile())
+                continue;
+            const QString path = url.toLocalFile();
+            const std::string file = platform::Cp1252::fromQString(path);
+            if (platform::Cp1252::toQString(file) == path)
+                files.push_back(file);
+            else
+                leaveOut(path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty));
+        }
+        return files;
+    }
 
     void addName(const std::string &name)
     {
@@ -94,20 +127,38 @@ public:
         return true;
     }
 
-    // Tells the user when the cap cut the drop short.
+    // Tells the user when the cap cut the drop short, and which names were left out.
     void finish() const
     {
-        if (!m_capped)
+        if (m_capped) {
+            qCWarning(lcCore) << "A drop was cut off after" << m_added << "files";
+            ShowInfoBox("<B>Es wurden nur die ersten " + thousands(m_fileCap)
+                        + " Dateien \xFC"
+                          "bernommen.</B><BR>Der abgelegte Ordner enth\xE4lt mehr Dateien.");
+        }
+        if (m_leftOut == 0)
             return;
-        qCWarning(lcCore) << "A drop was cut off after" << m_added << "files";
-        ShowInfoBox("<B>Es wurden nur die ersten " + thousands(m_fileCap)
-                    + " Dateien \xFC"
-                      "bernommen.</B><BR>Der abgelegte Ordner enth\xE4lt mehr Dateien.");
+        qCWarning(lcCore) << "A drop left out" << m_leftOut
+                          << "names without a Windows-1252 spelling, the first:"
+                          << m_leftOutNames.front();
+        const bool one = m_leftOut == 1;
+        std::string text = "<B>" + thousands(m_leftOut) + (one ? " Datei wurde" : " Dateien wurden")
+                           + " nicht \xFC"
+                             "bernommen:</B> "
+                           + (one ? "Ihr Name enth\xE4lt" : "Ihre Namen enthalten")
+                           + " Zeichen, die ein Dateiverweis nicht wiedergeben kann.";
+        for (const QString &name : m_leftOutNames)
+            text += "<BR>" + shownName(name);
+        if (m_leftOut > m_leftOutNames.size())
+            text += "<BR>...";
+        ShowInfoBox(text);
     }
 
 private:
     // Every tenth of a second at the latest; the check itself costs a clock read.
     static constexpr qint64 PumpIntervalMs = 50;
+    // Names of left-out files the message shows; a count stands for the rest.
+    static constexpr std::size_t ShownLeftOut = 5;
 
     static std::string thousands(std::size_t value)
     {
@@ -126,6 +177,14 @@ private:
         std::string path = AddTrailingBackslash(platform::Cp1252::fromUtf8(resolved));
         std::free(resolved);
         return path;
+    }
+
+    // A name the list cannot hold: counted, and the first few kept for the message.
+    void leaveOut(const QString &name)
+    {
+        ++m_leftOut;
+        if (m_leftOutNames.size() < ShownLeftOut)
+            m_leftOutNames.push_back(name);
     }
 
     void pumpIfDue()
@@ -159,10 +218,16 @@ private:
         std::vector<platform::DirEntry> entries;
         platform::listFolder(folder, entries);
         for (const platform::DirEntry &entry : entries) {
+            // Its Windows-1252 form names no file here, and two such names could merge.
+            if (!entry.exact)
+                leaveOut(osNameText(entry.osName)
+                         + (entry.directory ? QStringLiteral("/") : QString()));
+        }
+        for (const platform::DirEntry &entry : entries) {
             if (m_capped)
                 return;
             pumpIfDue();
-            if (!entry.directory)
+            if (!entry.directory || !entry.exact)
                 continue;
             const std::string sub = folder + entry.name;
             if (staysInside(sub))
@@ -174,7 +239,7 @@ private:
             if (m_capped)
                 return;
             pumpIfDue();
-            if (!entry.directory)
+            if (!entry.directory && entry.exact)
                 addFile(folder + entry.name);
         }
     }
@@ -185,19 +250,10 @@ private:
     bool m_capped = false;
     std::string m_root; // the dropped folder being walked, resolved
     std::set<std::pair<dev_t, ino_t>> m_visited;
+    std::size_t m_leftOut = 0;
+    std::vector<QString> m_leftOutNames;
     QElapsedTimer m_sincePump;
 };
-
-void addDroppedNames(const TInternalRootClass &roots,
-                     std::vector<std::string> &list,
-                     const std::vector<std::string> &names,
-                     std::size_t fileCap)
-{
-    DropWalk walk(roots, list, fileCap);
-    for (const std::string &name : names)
-        walk.addName(name);
-    walk.finish();
-}
 
 } // namespace
 
@@ -243,7 +299,7 @@ bool PasteFileLinks(std::vector<std::string> &list)
             break;
         added = true;
     }
-    const std::vector<std::string> dropped = localFiles(*data);
+    const std::vector<std::string> dropped = walk.localFiles(*data);
     for (const std::string &name : dropped)
         walk.addName(name);
     walk.finish();
@@ -256,7 +312,10 @@ int AddDroppedFiles(std::vector<std::string> &list, const QMimeData *data, std::
         return 1;
     TInternalRootClass roots;
     roots.Load();
-    addDroppedNames(roots, list, localFiles(*data), fileCap);
+    DropWalk walk(roots, list, fileCap);
+    for (const std::string &name : walk.localFiles(*data))
+        walk.addName(name);
+    walk.finish();
     return 0;
 }
 
@@ -264,7 +323,9 @@ void AddFolderFiles(std::vector<std::string> &list, std::string_view folder, std
 {
     TInternalRootClass roots;
     roots.Load();
-    addDroppedNames(roots, list, {AddTrailingBackslash(folder)}, fileCap);
+    DropWalk walk(roots, list, fileCap);
+    walk.addName(AddTrailingBackslash(folder));
+    walk.finish();
 }
 
 void BuildDropFiles(std::string_view folder,

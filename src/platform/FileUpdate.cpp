@@ -81,13 +81,21 @@ bool readWholeFile(std::string_view path,
                    std::int64_t maxBytes,
                    std::string &bytes,
                    bool &missing,
-                   FileFailure &failure)
+                   FileFailure &failure,
+                   int waitMs)
 {
     bytes.clear();
     missing = false;
     failure = {};
     SharedFile file;
-    if (!file.open(path, OpenAccess::Read, ShareMode::DenyNone, Disposition::OpenExisting)) {
+    // Other programs of the suite write in place under their exclusive lock: a read that did
+    // not wait for it would see the file empty or half written.
+    if (!openWhenFree(file,
+                      path,
+                      OpenAccess::Read,
+                      ShareMode::DenyWrite,
+                      Disposition::OpenExisting,
+                      waitMs)) {
         if (file.error() == FileError::NotFound) {
             missing = true;
             return true;

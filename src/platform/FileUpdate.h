@@ -37,14 +37,16 @@ struct FileFailure
     std::string saveMessage() const;
 };
 
-// Reads a whole file of at most `maxBytes` without taking a lock (the suite replaces its files
-// by renaming, so a reader always sees one whole version). A missing file gives "" and true
-// with `missing` set; a larger or unreadable one false with `failure` set.
+// Reads a whole file of at most `maxBytes` under a shared read lock, waiting as openWhenFree
+// does (up to `waitMs`) while another program holds its exclusive lock to write the file in
+// place. A missing file gives "" and true with `missing` set; a larger or unreadable one, or
+// one still locked when the time ran out, false with `failure` set.
 bool readWholeFile(std::string_view path,
                    std::int64_t maxBytes,
                    std::string &bytes,
                    bool &missing,
-                   FileFailure &failure);
+                   FileFailure &failure,
+                   int waitMs = FileWaitMs);
 
 // Changes a file that several processes of the suite may change at the same time: under the
 // suite's exclusive lock on the file it re-reads the current contents ("" for a missing file,

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -145,27 +146,59 @@ bool isRetryableFileError(int osError)
 
 std::string fileErrorText(FileError error, int osError)
 {
+    // The reasons stand inside the suite's German messages ("Datei ... kann nicht gespeichert
+    // werden: ..."); the C library's texts are English whatever the user reads.
     switch (error) {
     case FileError::None:
-        return "no error";
+        return "kein Fehler";
     case FileError::NotFound:
-        return "file not found";
+        return "Datei nicht gefunden";
     case FileError::PathNotFound:
-        return "path not found";
+        return "Pfad nicht gefunden";
     case FileError::InvalidName:
-        return "invalid name";
+        return "ung\xFCltiger Name";
     case FileError::SharingViolation:
-        return "locked by another process";
+        return "von einem anderen Programm gesperrt";
     case FileError::AccessDenied:
-        return "access denied";
+        return "Zugriff verweigert";
     case FileError::AlreadyExists:
-        return "already exists";
+        return "ist bereits vorhanden";
     case FileError::IsDirectory:
-        return "is a folder";
+        return "ist ein Ordner";
     case FileError::Other:
         break;
     }
-    return std::strerror(osError);
+    switch (osError) {
+    case ENOSPC:
+        return "kein Platz mehr auf dem Datentr\xE4ger";
+    case EDQUOT:
+        return "Speicherkontingent ersch\xF6pft";
+    case EFBIG:
+        return "Datei zu gro\xDF";
+    case EROFS:
+        return "Datentr\xE4ger ist schreibgesch\xFCtzt";
+    case EIO:
+        return "Ein-/Ausgabefehler des Datentr\xE4gers";
+    case ENAMETOOLONG:
+        return "Name zu lang";
+    case ENOTDIR:
+        return "ein Teil des Pfads ist kein Ordner";
+    case EMFILE:
+    case ENFILE:
+        return "zu viele offene Dateien";
+    case ENOMEM:
+        return "nicht gen\xFCgend Speicher";
+    case ELOOP:
+        return "zu viele Verkn\xFCpfungen im Pfad";
+    case EXDEV:
+        return "Ziel liegt auf einem anderen Datentr\xE4ger";
+    case ENOTEMPTY:
+        return "Ordner ist nicht leer";
+    case EBUSY:
+        return "wird gerade verwendet";
+    default:
+        return "Systemfehler " + std::to_string(osError);
+    }
 }
 
 SharedFile::~SharedFile()
@@ -511,6 +544,13 @@ bool listFolder(std::string_view folder, std::vector<DirEntry> &entries)
             continue;
         DirEntry entry;
         entry.name = Cp1252::fromUtf8(name);
+        // Plain ASCII names, most of them, are spelt alike in both.
+        const bool ascii = std::all_of(
+            name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (!ascii && Cp1252::toUtf8(entry.name) != name) {
+            entry.exact = false;
+            entry.osName = name;
+        }
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {
             // Links count as what they point to, as the Windows directory search sees them.

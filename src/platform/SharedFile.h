@@ -141,6 +141,11 @@ struct DirEntry
     std::string name; // Windows-1252
     bool directory = false;
     bool regular = false;
+    // False when the file system's name has no Windows-1252 spelling (another script, a
+    // decomposed umlaut, bytes that are no UTF-8): `name` then names no file, and `osName`
+    // holds the name's own bytes.
+    bool exact = true;
+    std::string osName;
 };
 
 // The entries of a folder in directory order, without "." and ".."; false when the folder

@@ -491,6 +491,67 @@ TEST_F(FileLinksTest, DroppedFolderKeepsItsWalkInsideAndListsEachFileOnce)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(FileLinksTest, DroppedNamesWithoutAWindows1252SpellingAreLeftOutAndNamedOnce)
+{
+    touch(share + "ok.txt");
+    touch(share + "M\xFCller.pdf"); // composed: Windows-1252 spells it
+    const std::string os = platform::osPath(share);
+    const std::string lodz = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA.pdf";
+    testsupport::writeFileBytes(os + lodz, "x");
+    testsupport::writeFileBytes(os + "Mu\xCC\x88ller.pdf", "x"); // decomposed umlaut
+    testsupport::writeFileBytes(os + "Latin\xFC.txt", "x");      // bytes of an old share
+    std::filesystem::create_directories(os + "\xC5\xBB\xC3\xB3\xC5\x82w");
+    testsupport::writeFileBytes(os + "\xC5\xBB\xC3\xB3\xC5\x82w/inner.txt", "x");
+    testsupport::writeFileBytes(platform::osPath(intern) + lodz, "x");
+
+    struct Case
+    {
+        const char *name;
+        QList<QUrl> urls;
+        std::vector<std::string> listed;
+        std::size_t count;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"a folder",
+         {QUrl::fromLocalFile(platform::Cp1252::toQString(share))},
+         {"[SERVER]M\xFCller.pdf", "[SERVER]ok.txt"},
+         4,
+         {"&#321;\xF3"
+          "d&#378;.pdf",
+          "Mu&#776;ller.pdf",
+          "Latin\xFC.txt",
+          "&#379;\xF3&#322;w/"}},
+        {"a file",
+         {QUrl::fromLocalFile(QString::fromUtf8(platform::osPath(intern) + lodz))},
+         {},
+         1,
+         {"&#321;\xF3"
+          "d&#378;.pdf"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        std::vector<std::string> list;
+        QMimeData drop;
+        drop.setUrls(c.urls);
+        EXPECT_EQ(core::AddDroppedFiles(list, &drop), 0);
+        std::sort(list.begin(), list.end());
+        EXPECT_EQ(list, c.listed);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string &message = ui.messages[0];
+        EXPECT_EQ(message.rfind("<B>" + std::to_string(c.count)
+                                    + (c.count == 1 ? " Datei wurde" : " Dateien wurden")
+                                    + " nicht \xFC"
+                                      "bernommen:</B>",
+                                0),
+                  0u)
+            << message;
+        for (const std::string &name : c.named)
+            EXPECT_NE(message.find("<BR>" + name), std::string::npos) << name << " in " << message;
+    }
+}
+
 TEST_F(FileLinksTest, DropEndsAtTheFileCapWithAMessage)
 {
     for (int i = 0; i < 6; ++i) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 
 using platform::Disposition;
@@ -206,6 +210,7 @@ TEST(SharedFileTest, ListFolderGivesKindsAndWindows1252Names)
     ASSERT_TRUE(platform::listFolder(dir.path(), entries));
     ASSERT_EQ(entries.size(), 2u);
     for (const auto &e : entries) {
+        EXPECT_TRUE(e.exact);
         if (e.directory) {
             EXPECT_EQ(e.name, "sub");
         } else {
@@ -215,6 +220,59 @@ TEST(SharedFileTest, ListFolderGivesKindsAndWindows1252Names)
         }
     }
     EXPECT_FALSE(platform::listFolder(dir.file("nothere"), entries));
+}
+
+// Names Windows-1252 cannot spell say so and keep their own bytes; those it can do not.
+TEST(SharedFileTest, ListFolderMarksNamesWithoutAWindows1252Spelling)
+{
+    const struct
+    {
+        std::string osName;
+        bool exact;
+    } cases[] = {
+        {"M\xC3\xBCller.pdf", true},   // composed umlaut
+        {"Mu\xCC\x88ller.pdf", false}, // decomposed umlaut
+        {"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA.pdf",
+         false},                    // Polish
+        {"Latin\xFC.txt", false},   // Latin-1 bytes of an old share
+        {"\xE2\x82\xAC.txt", true}, // the euro sign has a byte
+        {"plain.txt", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.osName);
+        TempDir dir;
+        testsupport::writeFileBytes(dir.file(c.osName), "");
+        std::vector<platform::DirEntry> entries;
+        ASSERT_TRUE(platform::listFolder(dir.path(), entries));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].exact, c.exact);
+        EXPECT_EQ(entries[0].osName, c.exact ? std::string() : c.osName);
+    }
+}
+
+// The reasons stand inside German messages: none of them reads English.
+TEST(SharedFileTest, FailureReasonsReadInGerman)
+{
+    const struct
+    {
+        FileError error;
+        int osError;
+        const char *text;
+    } cases[] = {
+        {FileError::NotFound, ENOENT, "Datei nicht gefunden"},
+        {FileError::PathNotFound, ENOTDIR, "Pfad nicht gefunden"},
+        {FileError::InvalidName, EINVAL, "ung\xFCltiger Name"},
+        {FileError::SharingViolation, EAGAIN, "von einem anderen Programm gesperrt"},
+        {FileError::AccessDenied, EACCES, "Zugriff verweigert"},
+        {FileError::AlreadyExists, EEXIST, "ist bereits vorhanden"},
+        {FileError::IsDirectory, EISDIR, "ist ein Ordner"},
+        {FileError::Other, ENOSPC, "kein Platz mehr auf dem Datentr\xE4ger"},
+        {FileError::Other, EFBIG, "Datei zu gro\xDF"},
+        {FileError::Other, EPROTO, "Systemfehler 71"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::fileErrorText(c.error, c.osError), c.text);
 }
 
 } // namespace

@@ -126,10 +126,13 @@ bool CustomDictionary::load()
 {
     m_failure = {};
     LineFile file;
-    const bool read = m_path.empty() || readLineFile(m_path, file, m_failure);
+    // A read that fails keeps the words of the last one: the user's own words would be marked
+    // for the whole session otherwise.
+    if (!m_path.empty() && !readLineFile(m_path, file, m_failure))
+        return false;
     m_lines = std::move(file);
     take(m_lines);
-    return read;
+    return true;
 }
 
 bool CustomDictionary::create()
@@ -322,10 +325,12 @@ bool LearningStore::load()
 {
     LineFile file;
     FileFailure failure;
-    const bool read = m_path.empty() || readLineFile(m_path, file, failure);
+    // As with the dictionary: a failed read keeps what was learned before.
+    if (!m_path.empty() && !readLineFile(m_path, file, failure))
+        return false;
     m_lines = std::move(file);
     take(m_lines);
-    return read;
+    return true;
 }
 
 void LearningStore::take(const LineFile &file)

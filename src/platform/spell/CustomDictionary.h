@@ -29,8 +29,9 @@ public:
     // A dictionary bound to a file; an empty path keeps it in memory only.
     explicit CustomDictionary(std::string path = {});
 
-    // Reads the file; a missing one is an empty dictionary (true), an unreadable one leaves
-    // the dictionary empty and returns false.
+    // Reads the file, waiting a bounded time while another program writes it; a missing one
+    // is an empty dictionary (true), an unreadable one keeps the words the dictionary had and
+    // returns false.
     bool load();
     // Writes the file with its header when it is missing; false when it cannot be written.
     bool create();

@@ -95,8 +95,7 @@ bool readLineFile(const std::string &path, LineFile &file, FileFailure &failure)
     bool missing = false;
     if (!readWholeFile(path, MaxWordFileBytes, bytes, missing, failure)) {
         qCWarning(lcPlatform) << "spell:" << Cp1252::toQString(failure.path) << "cannot be read:"
-                              << QString::fromStdString(
-                                     fileErrorText(failure.error, failure.osError));
+                              << Cp1252::toQString(fileErrorText(failure.error, failure.osError));
         return false;
     }
     file = LineFile(bytes);

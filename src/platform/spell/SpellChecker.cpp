@@ -15,6 +15,22 @@ namespace platform::spell {
 
 namespace {
 
+// A digit of any form Windows-1252 has: 0-9, the superscripts and the fractions ("m²", "½").
+bool isNumberChar(char c)
+{
+    switch (static_cast<unsigned char>(c)) {
+    case 0xB2: // ²
+    case 0xB3: // ³
+    case 0xB9: // ¹
+    case 0xBC: // ¼
+    case 0xBD: // ½
+    case 0xBE: // ¾
+        return true;
+    default:
+        return c >= '0' && c <= '9';
+    }
+}
+
 std::unique_ptr<SpellChecker> &theInstance()
 {
     static std::unique_ptr<SpellChecker> instance;
@@ -221,8 +237,7 @@ bool SpellChecker::isWordAccepted(std::string_view word) const
     const SpellOptions &o = m_config.options;
     if (o.has(SpellOption::Upcase) && isUpperCaseWord(word))
         return true;
-    if (o.has(SpellOption::Numbers)
-        && std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (o.has(SpellOption::Numbers) && std::any_of(word.begin(), word.end(), isNumberChar))
         return true;
     if (o.has(SpellOption::Internet) && isAddress(word))
         return true;

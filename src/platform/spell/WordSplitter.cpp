@@ -4,9 +4,11 @@ namespace platform::spell {
 
 namespace {
 
+// Letters and decimal digits, as hunspell's tokenizer has them: a superscript, subscript or
+// fraction ("m²", "½") separates words, so "m²" is checked as "m".
 bool isWordChar(QChar c)
 {
-    return c.isLetterOrNumber();
+    return c.isLetter() || c.isDigit();
 }
 
 bool isApostrophe(QChar c)

@@ -20,7 +20,8 @@ struct WordSpan
 };
 
 // Splits a paragraph into words as hunspell's own tokenizer does for German text: runs of
-// letters and digits joined by an inner "-" or "." ("E-Mail", "z.B", "10.5.2023"); a "." or
+// letters and decimal digits (superscripts, subscripts and fractions separate) joined by an inner
+// "-" or "." ("E-Mail", "z.B", "10.5.2023"); a "." or
 // "-" right after a word is offered as part of it (abbreviations, "Ein- und Ausgang"); an
 // apostrophe splits a word into parts that are checked on their own unless the whole word is
 // accepted. A web address with a scheme ("https://", "ftp://", "file://", "mailto:"), a "www."

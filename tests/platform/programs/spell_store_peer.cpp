@@ -1,16 +1,22 @@
 // Test peer: another program of the suite that saves into the spell engine's shared files.
-// Usage: spell_store_peer <adu|adl|cfg> <file> <word> <ready file> <go file>
+// Usage: spell_store_peer <adu|adl|cfg|rewrite> <file> <word> <ready file> <go file>
 // Loads the store (as a running program did long before), creates <ready file>, waits until
 // <go file> exists and then adds <word>: an accepted word to the custom dictionary (adu), a
 // learned replacement <word> -> "Ersatz" (adl), or a folder "<word>/" to Spell.cfg (cfg).
 // Exit code 0 when the save succeeded, 3 when it failed.
+// "rewrite" writes the file's own bytes back in place under its exclusive lock, as a program
+// on a slow share does (emptied, half written, a pause, the rest), again and again until
+// <go file> is gone; exit code 0 after at least ten such saves.
 #include "platform/FileUpdate.h"
+#include "platform/SharedFile.h"
 #include "platform/spell/CustomDictionary.h"
 #include "platform/spell/SpellConfig.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -52,6 +58,35 @@ int main(int argc, char **argv)
         touch(argv[4]);
         waitFor(argv[5]);
         return store.learn(word, "Ersatz") ? 0 : 3;
+    }
+    if (kind == "rewrite") {
+        std::string bytes;
+        bool missing = false;
+        platform::FileFailure failure;
+        if (!platform::readWholeFile(file, std::int64_t{1} << 20, bytes, missing, failure))
+            return 3;
+        touch(argv[4]);
+        waitFor(argv[5]);
+        int saves = 0;
+        while (::access(argv[5], F_OK) == 0) {
+            platform::SharedFile out;
+            if (!platform::openWhenFree(out,
+                                        file,
+                                        platform::OpenAccess::ReadWrite,
+                                        platform::ShareMode::Exclusive,
+                                        platform::Disposition::OpenExisting))
+                return 3;
+            const std::size_t half = bytes.size() / 2;
+            if (!out.truncate(0) || !out.write(std::string_view(bytes).substr(0, half)))
+                return 3;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!out.write(std::string_view(bytes).substr(half)))
+                return 3;
+            out.close();
+            ++saves;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return saves >= 10 ? 0 : 4;
     }
     if (kind == "cfg") {
         SpellConfig config;

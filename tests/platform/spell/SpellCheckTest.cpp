@@ -164,7 +164,8 @@ TEST(SpellCheckDialog, AnAnswerThatCannotBeSavedIsReportedAndAskedAgain)
     ASSERT_EQ(dialog.prompts.size(), 3u);
     for (const auto &p : dialog.prompts)
         EXPECT_EQ(p.word, "Hausn");
-    const std::string message = "Datei " + file + " kann nicht gespeichert werden: access denied";
+    const std::string message
+        = "Datei " + file + " kann nicht gespeichert werden: Zugriff verweigert";
     EXPECT_EQ(dialog.failures, (std::vector<std::string>{message, message}));
     EXPECT_EQ(plainText(edit), QStringLiteral("Hausn gehen"));
     EXPECT_FALSE(c.checker.isWordAccepted("Hausn"));

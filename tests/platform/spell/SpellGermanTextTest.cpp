@@ -69,6 +69,9 @@ TEST(SpellTokens, SplitLikeHunspellWithAddressesWhole)
         {"an max.mustermann@firma-gruppe.de.", {"an", "max.mustermann@firma-gruppe.de"}},
         {"www. und http: sind keine", {"www|www.", "und", "http", "sind", "keine"}},
         {"M\xC3\xBCller@", {"M\xC3\xBCller"}},
+        // Superscripts, subscripts and fractions separate, as in hunspell's own tokenizer.
+        {"12 m\xC2\xB2 und \xC2\xBD cm\xC2\xB3 H\xE2\x82\x82O 3\xC2\xBC",
+         {"12", "m", "und", "cm", "H", "O", "3"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tokens(c.text), c.tokens) << c.text;
@@ -89,6 +92,8 @@ const char *const LetterLines[] = {
     "vollstandig.",
     "Unser Server ftp://daten.firma.de/export und file:///home/buero/Rechnung.pdf sind "
     "erreichbarr.",
+    "Die Fläche misst 12 m² bzw. 3 km², das Volumen 0,5 cm³ oder 2 m³, davon ½ als "
+    "Lagerfläche angegebenn.",
 };
 
 // What `hunspell -d de_DE -l` reports for the line, in Windows-1252. Two differences are

@@ -122,6 +122,53 @@ TEST(SpellSharedFiles, TwoProgramsSavingAtOnceBothKeepTheirEntries)
     }
 }
 
+// Another program writes the dictionary in place under its lock, again and again: every load
+// meanwhile waits for the lock and holds all the words.
+TEST(SpellSharedFiles, ALoadWhileAnotherProgramWritesInPlaceHoldsItsWords)
+{
+    constexpr int Words = 40;
+    constexpr int Loads = 300;
+    TempDir dir;
+    const std::string file = dir.file("Firma.adu");
+    std::string text = "#TarvoADU 1\r\n";
+    for (int i = 0; i < Words; ++i)
+        text += "+Fachwort" + std::to_string(i) + "\r\n";
+    writeFileBytes(file, text);
+    const std::string ready = dir.file("ready");
+    const std::string go = dir.file("go");
+    const pid_t peer = spawnPeer({"rewrite", file, "-", ready, go});
+    while (!exists(ready))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    writeFileBytes(go, "");
+    int incomplete = 0;
+    for (int load = 0; load < Loads; ++load) {
+        CustomDictionary dictionary(file);
+        EXPECT_TRUE(dictionary.load()) << load;
+        if (dictionary.acceptedCount() != Words)
+            ++incomplete;
+    }
+    ::unlink(go.c_str());
+    EXPECT_EQ(incomplete, 0) << "loads of " << Loads << " without all the words";
+    EXPECT_EQ(exitCode(peer), 0) << "the other program saved fewer than ten times";
+}
+
+TEST(SpellWordFiles, AFailedLoadKeepsTheWordsOfTheLastOne)
+{
+    TempDir dir;
+    const std::string file = dir.file("Firma.adu");
+    writeFileBytes(file, "#TarvoADU 1\r\n+Paketliste\r\n");
+    CustomDictionary dictionary(file);
+    ASSERT_TRUE(dictionary.load());
+    ASSERT_TRUE(dictionary.isAccepted("Paketliste"));
+    // Another program left a folder where the file was: nothing can be read.
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(dictionary.load());
+    EXPECT_TRUE(dictionary.failure().failed());
+    EXPECT_TRUE(dictionary.isAccepted("Paketliste"));
+    EXPECT_EQ(dictionary.acceptedCount(), 1);
+}
+
 // A save takes over what another program saved meanwhile, in each of the three files.
 TEST(SpellSharedFiles, ASaveTakesOverWhatOthersSavedMeanwhile)
 {
@@ -193,7 +240,7 @@ TEST(SpellSharedFiles, AFailedSaveIsAFailureAndChangesNothing)
             EXPECT_EQ(failure.error, FileError::AccessDenied) << c.name;
             EXPECT_EQ(failure.path, file) << c.name;
             EXPECT_EQ(failure.saveMessage(),
-                      "Datei " + file + " kann nicht gespeichert werden: access denied")
+                      "Datei " + file + " kann nicht gespeichert werden: Zugriff verweigert")
                 << c.name;
             EXPECT_FALSE(k.checker.activeCustomDictionary()->addExcluded("Standart")) << c.name;
         }

@@ -190,7 +190,7 @@ TEST_F(EditorTest, AWordThatCannotBeSavedIsReportedAndNotListed)
         EXPECT_EQ(messages.texts,
                   std::vector<std::string>{
                       MessageToHtml(ErrorMessagePrefix() + "Datei " + path
-                                    + " kann nicht gespeichert werden: access denied")});
+                                    + " kann nicht gespeichert werden: Zugriff verweigert")});
     }
     EXPECT_EQ(listTexts(dialog.IgnoreList), (QStringList{"Tarvo", "Zebra"}));
     EXPECT_TRUE(dialog.AddIgnoreButton->isEnabled());

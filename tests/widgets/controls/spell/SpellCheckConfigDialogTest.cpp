@@ -145,7 +145,7 @@ TEST_F(ConfigDialogTest, SettingsThatCannotBeSavedAreReported)
         EXPECT_EQ(messages.texts,
                   std::vector<std::string>{
                       MessageToHtml(ErrorMessagePrefix() + "Datei " + file
-                                    + " kann nicht gespeichert werden: access denied")});
+                                    + " kann nicht gespeichert werden: Zugriff verweigert")});
     }
     EXPECT_EQ(testsupport::readFileBytes(file), before);
 }
