@@ -4,6 +4,9 @@
 // format's is flattened, so 32 and 2,000 levels cost little more than 8 do. The rows show that the
 // import grows with the rows: the 100-row case imports 100 documents per iteration, so both sizes
 // time 10,000 rows and their ratio is the ratio of the time per row (goal: within 1.5x).
+// One row of 200,000 cells (2 MB) is past the cell budget and must cost no more than twice
+// Qt's reader building it; one row of 1,000,000 cells (10 MB) is timed on its own (Qt's reader
+// would take most of a minute per run).
 #include "BenchSupport.h"
 
 #include "platform/richtext/RichDocument.h"
@@ -38,6 +41,12 @@ QString rows(int count)
         html += QStringLiteral("<tr><td>Position %1</td><td><b>4711-%1</b> 12 St\u00fcck</td></tr>")
                     .arg(r);
     return html + QStringLiteral("</table>");
+}
+
+QString oneRow(int cells)
+{
+    return QStringLiteral("<table><tr>") + QStringLiteral("<td>x</td>").repeated(cells)
+           + QStringLiteral("</tr></table>");
 }
 
 void importHtml(benchmark::State &state, const QString &html, int perIteration)
@@ -117,6 +126,29 @@ BENCHMARK(BM_QtSetHtmlRows)
     ->Repetitions(5)
     ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
 
+void BM_ImportOneRow(benchmark::State &state)
+{
+    importHtml(state, oneRow(int(state.range(0))), 1);
+}
+BENCHMARK(BM_ImportOneRow)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+
+void BM_QtSetHtmlOneRow(benchmark::State &state)
+{
+    qtSetHtml(state, oneRow(int(state.range(0))), 1);
+}
+BENCHMARK(BM_QtSetHtmlOneRow)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,6 +161,10 @@ int main(int argc, char **argv)
         {"import / Qt's reader, 32 levels", "BM_QtSetHtmlNested/32", "BM_ImportNested/32", 0},
         {"import / Qt's reader, 10000 rows", "BM_QtSetHtmlRows/10000", "BM_ImportRows/10000", 0},
         {"time per row, 10000 rows / 100 rows", "BM_ImportRows/100", "BM_ImportRows/10000", 1.5},
+        {"import / Qt's reader, one row of 200000 cells (2 MB)",
+         "BM_QtSetHtmlOneRow/200000",
+         "BM_ImportOneRow/200000",
+         2},
     });
     return benchsupport::runWithRatio(
         argc, argv, [] {}, reporter);
