@@ -3,6 +3,10 @@
 // QTextCursor::insertText in one edit block over the same text in a QTextEdit, both shown. Each run
 // turns "Haus" into "Heim" and the next one back, so every run does the same work. The goal: within
 // 2x.
+//
+// The same command with 20,000 occurrences in one paragraph against 20,000 spread over 2,000
+// paragraphs (ten in each), the same text otherwise: a pass costs in proportion to the text,
+// not to the occurrences times the paragraph's length. The goal: within 1.5x.
 #include "BenchSupport.h"
 
 #include "editor/RVAControlPanel.h"
@@ -61,6 +65,42 @@ void BM_ReplaceAllCommand(benchmark::State &state)
 }
 BENCHMARK(BM_ReplaceAllCommand)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
+constexpr int kSpreadMatches = 20000;
+
+// One occurrence and one other word, over and over, in `paragraphs` equal paragraphs.
+void BM_ReplaceAllSpread(benchmark::State &state)
+{
+    const int paragraphs = int(state.range(0));
+    office::InitRVActions();
+    QWidget window;
+    auto *editor = new platform::RichEditor(&window);
+    editor->resize(800, 600);
+    platform::ItemWriter w(editor->richDocument(), platform::DocumentPart{});
+    const QString text = QStringLiteral("Haus Wort ").repeated(kSpreadMatches / paragraphs);
+    for (int n = 0; n < paragraphs; ++n)
+        w.addText(text, 0, 0, true);
+    editor->clearUndo();
+    window.show();
+    QApplication::processEvents();
+    office::RVA_Settings().SearchScope = office::rvssGlobal;
+    office::TrvActionReplace replace(&window);
+    replace.ShowReplaceAllSummary = false;
+    replace.ExecuteTarget(editor);
+    replace.Dialog()->SetOptions(platform::frDown | platform::frMatchCase);
+    bool forth = true;
+    for (auto _ : state) {
+        replace.Dialog()->SetFindText(forth ? "Haus" : "Heim");
+        replace.Dialog()->SetReplaceText(forth ? "Heim" : "Haus");
+        replace.Dialog()->replaceAllButton()->click();
+        forth = !forth;
+    }
+    if (editor->toPlainText().count(forth ? QStringLiteral("Haus") : QStringLiteral("Heim"))
+        != kSpreadMatches)
+        state.SkipWithError("not every occurrence was replaced");
+    office::DoneRVActions();
+}
+BENCHMARK(BM_ReplaceAllSpread)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
 void BM_FindInsertLoop(benchmark::State &state)
 {
     QTextEdit edit;
@@ -104,6 +144,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchsupport::RatiosReporter reporter({
         {"replace all / find and insertText", "BM_FindInsertLoop", "BM_ReplaceAllCommand", 2.0},
+        {"20,000 in one paragraph / in 2,000 paragraphs",
+         "BM_ReplaceAllSpread/2000",
+         "BM_ReplaceAllSpread/1",
+         1.5},
     });
     return benchsupport::runWithRatio(
         argc, argv, [] {}, reporter);

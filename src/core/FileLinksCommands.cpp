@@ -160,9 +160,16 @@ void CopyFromPopupControl(QWidget *control)
 
 void OpenDocumentLink(std::string_view target, std::string_view verb)
 {
-    const std::string_view trimmed = TrimView(target);
+    std::string_view trimmed = TrimView(target);
     if (trimmed.empty())
         return;
+    // A typed web address without a scheme is no path: the desktop's opener takes it only
+    // with one (the stored link keeps what the user typed).
+    std::string web;
+    if (trimmed.size() > 4 && platform::Cp1252::lower(trimmed.substr(0, 4)) == "www.") {
+        web = "http://" + std::string(trimmed);
+        target = web;
+    }
     TInternalRootClass roots;
     roots.Load();
     std::string resolved;

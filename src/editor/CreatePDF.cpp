@@ -2,6 +2,7 @@
 
 #include "core/FileLinksCommands.h"
 #include "core/UserMode.h"
+#include "editor/RVActionFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/SharedFile.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace office {
@@ -53,7 +55,15 @@ std::string reserveTempFile(const std::string &target)
     if (fd < 0)
         throw std::runtime_error("no temporary file beside " + target + ": "
                                  + std::strerror(errno));
+    // mkstemp's file is private; the PDF gets the bits of the file it replaces or of a new one
+    // (colleagues open PDFs in shared folders).
+    const int chmodded = ::fchmod(fd, platform::replacementFileMode(target));
+    const int saved = errno;
     ::close(fd);
+    if (chmodded != 0) {
+        std::remove(pattern.c_str());
+        throw std::runtime_error("no permissions for " + target + ": " + std::strerror(saved));
+    }
     return pattern; // a file-system path
 }
 
@@ -179,8 +189,10 @@ void TCreatePDF::CustomFileOperation(QObject *,
     }
     m_links.clear();
     widgets::BusyCursorOff();
+    // Under a temporary name of the export the file is opened once it has its own name.
     if (success)
-        core::OpenDocumentLink(fileName);
+        WhenDocumentFileInPlace(
+            fileName, [](const std::string &finished) { core::OpenDocumentLink(finished); });
 }
 
 void TCreatePDF::AddHyperlink(platform::TRVReportHelper &,
@@ -301,7 +313,8 @@ void TCreatePDF::Export(platform::RichEditor &edit, const std::string &fileName)
             platform::Cp1252::fromUtf8(temp),
             m_links,
             {"Windows User", kProductName, kProductName, kProductName, kProductName},
-            jpegQuality);
+            jpegQuality,
+            {true, "UseNone"});
         const platform::FileError renamed
             = platform::renameFile(platform::Cp1252::fromUtf8(temp), fileName, true);
         if (renamed != platform::FileError::None)

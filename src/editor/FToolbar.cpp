@@ -275,6 +275,7 @@ TFToolbar::TFToolbar(QWidget *parent)
     TBXItemSmartTable = new QToolButton(TBToolbarTables);
     TBXItemSmartTable->setObjectName(QStringLiteral("TBXItemSmartTable"));
     TBXItemSmartTable->setToolTip(QStringLiteral("Tabelle schnell einf\u00FCgen"));
+    TBXItemSmartTable->setAccessibleName(TBXItemSmartTable->toolTip());
     TBXItemSmartTable->setAutoRaise(true);
     TBXItemSmartTable->setIconSize(QSize(16, 16));
     TBXItemSmartTable->setFixedSize(23, 23);
@@ -305,6 +306,11 @@ void TFToolbar::Init(TFRVController *controller, const platform::TextStyle *font
     for (auto &[name, button] : m_buttons) {
         if (TrvCustomAction *action = module.Action(name)) {
             button->setDefaultAction(action);
+            // A screen reader names the button as the tooltip does, not by the menu caption
+            // ("Text Farbe" for "Textfarbe"); a changed hint follows.
+            const auto name = [button, action] { button->setAccessibleName(action->toolTip()); };
+            name();
+            connect(action, &QAction::changed, button, name);
             button->show();
         }
     }

@@ -158,9 +158,15 @@ void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool 
                 throw std::runtime_error("Die Vorlage " + fileName
                                          + " kann nicht eingef\xFCgt werden.");
         } else {
+            // A load that fails empties the document it loads into: the template is read into
+            // a scratch document first, so a broken one leaves the text as it was.
             std::string error;
-            if (platform::LoadAnyFormat(RV->richDocument(), bytes, 0, 0, {}, &error)
-                == platform::LoadedFormat::Failed)
+            platform::RichDocument scratch;
+            scratch.setStyles(RV->richDocument().styles());
+            if (platform::LoadAnyFormat(scratch, bytes, 0, 0, {}, &error)
+                    == platform::LoadedFormat::Failed
+                || platform::LoadAnyFormat(RV->richDocument(), bytes, 0, 0, {}, &error)
+                       == platform::LoadedFormat::Failed)
                 throw std::runtime_error("Die Vorlage " + fileName
                                          + " kann nicht geladen werden: " + error);
             RV->clearUndo();

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace office {
 
 using platform::RichEditor;
@@ -250,6 +252,34 @@ bool WriteDocumentFile(const std::string &fileName, std::string_view bytes)
     return false;
 }
 
+namespace {
+
+// The files ProduceDocumentFile is having written, innermost last, with what waits for them.
+struct PendingDocumentFile
+{
+    std::string temp;
+    std::string target;
+    std::vector<std::function<void(const std::string &)>> whenInPlace;
+};
+std::vector<PendingDocumentFile> &pendingDocumentFiles()
+{
+    static std::vector<PendingDocumentFile> pending;
+    return pending;
+}
+
+} // namespace
+
+void WhenDocumentFileInPlace(const std::string &producedName,
+                             std::function<void(const std::string &finalName)> use)
+{
+    for (PendingDocumentFile &pending : pendingDocumentFiles())
+        if (pending.temp == producedName) {
+            pending.whenInPlace.push_back(std::move(use));
+            return;
+        }
+    use(producedName);
+}
+
 bool ProduceDocumentFile(const std::string &fileName,
                          const std::function<bool(const std::string &tempName)> &produce)
 {
@@ -259,23 +289,36 @@ bool ProduceDocumentFile(const std::string &fileName,
     // The extension stays last: a writer may choose its format by it.
     const std::string temp
         = folder + ".~" + std::to_string(RVA_Random()() & 0xFFFFFF) + "-" + FileNameOnly(fileName);
+    std::vector<PendingDocumentFile> &pending = pendingDocumentFiles();
+    pending.push_back({temp, fileName, {}});
+    std::vector<std::function<void(const std::string &)>> whenInPlace;
     bool ok = false;
     try {
         ok = produce(temp);
+        whenInPlace = std::move(pending.back().whenInPlace);
+        pending.pop_back();
     } catch (...) {
+        pending.pop_back();
         platform::removeFile(temp);
         throw;
     }
     if (ok) {
-        const platform::FileError renamed = platform::renameFile(temp, fileName, true);
-        ok = renamed == platform::FileError::None;
+        // A producer's own file may be private to its owner; the document is not.
+        ok = ::chmod(platform::osPath(temp).c_str(), platform::replacementFileMode(fileName)) == 0;
+        const platform::FileError renamed
+            = ok ? platform::renameFile(temp, fileName, true) : platform::FileError::None;
+        ok = ok && renamed == platform::FileError::None;
         if (!ok)
             qCWarning(lcOffice).noquote()
                 << "Document" << platform::Cp1252::toQString(fileName) << "not put in place";
     }
-    if (!ok)
+    if (!ok) {
         platform::removeFile(temp);
-    return ok;
+        return false;
+    }
+    for (const auto &use : whenInPlace)
+        use(fileName);
+    return true;
 }
 
 // New.

@@ -231,7 +231,13 @@ std::string FileNameWithoutExt(const std::string &fileName);
 bool WriteDocumentFile(const std::string &fileName, std::string_view bytes);
 // Lets `produce` write a file under a temporary name beside `fileName` (same extension) and
 // renames it over the target when it reported success; the temporary file never stays.
+// The file gets the permission bits of the file it replaces, or those of a new file.
 bool ProduceDocumentFile(const std::string &fileName,
                          const std::function<bool(const std::string &tempName)> &produce);
+// Runs `use` with the name under which a file a producer just wrote as `producedName` is
+// found: for a temporary name of ProduceDocumentFile once that renamed it into place (never
+// when that fails), for any other name at once. A producer that shows its result calls it.
+void WhenDocumentFileInPlace(const std::string &producedName,
+                             std::function<void(const std::string &finalName)> use);
 
 } // namespace office

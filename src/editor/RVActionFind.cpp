@@ -2,12 +2,14 @@
 
 #include "editor/RVAControlPanel.h"
 #include "editor/RVActionFiles.h"
+#include "editor/ReplaceAllMatches.h"
 #include "platform/Cp1252.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "ui/BusyCursor.h"
 
 #include <QTextDocument>
 
+#include <optional>
 #include <stdexcept>
 
 namespace office {
@@ -316,39 +318,32 @@ void TrvActionReplace::replaceAll(platform::TReplaceDialog &dialog)
                 replaceSelection(dialog);
                 ++count;
             }
-            // The matches are found and replaced on a cursor of the document; the editor's
+            // The matches are found and replaced on cursors of the document; the editor's
             // caret follows once at the end, so the view is not scrolled to every match.
             const unsigned options = dialog.Options();
-            QTextDocument::FindFlags flags;
-            if (!downwards)
-                flags |= QTextDocument::FindBackward;
-            if (options & platform::frMatchCase)
-                flags |= QTextDocument::FindCaseSensitively;
-            if (options & platform::frWholeWord)
-                flags |= QTextDocument::FindWholeWords;
             const QString what = platform::Cp1252::toQString(dialog.FindText());
             const std::string replacement = dialog.ReplaceText();
             const QString inserted = platform::Cp1252::toQString(replacement);
             QTextDocument &document = editor.richDocument().textDocument();
             QTextCursor at = editor.textCursor();
-            while (!editor.isReadOnly() && !what.isEmpty()) {
-                const QTextCursor found = document.find(what, at, flags);
-                if (found.isNull())
-                    break;
-                at = found;
-                if (pass == 2
-                    && (downwards ? at.selectionStart() >= limit.position()
-                                  : at.selectionStart() < limit.position())) {
-                    at.setPosition(downwards ? at.selectionStart() : at.selectionEnd());
-                    break;
-                }
-                if (OnReplacing)
-                    OnReplacing(this, &editor, replacement);
-                at.insertText(inserted);
-                if (!downwards)
-                    at.setPosition(at.position() - int(inserted.size()));
-                ++count;
-                saved = -1;
+            if (!editor.isReadOnly() && !what.isEmpty()) {
+                const std::optional<int> stop
+                    = pass == 2 ? std::optional<int>(limit.position()) : std::nullopt;
+                ReplaceAllMatches matches(document, what, options);
+                const ReplaceAllMatches::Result done
+                    = matches.run(downwards ? at.selectionEnd() : at.selectionStart(),
+                                  downwards,
+                                  stop,
+                                  inserted,
+                                  [&] {
+                                      if (OnReplacing)
+                                          OnReplacing(this, &editor, replacement);
+                                  });
+                count += done.replaced;
+                if (done.replaced > 0)
+                    saved = -1;
+                if (done.caret >= 0)
+                    at.setPosition(done.caret);
             }
             at.clearSelection();
             editor.setTextCursor(at);

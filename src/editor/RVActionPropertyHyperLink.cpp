@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace office {
 
 using platform::Cp1252;
@@ -39,6 +41,9 @@ widgets::TI_ChoiceEdit *choiceEdit(QWidget *parent, const char *name, const char
     edit->setObjectName(QString::fromLatin1(name));
     edit->setPlaceholderText(QString::fromLatin1(cue));
     edit->setMinimumWidth(300);
+    // A line edit cuts its text at 32,767 characters unless told otherwise; a link's target
+    // and text come back from the dialog whole, however long.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 

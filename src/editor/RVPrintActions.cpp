@@ -380,10 +380,11 @@ void TrvActionQuickPrint::ExecuteTarget(QObject *target)
             QApplication::beep();
             return;
         }
-        const std::vector<std::string> names = RVPrinterSource().PrinterNames();
-        if (names.empty())
+        // No dialog: the job goes where the user's other programs print by default.
+        const std::string name = RVPrinterSource().DefaultPrinterName();
+        if (name.empty())
             throw platform::PrinterError("Es ist kein Drucker installiert.");
-        std::unique_ptr<QPrinter> printer = OpenPrinter(names.front());
+        std::unique_ptr<QPrinter> printer = OpenPrinter(name);
         print.Print(Title, 1, false, *printer);
     });
 }

@@ -4,6 +4,7 @@
 #include "platform/SharedFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -86,6 +87,31 @@ int removeStaleTempFiles(std::string_view path, int minAgeSeconds)
     splitOsPath(osPath(path), folder, name);
     return removeAgedOwnFiles(
         folder, name + std::string(kTempMark), kTempRandomChars, minAgeSeconds);
+}
+
+unsigned replacementFileMode(std::string_view path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(osPath(path).c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    // /proc reads the umask without changing it, which umask() cannot do safely while other
+    // threads create files.
+    unsigned mask = 0;
+    bool known = false;
+    if (std::FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        while (!known && std::fgets(line, sizeof line, status))
+            known = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+    }
+    if (!known) {
+        const mode_t old = ::umask(022);
+        ::umask(old);
+        mask = old;
+    }
+    return 0666U & ~mask;
 }
 
 bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode)

@@ -20,6 +20,11 @@ std::string osPath(std::string_view path);
 // (errno set) on failure.
 bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode = 0644);
 
+// The permission bits a file written in place of `path` gets: those of the file it replaces,
+// else what creating a file gives under this process's umask (0666 less the umask). Writers
+// that produce under a private 0600 name give their result these bits before the rename.
+unsigned replacementFileMode(std::string_view path);
+
 // How old a leftover temporary file must be before a save removes it: a younger one may belong
 // to a writer that is still at work.
 inline constexpr int StaleTempFileAgeSeconds = 60;

@@ -61,6 +61,21 @@ std::vector<FileFilter> ParseFileFilter(std::string_view filter)
     return result;
 }
 
+std::string FilterExtension(std::string_view filter, int filterIndex, std::string_view fallback)
+{
+    const std::vector<FileFilter> pairs = ParseFileFilter(filter);
+    if (filterIndex < 1 || filterIndex > static_cast<int>(pairs.size()))
+        return std::string(fallback);
+    for (const std::string &mask : pairs[static_cast<std::size_t>(filterIndex - 1)].masks) {
+        if (mask.size() < 3 || mask.compare(0, 2, "*.") != 0)
+            continue;
+        const std::string_view extension = std::string_view(mask).substr(2);
+        if (extension.find_first_of("*?.") == std::string_view::npos)
+            return std::string(extension);
+    }
+    return std::string(fallback);
+}
+
 int FileFilterCount(std::string_view filter)
 {
     if (filter.empty())

@@ -27,6 +27,11 @@ struct FileFilter
 // empty); a description without a mask part gets "*"; an empty text gives no pairs.
 std::vector<FileFilter> ParseFileFilter(std::string_view filter);
 
+// The extension a save dialog adds to a name typed without one while the pair at the 1-based
+// index is chosen: that of its first mask of the form "*.ext" without wildcards in "ext"
+// ("pdf" for "*.pdf"), else `fallback` ("*.*", "*", an index outside the pairs).
+std::string FilterExtension(std::string_view filter, int filterIndex, std::string_view fallback);
+
 // The number of pairs as the suite counts them for its index check: the number of "|" plus
 // one, halved (a trailing description without a mask is not counted). An empty text gives 0.
 int FileFilterCount(std::string_view filter);

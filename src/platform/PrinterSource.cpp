@@ -106,6 +106,16 @@ std::vector<std::string> TSystemPrinterSource::PrinterNames()
     return names;
 }
 
+std::string TSystemPrinterSource::DefaultPrinterName()
+{
+    // The printing system's default (lpoptions, LPDEST and PRINTER included); a system
+    // without one set still prints, on its first printer.
+    const QString name = QPrinterInfo::defaultPrinterName();
+    if (!name.isEmpty())
+        return platform::Cp1252::fromQString(name);
+    return TPrinterSource::DefaultPrinterName();
+}
+
 std::vector<std::string> TSystemPrinterSource::BinNames(const std::string &printerName)
 {
     std::vector<std::string> names;
@@ -148,6 +158,12 @@ std::unique_ptr<QPrinter> TSystemPrinterSource::CreatePrinter(const std::string 
         return nullptr;
     }
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+std::string TPrinterSource::DefaultPrinterName()
+{
+    const std::vector<std::string> names = PrinterNames();
+    return names.empty() ? std::string() : names.front();
 }
 
 std::unique_ptr<QPrinter> TPrinterSource::CreatePrinter(const std::string &printerName,

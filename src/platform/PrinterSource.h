@@ -33,6 +33,9 @@ public:
     virtual ~TPrinterSource() = default;
     // The installed printer names, in the system's order.
     virtual std::vector<std::string> PrinterNames() = 0;
+    // The printer a job without a chosen printer goes to: the system's default printer; a
+    // source that knows none gives its first printer, empty when it has none.
+    virtual std::string DefaultPrinterName();
     // The paper tray names of one printer; empty when it has none or they cannot be read.
     virtual std::vector<std::string> BinNames(const std::string &printerName) = 0;
     // The trays with their keywords, in the order of BinNames; a source that knows no
@@ -54,6 +57,7 @@ class TSystemPrinterSource final : public TPrinterSource
 {
 public:
     std::vector<std::string> PrinterNames() override;
+    std::string DefaultPrinterName() override;
     std::vector<std::string> BinNames(const std::string &printerName) override;
     std::vector<TPrinterBin> Bins(const std::string &printerName) override;
     std::unique_ptr<QPrinter> CreatePrinter(const std::string &printerName,

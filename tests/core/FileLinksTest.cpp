@@ -307,6 +307,31 @@ TEST_F(FileLinksTest, OpeningFilesFoldersAndPrograms)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A web address typed without a scheme reaches the opener as an http address; addresses with
+// a scheme and text that only contains "www." go on as they are.
+TEST_F(FileLinksTest, AWebAddressWithoutASchemeOpensAsHttp)
+{
+    const struct
+    {
+        const char *link;
+        const char *opened;
+    } cases[] = {
+        {"www.example.de", "http://www.example.de"},
+        {"  WWW.Example.de/pfad?a=1 ", "http://WWW.Example.de/pfad?a=1"},
+        {"https://www.example.de", "https://www.example.de"},
+        {"mailto:www.info@example.de", "mailto:www.info@example.de"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        opened.clear();
+        core::OpenDocumentLink(c.link);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].target, c.opened);
+        EXPECT_FALSE(opened[0].asProgram);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(FileLinksTest, OnlyAProgramFileIsStartedAsAProgram)
 {
     struct Case

@@ -85,6 +85,24 @@ TEST_F(PrinterQueueTest, NamedQueueGivesItsPrinter)
     EXPECT_EQ(printer->outputFormat(), QPrinter::NativeFormat);
 }
 
+// A job without a chosen printer goes to the queue the printing system names as default,
+// whichever place it has in the list.
+TEST_F(PrinterQueueTest, TheDefaultPrinterIsTheSystemsDefaultQueue)
+{
+    // The user's own choice through the environment would win over the server's.
+    ::unsetenv("LPDEST");
+    ::unsetenv("PRINTER");
+    for (const char *queue : {"Laser_2", "Laser_1"}) {
+        SCOPED_TRACE(queue);
+        ASSERT_TRUE(cups.setDefault(queue));
+        EXPECT_EQ(source.DefaultPrinterName(), queue);
+    }
+    const std::vector<std::string> names = source.PrinterNames();
+    ASSERT_EQ(names.size(), 2U);
+    ASSERT_TRUE(cups.setDefault(names.back()));
+    EXPECT_EQ(source.DefaultPrinterName(), names.back());
+}
+
 struct MissingPrinterCase
 {
     const char *name;

@@ -95,6 +95,12 @@ public:
         return true;
     }
 
+    // Makes a queue the server's default printer; false when the server refuses.
+    bool setDefault(const std::string &name) const
+    {
+        return run({Lpadmin, "-h", m_socket, "-d", name}) == 0;
+    }
+
     // The titles of the queue's jobs (pending or done), oldest first.
     std::vector<std::string> jobTitles(const std::string &queue) const
     {

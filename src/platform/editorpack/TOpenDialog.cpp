@@ -25,8 +25,18 @@ bool TOpenDialog::Execute(QWidget *parent)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(NameFilterAt(filters, FilterIndex));
     }
-    if (!DefaultExt.empty())
-        dialog.setDefaultSuffix(Cp1252::toQString(DefaultExt));
+    // A name typed without an extension gets the one of the chosen type, so that a file saved
+    // as PDF is named ".pdf" whatever the default extension; types without one of their own
+    // ("*.*") and open dialogs use the default. Without a default extension nothing is added.
+    const auto followFilter = [this, &dialog, &filters](const QString &chosen) {
+        if (DefaultExt.empty())
+            return;
+        const int index = saving() && !filters.isEmpty() ? FilterIndexOf(filters, chosen) : 0;
+        dialog.setDefaultSuffix(Cp1252::toQString(FilterExtension(Filter, index, DefaultExt)));
+    };
+    followFilter(dialog.selectedNameFilter());
+    if (saving())
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
 
     const QFileInfo given(Cp1252::toQString(FileName));
     QString folder = Cp1252::toQString(InitialDir);

@@ -36,13 +36,15 @@ std::string reserveTempName(const std::string &target)
     if (fd < 0)
         throw PdfError("Die PDF-Datei kann nicht geschrieben werden: " + target + " ("
                        + std::strerror(errno) + ")");
-    // The finished file keeps the permissions the target had.
-    struct stat st
-    {
-    };
-    if (::stat(target.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
+    // The finished file keeps the permissions the target had (mkstemp gives 0600).
+    const int chmodded = ::fchmod(fd, replacementFileMode(Cp1252::fromUtf8(target)));
+    const int saved = errno;
     ::close(fd);
+    if (chmodded != 0) {
+        std::remove(pattern.c_str());
+        throw PdfError("Die PDF-Datei kann nicht geschrieben werden: " + target + " ("
+                       + std::strerror(saved) + ")");
+    }
     return pattern;
 }
 
@@ -90,7 +92,8 @@ void reencodeJpegImages(QPDF &pdf, int quality)
 void AddLinksAndInfo(std::string_view fileName,
                      const std::vector<PdfLink> &links,
                      const PdfInfo &info,
-                     int jpegQuality)
+                     int jpegQuality,
+                     const PdfViewerSettings &viewer)
 {
     const std::string target = osPath(fileName);
     std::string temp;
@@ -144,6 +147,18 @@ void AddLinksAndInfo(std::string_view fileName,
         for (const auto &[key, value] : fields)
             if (!value->empty())
                 infoDict.replaceKey(key, pdfText(*value));
+
+        QPDFObjectHandle catalog = pdf.getRoot();
+        if (viewer.fitWindow) {
+            QPDFObjectHandle preferences = catalog.getKey("/ViewerPreferences");
+            if (!preferences.isDictionary()) {
+                preferences = QPDFObjectHandle::newDictionary();
+                catalog.replaceKey("/ViewerPreferences", preferences);
+            }
+            preferences.replaceKey("/FitWindow", QPDFObjectHandle::newBool(true));
+        }
+        if (!viewer.pageMode.empty())
+            catalog.replaceKey("/PageMode", QPDFObjectHandle::newName("/" + viewer.pageMode));
 
         temp = reserveTempName(target);
         QPDFWriter writer(pdf, temp.c_str());

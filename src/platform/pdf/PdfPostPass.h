@@ -36,13 +36,21 @@ struct PdfInfo
     std::string keywords;
 };
 
+// How a viewer shows the file when it opens it; unset parts are left to the viewer.
+struct PdfViewerSettings
+{
+    bool fitWindow = false; // the window is sized to the first page
+    std::string pageMode;   // the catalog's page mode without the slash ("UseNone"); empty: none
+};
+
 // Adds the links as link annotations with URI actions and sets the information fields of a
 // finished PDF; with a JPEG quality (1..100) every RGB JPEG image is encoded again at that
-// quality (0 leaves them). The result goes to a new file beside the target that is renamed
-// over it, so a failure leaves the target as it was.
+// quality (0 leaves them); the viewer settings go into the catalog. The result goes to a new file
+// beside the target that is renamed over it, so a failure leaves the target as it was.
 void AddLinksAndInfo(std::string_view fileName,
                      const std::vector<PdfLink> &links,
                      const PdfInfo &info,
-                     int jpegQuality = 0);
+                     int jpegQuality = 0,
+                     const PdfViewerSettings &viewer = {});
 
 } // namespace platform::pdf

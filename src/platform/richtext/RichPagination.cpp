@@ -166,7 +166,12 @@ void RichPagination::drawPage(QPainter &painter, int pageNo) const
     painter.setClipRect(QRectF(QPointF(0, 0), m_pageSize), Qt::IntersectClip);
     painter.translate(0, -top);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(QPointF(0, top), m_pageSize);
+    // The engine also draws what only touches its clip: the line that begins exactly where
+    // this page ends (pages without margins of their own) and the one ending where it begins.
+    // The painter's clip hides them, but a PDF would carry their text twice; a clip a hair
+    // inside the page leaves them out.
+    constexpr qreal kHair = 0.25;
+    context.clip = QRectF(0, top + kHair, m_pageSize.width(), m_pageSize.height() - 2 * kHair);
     // Paper is white whatever the desktop's colours: text without a colour of its own is black.
     context.palette.setColor(QPalette::Text, Qt::black);
     doc().documentLayout()->draw(&painter, context);

@@ -6,6 +6,7 @@
 #include "core/UserMode.h"
 #include "editor/CreatePDF.h"
 #include "platform/richtext/Graphic.h"
+#include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <sys/stat.h>
 
 using namespace office;
 using platform::DocumentPart;
@@ -215,6 +218,12 @@ TEST(CreatePDFTest, ExportWritesAnA4FileWithTheSuitesInformation)
         EXPECT_TRUE(info.contains(QRegularExpression(QString(field) + ":\\s+Vantor-QZ\\n")))
             << field;
     EXPECT_TRUE(info.contains(QRegularExpression("PDF version:\\s+1.4")));
+    // A viewer opens the file fitted to its window, without side panels.
+    const std::string bytes = readBytes(file);
+    EXPECT_TRUE(QRegularExpression("/ViewerPreferences\\s*<<\\s*/FitWindow\\s+true\\s*>>")
+                    .match(QString::fromLatin1(bytes))
+                    .hasMatch());
+    EXPECT_NE(bytes.find("/PageMode /UseNone"), std::string::npos);
 
     const std::string ini = readBytes(scope.dir.file(core::UserModeIniName));
     EXPECT_NE(ini.find("PDF.HighQuality="), std::string::npos) << ini;
@@ -242,6 +251,79 @@ TEST(CreatePDFTest, ExportWritesAnA4FileWithTheSuitesInformation)
             }
     EXPECT_NEAR(left, kMarginPt, 4);
     EXPECT_NEAR(top, kMarginPt, 6);
+}
+
+// A letter running over several pages, one of them begun by a page break: every line is in
+// the text of the PDF exactly once (none drawn again, clipped, into the margin of the page
+// before), and the PDF has the pages the print preview shows with the same margins.
+TEST(CreatePDFTest, EveryLineIsWrittenOnceOnThePagesOfThePreview)
+{
+    ExportScope scope;
+    RichEditor editor;
+    ItemWriter w(editor.richDocument(), DocumentPart{});
+    constexpr int kLines = 150;
+    for (int i = 1; i <= kLines; ++i) {
+        w.addText(QStringLiteral("Zeile %1").arg(i, 3, 10, QLatin1Char('0')), 0, 0, true);
+        if (i == 30)
+            w.setPageBreakBefore(true);
+    }
+    const std::string file = scope.dir.file("lang.pdf");
+    ASSERT_TRUE(exportPdf(editor, file));
+
+    platform::TRVPrint preview;
+    preview.AssignSource(&editor);
+    const int previewPages = preview.FormatPages();
+    ASSERT_GE(previewPages, 3);
+    const QRegularExpressionMatch pages
+        = QRegularExpression("Pages:\\s+(\\d+)")
+              .match(run("pdfinfo", {QString::fromStdString(file)}));
+    ASSERT_TRUE(pages.hasMatch());
+    EXPECT_EQ(pages.captured(1).toInt(), previewPages);
+
+    const QString text = run("pdftotext", {QString::fromStdString(file), "-"});
+    for (int i = 1; i <= kLines; ++i) {
+        const QString line = QStringLiteral("Zeile %1").arg(i, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ(text.count(line), 1) << line.toStdString();
+    }
+}
+
+// The PDF is readable as a new file is under the user's umask, and a file it replaces keeps
+// its own permissions, whatever the private temporary file had.
+TEST(CreatePDFTest, TheFileGetsTheModeOfANewFileOrOfTheOneItReplaces)
+{
+    ExportScope scope;
+    RichEditor editor;
+    buildLinkDocument(editor);
+    const struct
+    {
+        const char *name;
+        mode_t umask;
+        int existing; // -1: no file there yet
+        mode_t expected;
+    } cases[] = {
+        {"new, umask 022", 022, -1, 0644},
+        {"new, umask 077", 077, -1, 0600},
+        {"replacing 0644", 022, 0644, 0644},
+        {"replacing 0664 under umask 077", 077, 0664, 0664},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = scope.dir.file(std::string(c.name) + ".pdf");
+        if (c.existing >= 0) {
+            std::ofstream(file) << "alt";
+            ASSERT_EQ(::chmod(file.c_str(), mode_t(c.existing)), 0);
+        }
+        const mode_t old = ::umask(c.umask);
+        const bool written = exportPdf(editor, file);
+        ::umask(old);
+        ASSERT_TRUE(written);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(readBytes(file).substr(0, 5), "%PDF-");
+    }
 }
 
 // Link items and plain-text addresses become link annotations over their text: the rectangle

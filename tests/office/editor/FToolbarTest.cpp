@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <map>
 
@@ -101,6 +102,36 @@ TEST_F(FToolbarTest, TheFlagsDecideRowsButtonsAndTheHostsHeight)
         }
         UnregisterRVEditor(editor);
     }
+}
+
+// A screen reader names every button of the bar as its tooltip reads, the quick table
+// included, and the colour buttons by their hints ("Textfarbe", not the menu's "Text Farbe").
+TEST_F(FToolbarTest, EveryButtonIsNamedAsItsTooltip)
+{
+    TFToolbar *toolbar = registerWithToolbar(14);
+    ASSERT_NE(toolbar, nullptr);
+    int buttons = 0;
+    for (QToolButton *button : toolbar->findChildren<QToolButton *>()) {
+        if (!button->isVisibleTo(toolbar))
+            continue;
+        ++buttons;
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        EXPECT_EQ(button->accessibleName(), button->toolTip());
+    }
+    EXPECT_GT(buttons, 20);
+    EXPECT_EQ(toolbar->TBXItemSmartTable->accessibleName(),
+              QStringLiteral("Tabelle schnell einf\u00FCgen"));
+    const std::map<std::string, QString> colours = {
+        {"rvActionFontColor1", QStringLiteral("Textfarbe")},
+        {"rvActionFontBackColor1", QStringLiteral("Text Hintergrundfarbe")},
+    };
+    for (const auto &[name, hint] : colours) {
+        QToolButton *button = toolbar->Button(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->accessibleName(), hint) << name;
+    }
+    UnregisterRVEditor(editor);
 }
 
 TEST_F(FToolbarTest, TypeAheadWalksTheFontsOfALetterWithoutWrappingAround)

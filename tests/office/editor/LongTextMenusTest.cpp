@@ -261,6 +261,39 @@ TEST_F(LongTextMenuTest, TemplatesAskBeforeReplacingAndKeepTheirPicturesSize)
     editor->hide();
 }
 
+// A template that cannot be read reports the error and leaves the open text, its undo steps
+// and its modified flag as they were, whichever way the file is broken.
+TEST_F(LongTextMenuTest, ABrokenTemplateLeavesTheTextAsItWas)
+{
+    auto good = textDocument(QStringLiteral("Vorlage mit etwas mehr Text"));
+    const std::string whole = platform::SaveNative(*good);
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+    } cases[] = {{"cut in half", whole.substr(0, whole.size() / 2)},
+                 {"header only", whole.substr(0, 16)}};
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("Mein Text"))));
+    editor->RV->caretToEnd();
+    editor->RV->insertTextAsTyped(QStringLiteral(" und mehr"));
+    const std::string edited = itemDump(editor->RV->richDocument());
+    ASSERT_NE(edited.find("und mehr"), std::string::npos) << edited;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::IsNativeFormat(c.bytes));
+        core::EnsureFolderPath(templateFolder());
+        testsupport::writeFileBytes(templateFolder() + "Kaputt.RVF", c.bytes);
+        dialogs.answers = {templateFolder() + "Kaputt.RVF"};
+        {
+            QuestionAnswers answers({widgets::mrOk});
+            EXPECT_ANY_THROW(editor->LoadFromTemplate());
+        }
+        EXPECT_EQ(itemDump(editor->RV->richDocument()), edited);
+        EXPECT_TRUE(editor->RV->modified());
+        EXPECT_TRUE(editor->RV->canUndo());
+    }
+}
+
 // "Als Vorlage speichern" appends ".rvf" unless the name already ends so in any case.
 TEST_F(LongTextMenuTest, SaveAsTemplateAppendsRvfUnlessTheNameHasIt)
 {

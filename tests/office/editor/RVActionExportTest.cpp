@@ -1,6 +1,8 @@
 #include "MessageAnswers.h"
 #include "TableCommandFixture.h"
 
+#include "core/FileLinksCommands.h"
+#include "editor/CreatePDF.h"
 #include "editor/RVActionExport.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/richtext/NativeFormat.h"
@@ -12,6 +14,9 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 
 using namespace office;
 using editortest::MessageAnswers;
@@ -159,6 +164,62 @@ TEST_F(ExportTest, TheHostsFormatIsOperationTwoAndAFailureIsReported)
     // The half-written file never replaced the old one, and nothing stays beside it.
     EXPECT_EQ(readFileBytes(target), "alt");
     EXPECT_EQ(entries(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The PDF entry of the export dialog with a name typed without extension: the file is
+// "<name>.pdf", readable as a new file is under the umask, nothing else is left in the folder,
+// and the file opened afterwards is the finished one under its own name. A file it replaces
+// keeps its permissions.
+TEST_F(ExportTest, ThePdfEntryNamesTheFileAndOpensItWhenItIsInPlace)
+{
+    editor->insertTextAsTyped(QStringLiteral("Brief an Frau M\u00FCller"));
+    exportAction->CustomFilter = "PDF-Dateien (*.pdf)|*.pdf";
+    TCreatePDF pdf;
+    RVA_Events()->OnCustomFileOperation = [&pdf](QObject *sender,
+                                                 platform::RichEditor *edit,
+                                                 const std::string &fileName,
+                                                 int operation,
+                                                 int &saveFormat,
+                                                 int &customIndex,
+                                                 bool &success) {
+        pdf.CustomFileOperation(
+            sender, edit, fileName, operation, saveFormat, customIndex, success);
+    };
+    std::vector<std::string> opened;
+    core::setDocumentOpenerForTests(
+        [&](const std::string &, const std::string &target, bool) { opened.push_back(target); });
+    const auto restore = qScopeGuard([] { core::setDocumentOpenerForTests(nullptr); });
+    testsupport::TempDir out;
+    const std::string target = out.file("Brief.pdf");
+    const auto modeOf = [](const std::string &file) {
+        struct stat st
+        {
+        };
+        return ::stat(file.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const mode_t oldMask = ::umask(022);
+    const auto unmask = qScopeGuard([oldMask] { ::umask(oldMask); });
+
+    testsupport::answerNextFileDialog({{out.file("Brief")}, "PDF-Dateien", {}});
+    exportAction->ExecuteTarget(editor);
+    EXPECT_EQ(readFileBytes(target).substr(0, 5), "%PDF-");
+    EXPECT_EQ(modeOf(target), 0644);
+    EXPECT_EQ(opened, std::vector<std::string>{target});
+    EXPECT_EQ(QDir(QString::fromStdString(out.path())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Brief.pdf")});
+    EXPECT_EQ(exportAction->FileName, target);
+
+    for (const int mode : {0644, 0640}) {
+        SCOPED_TRACE(mode);
+        writeFileBytes(target, "alt");
+        ASSERT_EQ(::chmod(target.c_str(), mode_t(mode)), 0);
+        opened.clear();
+        MessageAnswers answers;
+        ASSERT_TRUE(exportAction->ExportFile(*editor, target, 1, ffeCustom));
+        EXPECT_EQ(readFileBytes(target).substr(0, 5), "%PDF-");
+        EXPECT_EQ(modeOf(target), mode);
+        EXPECT_EQ(opened, std::vector<std::string>{target});
+    }
 }
 
 class InsertFileTest : public ExportTest

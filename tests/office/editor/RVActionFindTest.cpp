@@ -159,6 +159,88 @@ TEST_F(FindReplaceTest, ReplaceAllUpwardsStopsWherePassOneBegan)
     EXPECT_EQ(text(), QStringLiteral("Haushalt eins\nHaushalt zwei\nHaushalt drei"));
 }
 
+// A match never reaches into text the same pass inserted, upwards as downwards, and both
+// directions find the same matches; case, whole words and no-break spaces count as in a
+// single search.
+TEST_F(FindReplaceTest, ReplaceAllNeverMatchesInsideItsOwnReplacementsInEitherDirection)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<QString> lines;
+        const char *what;
+        const char *with;
+        unsigned options;
+        QString result;
+        int count;
+    };
+    const Case cases[] = {
+        {"ab in aab", {"aab"}, "ab", "b", 0, "ab", 1},
+        {"aa in xaaaa", {"xaaaa"}, "aa", "a", 0, "xaa", 2},
+        {"growing text", {"aa aa", "a"}, "a", "aa", 0, "aaaa aaaa\naa", 5},
+        {"whole words, any case",
+         {"Haus haus Hausmeister HAUS", "Haus"},
+         "haus",
+         "Heim",
+         platform::frWholeWord,
+         "Heim Heim Hausmeister Heim\nHeim",
+         4},
+        {"match case", {"Haus haus"}, "haus", "Heim", platform::frMatchCase, "Haus Heim", 1},
+        {"no-break space", {QStringLiteral("a\u00A0b a b")}, "a b", "c", 0, "c c", 2},
+    };
+    panel.setSearchScope(rvssGlobal);
+    for (const Case &c : cases)
+        for (const bool down : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (down ? " downwards" : " upwards"));
+            editor->richDocument().clear();
+            setLines(c.lines);
+            caretAtLine(0);
+            TrvActionReplace replace(&window);
+            replace.ExecuteTarget(editor);
+            replace.Dialog()->SetFindText(c.what);
+            replace.Dialog()->SetReplaceText(c.with);
+            replace.Dialog()->SetOptions(c.options | (down ? platform::frDown : 0u));
+            MessageAnswers answers;
+            replace.Dialog()->replaceAllButton()->click();
+            EXPECT_EQ(text(), c.result);
+            EXPECT_EQ(answers.texts,
+                      std::vector<std::string>{c.count == 1 ? msg(237)
+                                                            : msg(238, std::to_string(c.count))});
+            // One undo step takes the whole pass back.
+            editor->undo();
+            // The plain text shows no-break spaces as spaces.
+            EXPECT_EQ(text(),
+                      QStringList(c.lines.begin(), c.lines.end())
+                          .join(QLatin1Char('\n'))
+                          .replace(QChar::Nbsp, QLatin1Char(' ')));
+        }
+}
+
+// The caret ends after the last replacement downwards and before the last one upwards.
+TEST_F(FindReplaceTest, ReplaceAllLeavesTheCaretAtTheLastReplacement)
+{
+    panel.setSearchScope(rvssFromCursor);
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down);
+        editor->richDocument().clear();
+        setLines({"xx Haus yy Haus zz", "Haus"});
+        caretAtLine(down ? 0 : 1);
+        if (!down)
+            editor->moveCursor(QTextCursor::EndOfBlock);
+        TrvActionReplace replace(&window);
+        replace.ShowReplaceAllSummary = false;
+        replace.ExecuteTarget(editor);
+        replace.Dialog()->SetFindText("Haus");
+        replace.Dialog()->SetReplaceText("Heim!");
+        replace.Dialog()->SetOptions(down ? platform::frDown : 0u);
+        MessageAnswers answers;
+        replace.Dialog()->replaceAllButton()->click();
+        EXPECT_EQ(text(), QStringLiteral("xx Heim! yy Heim! zz\nHeim!"));
+        // After "Heim!" on the second line, or before the first one of the first line.
+        EXPECT_EQ(editor->textCursor().position(), down ? 26 : 3);
+    }
+}
+
 TEST_F(FindReplaceTest, ReplaceAllWithoutAMatchSaysZero)
 {
     setLines({"Nichts hier"});

@@ -6,6 +6,7 @@
 #include "editor/RVActionPropertyHyperLink.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
+#include "platform/editorpack/TColorCombo.h"
 #include "platform/richtext/Graphic.h"
 #include "ui/FlatButton.h"
 
@@ -196,6 +197,36 @@ TEST(RVActionHyperlinkTest, ASelectedWordBecomesALinkAndTheCommandAgainFindsIt)
               (std::vector<ItemSeen>{{"Hallo", true, "www.anders.de"},
                                      {" ", false, ""},
                                      {"Welt", true, "www.beispiel.de"}}));
+}
+
+// A target longer than a line edit holds by default is stored whole, and shown and taken
+// back whole when only its colour is changed ("Übernehmen" without touching the target).
+TEST(RVActionHyperlinkTest, AVeryLongTargetSurvivesTheDialog)
+{
+    std::string target = "https://example.de/?q=";
+    while (target.size() < 100000)
+        target += char('a' + target.size() % 26);
+    LinkEditor e;
+    e.addText("Hallo Welt", 0, true);
+    e.select(6, 10);
+    e.run(target);
+    ASSERT_EQ(e.items().size(), 2U);
+    EXPECT_EQ(e.items()[1].Tag.size(), target.size());
+
+    e.editor.setCaretCharCount(8);
+    std::size_t shown = 0;
+    testsupport::whenShown<TTRVActionPropertyHyperLink>(
+        [&](TTRVActionPropertyHyperLink &d) {
+            shown = d.txtTarget->Text().size();
+            // Only the colour is changed.
+            d.cmbText->SetColor(platform::clRed);
+            d.btnOk->Click();
+        },
+        &e.editor);
+    EXPECT_TRUE(e.action.ExecuteWith(&e.editor));
+    EXPECT_EQ(shown, target.size());
+    ASSERT_EQ(e.items().size(), 2U);
+    EXPECT_EQ(e.items()[1].Tag, target);
 }
 
 TEST(RVActionHyperlinkTest, ClearingTheTargetUnlinksTextAndHotPicturesInOneUndoStep)

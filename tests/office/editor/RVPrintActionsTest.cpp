@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -71,6 +72,29 @@ class NoPrinters final : public platform::TPrinterSource
 public:
     std::vector<std::string> PrinterNames() override { return {}; }
     std::vector<std::string> BinNames(const std::string &) override { return {}; }
+};
+
+// Two printers, the second the default one, both writing PDF files; remembers which printer
+// each job asked for.
+class TwoPdfPrinters final : public platform::TPrinterSource
+{
+public:
+    explicit TwoPdfPrinters(std::string folder)
+        : m_folder(std::move(folder))
+    {}
+    std::vector<std::string> PrinterNames() override { return {"Erster", "Standard"}; }
+    std::string DefaultPrinterName() override { return "Standard"; }
+    std::vector<std::string> BinNames(const std::string &) override { return {}; }
+    std::unique_ptr<QPrinter> CreatePrinter(const std::string &name, std::string &error) override
+    {
+        asked.push_back(name);
+        return platform::TPdfPrinterSource(name, m_folder + name + ".pdf")
+            .CreatePrinter(name, error);
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::string m_folder;
 };
 
 // A form with an editor holding three pages, the command layer started, the printer a PDF
@@ -186,6 +210,19 @@ TEST(RVPrintActionsTest, QuickPrintCarriesHeaderAndFooterOnEveryPage)
             EXPECT_GT(footerAt, bodyAt) << pages[i].toStdString();
         }
     }
+}
+
+// Quick print asks no one: its job goes to the default printer, not the first of the list.
+TEST(RVPrintActionsTest, QuickPrintUsesTheDefaultPrinter)
+{
+    PrintForm f;
+    auto printers = std::make_shared<TwoPdfPrinters>(f.dir.path());
+    SetRVPrinterSource(printers);
+    TrvActionQuickPrint quick(&f.window);
+    quick.ExecuteTarget(f.editor);
+    EXPECT_EQ(printers->asked, std::vector<std::string>{"Standard"});
+    EXPECT_EQ(pdfPages(f.dir.file("Standard.pdf")).size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(f.dir.file("Erster.pdf"))));
 }
 
 // The print dialog's range and collated copies reach the printer; without a print component

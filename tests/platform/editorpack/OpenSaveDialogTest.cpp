@@ -102,4 +102,35 @@ TEST(SaveDialogTest, NewNameGetsTheExtensionWithoutAQuestion)
     EXPECT_EQ(dialog.FilterIndex, 1);
 }
 
+// A name typed without an extension gets that of the type chosen, also when the type is
+// changed in the dialog; a type without one of its own ("*.*") gets the default extension.
+TEST(SaveDialogTest, TheChosenTypeGivesTheExtension)
+{
+    const struct
+    {
+        const char *name;
+        int startIndex;
+        const char *choose; // empty: the type the dialog starts with
+        const char *saved;
+    } cases[] = {
+        {"PDF chosen in the dialog", 1, "PDF-Dateien", "brief.pdf"},
+        {"PDF as the remembered type", 2, "", "brief.pdf"},
+        {"back to RichView", 2, "RichView", "brief.rvf"},
+        {"every file", 1, "Alle Dateien", "brief.rvf"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        TSaveDialog dialog;
+        dialog.Filter = "RichView Dateien (*.rvf)|*.rvf|PDF-Dateien (*.pdf)|*.pdf|"
+                        "Alle Dateien (*.*)|*.*";
+        dialog.FilterIndex = c.startIndex;
+        dialog.DefaultExt = "rvf";
+        dialog.InitialDir = dir.path();
+        testsupport::answerNextFileDialog({{"brief"}, c.choose, {}});
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.FileName, dir.file(c.saved));
+    }
+}
+
 } // namespace
