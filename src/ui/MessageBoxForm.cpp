@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -259,8 +261,19 @@ TFSB_BOX::TFSB_BOX(QWidget *owner, QSize screenSize)
     }
 
     // Creation handler: the labels, the large-screen sizes, the panel colours, the height limit.
-    messageLabel = makeHtmlLabel(this);
+    // a message longer than the box's height limit scrolls instead of being cut off
+    messageScroll = new QScrollArea(this);
+    messageScroll->setObjectName(QStringLiteral("MessageScroll"));
+    messageScroll->setFrameShape(QFrame::NoFrame);
+    messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageScroll->setWidgetResizable(false);
+    messageScroll->setFocusPolicy(Qt::NoFocus);
+    messageScroll->viewport()->setAutoFillBackground(false);
+    messageLabel = makeHtmlLabel(messageScroll->viewport());
     messageLabel->setObjectName(QStringLiteral("MessageLabel"));
+    messageScroll->setWidget(messageLabel);
+    // setWidget paints the widget's background; the box's own white shows through
+    messageLabel->setAutoFillBackground(false);
     helpLabel = makeHtmlLabel(FP_help);
     helpLabel->setObjectName(QStringLiteral("HelpLabel"));
     if (m_screen.width() > 800) {
@@ -366,7 +379,15 @@ void TFSB_BOX::placePanels()
     const int helpTop = top - (FP_help->isHidden() ? 0 : FP_help->height());
     FP_help->setGeometry(kBorder, helpTop, kInnerWidth, FP_help->height());
     helpLabel->setGeometry(0, 0, kInnerWidth, std::max(0, FP_help->height() - 5));
-    messageLabel->setGeometry(kBorder, kBorder, kInnerWidth, std::max(0, helpTop - kBorder));
+    const int room = std::max(0, helpTop - kBorder);
+    messageScroll->setGeometry(kBorder, kBorder, kInnerWidth, room);
+    int width = kInnerWidth;
+    int height = labelHeight(messageLabel);
+    if (height > room) {
+        width -= messageScroll->verticalScrollBar()->sizeHint().width();
+        height = messageLabel->heightForWidth(width);
+    }
+    messageLabel->resize(width, std::max(height, room));
 }
 
 void TFSB_BOX::layoutForShow()

@@ -9,6 +9,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QScrollArea;
 
 namespace widgets {
 
@@ -58,6 +59,8 @@ public:
     QLabel *Label1 = nullptr;
     QComboBox *FINPE = nullptr;
     QLabel *messageLabel = nullptr;
+    // Holds messageLabel; scrolls a message taller than the box may grow.
+    QScrollArea *messageScroll = nullptr;
     QLabel *helpLabel = nullptr;
 
     // Hooks a combo into the box's key handling (Enter acts as "Übernehmen").

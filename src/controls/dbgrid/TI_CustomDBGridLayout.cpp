@@ -226,7 +226,7 @@ void TI_CustomDBGrid::MeasureContentWidths()
                 continue;
             QPoint extent;
             m_painter.drawTitleCell(canvas, i, room, false, false, false, extent);
-            widths[static_cast<std::size_t>(i)] = {extent.x(), extent.x()};
+            widths[static_cast<std::size_t>(i)] = {extent.x(), extent.x(), 0};
         }
     }
     if (readable) {
@@ -247,8 +247,13 @@ void TI_CustomDBGrid::MeasureContentWidths()
                     std::string text = CellText(*column);
                     if (OnDrawTextFormat)
                         OnDrawTextFormat(column->Field(), text);
-                    int &width = widths[static_cast<std::size_t>(i)].whole;
-                    width = std::max(width, widestLine(canvas, text) + kCellTextRoom);
+                    // an empty text gives the column no claim before the titles
+                    if (text.empty())
+                        continue;
+                    ColumnFitter::Need &need = widths[static_cast<std::size_t>(i)];
+                    const int width = widestLine(canvas, text) + kCellTextRoom;
+                    need.text = std::max(need.text, width);
+                    need.whole = std::max(need.whole, width);
                 }
             }
             window.home();
@@ -280,13 +285,14 @@ void TI_CustomDBGrid::ContentChanged()
             return; // a layout measured and fitted meanwhile
         const std::vector<ColumnFitter::Need> before = m_contentWidths;
         MeasureContentWidths();
-        const bool same = std::equal(before.begin(),
-                                     before.end(),
-                                     m_contentWidths.begin(),
-                                     m_contentWidths.end(),
-                                     [](const ColumnFitter::Need &a, const ColumnFitter::Need &b) {
-                                         return a.title == b.title && a.whole == b.whole;
-                                     });
+        const bool same
+            = std::equal(before.begin(),
+                         before.end(),
+                         m_contentWidths.begin(),
+                         m_contentWidths.end(),
+                         [](const ColumnFitter::Need &a, const ColumnFitter::Need &b) {
+                             return a.title == b.title && a.whole == b.whole && a.text == b.text;
+                         });
         if (same)
             return;
         AutoFitColumns(-1, true);

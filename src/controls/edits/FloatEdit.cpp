@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace widgets {
 
@@ -41,6 +42,19 @@ std::string trimmed(const std::string &text)
     while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
         ++first;
     while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+// A pasted text without the blanks, line breaks and no-break spaces around it.
+std::string trimmedPaste(const std::string &text)
+{
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\xA0'; };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && blank(text[first]))
+        ++first;
+    while (last > first && blank(text[last - 1]))
         --last;
     return text.substr(first, last - first);
 }
@@ -335,29 +349,97 @@ void TI_CustomFloatEdit::ValidateEdit(bool &error)
 
 void TI_CustomFloatEdit::MaskedPaste()
 {
-    if (!isReadOnly())
-        TakeNumberText(platform::Cp1252::fromQString(QApplication::clipboard()->text()));
+    if (isReadOnly())
+        return;
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+    TakeNumberText(platform::Cp1252::fromQString(QApplication::clipboard()->text()), start, length);
 }
 
-bool TI_CustomFloatEdit::TakeNumberText(const std::string &text)
+bool TI_CustomFloatEdit::TakeNumberText(const std::string &pasted, int start, int length)
 {
-    const std::optional<double> value = platform::TryStrToFormattedFloat(text);
-    // a fraction has no place in an integer edit, as its separator cannot be typed there
-    if (!value || (m_dataType.Kind() == deInteger && *value != std::trunc(*value)))
+    // a spreadsheet cell arrives with its line break, a web page's amount with no-break spaces
+    const std::string text = trimmedPaste(pasted);
+    if (text.empty())
         return false;
-    SetValue(*value);
-    selectAll();
+    const std::string now = Text();
+    if (start <= 0 && static_cast<std::size_t>(start + length) >= now.size()) {
+        // the whole text replaced: the pasted number is the value, as the program sets one
+        const std::optional<double> value = platform::TryStrToFormattedFloat(text);
+        // a fraction has no place in an integer edit, as its separator cannot be typed there
+        if (!value || (m_dataType.Kind() == deInteger && *value != std::trunc(*value)))
+            return false;
+        SetValue(*value);
+        selectAll();
+        return true;
+    }
+    std::string piece = text;
+    const char thousands = platform::formatSettings().thousandSeparator;
+    if (piece.find(thousands) != std::string::npos && platform::TryStrToFormattedFloat(piece))
+        piece.erase(std::remove(piece.begin(), piece.end(), thousands), piece.end());
+    for (char &c : piece)
+        c = platform::Cp1252::upper(c);
+    const std::size_t at = std::min(static_cast<std::size_t>(std::max(start, 0)), now.size());
+    const std::string would
+        = now.substr(0, at) + piece + now.substr(std::min(now.size(), at + std::max(length, 0)));
+    if (!TypedTextFits(now, piece, would))
+        return false;
+    setSelection(static_cast<int>(at), std::max(length, 0));
+    insert(platform::Cp1252::toQString(piece));
     return true;
+}
+
+bool TI_CustomFloatEdit::TypedTextFits(const std::string &before,
+                                       const std::string &typed,
+                                       const std::string &would) const
+{
+    // what typing refuses: characters beside the kind's, a minus after the start or twice,
+    // a second decimal separator, too many currency decimals, a text grown past the limit
+    for (const char c : typed)
+        if (!m_dataType.Allows(c))
+            return false;
+    const std::size_t minus = would.find('-');
+    if (minus != std::string::npos && (minus > 0 || would.find('-', 1) != std::string::npos))
+        return false;
+    const char sep = decimalSeparator();
+    const std::size_t at = would.find(sep);
+    if (at != std::string::npos && would.find(sep, at + 1) != std::string::npos)
+        return false;
+    if (m_dataType.Kind() == deCurrency && at != std::string::npos) {
+        const int digits = m_dataType.Digits();
+        const int allowed = digits >= 0 ? digits : currencyDecimals();
+        if (static_cast<int>(would.size() - at - 1) > allowed)
+            return false;
+    }
+    return TypingLimit <= 0 || would.size() <= before.size()
+           || static_cast<int>(would.size()) <= TypingLimit;
+}
+
+void TI_CustomFloatEdit::dragEnterEvent(QDragEnterEvent *e)
+{
+    // the drag's caret takes the selection away: the drop must still know it
+    m_dropSelection
+        = hasSelectedText() ? std::pair(selectionStart(), selectionEnd()) : std::pair(-1, -1);
+    TI_CustomChoiceEdit::dragEnterEvent(e);
 }
 
 void TI_CustomFloatEdit::dropEvent(QDropEvent *e)
 {
+    const auto [selStart, selEnd] = std::exchange(m_dropSelection, std::pair(-1, -1));
     if (isReadOnly() || !e->mimeData()->hasText()) {
         e->ignore();
         return;
     }
+    // dropped on the selection it replaces it, elsewhere it goes in where it was dropped
+    const int position = cursorPositionAt(e->position().toPoint());
+    int start = position;
+    int length = 0;
+    if (selStart >= 0 && position >= selStart && position <= selEnd) {
+        start = selStart;
+        length = selEnd - selStart;
+    }
     // a copy, never a move: the source keeps its text
-    if (TakeNumberText(platform::Cp1252::fromQString(e->mimeData()->text()))) {
+    if (TakeNumberText(platform::Cp1252::fromQString(e->mimeData()->text()), start, length)) {
         e->setDropAction(Qt::CopyAction);
         e->accept();
     } else {
@@ -369,9 +451,11 @@ void TI_CustomFloatEdit::mouseReleaseEvent(QMouseEvent *e)
 {
     QClipboard *clipboard = QApplication::clipboard();
     if (e->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
-        // the X11 selection pasted with the middle button is a paste too
+        // the X11 selection pasted with the middle button is a paste where it was clicked
         if (!isReadOnly())
-            TakeNumberText(platform::Cp1252::fromQString(clipboard->text(QClipboard::Selection)));
+            TakeNumberText(platform::Cp1252::fromQString(clipboard->text(QClipboard::Selection)),
+                           cursorPositionAt(e->position().toPoint()),
+                           0);
         e->accept();
         return;
     }
@@ -399,12 +483,16 @@ bool TI_CustomFloatEdit::FilterChar(char &c)
     }
     if (!m_dataType.Allows(c))
         return false;
+    const std::string now = Text();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+    const std::string would = now.substr(0, static_cast<std::size_t>(start)) + c
+                              + now.substr(static_cast<std::size_t>(start + length));
+    // the limit stops growing only: an amount longer than it can still be corrected
+    if (TypingLimit > 0 && would.size() > now.size()
+        && static_cast<int>(would.size()) > TypingLimit)
+        return false;
     if (m_dataType.Kind() == deCurrency && static_cast<unsigned char>(c) > ' ') {
-        const std::string now = Text();
-        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-        const int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
-        const std::string would = now.substr(0, static_cast<std::size_t>(start)) + c
-                                  + now.substr(static_cast<std::size_t>(start + length));
         const std::size_t at = would.find(sep);
         if (at != std::string::npos) {
             const int digits = m_dataType.Digits();
@@ -493,6 +581,9 @@ void TI_CustomFloatEdit::EditPopup(bool open)
         const std::string text = Text();
         if (IsNumberText(text))
             calculator->SetDisplayText(text);
+        else if (const std::optional<double> shown = TextNumber())
+            // a text grouped by a display mask ("1.234,50") stands for a number too
+            calculator->SetDisplayText(platform::FloatToStr(*shown));
         calculator->TakeDisplayValue();
         m_calculator = calculator;
         ShowPopup();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace widgets {
 
@@ -36,8 +37,7 @@ public:
     void ShowPopup() override;
     void ChoiceButtonClick(TI_EditButton *sender) override;
     void ValidateEdit(bool &error) override;
-    // A pasted number replaces the whole text, formatted and all of it selected; a text that
-    // reads as no number (TryStrToFormattedFloat) is refused and the edit keeps its value.
+    // The clipboard's text goes in at the selection (TakeNumberText).
     void MaskedPaste() override;
 
     TFloatDataType_ &DataType() { return m_dataType; }
@@ -76,6 +76,9 @@ public:
     double Min = 0;
     double Max = 0;
     bool LimitCheck = false;
+    // The longest text typing or a paste into part of the text may make (0: no limit); texts
+    // the program or the calculator set, and a paste over the whole text, are never cut.
+    int TypingLimit = 0;
     std::function<void(TI_CustomFloatEdit *)> OnInvalidValue;
     std::function<void(TI_CustomFloatEdit *)> OnLimitMin;
     std::function<void(TI_CustomFloatEdit *)> OnLimitMax;
@@ -84,6 +87,7 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Dropped text and the X11 selection are taken as a paste is.
+    void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool DoExit() override;
@@ -95,9 +99,14 @@ private:
     // The character filter of typed text; false when the character is dropped. May empty
     // the text first (a second sign or separator typed over a selection).
     bool FilterChar(char &c);
-    // A pasted or dropped text: its number becomes the value, all of it selected; false when
-    // it reads as no number of this edit.
-    bool TakeNumberText(const std::string &text);
+    // A pasted or dropped text, trimmed, for the LENGTH characters from START: over the whole
+    // text its number (TryStrToFormattedFloat) becomes the value, all of it selected; over a
+    // part it is inserted as typed when the result passes what typing checks. False when
+    // refused; the text is then unchanged.
+    bool TakeNumberText(const std::string &pasted, int start, int length);
+    bool TypedTextFits(const std::string &before,
+                       const std::string &typed,
+                       const std::string &would) const;
     std::string FixedText(double x) const;
     void OnTextChanged();
 
@@ -106,6 +115,8 @@ private:
     EditPopupGuard m_popup{this};
     bool m_typing = false;
     bool m_reformatting = false;
+    // The selection (start, end) when a drag came in; (-1, -1): none.
+    std::pair<int, int> m_dropSelection{-1, -1};
 };
 
 // The published number edit.

@@ -15,17 +15,38 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>(std::llround(static_cast<double>(a) * b / c));
 }
 
-// The floors of the flexible columns within Avail: the titles first (held to a common cap when
-// they do not fit together), then whole texts, the narrowest first, as far as the room goes.
+// The floors of the flexible columns within Avail: first the texts of the columns that have
+// texts, the narrowest first, as far as the room goes (a cut number, date or amount is lost
+// information, a cut title of an empty column is not); then the titles, held to a common cap
+// when they do not all fit.
 std::vector<int> flexibleFloors(const std::vector<ColumnFitter::Need> &needs,
                                 const std::vector<bool> &flexible,
                                 int avail)
 {
     const std::size_t count = flexible.size();
     auto need = [&](std::size_t u) { return u < needs.size() ? needs[u] : ColumnFitter::Need{}; };
-    auto titleFloor = [&](std::size_t u, int cap) {
-        return std::max(ColumnFitter::MinWidth, std::min(cap, need(u).title));
-    };
+    std::vector<int> floors(count, ColumnFitter::MinWidth);
+    long long used = 0;
+    std::vector<std::size_t> order;
+    for (std::size_t u = 0; u < count; ++u)
+        if (flexible[u]) {
+            used += floors[u];
+            if (need(u).text > floors[u])
+                order.push_back(u);
+        }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return need(a).text < need(b).text;
+    });
+    for (std::size_t u : order) {
+        const int extra = need(u).text - floors[u];
+        if (used + extra <= avail) {
+            floors[u] = need(u).text;
+            used += extra;
+        }
+    }
+    const std::vector<int> texts = floors;
+    auto titleFloor
+        = [&](std::size_t u, int cap) { return std::max(texts[u], std::min(cap, need(u).title)); };
     auto total = [&](int cap) {
         long long sum = 0;
         for (std::size_t u = 0; u < count; ++u)
@@ -39,7 +60,7 @@ std::vector<int> flexibleFloors(const std::vector<ColumnFitter::Need> &needs,
             widest = std::max(widest, need(u).title);
     int cap = widest;
     if (total(cap) > avail) {
-        // The largest cap that fits; at MinWidth every floor is the plain one.
+        // The largest cap that fits; at MinWidth every title floor is the text floor.
         int low = ColumnFitter::MinWidth;
         int high = widest;
         while (low < high) {
@@ -51,29 +72,9 @@ std::vector<int> flexibleFloors(const std::vector<ColumnFitter::Need> &needs,
         }
         cap = low;
     }
-    std::vector<int> floors(count, ColumnFitter::MinWidth);
-    long long used = 0;
     for (std::size_t u = 0; u < count; ++u)
-        if (flexible[u]) {
+        if (flexible[u])
             floors[u] = titleFloor(u, cap);
-            used += floors[u];
-        }
-    if (cap < widest)
-        return floors; // not even the titles fit: no text is made whole at their cost
-    std::vector<std::size_t> order;
-    for (std::size_t u = 0; u < count; ++u)
-        if (flexible[u] && need(u).whole > floors[u])
-            order.push_back(u);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return need(a).whole < need(b).whole;
-    });
-    for (std::size_t u : order) {
-        const int extra = need(u).whole - floors[u];
-        if (used + extra <= avail) {
-            floors[u] = need(u).whole;
-            used += extra;
-        }
-    }
     return floors;
 }
 

@@ -12,11 +12,11 @@ namespace widgets {
 //
 // Needs (optional, one per column; a pass over all columns only) are what a flexible column
 // needs to show its title and its texts whole. A column whose share falls below its floor gets the
-// floor and the others share the rest in their proportion. The floors, by priority: every title
-// whole (when the titles do not fit together, each is held to one common cap, the largest that
-// fits); then, as far as the room goes, whole texts, the columns with the narrowest texts first
-// (numbers, dates and amounts stay readable before long names, which lose the least by an
-// ellipsis).
+// floor and the others share the rest in their proportion. The floors, by priority: the texts
+// of the columns that have texts whole, as far as the room goes, the narrowest first (numbers,
+// dates and amounts stay readable before long names, which lose the least by an ellipsis);
+// then the titles whole (when they do not fit together, each is held to one common cap, the
+// largest that fits).
 class ColumnFitter final
 {
 public:
@@ -26,6 +26,7 @@ public:
     {
         int title = 0; // the title whole
         int whole = 0; // the title and the texts whole (at least Title)
+        int text = 0;  // the texts whole; 0: the column shows no text
     };
 
     struct Result

@@ -276,7 +276,8 @@ void TDataGrid::SelectEditor(bool secondLine, QWidget *&editor, bool &accepted)
             type.SetDigits(column.NumericDigits());
             edit.SetDataType(type);
             edit.SetButtonExist(column.ButtonExists());
-            edit.setMaxLength(column.NumericKind() == deInteger ? 4 : 9);
+            // limits typing only: a stored amount or the calculator's result is shown whole
+            edit.TypingLimit = column.NumericKind() == deInteger ? 4 : 9;
             setUpCellEditor(edit, column, mark, "Numerische Daten", false);
             cell = &edit;
             // A float or currency number shows with the column's mask.

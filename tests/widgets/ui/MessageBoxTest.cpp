@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -394,6 +396,37 @@ TEST(MessageBox, HeightFollowsTheMessageUpToSeventyPercentOfTheScreen)
     box.setMessageHtml("Eine Zeile");
     box.layoutForShow();
     EXPECT_EQ(box.height(), oneLine + 33);
+}
+
+TEST(MessageBox, AMessageTallerThanTheLimitScrollsToItsLastLine)
+{
+    TFSB_BOX box(nullptr, QSize(800, 600));
+    box.Pmsg->show();
+    box.setMessageHtml("Eine Zeile");
+    box.layoutForShow();
+    EXPECT_EQ(box.messageScroll->verticalScrollBar()->maximum(), 0);
+
+    // the 23 lines the message text keeps, each as tall as a long file name wraps
+    box.setMessageHtml(std::string("<FONT size=\"30\">") + joinedLines(1, 23) + "</FONT>");
+    box.layoutForShow();
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.height(), 420);
+    QScrollBar *bar = box.messageScroll->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 0);
+    // the whole text is laid out, and the last line can be scrolled into sight
+    EXPECT_EQ(box.messageLabel->height(),
+              box.messageLabel->heightForWidth(box.messageLabel->width()));
+    bar->setValue(bar->maximum());
+    const QRect seen(QPoint(0, 0), box.messageScroll->viewport()->size());
+    const QPoint labelBottom = box.messageLabel->mapTo(box.messageScroll->viewport(),
+                                                       QPoint(0, box.messageLabel->height() - 1));
+    EXPECT_TRUE(seen.contains(labelBottom)) << labelBottom.y();
+    EXPECT_LE(box.messageLabel->width() + bar->width(), 402);
+    // the buttons stay where they are, below the scrolled text
+    EXPECT_EQ(box.Pmsg->geometry().bottom(), box.height() - 3);
+    EXPECT_LE(box.messageScroll->geometry().bottom(), box.Pmsg->geometry().top());
 }
 
 TEST(MessageBox, PullsTheFocusBackOnlyFromTheProgramsOwnWindows)

@@ -39,6 +39,8 @@ class CountingFloatEdit final : public TI_FloatEdit
 public:
     using TI_FloatEdit::TI_FloatEdit;
     int closeUps = 0;
+    // Where the caret stands, for a drop at that place.
+    QPoint caretPoint() const { return cursorRect().center(); }
     void CloseUp(bool accept, bool immediate) override
     {
         ++closeUps;
@@ -330,8 +332,8 @@ class FloatPasting : public FloatForm, public ::testing::WithParamInterface<Past
 {
 };
 
-// Each road by which text arrives without a key: Ctrl+V, the menu's paste (both MaskedPaste)
-// and a drop.
+// Each road by which text arrives without a key over the whole text: Ctrl+V, the menu's paste
+// (both MaskedPaste) and a drop.
 TEST_P(FloatPasting, AFormattedNumberIsTakenAndAnythingElseRefused)
 {
     const PasteCase &c = GetParam();
@@ -356,6 +358,7 @@ TEST_P(FloatPasting, AFormattedNumberIsTakenAndAnythingElseRefused)
         edit->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         edit->SetValue(5);
+        edit->selectAll();
         const std::string before = edit->Text();
         deliver();
         EXPECT_EQ(edit->Text(), *c.after ? c.after : before) << road;
@@ -378,6 +381,9 @@ INSTANTIATE_TEST_SUITE_P(
                   QString::fromUtf8("-7,5\u00A0\u20AC"),
                   "-7,50"},
         PasteCase{"a third decimal rounds", deCurrency, "2,675", "2,68"},
+        PasteCase{"a spreadsheet cell with its line break", deCurrency, "1.234,56\n", "1234,56"},
+        PasteCase{"blanks and a CR LF around", deInteger, "\t 42 \r\n", "42"},
+        PasteCase{"only blanks", deCurrency, " \r\n", ""},
         PasteCase{"a point where no thousands separator stands", deCurrency, "12.5", ""},
         PasteCase{"a group of two", deCurrency, "1.23,5", ""},
         PasteCase{"letters", deFloat, "abc", ""},
@@ -385,6 +391,105 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"grouped thousands in an integer edit", deInteger, "1.234", "1234"},
         PasteCase{"a number too large for a double", deCurrency, QString(10000, '9'), ""}),
     testsupport::namedBy(&PasteCase::name));
+
+struct PartialPasteCase
+{
+    const char *name;
+    TEditDataType_ kind;
+    const char *initial;
+    int start; // the selection (or the caret, with length 0) the text goes in at
+    int length;
+    QString pasted;
+    const char *after; // empty: refused, the text stays
+};
+
+class FloatPartialPasting : public FloatForm, public ::testing::WithParamInterface<PartialPasteCase>
+{
+};
+
+// Text put into part of a number goes in at the selection as typing would, and is refused
+// where typing would refuse it; by Ctrl+V and by a drop onto the selection alike.
+TEST_P(FloatPartialPasting, GoesInAtTheSelectionAsTyped)
+{
+    const PartialPasteCase &c = GetParam();
+    const std::vector<std::pair<const char *, std::function<void()>>> roads = {
+        {"Ctrl+V",
+         [&] {
+             QApplication::clipboard()->setText(c.pasted);
+             keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+         }},
+        {"drop",
+         [&] {
+             // the place of the selection's start, where the drop lands on the selection
+             edit->setCursorPosition(c.start);
+             const QPoint at = edit->caretPoint();
+             edit->setSelection(c.start, c.length);
+             QMimeData data;
+             data.setText(c.pasted);
+             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(edit, &enter);
+             QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(edit, &drop);
+         }},
+    };
+    for (const auto &[road, deliver] : roads) {
+        // no fixed decimals: each initial text is shown as it stands
+        setUp(c.kind, -1, -1);
+        edit->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        edit->SetText(c.initial);
+        ASSERT_EQ(edit->Text(), c.initial) << road;
+        edit->setSelection(c.start, c.length);
+        deliver();
+        const std::string expected = *c.after ? c.after : c.initial;
+        EXPECT_EQ(edit->Text(), expected) << road;
+        leave();
+        EXPECT_EQ(edit->Text(), expected) << road;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    FloatPartialPasting,
+    ::testing::Values(
+        PartialPasteCase{"the decimals replaced", deCurrency, "12,50", 3, 2, "75", "12,75"},
+        PartialPasteCase{
+            "a cell's blanks and line break", deCurrency, "12,50", 3, 2, " 75\r\n", "12,75"},
+        PartialPasteCase{"a digit at the caret", deCurrency, "12,50", 2, 0, "3", "123,50"},
+        PartialPasteCase{
+            "a grouped number ungrouped", deCurrency, "0,50", 0, 1, "1.234", "1234,50"},
+        PartialPasteCase{"a minus at the start", deFloat, "12,5", 0, 0, "-", "-12,5"},
+        PartialPasteCase{"a minus inside", deCurrency, "12,50", 2, 0, "-", ""},
+        PartialPasteCase{"a second minus", deInteger, "-12", 1, 0, "-", ""},
+        PartialPasteCase{"a second separator", deCurrency, "12,50", 1, 0, ",5", ""},
+        PartialPasteCase{"a third decimal", deCurrency, "12,50", 5, 0, "1", ""},
+        PartialPasteCase{"a separator in an integer", deInteger, "125", 1, 1, ",", ""},
+        PartialPasteCase{"letters", deCurrency, "12,50", 3, 2, "ab", ""}),
+    testsupport::namedBy(&PartialPasteCase::name));
+
+TEST_F(FloatForm, TheTypingLimitStopsGrowthButNeverCutsAProgramText)
+{
+    setUp(deInteger, -1, 0);
+    edit->TypingLimit = 4;
+    edit->SetText("123456");
+    EXPECT_EQ(edit->Text(), "123456");
+    // a digit typed over a selected one keeps the length: a long number can be corrected
+    edit->setSelection(5, 1);
+    typeText("7");
+    EXPECT_EQ(edit->Text(), "123457");
+    typeText("8");
+    EXPECT_EQ(edit->Text(), "123457");
+    // a paste into part of the text is held to the limit as typing is
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    edit->setCursorPosition(0);
+    keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(edit->Text(), "123457");
+    edit->selectAll();
+    typeText("98765");
+    EXPECT_EQ(edit->Text(), "9876");
+    leave();
+    EXPECT_EQ(edit->Text(), "9876");
+}
 
 TEST_F(FloatForm, HostileInputNeitherCrashesNorSticks)
 {

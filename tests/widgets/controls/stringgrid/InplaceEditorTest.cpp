@@ -3,6 +3,7 @@
 // and column format, and the second line's memo.
 #include "controls/stringgrid/InplaceEditors.h"
 #include "controls/stringgrid/TDataGrid.h"
+#include "platform/FormatSettings.h"
 #include "support/CaseNames.h"
 #include "support/WidgetEvents.h"
 
@@ -437,6 +438,63 @@ TEST_F(EditorFixture, EnterWithTheCalculatorOpenStoresTheCalculatedAmount)
     EXPECT_EQ(grid.GetCellText(kAmount, 1), "30,00");
     EXPECT_EQ(grid.CurrentCol(), kKind);
 }
+
+struct KeptWholeCase
+{
+    std::string name;
+    TEditDataType_ kind;
+    std::string mask;
+    std::string stored;
+    std::string shown;
+};
+
+class EditorKeepsNumbersWhole : public EditorFixture,
+                                public ::testing::WithParamInterface<KeptWholeCase>
+{
+};
+
+// The editor's length limit is for typing: a stored number longer than it is shown whole,
+// passing through the cell keeps it, and so does the calculator with "+0".
+TEST_P(EditorKeepsNumbersWhole, ThroughTheCellAndTheCalculator)
+{
+    const KeptWholeCase &c = GetParam();
+    grid.Columns().GetColumn(kAmount).SetNumericKind(c.kind);
+    grid.Columns().GetColumn(kAmount).setEditMask(c.mask);
+    grid.SetCellText(kAmount, 1, c.stored);
+    goTo(kAmount, 1);
+    auto *number = qobject_cast<TI_InplaceFloatEdit *>(grid.ActiveEditor());
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->Text(), c.shown);
+    testsupport::keyClick(Qt::Key_Down);
+    ASSERT_EQ(grid.CurrentRow(), 2);
+    EXPECT_EQ(grid.GetCellText(kAmount, 1), c.stored);
+    goTo(kAmount, 1);
+    EXPECT_EQ(number->Text(), c.shown);
+    testsupport::keyClick(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(number->IsPopupShown());
+    type("+0");
+    testsupport::keyClick(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(number->IsPopupShown());
+    EXPECT_EQ(platform::TryStrToFloat(grid.GetCellText(kAmount, 1)),
+              platform::TryStrToFloat(c.stored));
+    goTo(kAmount, 1);
+    EXPECT_EQ(number->Text(), c.shown);
+    // typing is still held to the limit (9, or 4 for an integer)
+    number->selectAll();
+    type("1234567890");
+    EXPECT_EQ(number->Text(), c.kind == deInteger ? "1234" : "123456789");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    EditorKeepsNumbersWhole,
+    ::testing::Values(
+        KeptWholeCase{"amount", deCurrency, "", "1234567,89", "1234567,89"},
+        KeptWholeCase{"negative", deCurrency, "", "-100000,00", "-100000,00"},
+        KeptWholeCase{"integer", deInteger, "", "12345", "12345"},
+        KeptWholeCase{"grouped by the mask", deFloat, "#,##0.00", "1234567,89", "1.234.567,89"}),
+    namedBy(&KeptWholeCase::name));
 
 struct MarkCase
 {
