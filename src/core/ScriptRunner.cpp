@@ -92,16 +92,19 @@ bool TScript::Run()
         m_names.push_back(v.Name);
         m_values.push_back(std::move(v.Value));
     }
+    m_steps = 0;
+    bool ran = false;
     try {
         const auto program = script::Parser::compile(m_text, m_names);
         interpreter.run(*program, m_values);
-        return true;
+        ran = true;
     } catch (const script::ScriptError &e) {
         m_fill.ErrorText = std::string(e.what()) + "\r\nCode: " + m_text;
     } catch (const std::exception &e) { // a library failure, such as memory
         m_fill.ErrorText = std::string(e.what()) + "\r\nCode: " + m_text;
     }
-    return false;
+    m_steps = interpreter.steps();
+    return ran;
 }
 
 Variant TScript::Value(const std::string &name) const
@@ -153,6 +156,7 @@ TScriptOutcome EvaluateScriptChecked(const std::string &source,
     script.AddVariable("Result", "Variant", Variant::null());
     TScriptOutcome outcome;
     outcome.Failed = !script.Run();
+    outcome.Steps = script.Steps();
     result = script.Value("Result");
     if (outcome.Failed) {
         outcome.ErrorText = fill.ErrorText;

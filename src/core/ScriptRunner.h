@@ -5,6 +5,7 @@
 
 #include "platform/FormatSettings.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ public:
     bool Run();
     // A variable's value after the run (Null when there is no such name).
     Variant Value(const std::string &name) const;
+    // The budget's steps the last run spent.
+    std::int64_t Steps() const { return m_steps; }
 
 private:
     std::string m_text;
@@ -78,13 +81,15 @@ private:
     std::vector<TVarData> m_own;
     std::vector<std::string> m_names;
     std::vector<Variant> m_values;
+    std::int64_t m_steps = 0;
 };
 
 // The outcome of a run for callers that must tell a failed run apart.
 struct TScriptOutcome
 {
     bool Failed = false;
-    std::string ErrorText; // the message, "Code: " and the script's lines
+    std::string ErrorText;  // the message, "Code: " and the script's lines
+    std::int64_t Steps = 0; // of the run budget's steps
 };
 
 // Runs Source as the body of a script program with one variable per name (the value of the

@@ -50,21 +50,11 @@ std::string spanText(const QString &text)
     return bytes;
 }
 
-bool isLineBreakOrTab(QChar c)
+// Line breaks, tabs and the Unicode spaces (no-break space from a web page or an HTML mail,
+// thin and ideographic spaces): each would hide inside one address that no server delivers.
+bool becomesBlank(QChar c)
 {
-    switch (c.unicode()) {
-    case u'\t':
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case 0x0085: // next line
-    case 0x2028: // line separator
-    case 0x2029: // paragraph separator
-        return true;
-    default:
-        return false;
-    }
+    return c != QLatin1Char(' ') && c.isSpace();
 }
 
 } // namespace
@@ -179,17 +169,17 @@ void TDCChoiceEdit::changeEvent(QEvent *event)
 
 QValidator::State TAddressLineValidator::validate(QString &input, int &pos) const
 {
-    if (std::none_of(input.cbegin(), input.cend(), isLineBreakOrTab))
+    if (std::none_of(input.cbegin(), input.cend(), becomesBlank))
         return Acceptable;
     QString result;
     result.reserve(input.size());
     int newPos = pos;
     for (qsizetype i = 0; i < input.size(); ++i) {
-        if (!isLineBreakOrTab(input.at(i))) {
+        if (!becomesBlank(input.at(i))) {
             result += input.at(i);
             continue;
         }
-        const bool runGoesOn = i > 0 && isLineBreakOrTab(input.at(i - 1));
+        const bool runGoesOn = i > 0 && becomesBlank(input.at(i - 1));
         if (!runGoesOn)
             result += QLatin1Char(' ');
         else if (i < pos)

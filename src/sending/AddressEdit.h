@@ -35,8 +35,8 @@ public:
     TAddressEditPainter *Painter() const { return m_painter; }
 
     // Makes the edit an address field: no length limit below what a job stores (a job keeps
-    // every address), and line breaks and tabs that come in, by typing, pasting, dropping or
-    // setting the text, become the blank that separates addresses.
+    // every address), and line breaks, tabs and Unicode spaces that come in, by typing, pasting,
+    // dropping or setting the text, become the blank that separates addresses.
     void setAddressField();
 
     // Works out marks that are out of date now instead of after the pause.

@@ -74,13 +74,56 @@ std::vector<std::filesystem::path> resolvedParts(const std::string &path)
     return parts;
 }
 
-// `folder` lies below `base`, both resolved.
+// A link on the way from `base` down to `folder` whose target cannot be resolved (missing, a
+// loop): resolving the path stops there and reads the rest by its names, so a folder created
+// through it would land wherever the link points once its target appears.
+bool passesUnresolvedLink(const std::string &folder, const std::string &base)
+{
+    std::error_code ec;
+    const std::filesystem::path start = std::filesystem::absolute(platform::osPath(base), ec);
+    const std::filesystem::path whole = std::filesystem::absolute(platform::osPath(folder), ec);
+    if (ec)
+        return true;
+    std::filesystem::path prefix;
+    for (const std::filesystem::path &part : whole) {
+        prefix /= part;
+        if (part.empty() || prefix.native().size() <= start.native().size())
+            continue;
+        const std::filesystem::file_status own = std::filesystem::symlink_status(prefix, ec);
+        if (ec || !std::filesystem::exists(own))
+            return false; // nothing further down exists, so no further link either
+        if (std::filesystem::is_symlink(own)) {
+            std::error_code targetError;
+            if (!std::filesystem::exists(std::filesystem::status(prefix, targetError)))
+                return true;
+        }
+    }
+    return false;
+}
+
+// `folder` lies below `base`, both resolved, and no broken link lies between them.
 bool liesInside(const std::string &folder, const std::string &base)
 {
     const std::vector<std::filesystem::path> inner = resolvedParts(folder);
     const std::vector<std::filesystem::path> outer = resolvedParts(base);
     return !outer.empty() && inner.size() > outer.size()
-           && std::equal(outer.begin(), outer.end(), inner.begin());
+           && std::equal(outer.begin(), outer.end(), inner.begin())
+           && !passesUnresolvedLink(folder, base);
+}
+
+// A number that can name a folder: not blank, and without control characters, which no
+// document manager shows and which a log or a file name would hide.
+bool usableFolderNumber(std::string_view number)
+{
+    bool seen = false;
+    for (char c : number) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return false;
+        if (byte != ' ' && byte != 0xA0)
+            seen = true;
+    }
+    return seen;
 }
 
 bool isKX7Name(std::string_view path)
@@ -213,8 +256,20 @@ bool RunAddressProvider(std::string_view programPath, const TStartParameter &par
 
 std::string OrderDocumentFolder(std::string_view connectPath, std::string_view orderNumber)
 {
-    return platform::AddTrailingBackslash(connectPath) + "Dokumente Auftr\xE4ge/"
-           + std::string(orderNumber) + "/";
+    if (!usableFolderNumber(orderNumber)) {
+        qCWarning(lcOffice) << "order number" << platform::Cp1252::toQString(orderNumber)
+                            << "names no document folder";
+        return {};
+    }
+    const std::string base = platform::AddTrailingBackslash(connectPath) + "Dokumente Auftr\xE4ge/";
+    const std::string folder = base + folderValue(orderNumber) + "/";
+    if (!liesInside(folder, base)) {
+        qCWarning(lcOffice) << "order folder" << platform::Cp1252::toQString(folder)
+                            << "does not lie inside" << platform::Cp1252::toQString(base)
+                            << "; the order gives no folder";
+        return {};
+    }
+    return folder;
 }
 
 void OpenOrderDocumentFolder(std::string_view connectPath,

@@ -81,7 +81,9 @@ std::vector<std::string> AddressProviderArguments(const TStartParameter &paramet
 // not be started.
 bool RunAddressProvider(std::string_view programPath, const TStartParameter &parameter);
 
-// ConnectPath + "Dokumente Aufträge/" + OrderNumber + "/".
+// ConnectPath + "Dokumente Aufträge/" + OrderNumber + "/", the number without "\", "/" and
+// "..". Empty (and logged) for a blank number, one with control characters, or a folder that
+// does not lie inside "Dokumente Aufträge/" once its links are resolved.
 std::string OrderDocumentFolder(std::string_view connectPath, std::string_view orderNumber);
 // Opens the order's folder in the document manager, when there is one.
 void OpenOrderDocumentFolder(std::string_view connectPath,
@@ -97,7 +99,8 @@ std::string OrderLinksFile(std::string_view orderNumber);
 // The customer's folder from the pattern "Adress.Plugin.DirLnk.FormatDir" (default
 // "[FULLDBPATH]Dokumente\[KNR]"), with "/" at its end. The address values lose "\", "/" and
 // "..", and the folder must lie inside the one the pattern names before its first address
-// value ("Dokumente/" by default); else it is empty and the log says why.
+// value ("Dokumente/" by default), with no broken link on the way; else it is empty and the log
+// says why.
 std::string CustomerFolder(std::string_view connectPath,
                            std::string_view customerNumber,
                            std::string_view postcode,

@@ -11,6 +11,8 @@ namespace office {
 
 namespace {
 
+constexpr char kNoBreakSpace = '\xA0';
+
 // Cut at every single blank: two blanks give an empty word, a trailing blank none.
 void splitAtBlanks(std::string_view text, std::vector<std::string> &words)
 {
@@ -26,10 +28,11 @@ void splitAtBlanks(std::string_view text, std::vector<std::string> &words)
         words.emplace_back(text.substr(start));
 }
 
-// Addresses are separated by blanks, commas and semicolons, whichever way mail goes out.
+// Addresses are separated by blanks, commas and semicolons, whichever way mail goes out; a
+// no-break space (copied from a web page or an HTML mail) separates as a blank does.
 bool isAddressSeparator(char c)
 {
-    return c == ' ' || c == ',' || c == ';';
+    return c == ' ' || c == ',' || c == ';' || c == kNoBreakSpace;
 }
 
 enum class Mode { Untagged, To, Cc, Bcc, Account, ReadReceipt, Priority };
@@ -239,7 +242,7 @@ void NormalizeAddressText(std::string &text)
     std::string result;
     result.reserve(text.size());
     for (const char c : text) {
-        if (c == ',' || c == ';')
+        if (c == ',' || c == ';' || c == kNoBreakSpace)
             result += ' ';
         else if (c != '<' && c != '>' && c != '"')
             result += c;

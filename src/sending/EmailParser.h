@@ -72,7 +72,7 @@ public:
     void SplitFirstAddress(std::string_view text, std::string &first, std::string &rest);
 };
 
-// Every "," and ";" becomes a blank; "<", ">" and the double quote go.
+// Every ",", ";" and no-break space becomes a blank; "<", ">" and the double quote go.
 void NormalizeAddressText(std::string &text);
 // Every run of blanks becomes one blank.
 void CollapseBlanks(std::string_view text, std::string &result);
@@ -81,8 +81,8 @@ void GetAddressLines(const TSDObject &destination, std::string &text);
 
 // The address spans of a field as the first-address split cuts it: at each "@" the span runs
 // to the next blank, "," or ";" (or the end); each span begins after the previous one's
-// separator. Pairs of 0-based [begin, end) positions in `text` itself, so an edit can mark
-// them.
+// separator (a no-break space is one). Pairs of 0-based [begin, end) positions in `text` itself, so
+// an edit can mark them.
 std::vector<std::pair<int, int>> AddressSpans(std::string_view text);
 
 } // namespace office

@@ -254,8 +254,9 @@ public:
     // An address replaces the destination; the last entry edits the stored list.
     void FurtherRecipientChosen(int index);
     // Text dropped on the subject replaces its selection; on an address edit its address is
-    // appended unless the edit holds it already.
-    void DropTextOn(QLineEdit *edit, const std::string &text);
+    // appended unless the edit holds it already. The text stays unconverted, so the check on
+    // "Weiter" sees what Windows-1252 cannot carry, as with typed text.
+    void DropTextOn(QLineEdit *edit, const QString &text);
     // Pops up the text menu below FPop.
     void ShowTextMenu();
     void ShowPriorityMenu();

@@ -276,7 +276,7 @@ protected:
             auto *edit = qobject_cast<QLineEdit *>(watched);
             if (!edit || !drop->mimeData()->hasText() || drop->mimeData()->hasUrls())
                 return false;
-            m_dialog->DropTextOn(edit, Cp1252::fromQString(drop->mimeData()->text()));
+            m_dialog->DropTextOn(edit, drop->mimeData()->text());
             drop->acceptProposedAction();
             return true;
         }
@@ -522,28 +522,112 @@ void TSendDlg::DestinationChanged()
         DCAC->setCurrentIndex(0);
 }
 
-void TSendDlg::DropTextOn(QLineEdit *edit, const std::string &text)
+namespace {
+
+// A character of an address the job cannot carry: it stays in the address, so the check on
+// "Weiter" refuses the address instead of the address losing it.
+bool keptInAddress(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+               || c == '-' || c == '.' || c == '@' || c == '_';
+    return Cp1252::fromUnicode(c) < 0 && QChar::isLetterOrNumber(c);
+}
+
+// The address around the first "@" of a dropped text, as the suite's address extraction cuts
+// it; the whole trimmed text when it holds no "@".
+QString droppedAddress(const QString &dropped)
+{
+    const QList<uint> text = dropped.trimmed().toUcs4();
+    const qsizetype at = text.indexOf('@');
+    if (at < 0)
+        return dropped.trimmed();
+    qsizetype left = at;
+    while (left > 0 && keptInAddress(text[left - 1]))
+        --left;
+    qsizetype right = at + 1;
+    while (right < text.size() && keptInAddress(text[right]))
+        ++right;
+    const QList<uint> part = text.mid(left, right - left);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(part.constData()), part.size());
+}
+
+// Carries the characters Windows-1252 lacks through the byte-wise address formatting: each
+// becomes a numbered mark of bytes that never separate words, and comes back in its place.
+class ForeignMarks final
+{
+public:
+    std::string encode(const QString &text)
+    {
+        std::string bytes;
+        for (const char32_t c : text.toUcs4()) {
+            const int byte = Cp1252::fromUnicode(c);
+            // The mark's own byte would be read as a mark: it is carried as one too.
+            if (byte >= 0 && byte != kMark) {
+                bytes += static_cast<char>(byte);
+                continue;
+            }
+            bytes += static_cast<char>(kMark) + std::to_string(m_chars.size())
+                     + static_cast<char>(kMark);
+            m_chars.push_back(c);
+        }
+        return bytes;
+    }
+
+    QString decode(std::string_view bytes) const
+    {
+        std::u32string text;
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            const std::size_t close = byte == kMark ? bytes.find(static_cast<char>(kMark), i + 1)
+                                                    : std::string_view::npos;
+            if (close != std::string_view::npos) {
+                std::size_t index = 0;
+                for (const char digit : bytes.substr(i + 1, close - i - 1))
+                    index = index * 10 + static_cast<std::size_t>(digit - '0');
+                text += index < m_chars.size() ? m_chars[index] : U'?';
+                i = close + 1;
+                continue;
+            }
+            text += Cp1252::toUnicode(byte);
+            ++i;
+        }
+        return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+private:
+    static constexpr int kMark = 0x81;
+    std::vector<char32_t> m_chars;
+};
+
+} // namespace
+
+void TSendDlg::DropTextOn(QLineEdit *edit, const QString &text)
 {
     if (edit == edsubject) {
-        edit->insert(q(text));
+        edit->insert(text);
         return;
     }
-    const std::string address = core::ExtractMailAddress(text);
-    const std::string current = Cp1252::fromQString(edit->text());
-    if (address.empty())
+    const QString address = droppedAddress(text);
+    const QString current = edit->text();
+    if (address.isEmpty())
         return;
-    if (current.find(address) != std::string::npos) {
+    if (current.contains(address)) {
         QApplication::beep();
         return;
     }
-    edit->setText(q(core::Trim(current).empty() ? address : current + " " + address));
+    edit->setText(current.trimmed().isEmpty() ? address : current + QLatin1Char(' ') + address);
 }
 
 void TSendDlg::EditAddressesInWindow(QLineEdit *edit)
 {
+    // The window edits what the field holds; a character the job cannot carry is refused by
+    // the check on "Weiter", never turned into "?" on the way.
+    ForeignMarks marks;
     std::string formatted;
     TEmailLineParser parser;
-    parser.FormatAddresses(Cp1252::fromQString(edit->text()), formatted);
+    parser.FormatAddresses(marks.encode(edit->text()), formatted);
     std::vector<std::string> lines(1);
     for (const char c : formatted) {
         if (c == '<' || c == '>')
@@ -553,12 +637,13 @@ void TSendDlg::EditAddressesInWindow(QLineEdit *edit)
         else
             lines.back() += c;
     }
-    for (std::string &line : lines)
-        line = core::Trim(line);
+    QStringList shown;
+    for (const std::string &line : lines)
+        shown.append(marks.decode(core::Trim(line)));
     if (ShowFullMemoForm(1,
                          0,
                          0,
-                         lines,
+                         shown,
                          "Bearbeiten",
                          20000,
                          0,
@@ -569,14 +654,15 @@ void TSendDlg::EditAddressesInWindow(QLineEdit *edit)
                          {})
         != 1)
         return;
-    std::string joined;
-    for (const std::string &line : lines) {
-        if (!joined.empty())
-            joined += ' ';
+    QString joined;
+    for (const QString &line : shown) {
+        if (!joined.isEmpty())
+            joined += QLatin1Char(' ');
         joined += line;
     }
-    std::erase_if(joined, [](char c) { return c == '<' || c == '>'; });
-    edit->setText(q(joined));
+    joined.remove(QLatin1Char('<'));
+    joined.remove(QLatin1Char('>'));
+    edit->setText(joined);
 }
 
 namespace {

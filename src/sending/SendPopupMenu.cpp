@@ -63,14 +63,17 @@ void TSendPopupMenu::UpdateItems()
                 [edit = QPointer<QLineEdit>(edit)](widgets::TMenuItem *item) {
                     if (!edit)
                         return;
-                    const std::string add = core::ExtractMailAddress(item->Caption());
-                    const std::string current = Cp1252::fromQString(edit->text());
-                    if (current.find(add) != std::string::npos)
+                    const QString add
+                        = Cp1252::toQString(core::ExtractMailAddress(item->Caption()));
+                    // The field's own text stays unconverted: what the job cannot carry is for
+                    // the check on "Weiter" to refuse.
+                    const QString current = edit->text();
+                    if (current.contains(add))
                         return;
                     // An empty edit gets the address without a leading blank.
-                    edit->setText(Cp1252::toQString(
-                        current.find_first_not_of(' ') == std::string::npos ? add
-                                                                            : current + " " + add));
+                    edit->setText(current.count(QLatin1Char(' ')) == current.size()
+                                      ? add
+                                      : current + QLatin1Char(' ') + add);
                 });
     }
     AddItem("-", 0, {});

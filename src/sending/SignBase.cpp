@@ -9,6 +9,8 @@
 #include "platform/PathNames.h"
 #include "sending/Logging.h"
 
+#include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -129,20 +131,41 @@ void ExpandSignatureScripts(bool raiseErrors,
         values.push_back(core::Variant::ofText(infos[i]));
     }
     const int lastValue = static_cast<int>(values.size()) - 1;
+    // One budget for the whole signature: the mail job waits for all its blocks, so ten
+    // looping blocks must not take ten times as long as one.
+    const core::script::RunLimits whole = core::scriptRunLimits();
+    const auto started = std::chrono::steady_clock::now();
+    std::int64_t stepsLeft = whole.maxSteps;
+    int leftOut = 0;
     // Each block is looked for behind the text that replaced the one before, so a result that
     // itself holds a block is not run again and again.
     std::size_t from = 0;
     for (;;) {
         const std::size_t begin = text.find(kBlockBegin, from);
         if (begin == std::string::npos)
-            return;
+            break;
         const std::size_t bodyStart = begin + kBlockBegin.size();
         const std::size_t end = text.find(kBlockEnd, bodyStart);
         if (end == std::string::npos || end == bodyStart)
-            return;
+            break;
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+        if (stepsLeft <= 0 || spent >= whole.maxTime) {
+            if (raiseErrors)
+                throw std::runtime_error("Skript abgebrochen (Signatur: Zeit- oder Schrittlimit)");
+            ++leftOut;
+            text.erase(begin, end + kBlockEnd.size() - begin);
+            from = begin;
+            continue;
+        }
         core::Variant result;
-        const core::TScriptOutcome outcome = core::EvaluateScriptChecked(
-            text.substr(bodyStart, end - bodyStart), names, values, lastValue, '\0', result);
+        core::TScriptOutcome outcome;
+        {
+            const core::ScriptRunLimitsScope budget({stepsLeft, whole.maxTime - spent});
+            outcome = core::EvaluateScriptChecked(
+                text.substr(bodyStart, end - bodyStart), names, values, lastValue, '\0', result);
+        }
+        stepsLeft -= outcome.Steps;
         std::string replacement;
         if (outcome.Failed) {
             if (raiseErrors)
@@ -155,6 +178,9 @@ void ExpandSignatureScripts(bool raiseErrors,
         text.replace(begin, end + kBlockEnd.size() - begin, replacement);
         from = begin + replacement.size();
     }
+    if (leftOut > 0)
+        qCWarning(lcOffice) << "signature:" << leftOut
+                            << "script blocks left out, the signature's script budget is spent";
 }
 
 } // namespace office

@@ -47,7 +47,9 @@ public:
 // Replaces every "[SCRIPTCODEBEGIN]...[SCRIPTCODEEND]" block of the text, in order, by the
 // Result of running it with the variables N, B, NUM and I1 to I10; an empty block stops the
 // expansion. A block that fails gives empty text, or with raiseErrors throws
-// std::runtime_error with the script's error text.
+// std::runtime_error with the script's error text. All blocks share one run budget (the
+// runner's steps and time); the blocks left once it is spent give empty text and are logged,
+// or with raiseErrors throw.
 void ExpandSignatureScripts(bool raiseErrors,
                             std::string &text,
                             const std::string &userName,

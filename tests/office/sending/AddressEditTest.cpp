@@ -322,7 +322,7 @@ void bring(TDCChoiceEdit &edit, Way way, const QString &text)
 
 } // namespace
 
-TEST(AddressEdit, LineBreaksAndTabsBecomeOneSeparatorHoweverTheyComeIn)
+TEST(AddressEdit, LineBreaksTabsAndUnicodeSpacesBecomeOneSeparatorHoweverTheyComeIn)
 {
     const struct
     {
@@ -334,6 +334,11 @@ TEST(AddressEdit, LineBreaksAndTabsBecomeOneSeparatorHoweverTheyComeIn)
         {QStringLiteral("x@y.de\n\n\t\rz@y.de"), QStringLiteral("x@y.de z@y.de")},
         {QStringLiteral("a@b.de\u2028c@d.de\u0085e@f.de"), QStringLiteral("a@b.de c@d.de e@f.de")},
         {QStringLiteral("a@b.de c@d.de"), QStringLiteral("a@b.de c@d.de")},
+        // Spaces of a web page or an HTML mail: one blank between two addresses.
+        {QStringLiteral("a@b.de\u00a0c@d.de"), QStringLiteral("a@b.de c@d.de")},
+        {QStringLiteral("\u00a0a@b.de\u00a0\u00a0"), QStringLiteral(" a@b.de ")},
+        {QStringLiteral("Eva\u202fe@f.de\u2009x@y.de\u3000z@y.de"),
+         QStringLiteral("Eva e@f.de x@y.de z@y.de")},
     };
     for (Way way : {Way::Set, Way::Paste, Way::Drop}) {
         for (const auto &c : cases) {

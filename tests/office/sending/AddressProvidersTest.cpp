@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
+#include "platform/AtomicFile.h"
 #include "support/CaseNames.h"
 #include "support/EnvScope.h"
 #include "support/RecordingUi.h"
@@ -164,8 +165,12 @@ TEST_F(AddressProviders, ACustomerFolderOutsideDokumenteIsNeitherCreatedNorOpene
     // A link inside "Dokumente/" that leads elsewhere: the resolved path counts.
     ASSERT_EQ(::symlink(dir.file("fremd").c_str(), (connect + "Dokumente/aussen").c_str()), 0);
     EXPECT_EQ(office::CustomerFolder(connect, "aussen", "", "", "", ""), "");
+    // A broken link would let the folder be created wherever its target later appears.
+    ASSERT_EQ(::symlink(dir.file("spaeter").c_str(), (connect + "Dokumente/tot").c_str()), 0);
+    EXPECT_EQ(office::CustomerFolder(connect, "tot", "", "", "", ""), "");
 
     office::OpenCustomerFolder(connect, 5, "aussen", "", "", "", "", 5);
+    office::OpenCustomerFolder(connect, 5, "tot", "", "", "", "", 5);
     office::OpenCustomerFolder(connect, 5, ".", "", "", "", "", 5);
     office::OpenCustomerFolder(connect, 6, "..\\..\\x", "", "", "", "", 6);
     const std::vector<std::string> args = loggedArguments();
@@ -175,6 +180,7 @@ TEST_F(AddressProviders, ACustomerFolderOutsideDokumenteIsNeitherCreatedNorOpene
     EXPECT_TRUE(core::DirectoryExistsEx(connect + "Dokumente/x"));
     EXPECT_FALSE(core::DirectoryExistsEx(dir.file("x")));
     EXPECT_FALSE(core::DirectoryExistsEx(connect + "x"));
+    EXPECT_FALSE(core::DirectoryExistsEx(dir.file("spaeter")));
 }
 
 TEST_F(AddressProviders, OrderFolderCarriesTheMainFormsMonitorAndTheOrderKey)
@@ -266,6 +272,62 @@ INSTANTIATE_TEST_SUITE_P(
             "an odd run of dots keeps one", nullptr, "/daten/", "...x", "/daten/Dokumente/.x/"},
         FolderCase{"a dot alone would be Dokumente itself", nullptr, "/daten/", ".", ""}),
     testsupport::namedBy(&FolderCase::name));
+
+struct OrderFolderCase
+{
+    const char *name;
+    std::string number;
+    const char *inside; // the folder below "Dokumente Aufträge/"; nullptr: no folder
+};
+
+class OrderDocumentFolder : public testing::TestWithParam<OrderFolderCase>
+{
+};
+
+// "Dokumente Aufträge/" holds a link to a folder outside, one to a folder inside, and broken
+// links that point outside and inside.
+TEST_P(OrderDocumentFolder, StaysInsideTheOrdersFolder)
+{
+    const OrderFolderCase &c = GetParam();
+    testsupport::TempDir dir;
+    const std::string connect = dir.file("daten/");
+    const std::string base = connect + "Dokumente Auftr\xE4ge/";
+    ASSERT_TRUE(core::ForceFolder(base + "echt/"));
+    ASSERT_TRUE(core::ForceFolder(dir.file("fremd/")));
+    const auto link = [&](const std::string &target, const std::string &name) {
+        ASSERT_EQ(
+            ::symlink(platform::osPath(target).c_str(), platform::osPath(base + name).c_str()), 0);
+    };
+    link(dir.file("fremd"), "aussen");
+    link(base + "echt", "innen");
+    link(dir.file("nirgends"), "tot");
+    link(base + "spaeter", "vorab");
+
+    const std::string folder = office::OrderDocumentFolder(connect, c.number);
+    EXPECT_EQ(folder, c.inside ? base + c.inside : std::string());
+    EXPECT_FALSE(core::DirectoryExistsEx(dir.file("etc"))) << "nothing is created";
+    EXPECT_FALSE(core::DirectoryExistsEx(dir.file("nirgends")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    OrderDocumentFolder,
+    testing::Values(OrderFolderCase{"plain number", "A-1001", "A-1001/"},
+                    OrderFolderCase{"connect path from the order", "../../../etc", "etc/"},
+                    OrderFolderCase{"backslashes and dots", "..\\..\\x", "x/"},
+                    OrderFolderCase{"dots alone name the orders folder itself", "..", nullptr},
+                    OrderFolderCase{"one dot", ".", nullptr},
+                    OrderFolderCase{"empty", "", nullptr},
+                    OrderFolderCase{"blanks", "   ", nullptr},
+                    OrderFolderCase{"no-break space", "\xA0", nullptr},
+                    OrderFolderCase{"line break", "A-1\n001", nullptr},
+                    OrderFolderCase{"tab", "\tA-1001", nullptr},
+                    OrderFolderCase{"delete character", "A-1001\x7F", nullptr},
+                    OrderFolderCase{"link to a folder inside", "innen", "innen/"},
+                    OrderFolderCase{"link to a folder outside", "aussen", nullptr},
+                    OrderFolderCase{"broken link pointing outside", "tot", nullptr},
+                    OrderFolderCase{"broken link pointing inside", "vorab", nullptr}),
+    testsupport::namedBy(&OrderFolderCase::name));
 
 TEST(OrderLinks, AreWrittenAsTheInternFileOfTheOrderNumbersHash)
 {

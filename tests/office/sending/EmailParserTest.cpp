@@ -132,6 +132,14 @@ TEST(EmailLineParser, FindInvalidAddress)
         {{"a@b\x7F"}, 0},
         {{"a@b\x81"}, 0},
         {{"a@b;c@d", "a@b; c@d"}, -1},
+        // A no-break space separates: two addresses, and a lone "@" after one is no address.
+        {{"a@b\xA0"
+          "c@d",
+          "\xA0"
+          "Eva\xA0"
+          "e@f\xA0"},
+         -1},
+        {{"a@b", "c@d\xA0@"}, 1},
     };
     for (const auto &c : cases) {
         TEmailLineParser parser;
@@ -157,6 +165,13 @@ TEST(EmailLineParser, FormatAddresses)
         {"kunde@firma.example; chef@firma.example", "<kunde@firma.example>, <chef@firma.example>"},
         {"  ", ""},
         {"", ""},
+        {"a@b.de\xA0"
+         "c@d.de",
+         "<a@b.de>, <c@d.de>"},
+        {"\xA0"
+         "Eva\xA0"
+         "e@f\xA0",
+         "Eva <e@f>"},
     };
     for (const auto &c : cases) {
         TEmailLineParser parser;
@@ -180,6 +195,10 @@ TEST(EmailLineParser, SplitFirstAddress)
         {"kein Adresse", "", ""},
         {"<a@b> c@d", "a@b", "c@d"},
         {"a@b;c@d", "a@b", "c@d"},
+        {"a@b\xA0"
+         "c@d",
+         "a@b",
+         "c@d"},
     };
     for (const auto &c : cases) {
         TEmailLineParser parser;
@@ -200,6 +219,9 @@ TEST(EmailLineParser, AddressSpansCountOnTheTextItself)
     EXPECT_EQ(office::AddressSpans("a@b@c d"), (Spans{{0, 5}}));
     EXPECT_EQ(office::AddressSpans("a@b;c@d"), (Spans{{0, 3}, {4, 7}}));
     EXPECT_EQ(office::AddressSpans("a@b, c@d"), (Spans{{0, 3}, {4, 8}}));
+    EXPECT_EQ(office::AddressSpans("a@b\xA0"
+                                   "c@d"),
+              (Spans{{0, 3}, {4, 7}}));
 }
 
 TEST(AddressLines, FiveLinesForTheSpoolRecord)

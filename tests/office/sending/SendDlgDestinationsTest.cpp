@@ -28,6 +28,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -464,6 +465,108 @@ TEST_F(SendDlgDestinationsTest, DroppedTextAddsItsAddressOnceAndReplacesTheSubje
     EXPECT_EQ(text(dlg->edsubject), "Rechnung 345 vom Mai");
 }
 
+// ---- text the job cannot carry, whichever way it came in --------------------------------
+
+using MemoDriver = sendtest::MemoDriver<desttest::TAddressMemoForm>;
+
+enum class Road { Typed, Pasted, Dropped, LargeWindow };
+
+struct ForeignCase
+{
+    const char *name;
+    bool subject; // else the Cc field
+    Road road;
+};
+
+class SendDlgForeignText : public SendDlgDestinationsTest,
+                           public ::testing::WithParamInterface<ForeignCase>
+{
+};
+
+TEST_P(SendDlgForeignText, ReachesTheCheckUnconverted)
+{
+    const ForeignCase &c = GetParam();
+    const QString polish = QStringLiteral("Rechnung \u0141\u00f3d\u017a");
+    const QString cyrillic
+        = QStringLiteral("\u0438\u0432\u0430\u043d@\u043f\u0440\u0438\u043c\u0435\u0440."
+                         "\u0440\u0444");
+    const QString given = c.subject ? polish : cyrillic;
+    auto dlg = make({});
+    show(*dlg);
+    dlg->FlatEdit_faxnumber_->setText(QStringLiteral("a@b.de"));
+    QLineEdit *edit = c.subject ? static_cast<QLineEdit *>(dlg->edsubject)
+                                : static_cast<QLineEdit *>(dlg->DCCC);
+    edit->clear();
+    edit->setFocus();
+    switch (c.road) {
+    case Road::Typed:
+    case Road::LargeWindow:
+        for (const QChar ch : given) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        break;
+    case Road::Pasted:
+        QApplication::clipboard()->setText(given);
+        edit->paste();
+        break;
+    case Road::Dropped:
+        dropText(edit, given);
+        break;
+    }
+    if (c.road == Road::LargeWindow) {
+        // A window that knows only the converted lines and confirms them unchanged.
+        MemoDriver memo({Cp1252::fromQString(given)});
+        dlg->EditAddressesInWindow(edit);
+        ASSERT_EQ(memo.shownText.size(), 1u);
+        EXPECT_EQ(memo.shownText[0], QStringList{given});
+    }
+    EXPECT_EQ(edit->text(), given);
+
+    MessageRecorder messages(widgets::mrCancel);
+    EXPECT_EQ(dlg->CheckDestination(), widgets::mrNone);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    if (c.subject) {
+        EXPECT_EQ(messages.texts[0].rfind("Der Betreff enth\xE4lt Zeichen, die nicht gesendet", 0),
+                  0u)
+            << messages.texts[0];
+        EXPECT_NE(messages.texts[0].find("(U+0141), <b>&#378;</b> (U+017A)"), std::string::npos)
+            << messages.texts[0];
+    } else {
+        EXPECT_EQ(messages.texts[0],
+                  "Mindestent ein Feld enth\xE4lt <b>keine g\xFCltige</b> Emailadresse.");
+    }
+    EXPECT_EQ(edit->text(), given) << "the check leaves the text as it is";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads,
+    SendDlgForeignText,
+    ::testing::Values(ForeignCase{"typed subject", true, Road::Typed},
+                      ForeignCase{"pasted subject", true, Road::Pasted},
+                      ForeignCase{"dropped subject", true, Road::Dropped},
+                      ForeignCase{"typed address", false, Road::Typed},
+                      ForeignCase{"pasted address", false, Road::Pasted},
+                      ForeignCase{"dropped address", false, Road::Dropped},
+                      ForeignCase{"address through the large window", false, Road::LargeWindow}),
+    testsupport::namedBy(&ForeignCase::name));
+
+TEST_F(SendDlgDestinationsTest, TheLargeWindowHandsBackUnconvertedLines)
+{
+    auto dlg = make({});
+    show(*dlg);
+    dlg->DCCC->setText(QStringLiteral("\u0418\u0432\u0430\u043d i@x.ru, Eva\u00a0e@f"));
+    {
+        MemoDriver memo({"unused"}, QStringList{QStringLiteral("\u041f\u0451\u0442\u0440 p@x.ru")});
+        dlg->EditAddressesInWindow(dlg->DCCC);
+        ASSERT_EQ(memo.shownText.size(), 1u);
+        EXPECT_EQ(memo.shownText[0],
+                  (QStringList{QStringLiteral("\u0418\u0432\u0430\u043d i@x.ru"),
+                               QStringLiteral("Eva e@f")}));
+    }
+    EXPECT_EQ(dlg->DCCC->text(), QStringLiteral("\u041f\u0451\u0442\u0440 p@x.ru"));
+}
+
 TEST_F(SendDlgDestinationsTest, SuggestionsComeFromTheDestinationListAfterOneLetter)
 {
     auto dlg = make({"Max max@x cc: k@x", "0221 4711", "Max max@x", "eva@y ac: Info"});
@@ -514,8 +617,6 @@ TEST_F(SendDlgDestinationsTest, TheFirstAccountHasItsOwnGlyph)
 }
 
 // ---- the large editing window ---------------------------------------------------------
-
-using MemoDriver = sendtest::MemoDriver<desttest::TAddressMemoForm>;
 
 std::string fileText(const std::string &path)
 {

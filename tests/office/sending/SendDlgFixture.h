@@ -10,10 +10,12 @@
 #include "support/WidgetEvents.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,13 +44,15 @@ inline void showDialog(office::TSendDlg &dlg, bool formats)
 }
 
 // Answers the large editing window (a stand-in `Form` registered under its class name) with
-// `reply` and OK after recording what each opening was given.
+// `reply` and OK after recording what each opening was given. With `textReply` the window
+// answers in its unconverted lines, when the caller offers those.
 template<typename Form>
 class MemoDriver final
 {
 public:
-    explicit MemoDriver(std::vector<std::string> reply)
+    explicit MemoDriver(std::vector<std::string> reply, std::optional<QStringList> textReply = {})
         : m_reply(std::move(reply))
+        , m_textReply(std::move(textReply))
     {
         platform::ClassRegistry::registerClass<Form>(office::kFullMemoFormClass);
         testsupport::whenShown<Form>(
@@ -59,9 +63,13 @@ public:
                     return;
                 }
                 shown.push_back(*data->Lines);
+                shownText.push_back(data->TextLines ? *data->TextLines : QStringList());
                 keys.push_back(data->ContextKey);
                 captions.push_back(data->Caption);
-                *data->Lines = m_reply;
+                if (m_textReply && data->TextLines)
+                    *data->TextLines = *m_textReply;
+                else
+                    *data->Lines = m_reply;
                 form.done(1);
             },
             &m_guard);
@@ -71,11 +79,13 @@ public:
     MemoDriver &operator=(const MemoDriver &) = delete;
 
     std::vector<std::vector<std::string>> shown;
+    std::vector<QStringList> shownText;
     std::vector<std::string> keys;
     std::vector<std::string> captions;
 
 private:
     std::vector<std::string> m_reply;
+    std::optional<QStringList> m_textReply;
     QObject m_guard;
 };
 

@@ -3,10 +3,12 @@
 #include "core/FileAccess.h"
 #include "core/ScriptRunner.h"
 #include "support/CaseNames.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -156,11 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "[SCRIPTCODEBEGIN]Result := Unbekannt(1);[SCRIPTCODEEND]|"
                    "[SCRIPTCODEBEGIN]Result := NUM;[SCRIPTCODEEND]>",
                    "<Eva||R-17>"},
-        ScriptCase{"an endless block becomes empty text and the expansion goes on",
+        ScriptCase{"an endless block becomes empty text and spends the budget of the blocks "
+                   "after it",
                    "[SCRIPTCODEBEGIN]Result := N;[SCRIPTCODEEND]-"
                    "[SCRIPTCODEBEGIN]while True do ;[SCRIPTCODEEND]-"
                    "[SCRIPTCODEBEGIN]Result := I1;[SCRIPTCODEEND]",
-                   "Eva--i1"},
+                   "Eva--"},
         ScriptCase{"a result holding a block is not run again",
                    "[SCRIPTCODEBEGIN]Result := '[SCRIPTCODE' + 'BEGIN]Result := N;[SCRIPTCODE' + "
                    "'END]';[SCRIPTCODEEND]",
@@ -168,6 +171,79 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{
             "no block", "Mit freundlichen Gr\xFC\xDF\x65n", "Mit freundlichen Gr\xFC\xDF\x65n"}),
     testsupport::namedBy(&ScriptCase::name));
+
+// A block counting to `count`: about two budget steps a round.
+std::string countingBlock(int count, const char *result)
+{
+    return "[SCRIPTCODEBEGIN]I1 := 0; while I1 < " + std::to_string(count)
+           + " do I1 := I1 + 1; Result := '" + result + "';[SCRIPTCODEEND]";
+}
+
+struct BudgetCase
+{
+    const char *name;
+    std::string text;
+    std::string expected;
+    int leftOut; // blocks the log names as left out; 0: no such warning
+};
+
+class SignatureBudget : public testing::TestWithParam<BudgetCase>
+{
+};
+
+// The budget's own count decides, not the wall clock: the time limit is far away.
+TEST_P(SignatureBudget, IsSharedByAllBlocksOfOneSignature)
+{
+    const BudgetCase &c = GetParam();
+    core::ScriptRunLimitsScope limits({100000, std::chrono::milliseconds(600000)});
+    testsupport::LogCapture log;
+    std::string text = c.text;
+    office::ExpandSignatureScripts(false, text, "Eva", 0, "", {});
+    EXPECT_EQ(text, c.expected);
+    const std::vector<QString> warnings = log.warnings("tarvo.office");
+    const auto leftOut = std::count_if(warnings.begin(), warnings.end(), [](const QString &w) {
+        return w.contains(QStringLiteral("left out, the signature's script budget is spent"));
+    });
+    EXPECT_EQ(leftOut, c.leftOut > 0 ? 1 : 0) << log.dump();
+    if (c.leftOut > 0) {
+        const std::string named = "signature: " + std::to_string(c.leftOut) + " script";
+        EXPECT_TRUE(log.hasWarning("tarvo.office", {named})) << log.dump();
+    }
+    // The budget is back as it was for the next signature.
+    EXPECT_EQ(core::scriptRunLimits().maxSteps, 100000);
+}
+
+std::string tenLoopingBlocks()
+{
+    std::string text = "Gruss";
+    for (int i = 0; i < 10; ++i)
+        text += "[SCRIPTCODEBEGIN]while True do ;[SCRIPTCODEEND]" + std::to_string(i);
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    SignatureBudget,
+    testing::Values(BudgetCase{"ten looping blocks: the first spends the budget, nine are left out",
+                               tenLoopingBlocks(),
+                               "Gruss0123456789",
+                               9},
+                    BudgetCase{"two blocks within the budget alone, not together",
+                               "<" + countingBlock(30000, "a") + "|" + countingBlock(30000, "b")
+                                   + ">",
+                               "<a|>",
+                               0},
+                    BudgetCase{"a block after a spent budget is left out however short",
+                               "<" + countingBlock(30000, "a") + "|" + countingBlock(30000, "b")
+                                   + "|[SCRIPTCODEBEGIN]Result := N;[SCRIPTCODEEND]>",
+                               "<a||>",
+                               1},
+                    BudgetCase{"small blocks all run",
+                               "<" + countingBlock(1000, "a") + "|" + countingBlock(1000, "b") + "|"
+                                   + countingBlock(1000, "c") + ">",
+                               "<a|b|c>",
+                               0}),
+    testsupport::namedBy(&BudgetCase::name));
 
 TEST(SignatureScriptErrors, AreRaisedWhenAsked)
 {
