@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QPointer>
 #include <QThread>
 
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 
 namespace platform {
 
@@ -28,6 +28,13 @@ struct SendReply
             result = value;
         }
         done.notify_all();
+    }
+
+    qintptr wait()
+    {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return answered; });
+        return result;
     }
 };
 
@@ -60,6 +67,71 @@ void MessageEvent::answer(qintptr result)
         m_reply->set(result);
 }
 
+// What a target names: its receiver, null from the receiver's destruction on.
+struct MessageTarget::Slot
+{
+    QObject *receiver = nullptr;
+};
+
+namespace {
+
+// The live receivers that have targets, one slot each. The lock is held while a message is
+// posted through a target and while a receiver's slot is closed, so a receiver is never
+// destroyed between a sender's check and its post.
+struct TargetRegistry
+{
+    std::mutex mutex;
+    std::unordered_map<const QObject *, std::shared_ptr<MessageTarget::Slot>> live;
+};
+
+TargetRegistry &registry()
+{
+    // Never destroyed: receivers with targets may outlive the other static objects.
+    static auto *instance = new TargetRegistry;
+    return *instance;
+}
+
+} // namespace
+
+MessageTarget::MessageTarget(QObject *receiver)
+{
+    if (!receiver)
+        return;
+    TargetRegistry &reg = registry();
+    bool first = false;
+    {
+        std::lock_guard lock(reg.mutex);
+        auto &slot = reg.live[receiver];
+        if (!slot) {
+            slot = std::make_shared<Slot>();
+            slot->receiver = receiver;
+            first = true;
+        }
+        m_slot = slot;
+    }
+    if (first) {
+        // `destroyed` comes before the receiver's queued events are deleted (each answering a
+        // waiting sender with 0), so nothing can be posted after that clean-up.
+        QObject::connect(receiver, &QObject::destroyed, [receiver] {
+            TargetRegistry &reg = registry();
+            std::lock_guard lock(reg.mutex);
+            const auto it = reg.live.find(receiver);
+            if (it == reg.live.end())
+                return;
+            it->second->receiver = nullptr;
+            reg.live.erase(it);
+        });
+    }
+}
+
+bool MessageTarget::isAlive() const
+{
+    if (!m_slot)
+        return false;
+    std::lock_guard lock(registry().mutex);
+    return m_slot->receiver != nullptr;
+}
+
 void postMessage(QObject *receiver, int msg, qintptr wParam, qintptr lParam)
 {
     if (receiver)
@@ -77,9 +149,37 @@ qintptr sendMessage(QObject *receiver, int msg, qintptr wParam, qintptr lParam)
     }
     auto reply = std::make_shared<SendReply>();
     QCoreApplication::postEvent(receiver, new MessageEvent(msg, wParam, lParam, reply));
-    std::unique_lock lock(reply->mutex);
-    reply->done.wait(lock, [&] { return reply->answered; });
-    return reply->result;
+    return reply->wait();
+}
+
+void postMessage(const MessageTarget &target, int msg, qintptr wParam, qintptr lParam)
+{
+    if (!target.m_slot)
+        return;
+    std::lock_guard lock(registry().mutex);
+    if (QObject *receiver = target.m_slot->receiver)
+        QCoreApplication::postEvent(receiver, new MessageEvent(msg, wParam, lParam));
+}
+
+qintptr sendMessage(const MessageTarget &target, int msg, qintptr wParam, qintptr lParam)
+{
+    if (!target.m_slot)
+        return 0;
+    std::unique_lock lock(registry().mutex);
+    QObject *receiver = target.m_slot->receiver;
+    if (!receiver)
+        return 0;
+    if (receiver->thread() == QThread::currentThread()) {
+        // Nothing on this thread can destroy the receiver before the handler runs.
+        lock.unlock();
+        MessageEvent event(msg, wParam, lParam);
+        QCoreApplication::sendEvent(receiver, &event);
+        return event.message().result;
+    }
+    auto reply = std::make_shared<SendReply>();
+    QCoreApplication::postEvent(receiver, new MessageEvent(msg, wParam, lParam, reply));
+    lock.unlock();
+    return reply->wait();
 }
 
 bool MessageMap::dispatch(QEvent *event)

@@ -205,6 +205,7 @@ int TWriteQueue::Count() const
 TPipeClient::TPipeClient(QObject *Owner)
     : QObject(Owner)
     , m_stopEvent(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , m_target(this)
 {
     m_messages.on(WM_PIPE_ERROR, [this](platform::Message &m) {
         if (OnPipeError)
@@ -373,14 +374,14 @@ void TPipeClient::postIncoming(int pipe, std::string bytes)
             // full message queue does; the owner hears of it once per overflow.
             if (!m_inboxOverflow) {
                 m_inboxOverflow = true;
-                platform::postMessage(this, WM_PIPE_ERROR, pipe, ERROR_NOT_ENOUGH_QUOTA);
+                platform::postMessage(m_target, WM_PIPE_ERROR, pipe, ERROR_NOT_ENOUGH_QUOTA);
             }
             return;
         }
         m_inboxBytes += bytes.size();
         m_inbox.push_back(std::move(bytes));
     }
-    platform::postMessage(this, WM_PIPE_MESSAGE, pipe, size);
+    platform::postMessage(m_target, WM_PIPE_MESSAGE, pipe, size);
 }
 
 int TPipeClient::InboxCount() const

@@ -192,6 +192,8 @@ private:
     std::size_t m_inboxBytes = 0;
     bool m_inboxOverflow = false; // reported; cleared when the inbox has been emptied
     platform::MessageMap m_messages;
+    // How the I/O thread addresses this client.
+    platform::MessageTarget m_target;
 };
 
 } // namespace office

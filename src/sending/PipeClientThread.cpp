@@ -70,7 +70,7 @@ void TPipeClientThread::run()
             error = ERROR_INVALID_HANDLE;
     }
     if (error != 0 && error != ERROR_PIPE_NOT_CONNECTED)
-        platform::postMessage(&m_client, WM_PIPE_ERROR, m_pipe, error);
+        platform::postMessage(m_client.m_target, WM_PIPE_ERROR, m_pipe, error);
     if (error != ERROR_INVALID_HANDLE) {
         ::shutdown(m_pipe, SHUT_RDWR);
         ::close(m_pipe);
@@ -78,7 +78,7 @@ void TPipeClientThread::run()
     m_writing.store(false);
     m_running.store(false);
     platform::postMessage(
-        &m_client, WM_PIPE_DISCONNECT, m_pipe, static_cast<qintptr>(m_generation));
+        m_client.m_target, WM_PIPE_DISCONNECT, m_pipe, static_cast<qintptr>(m_generation));
 }
 
 int TPipeClientThread::readStep()
@@ -149,7 +149,8 @@ int TPipeClientThread::writeStep()
             return 0; // the rest when the socket takes more
         return PipeErrorFromErrno(n < 0 ? errno : EPIPE);
     }
-    platform::postMessage(&m_client, WM_PIPE_SENT, m_pipe, static_cast<qintptr>(m_outPayload));
+    platform::postMessage(
+        m_client.m_target, WM_PIPE_SENT, m_pipe, static_cast<qintptr>(m_outPayload));
     std::string().swap(m_out);
     m_outPos = 0;
     m_writing.store(false);

@@ -220,6 +220,7 @@ TPrintProcess::TPrintProcess(std::vector<std::string> files,
     , ProgressWnd(progressWnd)
     , PauseMs(pauseMs)
     , m_printerName(std::move(printerName))
+    , m_self(this)
 {
     BatchPrintCancelled = false;
     g_running.insert(this);
@@ -255,7 +256,7 @@ bool TPrintProcess::event(QEvent *e)
 
 void TPrintProcess::Progress(int total, int n)
 {
-    platform::sendMessage(this, WM_BATCHPROGRESS, total, n);
+    platform::sendMessage(m_self, WM_BATCHPROGRESS, total, n);
 }
 
 void TPrintProcess::Pause()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PostedMessage.h"
+
 #include <QPointer>
 #include <QThread>
 
@@ -89,6 +91,8 @@ private:
     // Written by the thread before its last message, read on the user-interface thread when
     // that message arrives.
     TBatchPrintResult m_result;
+    // How the thread addresses this object.
+    platform::MessageTarget m_self;
 };
 
 // What the associated PDF reader is: the program of the desktop association of an empty PDF

@@ -104,10 +104,10 @@ int TPrinterMailbox::WaitForPost(int seen, int milliseconds)
     return m_posts;
 }
 
-TPrinterEnumJob::TPrinterEnumJob(QObject *window,
+TPrinterEnumJob::TPrinterEnumJob(platform::MessageTarget window,
                                  std::shared_ptr<platform::TPrinterSource> source,
                                  std::shared_ptr<TPrinterMailbox> mailbox)
-    : m_window(window)
+    : m_window(std::move(window))
     , m_source(std::move(source))
     , m_mailbox(std::move(mailbox))
 {}
@@ -158,7 +158,8 @@ void TXPrinters::StartEnumeration()
     FreeRecords();
     m_complete = false;
     m_enumerating = true;
-    m_pool->AddJob(std::make_unique<TPrinterEnumJob>(m_window.get(), m_source, m_mailbox));
+    m_pool->AddJob(std::make_unique<TPrinterEnumJob>(
+        platform::MessageTarget(m_window.get()), m_source, m_mailbox));
 }
 
 void TXPrinters::Get(int index, TXPrinter &printer) const

@@ -62,13 +62,13 @@ private:
 class TPrinterEnumJob final : public core::TWorkerThreadJob
 {
 public:
-    TPrinterEnumJob(QObject *window,
+    TPrinterEnumJob(platform::MessageTarget window,
                     std::shared_ptr<platform::TPrinterSource> source,
                     std::shared_ptr<TPrinterMailbox> mailbox);
     void Execute() override;
 
 private:
-    QObject *m_window;
+    platform::MessageTarget m_window;
     std::shared_ptr<platform::TPrinterSource> m_source;
     std::shared_ptr<TPrinterMailbox> m_mailbox;
 };
