@@ -28,4 +28,12 @@ void TRVReportHelper::DrawPage(int pageNo, QPainter &painter)
         OnDrawHyperlink(*this, link.Item, link.Rect.toAlignedRect());
 }
 
+void TRVReportHelper::DrawPageParts(int pageNo,
+                                    QPainter &painter,
+                                    const QRect &paper,
+                                    const QRect &printArea)
+{
+    m_pagination.drawPageParts(painter, pageNo, QSizeF(paper.size()), QRectF(printArea));
+}
+
 } // namespace platform

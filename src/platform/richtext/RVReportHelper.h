@@ -38,6 +38,9 @@ public:
     int PagesCount() const { return m_pagination.pageCount(); }
     // Draws a formatted page (1-based) with its top-left corner at the painter's origin.
     void DrawPage(int pageNo, QPainter &painter);
+    // Draws the header and footer the document brought from RTF for the page, on paper of the
+    // size where the page's print area lies at printArea (screen pixels, painter's origin).
+    void DrawPageParts(int pageNo, QPainter &painter, const QRect &paper, const QRect &printArea);
 
     const RichPagination &pagination() const { return m_pagination; }
 

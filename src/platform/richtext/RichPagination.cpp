@@ -124,7 +124,11 @@ void RichPagination::readPageParts(const RichDocument &source)
     }
 }
 
-void RichPagination::drawPagePart(QPainter &painter, const PagePart &part, int pageNo) const
+void RichPagination::drawPagePart(QPainter &painter,
+                                  const PagePart &part,
+                                  int pageNo,
+                                  const QSizeF &paper,
+                                  const QRectF &printArea) const
 {
     // Each page shows its own number: the page fields' texts are set on a copy.
     const std::unique_ptr<QTextDocument> page(part.document->clone());
@@ -146,11 +150,11 @@ void RichPagination::drawPagePart(QPainter &painter, const PagePart &part, int p
         cursor.setPosition(field->position + field->length, QTextCursor::KeepAnchor);
         cursor.insertText(QString::number(field->kind == 2 ? m_pageCount : pageNo), field->format);
     }
-    page->setTextWidth(m_printArea.width());
+    page->setTextWidth(printArea.width());
     const qreal height = page->documentLayout()->documentSize().height();
-    const qreal top = part.header ? part.distance : m_pageSize.height() - part.distance - height;
+    const qreal top = part.header ? part.distance : paper.height() - part.distance - height;
     painter.save();
-    painter.translate(m_printArea.left(), top);
+    painter.translate(printArea.left(), top);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     page->documentLayout()->draw(&painter, context);
@@ -177,12 +181,22 @@ void RichPagination::drawPage(QPainter &painter, int pageNo) const
     doc().documentLayout()->draw(&painter, context);
     paintExtras(painter, context.clip);
     painter.restore();
+    drawPageParts(painter, pageNo, m_pageSize, m_printArea);
+}
+
+void RichPagination::drawPageParts(QPainter &painter,
+                                   int pageNo,
+                                   const QSizeF &paper,
+                                   const QRectF &printArea) const
+{
+    if (pageNo < 1 || pageNo > m_pageCount)
+        return;
     painter.save();
-    painter.setClipRect(QRectF(QPointF(0, 0), m_pageSize), Qt::IntersectClip);
+    painter.setClipRect(QRectF(QPointF(0, 0), paper), Qt::IntersectClip);
     // In the margins only: a page that is all print area (a report's) has no room for them.
     for (const PagePart &part : m_parts)
-        if (part.header ? m_printArea.top() > 0 : m_printArea.bottom() < m_pageSize.height())
-            drawPagePart(painter, part, pageNo);
+        if (part.header ? printArea.top() > 0 : printArea.bottom() < paper.height())
+            drawPagePart(painter, part, pageNo, paper, printArea);
     painter.restore();
 }
 

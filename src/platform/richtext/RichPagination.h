@@ -59,6 +59,15 @@ public:
     // units; nothing for a page that does not exist.
     void drawPage(QPainter &painter, int pageNo) const;
 
+    // The header and footer a load from RTF left on the document, with page pageNo's numbers,
+    // for a paper of the size around the print area (both in layout units, from the painter's
+    // origin); only where the print area leaves room above or below. drawPage draws them for
+    // its own page; a caller that places pages on paper itself asks for them here.
+    void drawPageParts(QPainter &painter,
+                       int pageNo,
+                       const QSizeF &paper,
+                       const QRectF &printArea) const;
+
     // Where each page after the first begins, as positions in the document, in page order.
     const std::vector<int> &pageStarts() const { return m_pageStarts; }
     // The links of one page, in document order.
@@ -91,7 +100,11 @@ private:
         qreal distance = 0;
     };
     void readPageParts(const RichDocument &source);
-    void drawPagePart(QPainter &painter, const PagePart &part, int pageNo) const;
+    void drawPagePart(QPainter &painter,
+                      const PagePart &part,
+                      int pageNo,
+                      const QSizeF &paper,
+                      const QRectF &printArea) const;
 
     std::unique_ptr<RichDocument> m_copy;
     std::vector<PagePart> m_parts;

@@ -326,6 +326,43 @@ TEST(CreatePDFTest, TheFileGetsTheModeOfANewFileOrOfTheOneItReplaces)
     }
 }
 
+// A letter read from RTF exports its header and footer on every page, page numbers counted
+// per page, in the margins above and below the text.
+TEST(CreatePDFTest, PageNumbersOfTheLettersFooterCountPerPage)
+{
+    ExportScope scope;
+    RichEditor editor;
+    ASSERT_TRUE(
+        editor.loadRtf("{\\rtf1\\ansi\\paperw11906\\paperh16838\\headery567\\footery567"
+                       "{\\header \\pard\\qr Blatt \\chpgn\\par}"
+                       "{\\footer \\pard\\qc Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}} von "
+                       "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}\\par}"
+                       "\\pard Erste\\par\\page\\pard Zweite\\par}"));
+    const std::string file = scope.dir.file("seiten.pdf");
+    ASSERT_TRUE(exportPdf(editor, file));
+    std::map<int, QString> lines;
+    std::map<int, std::pair<double, double>> heights; // page: header top, footer top
+    for (const Word &w : words(file)) {
+        lines[w.page] += w.text + " ";
+        if (w.text == "Blatt")
+            heights[w.page].first = w.box.top();
+        if (w.text == "Seite")
+            heights[w.page].second = w.box.top();
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto &[page, text] : lines) {
+        const QString number = QString::number(page);
+        EXPECT_TRUE(text.contains("Blatt " + number + " ")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Seite " + number + " von 2 ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(page == 1 ? "Erste" : "Zweite")) << text.toStdString();
+    }
+    for (const auto &[page, tops] : heights) {
+        // 567 twips are a centimetre: in the 2 cm margins, not over the text
+        EXPECT_LT(tops.first, kMarginPt) << page;
+        EXPECT_GT(tops.second, 842 - kMarginPt) << page;
+    }
+}
+
 // Link items and plain-text addresses become link annotations over their text: the rectangle
 // is where the words are drawn, margins included; a link item that reads as an address gives
 // one annotation; "file://" addresses none.

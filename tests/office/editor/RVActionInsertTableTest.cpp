@@ -173,17 +173,19 @@ TEST_F(TableCommandTest, AutomaticWidthSharesTheTextWidthAmongTheColumns)
     TrvActionInsertTable::FitCellWidths(percent, 600);
     EXPECT_EQ(percent.CellBestWidths, std::vector<int>(3, 300));
 
-    // through the dialog: its automatic width fits the cells to the editor
+    // through the dialog: its automatic width fits the cells to the width between the margins
+    // of an empty letter (not to its longest line), here lines 610 pixels wide with margins of
+    // 5 and 15: (610 - 5 - 15 - 10 - 2 x 1 - 2 x (0 + 2) - 3 x 2 x 1) / 3 = 189
+    editor->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    editor->setLineWrapColumnOrWidth(610);
+    editor->setMargins(platform::RVRect{5, 5, 15, 5});
     action.BestWidth = 0;
     action.ColCount = 3;
     action.RowCount = 1;
     int seen = 0;
     action.OnInserting = [&](QObject *, TRVNewTable &t) {
         ++seen;
-        TRVNewTable expected(1, 3);
-        action.ApplyTableProperties(expected, 0);
-        TrvActionInsertTable::FitCellWidths(expected, editor->formattedTextWidth() - 10);
-        EXPECT_EQ(t.CellBestWidths, expected.CellBestWidths);
+        EXPECT_EQ(t.CellBestWidths, std::vector<int>(3, 189));
     };
     QObject answers;
     testsupport::whenShown<platform::TfrmInsTable>([](platform::TfrmInsTable &f) { f.accept(); },
