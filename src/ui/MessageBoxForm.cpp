@@ -369,7 +369,10 @@ void TFSB_BOX::placePanels()
     // the message and the buttons.
     QFrame *buttons = !Pquestion->isHidden() ? Pquestion : !Pinput->isHidden() ? Pinput : Pmsg;
     const int panelHeight = buttons == Pinput ? 61 : 35;
-    const int top = height() - kBorder - panelHeight;
+    // The buttons' panel reaches the box's bottom edge (its top is the message's height plus
+    // the top border): the message keeps the whole height it measured, its last line's
+    // descenders included.
+    const int top = height() - panelHeight;
     for (QFrame *p : {Pquestion, Pmsg, Pinput})
         p->setGeometry(kBorder, top, kInnerWidth, p == Pinput ? 61 : 35);
     Panel1->move(kInnerWidth - Panel1->width(), 0);

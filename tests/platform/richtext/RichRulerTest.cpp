@@ -1,6 +1,7 @@
 #include "platform/richtext/RichRuler.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -90,6 +91,37 @@ TEST(RichRuler, ShowsMarginsIndentsAndTabsOfTheCaretParagraph)
     EXPECT_EQ(vertical.markPosition(RichRuler::Mark::LeftIndent), -1);
     EXPECT_EQ(RichRuler::cmToPixels(RichRuler::kDefaultMarginCm, 96), 96);
     EXPECT_EQ(RichRuler::cmToPixels(RichRuler::kDefaultTabCm, 96), 48);
+}
+
+// The ruler paints its whole height at any device pixel ratio: the page band reaches from
+// the top to the bottom edge less its 3-pixel rim, and the centimetre numbers are whole.
+TEST(RichRuler, PaintsItsWholeHeightAtAnyPixelRatio)
+{
+    RulerEditor e(20);
+    RichRuler ruler(Qt::Horizontal);
+    ruler.resize(500, ruler.sizeHint().height());
+    ruler.attach(&e.editor);
+    const QColor page = ruler.palette().color(QPalette::Base);
+    const int x = ruler.markPosition(RichRuler::Mark::LeftMargin) + 5;
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage image(ruler.size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        ruler.render(&image);
+        const int rows = image.height();
+        // The page band from its top edge to its bottom edge, in device pixels.
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < rows; ++y)
+            if (image.pixelColor(int(x * ratio), y) == page) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        EXPECT_EQ(first, int(3 * ratio));
+        EXPECT_EQ(last, rows - int(3 * ratio) - 1);
+    }
 }
 
 // Dragging the left indent gives the paragraph a style with the new indent in one undo step;

@@ -385,7 +385,7 @@ TEST(MessageBox, HeightFollowsTheMessageUpToSeventyPercentOfTheScreen)
     box.layoutForShow();
     const int oneLine = box.height();
     EXPECT_EQ(oneLine, box.messageLabel->heightForWidth(402) + 37);
-    EXPECT_EQ(box.Pmsg->geometry().bottom(), box.height() - 3);
+    EXPECT_EQ(box.Pmsg->geometry().bottom(), box.height() - 1);
 
     box.setMessageHtml(std::string("<FONT size=\"30\">") + joinedLines(1, 23) + "</FONT>");
     box.layoutForShow();
@@ -425,8 +425,25 @@ TEST(MessageBox, AMessageTallerThanTheLimitScrollsToItsLastLine)
     EXPECT_TRUE(seen.contains(labelBottom)) << labelBottom.y();
     EXPECT_LE(box.messageLabel->width() + bar->width(), 402);
     // the buttons stay where they are, below the scrolled text
-    EXPECT_EQ(box.Pmsg->geometry().bottom(), box.height() - 3);
+    EXPECT_EQ(box.Pmsg->geometry().bottom(), box.height() - 1);
     EXPECT_LE(box.messageScroll->geometry().bottom(), box.Pmsg->geometry().top());
+}
+
+// The message keeps the whole height it needs above the buttons, on small and large screens:
+// the second line of the close question ("Jetzt speichern?") is not cut at its descenders.
+TEST(MessageBox, TheMessageIsShownWholeAboveTheButtons)
+{
+    for (const QSize screen : {QSize(800, 600), QSize(1600, 1000)})
+        for (const char *message :
+             {"Das Dokument wurde ge\xE4ndert.<br><b>Jetzt speichern</b>?", "Eine Zeile"}) {
+            SCOPED_TRACE(std::to_string(screen.width()) + " " + message);
+            TFSB_BOX box(nullptr, screen);
+            box.Pquestion->show();
+            box.setMessageHtml(message);
+            box.layoutForShow();
+            EXPECT_GE(box.messageLabel->height(), box.messageLabel->heightForWidth(402));
+            EXPECT_LT(box.messageLabel->geometry().bottom(), box.Pquestion->geometry().top());
+        }
 }
 
 TEST(MessageBox, PullsTheFocusBackOnlyFromTheProgramsOwnWindows)
