@@ -14,17 +14,22 @@
 #                      about 20 s of processor time, more on a busy machine; the replay tests
 #                      hold the regular build to 2 s per input)
 #   FUZZ_SURFACES=".." the surfaces to run (default all: rtf html native picture clipboard sheet
-#                      script email csv inflate variant spell)
+#                      script email csv inflate variant spell ini outlayout collayout); only
+#                      their harnesses are built
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
 timeout=${FUZZ_TIMEOUT:-120}
-surfaces=${FUZZ_SURFACES:-rtf html native picture clipboard sheet script email csv inflate variant spell}
+surfaces=${FUZZ_SURFACES:-rtf html native picture clipboard sheet script email csv inflate variant spell ini outlayout collayout}
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j3
+targets=()
+for surface in $surfaces; do
+  targets+=("fuzz_$surface")
+done
+cmake --build --preset fuzz -j3 --target "${targets[@]}"
 
 build=$root/build/fuzz
 run=$build/run

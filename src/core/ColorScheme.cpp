@@ -4,6 +4,7 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/CanvasColors.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Cp1252.h"
@@ -19,9 +20,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 namespace core {
@@ -430,14 +429,10 @@ void writeDump(const std::string &componentName,
 
 ColorScheme ColorScheme::fromFile(const std::string &path)
 {
-    std::ifstream in(platform::osPath(path), std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (platform::ReadSettingsFile(path, bytes) != platform::BoundedRead::Read)
         return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return {};
-    return fromText(bytes.str());
+    return fromText(bytes);
 }
 
 ColorScheme ColorScheme::fromText(std::string_view text)

@@ -1,6 +1,7 @@
 #include "core/FileStreamEx.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/FileUpdate.h"
 
 namespace core {
@@ -10,6 +11,14 @@ TFileStreamEx::TFileStreamEx(std::string fileName, Mode mode)
     , m_mode(mode)
 {
     const bool create = m_mode == Mode::Create;
+    // A pipe or a device under a settings file's name is refused before it is opened, and
+    // again by the read once it is open (it may have been put there in between).
+    platform::FileInfo info;
+    if (!create && platform::statPath(m_fileName, info) == platform::FileError::None
+        && !info.regular) {
+        platform::LogRefusedSettingsFile(m_fileName, "not a regular file");
+        throw EFileStreamError(failureText());
+    }
     // The reader denies writing; the writer holds the old file exclusively while it replaces it.
     if (platform::openWhenFree(m_file,
                                m_fileName,
@@ -39,22 +48,12 @@ std::string TFileStreamEx::ReadAll()
     std::string bytes;
     if (!m_file.isOpen())
         return bytes;
-    // One buffer of the file's size, grown only when the file grew meanwhile.
-    const std::int64_t size = m_file.size();
-    bytes.resize(size > 0 ? static_cast<std::size_t>(size) + 1 : 4096);
-    std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const std::int64_t n
-            = m_file.read(bytes.data() + done, static_cast<std::int64_t>(bytes.size() - done));
-        if (n < 0)
-            throw EFileStreamError(failureText());
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
+    std::string why;
+    if (platform::ReadOpenFile(m_file.handle(), platform::kMaxSettingsFileBytes, bytes, &why)
+        != platform::BoundedRead::Read) {
+        platform::LogRefusedSettingsFile(m_fileName, why);
+        throw EFileStreamError(failureText());
     }
-    bytes.resize(done);
     return bytes;
 }
 

@@ -31,13 +31,15 @@ public:
     // Retries every 10 ms for up to 10,000 ms while another process holds the file, then
     // raises EFileStreamError with "Datei %s kann nicht geoeffnet werden" (Read) or
     // "... erstellt werden" (Create); a lasting failure (platform::isRetryableFileError) raises
-    // at once.
+    // at once, and so does a read of a name that is no regular file (a pipe, a device).
     TFileStreamEx(std::string fileName, Mode mode);
     ~TFileStreamEx();
     TFileStreamEx(const TFileStreamEx &) = delete;
     TFileStreamEx &operator=(const TFileStreamEx &) = delete;
 
-    // Read mode: everything from the current position to the end.
+    // Read mode: everything from the current position to the end, read in chunks. A file that
+    // is no regular file or holds more than platform::kMaxSettingsFileBytes raises
+    // EFileStreamError after a log line naming it.
     std::string ReadAll();
     // Create mode: the file's new contents, written to a temporary file in the same folder
     // and renamed over the old one while the old one is held, so a failed write leaves the

@@ -191,9 +191,13 @@ protected:
 class Parser final : private ByteCursor
 {
 public:
-    explicit Parser(std::string_view data)
+    explicit Parser(std::string_view data, std::size_t maxItems = SIZE_MAX)
         : ByteCursor(data)
+        , m_maxItems(maxItems)
     {}
+
+    // Collection items read but not kept, past the limit.
+    std::size_t dropped() const { return m_dropped; }
 
     Component component(int depth)
     {
@@ -305,7 +309,11 @@ private:
                     throw ComponentStreamError("collection item does not start with a list");
                 enterDepth(depth + 1);
                 properties(item.properties, depth + 1);
-                items.push_back(std::move(item));
+                // Items past the limit are checked like the others but cost no memory.
+                if (items.size() < m_maxItems)
+                    items.push_back(std::move(item));
+                else
+                    ++m_dropped;
             }
             byte();
             return ComponentValue::collection(std::move(items));
@@ -313,6 +321,10 @@ private:
         }
         throw ComponentStreamError("unknown value type in component stream");
     }
+
+private:
+    std::size_t m_maxItems;
+    std::size_t m_dropped = 0;
 };
 
 // Checks one component as Parser reads it, keeping nothing but what it hands to the sink.
@@ -769,10 +781,18 @@ bool ComponentStream::hasSignature(std::string_view bytes)
 
 Component ComponentStream::read(std::string_view bytes)
 {
+    std::size_t dropped = 0;
+    return read(bytes, SIZE_MAX, dropped);
+}
+
+Component ComponentStream::read(std::string_view bytes, std::size_t maxItems, std::size_t &dropped)
+{
     if (!hasSignature(bytes))
         throw ComponentStreamError("no component stream signature");
-    Parser parser(bytes.substr(kSignature.size()));
-    return parser.component(0);
+    Parser parser(bytes.substr(kSignature.size()), maxItems);
+    Component component = parser.component(0);
+    dropped = parser.dropped();
+    return component;
 }
 
 void ComponentStream::scan(std::string_view bytes, ComponentScanSink &sink)

@@ -171,6 +171,10 @@ public:
     static bool hasSignature(std::string_view bytes);
     // The component after the signature; bytes behind it are ignored.
     static Component read(std::string_view bytes);
+    // The same, keeping at most `maxItems` items of each collection: the items behind them
+    // are checked as read() checks them, counted in `dropped` and not kept, so a damaged
+    // stream that claims millions costs no memory for them.
+    static Component read(std::string_view bytes, std::size_t maxItems, std::size_t &dropped);
     // Accepts and refuses exactly what read() does, but builds nothing: readers that take a few
     // values from streams read again and again use it.
     static void scan(std::string_view bytes, ComponentScanSink &sink);

@@ -48,6 +48,8 @@ public:
     void loadFromCsv(std::string_view bytes, const MemTableCsvFormat &format);
     // The file is replaced atomically; raises DataSetError on failure.
     void saveToFile(const std::string &path, const MemTableCsvFormat &format) const;
+    // Read through ReadSettingsFile (regular files of at most kMaxSettingsFileBytes); raises
+    // DataSetError with the reason when the file cannot be read.
     void loadFromFile(const std::string &path, const MemTableCsvFormat &format);
 
 protected:

@@ -1,14 +1,13 @@
 #include "platform/MemTableCsv.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
 #include "platform/FilterExpression.h"
 #include "platform/MemTable.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -289,12 +288,12 @@ void MemTable::saveToFile(const std::string &path, const MemTableCsvFormat &form
 
 void MemTable::loadFromFile(const std::string &path, const MemTableCsvFormat &format)
 {
-    std::ifstream in(osPath(path), std::ios::binary);
-    if (!in)
-        throw DataSetError("Datei '" + path + "' kann nicht gelesen werden");
-    std::ostringstream s;
-    s << in.rdbuf();
-    loadFromCsv(s.str(), format);
+    std::string bytes;
+    std::string why;
+    if (ReadSettingsFile(path, bytes, &why) != BoundedRead::Read)
+        throw DataSetError("Datei '" + path
+                           + "' kann nicht gelesen werden: " + Cp1252::fromUtf8(why));
+    loadFromCsv(bytes, format);
 }
 
 } // namespace platform

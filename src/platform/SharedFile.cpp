@@ -256,7 +256,9 @@ bool SharedFile::open(std::string_view path,
     // A lock needs an open of its own kind: a read lock a readable, a write lock a writable one.
     const bool needRead = access != OpenAccess::Write || lockType == F_RDLCK;
     const bool needWrite = access != OpenAccess::Read || lockType == F_WRLCK;
-    int flags = O_CLOEXEC | O_NOCTTY;
+    // Non-blocking for the open only, so a pipe put where a file belongs never holds the
+    // program up waiting for its other end; the readers of such a name refuse it afterwards.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     flags |= needRead && needWrite ? O_RDWR : needWrite ? O_WRONLY : O_RDONLY;
     switch (disposition) {
     case Disposition::OpenExisting:
@@ -287,6 +289,8 @@ bool SharedFile::open(std::string_view path,
         ::close(fd);
         return fail(EISDIR);
     }
+    if (const int status = ::fcntl(fd, F_GETFL); status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     const bool writes = access != OpenAccess::Read;
     const int probe = (writes || share == ShareMode::Exclusive) ? F_WRLCK : F_RDLCK;
     if (conflicts(fd, probe)) {

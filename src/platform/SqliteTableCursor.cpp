@@ -23,6 +23,20 @@ void SqliteTable::readColumn(sqlite3_stmt *st, int col, FieldKind kind, FieldVal
     const int type = sqlite3_column_type(st, col);
     if (type == SQLITE_NULL)
         return;
+    if (type == SQLITE_TEXT && kind != FieldKind::String && kind != FieldKind::Memo
+        && kind != FieldKind::Blob) {
+        // Text in a number or date column (another tool wrote it; the column's affinity took
+        // no number from it): read as the field's kind when it is one in our formats, else
+        // kept as the text, so the field's readers raise on it instead of taking 0 (an order
+        // number 0, a date 30.12.1899, an amount ",00") and a display shows what is stored.
+        std::string text = sqliteColumnUtf8(st, col);
+        FieldValue parsed;
+        if (fieldValueFromText(kind, text, parsed) && !std::holds_alternative<std::string>(parsed))
+            v = std::move(parsed);
+        else
+            v = std::move(text);
+        return;
+    }
     switch (kind) {
     case FieldKind::AutoInc:
     case FieldKind::Integer:

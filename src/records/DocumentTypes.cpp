@@ -2,6 +2,7 @@
 
 #include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/FormatSettings.h"
@@ -9,8 +10,6 @@
 #include "records/AdressExInfo.h"
 #include "records/Logging.h"
 #include "records/TrimText.h"
-
-#include <fstream>
 
 namespace records {
 
@@ -275,11 +274,11 @@ std::span<const char *const> PartKeyFieldNames()
 
 int ReadScaleFile(std::string_view programFolder)
 {
-    std::ifstream in(platform::osPath(std::string(programFolder) + "SCA.INI"), std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (platform::ReadSettingsFile(std::string(programFolder) + "SCA.INI", bytes)
+        != platform::BoundedRead::Read)
         return 100;
-    std::string first;
-    std::getline(in, first);
+    const std::string first = bytes.substr(0, bytes.find('\n'));
     const auto value = platform::TryStrToInt(TrimText(first));
     if (!value || *value < INT32_MIN || *value > INT32_MAX)
         return 100;

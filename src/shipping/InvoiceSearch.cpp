@@ -114,6 +114,60 @@ bool listedStatus(std::int64_t status)
     return status == StatusUnpaid || status == StatusPaid;
 }
 
+// The values of the current order that decide whether it is listed.
+struct Tested
+{
+    std::int64_t number = 0;
+    bool numberRead = true;
+    double date = 0;
+    bool listed = false; // an open or paid invoice
+};
+
+// A value that cannot be read (text in a number or date field) is told to the log with the
+// order: an unreadable number reads as 0 and an unreadable date as none, so only bounds of the
+// other kind can list the order; one whose status or type cannot be read is not listed, since
+// nothing says it is an open or paid invoice.
+Tested testOrder(const platform::DataSetField &number,
+                 const platform::DataSetField &date,
+                 const platform::DataSetField &status,
+                 const platform::DataSetField &type,
+                 DamagedValueLog &log)
+{
+    try {
+        Tested tested;
+        tested.number = integerOrZero(number);
+        tested.date = date.isNull() ? 0.0 : date.asDateTime();
+        tested.listed
+            = listedStatus(integerOrZero(status)) && integerOrZero(type) == records::dtRechnung;
+        return tested;
+    } catch (const platform::DataSetError &) {
+        // Rare: read again, value by value, naming the order.
+    }
+    const std::string order = number.asString();
+    Tested tested;
+    const std::optional<std::int64_t> numberValue = ReadIntegerOf(number, order, &log);
+    tested.numberRead = numberValue || number.isNull();
+    tested.number = numberValue.value_or(0);
+    tested.date = ReadDateTimeOf(date, order, &log).value_or(0.0);
+    const std::optional<std::int64_t> statusValue = ReadIntegerOf(status, order, &log);
+    const std::optional<std::int64_t> typeValue = ReadIntegerOf(type, order, &log);
+    tested.listed
+        = listedStatus(statusValue.value_or(0)) && typeValue.value_or(0) == records::dtRechnung;
+    return tested;
+}
+
+// Whether a scanned record may pass; a value that cannot be read passes, so the record is read
+// whole afterwards, where its order number names it in the log.
+template<typename Test>
+bool passesScan(Test test)
+{
+    try {
+        return test();
+    } catch (const platform::DataSetError &) {
+        return true;
+    }
+}
+
 // Whether a field holding `value` can read as the number `wanted`: an integer decides, other
 // kinds are left to the field's own conversion.
 bool mayReadAs(const platform::FieldValue &value, std::int64_t wanted)
@@ -219,6 +273,7 @@ bool InvoiceSearch::Run(std::string_view firstText,
         return false;
     m_invoices = 0;
     m_rows = 0;
+    m_damaged.Clear();
     // The texts are copied: the message pass below may change the edits they come from.
     const std::string first(firstText);
     const std::string last(lastText);
@@ -251,13 +306,16 @@ public:
     InvoiceLister(platform::SqliteTable &orders,
                   platform::SqliteTable &link,
                   const SearchTables &tables,
-                  const ShippingRowOptions &options)
+                  const ShippingRowOptions &options,
+                  DamagedValueLog &damaged)
         : m_orders(orders)
         , m_link(link)
         , m_endText(orders.fieldByName("Endtext"))
         , m_linkType(link.fieldByName("POT"))
         , m_rows(tables.addresses, tables.km, options)
-    {}
+    {
+        m_rows.SetDamagedValueLog(&damaged);
+    }
 
     // The current invoice of the orders; true when it gave a row.
     bool List(std::int64_t number)
@@ -279,7 +337,7 @@ public:
             const std::optional<platform::FieldValue> linkedType
                 = m_link.seekValue(linked, linkPot);
             if (linkedType && mayReadAs(*linkedType, records::dtLieferschein) && m_link.seek(linked)
-                && integerOrZero(m_linkType) == records::dtLieferschein) {
+                && ReadIntegerOf(m_linkType, linked, nullptr) == records::dtLieferschein) {
                 source = &m_link;
                 break;
             }
@@ -377,7 +435,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     const platform::DataSetField &status = orders.fieldByName("STATUS");
     const platform::DataSetField &type = orders.fieldByName("POT");
 
-    InvoiceLister lister(orders, link, tables, options);
+    InvoiceLister lister(orders, link, tables, options, m_damaged);
     // The walk re-reads the table in windows and sees other programs' changes: an invoice
     // renumbered while the search runs may come by twice, but is listed once.
     std::unordered_set<std::int64_t> listed;
@@ -385,24 +443,26 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
         // A soft seek that finds no key at or after the bound leaves the position as it was:
         // the range is empty then.
         orders.seek(platform::IntToStr(first), true);
-        if (orders.eof() || integerOrZero(number) < first)
+        // A number that cannot be read sorts behind every number: none is in the range then.
+        const std::optional<std::int64_t> found = ReadIntegerOf(number, {}, nullptr);
+        if (orders.eof() || found.value_or(0) < first)
             return;
     } else {
         orders.first();
     }
     ChunkPump pump(orders.connection(), hooks, true);
     while (!orders.eof()) {
-        const std::int64_t numberValue = integerOrZero(number);
-        if (before && numberValue >= last)
+        const Tested tested = testOrder(number, date, status, type, m_damaged);
+        const std::int64_t numberValue = tested.number;
+        // A number that cannot be read sorts behind every number: the walk on the index has
+        // not reached the end of the range with it.
+        if (before && tested.numberRead && numberValue >= last)
             break;
         ++position;
         if (hooks.progressStep)
             hooks.progressStep(position);
 
-        const double dateValue = date.isNull() ? 0.0 : date.asDateTime();
-        const std::int64_t statusValue = integerOrZero(status);
-        if (InRange(bounds, numberValue, dateValue) && listedStatus(statusValue)
-            && integerOrZero(type) == records::dtRechnung
+        if (InRange(bounds, numberValue, tested.date) && tested.listed
             && listed.insert(orders.bookmark().id).second) {
             ++m_invoices;
             if (lister.List(numberValue))
@@ -444,9 +504,13 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
             if (hooks.progressStep)
                 hooks.progressStep(position);
             // The date first: it fails for most records, which are then read no further.
-            return InRange(bounds.firstDate, bounds.lastDate, dateOrZero(record.value(0)))
-                   && listedStatus(integerOrZero(record.value(1)))
-                   && integerOrZero(record.value(2)) == records::dtRechnung;
+            return passesScan([&] {
+                       return InRange(
+                           bounds.firstDate, bounds.lastDate, dateOrZero(record.value(0)));
+                   })
+                   && passesScan([&] { return listedStatus(integerOrZero(record.value(1))); })
+                   && passesScan(
+                       [&] { return integerOrZero(record.value(2)) == records::dtRechnung; });
         };
         std::int64_t after = 0;
         do {
@@ -467,18 +531,16 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
     const platform::DataSetField &date = orders.fieldByName("DATE");
     const platform::DataSetField &status = orders.fieldByName("STATUS");
     const platform::DataSetField &type = orders.fieldByName("POT");
-    InvoiceLister lister(orders, tables.ordersLink, tables, options);
+    InvoiceLister lister(orders, tables.ordersLink, tables, options, m_damaged);
     ChunkPump pump(orders.connection(), hooks, true);
     for (const Hit &hit : hits) {
         // Another program may have changed or deleted the invoice since the scan: it is
         // listed as it stands now, when it still passes.
         if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
-            const std::int64_t numberValue = integerOrZero(number);
-            if (InRange(bounds, numberValue, date.isNull() ? 0.0 : date.asDateTime())
-                && listedStatus(integerOrZero(status))
-                && integerOrZero(type) == records::dtRechnung) {
+            const Tested tested = testOrder(number, date, status, type, m_damaged);
+            if (InRange(bounds, tested.number, tested.date) && tested.listed) {
                 ++m_invoices;
-                if (lister.List(numberValue))
+                if (lister.List(tested.number))
                     ++m_rows;
             }
         }

@@ -114,6 +114,7 @@ private:
     bool m_numberSeek = true;
     int m_invoices = 0;
     int m_rows = 0;
+    DamagedValueLog m_damaged; // of the search running
 };
 
 } // namespace shipping

@@ -1,6 +1,7 @@
 #include "shipping/ShippingRows.h"
 
 #include "core/TextUtils.h"
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "platform/FormatFloat.h"
 #include "platform/SqliteTable.h"
@@ -29,11 +30,33 @@ using platform::FieldKind;
 constexpr std::int64_t StatusUnpaid = 2;
 constexpr std::int64_t StatusPaid = 4;
 
-// Copies an integer field; an empty source leaves the row's field empty.
-void copyInteger(platform::DataSetField &target, const platform::DataSetField &from)
+// Copies an integer field; an empty or unreadable source leaves the row's field empty.
+void copyInteger(platform::DataSetField &target,
+                 const platform::DataSetField &from,
+                 std::string_view order,
+                 DamagedValueLog *log)
 {
-    if (!from.isNull())
-        target.setAsInteger(from.asInteger());
+    if (const std::optional<std::int64_t> value = ReadIntegerOf(from, order, log))
+        target.setAsInteger(*value);
+}
+
+// The value `read` takes from a field; an empty field is nullopt, and so is one that holds no
+// value of its kind (told to the log).
+template<typename Read>
+auto readTolerant(const platform::DataSetField &field,
+                  std::string_view order,
+                  DamagedValueLog *log,
+                  Read read) -> std::optional<decltype(read())>
+{
+    if (field.isNull())
+        return std::nullopt;
+    try {
+        return read();
+    } catch (const platform::DataSetError &e) {
+        if (log)
+            log->Report(order, field, e.what());
+        return std::nullopt;
+    }
 }
 
 std::string firmLine(std::string text)
@@ -43,6 +66,36 @@ std::string firmLine(std::string text)
 }
 
 } // namespace
+
+void DamagedValueLog::Report(std::string_view order,
+                             const platform::DataSetField &field,
+                             std::string_view why)
+{
+    if (!m_reported.emplace(std::string(order), field.fieldName()).second)
+        return;
+    qCWarning(lcShipping).noquote()
+        << "Order" << platform::Cp1252::toQString(order) << "field"
+        << platform::Cp1252::toQString(field.fieldName())
+        << "cannot be read, the search goes on without it:" << platform::Cp1252::toQString(why);
+}
+
+std::optional<std::int64_t>
+ReadIntegerOf(const platform::DataSetField &field, std::string_view order, DamagedValueLog *log)
+{
+    return readTolerant(field, order, log, [&] { return field.asInteger(); });
+}
+
+std::optional<double>
+ReadFloatOf(const platform::DataSetField &field, std::string_view order, DamagedValueLog *log)
+{
+    return readTolerant(field, order, log, [&] { return field.asFloat(); });
+}
+
+std::optional<double>
+ReadDateTimeOf(const platform::DataSetField &field, std::string_view order, DamagedValueLog *log)
+{
+    return readTolerant(field, order, log, [&] { return field.asDateTime(); });
+}
 
 std::vector<platform::FieldDef> ShippingRowFields()
 {
@@ -301,11 +354,12 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
     try {
         const std::string sourceNumber = src.number.asString();
         const std::string invoiceNumber = inv.number.asString();
-        f.rowNumbers.setAsString(sourceNumber == invoiceNumber
-                                     ? sourceNumber
-                                     : records::TrimText(sourceNumber + " " + invoiceNumber));
-        copyInteger(f.rowId, src.id);
-        copyInteger(f.rowAddressId, src.addressId);
+        const std::string numbers = sourceNumber == invoiceNumber
+                                        ? sourceNumber
+                                        : records::TrimText(sourceNumber + " " + invoiceNumber);
+        f.rowNumbers.setAsString(numbers);
+        copyInteger(f.rowId, src.id, numbers, m_damaged);
+        copyInteger(f.rowAddressId, src.addressId, numbers, m_damaged);
         for (std::size_t i = 0; i < src.info.size(); ++i)
             f.rowInfo[i]->setAsString(src.info[i]->asString());
 
@@ -344,12 +398,15 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
         f.rowTelephone.setAsString(contact.telephone);
         f.rowMail.setAsString(contact.mail);
 
-        const std::int64_t status = inv.status.isNull() ? 0 : inv.status.asInteger();
-        f.rowAmount.setAsString(
-            OpenAmountText(status, inv.open.isNull() ? 0.0 : inv.open.asFloat()));
+        // An amount that cannot be read is shown as none, not as ",00".
+        const std::int64_t status = ReadIntegerOf(inv.status, numbers, m_damaged).value_or(0);
+        if (inv.open.isNull())
+            f.rowAmount.setAsString(OpenAmountText(status, 0.0));
+        else if (const std::optional<double> open = ReadFloatOf(inv.open, numbers, m_damaged))
+            f.rowAmount.setAsString(OpenAmountText(status, *open));
 
-        if (!src.date.isNull())
-            f.rowDate.setAsDateTime(src.date.asDateTime());
+        if (const std::optional<double> date = ReadDateTimeOf(src.date, numbers, m_damaged))
+            f.rowDate.setAsDateTime(*date);
 
         f.rowCount.setAsString(m_options.parcelCount);
         f.rowDescription.setAsString(m_options.description);

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -29,6 +32,29 @@ struct ShippingRowOptions
     std::string description = "Warensendung";
 };
 
+// Tells the log of order values that cannot be read (text in a number or date field, which
+// another tool wrote): once per order and field within one search, naming both, so a row that
+// shows a field empty or an order left out can be traced without flooding the log.
+class DamagedValueLog final
+{
+public:
+    void Report(std::string_view order, const platform::DataSetField &field, std::string_view why);
+    // A new search: every value is told again.
+    void Clear() { m_reported.clear(); }
+
+private:
+    std::set<std::pair<std::string, std::string>> m_reported;
+};
+
+// The field's integer, or nullopt (told to `log` for `order`) when it holds no integer.
+std::optional<std::int64_t>
+ReadIntegerOf(const platform::DataSetField &field, std::string_view order, DamagedValueLog *log);
+// The same for a float or currency and for a date-time.
+std::optional<double>
+ReadFloatOf(const platform::DataSetField &field, std::string_view order, DamagedValueLog *log);
+std::optional<double>
+ReadDateTimeOf(const platform::DataSetField &field, std::string_view order, DamagedValueLog *log);
+
 // The fields of the result table, in their order, with their sizes.
 std::vector<platform::FieldDef> ShippingRowFields();
 
@@ -42,8 +68,10 @@ public:
     ShippingRowBuilder(const ShippingRowBuilder &) = delete;
     ShippingRowBuilder &operator=(const ShippingRowBuilder &) = delete;
 
-    // As AddShippingRow.
+    // As AddShippingRow. A number or date of the documents that cannot be read leaves its
+    // field of the row empty and is told to the log given here (none: not told).
     bool Add(platform::DataSet &source, platform::DataSet &invoice);
+    void SetDamagedValueLog(DamagedValueLog *log) { m_damaged = log; }
 
 private:
     struct DocumentFields;
@@ -65,6 +93,7 @@ private:
     // Within one builder: a customer on many invoices, or documents inheriting the same
     // delivery address, are decoded once.
     std::unique_ptr<Caches> m_caches;
+    DamagedValueLog *m_damaged = nullptr;
 };
 
 // Appends one row for `source` (a delivery note or the invoice itself) to `km`, the invoice

@@ -2,6 +2,7 @@
 #include "core/FileStreamEx.h"
 
 #include "support/LockHolder.h"
+#include "support/LogCapture.h"
 #include "support/OpenFaultScope.h"
 #include "support/TempDir.h"
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -271,4 +273,52 @@ TEST(UserMode, FileCutAtANulIsNeverWritten)
     ini.WriteString("MODE", "a", "9");
     EXPECT_THROW(ini.UpdateFile(), EFileStreamError);
     EXPECT_TRUE(ini.Modified());
+}
+
+// A share that serves a pipe or a device under the file's name (or a damaged file beyond the
+// settings cap): every read gives its default at once, the write-back and a later write leave
+// the entry as it is, and the log names the file.
+TEST(UserMode, PipeDeviceOrHugeFileGivesTheDefaultsAndStaysAsItIs)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const std::string &)> make;
+    } cases[] = {
+        {"pipe", [](const std::string &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const std::string &p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+        {"over 16 MiB",
+         [](const std::string &p) {
+             writeFileBytes(p, "[MODE]\r\ni=7\r\n");
+             ASSERT_EQ(::truncate(p.c_str(), (std::int64_t{16} << 20) + 1), 0);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("UserMode.INI");
+        c.make(path);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        testsupport::LogCapture log;
+        const testsupport::OpenFaultScope counter("UserMode.INI", 0);
+        EXPECT_EQ(UserModeReadInteger("i", 5, dir.path(), true), 5);
+        EXPECT_EQ(UserModeReadString("s", "Vorgabe", dir.path(), true), "Vorgabe");
+        UserModeWriteInteger("i", 9, dir.path());
+        EXPECT_EQ(UserModeReadInteger("i", 5, dir.path()), 5);
+        // Refused, not waited for: no open is tried again.
+        EXPECT_LE(counter.opens(), 4);
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_TRUE(log.hasWarning("tarvo.platform", {"Settings file", path, "not read"}))
+            << log.dump();
+    }
 }

@@ -457,3 +457,31 @@ TEST(ComponentStream, ScanTakesAndRefusesWhatReadDoes)
     std::string deep = bytes({"TPF0", 1, "T", 0, 1, "L"}) + std::string(100000, '\x01');
     expectScanLikeRead(deep);
 }
+
+// A collection limit keeps the first items, counts the others and keeps nothing of them, yet
+// refuses a damaged item behind the limit as a plain read does.
+TEST(ComponentStream, CollectionLimitKeepsTheFirstItemsAndChecksTheRest)
+{
+    std::vector<ComponentItem> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(ComponentItem{std::nullopt, {{"Width", ComponentValue::integer(10 * i)}}});
+    Component c;
+    c.className = "TColumnsWrapper_";
+    c.properties = {{"Columns", ComponentValue::collection(items)}};
+    const std::string bytes = ComponentStream::write(c);
+
+    std::size_t dropped = 99;
+    const Component limited = ComponentStream::read(bytes, 2, dropped);
+    EXPECT_EQ(dropped, 3u);
+    ASSERT_EQ(limited.properties.size(), 1u);
+    const auto &kept = limited.properties[0].value.items();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].properties[0].value.integerValue(), 10);
+    EXPECT_EQ(ComponentStream::read(bytes, 5, dropped).properties[0].value.items().size(), 5u);
+    EXPECT_EQ(dropped, 0u);
+
+    // Cut inside the last item, behind the limit: still refused.
+    std::string damaged = bytes;
+    damaged.resize(damaged.size() - 4);
+    EXPECT_THROW(ComponentStream::read(damaged, 2, dropped), ComponentStreamError);
+}

@@ -9,6 +9,7 @@
 #include "platform/Canvas.h"
 #include "records/Macros.h"
 #include "support/LockHolder.h"
+#include "support/LogCapture.h"
 #include "support/OpenFaultScope.h"
 #include "support/TempDir.h"
 
@@ -17,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using settings::TUserPrinterDef;
 using testsupport::readFileBytes;
@@ -349,6 +353,54 @@ TEST_F(WorkstationSettings, UnreadableFileGivesTheDefaultsAtOnceAndStaysUntouche
     def.AttachFolder = "/neu/";
     def.Save(env.iniFile(), settings::wsFolders);
     EXPECT_EQ(core::TFastIniFile(env.iniFile()).ReadString("V41", "AttachFolder", ""), "/neu/");
+}
+
+// KORVA.INI as a pipe (which would hold the start with no window), as a link to a device that
+// never ends, or as a file past the settings cap: the load refuses it at once with a warning
+// naming it, keeps every default, and neither the load nor the PDF folder put anything in its
+// place.
+TEST_F(WorkstationSettings, PipeDeviceOrHugeFileGivesTheDefaultsAndIsKept)
+{
+    const std::string path = env.iniFile();
+    const struct
+    {
+        const char *what;
+        std::function<int()> make;
+    } cases[] = {
+        {"pipe", [&] { return ::mkfifo(path.c_str(), 0600); }},
+        {"link to /dev/zero", [&] { return ::symlink("/dev/zero", path.c_str()); }},
+        {"over 16 MiB",
+         [&] {
+             writeFileBytes(path, fullFixture());
+             return ::truncate(path.c_str(), (std::int64_t{16} << 20) + 1);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(path.c_str());
+        ASSERT_EQ(c.make(), 0);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        testsupport::LogCapture log;
+        TUserPrinterDef def;
+        def.Load(path);
+        EXPECT_EQ(def.DatagridHeigth, 600);
+        EXPECT_EQ(def.DefaultPrinter, "");
+        EXPECT_EQ(def.DefaultFont.Name, "ARIAL");
+        EXPECT_EQ(def.GetPdfBackupFolder(), env.pdfFallback());
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_TRUE(log.hasWarning("tarvo.platform", {"Settings file", path, "not read"}))
+            << log.dump();
+        EXPECT_TRUE(log.hasWarning("tarvo.settings", {"workstation file", path})) << log.dump();
+    }
 }
 
 TEST_F(WorkstationSettings, HelperRecordFollowsLoadAndReset)

@@ -18,6 +18,7 @@
 #include "shipping/PrinterSelect.h"
 #include "support/CutLabels.h"
 #include "support/DialogDriver.h"
+#include "support/LogCapture.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
@@ -36,6 +37,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -639,6 +643,56 @@ TEST_F(GridPrinterTest, UnreadableLayoutsFileIsToldOnceWhenTheListIsShownAndStay
     QApplication::processEvents();
     EXPECT_EQ(told(), 0);
     hidden->close();
+}
+
+// A pipe or a device under the layouts file's name (a share serving one): the dialog opens at
+// once with no layouts and the log names the file; the user hears once that new layouts are not
+// kept, and the entry is still the pipe or the link when the dialog is closed.
+TEST_F(GridPrinterTest, LayoutsFileThatIsAPipeOrADeviceOpensTheDialogEmptyAndIsKept)
+{
+    const std::string file = dir.file("USERGRIDOUT.TXT");
+    const struct
+    {
+        const char *what;
+        std::function<int()> make;
+    } cases[] = {
+        {"pipe", [&] { return ::mkfifo(file.c_str(), 0600); }},
+        {"link to /dev/zero", [&] { return ::symlink("/dev/zero", file.c_str()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(file.c_str());
+        ASSERT_EQ(c.make(), 0);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+        ui.messages.clear();
+        testsupport::LogCapture log;
+        auto form = openForm();
+        QApplication::processEvents();
+        EXPECT_TRUE(layoutNames(*form).empty());
+        EXPECT_TRUE(log.hasWarning("tarvo.platform", {"Settings file", file, "not read"}))
+            << log.dump();
+        EXPECT_EQ(std::count_if(ui.messages.begin(),
+                                ui.messages.end(),
+                                [](const std::string &m) {
+                                    return m.find("Die gespeicherten Layouts konnten nicht "
+                                                  "gelesen werden")
+                                           != std::string::npos;
+                                }),
+                  1);
+        ui.inputAnswer = "Neu";
+        whenShown<widgets::TFColSelectFrm>([](auto &selector) { selector.done(1); });
+        form->fnew->Click();
+        form->close();
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
 }
 
 TEST_F(GridPrinterTest, LayoutsThatCannotBeWrittenAreReportedToTheUser)

@@ -6,14 +6,19 @@
 #include "platform/Clock.h"
 #include "shipping/InvoiceSearch.h"
 #include "support/CaseNames.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -366,6 +371,73 @@ TEST_F(Search, AMissingCustomerGivesNoRow)
     EXPECT_TRUE(search("", "").empty());
     EXPECT_EQ(m_search.InvoicesFound(), 1);
     EXPECT_EQ(m_search.RowsAdded(), 0);
+}
+
+// Text that another tool wrote into number and date fields: the row still shows what can be
+// read (the field that cannot be read stays empty, never 0, 30.12.1899 or ",00"), an order
+// whose status cannot be read is left out, and the log names the order and the field, once
+// per search however often the value is read.
+TEST_F(Search, DamagedValuesLeaveTheirFieldEmptyAndAreLoggedOncePerSearch)
+{
+    write({{1000, "01.11.2026", 2, 1, {}},
+           {1001, "02.11.2026", 2, 1, {}},
+           {1002, "03.11.2026", 2, 1, {}},
+           {1003, "04.11.2026", 2, 1, {}},
+           {1004, "05.11.2026", 2, 1, {}}});
+    const char *damages[] = {
+        "UPDATE Auftraege SET OPEN_ = 'offen' WHERE ID_ORDER = 1001",
+        "UPDATE Auftraege SET DATE = 'gestern' WHERE ID_ORDER = 1002",
+        "UPDATE Auftraege SET STATUS = 'zwei' WHERE ID_ORDER = 1003",
+        "UPDATE Auftraege SET ID_ORDER = 'A-1004' WHERE ID_ORDER = 1004",
+    };
+    for (const char *sql : damages) {
+        char *error = nullptr;
+        ASSERT_EQ(sqlite3_exec(m_tables->connection.handle(), sql, nullptr, nullptr, &error),
+                  SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+    }
+    struct Expected
+    {
+        const char *number, *date, *amount;
+    };
+    const Expected rows[] = {{"1000", "01.11.2026", "1,00"},
+                             {"1001", "02.11.2026", ""},
+                             {"1002", "", "1,00"},
+                             {"A-1004", "05.11.2026", "1,00"}};
+    const std::pair<const char *, const char *> told[] = {
+        {"Order 1001 field OPEN_", "offen"},
+        {"Order 1002 field DATE", "gestern"},
+        {"Order 1003 field STATUS", "zwei"},
+        {"Order A-1004 field ID_ORDER", "A-1004"},
+    };
+    testsupport::LogCapture log;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        search("", "");
+        platform::MemTable &km = m_tables->km;
+        ASSERT_EQ(km.recordCount(), 4);
+        int i = 0;
+        for (km.first(); !km.eof(); km.next(), ++i) {
+            EXPECT_EQ(km.fieldByName("ID_ORDER").asString(), rows[i].number);
+            EXPECT_EQ(km.fieldByName("DATE").asString(), rows[i].date) << rows[i].number;
+            EXPECT_EQ(km.fieldByName("BETRAG").asString(), rows[i].amount) << rows[i].number;
+            EXPECT_EQ(km.fieldByName("ADRESSNNAME").asString(), "Kunde") << rows[i].number;
+        }
+        const std::vector<QString> warnings = log.warnings("tarvo.shipping");
+        for (const auto &[order, text] : told) {
+            EXPECT_EQ(std::count_if(
+                          warnings.begin(),
+                          warnings.end(),
+                          [&](const QString &w) { return w.contains(order) && w.contains(text); }),
+                      run)
+                << order << "\n"
+                << log.dump();
+        }
+        EXPECT_EQ(warnings.size(), std::size(told) * std::size_t(run)) << log.dump();
+    }
+    // A number range cannot place the order whose number is text: it is left out there.
+    EXPECT_EQ(search("1000", "1010"), (std::vector<std::string>{"1000", "1001", "1002"}));
 }
 
 } // namespace

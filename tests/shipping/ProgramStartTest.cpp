@@ -16,8 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +108,47 @@ TEST_F(ProgramStart, GoodBuildStartsAndConnects)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(run.has("[start] connected=1 started=1 path=" + db.path())) << run.err;
         EXPECT_TRUE(run.boxes.empty()) << run.err;
+    }
+}
+
+// The workstation file or the database's user-mode file as a pipe (which used to hold the start
+// with no window) or as a link to a device that never ends (memory grew without end): the
+// module starts on its defaults, the log names the file, and the entry is left as it was.
+TEST_F(ProgramStart, SettingsFileThatIsAPipeOrADeviceLeavesTheStartToTheDefaults)
+{
+    shipping::DemoDatabase::Create(db.path());
+    const std::string files[] = {programDir.file("KORVA.INI"), db.file("UserMode.INI")};
+    const std::pair<const char *, std::function<int(const std::string &)>> kinds[] = {
+        {"pipe", [](const std::string &path) { return ::mkfifo(path.c_str(), 0600); }},
+        {"link to /dev/zero",
+         [](const std::string &path) { return ::symlink("/dev/zero", path.c_str()); }},
+    };
+    for (const std::string &file : files) {
+        const std::string kept = std::filesystem::exists(file) ? readFileBytes(file) : "";
+        for (const auto &[kind, make] : kinds) {
+            SCOPED_TRACE(file + " as " + kind);
+            ::unlink(file.c_str());
+            ASSERT_EQ(make(file), 0);
+            struct stat before
+            {
+            };
+            ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+            const ProgramRun run
+                = runProgram({db.path(), "1", "12413", "0", "0", "0"}, programDir.path(), true);
+            ASSERT_TRUE(run.finished) << run.err;
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_TRUE(run.has("[start] connected=1 started=1 path=" + db.path())) << run.err;
+            EXPECT_TRUE(run.has("Settings file " + file + " is not read")) << run.err;
+            struct stat after
+            {
+            };
+            ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+        ::unlink(file.c_str());
+        if (!kept.empty())
+            writeFileBytes(file, kept);
     }
 }
 

@@ -3,9 +3,12 @@
 #include "controls/dbgrid/DBGridColumns.h"
 #include "platform/CanvasColors.h"
 #include "platform/Cp1252.h"
+#include "platform/Logging.h"
+#include "ui/Logging.h"
 
 #include <QMenu>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -126,6 +129,16 @@ int intOf(const ComponentProperty &prop)
     return static_cast<int>(value);
 }
 
+// A width as the grid can use it; the number of widths clamped is counted for the log.
+int widthOf(const ComponentProperty &prop, int &clamped)
+{
+    const std::int64_t value = integerOf(prop);
+    const std::int64_t sane = std::clamp<std::int64_t>(value, 0, kMaxLayoutColumnWidth);
+    if (sane != value)
+        ++clamped;
+    return static_cast<int>(sane);
+}
+
 bool boolOf(const ComponentProperty &prop)
 {
     const auto value = prop.value.toBoolean();
@@ -204,7 +217,7 @@ bool readFont(platform::Font &font, std::string_view name, const ComponentProper
     return true;
 }
 
-void readProperty(TColumn &column, const ComponentProperty &prop)
+void readProperty(TColumn &column, const ComponentProperty &prop, int &clamped)
 {
     const std::string &name = prop.name;
     auto startsWith
@@ -226,7 +239,7 @@ void readProperty(TColumn &column, const ComponentProperty &prop)
     } else if (name == "FieldName") {
         column.setFieldName(textOf(prop));
     } else if (name == "Width") {
-        column.SetWidth(intOf(prop));
+        column.SetWidth(widthOf(prop, clamped));
     } else if (name == "Visible") {
         column.setVisible(boolOf(prop));
     } else if (name == "Alignment") {
@@ -257,7 +270,7 @@ void readProperty(TColumn &column, const ComponentProperty &prop)
     } else if (name == "ReadOnly") {
         column.SetReadOnly(boolOf(prop));
     } else if (name == "FocusWidth") {
-        column.SetFocusWidth(intOf(prop));
+        column.SetFocusWidth(widthOf(prop, clamped));
     } else if (name == "IndexStyle") {
         column.setIndexStyle(static_cast<TColumnIndexStyle>(identOf(prop, kIndexStyles)));
     } else if (name == "Indexed") {
@@ -367,17 +380,41 @@ void TColumnsWrapper_::Read(const platform::Component &component,
     const ComponentProperty *stored = component.find("Columns");
     if (!stored || stored->value.type() != ComponentValueType::Collection)
         throw ComponentStreamError("Keine Spalten im Layout");
-    for (const ComponentItem &item : stored->value.items()) {
+    const std::vector<ComponentItem> &items = stored->value.items();
+    const std::size_t count = std::min(items.size(), std::size_t{kMaxLayoutColumns});
+    if (items.size() > count)
+        qCWarning(lcWidgets) << "A column layout holds" << items.size() << "columns; only the first"
+                             << count << "are read";
+    int clamped = 0;
+    std::size_t dropped = 0;
+    std::string lastError;
+    for (std::size_t i = 0; i < count; ++i) {
         TColumn &column = *columns.Add();
         std::string fieldName;
-        for (const ComponentProperty &prop : item.properties) {
-            readProperty(column, prop);
-            if (prop.name == "FieldName")
-                fieldName = textOf(prop);
+        try {
+            for (const ComponentProperty &prop : items[i].properties) {
+                readProperty(column, prop, clamped);
+                if (prop.name == "FieldName")
+                    fieldName = textOf(prop);
+            }
+        } catch (const ComponentStreamError &e) {
+            // One damaged column costs only itself.
+            qCWarning(lcWidgets) << "Column" << i << "of a column layout is damaged and left out:"
+                                 << platform::exceptionText(e);
+            columns.Delete(columns.Count() - 1);
+            ++dropped;
+            lastError = e.what();
+            continue;
         }
         if (fieldNames)
             fieldNames->push_back(fieldName);
     }
+    if (clamped > 0)
+        qCWarning(lcWidgets) << clamped << "column widths of a column layout lay outside 0 to"
+                             << kMaxLayoutColumnWidth << "px and were clamped";
+    // Nothing readable at all: the layout itself is damaged.
+    if (count > 0 && dropped == count)
+        throw ComponentStreamError(lastError);
 }
 
 } // namespace widgets

@@ -7,6 +7,7 @@
 #include "core/FileAccess.h"
 #include "core/TextUtils.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSetField.h"
 #include "platform/FormatSettings.h"
@@ -18,19 +19,23 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace widgets {
 
 namespace {
 
-bool regularFile(const std::string &path)
+bool exists(const std::string &path)
 {
-    struct stat st
-    {
-    };
-    return ::stat(platform::osPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    platform::FileInfo info;
+    return platform::statPath(path, info) == platform::FileError::None;
+}
+
+// The whole layout file, or nothing when it is refused (ReadSettingsFile logs why).
+std::optional<std::string> readLayoutFile(const std::string &path)
+{
+    std::string bytes;
+    if (platform::ReadSettingsFile(path, bytes) != platform::BoundedRead::Read)
+        return std::nullopt;
+    return bytes;
 }
 
 std::string readRest(platform::Stream &stream)
@@ -75,13 +80,8 @@ private:
     bool m_was;
 };
 
-void applySettings(TI_CustomDBGrid &grid, const std::string &fileName)
+void applySettings(TI_CustomDBGrid &grid, const std::string &text)
 {
-    std::string text;
-    {
-        platform::FileStream file(fileName, platform::FileMode::openRead());
-        text = readRest(file);
-    }
     std::vector<std::string> lines = core::TextToLines(text);
     lines.resize(std::max<std::size_t>(lines.size(), 4));
     TDBGridOptions options = grid.Options();
@@ -126,9 +126,11 @@ void TDBGridColumns::LoadUserLayout(bool force)
         LayoutLoaded = true;
         const std::string name = ColumnsFileName(*grid, true);
         const std::string settings = ColumnsSettingsFileName(name);
-        if (regularFile(settings)) {
+        const std::optional<std::string> text
+            = exists(settings) ? readLayoutFile(settings) : std::nullopt;
+        if (text) {
             try {
-                applySettings(*grid, settings);
+                applySettings(*grid, *text);
             } catch (...) {
                 // Unreadable settings are ignored; what was applied before stays.
                 qCWarning(lcWidgets)
@@ -136,20 +138,15 @@ void TDBGridColumns::LoadUserLayout(bool force)
                     << "failed:" << platform::currentExceptionText();
             }
         }
-        if (regularFile(name)) {
-            // A layout that cannot be opened or read (another program holds it, no permission)
-            // is not damaged: the default columns serve this time and the file is kept. Only
-            // one whose content fails to load is dropped.
+        if (exists(name)) {
+            // A layout that cannot be opened or read (another program holds it, no permission,
+            // a pipe or a device under its name, too large) is not known to be damaged: the
+            // default columns serve this time and the file is kept. Only one whose content
+            // fails to load is dropped.
             std::optional<platform::MemoryStream> bytes;
-            try {
-                platform::FileStream file(name, platform::FileMode::openRead());
+            if (std::optional<std::string> read = readLayoutFile(name)) {
                 bytes.emplace();
-                bytes->setBytes(readRest(file));
-            } catch (...) {
-                qCWarning(lcWidgets)
-                    << "Reading the column layout" << platform::Cp1252::toQString(name)
-                    << "failed, it is kept for the next load:" << platform::currentExceptionText();
-                bytes.reset();
+                bytes->setBytes(std::move(*read));
             }
             if (bytes && !LoadFromStream(*bytes))
                 platform::removeFile(name);
@@ -180,8 +177,14 @@ bool TDBGridColumns::LoadFromStream(platform::Stream &stream)
         try {
             // Field names match exactly as stored, also where the data set would bind another case.
             std::vector<std::string> names;
-            TColumnsWrapper_::Read(
-                platform::ComponentStream::read(readRest(stream)), *stored, &names);
+            std::size_t dropped = 0;
+            const platform::Component component
+                = platform::ComponentStream::read(readRest(stream), kMaxLayoutColumns, dropped);
+            if (dropped > 0)
+                qCWarning(lcWidgets) << "A column layout for grid" << grid->objectName() << "holds"
+                                     << kMaxLayoutColumns + dropped << "columns; only the first"
+                                     << kMaxLayoutColumns << "are read";
+            TColumnsWrapper_::Read(component, *stored, &names);
             for (int i = 0; i < stored->Count(); ++i) {
                 TColumn &from = *stored->Items(i);
                 const int count = Count();

@@ -1,6 +1,8 @@
 #include "controls/grid/CellGridCore.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace widgets {
 
@@ -96,18 +98,27 @@ GridAxisInfo CellGridCore::axisInfo(bool horizontal, int firstCell) const
     a.FixedCellCount = horizontal ? m_fixedCols : m_fixedRows;
     a.GridCellCount = horizontal ? ColCount() : RowCount();
     a.GridExtent = horizontal ? m_clientWidth : m_clientHeight;
+    // Summed in 64 bits: a few cells near the int range must not wrap into a small or
+    // negative boundary (the grid would paint nothing, or everything black).
+    const auto extent = [&](int i) -> std::int64_t {
+        return std::int64_t{horizontal ? extentCol(i) : extentRow(i)} + a.EffectiveLineWidth;
+    };
+    std::int64_t fixed = 0;
     for (int i = 0; i < a.FixedCellCount; ++i)
-        a.FixedBoundary += (horizontal ? extentCol(i) : extentRow(i)) + a.EffectiveLineWidth;
+        fixed += extent(i);
+    a.FixedBoundary = static_cast<int>(std::min<std::int64_t>(fixed, INT_MAX));
     a.FirstGridCell = firstCell;
     a.GridBoundary = a.FixedBoundary;
     a.FullVisBoundary = a.FixedBoundary;
     a.LastFullVisibleCell = firstCell;
+    std::int64_t boundary = a.FixedBoundary;
     for (int i = firstCell; i < a.GridCellCount; ++i) {
-        a.GridBoundary += (horizontal ? extentCol(i) : extentRow(i)) + a.EffectiveLineWidth;
-        if (a.GridBoundary > a.GridExtent + a.EffectiveLineWidth) {
+        boundary += extent(i);
+        if (boundary > std::int64_t{a.GridExtent} + a.EffectiveLineWidth) {
             a.GridBoundary = a.GridExtent;
             break;
         }
+        a.GridBoundary = static_cast<int>(boundary);
         a.LastFullVisibleCell = i;
         a.FullVisBoundary = a.GridBoundary;
     }
@@ -137,10 +148,10 @@ int CellGridCore::VisibleRowCount() const
 // The first cell from which the cells up to `start` fill the scrollable extent.
 int CellGridCore::maxCell(const GridAxisInfo &axis, bool horizontal, int start) const
 {
-    int line = axis.GridExtent + axis.EffectiveLineWidth;
+    std::int64_t line = std::int64_t{axis.GridExtent} + axis.EffectiveLineWidth;
     int result = start;
     for (int i = start; i >= axis.FixedCellCount; --i) {
-        line -= (horizontal ? extentCol(i) : extentRow(i)) + axis.EffectiveLineWidth;
+        line -= std::int64_t{horizontal ? extentCol(i) : extentRow(i)} + axis.EffectiveLineWidth;
         if (line < axis.FixedBoundary) {
             if (result == start && (horizontal ? extentCol(start) : extentRow(start)) <= 0)
                 result = i;
@@ -222,24 +233,25 @@ bool CellGridCore::MoveCurrent(int col, int row)
 bool CellGridCore::span(bool horizontal, int minCell, int maxCell, int &start, int &end) const
 {
     const GridAxisInfo axis = horizontal ? HorzInfo() : VertInfo();
-    auto extent = [&](int i) { return horizontal ? extentCol(i) : extentRow(i); };
+    // In 64 bits, as the axis sums: a cell near the int range must not wrap the positions.
+    auto extent = [&](int i) -> std::int64_t { return horizontal ? extentCol(i) : extentRow(i); };
     if (minCell >= axis.FixedCellCount && minCell < axis.FirstGridCell) {
         if (maxCell < axis.FirstGridCell)
             return false; // scrolled out of view
         minCell = axis.FirstGridCell;
     }
     // Walk from the start of the fixed or of the scrollable cells, only as far as shown.
-    int pos = minCell < axis.FixedCellCount ? 0 : axis.FixedBoundary;
+    std::int64_t pos = minCell < axis.FixedCellCount ? 0 : axis.FixedBoundary;
     int i = minCell < axis.FixedCellCount ? 0 : axis.FirstGridCell;
     for (; i < minCell; ++i) {
         pos += extent(i) + axis.EffectiveLineWidth;
         if (pos >= axis.GridExtent)
             return false;
     }
-    start = pos;
-    if (start >= axis.GridExtent)
+    if (pos >= axis.GridExtent)
         return false;
-    end = start;
+    start = static_cast<int>(pos);
+    std::int64_t last = pos;
     for (i = minCell; i <= maxCell; ++i) {
         if (i == axis.FixedCellCount && minCell < axis.FixedCellCount && axis.FirstGridCell > i) {
             // A box across the fixed and scrollable cells continues at the first shown one.
@@ -248,12 +260,12 @@ bool CellGridCore::span(bool horizontal, int minCell, int maxCell, int &start, i
             i = axis.FirstGridCell;
             pos = axis.FixedBoundary;
         }
-        end = pos + extent(i);
+        last = pos + extent(i);
         pos += extent(i) + axis.EffectiveLineWidth;
         if (pos >= axis.GridExtent)
             break;
     }
-    end = std::min(end, axis.GridExtent);
+    end = static_cast<int>(std::min<std::int64_t>(last, axis.GridExtent));
     return end > start;
 }
 
@@ -283,7 +295,7 @@ GridCoord CellGridCore::MouseCoord(int x, int y) const
     auto find = [this](const GridAxisInfo &axis, bool horizontal, int n) {
         int start = axis.FirstGridCell;
         int stop = axis.GridCellCount - 1;
-        int line = axis.FixedBoundary;
+        std::int64_t line = axis.FixedBoundary;
         if (n < axis.FixedBoundary) {
             start = 0;
             stop = axis.FixedCellCount - 1;
@@ -292,7 +304,8 @@ GridCoord CellGridCore::MouseCoord(int x, int y) const
         if (n < 0 || n >= axis.GridExtent)
             return -1;
         for (int i = start; i <= stop; ++i) {
-            line += (horizontal ? extentCol(i) : extentRow(i)) + axis.EffectiveLineWidth;
+            line
+                += std::int64_t{horizontal ? extentCol(i) : extentRow(i)} + axis.EffectiveLineWidth;
             if (n < line)
                 return i;
             if (line > axis.GridExtent)
@@ -311,7 +324,7 @@ SizingHit CellGridCore::SizingAt(int x, int y) const
     auto axisState
         = [this](const GridAxisInfo &axis, bool horizontal, int pos, SizingHit::Kind kind) {
               SizingHit hit;
-              int line = axis.FixedBoundary;
+              std::int64_t line = axis.FixedBoundary;
               int range = axis.EffectiveLineWidth;
               int back = 0;
               if (range < 7) {
@@ -324,8 +337,8 @@ SizingHit CellGridCore::SizingAt(int x, int y) const
                       break;
                   if (pos >= line - back && pos <= line - back + range) {
                       hit.kind = kind;
-                      hit.pos = line;
-                      hit.offset = line - pos;
+                      hit.pos = static_cast<int>(line);
+                      hit.offset = static_cast<int>(line - pos);
                       hit.index = i;
                       return hit;
                   }

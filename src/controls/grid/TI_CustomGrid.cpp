@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -134,7 +136,8 @@ void TI_CustomGrid::AutoFitColumns(int resizedCol, bool rightSide)
 
 int TI_CustomGrid::AutoFitMinimumWidth() const
 {
-    int width = 0;
+    // Summed in 64 bits: widths near the int range would wrap to a negative or small sum.
+    std::int64_t width = 0;
     auto *self = const_cast<TI_CustomGrid *>(this);
     for (int i = 0; i < ColCount(); ++i) {
         if (self->IsColumnResizable(i))
@@ -142,7 +145,7 @@ int TI_CustomGrid::AutoFitMinimumWidth() const
         else
             width += std::max(0, ColWidths(i));
     }
-    return std::max(0, width);
+    return static_cast<int>(std::clamp<std::int64_t>(width, 0, QWIDGETSIZE_MAX));
 }
 
 void TI_CustomGrid::applyMinimumWidth()

@@ -7,8 +7,13 @@
 #include "platform/Cp1252.h"
 #include "platform/Stream.h"
 #include "support/LockHolder.h"
+#include "support/LogCapture.h"
 #include "support/OpenFaultScope.h"
+#include "support/PaintedGrid.h"
 #include "support/TempDir.h"
+
+#include <QImage>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +320,134 @@ TEST_F(ColumnLayout, GarbageLayoutIsDeletedAndTheColumnsStay)
         EXPECT_FALSE(exists(name));
         EXPECT_EQ(g.order(), order);
         EXPECT_EQ(g.column("ADRESSFIRMA").Width(), width);
+    }
+}
+
+// Layouts that made the program take gigabytes or paint the list black: a width of 1,000,000
+// or 2,147,483,647 px, and 2,000,000 entries. Each gives a normal grid: the width clamped to
+// what a column may have, only the first 1,024 entries read (an entry behind them changes
+// nothing), a warning that says so, the titles and rows painted, the file kept.
+TEST_F(ColumnLayout, HostileLayoutsGiveANormalGrid)
+{
+    // 2,000,000 entries, 2 bytes each: ADRESSORT first, BETRAG at entry 1,500, empty ones
+    // between and behind.
+    const auto item = [](const std::string &field, char width) {
+        return "\x01" + shortString("FieldName") + "\x06" + shortString(field)
+               + shortString("Width") + "\x02" + width + std::string(1, '\0');
+    };
+    std::string many = "TPF0" + shortString("TColumnsWrapper_") + shortString("")
+                       + shortString("Columns") + "\x0E" + item("ADRESSORT", 100);
+    many.reserve(4'100'000);
+    for (int i = 1; i < 2'000'000; ++i)
+        many += i == 1500 ? item("BETRAG", 120) : std::string("\x01\0", 2);
+    many += std::string("\0\0\0", 3);
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+        const char *field;
+        int width;
+        const char *warning;
+    } cases[] = {
+        {"one column 1,000,000 px wide",
+         readFileBytes(std::string(TARVO_TEST_DATA_DIR) + "col_w_1m.COL"),
+         "ID_ORDER",
+         kMaxLayoutColumnWidth,
+         "clamped"},
+        {"one column 2,147,483,647 px wide",
+         readFileBytes(std::string(TARVO_TEST_DATA_DIR) + "col_w_max.COL"),
+         "ID_ORDER",
+         kMaxLayoutColumnWidth,
+         "clamped"},
+        {"2,000,000 entries", many, "ADRESSORT", 100, "only the first"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::LogCapture log;
+        ResultGrid g;
+        g.grid.show();
+        const std::string name = ColumnsFileName(g.grid, false);
+        writeFileBytes(name, c.bytes);
+        g.grid.Columns().LoadUserLayout(true);
+        EXPECT_EQ(readFileBytes(name), c.bytes);
+        EXPECT_EQ(g.order().front(), c.field);
+        EXPECT_EQ(g.grid.Columns().Count(), 4);
+        EXPECT_EQ(g.column(c.field).Width(), c.width);
+        EXPECT_EQ(g.column("BETRAG").Width(), 60); // entry 1,500 is not read
+        EXPECT_TRUE(log.hasWarning("tarvo.widgets", {c.warning})) << log.dump();
+        EXPECT_GE(g.grid.AutoFitMinimumWidth(), 0);
+        // Painted as a grid: the first column's title and a row of the table.
+        QStringList painted;
+        for (const auto &line : testsupport::paintGridLines(g.grid))
+            painted << line.text;
+        EXPECT_TRUE(painted.contains(g.column(c.field).Title().Caption().c_str()))
+            << painted.join('|').toStdString();
+        const QImage shot = g.grid.grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        int light = 0;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                light += qGray(shot.pixel(x, y)) > 128 ? 1 : 0;
+        EXPECT_GT(light, 0) << "the grid was painted black";
+    }
+}
+
+// One damaged entry costs only itself: the others are applied, the file stays, and the log
+// says which entry went. A layout of damaged entries only is damaged as a whole (deleted).
+TEST_F(ColumnLayout, DamagedEntryIsLeftOutAndTheOthersApply)
+{
+    ResultGrid g;
+    const std::string name = ColumnsFileName(g.grid, false);
+    const std::string layout = columnStream(
+        {{text("FieldName", "ADRESSORT"), {"Width", platform::ComponentValue::text("breit")}},
+         {text("FieldName", "BETRAG"), number("Width", 120)},
+         {text("FieldName", "ADRESSFIRMA"), number("Width", -7)}});
+    writeFileBytes(name, layout);
+    testsupport::LogCapture log;
+    g.grid.Columns().LoadUserLayout(true);
+    EXPECT_EQ(readFileBytes(name), layout);
+    EXPECT_EQ(g.order(),
+              (std::vector<std::string>{"BETRAG", "ADRESSFIRMA", "ID_ORDER", "ADRESSORT"}));
+    EXPECT_EQ(g.column("BETRAG").Width(), 120);
+    EXPECT_EQ(g.column("ADRESSORT").Width(), 70);
+    EXPECT_TRUE(log.hasWarning("tarvo.widgets", {"Column 0", "damaged"})) << log.dump();
+    EXPECT_TRUE(log.hasWarning("tarvo.widgets", {"clamped"})) << log.dump();
+}
+
+// A pipe or a device under the layout's name is refused without waiting, logged and kept; the
+// grid keeps its columns.
+TEST_F(ColumnLayout, LayoutThatIsAPipeOrADeviceIsKeptAndTheColumnsStay)
+{
+    const struct
+    {
+        const char *what;
+        int (*make)(const char *);
+    } cases[] = {
+        {"pipe", [](const char *path) { return ::mkfifo(path, 0600); }},
+        {"link to /dev/zero", [](const char *path) { return ::symlink("/dev/zero", path); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultGrid g;
+        const std::string name = ColumnsFileName(g.grid, false);
+        ::unlink(name.c_str());
+        ::unlink(ColumnsSettingsFileName(name).c_str());
+        ASSERT_EQ(c.make(name.c_str()), 0);
+        ASSERT_EQ(c.make(ColumnsSettingsFileName(name).c_str()), 0);
+        const std::vector<std::string> order = g.order();
+        testsupport::LogCapture log;
+        g.grid.Columns().LoadUserLayout(true);
+        EXPECT_EQ(g.order(), order);
+        EXPECT_EQ(g.column("ADRESSFIRMA").Width(), 90);
+        EXPECT_TRUE(log.hasWarning("tarvo.platform", {"Settings file", name, "not read"}))
+            << log.dump();
+        EXPECT_TRUE(log.hasWarning("tarvo.platform",
+                                   {"Settings file", ColumnsSettingsFileName(name), "not read"}))
+            << log.dump();
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::lstat(name.c_str(), &st), 0);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -212,4 +213,21 @@ TEST(CustomGrid, MultiLineTitlesMeasureEveryLine)
                      extent);
     EXPECT_EQ(extent.y(), 3 * canvas.TextHeight("Wg"));
     EXPECT_EQ(extent.x(), canvas.TextWidth("Zweite Zeile"));
+}
+
+// Widths near the int range (a column of 2,147,483,647 px) must not wrap in the sums: the
+// minimum width of an auto-fitted grid stays large, and the cells behind such a column lie
+// beyond the window instead of coming back on top of it.
+TEST(CustomGrid, WidthsNearTheIntRangeDoNotWrapInTheSums)
+{
+    TestGrid g;
+    g.setColWidths(0, INT_MAX);
+    g.setColWidths(1, INT_MAX);
+    EXPECT_EQ(g.AutoFitMinimumWidth(), QWIDGETSIZE_MAX);
+    g.setColWidths(0, 60);
+    const platform::Rect wide = g.CellRect(1, 1);
+    EXPECT_GT(wide.Width(), 0);
+    EXPECT_GE(wide.Left, 60);
+    for (int col = 2; col < g.ColCount(); ++col)
+        EXPECT_LE(g.CellRect(col, 1).Width(), 0) << col;
 }
