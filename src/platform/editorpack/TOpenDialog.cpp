@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileFilters.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -36,7 +37,16 @@ bool TOpenDialog::Execute(QWidget *parent)
     };
     followFilter(dialog.selectedNameFilter());
     if (saving())
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &chosen) {
+                followFilter(chosen);
+                // A file the name matched with the old type's extension stays selected in the list
+                // and would be taken instead of the name: the name decides again.
+                for (QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>())
+                    if (view->objectName() == QLatin1String("listView")
+                        || view->objectName() == QLatin1String("treeView"))
+                        view->clearSelection();
+            });
 
     const QFileInfo given(Cp1252::toQString(FileName));
     QString folder = Cp1252::toQString(InitialDir);
