@@ -139,6 +139,8 @@ void TFMain001::CreateBottomPanel()
     FlatGroupBox1->setObjectName(QStringLiteral("FlatGroupBox1"));
     FlatGroupBox1->setTitle(Cp1252::toQString(
         "Ab Nummer oder Datum:  Bis Nummer oder Datum:                            "));
+    // the blanks only move the frame's line on screen; a screen reader would read them out
+    FlatGroupBox1->setAccessibleName(FlatGroupBox1->title().trimmed());
     auto *group = new QVBoxLayout(FlatGroupBox1);
     group->setContentsMargins(6, 4, 6, 4);
     auto *row = new QHBoxLayout;

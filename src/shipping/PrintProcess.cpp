@@ -168,6 +168,12 @@ bool runPrintCommand(const std::vector<std::string> &argv, std::string &why)
     return false;
 }
 
+// A file name or a command's message as text of the message box's HTML.
+std::string escaped(const std::string &text)
+{
+    return platform::Cp1252::fromQString(platform::Cp1252::toQString(text).toHtmlEscaped());
+}
+
 // Closing another program's windows by title or class has no counterpart on this desktop:
 // a seam that does nothing.
 void CloseReaderWindows(const char *) {}
@@ -304,15 +310,41 @@ void TPrintProcess::ReportResult()
     // At the program's end nobody is there to answer a message; the log has it.
     if (result.Failed.empty() || BatchPrintCancelled)
         return;
+    core::ShowInfoBox(FailureMessage(result.Failed));
+}
+
+std::string FailureMessage(const std::vector<TPrintFailure> &failed)
+{
+    // One line per cause: a printing system that cannot be reached fails every file alike,
+    // and a line per file would bury the cause under hundreds of repeats.
+    struct Cause
+    {
+        std::string message;
+        std::vector<std::string> files;
+    };
+    std::vector<Cause> causes;
+    for (const TPrintFailure &failure : failed) {
+        auto cause = std::find_if(causes.begin(), causes.end(), [&](const Cause &c) {
+            return c.message == failure.Message;
+        });
+        if (cause == causes.end())
+            cause = causes.insert(causes.end(), Cause{failure.Message, {}});
+        // each copy of a file fails too; the file counts once
+        if (std::find(cause->files.begin(), cause->files.end(), failure.File) == cause->files.end())
+            cause->files.push_back(failure.File);
+    }
     std::string text;
     core::ErrorMessagePrefix(text);
     text += "Nicht gedruckt wurde:";
-    std::set<std::pair<std::string, std::string>> told;
-    for (const TPrintFailure &failure : result.Failed) {
-        if (told.insert({failure.File, failure.Message}).second)
-            text += "<BR>" + failure.File + ": " + failure.Message;
+    for (const Cause &cause : causes) {
+        text += "<BR>";
+        if (cause.files.size() == 1)
+            text += escaped(cause.files.front());
+        else
+            text += std::to_string(cause.files.size()) + " Dateien";
+        text += ": " + escaped(cause.message);
     }
-    core::ShowInfoBox(text);
+    return text;
 }
 
 void TPrintProcess::run()

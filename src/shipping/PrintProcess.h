@@ -95,6 +95,10 @@ private:
     platform::MessageTarget m_self;
 };
 
+// The message that tells the user which files were not printed: one line per cause, with
+// the file's name or, for a cause several files share, their count; names and causes escaped.
+std::string FailureMessage(const std::vector<TPrintFailure> &failed);
+
 // What the associated PDF reader is: the program of the desktop association of an empty PDF
 // file made for that under a new name in the user's private temporary folder, and deleted.
 std::string AssociatedPdfReader();

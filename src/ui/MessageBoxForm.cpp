@@ -384,13 +384,17 @@ void TFSB_BOX::placePanels()
     helpLabel->setGeometry(0, 0, kInnerWidth, std::max(0, FP_help->height() - 5));
     const int room = std::max(0, helpTop - kBorder);
     messageScroll->setGeometry(kBorder, kBorder, kInnerWidth, room);
-    int width = kInnerWidth;
-    int height = labelHeight(messageLabel);
-    if (height > room) {
-        width -= messageScroll->verticalScrollBar()->sizeHint().width();
-        height = messageLabel->heightForWidth(width);
+    // Below the height limit the box grew to its text (whose last pixels of leading may fall
+    // under the panel, as ever); only a box held at the limit cuts the text and scrolls it.
+    const bool scrolls = m_clientHeight >= m_maxHeight && labelHeight(messageLabel) > room;
+    messageScroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded
+                                                      : Qt::ScrollBarAlwaysOff);
+    if (!scrolls) {
+        messageLabel->resize(kInnerWidth, room);
+        return;
     }
-    messageLabel->resize(width, std::max(height, room));
+    const int width = kInnerWidth - messageScroll->verticalScrollBar()->sizeHint().width();
+    messageLabel->resize(width, std::max(messageLabel->heightForWidth(width), room));
 }
 
 void TFSB_BOX::layoutForShow()

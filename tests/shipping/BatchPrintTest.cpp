@@ -1,5 +1,6 @@
 #include "shipping/BatchPrint.h"
 #include "core/UserMode.h"
+#include "platform/Cp1252.h"
 #include "platform/PrinterSource.h"
 #include "platform/Process.h"
 #include "sending/BatchPrinting.h"
@@ -233,28 +234,83 @@ TEST_F(BatchPrintTest, ExtensionThisProgramPrintsStartsItWithPrintto)
                                         "-d|Laser 1|" + dir.file("a.pdf") + "|"}));
 }
 
-TEST_F(BatchPrintTest, MissingPrintCommandIsReportedAndTheNextFileFollows)
+TEST_F(BatchPrintTest, MissingPrintCommandIsReportedOnceWithTheCount)
 {
     fs::remove(dir.file("bin/lp"));
     testsupport::EnvScope noLp{"PATH", dir.file("bin")};
+    std::vector<std::string> batch;
+    for (int i = 1; i <= 201; ++i)
+        batch.push_back(dir.file("Rechnung " + std::to_string(i) + ".pdf"));
     QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
-    auto *process = new shipping::TPrintProcess(files(), {}, 1, 20, window, "Laser_1");
+    auto *process = new shipping::TPrintProcess(batch, {}, 1, 0, window, "Laser_1");
     std::optional<shipping::TBatchPrintResult> result;
     process->OnBatchEnded = [&result](const shipping::TBatchPrintResult &r) { result = r; };
     process->start();
     ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; },
                         kPrintRunMs));
-    EXPECT_EQ(ui.progress.size(), 5u); // start, three jobs, the closing text
+    EXPECT_EQ(ui.progress.size(), 203u); // start, each job, the closing text
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Printed, 0);
-    ASSERT_EQ(result->Failed.size(), 3u);
-    EXPECT_EQ(result->Failed[2].File, dir.file("c.txt"));
-    EXPECT_NE(result->Failed[2].Message.find("lp kann nicht gestartet werden"), std::string::npos)
-        << result->Failed[2].Message;
+    ASSERT_EQ(result->Failed.size(), 201u);
+    EXPECT_EQ(result->Failed[200].File, batch.back());
+    EXPECT_NE(result->Failed[200].Message.find("lp kann nicht gestartet werden"), std::string::npos)
+        << result->Failed[200].Message;
     ASSERT_EQ(ui.messages.size(), 1u);
-    for (const std::string &file : files())
-        EXPECT_NE(ui.messages[0].find(file), std::string::npos) << ui.messages[0];
+    const std::string &told = ui.messages[0];
+    const std::string heading = "Nicht gedruckt wurde:<BR>";
+    const std::size_t lines = told.find(heading);
+    ASSERT_NE(lines, std::string::npos) << told;
+    EXPECT_EQ(told.substr(lines + heading.size()), "201 Dateien: " + result->Failed[0].Message);
 }
+
+struct FailureMessageCase
+{
+    const char *name;
+    std::vector<shipping::TPrintFailure> failed;
+    std::vector<std::string> lines; // below the heading
+};
+
+class BatchFailureMessage : public ::testing::TestWithParam<FailureMessageCase>
+{
+};
+
+TEST_P(BatchFailureMessage, SaysEachCauseOnceWithItsFileOrCount)
+{
+    const FailureMessageCase &c = GetParam();
+    const std::string text = shipping::FailureMessage(c.failed);
+    const std::string heading = "Nicht gedruckt wurde:";
+    const std::size_t at = text.find(heading);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::vector<std::string> lines;
+    const std::string rest = text.substr(at + heading.size());
+    for (std::size_t from = 0; from < rest.size();) {
+        ASSERT_EQ(rest.compare(from, 4, "<BR>"), 0) << rest;
+        const std::size_t next = std::min(rest.find("<BR>", from + 4), rest.size());
+        lines.push_back(rest.substr(from + 4, next - from - 4));
+        from = next;
+    }
+    EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    BatchFailureMessage,
+    ::testing::Values(
+        FailureMessageCase{"one file", {{"/d/a.pdf", "lp: weg"}}, {"/d/a.pdf: lp: weg"}},
+        FailureMessageCase{
+            "names and causes are no markup",
+            {{"/d/<b>x</b> & y.pdf", "lp: \"<i>\" fehlt"}},
+            {"/d/&lt;b&gt;x&lt;/b&gt; &amp; y.pdf: lp: &quot;&lt;i&gt;&quot; fehlt"}},
+        FailureMessageCase{"the copies of a file count once",
+                           {{"/d/a.pdf", "lp: weg"}, {"/d/a.pdf", "lp: weg"}},
+                           {"/d/a.pdf: lp: weg"}},
+        FailureMessageCase{"a shared cause with its count, in the order met",
+                           {{"/d/a.pdf", "lp: eins"},
+                            {"/d/b.pdf", "lp: zwei"},
+                            {"/d/c.pdf", "lp: eins"},
+                            {"/d/c.pdf", "lp: eins"}},
+                           {"2 Dateien: lp: eins", "/d/b.pdf: lp: zwei"}}),
+    testsupport::namedBy(&FailureMessageCase::name));
 
 // A batch against a real print queue: what lp refuses is reported with lp's own words, and
 // only the jobs that reached the queue count as printed.
@@ -302,10 +358,16 @@ TEST_P(BatchLpFailureTest, FailedJobsAreReportedWithLpsMessage)
         EXPECT_EQ(failure.File, dir.file(c.failedFiles[i]));
         EXPECT_EQ(failure.Message.rfind("lp: ", 0), 0u) << failure.Message;
         EXPECT_NE(failure.Message.find(c.lpSays), std::string::npos) << failure.Message;
-        // The user reads the file and lp's words in one message.
+        // The user reads the file, or the count of files with the same cause, and lp's words
+        // in one message.
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_NE(ui.messages[0].find(failure.File + ": " + failure.Message), std::string::npos)
-            << ui.messages[0];
+        const std::string who = c.failedFiles.size() == 1
+                                    ? failure.File
+                                    : std::to_string(c.failedFiles.size()) + " Dateien";
+        // (escaped: lp quotes the file's name)
+        const std::string line = platform::Cp1252::fromQString(
+            platform::Cp1252::toQString(who + ": " + failure.Message).toHtmlEscaped());
+        EXPECT_NE(ui.messages[0].find(line), std::string::npos) << ui.messages[0];
     }
     if (c.failedFiles.empty()) {
         EXPECT_TRUE(ui.messages.empty());

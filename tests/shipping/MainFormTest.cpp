@@ -33,7 +33,9 @@
 #include "support/TempDir.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
+#include "ui/Panels.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -609,12 +611,13 @@ TEST_F(MainForm, FirstWidthFollowsTheMonitor)
 
 // The demo database's list after "Finden", at the form's first size and narrowed to 1,100
 // pixels: every title whole, and the order numbers (also the bold ones of two numbers),
-// dates, postcodes, amounts and customer numbers.
+// dates, postcodes, amounts and customer numbers. At the design's 921 pixels the numbers,
+// dates and amounts come before the titles of empty columns.
 TEST_F(MainForm, TheListShowsItsTitlesNumbersAndAmountsWhole)
 {
     shipping::DemoDatabase::Create(db.path());
     testsupport::FakeMonitors desktop({{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040)}});
-    for (const int narrowed : {0, 1100}) {
+    for (const int narrowed : {0, 1100, 921}) {
         start();
         if (narrowed > 0)
             form->resize(narrowed, form->height());
@@ -626,7 +629,7 @@ TEST_F(MainForm, TheListShowsItsTitlesNumbersAndAmountsWhole)
             const bool whole = field == "ID_ORDER" || field == "DATE" || field == "ADRESSSPLZ"
                                || field == "BETRAG" || field == "ADRESSKNR";
             for (const auto &line : lines)
-                if (line.row == 0 || whole) {
+                if ((line.row == 0 && narrowed != 921) || whole) {
                     EXPECT_FALSE(line.cut())
                         << field << " at " << form->width() << ": " << line.text.toStdString();
                 }
@@ -639,8 +642,25 @@ TEST_F(MainForm, TheListShowsItsTitlesNumbersAndAmountsWhole)
             return line.text == QStringLiteral("5002 7002");
         }));
         EXPECT_GE(numbers.size(), 10u);
+        if (narrowed == 921) {
+            EXPECT_EQ(form->width(), 921);
+            for (const char *field : {"DATE", "BETRAG"}) {
+                ASSERT_TRUE(painted.count(field)) << field;
+                EXPECT_GE(painted.at(field).size(), 10u) << field;
+            }
+        }
         form->close();
     }
+}
+
+TEST_F(MainForm, TheSearchGroupIsAnnouncedWithoutTrailingBlanks)
+{
+    writeDatabase();
+    start();
+    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(form->FlatGroupBox1);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text(QAccessible::Name),
+              QStringLiteral("Ab Nummer oder Datum:  Bis Nummer oder Datum:"));
 }
 
 TEST_F(MainForm, OutputHeaderAndPrintNameCarryTheTimeAndTheBounds)

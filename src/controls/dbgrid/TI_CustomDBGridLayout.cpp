@@ -180,6 +180,20 @@ int widestLine(platform::Canvas &canvas, std::string_view text)
     return widest;
 }
 
+// A number, a date or an amount as the grid shows it: digits with their separators, signs,
+// blanks and the euro sign.
+bool isFigure(std::string_view text)
+{
+    bool digit = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (std::string_view(" .,:;/+-%\x80").find(c) == std::string_view::npos)
+            return false;
+    }
+    return digit;
+}
+
 } // namespace
 
 ColumnFitter::Need TI_CustomDBGrid::FitNeed(int index)
@@ -226,7 +240,7 @@ void TI_CustomDBGrid::MeasureContentWidths()
                 continue;
             QPoint extent;
             m_painter.drawTitleCell(canvas, i, room, false, false, false, extent);
-            widths[static_cast<std::size_t>(i)] = {extent.x(), extent.x(), 0};
+            widths[static_cast<std::size_t>(i)] = {extent.x(), extent.x(), 0, false};
         }
     }
     if (readable) {
@@ -251,6 +265,7 @@ void TI_CustomDBGrid::MeasureContentWidths()
                     if (text.empty())
                         continue;
                     ColumnFitter::Need &need = widths[static_cast<std::size_t>(i)];
+                    need.figures = (need.text == 0 || need.figures) && isFigure(text);
                     const int width = widestLine(canvas, text) + kCellTextRoom;
                     need.text = std::max(need.text, width);
                     need.whole = std::max(need.whole, width);
@@ -285,14 +300,14 @@ void TI_CustomDBGrid::ContentChanged()
             return; // a layout measured and fitted meanwhile
         const std::vector<ColumnFitter::Need> before = m_contentWidths;
         MeasureContentWidths();
-        const bool same
-            = std::equal(before.begin(),
-                         before.end(),
-                         m_contentWidths.begin(),
-                         m_contentWidths.end(),
-                         [](const ColumnFitter::Need &a, const ColumnFitter::Need &b) {
-                             return a.title == b.title && a.whole == b.whole && a.text == b.text;
-                         });
+        const bool same = std::equal(before.begin(),
+                                     before.end(),
+                                     m_contentWidths.begin(),
+                                     m_contentWidths.end(),
+                                     [](const ColumnFitter::Need &a, const ColumnFitter::Need &b) {
+                                         return a.title == b.title && a.whole == b.whole
+                                                && a.text == b.text && a.figures == b.figures;
+                                     });
         if (same)
             return;
         AutoFitColumns(-1, true);

@@ -15,38 +15,46 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>(std::llround(static_cast<double>(a) * b / c));
 }
 
-// The floors of the flexible columns within Avail: first the texts of the columns that have
-// texts, the narrowest first, as far as the room goes (a cut number, date or amount is lost
-// information, a cut title of an empty column is not); then the titles, held to a common cap
-// when they do not all fit.
-std::vector<int> flexibleFloors(const std::vector<ColumnFitter::Need> &needs,
-                                const std::vector<bool> &flexible,
-                                int avail)
+// Raises the floors of the flexible columns whose texts Pick chooses to those texts, the
+// narrowest first, as far as Avail goes.
+template<typename Pick>
+void makeTextsWhole(const std::vector<ColumnFitter::Need> &needs,
+                    const std::vector<bool> &flexible,
+                    int avail,
+                    std::vector<int> &floors,
+                    Pick pick)
 {
-    const std::size_t count = flexible.size();
-    auto need = [&](std::size_t u) { return u < needs.size() ? needs[u] : ColumnFitter::Need{}; };
-    std::vector<int> floors(count, ColumnFitter::MinWidth);
     long long used = 0;
     std::vector<std::size_t> order;
-    for (std::size_t u = 0; u < count; ++u)
+    for (std::size_t u = 0; u < flexible.size(); ++u)
         if (flexible[u]) {
             used += floors[u];
-            if (need(u).text > floors[u])
+            if (u < needs.size() && pick(needs[u]) && needs[u].text > floors[u])
                 order.push_back(u);
         }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return need(a).text < need(b).text;
+        return needs[a].text < needs[b].text;
     });
     for (std::size_t u : order) {
-        const int extra = need(u).text - floors[u];
+        const int extra = needs[u].text - floors[u];
         if (used + extra <= avail) {
-            floors[u] = need(u).text;
+            floors[u] = needs[u].text;
             used += extra;
         }
     }
-    const std::vector<int> texts = floors;
+}
+
+// Raises the floors to the titles, held to the largest common cap that fits Avail; true when
+// every title is whole.
+bool makeTitlesWhole(const std::vector<ColumnFitter::Need> &needs,
+                     const std::vector<bool> &flexible,
+                     int avail,
+                     std::vector<int> &floors)
+{
+    const std::size_t count = flexible.size();
+    auto title = [&](std::size_t u) { return u < needs.size() ? needs[u].title : 0; };
     auto titleFloor
-        = [&](std::size_t u, int cap) { return std::max(texts[u], std::min(cap, need(u).title)); };
+        = [&](std::size_t u, int cap) { return std::max(floors[u], std::min(cap, title(u))); };
     auto total = [&](int cap) {
         long long sum = 0;
         for (std::size_t u = 0; u < count; ++u)
@@ -57,10 +65,10 @@ std::vector<int> flexibleFloors(const std::vector<ColumnFitter::Need> &needs,
     int widest = ColumnFitter::MinWidth;
     for (std::size_t u = 0; u < count; ++u)
         if (flexible[u])
-            widest = std::max(widest, need(u).title);
+            widest = std::max(widest, title(u));
     int cap = widest;
     if (total(cap) > avail) {
-        // The largest cap that fits; at MinWidth every title floor is the text floor.
+        // The largest cap that fits; at MinWidth every floor stays as it is.
         int low = ColumnFitter::MinWidth;
         int high = widest;
         while (low < high) {
@@ -75,6 +83,24 @@ std::vector<int> flexibleFloors(const std::vector<ColumnFitter::Need> &needs,
     for (std::size_t u = 0; u < count; ++u)
         if (flexible[u])
             floors[u] = titleFloor(u, cap);
+    return cap == widest;
+}
+
+// The floors of the flexible columns within Avail, by priority: the texts of the columns that
+// show figures (numbers, dates, amounts: cut, they are wrong, not short), the narrowest first,
+// as far as the room goes; then every title whole (held to a common cap when they do not fit
+// together); then the other texts, the narrowest first, unless the titles are cut already
+// (long names lose the least by an ellipsis).
+std::vector<int> flexibleFloors(const std::vector<ColumnFitter::Need> &needs,
+                                const std::vector<bool> &flexible,
+                                int avail)
+{
+    std::vector<int> floors(flexible.size(), ColumnFitter::MinWidth);
+    makeTextsWhole(
+        needs, flexible, avail, floors, [](const ColumnFitter::Need &n) { return n.figures; });
+    if (makeTitlesWhole(needs, flexible, avail, floors))
+        makeTextsWhole(
+            needs, flexible, avail, floors, [](const ColumnFitter::Need &n) { return !n.figures; });
     return floors;
 }
 

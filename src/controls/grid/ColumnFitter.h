@@ -13,10 +13,10 @@ namespace widgets {
 // Needs (optional, one per column; a pass over all columns only) are what a flexible column
 // needs to show its title and its texts whole. A column whose share falls below its floor gets the
 // floor and the others share the rest in their proportion. The floors, by priority: the texts
-// of the columns that have texts whole, as far as the room goes, the narrowest first (numbers,
-// dates and amounts stay readable before long names, which lose the least by an ellipsis);
-// then the titles whole (when they do not fit together, each is held to one common cap, the
-// largest that fits).
+// of the columns that show figures (numbers, dates, amounts) whole, the narrowest first, as far
+// as the room goes; then the titles whole (when they do not fit together, each is held to one
+// common cap, the largest that fits); then, when the titles are whole, the other texts, the
+// narrowest first (long names lose the least by an ellipsis).
 class ColumnFitter final
 {
 public:
@@ -24,9 +24,10 @@ public:
 
     struct Need
     {
-        int title = 0; // the title whole
-        int whole = 0; // the title and the texts whole (at least Title)
-        int text = 0;  // the texts whole; 0: the column shows no text
+        int title = 0;        // the title whole
+        int whole = 0;        // the title and the texts whole (at least Title)
+        int text = 0;         // the texts whole; 0: the column shows no text
+        bool figures = false; // every text is a figure: a number, a date, an amount
     };
 
     struct Result

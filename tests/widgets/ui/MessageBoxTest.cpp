@@ -402,9 +402,16 @@ TEST(MessageBox, AMessageTallerThanTheLimitScrollsToItsLastLine)
 {
     TFSB_BOX box(nullptr, QSize(800, 600));
     box.Pmsg->show();
-    box.setMessageHtml("Eine Zeile");
+    // a message the box grows to, wrapped to several lines, shows whole without a scroll bar
+    box.setMessageHtml("M\xF6glicher Fehler:<BR>Nicht gedruckt wurde:<BR>201 Dateien: lp kann "
+                       "nicht gestartet werden: No such file or directory");
     box.layoutForShow();
-    EXPECT_EQ(box.messageScroll->verticalScrollBar()->maximum(), 0);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_LT(box.height(), 420);
+    EXPECT_FALSE(box.messageScroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(box.messageLabel->width(), 402);
+    box.hide();
 
     // the 23 lines the message text keeps, each as tall as a long file name wraps
     box.setMessageHtml(std::string("<FONT size=\"30\">") + joinedLines(1, 23) + "</FONT>");

@@ -104,7 +104,7 @@ TEST(ColumnFitter, HiddenColumnsStayHidden)
 
 // Columns with needs: what their titles and their texts need to show whole. Four columns of
 // one assigned width: a number (title 30, texts 60), a long name (30, 200), an empty column
-// whose title is all it shows (50) and a date (20, 90).
+// whose title is all it shows (50) and a date (20, 90); the number and the date are figures.
 struct NeedsCase
 {
     const char *name;
@@ -116,12 +116,12 @@ class ColumnFitterNeeds : public ::testing::TestWithParam<NeedsCase>
 {
 };
 
-TEST_P(ColumnFitterNeeds, TheNarrowestTextsFirstThenTitlesAndTheRestInProportion)
+TEST_P(ColumnFitterNeeds, FiguresThenTitlesThenNamesAndTheRestInProportion)
 {
     const std::vector<int> widths{40, 40, 40, 40};
     const std::vector<bool> resizable(4, true);
     const std::vector<ColumnFitter::Need> needs{
-        {30, 60, 60}, {30, 200, 200}, {50, 50, 0}, {20, 90, 90}};
+        {30, 60, 60, true}, {30, 200, 200, false}, {50, 50, 0, false}, {20, 90, 90, true}};
     const NeedsCase &c = GetParam();
     const auto r = ColumnFitter::Fit(widths, resizable, c.client, 0, -1, true, true, needs);
     EXPECT_EQ(r.widths, c.expected);
@@ -139,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The long name does not fit: the number and the date are whole, the name and the
         // title column share the rest in proportion.
         NeedsCase{"NumbersBeforeNames", 260, {60, 55, 55, 90}},
-        // Room for the number and the date but not for every title: the texts are whole, the
-        // titles of the name and of the empty column share the rest under one cap (25).
+        // Room for the number and the date but not for every title besides: the figures are
+        // whole, the titles of the name and of the empty column share the rest under one cap.
         NeedsCase{"TextsBeforeTitles", 200, {60, 25, 25, 90}},
-        // Not even the narrowest text fits beside the others' floors: one common cap (26) for
+        // Not even the narrowest figure fits beside the others' floors: one common cap (26) for
         // the titles.
         NeedsCase{"TitlesCapped", 100, {26, 26, 26, 22}}),
     [](const auto &info) { return std::string(info.param.name); });
