@@ -543,11 +543,12 @@ TEST(FastIniFile, OpenWaitsWhileAnotherProgramHoldsTheFile)
     writeFileBytes(path, "[A]\r\nk=1\r\n");
 
     FileLock writer(path, F_WRLCK);
+    // Timed from before the releaser starts, so a late start of this thread cannot shorten it.
+    const auto start = std::chrono::steady_clock::now();
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         writer.release();
     });
-    const auto start = std::chrono::steady_clock::now();
     TFastIniFile ini(path);
     EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
@@ -555,11 +556,11 @@ TEST(FastIniFile, OpenWaitsWhileAnotherProgramHoldsTheFile)
 
     // A reader denies writing: the save waits for it too.
     FileLock reader(path, F_RDLCK);
+    const auto saveStart = std::chrono::steady_clock::now();
     std::thread readerDone([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         reader.release();
     });
-    const auto saveStart = std::chrono::steady_clock::now();
     ini.WriteString("A", "k", "2");
     ini.UpdateFile();
     EXPECT_GE(std::chrono::steady_clock::now() - saveStart, std::chrono::milliseconds(250));

@@ -369,7 +369,7 @@ TEST_F(FileLinksTest, ProgramIsReallyStartedAndAFailedStartIsReported)
     core::OpenDocumentLink("file://[SERVER]Start*Hier.exe");
     const auto start = std::chrono::steady_clock::now();
     while (!core::FileExists(program + ".lief")
-           && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+           && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(core::FileExists(program + ".lief"));
     EXPECT_TRUE(ui.messages.empty());

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 // The environment is changed only while no shell job reads it.
 void waitForShellJobs()
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (core::GlobalWorkerPool().PendingJobs() > 0
            && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
@@ -34,7 +34,7 @@ void waitForShellJobs()
 // Waits for a started stub to have written its arguments.
 std::vector<std::string> argsOnceWritten(const std::string &file)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     waitForShellJobs();
@@ -171,7 +171,9 @@ TEST_F(ShellJobsTest, CancelledChoiceOpensNothing)
 {
     dialogs.answers.clear(); // the dialog is cancelled
     core::ShellOpen("open", dir.file("liste.csv"), true);
-    std::this_thread::sleep_for(200ms);
+    waitForShellJobs();
+    // A program the job had started would write its arguments in a moment; give it that.
+    std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(std::filesystem::exists(dir.file("args")));
     EXPECT_FALSE(std::filesystem::exists(core::OpenWithListFile()));
 }

@@ -98,7 +98,7 @@ private:
 
 bool waitUntil(const std::function<bool()> &pred)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

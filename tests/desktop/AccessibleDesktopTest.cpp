@@ -237,7 +237,8 @@ TEST(DesktopAccessibility, SymbolDialogWithNoActiveFormLiesOnOneMonitor)
             TSymbolDlg dialog;
             dialog.show();
             ASSERT_TRUE(waitFor([&] { return dialog.isVisible() && dialog.isActiveWindow(); }));
-            settle(300); // framed and placed by the window manager
+            // Framed and placed by the window manager in its own time.
+            waitFor([&] { return c.monitor.contains(dialog.frameGeometry()); });
             frame = dialog.frameGeometry();
             dialog.done(0);
         }

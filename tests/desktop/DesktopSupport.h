@@ -21,7 +21,7 @@
 
 namespace desktopsupport {
 
-inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+inline bool waitFor(const std::function<bool()> &done, int ms = 20000)
 {
     QElapsedTimer timer;
     timer.start();

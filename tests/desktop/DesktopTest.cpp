@@ -92,7 +92,8 @@ TEST(Desktop, InfoBoxOpensOnTheMonitorOfTheMainForm)
     SetMainForm(&main);
     QRect frame;
     whenBoxIsActive([&](TFSB_BOX *box) {
-        settle(200);
+        // Framed by the window manager in its own time.
+        waitFor([&] { return QRect(1340, 0, 1220, 1024).contains(box->frameGeometry()); });
         frame = box->frameGeometry();
         box->done(0);
     });
@@ -151,7 +152,8 @@ TEST(Desktop, MonitorOfAnotherProgramsWindowComesFromTheXServer)
                     QString::number(c.at.y())});
         ASSERT_TRUE(host.waitForReadyRead(10000));
         const WId window = QString::fromLocal8Bit(host.readLine()).trimmed().toULongLong();
-        settle(500); // mapped and placed by the window manager
+        // Mapped and placed by the window manager in its own time.
+        EXPECT_TRUE(waitFor([&] { return MonitorOfWindow(window) == c.monitor; }, 20000));
         EXPECT_EQ(MonitorOfWindow(window), c.monitor) << c.at.x();
         host.kill();
         host.waitForFinished(5000);

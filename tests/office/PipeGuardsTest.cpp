@@ -263,6 +263,8 @@ public:
     FloodingServer &operator=(const FloodingServer &) = delete;
 
     bool listening() const { return m_listener >= 0; }
+    // Bytes the client has taken so far (a send completes only as the client reads).
+    std::size_t sent() const { return m_sent.load(); }
 
 private:
     void run(const std::string &frame)
@@ -273,13 +275,15 @@ private:
         std::string block;
         while (block.size() < 65536)
             block += frame;
-        while (!m_stop && ::send(peer, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
-        }
+        ssize_t n = 0;
+        while (!m_stop && (n = ::send(peer, block.data(), block.size(), MSG_NOSIGNAL)) > 0)
+            m_sent += static_cast<std::size_t>(n);
         ::close(peer);
     }
 
     int m_listener;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_sent{0};
     std::thread m_thread;
 };
 
@@ -304,8 +308,18 @@ TEST_F(PipeGuardsTest, FloodingServerNeitherHoldsDisconnectNorFillsMemory)
         std::vector<int> errors;
         client.OnPipeError = [&](TPipeClient *, int, int, int code) { errors.push_back(code); };
         ASSERT_TRUE(client.Connect());
-        // The UI thread is busy elsewhere while the flood goes on.
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The UI thread is busy elsewhere while the flood goes on: until the inbox is as full
+        // as it gets and the client has read another megabyte past that.
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        const auto waitFor = [&](const std::function<bool()> &done) {
+            while (!done() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return done();
+        };
+        ASSERT_TRUE(
+            waitFor([&] { return static_cast<std::size_t>(client.InboxCount()) >= c.inboxLimit; }));
+        const std::size_t full = server.sent();
+        ASSERT_TRUE(waitFor([&] { return server.sent() >= full + (1u << 20); }));
         EXPECT_LE(static_cast<std::size_t>(client.InboxCount()), c.inboxLimit);
         const auto start = Clock::now();
         client.Disconnect();

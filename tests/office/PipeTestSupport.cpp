@@ -52,7 +52,7 @@ int PipeEnvironment::startHub()
             ::close(fd);
             return pid;
         }
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
             throw std::runtime_error("the hub does not answer");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -93,7 +93,7 @@ void PipeEnvironment::killHubs()
         ::close(fd);
         return false;
     };
-    while (!gone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    while (!gone() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

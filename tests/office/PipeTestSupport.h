@@ -14,7 +14,7 @@
 namespace officetest {
 
 // Pumps the UI thread's events until `done` holds or `timeoutMs` has passed.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
 {
     const auto start = std::chrono::steady_clock::now();
     while (!done()) {

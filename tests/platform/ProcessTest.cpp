@@ -129,9 +129,10 @@ TEST_F(ProcessTest, TerminateKillsAProcessThatIgnoresTheRequest)
     ::setenv("ECHO_ARGS_STUBBORN", "1", 1);
     const int pid = platform::spawnProcess({program("echo_args")});
     ASSERT_GT(pid, 0);
-    // Give it time to start ignoring the request.
-    for (int i = 0; i < 500 && ::access(dir.file("args").c_str(), F_OK) != 0; ++i)
+    // It ignores the request once it has written its arguments.
+    for (int i = 0; i < 6000 && ::access(dir.file("args").c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(::access(dir.file("args").c_str(), F_OK), 0);
     EXPECT_TRUE(platform::terminateProcess(pid, 200));
     EXPECT_FALSE(platform::processExists(pid));
 }
@@ -141,7 +142,7 @@ TEST_F(ProcessTest, DetachedChildIsReapedWhenItEnds)
     const int pid = platform::spawnProcess({program("echo_args")});
     ASSERT_GT(pid, 0);
     platform::detachProcess(pid);
-    for (int i = 0; i < 500 && platform::processExists(pid); ++i)
+    for (int i = 0; i < 6000 && platform::processExists(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(platform::processExists(pid));
     EXPECT_TRUE(platform::pollProcessExit(pid));

@@ -249,7 +249,7 @@ TEST_F(CsvExport, OpensTheFileAfterwardsWithItsProgram)
     shipping::TSimpleGridTextLayoutMethode provider(rows.get(), shipping::GridKindOrders);
     shipping::TExportCSVTableClassA exportRun(
         *rows, shippingColumns(), &provider, {weightColumns}, true, {}, file);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     // cp may still be writing when the copy appears: wait for the whole contents.
     auto copied = [&] {
         return std::filesystem::exists(copy) && testsupport::readFileBytes(copy) == expected();

@@ -89,10 +89,10 @@ TEST_F(OutputProgramsTest, StartsZapr1OnceAndZapr2OnlyWithPdf)
     shipping::StartOutputPrograms(pool, true);
     settle();
     ASSERT_TRUE(eventually([&] { return starts().size() == 2; }));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(starts(), (std::vector<std::string>{zapr1, zapr2}));
+    // The jobs have ended, so every program they started runs now, logged or not yet.
     EXPECT_EQ(shipping::CountProcessesOfProgram(zapr1), 1);
     EXPECT_EQ(shipping::CountProcessesOfProgram(zapr2), 1);
+    EXPECT_EQ(starts(), (std::vector<std::string>{zapr1, zapr2}));
 }
 
 TEST_F(OutputProgramsTest, RunningTestComparesTheWholePathWithoutRegardToCase)
@@ -121,8 +121,10 @@ TEST_F(OutputProgramsTest, RunningTestComparesTheWholePathWithoutRegardToCase)
     EXPECT_TRUE(running(dir.path() + "ZAPR2.EXE"));
     shipping::StartOutputPrograms(pool, true);
     settle();
-    std::this_thread::sleep_for(100ms);
-    // Only the three started here (ZAPR1 by the job); the upper-case ZAPR2 stub never ran.
+    // Only the three started here (ZAPR1 by the job); the upper-case ZAPR2 stub never ran. The
+    // jobs have ended, so a program they started runs now, whether it logged yet or not.
+    EXPECT_EQ(shipping::CountProcessesOfProgram(zapr1), 1);
+    EXPECT_EQ(shipping::CountProcessesOfProgram(lower), 1);
     EXPECT_EQ(starts(), (std::vector<std::string>{other, zapr1, lower}));
     platform::terminateProcess(lowerPid, 1000);
 }

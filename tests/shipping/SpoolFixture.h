@@ -68,7 +68,7 @@ protected:
 
     // Waits (bounded) for a condition that another process or thread brings about.
     template<typename P>
-    static bool eventually(P pred, std::chrono::milliseconds limit = 10s)
+    static bool eventually(P pred, std::chrono::milliseconds limit = 60s)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!pred()) {

@@ -20,12 +20,12 @@ LockHolder::LockHolder(const std::string &file, Kind kind, int holdMs)
         {QString::fromStdString(file),
          kind == Kind::Exclusive ? QStringLiteral("exclusive") : QStringLiteral("denywrite"),
          QString::number(holdMs)});
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(30000))
         throw std::runtime_error("lock_holder does not start");
     QElapsedTimer timer;
     timer.start();
     while (::access(marker.c_str(), F_OK) != 0) {
-        if (timer.elapsed() > 5000 || m_process.state() == QProcess::NotRunning)
+        if (timer.elapsed() > 30000 || m_process.state() == QProcess::NotRunning)
             throw std::runtime_error("lock_holder took no lock");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

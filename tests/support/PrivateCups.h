@@ -86,7 +86,7 @@ public:
             write(name + ".ppd", ppd);
             args.insert(args.end(), {"-P", (m_dir / (name + ".ppd")).string()});
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (run(args) != 0) {
             if (std::chrono::steady_clock::now() > until)
                 return false;

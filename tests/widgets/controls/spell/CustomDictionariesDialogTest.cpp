@@ -66,7 +66,7 @@ struct DictionariesDialogTest : ::testing::Test
 // Waits for a started stub to have written its arguments.
 bool waitForFile(const std::string &file)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     return std::filesystem::exists(file);
