@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3 clang-format
   clang clang-tidy libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libsqlite3-dev zlib1g-dev libjpeg-dev libhunspell-dev hunspell-de-de hunspell libcups2-dev
+  libsqlite3-dev zlib1g-dev libjpeg-dev libpng-dev libhunspell-dev hunspell-de-de hunspell libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation2 fonts-wine
   xvfb openbox xdotool x11-utils

@@ -3,6 +3,7 @@
 #include "controls/edits/ChoiceEdit.h"
 #include "core/FormPlacement.h"
 #include "core/TextUtils.h"
+#include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "editor/CreatePDF.h"
 #include "editor/RVAPopupMenu.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextTable>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,6 +65,36 @@ constexpr const char *kRestrictedCommands[] = {"rvActionInsertPageBreak1",
                                                "rvActionPasteSpecial1",
                                                "rvActionNew1",
                                                "rvActionOpen1"};
+
+// Loads a whole document into the editor with the busy cursor on. The engine lays nothing
+// out without a page size, so the load lays the document out once, when the page size comes
+// back: as a new document, the first lines at once and the rest in steps from the event loop.
+// A load is no edit of the user's, so it leaves no undo step.
+class WholeDocumentLoad final
+{
+public:
+    explicit WholeDocumentLoad(platform::RichEditor &editor)
+        : m_document(editor.richDocument().textDocument())
+        , m_pageSize(m_document.pageSize())
+        , m_undo(m_document.isUndoRedoEnabled())
+    {
+        m_document.setUndoRedoEnabled(false);
+        m_document.setPageSize(QSizeF(0, 0));
+    }
+    ~WholeDocumentLoad()
+    {
+        m_document.setPageSize(m_pageSize);
+        m_document.setUndoRedoEnabled(m_undo);
+    }
+    WholeDocumentLoad(const WholeDocumentLoad &) = delete;
+    WholeDocumentLoad &operator=(const WholeDocumentLoad &) = delete;
+
+private:
+    core::BusyCursorScope m_busy;
+    QTextDocument &m_document;
+    QSizeF m_pageSize;
+    bool m_undo;
+};
 
 QFrame *panel(QWidget *parent, const char *name)
 {
@@ -443,8 +475,11 @@ bool TDefaultLongTextEditor::LoadFromStream(platform::Stream &stream)
         bytes.resize(static_cast<std::size_t>(stream.read(bytes.data(), rest)));
     }
     std::string error;
-    const platform::LoadedFormat format
-        = platform::LoadAnyFormat(RV->richDocument(), bytes, 0, 0, {}, &error);
+    platform::LoadedFormat format = platform::LoadedFormat::Failed;
+    {
+        const WholeDocumentLoad load(*RV);
+        format = platform::LoadAnyFormat(RV->richDocument(), bytes, 0, 0, {}, &error);
+    }
     RV->clearUndo();
     RV->setModified(false);
     if (format == platform::LoadedFormat::Failed)
@@ -466,8 +501,13 @@ void TDefaultLongTextEditor::LoadOptions(bool restricted)
     m_restricted = restricted || core::TextIsOne(InterfaceHelper->Value(L2ValueRestricted));
     SetRestrictedMode(m_restricted);
 
-    RV->setMargins({5, 5, 5, 5});
-    RV->reformat();
+    {
+        // The reformat of a document just loaded: the restyle, whose change of every
+        // paragraph lays the document out again when the load gives the page size back.
+        const WholeDocumentLoad load(*RV);
+        RV->setMargins({5, 5, 5, 5});
+        RV->richDocument().restyle();
+    }
     if (m_redrawSuspended) {
         RV->resumeRedraw();
         m_redrawSuspended = false;

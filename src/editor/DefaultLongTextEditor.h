@@ -218,6 +218,10 @@ void ImportSpreadsheet(const std::string &fileName,
                        std::vector<std::unique_ptr<platform::RichDocument>> &tables,
                        int paraNo);
 
+// The menu's spreadsheet insert for a chosen file: its tables inserted at the caret in
+// sheet order, then the document reformatted.
+void InsertSpreadsheetFile(platform::RichEditor &editor, const std::string &fileName);
+
 // Registers the editor under DefaultLongTextEditorClass (done at start).
 void RegisterDefaultLongTextEditor();
 

@@ -242,6 +242,9 @@ void ImportSpreadsheet(const std::string &fileName,
         document->setStyles(editor.styles());
         platform::TableProperties look;
         SetDefaultTableLook(look);
+        // One edit for the whole table: the document is laid out once, not after every cell.
+        QTextCursor batch(&document->textDocument());
+        batch.beginEditBlock();
         platform::ItemWriter writer(*document, platform::DocumentPart{});
         QTextTable *table = writer.addTable(sheet.rows, sheet.columns, look, para);
         for (int row = 0; row < sheet.rows; ++row)
@@ -253,6 +256,7 @@ void ImportSpreadsheet(const std::string &fileName,
                 platform::ItemWriter cellWriter(*document, {table, row, column});
                 cellWriter.addText(platform::Cp1252::toQString(text), style, para, true);
             }
+        batch.endEditBlock();
         tables.push_back(std::move(document));
     }
 }
@@ -263,11 +267,22 @@ void TDefaultLongTextEditor::InsertSpreadsheet()
         DefaultLongTextEditorClass, "TLongText2Editor.Import", "Excel|*.XLS", "XLS", {}, false, {});
     if (fileName.empty())
         return;
+    InsertSpreadsheetFile(*RV, fileName);
+}
+
+void InsertSpreadsheetFile(platform::RichEditor &editor, const std::string &fileName)
+{
     std::vector<std::unique_ptr<platform::RichDocument>> tables;
-    ImportSpreadsheet(fileName, *RV, -1, tables, -1);
+    ImportSpreadsheet(fileName, editor, -1, tables, -1);
+    // The inserts and the reformat are one edit, laid out once when it ends. The reformat is
+    // the restyle alone: its whole-document change already lays every paragraph out again,
+    // and forcing the layout inside the edit would swallow the edit's change report.
+    QTextCursor batch(&editor.richDocument().textDocument());
+    batch.beginEditBlock();
     for (const auto &table : tables)
-        RV->insertNative(platform::SaveNative(*table));
-    RV->reformat();
+        editor.insertNative(platform::SaveNative(*table));
+    editor.richDocument().restyle();
+    batch.endEditBlock();
 }
 
 void TDefaultLongTextEditor::InsertSymbol()

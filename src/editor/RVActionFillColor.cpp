@@ -51,8 +51,7 @@ void TrvActionFillColor::ProcessItem(const platform::DocumentPart &part,
                                      RichEditor &editor,
                                      TrvIterationData &)
 {
-    const std::vector<platform::RichItem> items = editor.richDocument().items(part);
-    const platform::RichItem &item = items.at(static_cast<std::size_t>(itemNo));
+    const platform::RichItem &item = IteratedItem(part, itemNo, editor);
     platform::StyleSheet &sheet = editor.styles();
     if (item.isText()) {
         const TColor back

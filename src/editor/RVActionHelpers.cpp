@@ -142,7 +142,7 @@ bool GetSelectedCellsColor(RichEditor &editor, QTextTable *table, platform::TCol
 void SetSelectedCellsColor(RichEditor &editor, QTextTable *table, platform::TColor color)
 {
     platform::TableSelection block;
-    if (!selectedBlock(editor, table, true, block))
+    if (editor.isReadOnly() || !selectedBlock(editor, table, true, block))
         return;
     editor.beginUndoGroup(13);
     editor.setUndoGroupMode(true);

@@ -103,7 +103,8 @@ TrvActionParaList::TrvActionParaList(QObject *owner)
 void TrvActionParaList::ExecuteTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    if (!editor)
+    // A read-only editor keeps its style sheet too: no list style is looked for or added.
+    if (!editor || editor->isReadOnly())
         return;
     platform::TfrmRVListGallery form(QApplication::activeWindow());
     form.Init(*editor);
@@ -286,7 +287,7 @@ void TrvActionParaBullets::InitListLevels(TRVListLevelCollection &levels) const
 void TrvActionParaBullets::ExecuteTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    if (!editor)
+    if (!editor || editor->isReadOnly())
         return;
     if (isChecked()) {
         RichLists(*editor).removeLists(false);
@@ -317,7 +318,7 @@ void TrvActionParaNumbering::InitListLevels(TRVListLevelCollection &levels) cons
 void TrvActionParaNumbering::ExecuteTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    if (!editor)
+    if (!editor || editor->isReadOnly())
         return;
     if (isChecked()) {
         RichLists(*editor).removeLists(false);

@@ -116,8 +116,7 @@ void TrvActionParagraph::ProcessItem(const DocumentPart &part,
                                      TrvIterationData &data)
 {
     auto &d = static_cast<ParaCollectData &>(data);
-    const std::vector<RichItem> items = editor.richDocument().items(part);
-    const int paraNo = items.at(static_cast<std::size_t>(itemNo)).ParaNo;
+    const int paraNo = IteratedItem(part, itemNo, editor).ParaNo;
     if (paraNo == d.lastStyle)
         return;
     d.lastStyle = paraNo;
@@ -379,8 +378,7 @@ void TrvActionParaToggle::ProcessItem(const DocumentPart &part,
                                       RichEditor &editor,
                                       TrvIterationData &data)
 {
-    const std::vector<RichItem> items = editor.richDocument().items(part);
-    if (!HasProperty(paraAt(editor.styles(), items.at(static_cast<std::size_t>(itemNo)).ParaNo)))
+    if (!HasProperty(paraAt(editor.styles(), IteratedItem(part, itemNo, editor).ParaNo)))
         static_cast<TrvFlagData &>(data).flag = false;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/SharedFile.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/picture/Graphic.h"
+#include "platform/picture/ReducedDecode.h"
 #include "sending/Logging.h"
 #include "ui/ModalResult.h"
 #include "ui/PictureDialog.h"
@@ -61,16 +62,56 @@ void pressReturn(RichEditor &editor)
     pressKey(editor, Qt::Key_Return, QStringLiteral("\r"));
 }
 
-// The picture a file holds, as a document keeps it; nullptr when it holds none.
+// A picture beyond what the decoder may take, and its size.
+class PictureTooLarge final : public platform::picture::PictureError
+{
+public:
+    explicit PictureTooLarge(QSize size)
+        : PictureError("picture too large to decode")
+        , Size(size)
+    {}
+    QSize Size;
+};
+
+// The size a picture beyond the decoder's caps is read at: twice the shrinking box, so the
+// resizer's own filter still makes the last step; its own size (only the bit depth was too
+// much) when nothing shrinks it.
+QSize reducedTarget(QSize size, QSize box)
+{
+    if (!box.isValid())
+        return size;
+    return size.scaled(box * 2, Qt::KeepAspectRatio).boundedTo(size).expandedTo({1, 1});
+}
+
+// The picture a file holds, as a document keeps it; nullptr when it holds none. A picture
+// too large for the decoder is read at a reduced size when the automatic shrinking makes it
+// smaller anyway (PictureTooLarge when it cannot be read so).
 std::shared_ptr<const platform::Graphic> loadGraphic(const std::string &fileName)
 {
     QByteArray bytes = platform::picture::ReadPictureFile(fileName);
     const auto kind = bytes.startsWith("QPIC") ? platform::GraphicKind::Metafile
                                                : platform::GraphicKind::Bitmap;
+    if (kind == platform::GraphicKind::Bitmap) {
+        const platform::picture::PictureExtent extent = platform::picture::MeasurePicture(bytes);
+        if (extent.size.isValid() && !platform::picture::WithinDecoderCaps(extent)) {
+            const QImage reduced = platform::picture::DecodeReduced(
+                bytes, reducedTarget(extent.size, PictureResizerBox()));
+            if (reduced.isNull())
+                throw PictureTooLarge(extent.size);
+            return platform::Graphic::fromImage(reduced);
+        }
+    }
     auto graphic = platform::Graphic::fromBytes(kind, std::move(bytes));
     if (!graphic || !graphic->isValid())
         return nullptr;
     return graphic;
+}
+
+QString tooLargeText(QSize size)
+{
+    return platform::Cp1252::toQString("Die Grafik ist zu gro\xDF zum Laden: "
+                                       + std::to_string(size.width()) + " \xD7 "
+                                       + std::to_string(size.height()) + " Pixel.");
 }
 
 // Rotate and resize: the dialog's result replaces the picture at the caret as one undo step;
@@ -285,6 +326,12 @@ void TrvActionInsertPicture::ExecuteTarget(QObject *target)
         if (!graphic)
             throw platform::picture::PictureError("Die Datei enth\xE4lt keine lesbare Grafik.");
         editor->insertPicture(StoreFileName ? fileName : std::string(), graphic, VAlign);
+    } catch (const PictureTooLarge &e) {
+        qCWarning(lcOffice) << "picture not inserted:" << platform::Cp1252::toQString(fileName)
+                            << "is" << e.Size << "pixels";
+        QMessageBox box(QMessageBox::Warning, platform::RvaQText(222), tooLargeText(e.Size));
+        box.setObjectName(QStringLiteral("PictureLoadError"));
+        box.exec();
     } catch (const std::exception &e) {
         qCWarning(lcOffice) << "picture not inserted:" << platform::Cp1252::toQString(fileName)
                             << platform::Cp1252::toQString(e.what());

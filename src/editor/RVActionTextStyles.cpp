@@ -111,8 +111,7 @@ void TrvActionTextToggle::ProcessItem(const platform::DocumentPart &part,
                                       RichEditor &editor,
                                       TrvIterationData &data)
 {
-    const std::vector<platform::RichItem> items = editor.richDocument().items(part);
-    const platform::RichItem &item = items.at(static_cast<std::size_t>(itemNo));
+    const platform::RichItem &item = IteratedItem(part, itemNo, editor);
     if (!item.isText())
         return;
     const platform::StyleSheet &sheet = editor.styles();
@@ -401,8 +400,7 @@ void TrvActionFontEx::ProcessItem(const platform::DocumentPart &part,
                                   TrvIterationData &data)
 {
     auto &d = static_cast<FontCollectData &>(data);
-    const std::vector<platform::RichItem> items = editor.richDocument().items(part);
-    const platform::RichItem &item = items.at(static_cast<std::size_t>(itemNo));
+    const platform::RichItem &item = IteratedItem(part, itemNo, editor);
     if (!item.isText() || item.StyleNo == d.lastStyle)
         return;
     d.lastStyle = item.StyleNo;

@@ -253,8 +253,8 @@ public:
                          platform::TextStyle &fontInfo,
                          int styleNo,
                          int userData) override;
-
-private:
+    // What the dialog opens with: the selection's font properties and which of them have
+    // one value over it.
     void CollectFromSelection(platform::RichEditor &editor);
 };
 

@@ -95,6 +95,25 @@ void TrvAction::IterateItems(const DocumentPart &part,
                              TrvIterationData &data)
 {
     const std::vector<platform::RichItem> items = editor.richDocument().items(part);
+    // The part's list serves ProcessItem; a cell's walk puts its own in place meanwhile.
+    struct WalkScope
+    {
+        TrvAction &self;
+        const std::vector<platform::RichItem> *items;
+        DocumentPart part;
+        const std::vector<platform::RichItem> *outerItems = self.m_walkItems;
+        DocumentPart outerPart = self.m_walkPart;
+        void enter() const
+        {
+            self.m_walkItems = items;
+            self.m_walkPart = part;
+        }
+        ~WalkScope()
+        {
+            self.m_walkItems = outerItems;
+            self.m_walkPart = outerPart;
+        }
+    } scope{*this, &items, part};
     const QTextCursor cursor = editor.textCursor();
     if (cursor.hasComplexSelection()) {
         QTextTable *table = cursor.currentTable();
@@ -131,8 +150,21 @@ void TrvAction::IterateItems(const DocumentPart &part,
                     break;
             }
         }
+        scope.enter();
         ProcessItem(part, i, editor, data);
     }
+}
+
+const platform::RichItem &
+TrvAction::IteratedItem(const DocumentPart &part, int itemNo, RichEditor &editor)
+{
+    const bool walked = m_walkItems && m_walkPart.table == part.table && m_walkPart.row == part.row
+                        && m_walkPart.column == part.column;
+    if (!walked) {
+        m_itemsOutsideWalk = editor.richDocument().items(part);
+        return m_itemsOutsideWalk.at(static_cast<std::size_t>(itemNo));
+    }
+    return m_walkItems->at(static_cast<std::size_t>(itemNo));
 }
 
 void LocalizeCommands(QObject *owner)

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <vector>
 
 namespace office {
 
@@ -78,12 +79,20 @@ public:
 protected:
     // The resolved object: Control, else the default editor, else the target.
     QObject *resolvedControl(QObject *target) const;
+    // Item `itemNo` of the part, for ProcessItem: taken from the list the walk built once for
+    // the part, since building it for every item visited makes a walk quadratic.
+    const platform::RichItem &
+    IteratedItem(const platform::DocumentPart &part, int itemNo, platform::RichEditor &editor);
     // Walks the selected cells of the table at the caret with a TrvFlagData (ProcessItem
     // clears it): true when every item passed (the toggles' state over a block of cells).
     bool EverySelectedCellItem(platform::RichEditor &editor);
 
 private:
     QPointer<platform::RichEditor> m_control;
+    // The items of the part being walked (nullptr outside a walk).
+    const std::vector<platform::RichItem> *m_walkItems = nullptr;
+    platform::DocumentPart m_walkPart;
+    std::vector<platform::RichItem> m_itemsOutsideWalk;
 };
 
 // Localises every TrvCustomAction that `owner` owns, in owner order.

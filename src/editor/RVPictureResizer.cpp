@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace office {
 
@@ -253,7 +255,11 @@ bool ResizerSuspended()
     return c.suspended;
 }
 
-void TRVPictureResizer::Assign(std::shared_ptr<const platform::Graphic> &graphic)
+namespace {
+
+// The key prefix and the limits pictures are shrunk to; nothing while suspended or with a
+// limit of 0.
+std::optional<std::pair<std::string, TPictureLimits>> activeLimits()
 {
     std::string prefix;
     int defaultWidth = 0;
@@ -262,7 +268,7 @@ void TRVPictureResizer::Assign(std::shared_ptr<const platform::Graphic> &graphic
         ResizerConfig &c = config();
         std::lock_guard lock(c.mutex);
         if (c.suspended)
-            return;
+            return std::nullopt;
         if (c.defaultWidth == 0)
             c.defaultWidth = 300;
         if (c.defaultHeight == 0)
@@ -271,11 +277,28 @@ void TRVPictureResizer::Assign(std::shared_ptr<const platform::Graphic> &graphic
         defaultWidth = c.defaultWidth;
         defaultHeight = c.defaultHeight;
     }
-    if (!graphic || !graphic->isValid())
-        return;
     const TPictureLimits limits = ReadPictureLimits(prefix, defaultWidth, defaultHeight);
     if (limits.X <= 0 || limits.Y <= 0)
+        return std::nullopt;
+    return std::make_pair(std::move(prefix), limits);
+}
+
+} // namespace
+
+QSize TRVPictureResizer::ShrinkBox()
+{
+    const auto active = activeLimits();
+    return active ? QSize(active->second.X, active->second.Y) : QSize();
+}
+
+void TRVPictureResizer::Assign(std::shared_ptr<const platform::Graphic> &graphic)
+{
+    if (!graphic || !graphic->isValid())
         return;
+    const auto active = activeLimits();
+    if (!active)
+        return;
+    const auto &[prefix, limits] = *active;
     const QSize size = graphic->size();
     if (size.width() < limits.X && size.height() < limits.Y)
         return;
@@ -309,6 +332,11 @@ void RegisterPictureResizer()
 void UnregisterPictureResizer()
 {
     platform::ClassRegistry::unregisterClass(platform::kPictureResizerClass);
+}
+
+QSize PictureResizerBox()
+{
+    return PictureResizerRegistered() ? TRVPictureResizer::ShrinkBox() : QSize();
 }
 
 bool PictureResizerRegistered()

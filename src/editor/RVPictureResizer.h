@@ -87,6 +87,9 @@ public:
     {
         Assign(graphic);
     }
+    // The box a picture reaching the limits is shrunk into; invalid while pictures pass
+    // unchanged (suspended, a limit of 0).
+    static QSize ShrinkBox();
 };
 
 // The process-wide configuration of the resizer: key prefix and default limits (a default of
@@ -99,6 +102,9 @@ bool ResizerSuspended();
 void RegisterPictureResizer();
 void UnregisterPictureResizer();
 bool PictureResizerRegistered();
+// The registered resizer's box (TRVPictureResizer::ShrinkBox); invalid when it is not
+// registered, so a loader knows whether a very large picture will be made smaller anyway.
+QSize PictureResizerBox();
 
 // Keeps pictures at their size while it lives: unregisters the resizer and, when it goes,
 // registers it again only when it was registered before.

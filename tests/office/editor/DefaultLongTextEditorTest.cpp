@@ -11,6 +11,7 @@
 #include "ui/ModalResult.h"
 #include "ui/menus/MenuItems.h"
 
+#include "support/RecordingUi.h"
 #include "support/WidgetEvents.h"
 
 #include <QAbstractItemView>
@@ -19,6 +20,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <cmath>
@@ -62,6 +66,32 @@ withPictures(const std::vector<double> &heightsCm, bool inTableCell = false, boo
 } // namespace
 
 // The print box alone makes the text modified, and toggling it back unmodified.
+// Opening a text is no edit: nothing to undo afterwards, the busy cursor on while it loads and
+// off again, and the document laid out from its first lines on at the editor's page size.
+TEST_F(LongTextTest, OpeningATextLeavesNothingToUndoAndIsLaidOutUnderABusyCursor)
+{
+    testsupport::RecordingUi ui;
+    core::registerUiServices(&ui);
+    platform::RichDocument stored;
+    {
+        platform::ItemWriter w(stored, platform::DocumentPart{});
+        for (int n = 0; n < 300; ++n)
+            w.addText(QStringLiteral("Absatz %1").arg(n), 0, 0, true);
+    }
+    auto editor = openEditor(storedText(nullptr, stored));
+    core::registerUiServices(nullptr);
+    QTextDocument &document = editor->RV->richDocument().textDocument();
+    EXPECT_EQ(document.blockCount(), 300);
+    EXPECT_EQ(document.lastBlock().text(), QStringLiteral("Absatz 299"));
+    EXPECT_FALSE(editor->RV->canUndo());
+    EXPECT_GE(ui.busyOnCalls, 1);
+    EXPECT_EQ(ui.busyDepth, 0);
+    EXPECT_GT(document.pageSize().width(), 0);
+    ASSERT_NE(document.firstBlock().layout(), nullptr);
+    EXPECT_GT(document.firstBlock().layout()->lineCount(), 0);
+    EXPECT_EQ(editor->RV->richDocument().textDocument().rootFrame()->frameFormat().leftMargin(), 5);
+}
+
 TEST_F(LongTextTest, ThePrintBoxAloneDecidesWhetherTheTextIsModified)
 {
     auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("Text"))));

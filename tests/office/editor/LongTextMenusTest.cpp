@@ -498,3 +498,41 @@ TEST_F(LongTextMenuTest, AutomaticShrinkingLivesWithTheFormAndItsToggle)
     EXPECT_FALSE(PictureResizerRegistered());
     EXPECT_FALSE(ResizerSuspended());
 }
+
+// A sheet of 400 rows arrives whole, in one edit of the editor: the document changes (and is
+// laid out) once, and one undo takes the table away again.
+TEST_F(LongTextMenuTest, ASpreadsheetIsInsertedAsOneEdit)
+{
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("Vor"))));
+    platform::RichEditor &rv = *editor->RV;
+    rv.caretToEnd();
+    rv.clearUndo();
+    const QString before = rv.richDocument().textDocument().toPlainText();
+    int changes = 0;
+    QObject::connect(&rv.richDocument().textDocument(),
+                     &QTextDocument::contentsChange,
+                     &rv,
+                     [&changes](int, int, int) { ++changes; });
+    InsertSpreadsheetFile(rv, TARVO_TEST_DATA_DIR "longtext/xlsx_400_rows.xlsx");
+    EXPECT_EQ(changes, 1);
+    std::vector<QTextTable *> tables;
+    for (const platform::RichItem &item : rv.richDocument().items())
+        if (item.StyleNo == platform::rvsTable)
+            tables.push_back(item.Table);
+    ASSERT_EQ(tables.size(), 1u);
+    QTextTable *table = tables[0];
+    EXPECT_EQ(table->rows(), 400);
+    EXPECT_EQ(table->columns(), 2);
+    const auto cell = [&](int r, int c) {
+        std::string text;
+        for (const platform::RichItem &item : rv.richDocument().items({table, r, c}))
+            text += item.Text.toStdString();
+        return text;
+    };
+    EXPECT_EQ(cell(0, 0), "1");
+    EXPECT_EQ(cell(0, 1), "Teil 1");
+    EXPECT_EQ(cell(399, 0), "400");
+    EXPECT_EQ(cell(399, 1), "Teil 400");
+    rv.undoStep();
+    EXPECT_EQ(rv.richDocument().textDocument().toPlainText(), before);
+}

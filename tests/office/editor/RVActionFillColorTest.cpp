@@ -271,3 +271,34 @@ TEST(RVActionFillColorTest, TheDocumentColourIsTheEditorsBackground)
         EXPECT_EQ(e.editor.modified(), savesBack);
     }
 }
+
+TEST(RVActionFillColorTest, OnAReadOnlyEditorNoTargetChangesTheDocumentOrItsModifiedFlag)
+{
+    for (const int tag : {1, 2, 3, 4}) {
+        SCOPED_TRACE(tag);
+        FillEditor e;
+        ItemWriter(e.editor.richDocument(), platform::DocumentPart{}).addText("vor", 0, 0, true);
+        e.addTable();
+        switch (tag) {
+        case 1:
+            platform::RichTable(e.editor, e.table).selectWhole();
+            break;
+        case 2:
+            platform::RichTable(e.editor, e.table).selectRows(0, 2);
+            break;
+        default:
+            e.editor.selectEverything();
+            break;
+        }
+        e.editor.setModified(false);
+        e.editor.setReadOnly(true);
+        const std::string before = platform::SaveNative(e.editor.richDocument());
+        TrvActionFillColor fill;
+        fill.setControl(&e.editor);
+        Shown seen;
+        answer(seen, tag, platform::clRed);
+        ASSERT_TRUE(fill.ExecuteWith(&e.editor));
+        EXPECT_EQ(platform::SaveNative(e.editor.richDocument()), before);
+        EXPECT_FALSE(e.editor.modified());
+    }
+}

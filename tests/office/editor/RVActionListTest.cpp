@@ -3,6 +3,7 @@
 #include "editor/RVActionList.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TfrmRVListGallery.h"
+#include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichLists.h"
 
 #include "support/DialogDriver.h"
@@ -205,6 +206,54 @@ TEST_F(ListCommandTest, TheGallerysBulletListIsWhatTheBulletsSwitchAppliesAfterw
     gallery->ExecuteWith(editor);
     EXPECT_EQ(listNo(0), -1);
     EXPECT_GE(listNo(2), 0);
+}
+
+TEST_F(ListCommandTest, OnAReadOnlyEditorNoCommandAddsAStyleOrMarksTheDocumentModified)
+{
+    paragraphs(3);
+    TrvActionParaNumbering numbering;
+    select(0, 0);
+    numbering.ExecuteWith(editor);
+    ASSERT_GE(listNo(0), 0);
+    editor->setModified(false);
+    editor->setReadOnly(true);
+    const std::string bytes = platform::SaveNative(editor->richDocument());
+    const std::size_t styles = listStyleCount();
+
+    QObject owner;
+    auto *gallery = new TrvActionParaList(&owner);
+    auto *bullets = new TrvActionParaBullets(&owner);
+    QObject answers;
+    // Should the gallery open, it chooses a numbered list no paragraph uses.
+    testsupport::whenShown<platform::TfrmRVListGallery>(
+        [](platform::TfrmRVListGallery &f) {
+            f.pcGallery->setCurrentIndex(1);
+            f.lstNumbering->setCurrentRow(2);
+            f.accept();
+        },
+        &answers);
+    struct Case
+    {
+        const char *name;
+        TrvCustomAction *action;
+        int paragraph;
+    };
+    const Case cases[] = {
+        {"bullets on a plain paragraph", bullets, 2},
+        {"numbering on a plain paragraph", &numbering, 2},
+        {"numbering on the numbered paragraph", &numbering, 0},
+        {"bullets on the numbered paragraph", bullets, 0},
+        {"the gallery", gallery, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        select(c.paragraph, c.paragraph);
+        c.action->UpdateWith(editor);
+        c.action->ExecuteWith(editor);
+        EXPECT_EQ(listStyleCount(), styles);
+        EXPECT_EQ(platform::SaveNative(editor->richDocument()), bytes);
+        EXPECT_FALSE(editor->modified());
+    }
 }
 
 TEST_F(ListCommandTest, DefaultLevelsAndCaptions)

@@ -8,6 +8,7 @@
 #include "ui/FlatButton.h"
 
 #include "support/DialogDriver.h"
+#include "support/LargePictures.h"
 #include "support/MessageRecorder.h"
 
 #include <QBuffer>
@@ -305,6 +306,70 @@ TEST_F(TableCommandTest, InsertPictureCancelsSilentlyWarnsOnANonPictureAndStores
     }
     // The folder is remembered under the command's key.
     EXPECT_NE(iniText().find("Part.Pictures.Dir"), std::string::npos);
+}
+
+TEST_F(TableCommandTest, APhotoBeyondTheDecodersCapsIsShrunkOrRefusedNamingItsSize)
+{
+    RVA_Settings().DefaultControl = editor;
+    ConfigurePictureResizer("TDefaultLongTextEditor.", 200, 200);
+    const std::string jpeg = dir.file("handy.jpg");
+    const std::string png = dir.file("scan.png");
+    {
+        std::ofstream(jpeg, std::ios::binary)
+            << testsupport::FlatJpeg(8000, 6000, qRgb(0x30, 0x70, 0xA0)).toStdString();
+        std::ofstream(png, std::ios::binary)
+            << testsupport::FlatPng16(6000, 4000, {0x3030, 0x7070, 0xA0A0}).toStdString();
+    }
+    TrvActionInsertPicture action;
+    action.setControl(editor);
+    struct Case
+    {
+        const char *name;
+        std::string file;
+        bool shrinking;
+        QSize inserted; // empty: refused
+    };
+    const Case cases[] = {
+        {"phone photo, shrinking on", jpeg, true, {200, 150}},
+        {"16-bit scan, shrinking on", png, true, {200, 133}},
+        {"phone photo, shrinking off", jpeg, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->selectEverything();
+        editor->deleteSelection();
+        if (c.shrinking)
+            RegisterPictureResizer();
+        else
+            UnregisterPictureResizer();
+        QObject answers;
+        QString warning;
+        testsupport::whenShown<QMessageBox>(
+            [&](QMessageBox &box) {
+                warning = box.text();
+                box.accept();
+            },
+            &answers);
+        testsupport::answerNextFileDialog({{c.file}, "", nullptr});
+        action.ExecuteTarget(editor);
+        const std::vector<RichItem> now = editor->richDocument().items();
+        if (c.inserted.isEmpty()) {
+            EXPECT_EQ(
+                warning,
+                QStringLiteral(u"Die Grafik ist zu gro\u00DF zum Laden: 8000 \u00D7 6000 Pixel."));
+            EXPECT_TRUE(now.empty() || !now.front().isPicture());
+            continue;
+        }
+        EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+        ASSERT_FALSE(now.empty());
+        ASSERT_TRUE(now.front().isPicture());
+        const platform::Graphic &g = *now.front().Picture.Graphic.graphic;
+        EXPECT_EQ(g.size(), c.inserted);
+        const QRgb middle = g.image().pixel(g.size().width() / 2, g.size().height() / 2);
+        EXPECT_NEAR(qBlue(middle), 0xA0, 4);
+        EXPECT_NEAR(qRed(middle), 0x30, 4);
+    }
+    UnregisterPictureResizer();
 }
 
 TEST_F(TableCommandTest, InsertCommandsAreDisabledOnACellBlockAndTheLineHasItsLook)

@@ -1,0 +1,140 @@
+// Opening a long text in the default long-text editor (made as a caller makes it, loaded from
+// the stored native bytes, its options loaded) against plain Qt inserting the same paragraphs
+// into a QTextEdit's document in one edit block. Both end with the document laid out
+// completely. The texts are plain paragraphs of about 100 bytes each: 2 MB and 20 MB of
+// stored text. The goal: within 2x at 20 MB.
+#include "BenchSupport.h"
+
+#include "controls/stringgrid/OrderL2Data.h"
+#include "editor/DefaultLongTextEditor.h"
+#include "editor/RVAControlPanel.h"
+#include "platform/Stream.h"
+#include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichEditor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString paragraphText(int n)
+{
+    return QStringLiteral("Absatz %1: Lieferung an die Filiale mit Hinweis auf Tor und Rampe, "
+                          "bitte vor Ort melden.")
+        .arg(n, 6, 10, QLatin1Char('0'));
+}
+
+// The stored long text of `paragraphs` paragraphs: the document's native bytes.
+const std::string &storedText(int paragraphs)
+{
+    static std::map<int, std::string> made;
+    std::string &bytes = made[paragraphs];
+    if (bytes.empty()) {
+        platform::RichDocument document;
+        {
+            QTextCursor block(&document.textDocument());
+            block.beginEditBlock();
+            platform::ItemWriter w(document, platform::DocumentPart{});
+            for (int n = 0; n < paragraphs; ++n)
+                w.addText(paragraphText(n), 0, 0, true);
+            block.endEditBlock();
+        }
+        bytes = platform::SaveNative(document);
+    }
+    return bytes;
+}
+
+void BM_OpenLongText(benchmark::State &state)
+{
+    const int paragraphs = static_cast<int>(state.range(0));
+    const std::string &stored = storedText(paragraphs);
+    state.counters["MB"] = double(stored.size()) / (1 << 20);
+    office::InitRVActions();
+    office::RegisterDefaultLongTextEditor();
+    widgets::TOrderL2Data data;
+    int blocks = 0;
+    for (auto _ : state) {
+        std::unique_ptr<office::TCustomLongText2Editor> form = office::CreateLongTextEditor(
+            office::DefaultLongTextEditorClass, nullptr, &data, nullptr);
+        auto *editor = dynamic_cast<office::TDefaultLongTextEditor *>(form.get());
+        platform::MemoryStream stream(stored);
+        editor->LoadFromStream(stream);
+        editor->LoadOptions(false);
+        QTextDocument &document = editor->RV->richDocument().textDocument();
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+        blocks = document.blockCount();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+    if (blocks != paragraphs)
+        state.SkipWithError("the long text was not loaded whole");
+    office::DoneRVActions();
+}
+BENCHMARK(BM_OpenLongText)
+    ->Arg(20971)
+    ->Arg(209714)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->Iterations(1)
+    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+
+void BM_QtInsertInOneEditBlock(benchmark::State &state)
+{
+    const int paragraphs = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto edit = std::make_unique<QTextEdit>();
+        edit->resize(800, 600);
+        QTextCursor c(edit->document());
+        c.beginEditBlock();
+        for (int n = 0; n < paragraphs; ++n) {
+            if (n > 0)
+                c.insertBlock();
+            c.insertText(paragraphText(n));
+        }
+        c.endEditBlock();
+        benchmark::DoNotOptimize(edit->document()->documentLayout()->documentSize());
+        if (edit->document()->blockCount() != paragraphs)
+            state.SkipWithError("not every paragraph was inserted");
+        state.PauseTiming();
+        edit.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QtInsertInOneEditBlock)
+    ->Arg(20971)
+    ->Arg(209714)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->Iterations(1)
+    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchsupport::paintOffscreenUnlessAsked();
+    QApplication app(argc, argv);
+    benchsupport::RatiosReporter reporter({
+        {"open long text / Qt insert, 2 MB",
+         "BM_QtInsertInOneEditBlock/20971",
+         "BM_OpenLongText/20971",
+         0},
+        {"open long text / Qt insert, 20 MB",
+         "BM_QtInsertInOneEditBlock/209714",
+         "BM_OpenLongText/209714",
+         2.0},
+    });
+    return benchsupport::runWithRatio(
+        argc,
+        argv,
+        [] {
+            storedText(20971);
+            storedText(209714);
+        },
+        reporter);
+}
