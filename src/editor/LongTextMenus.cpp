@@ -242,7 +242,10 @@ void ImportSpreadsheet(const std::string &fileName,
         document->setStyles(editor.styles());
         platform::TableProperties look;
         SetDefaultTableLook(look);
-        // One edit for the whole table: the document is laid out once, not after every cell.
+        // One edit for the whole table, not laid out after every cell; without a page size the
+        // engine lays the table out only when it is asked to (the document is never shown).
+        const QSizeF pageSize = document->textDocument().pageSize();
+        document->textDocument().setPageSize(QSizeF(0, 0));
         QTextCursor batch(&document->textDocument());
         batch.beginEditBlock();
         platform::ItemWriter writer(*document, platform::DocumentPart{});
@@ -257,6 +260,7 @@ void ImportSpreadsheet(const std::string &fileName,
                 cellWriter.addText(platform::Cp1252::toQString(text), style, para, true);
             }
         batch.endEditBlock();
+        document->textDocument().setPageSize(pageSize);
         tables.push_back(std::move(document));
     }
 }
