@@ -303,14 +303,15 @@ void TFToolbar::Init(TFRVController *controller, const platform::TextStyle *font
     if (!controller || !controller->ActionsModule)
         return;
     TrvActionsResource &module = *controller->ActionsModule;
-    for (auto &[name, button] : m_buttons) {
-        if (TrvCustomAction *action = module.Action(name)) {
+    for (const auto &entry : m_buttons) {
+        if (TrvCustomAction *action = module.Action(entry.first)) {
+            auto *button = entry.second;
             button->setDefaultAction(action);
             // A screen reader names the button as the tooltip does, not by the menu caption
             // ("Text Farbe" for "Textfarbe"); a changed hint follows.
-            const auto name = [button, action] { button->setAccessibleName(action->toolTip()); };
-            name();
-            connect(action, &QAction::changed, button, name);
+            const auto nameIt = [button, action] { button->setAccessibleName(action->toolTip()); };
+            nameIt();
+            connect(action, &QAction::changed, button, nameIt);
             button->show();
         }
     }
