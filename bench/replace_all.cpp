@@ -34,50 +34,16 @@ QString paragraphText(int n, const QString &word)
     return words.join(QLatin1Char(' '));
 }
 
-void BM_ReplaceAllCommand(benchmark::State &state)
+// Turns "Haus" into "Heim" and back with the editor's replace-all command, over the
+// paragraphs given, one pass a run; every pass must replace `occurrences`.
+void replaceAllCommand(benchmark::State &state, const QStringList &paragraphs, int occurrences)
 {
     office::InitRVActions();
     QWidget window;
     auto *editor = new platform::RichEditor(&window);
     editor->resize(800, 600);
     platform::ItemWriter w(editor->richDocument(), platform::DocumentPart{});
-    for (int n = 0; n < kParagraphs; ++n)
-        w.addText(paragraphText(n, QStringLiteral("Haus")), 0, 0, true);
-    editor->clearUndo();
-    window.show();
-    QApplication::processEvents();
-    office::RVA_Settings().SearchScope = office::rvssGlobal;
-    office::TrvActionReplace replace(&window);
-    replace.ShowReplaceAllSummary = false;
-    replace.ExecuteTarget(editor);
-    replace.Dialog()->SetOptions(platform::frDown | platform::frMatchCase);
-    bool forth = true;
-    for (auto _ : state) {
-        replace.Dialog()->SetFindText(forth ? "Haus" : "Heim");
-        replace.Dialog()->SetReplaceText(forth ? "Heim" : "Haus");
-        replace.Dialog()->replaceAllButton()->click();
-        forth = !forth;
-    }
-    if (editor->toPlainText().count(forth ? QStringLiteral("Haus") : QStringLiteral("Heim"))
-        != kParagraphs)
-        state.SkipWithError("not every occurrence was replaced");
-    office::DoneRVActions();
-}
-BENCHMARK(BM_ReplaceAllCommand)->Unit(benchmark::kMillisecond)->Repetitions(7);
-
-constexpr int kSpreadMatches = 20000;
-
-// One occurrence and one other word, over and over, in `paragraphs` equal paragraphs.
-void BM_ReplaceAllSpread(benchmark::State &state)
-{
-    const int paragraphs = int(state.range(0));
-    office::InitRVActions();
-    QWidget window;
-    auto *editor = new platform::RichEditor(&window);
-    editor->resize(800, 600);
-    platform::ItemWriter w(editor->richDocument(), platform::DocumentPart{});
-    const QString text = QStringLiteral("Haus Wort ").repeated(kSpreadMatches / paragraphs);
-    for (int n = 0; n < paragraphs; ++n)
+    for (const QString &text : paragraphs)
         w.addText(text, 0, 0, true);
     editor->clearUndo();
     window.show();
@@ -95,9 +61,28 @@ void BM_ReplaceAllSpread(benchmark::State &state)
         forth = !forth;
     }
     if (editor->toPlainText().count(forth ? QStringLiteral("Haus") : QStringLiteral("Heim"))
-        != kSpreadMatches)
+        != occurrences)
         state.SkipWithError("not every occurrence was replaced");
     office::DoneRVActions();
+}
+
+void BM_ReplaceAllCommand(benchmark::State &state)
+{
+    QStringList paragraphs;
+    for (int n = 0; n < kParagraphs; ++n)
+        paragraphs << paragraphText(n, QStringLiteral("Haus"));
+    replaceAllCommand(state, paragraphs, kParagraphs);
+}
+BENCHMARK(BM_ReplaceAllCommand)->Unit(benchmark::kMillisecond)->Repetitions(7);
+
+constexpr int kSpreadMatches = 20000;
+
+// One occurrence and one other word, over and over, in `paragraphs` equal paragraphs.
+void BM_ReplaceAllSpread(benchmark::State &state)
+{
+    const int paragraphs = int(state.range(0));
+    const QString text = QStringLiteral("Haus Wort ").repeated(kSpreadMatches / paragraphs);
+    replaceAllCommand(state, QStringList(paragraphs, text), kSpreadMatches);
 }
 BENCHMARK(BM_ReplaceAllSpread)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(7);
 
