@@ -79,6 +79,21 @@ public:
         edit->DataType().SetDigits(digits);
         edit->DataType().SetPrecision(precision);
     }
+    // Text arriving without typing: by Ctrl+V, or dropped at `at` in the edit.
+    void pasteByKey(const QString &text)
+    {
+        QApplication::clipboard()->setText(text);
+        keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    }
+    void dropAt(const QString &text, QPoint at)
+    {
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(edit, &drop);
+    }
     void openByKey() { keyClick(Qt::Key_Down, Qt::AltModifier); }
 
     QWidget form;
@@ -338,20 +353,8 @@ TEST_P(FloatPasting, AFormattedNumberIsTakenAndAnythingElseRefused)
 {
     const PasteCase &c = GetParam();
     const std::vector<std::pair<const char *, std::function<void()>>> roads = {
-        {"Ctrl+V",
-         [&] {
-             QApplication::clipboard()->setText(c.pasted);
-             keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-         }},
-        {"drop",
-         [&] {
-             QMimeData data;
-             data.setText(c.pasted);
-             QDragEnterEvent enter(QPoint(2, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-             QApplication::sendEvent(edit, &enter);
-             QDropEvent drop(QPointF(2, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
-             QApplication::sendEvent(edit, &drop);
-         }},
+        {"Ctrl+V", [&] { pasteByKey(c.pasted); }},
+        {"drop", [&] { dropAt(c.pasted, QPoint(2, 5)); }},
     };
     for (const auto &[road, deliver] : roads) {
         setUp(c.kind, 2, 0);
@@ -413,23 +416,14 @@ TEST_P(FloatPartialPasting, GoesInAtTheSelectionAsTyped)
 {
     const PartialPasteCase &c = GetParam();
     const std::vector<std::pair<const char *, std::function<void()>>> roads = {
-        {"Ctrl+V",
-         [&] {
-             QApplication::clipboard()->setText(c.pasted);
-             keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-         }},
+        {"Ctrl+V", [&] { pasteByKey(c.pasted); }},
         {"drop",
          [&] {
              // the place of the selection's start, where the drop lands on the selection
              edit->setCursorPosition(c.start);
              const QPoint at = edit->caretPoint();
              edit->setSelection(c.start, c.length);
-             QMimeData data;
-             data.setText(c.pasted);
-             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-             QApplication::sendEvent(edit, &enter);
-             QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
-             QApplication::sendEvent(edit, &drop);
+             dropAt(c.pasted, at);
          }},
     };
     for (const auto &[road, deliver] : roads) {
@@ -480,9 +474,8 @@ TEST_F(FloatForm, TheTypingLimitStopsGrowthButNeverCutsAProgramText)
     typeText("8");
     EXPECT_EQ(edit->Text(), "123457");
     // a paste into part of the text is held to the limit as typing is
-    QApplication::clipboard()->setText(QStringLiteral("9"));
     edit->setCursorPosition(0);
-    keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    pasteByKey(QStringLiteral("9"));
     EXPECT_EQ(edit->Text(), "123457");
     edit->selectAll();
     typeText("98765");
@@ -758,8 +751,7 @@ TEST_P(FloatMaskedLeaving, ATextBesideTheMaskIsCheckedByKind)
     setUp(c.kind, c.digits, c.precision);
     edit->Masked = true;
     ASSERT_TRUE(edit->IsMasked());
-    QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
-    keyClick(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    pasteByKey(QString::fromLatin1(c.pasted));
     leave();
     EXPECT_EQ(edit->hasFocus(), c.errorCode != 0);
     EXPECT_EQ(edit->ErrorCode, c.errorCode);
