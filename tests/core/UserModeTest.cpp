@@ -4,6 +4,7 @@
 #include "support/LockHolder.h"
 #include "support/LogCapture.h"
 #include "support/OpenFaultScope.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -299,10 +300,8 @@ TEST(UserMode, PipeDeviceOrHugeFileGivesTheDefaultsAndStaysAsItIs)
         TempDir dir;
         const std::string path = dir.file("UserMode.INI");
         c.make(path);
-        struct stat before
-        {
-        };
-        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const testsupport::EntryIdentity before = testsupport::entryIdentity(path);
+        ASSERT_TRUE(before.exists());
         testsupport::LogCapture log;
         const testsupport::OpenFaultScope counter("UserMode.INI", 0);
         EXPECT_EQ(UserModeReadInteger("i", 5, dir.path(), true), 5);
@@ -311,13 +310,7 @@ TEST(UserMode, PipeDeviceOrHugeFileGivesTheDefaultsAndStaysAsItIs)
         EXPECT_EQ(UserModeReadInteger("i", 5, dir.path()), 5);
         // Refused, not waited for: no open is tried again.
         EXPECT_LE(counter.opens(), 4);
-        struct stat after
-        {
-        };
-        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(testsupport::entryIdentity(path), before);
         EXPECT_TRUE(log.hasWarning("tarvo.platform", {"Settings file", path, "not read"}))
             << log.dump();
     }

@@ -11,6 +11,7 @@
 #include "support/LockHolder.h"
 #include "support/LogCapture.h"
 #include "support/OpenFaultScope.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include "WorkstationEnv.h"
@@ -379,10 +380,8 @@ TEST_F(WorkstationSettings, PipeDeviceOrHugeFileGivesTheDefaultsAndIsKept)
         SCOPED_TRACE(c.what);
         ::unlink(path.c_str());
         ASSERT_EQ(c.make(), 0);
-        struct stat before
-        {
-        };
-        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const testsupport::EntryIdentity before = testsupport::entryIdentity(path);
+        ASSERT_TRUE(before.exists());
         testsupport::LogCapture log;
         TUserPrinterDef def;
         def.Load(path);
@@ -390,13 +389,7 @@ TEST_F(WorkstationSettings, PipeDeviceOrHugeFileGivesTheDefaultsAndIsKept)
         EXPECT_EQ(def.DefaultPrinter, "");
         EXPECT_EQ(def.DefaultFont.Name, "ARIAL");
         EXPECT_EQ(def.GetPdfBackupFolder(), env.pdfFallback());
-        struct stat after
-        {
-        };
-        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(testsupport::entryIdentity(path), before);
         EXPECT_TRUE(log.hasWarning("tarvo.platform", {"Settings file", path, "not read"}))
             << log.dump();
         EXPECT_TRUE(log.hasWarning("tarvo.settings", {"workstation file", path})) << log.dump();

@@ -19,6 +19,7 @@
 #include "support/CutLabels.h"
 #include "support/DialogDriver.h"
 #include "support/LogCapture.h"
+#include "support/SpecialFiles.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
@@ -651,22 +652,12 @@ TEST_F(GridPrinterTest, UnreadableLayoutsFileIsToldOnceWhenTheListIsShownAndStay
 TEST_F(GridPrinterTest, LayoutsFileThatIsAPipeOrADeviceOpensTheDialogEmptyAndIsKept)
 {
     const std::string file = dir.file("USERGRIDOUT.TXT");
-    const struct
-    {
-        const char *what;
-        std::function<int()> make;
-    } cases[] = {
-        {"pipe", [&] { return ::mkfifo(file.c_str(), 0600); }},
-        {"link to /dev/zero", [&] { return ::symlink("/dev/zero", file.c_str()); }},
-    };
-    for (const auto &c : cases) {
+    for (const testsupport::SpecialFile &c : testsupport::kSpecialFiles) {
         SCOPED_TRACE(c.what);
         ::unlink(file.c_str());
-        ASSERT_EQ(c.make(), 0);
-        struct stat before
-        {
-        };
-        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+        ASSERT_EQ(c.make(file.c_str()), 0);
+        const testsupport::EntryIdentity before = testsupport::entryIdentity(file);
+        ASSERT_TRUE(before.exists());
         ui.messages.clear();
         testsupport::LogCapture log;
         auto form = openForm();
@@ -686,12 +677,7 @@ TEST_F(GridPrinterTest, LayoutsFileThatIsAPipeOrADeviceOpensTheDialogEmptyAndIsK
         whenShown<widgets::TFColSelectFrm>([](auto &selector) { selector.done(1); });
         form->fnew->Click();
         form->close();
-        struct stat after
-        {
-        };
-        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(testsupport::entryIdentity(file), before);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/SharedFile.h"
 #include "shipping/DemoDatabase.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <QByteArray>
@@ -118,33 +119,21 @@ TEST_F(ProgramStart, SettingsFileThatIsAPipeOrADeviceLeavesTheStartToTheDefaults
 {
     shipping::DemoDatabase::Create(db.path());
     const std::string files[] = {programDir.file("KORVA.INI"), db.file("UserMode.INI")};
-    const std::pair<const char *, std::function<int(const std::string &)>> kinds[] = {
-        {"pipe", [](const std::string &path) { return ::mkfifo(path.c_str(), 0600); }},
-        {"link to /dev/zero",
-         [](const std::string &path) { return ::symlink("/dev/zero", path.c_str()); }},
-    };
     for (const std::string &file : files) {
         const std::string kept = std::filesystem::exists(file) ? readFileBytes(file) : "";
-        for (const auto &[kind, make] : kinds) {
-            SCOPED_TRACE(file + " as " + kind);
+        for (const testsupport::SpecialFile &kind : testsupport::kSpecialFiles) {
+            SCOPED_TRACE(file + " as " + kind.what);
             ::unlink(file.c_str());
-            ASSERT_EQ(make(file), 0);
-            struct stat before
-            {
-            };
-            ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+            ASSERT_EQ(kind.make(file.c_str()), 0);
+            const testsupport::EntryIdentity before = testsupport::entryIdentity(file);
+            ASSERT_TRUE(before.exists());
             const ProgramRun run
                 = runProgram({db.path(), "1", "12413", "0", "0", "0"}, programDir.path(), true);
             ASSERT_TRUE(run.finished) << run.err;
             EXPECT_EQ(run.exitCode, 0) << run.err;
             EXPECT_TRUE(run.has("[start] connected=1 started=1 path=" + db.path())) << run.err;
             EXPECT_TRUE(run.has("Settings file " + file + " is not read")) << run.err;
-            struct stat after
-            {
-            };
-            ASSERT_EQ(::lstat(file.c_str(), &after), 0);
-            EXPECT_EQ(after.st_ino, before.st_ino);
-            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(testsupport::entryIdentity(file), before);
         }
         ::unlink(file.c_str());
         if (!kept.empty())

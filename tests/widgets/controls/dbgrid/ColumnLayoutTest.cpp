@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/OpenFaultScope.h"
 #include "support/PaintedGrid.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -418,15 +419,7 @@ TEST_F(ColumnLayout, DamagedEntryIsLeftOutAndTheOthersApply)
 // grid keeps its columns.
 TEST_F(ColumnLayout, LayoutThatIsAPipeOrADeviceIsKeptAndTheColumnsStay)
 {
-    const struct
-    {
-        const char *what;
-        int (*make)(const char *);
-    } cases[] = {
-        {"pipe", [](const char *path) { return ::mkfifo(path, 0600); }},
-        {"link to /dev/zero", [](const char *path) { return ::symlink("/dev/zero", path); }},
-    };
-    for (const auto &c : cases) {
+    for (const testsupport::SpecialFile &c : testsupport::kSpecialFiles) {
         SCOPED_TRACE(c.what);
         ResultGrid g;
         const std::string name = ColumnsFileName(g.grid, false);
@@ -444,10 +437,7 @@ TEST_F(ColumnLayout, LayoutThatIsAPipeOrADeviceIsKeptAndTheColumnsStay)
         EXPECT_TRUE(log.hasWarning("tarvo.platform",
                                    {"Settings file", ColumnsSettingsFileName(name), "not read"}))
             << log.dump();
-        struct stat st
-        {
-        };
-        EXPECT_EQ(::lstat(name.c_str(), &st), 0);
+        EXPECT_TRUE(testsupport::entryIdentity(name).exists());
     }
 }
 
