@@ -1039,7 +1039,13 @@ void TFlatButton::paintEvent(QPaintEvent *)
     const QString caption = captionText(m_caption);
     const QPoint offset = (m_state == bsDown || m_state == bsExclusive) ? QPoint(1, 1) : QPoint();
     const QSize glyphSize
-        = m_glyph.isNull() ? QSize(0, 0) : QSize(m_glyph.width() / m_numGlyphs, m_glyph.height());
+        = m_glyph.isNull()
+              ? QSize(0, 0)
+              // A glyph made for a high-density screen has more pixels than the room it takes;
+              // the painter draws it at that room, so the layout must reckon with it too.
+              : (QSizeF(m_glyph.width() / m_numGlyphs, m_glyph.height())
+                 / m_glyph.devicePixelRatio())
+                    .toSize();
     calcLayout(glyphSize, caption, offset);
 
     if (isEnabled()) {

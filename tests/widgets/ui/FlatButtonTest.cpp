@@ -355,6 +355,39 @@ TEST(FlatButton, GlyphIsDrawnWithItsBottomLeftColourTransparent)
     EXPECT_EQ(at(img, g.x() + 8, g.y() + 8), QColor(Qt::blue));
 }
 
+// A glyph made for a screen of twice the density (as the style's icons are there) takes the
+// room of its logical size: centred like the same glyph made for a normal screen.
+TEST(FlatButton, HighDensityGlyphIsLaidOutAtItsLogicalSize)
+{
+    QWidget parent;
+    auto *b = new TFlatButton(&parent);
+    b->setGeometry(0, 0, 40, 40);
+    b->setColor(Qt::white);
+    b->setColorFocused(Qt::white);
+    ASSERT_TRUE(showActive(&parent));
+    const struct
+    {
+        const char *name;
+        int side;
+        qreal ratio;
+    } cases[] = {{"normal", 16, 1.0}, {"double density", 32, 2.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage glyph(c.side, c.side, QImage::Format_RGB32);
+        glyph.fill(Qt::magenta);
+        QPainter(&glyph).fillRect(c.side / 4, c.side / 4, c.side / 2, c.side / 2, Qt::red);
+        glyph.setDevicePixelRatio(c.ratio);
+        b->setGlyph(glyph);
+        const QImage img = faceOf(b);
+        EXPECT_EQ(b->GlyphPos(), QPoint(12, 12));
+        // The red square covers 16..23 in both directions, whatever the glyph's pixel count.
+        EXPECT_EQ(at(img, 16, 16), QColor(Qt::red));
+        EXPECT_EQ(at(img, 23, 23), QColor(Qt::red));
+        EXPECT_EQ(at(img, 25, 25), QColor(Qt::white));
+        EXPECT_EQ(at(img, 14, 14), QColor(Qt::white));
+    }
+}
+
 TEST(FlatButton, SharedHoverTimerLivesWithTheButtons)
 {
     // Other tests' buttons are gone by now; this test owns all living buttons.
