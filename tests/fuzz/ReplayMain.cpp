@@ -1,8 +1,10 @@
 // The main of a harness in the regular build: replays a corpus folder through the harness, each
 // input in a child process of its own (this program again, with --one) that has 2 seconds of
-// wall time (6 in an unoptimised build) and 256 MB of address space above what it holds after a
-// first, empty input. A child that crashes, runs out of that memory, lets an exception escape or
-// overruns its time fails the replay.
+// processor time (6 in an unoptimised build) and 256 MB of address space above what it holds
+// after a first, empty input. A child that crashes, runs out of that memory, lets an exception
+// escape or overruns its time fails the replay. The time is processor time, so a loaded machine
+// does not fail an input that is fast; a wall-clock backstop ten times as long catches an input
+// that blocks without computing.
 
 #include "FuzzSupport.h"
 
@@ -33,6 +35,7 @@ extern char **environ;
 namespace {
 
 constexpr long kSeconds = TARVO_REPLAY_SECONDS;
+constexpr long kWallSeconds = 10 * kSeconds;
 constexpr std::uint64_t kMemoryAbove = std::uint64_t{256} << 20;
 
 enum ChildExit { Done = 0, OutOfMemory = 3, Escaped = 4, Unreadable = 5 };
@@ -59,8 +62,10 @@ int runOne(const char *path)
         LLVMFuzzerTestOneInput(nullptr, 0);
         const rlimit memory{addressSpace() + kMemoryAbove, RLIM_INFINITY};
         setrlimit(RLIMIT_AS, &memory);
-        const itimerval timer{{0, 0}, {kSeconds, 0}};
-        setitimer(ITIMER_REAL, &timer, nullptr); // SIGALRM ends the child
+        const itimerval cpu{{0, 0}, {kSeconds, 0}};
+        setitimer(ITIMER_PROF, &cpu, nullptr); // SIGPROF ends the child: all its threads count
+        const itimerval wall{{0, 0}, {kWallSeconds, 0}};
+        setitimer(ITIMER_REAL, &wall, nullptr); // SIGALRM ends a child that blocks
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
     } catch (const std::bad_alloc &) {
         return OutOfMemory;
@@ -96,8 +101,10 @@ std::string replay(const std::string &self, const std::string &file)
         }
     }
     if (WIFSIGNALED(status)) {
+        if (WTERMSIG(status) == SIGPROF)
+            return "took more than " + std::to_string(kSeconds) + " s of processor time";
         if (WTERMSIG(status) == SIGALRM)
-            return "took longer than " + std::to_string(kSeconds) + " s";
+            return "blocked for " + std::to_string(kWallSeconds) + " s";
         return std::string("ended by signal ") + strsignal(WTERMSIG(status))
                + " (a crash, or memory beyond its 256 MB)";
     }

@@ -243,11 +243,16 @@ TEST_F(BatchPrintTest, MissingPrintCommandIsReportedOnceWithTheCount)
         batch.push_back(dir.file("Rechnung " + std::to_string(i) + ".pdf"));
     QPointer<TFBatchPrintSetup> window = new TFBatchPrintSetup();
     auto *process = new shipping::TPrintProcess(batch, {}, 1, 0, window, "Laser_1");
-    std::optional<shipping::TBatchPrintResult> result;
-    process->OnBatchEnded = [&result](const shipping::TBatchPrintResult &r) { result = r; };
+    // Shared with the handler: a batch that outlasts a failed wait reports in the tear-down,
+    // after this body's locals are gone.
+    const auto ended = std::make_shared<std::optional<shipping::TBatchPrintResult>>();
+    process->OnBatchEnded = [ended](const shipping::TBatchPrintResult &r) { *ended = r; };
     process->start();
+    // 201 print commands started from this large process take half a minute on a loaded
+    // machine; the wait ends as soon as the batch does.
     ASSERT_TRUE(waitFor([&] { return window.isNull() && shipping::RunningPrintProcesses() == 0; },
-                        kPrintRunMs));
+                        8 * kPrintRunMs));
+    const std::optional<shipping::TBatchPrintResult> &result = *ended;
     EXPECT_EQ(ui.progress.size(), 203u); // start, each job, the closing text
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->Printed, 0);
