@@ -297,9 +297,7 @@ void TIniItems::loadFromBuffer(std::string bytes)
         }
 
         pos = end;
-        if (m_cutAtNul) {
-            pos = size;
-        } else if (pos < size) {
+        if (!m_cutAtNul && pos < size) {
             if (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n') {
                 item.flags = TIniItem::Verbatim;
                 ++pos;
