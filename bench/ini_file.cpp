@@ -1,6 +1,8 @@
 // Reading one key from, and writing one changed key to, a 20,000-line INI file, against
 // reading and writing the same file's bytes once (the goals: reading within 10x,
-// writing within 4x). Run: build/release/bench/bench_ini_file
+// writing within 4x). Both writes go through the same synced temporary file and rename, so on a
+// disk the sync dominates the write ratio; TMPDIR=/dev/shm shows the store's own share.
+// Run: build/release/bench/bench_ini_file
 #include "BenchSupport.h"
 
 #include "core/FastIniFile.h"

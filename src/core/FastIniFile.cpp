@@ -121,7 +121,7 @@ std::string TFastIniFile::ReadString(std::string_view section,
     if (line < 0)
         return std::string(defaultValue);
 
-    std::string_view value = m_items.item(static_cast<std::size_t>(line)).value;
+    std::string_view value = m_items.value(static_cast<std::size_t>(line));
     if (m_stripComments) {
         if (const std::size_t p = IniCommentPos(value); p > 0)
             value = TrimView(value.substr(0, p - 1));
@@ -153,7 +153,7 @@ void TFastIniFile::WriteString(std::string_view section,
     const std::size_t line
         = found >= 0 ? static_cast<std::size_t>(found) : m_items.addKey(*s, ident);
 
-    std::string_view old = m_items.item(line).value;
+    std::string_view old = m_items.value(line);
     std::size_t p = 0;
     std::string comment;
     if (m_stripComments) {
@@ -269,8 +269,8 @@ void TFastIniFile::ReadSection(std::string_view section, std::vector<std::string
     const std::size_t end = m_items.sectionEnd(*s);
     for (std::size_t i = s->firstLine; i < end; ++i) {
         m_items.parse(i);
-        if (m_items.item(i).kind == TIniItemKind::Key)
-            strings.push_back(m_items.item(i).text);
+        if (m_items.kind(i) == TIniItemKind::Key)
+            strings.emplace_back(m_items.text(i));
     }
 }
 
@@ -280,9 +280,10 @@ void TFastIniFile::ReadSections(std::vector<std::string> &strings)
     strings.clear();
     for (std::size_t i = 0; i < m_items.count(); ++i) {
         m_items.parse(i);
-        const TIniItem &item = m_items.item(i);
-        if (item.kind == TIniItemKind::Section)
-            strings.push_back(item.text.substr(1, item.text.size() - 2));
+        if (m_items.kind(i) == TIniItemKind::Section) {
+            const std::string_view header = m_items.text(i);
+            strings.emplace_back(header.substr(1, header.size() - 2));
+        }
     }
 }
 

@@ -5,8 +5,14 @@
 #include "platform/Cp1252.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <limits>
 #include <stdexcept>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace core {
 
@@ -53,25 +59,52 @@ bool isBlank(char c)
     return u >= 1 && u <= 32;
 }
 
-std::string_view trimLeft(std::string_view s)
+// The blanks at the start of the text.
+std::size_t leadingBlanks(std::string_view s)
 {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    return s;
+    std::size_t n = 0;
+    while (n < s.size() && isBlank(s[n]))
+        ++n;
+    return n;
 }
 
-std::string_view trim(std::string_view s)
+// The text without blanks at either end, as offset and length within it.
+std::pair<std::size_t, std::size_t> trimmedSpan(std::string_view s)
 {
-    s = trimLeft(s);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    const std::size_t from = leadingBlanks(s);
+    std::size_t to = s.size();
+    while (to > from && isBlank(s[to - 1]))
+        --to;
+    return {from, to - from};
 }
 
 bool isKeyOrText(TIniItemKind kind)
 {
     return kind == TIniItemKind::Key || kind == TIniItemKind::Text
            || kind == TIniItemKind::Unparsed;
+}
+
+// The position of the first CR, LF or NUL at or after `from`, or `size`: the one scan of the
+// file's bytes that a load makes, sixteen bytes at a time where the processor allows.
+std::size_t nextBreak(const char *data, std::size_t from, std::size_t size)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    while (size - from >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+        const __m128i hits
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)),
+                           _mm_cmpeq_epi8(chunk, nul));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0)
+            return from + static_cast<std::size_t>(std::countr_zero(mask));
+        from += 16;
+    }
+#endif
+    while (from < size && data[from] != '\r' && data[from] != '\n' && data[from] != '\0')
+        ++from;
+    return from;
 }
 
 } // namespace
@@ -120,7 +153,7 @@ void TIniItems::setLookup(TIniLookup lookup)
     // Hashes and indexes were made with the old folding.
     for (auto &item : m_items) {
         if (item.kind == TIniItemKind::Key)
-            item.hash = m_lookup.hash(item.text);
+            item.hash = m_lookup.hash(textOf(item));
     }
     std::vector<std::unique_ptr<TSectionItem>> all;
     for (auto &bucket : m_sections) {
@@ -139,7 +172,7 @@ void TIniItems::setLookup(TIniLookup lookup)
     m_lastSection = nullptr;
 }
 
-const TIniItem &TIniItems::item(std::size_t index) const
+const TIniItem &TIniItems::at(std::size_t index) const
 {
     if (index >= m_items.size()) {
         throw std::out_of_range("Der Index der Liste \xFC"
@@ -149,9 +182,35 @@ const TIniItem &TIniItems::item(std::size_t index) const
     return m_items[index];
 }
 
+std::string_view TIniItems::textOf(const TIniItem &item) const
+{
+    if (item.flags & TIniItem::OwnText)
+        return m_owned[item.textAt];
+    return std::string_view(m_text).substr(item.textAt, item.textSize);
+}
+
+std::string_view TIniItems::valueOf(const TIniItem &item) const
+{
+    if (item.flags & TIniItem::OwnValue)
+        return m_owned[item.valueAt];
+    return std::string_view(m_text).substr(item.valueAt, item.valueSize);
+}
+
+TIniItem TIniItems::ownedItem(TIniItemKind kind, std::string text)
+{
+    TIniItem item;
+    item.kind = kind;
+    item.flags = TIniItem::OwnText;
+    item.textAt = static_cast<std::uint32_t>(m_owned.size());
+    m_owned.push_back(std::move(text));
+    return item;
+}
+
 void TIniItems::clear()
 {
     m_items.clear();
+    m_owned.clear();
+    m_text.clear();
     for (auto &bucket : m_sections)
         bucket.clear();
     m_statistics = {};
@@ -189,7 +248,7 @@ void TIniItems::append(TIniItem item)
 {
     reserveForOneMore();
     tally(item.kind, 1);
-    m_items.push_back(std::move(item));
+    m_items.push_back(item);
 }
 
 void TIniItems::enterSection(std::string name, std::uint32_t firstLine)
@@ -200,57 +259,58 @@ void TIniItems::enterSection(std::string name, std::uint32_t firstLine)
     m_sections[m_lookup.hash(s->name) & 0xFF].push_back(std::move(s));
 }
 
-void TIniItems::loadFromBuffer(std::string_view bytes)
+void TIniItems::loadFromBuffer(std::string bytes)
 {
     clear();
-    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
-        bytes = bytes.substr(0, nul);
-        m_cutAtNul = true;
-    }
-    m_items.reserve(bytes.size() / 16);
+    // Lines address the text with 32-bit offsets; the reader's cap lies far below.
+    if (bytes.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("INI text of " + std::to_string(bytes.size()) + " bytes");
+    m_text = std::move(bytes);
+    m_items.reserve(m_text.size() / 16);
 
-    // The next CR and LF are searched with memchr and remembered, so each byte is looked at
-    // once whatever the line ends are.
-    const char *const data = bytes.data();
-    const std::size_t size = bytes.size();
-    const auto next = [data, size](char c, std::size_t from) {
-        const void *hit = from < size ? std::memchr(data + from, c, size - from) : nullptr;
-        return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - data) : size;
-    };
-    std::size_t nextCr = next('\r', 0);
-    std::size_t nextLf = next('\n', 0);
+    const char *const data = m_text.data();
+    const std::size_t size = m_text.size();
     std::size_t pos = 0;
     while (pos < size) {
-        if (nextCr < pos)
-            nextCr = next('\r', pos);
-        if (nextLf < pos)
-            nextLf = next('\n', pos);
-        const std::size_t end = std::min(nextCr, nextLf);
-        const std::string_view line(data + pos, end - pos);
-        pos = end;
-        if (pos < size) {
-            if (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n')
-                ++pos;
-            ++pos;
+        const std::size_t end = nextBreak(data, pos, size);
+        if (end < size && data[end] == '\0') {
+            // The text ends at a NUL; a line cut by it still counts.
+            m_cutAtNul = true;
+            m_text.resize(end);
+            if (end == pos)
+                break;
         }
+        const std::string_view line(data + pos, end - pos);
 
-        TIniItemKind kind = TIniItemKind::Unparsed;
+        TIniItem item;
+        item.textAt = static_cast<std::uint32_t>(pos);
+        item.textSize = static_cast<std::uint32_t>(end - pos);
+        item.kind = TIniItemKind::Unparsed;
         if (line.empty()) {
-            kind = TIniItemKind::Blank;
+            item.kind = TIniItemKind::Blank;
         } else if (line.front() == ';') {
-            kind = TIniItemKind::Comment;
+            item.kind = TIniItemKind::Comment;
         } else if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-            kind = TIniItemKind::Section;
+            item.kind = TIniItemKind::Section;
             enterSection(std::string(line.substr(1, line.size() - 2)),
                          static_cast<std::uint32_t>(m_items.size() + 1));
         }
-        reserveForOneMore();
-        tally(kind, 1);
-        TIniItem &item = m_items.emplace_back();
-        item.kind = kind;
-        item.text.assign(line);
+
+        pos = end;
+        if (!m_cutAtNul && pos < size) {
+            if (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n') {
+                item.flags = TIniItem::Verbatim;
+                ++pos;
+            }
+            ++pos;
+        }
+        if (m_items.size() == m_items.capacity())
+            reserveForOneMore();
+        tally(item.kind, 1);
+        m_items.push_back(item);
+        if (m_cutAtNul)
+            break;
     }
-    m_items.shrink_to_fit();
 
     if (m_statistics.sections > 0 && m_statistics.other / m_statistics.sections >= 250)
         m_keyIndexes = true;
@@ -258,19 +318,42 @@ void TIniItems::loadFromBuffer(std::string_view bytes)
 
 std::string TIniItems::saveToBuffer() const
 {
-    std::size_t size = 0;
-    for (const auto &item : m_items)
-        size += item.text.size() + 2 + (item.kind == TIniItemKind::Key ? item.value.size() + 1 : 0);
+    // Every line is at most as long as it stood in the file, plus its line end, unless a
+    // write gave it a text of the store's own.
+    std::size_t size = m_text.size() + 3 * m_items.size();
+    for (const auto &own : m_owned)
+        size += own.size();
     std::string out;
     out.reserve(size);
+
+    // Stretches of lines that stand as they were read, CR LF included, go out in one copy.
+    std::size_t runFrom = 0;
+    std::size_t runTo = 0;
+    const auto flushRun = [&] {
+        out.append(m_text, runFrom, runTo - runFrom);
+        runFrom = runTo = 0;
+    };
     for (const auto &item : m_items) {
-        out += item.text;
+        if (item.flags & TIniItem::Verbatim) {
+            const std::size_t lineEnd = item.kind == TIniItemKind::Key
+                                            ? item.valueAt + item.valueSize
+                                            : item.textAt + item.textSize;
+            if (runTo != item.textAt) {
+                flushRun();
+                runFrom = item.textAt;
+            }
+            runTo = lineEnd + 2;
+            continue;
+        }
+        flushRun();
+        out += textOf(item);
         if (item.kind == TIniItemKind::Key) {
             out += '=';
-            out += item.value;
+            out += valueOf(item);
         }
         out += "\r\n";
     }
+    flushRun();
     return out;
 }
 
@@ -291,17 +374,45 @@ void TIniItems::parse(std::size_t index)
     TIniItem &item = m_items[index];
     if (item.kind != TIniItemKind::Unparsed)
         return;
-    const std::string_view line = item.text;
+    // Only a load makes unparsed lines, so the line is a slice of the file's text.
+    const std::string_view line = textOf(item);
+    const std::size_t lineAt = item.textAt;
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) {
         item.kind = TIniItemKind::Text;
-        item.text = std::string(trimLeft(line));
+        const std::size_t blanks = leadingBlanks(line);
+        item.textAt += static_cast<std::uint32_t>(blanks);
+        item.textSize -= static_cast<std::uint32_t>(blanks);
+        if (blanks > 0)
+            item.flags &= ~TIniItem::Verbatim;
         return;
     }
+    const auto [keyFrom, keySize] = trimmedSpan(line.substr(0, eq));
+    const auto [valueFrom, valueSize] = trimmedSpan(line.substr(eq + 1));
     item.kind = TIniItemKind::Key;
-    item.value = std::string(trim(line.substr(eq + 1)));
-    item.text = std::string(trim(line.substr(0, eq)));
-    item.hash = m_lookup.hash(item.text);
+    item.textAt = static_cast<std::uint32_t>(lineAt + keyFrom);
+    item.textSize = static_cast<std::uint32_t>(keySize);
+    item.valueAt = static_cast<std::uint32_t>(lineAt + eq + 1 + valueFrom);
+    item.valueSize = static_cast<std::uint32_t>(valueSize);
+    item.hash = m_lookup.hash(textOf(item));
+    // The parsed form "key=value" is written back; it equals the line when nothing was
+    // trimmed.
+    if (keyFrom != 0 || keySize != eq || valueFrom != 0 || eq + 1 + valueSize != line.size())
+        item.flags &= ~TIniItem::Verbatim;
+}
+
+void TIniItems::setValue(std::size_t index, std::string value)
+{
+    TIniItem &item = m_items[index];
+    item.flags &= ~TIniItem::Verbatim;
+    if (item.flags & TIniItem::OwnValue) {
+        m_owned[item.valueAt] = std::move(value);
+        return;
+    }
+    item.flags |= TIniItem::OwnValue;
+    item.valueAt = static_cast<std::uint32_t>(m_owned.size());
+    item.valueSize = 0;
+    m_owned.push_back(std::move(value));
 }
 
 std::size_t TIniItems::sectionEnd(const TSectionItem &section) const
@@ -327,10 +438,7 @@ TSectionItem *TIniItems::findSection(std::string_view name, bool create)
         return nullptr;
     if (!m_items.empty() && m_items.back().kind != TIniItemKind::Blank)
         append(TIniItem{});
-    TIniItem header;
-    header.kind = TIniItemKind::Section;
-    header.text = "[" + std::string(name) + "]";
-    append(std::move(header));
+    append(ownedItem(TIniItemKind::Section, "[" + std::string(name) + "]"));
     enterSection(std::string(name), static_cast<std::uint32_t>(m_items.size()));
     m_lastSection = m_sections[m_lookup.hash(name) & 0xFF].back().get();
     return m_lastSection;
@@ -340,14 +448,18 @@ void TIniItems::buildKeyIndex(TSectionItem &section)
 {
     auto index = std::make_unique<TKeyIndex>();
     const std::size_t end = sectionEnd(section);
+    // Counted first, so each bucket is allocated once.
+    std::array<std::uint32_t, 256> sizes{};
     for (std::size_t i = section.firstLine; i < end; ++i) {
         parse(i);
-        if (m_items[i].kind == TIniItemKind::Key) {
-            auto &bucket = index->buckets[m_items[i].hash & 0xFF];
-            if (bucket.size() == bucket.capacity())
-                bucket.reserve(bucket.size() + 2);
-            bucket.push_back(static_cast<std::uint32_t>(i));
-        }
+        if (m_items[i].kind == TIniItemKind::Key)
+            ++sizes[m_items[i].hash & 0xFF];
+    }
+    for (std::size_t b = 0; b < sizes.size(); ++b)
+        index->buckets[b].reserve(sizes[b]);
+    for (std::size_t i = section.firstLine; i < end; ++i) {
+        if (m_items[i].kind == TIniItemKind::Key)
+            index->buckets[m_items[i].hash & 0xFF].push_back(static_cast<std::uint32_t>(i));
     }
     section.keyIndex = std::move(index);
 }
@@ -360,7 +472,7 @@ std::ptrdiff_t TIniItems::scanKey(TSectionItem &section, std::string_view name)
             break;
         parse(i);
         const TIniItem &item = m_items[i];
-        if (item.kind == TIniItemKind::Key && item.hash == h && m_lookup.equal(item.text, name))
+        if (item.kind == TIniItemKind::Key && item.hash == h && m_lookup.equal(textOf(item), name))
             return static_cast<std::ptrdiff_t>(i);
     }
     return -1;
@@ -376,7 +488,7 @@ std::ptrdiff_t TIniItems::findKey(TSectionItem &section, std::string_view name)
     const auto &bucket = section.keyIndex->buckets[h & 0xFF];
     for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) {
         const TIniItem &item = m_items[*it];
-        if (item.hash == h && m_lookup.equal(item.text, name))
+        if (item.hash == h && m_lookup.equal(textOf(item), name))
             return static_cast<std::ptrdiff_t>(*it);
     }
     return -1;
@@ -403,21 +515,16 @@ std::size_t TIniItems::addKey(TSectionItem &section, std::string_view name)
         if (isKeyOrText(m_items[i].kind))
             at = i + 1;
     }
-    TIniItem item;
-    item.kind = TIniItemKind::Key;
-    item.text = std::string(trim(name));
-    item.hash = m_lookup.hash(item.text);
+    const auto [from, size] = trimmedSpan(name);
+    TIniItem item = ownedItem(TIniItemKind::Key, std::string(name.substr(from, size)));
+    item.hash = m_lookup.hash(textOf(item));
     reserveForOneMore();
     tally(item.kind, 1);
-    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), item);
     moveSectionsBehind(at, 1);
     // The section's own indexed lines all lie before the new one, so the index stays valid.
-    if (section.keyIndex) {
-        auto &bucket = section.keyIndex->buckets[m_items[at].hash & 0xFF];
-        if (bucket.size() == bucket.capacity())
-            bucket.reserve(bucket.size() + 2);
-        bucket.push_back(static_cast<std::uint32_t>(at));
-    }
+    if (section.keyIndex)
+        section.keyIndex->buckets[item.hash & 0xFF].push_back(static_cast<std::uint32_t>(at));
     return at;
 }
 

@@ -20,13 +20,24 @@ enum class TIniItemKind : std::uint8_t {
     Blank = 5,    // empty line
 };
 
-// One line of an INI file.
+// One line of an INI file. Its text (the key; the whole header line; else the line as stored)
+// and its value (key lines: as parsed or last written) are slices of the file's text as read,
+// or strings of the store's own once a write made them new.
 struct TIniItem
 {
+    enum Flag : std::uint8_t {
+        OwnText = 1,  // textAt indexes the store's own strings
+        OwnValue = 2, // valueAt indexes the store's own strings
+        Verbatim = 4, // written back as the file held it: the slice and the CR LF behind it
+    };
+
     TIniItemKind kind = TIniItemKind::Blank;
+    std::uint8_t flags = 0;
     std::uint32_t hash = 0; // of the key, for key lines
-    std::string text;       // the key; the whole header line; else the line as stored
-    std::string value;      // key lines: the value as parsed or last written
+    std::uint32_t textAt = 0;
+    std::uint32_t textSize = 0;
+    std::uint32_t valueAt = 0;
+    std::uint32_t valueSize = 0;
 };
 
 // How names are matched: a byte folding table; names are equal when they have the same
@@ -70,7 +81,9 @@ struct TStatistics
 };
 
 // The lines of one INI file in memory, with the hashed section index and the per-section
-// key indexes that keep lookups fast in large files.
+// key indexes that keep lookups fast in large files. The file's text is kept as read and the
+// lines point into it, so a load costs one small record per line and a save copies the
+// untouched stretches of the file whole.
 class TIniItems final
 {
 public:
@@ -81,14 +94,17 @@ public:
     void setLookup(TIniLookup lookup);
 
     std::size_t count() const { return m_items.size(); }
-    // Raises std::out_of_range ("Der Index der Liste ueberschreitet das Maximum (%d)").
-    const TIniItem &item(std::size_t index) const;
+    // These raise std::out_of_range ("Der Index der Liste ueberschreitet das Maximum (%d)").
+    TIniItemKind kind(std::size_t index) const { return at(index).kind; }
+    std::string_view text(std::size_t index) const { return textOf(at(index)); }
+    std::string_view value(std::size_t index) const { return valueOf(at(index)); }
     const TStatistics &statistics() const { return m_statistics; }
     bool keyIndexesOn() const { return m_keyIndexes; }
 
     void clear();
-    // Replaces the lines with those of the file text (CR, LF or CR LF; a NUL ends it).
-    void loadFromBuffer(std::string_view bytes);
+    // Replaces the lines with those of the file text (CR, LF or CR LF; a NUL ends it), which
+    // the store keeps. Raises std::length_error for a text of 4 GiB or more.
+    void loadFromBuffer(std::string bytes);
     // The last load met a NUL and dropped everything behind it: the lines are not the whole
     // file, so writing them back would erase the rest.
     bool cutAtNul() const { return m_cutAtNul; }
@@ -110,7 +126,7 @@ public:
     std::size_t sectionEnd(const TSectionItem &section) const;
     // Parses an unparsed line into a key or text line.
     void parse(std::size_t index);
-    void setValue(std::size_t index, std::string value) { m_items[index].value = std::move(value); }
+    void setValue(std::size_t index, std::string value);
 
     // Removes the section's header and lines, keeping a comment that stands directly above
     // the next header. False when there is no such section.
@@ -128,6 +144,11 @@ public:
     }
 
 private:
+    const TIniItem &at(std::size_t index) const;
+    std::string_view textOf(const TIniItem &item) const;
+    std::string_view valueOf(const TIniItem &item) const;
+    // A line of the store's own text (not of the file).
+    TIniItem ownedItem(TIniItemKind kind, std::string text);
     void tally(TIniItemKind kind, int delta);
     void append(TIniItem item);
     void reserveForOneMore();
@@ -140,7 +161,10 @@ private:
     bool m_keyIndexes = false;
     bool m_cutAtNul = false;
     TSectionItem *m_lastSection = nullptr;
+    std::string m_text; // the file as read, up to a NUL
     std::vector<TIniItem> m_items;
+    // Texts and values that writes made; lines refer to them by index.
+    std::vector<std::string> m_owned;
     // 256 buckets; the entry entered last is searched first.
     std::array<std::vector<std::unique_ptr<TSectionItem>>, 256> m_sections;
     TStatistics m_statistics;

@@ -616,9 +616,9 @@ TEST(FastIniFile, LineIndexOutsideTheStoreRaisesTheListError)
 {
     core::TIniItems items(core::TIniLookup::ansi());
     items.loadFromBuffer("[A]\r\n");
-    EXPECT_EQ(items.item(0).kind, core::TIniItemKind::Section);
+    EXPECT_EQ(items.kind(0), core::TIniItemKind::Section);
     try {
-        items.item(1);
+        items.kind(1);
         ADD_FAILURE();
     } catch (const std::out_of_range &e) {
         EXPECT_EQ(std::string(e.what()),

@@ -1,6 +1,7 @@
 // The program's own INI files (KORVA.INI, UserMode.INI and the others): any bytes read as the
 // hashed INI class reads its file, every section and key looked up, keys changed, erased and
-// added, and the text written back, which must read back with as many lines.
+// added, and the text written back: untouched, line for line as read; parsed, in a form that
+// reads back as the same lines.
 #include "FuzzSupport.h"
 
 #include "core/FastIniFile.h"
@@ -35,16 +36,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Nothing is written back: the object would save over the scratch file at its end.
     ini.Clear();
 
-    // The line store alone: what it writes reads back as the same number of lines.
+    // The line store alone. Untouched, it writes each line as read with CR LF behind it (a NUL
+    // ends the text); what it writes reads back as the same number of lines; and once every
+    // line is parsed, writing, reading and parsing again gives the same text.
+    std::string_view text = fuzz::AsText(data, size);
+    text = text.substr(0, text.find('\0'));
+    std::string expected;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            expected += "\r\n";
+        } else {
+            expected += text[i];
+        }
+    }
+    if (!text.empty() && text.back() != '\r' && text.back() != '\n')
+        expected += "\r\n";
+
     core::TIniItems items(core::TIniLookup::ansi());
-    items.loadFromBuffer(fuzz::AsText(data, size));
-    if (items.count() > 0)
-        items.parse(items.count() - 1);
+    items.loadFromBuffer(std::string(fuzz::AsText(data, size)));
+    if (items.saveToBuffer() != expected)
+        std::abort();
+    for (std::size_t i = 0; i < items.count(); ++i)
+        items.parse(i);
     const std::string saved = items.saveToBuffer();
     core::TIniItems again(core::TIniLookup::ansi());
     again.loadFromBuffer(saved);
     // (A parsed text line loses its leading blanks, so a kind may change; the count may not.)
     if (again.count() != items.count())
+        std::abort();
+    for (std::size_t i = 0; i < again.count(); ++i)
+        again.parse(i);
+    if (again.saveToBuffer() != saved)
         std::abort();
     return 0;
 }
