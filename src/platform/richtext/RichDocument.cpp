@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/richtext/RichObjectPainter.h"
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -269,7 +270,7 @@ private:
 } // namespace
 
 RichDocument::RichDocument()
-    : m_document(std::make_unique<QTextDocument>())
+    : m_document(std::make_unique<RichTextDocument>())
 {
     m_document->setUndoRedoEnabled(false);
     // Margins are the document's own (setMargins), not the engine's default.

@@ -1,0 +1,95 @@
+#include "platform/richtext/RichTextDocument.h"
+
+#include <QTextBlock>
+#include <QTextList>
+
+// The engine keeps a list's paragraphs in a private array, and its own bookkeeping walks all of
+// them each time one joins or leaves (every paragraph is measured to mark it for relayout), so
+// numbering n paragraphs costs n² position look-ups. Keeping that array without the walk needs
+// the engine's private headers (package qt6-base-private-dev); this is the only file that
+// includes them.
+#include <QtGui/private/qtextdocument_p.h>
+#include <QtGui/private/qtextobject_p.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// A list that keeps its paragraphs sorted in document order as the engine does, but marks for
+// relayout only the paragraphs whose item numbers change: the one that joined or left and those
+// of the list after it. Those before it keep their numbers.
+class RichTextList final : public QTextList
+{
+public:
+    explicit RichTextList(QTextDocument *document)
+        : QTextList(document)
+    {}
+
+protected:
+    void blockInserted(const QTextBlock &block) override
+    {
+        QList<QTextBlock> &list = blocks();
+        // Paragraphs mostly join in document order, behind the last one.
+        const auto at = list.isEmpty() || list.constLast() < block
+                            ? list.end()
+                            : std::lower_bound(list.begin(), list.end(), block);
+        list.insert(at, block);
+        markFrom(block);
+    }
+
+    void blockRemoved(const QTextBlock &block) override
+    {
+        QList<QTextBlock> &list = blocks();
+        // The last paragraph leaving deletes the list: the engine's own code does that.
+        if (list.size() <= 1) {
+            QTextList::blockRemoved(block);
+            return;
+        }
+        // Mostly the first or the last leaves (a command walks the paragraphs in order, undo
+        // walks back); comparing blocks costs nothing, finding one by position a tree walk.
+        const auto at = list.constFirst() == block ? list.begin()
+                        : list.constLast() == block
+                            ? list.end() - 1
+                            : std::lower_bound(list.begin(), list.end(), block);
+        if (at != list.end() && *at == block)
+            list.erase(at);
+        else
+            list.removeAll(block); // not where its position says: searched as the engine does
+        markFrom(block);
+    }
+
+private:
+    QList<QTextBlock> &blocks()
+    {
+        return static_cast<QTextBlockGroupPrivate *>(d_ptr.data())->blocks;
+    }
+
+    // One change from the paragraph to the end of the list's last one: the engine merges the
+    // changes of an edit into one range anyway and lays it out once at the edit's end.
+    void markFrom(const QTextBlock &block)
+    {
+        const int from = block.position();
+        int end = from + block.length();
+        const QList<QTextBlock> &list = blocks();
+        if (!list.isEmpty())
+            end = std::max(end, list.constLast().position() + list.constLast().length());
+        QTextDocumentPrivate::get(document())->documentChange(from, end - from);
+    }
+};
+
+} // namespace
+
+RichTextDocument::RichTextDocument(QObject *parent)
+    : QTextDocument(parent)
+{}
+
+QTextObject *RichTextDocument::createObject(const QTextFormat &format)
+{
+    if (format.isListFormat())
+        return new RichTextList(this); // owned by the document, as the engine's lists are
+    return QTextDocument::createObject(format);
+}
+
+} // namespace platform
