@@ -40,7 +40,7 @@ platform::ListStyle numbering()
     return s;
 }
 
-enum class Work { Number, Indent, Undo, OpenRtf, OpenNative };
+enum class Work { Number, Indent, Undo, OpenRtf, OpenNative, Copy };
 
 // One document's part of an iteration: an editor holding `count` paragraphs, all selected
 // (numbered unless numbering is the work), and for the opening work the saved file and an
@@ -95,6 +95,9 @@ void run(Work work, Case &c)
         break;
     case Work::OpenNative:
         platform::LoadNative(*c.opened, c.file);
+        break;
+    case Work::Copy:
+        c.opened = c.editor->richDocument().copy();
         break;
     }
 }
@@ -155,6 +158,11 @@ void BM_OpenNativeList(benchmark::State &state)
     listWork(state, Work::OpenNative);
 }
 
+void BM_CopyList(benchmark::State &state)
+{
+    listWork(state, Work::Copy);
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(100)
@@ -169,6 +177,7 @@ BENCHMARK(BM_IndentParagraphs)->Apply(sizes);
 BENCHMARK(BM_UndoNumbering)->Apply(sizes);
 BENCHMARK(BM_OpenRtfList)->Apply(sizes);
 BENCHMARK(BM_OpenNativeList)->Apply(sizes);
+BENCHMARK(BM_CopyList)->Apply(sizes);
 
 } // namespace
 
@@ -182,7 +191,8 @@ int main(int argc, char **argv)
                                       std::pair{"a level down", "BM_IndentParagraphs"},
                                       std::pair{"undo of numbering", "BM_UndoNumbering"},
                                       std::pair{"opening RTF", "BM_OpenRtfList"},
-                                      std::pair{"opening native", "BM_OpenNativeList"}})
+                                      std::pair{"opening native", "BM_OpenNativeList"},
+                                      std::pair{"copy to print", "BM_CopyList"}})
         pairs.push_back({std::string(label) + ", per paragraph, 10000 / 100",
                          std::string(name) + "/100",
                          std::string(name) + big,

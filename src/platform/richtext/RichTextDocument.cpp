@@ -1,6 +1,9 @@
 #include "platform/richtext/RichTextDocument.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextList>
 
 // The engine keeps a list's paragraphs in a private array, and its own bookkeeping walks all of
@@ -84,6 +87,32 @@ private:
 RichTextDocument::RichTextDocument(QObject *parent)
     : QTextDocument(parent)
 {}
+
+std::unique_ptr<RichTextDocument> RichTextDocument::copy() const
+{
+    auto out = std::make_unique<RichTextDocument>();
+    QTextCursor to(out.get());
+    if (isEmpty()) {
+        // A fragment of nothing carries no formats: the one paragraph's are set as clone() does.
+        const QTextBlock only = begin();
+        if (!only.blockFormat().isEmpty())
+            to.setBlockFormat(only.blockFormat());
+        if (!only.charFormat().isEmpty())
+            to.setBlockCharFormat(only.charFormat());
+    } else {
+        to.insertFragment(QTextDocumentFragment(this));
+    }
+    out->rootFrame()->setFrameFormat(rootFrame()->frameFormat());
+    for (const MetaInformation info : {DocumentTitle, DocumentUrl, CssMedia})
+        out->setMetaInformation(info, metaInformation(info));
+    out->setPageSize(pageSize());
+    out->setIndentWidth(indentWidth());
+    out->setDefaultTextOption(defaultTextOption());
+    out->setDefaultFont(defaultFont());
+    out->setDefaultStyleSheet(defaultStyleSheet());
+    out->setResourceProvider(resourceProvider());
+    return out;
+}
 
 QTextObject *RichTextDocument::createObject(const QTextFormat &format)
 {

@@ -7,12 +7,15 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextList>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,62 @@ TEST(RichTextDocumentTest, LongListNumbersEveryItem)
     RichTextDocument copy;
     QTextCursor(&copy).insertFragment(QTextDocumentFragment(&rich));
     EXPECT_EQ(listsOf(copy), lists);
+}
+
+// The document's copy (as printing makes one) is what the engine's clone() makes, content and
+// settings alike, also for an empty document whose one paragraph has its formats; only its
+// lists are of the linear kind.
+TEST(RichTextDocumentTest, CopyIsWhatCloneMakes)
+{
+    const auto same = [](const QTextDocument &copy, const QTextDocument &clone) {
+        EXPECT_EQ(copy.toHtml(), clone.toHtml());
+        EXPECT_EQ(listsOf(copy), listsOf(clone));
+        EXPECT_EQ(copy.rootFrame()->frameFormat(), clone.rootFrame()->frameFormat());
+        EXPECT_EQ(copy.begin().blockFormat(), clone.begin().blockFormat());
+        EXPECT_EQ(copy.begin().charFormat(), clone.begin().charFormat());
+        EXPECT_EQ(copy.pageSize(), clone.pageSize());
+        EXPECT_EQ(copy.indentWidth(), clone.indentWidth());
+        EXPECT_EQ(copy.defaultFont(), clone.defaultFont());
+        EXPECT_EQ(copy.defaultTextOption().wrapMode(), clone.defaultTextOption().wrapMode());
+        EXPECT_EQ(copy.defaultStyleSheet(), clone.defaultStyleSheet());
+        EXPECT_EQ(copy.metaInformation(QTextDocument::DocumentTitle),
+                  clone.metaInformation(QTextDocument::DocumentTitle));
+    };
+    RichTextDocument doc;
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCursor(&doc).setBlockFormat(centred);
+    QTextCursor(&doc).setBlockCharFormat(bold);
+    doc.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Lieferschein"));
+    doc.setPageSize(QSizeF(595, 842));
+    doc.setIndentWidth(33);
+    doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.setDefaultStyleSheet(QStringLiteral("p { color: red }"));
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setLeftMargin(17);
+    doc.rootFrame()->setFrameFormat(root);
+    {
+        const std::unique_ptr<QTextDocument> clone(doc.clone());
+        same(*doc.copy(), *clone);
+    }
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Kopf"));
+    for (int i = 0; i < 5; ++i) {
+        c.insertBlock();
+        c.insertText(QStringLiteral("Punkt %1").arg(i));
+    }
+    numberBlocks(doc, 1, 5, QTextListFormat::ListDecimal);
+    c.movePosition(QTextCursor::End);
+    c.insertTable(2, 2)->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("Zelle"));
+    const std::unique_ptr<QTextDocument> clone(doc.clone());
+    const std::unique_ptr<RichTextDocument> copy = doc.copy();
+    same(*copy, *clone);
+    EXPECT_EQ(listsOf(*copy)[5], "Punkt 4 list0 #4 5.");
 }
 
 } // namespace
