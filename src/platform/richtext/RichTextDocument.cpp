@@ -15,6 +15,7 @@
 #include <QtGui/private/qtextobject_p.h>
 
 #include <algorithm>
+#include <map>
 
 namespace platform {
 
@@ -99,8 +100,10 @@ std::unique_ptr<RichTextDocument> RichTextDocument::copy() const
             to.setBlockFormat(only.blockFormat());
         if (!only.charFormat().isEmpty())
             to.setBlockCharFormat(only.charFormat());
+    } else if (rootFrame()->childFrames().isEmpty()) {
+        copyInPieces(*out);
     } else {
-        to.insertFragment(QTextDocumentFragment(this));
+        to.insertFragment(QTextDocumentFragment(this)); // tables and frames: one piece
     }
     out->rootFrame()->setFrameFormat(rootFrame()->frameFormat());
     for (const MetaInformation info : {DocumentTitle, DocumentUrl, CssMedia})
@@ -112,6 +115,41 @@ std::unique_ptr<RichTextDocument> RichTextDocument::copy() const
     out->setDefaultStyleSheet(defaultStyleSheet());
     out->setResourceProvider(resourceProvider());
     return out;
+}
+
+void RichTextDocument::copyInPieces(RichTextDocument &out) const
+{
+    // The engine's fragment holds a document of the engine's kind, whose lists take each
+    // paragraph with a walk over the list so far: pieces of a few hundred paragraphs keep those
+    // lists short. Each piece brings lists of its own, joined to the first piece's below.
+    constexpr int kPiece = 256;
+    QTextCursor to(&out);
+    for (QTextBlock first = begin(); first.isValid();) {
+        QTextBlock last = first;
+        for (int n = 1; n < kPiece && last.next().isValid(); ++n)
+            last = last.next();
+        // From the end of the paragraph before: the piece's first paragraph then begins after a
+        // paragraph end of its own, empty or not, with its own formats.
+        QTextCursor piece(first);
+        if (first != begin())
+            piece.setPosition(first.position() - 1);
+        piece.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        to.insertFragment(QTextDocumentFragment(piece));
+        first = last.next();
+    }
+    std::map<const QTextList *, QTextList *> joined;
+    for (QTextBlock from = begin(), copy = out.begin(); from.isValid() && copy.isValid();
+         from = from.next(), copy = copy.next()) {
+        QTextList *list = copy.textList();
+        if (!list)
+            continue;
+        const auto [first, added] = joined.emplace(from.textList(), list);
+        if (!added && first->second != list) {
+            QTextBlockFormat f = copy.blockFormat();
+            f.setObjectIndex(first->second->objectIndex());
+            QTextCursor(copy).setBlockFormat(f);
+        }
+    }
 }
 
 QTextObject *RichTextDocument::createObject(const QTextFormat &format)

@@ -21,6 +21,9 @@ public:
 
 protected:
     QTextObject *createObject(const QTextFormat &format) override;
+
+private:
+    void copyInPieces(RichTextDocument &out) const;
 };
 
 } // namespace platform

@@ -279,19 +279,41 @@ TEST(RichTextDocumentTest, CopyIsWhatCloneMakes)
         const std::unique_ptr<QTextDocument> clone(doc.clone());
         same(*doc.copy(), *clone);
     }
+    // A long letter without tables: two lists interleaved over many paragraphs, empty, centred
+    // and partly bold paragraphs among them.
     QTextCursor c(&doc);
     c.insertText(QStringLiteral("Kopf"));
-    for (int i = 0; i < 5; ++i) {
-        c.insertBlock();
-        c.insertText(QStringLiteral("Punkt %1").arg(i));
+    for (int i = 1; i < 700; ++i) {
+        QTextBlockFormat f;
+        if (i % 7 == 0 || i == 512) // also where a copy's piece begins
+            f.setAlignment(Qt::AlignHCenter);
+        c.insertBlock(f);
+        if (i % 50 == 0 || i == 256)
+            continue;
+        c.insertText(QStringLiteral("Punkt %1 ").arg(i));
+        if (i % 3 == 0)
+            c.insertText(QStringLiteral("fett"), bold);
     }
-    numberBlocks(doc, 1, 5, QTextListFormat::ListDecimal);
+    numberBlocks(doc, 1, 600, QTextListFormat::ListDecimal);
+    QTextList *bullets = nullptr;
+    for (int i = 10; i <= 600; i += 10) {
+        if (bullets)
+            bullets->add(block(doc, i));
+        else
+            bullets = QTextCursor(block(doc, i)).createList(QTextListFormat::ListDisc);
+    }
+    {
+        const std::unique_ptr<QTextDocument> clone(doc.clone());
+        const std::unique_ptr<RichTextDocument> copy = doc.copy();
+        same(*copy, *clone);
+        // One list across the pieces it is copied in, as in the clone.
+        EXPECT_EQ(listsOf(*copy)[599], "Punkt 599  list0 #539 540.");
+    }
     c.movePosition(QTextCursor::End);
     c.insertTable(2, 2)->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("Zelle"));
     const std::unique_ptr<QTextDocument> clone(doc.clone());
     const std::unique_ptr<RichTextDocument> copy = doc.copy();
     same(*copy, *clone);
-    EXPECT_EQ(listsOf(*copy)[5], "Punkt 4 list0 #4 5.");
 }
 
 } // namespace
