@@ -1,5 +1,6 @@
 // List work over many paragraphs, as a user numbers a long letter's paragraphs at once, moves
-// them a level down, undoes the numbering, or opens a letter with a long list (RTF, native).
+// them a level down, undoes the numbering, opens a letter with a long list (RTF, native) or
+// prints it (the print copy).
 // Both sizes handle 10,000 paragraphs per iteration (the 100-paragraph case works on 100
 // documents), so their ratio is the ratio of the time per paragraph (goal: within 1.5x; the
 // engine's own list bookkeeping made it grow with the list's length). The documents are built,
