@@ -1,11 +1,16 @@
-// Numbering paragraphs with the list command, as a user numbers a long letter's paragraphs
-// at once. Both sizes number 10,000 paragraphs per iteration (the 100-paragraph case numbers
-// 100 documents), so their ratio is the ratio of the time per paragraph (goal: within 1.5x).
-// The document is built and selected outside the timing.
+// List work over many paragraphs, as a user numbers a long letter's paragraphs at once, moves
+// them a level down, undoes the numbering, opens a letter with a long list (RTF, native) or
+// prints it (the print copy).
+// Both sizes handle 10,000 paragraphs per iteration (the 100-paragraph case works on 100
+// documents), so their ratio is the ratio of the time per paragraph (goal: within 1.5x; the
+// engine's own list bookkeeping made it grow with the list's length). The documents are built,
+// numbered, selected and saved outside the timing.
 #include "BenchSupport.h"
 
+#include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichLists.h"
+#include "platform/richtext/RichTextFiles.h"
 
 #include <QApplication>
 #include <QTextBlock>
@@ -36,50 +41,144 @@ platform::ListStyle numbering()
     return s;
 }
 
-// An editor holding `count` paragraphs, all selected.
-std::unique_ptr<platform::RichEditor> paragraphs(int count, int &listNo)
+enum class Work { Number, Indent, Undo, OpenRtf, OpenNative, Copy };
+
+// One document's part of an iteration: an editor holding `count` paragraphs, all selected
+// (numbered unless numbering is the work), and for the opening work the saved file and an
+// empty document to open it into.
+struct Case
 {
-    auto editor = std::make_unique<platform::RichEditor>();
-    listNo = editor->styles().addListStyle(numbering());
-    platform::ItemWriter w(editor->richDocument(), platform::DocumentPart{});
+    std::unique_ptr<platform::RichEditor> editor;
+    int listNo = 0;
+    std::string file;
+    std::unique_ptr<platform::RichDocument> opened;
+};
+
+Case prepare(Work work, int count)
+{
+    Case c;
+    c.editor = std::make_unique<platform::RichEditor>();
+    c.listNo = c.editor->styles().addListStyle(numbering());
+    platform::ItemWriter w(c.editor->richDocument(), platform::DocumentPart{});
     for (int i = 0; i < count; ++i)
         w.addText(QStringLiteral("Position %1: 12 St\u00fcck Paketband").arg(i), 0, 0, true);
-    editor->clearUndo();
-    QTextCursor all(&editor->richDocument().textDocument());
+    c.editor->clearUndo();
+    QTextCursor all(&c.editor->richDocument().textDocument());
     all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    editor->setTextCursor(all);
-    return editor;
+    c.editor->setTextCursor(all);
+    if (work != Work::Number)
+        platform::RichLists(*c.editor).applyListStyle(c.listNo, 0, 1, false, false);
+    if (work == Work::OpenRtf)
+        c.file = platform::SaveRtf(c.editor->richDocument());
+    if (work == Work::OpenNative)
+        c.file = platform::SaveNative(c.editor->richDocument());
+    if (!c.file.empty()) {
+        c.opened = std::make_unique<platform::RichDocument>();
+        c.opened->setStyles(c.editor->styles());
+    }
+    return c;
 }
 
-void BM_NumberParagraphs(benchmark::State &state)
+void run(Work work, Case &c)
+{
+    switch (work) {
+    case Work::Number:
+        platform::RichLists(*c.editor).applyListStyle(c.listNo, 0, 1, false, false);
+        break;
+    case Work::Indent:
+        platform::RichLists(*c.editor).changeListLevels(+1);
+        break;
+    case Work::Undo:
+        c.editor->undo();
+        break;
+    case Work::OpenRtf:
+        platform::LoadRtf(*c.opened, c.file);
+        break;
+    case Work::OpenNative:
+        platform::LoadNative(*c.opened, c.file);
+        break;
+    case Work::Copy:
+        c.opened = c.editor->richDocument().copy();
+        break;
+    }
+}
+
+// The last paragraph shows that the work was done.
+bool done(Work work, const Case &c)
+{
+    const platform::RichDocument &doc = c.opened ? *c.opened : c.editor->richDocument();
+    const platform::ListMarker m = platform::RichLists::marker(doc.textDocument().lastBlock());
+    switch (work) {
+    case Work::Indent:
+        return m.ListNo >= 0 && m.Level == 1;
+    case Work::Undo:
+        return m.ListNo < 0;
+    default:
+        return m.ListNo >= 0 && m.Level == 0;
+    }
+}
+
+void listWork(benchmark::State &state, Work work)
 {
     const int count = int(state.range(0));
     const int documents = kParagraphsPerIteration / count;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<platform::RichEditor>> editors;
-        std::vector<int> lists(std::size_t(documents), 0);
+        std::vector<Case> cases;
         for (int d = 0; d < documents; ++d)
-            editors.push_back(paragraphs(count, lists[std::size_t(d)]));
+            cases.push_back(prepare(work, count));
         state.ResumeTiming();
-        for (int d = 0; d < documents; ++d)
-            platform::RichLists(*editors[std::size_t(d)])
-                .applyListStyle(lists[std::size_t(d)], 0, 1, false, false);
+        for (Case &c : cases)
+            run(work, c);
         state.PauseTiming();
-        const QTextBlock last = editors.back()->richDocument().textDocument().lastBlock();
-        if (platform::RichLists::marker(last).ListNo != lists.back())
-            state.SkipWithError("the paragraphs were not numbered");
-        editors.clear();
+        if (!done(work, cases.back()))
+            state.SkipWithError("the list work was not done");
+        cases.clear();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_NumberParagraphs)
-    ->Arg(100)
-    ->Arg(kParagraphsPerIteration)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+
+void BM_NumberParagraphs(benchmark::State &state)
+{
+    listWork(state, Work::Number);
+}
+void BM_IndentParagraphs(benchmark::State &state)
+{
+    listWork(state, Work::Indent);
+}
+void BM_UndoNumbering(benchmark::State &state)
+{
+    listWork(state, Work::Undo);
+}
+void BM_OpenRtfList(benchmark::State &state)
+{
+    listWork(state, Work::OpenRtf);
+}
+void BM_OpenNativeList(benchmark::State &state)
+{
+    listWork(state, Work::OpenNative);
+}
+
+void BM_CopyList(benchmark::State &state)
+{
+    listWork(state, Work::Copy);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100)
+        ->Arg(kParagraphsPerIteration)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(5);
+    benchsupport::withMinAndMax(b);
+}
+BENCHMARK(BM_NumberParagraphs)->Apply(sizes);
+BENCHMARK(BM_IndentParagraphs)->Apply(sizes);
+BENCHMARK(BM_UndoNumbering)->Apply(sizes);
+BENCHMARK(BM_OpenRtfList)->Apply(sizes);
+BENCHMARK(BM_OpenNativeList)->Apply(sizes);
+BENCHMARK(BM_CopyList)->Apply(sizes);
 
 } // namespace
 
@@ -87,12 +186,19 @@ int main(int argc, char **argv)
 {
     benchsupport::paintOffscreenUnlessAsked();
     QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"time per paragraph, 10000 / 100 paragraphs",
-         "BM_NumberParagraphs/100",
-         "BM_NumberParagraphs/10000",
-         1.5},
-    });
+    const std::string big = "/" + std::to_string(kParagraphsPerIteration);
+    std::vector<benchsupport::RatiosReporter::Pair> pairs;
+    for (const auto &[label, name] : {std::pair{"numbering", "BM_NumberParagraphs"},
+                                      std::pair{"a level down", "BM_IndentParagraphs"},
+                                      std::pair{"undo of numbering", "BM_UndoNumbering"},
+                                      std::pair{"opening RTF", "BM_OpenRtfList"},
+                                      std::pair{"opening native", "BM_OpenNativeList"},
+                                      std::pair{"copy to print", "BM_CopyList"}})
+        pairs.push_back({std::string(label) + ", per paragraph, 10000 / 100",
+                         std::string(name) + "/100",
+                         std::string(name) + big,
+                         1.5});
+    benchsupport::RatiosReporter reporter(pairs);
     return benchsupport::runWithRatio(
         argc, argv, [] {}, reporter);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/richtext/RichObjectPainter.h"
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -269,7 +270,7 @@ private:
 } // namespace
 
 RichDocument::RichDocument()
-    : m_document(std::make_unique<QTextDocument>())
+    : m_document(std::make_unique<RichTextDocument>())
 {
     m_document->setUndoRedoEnabled(false);
     // Margins are the document's own (setMargins), not the engine's default.
@@ -286,7 +287,8 @@ std::unique_ptr<RichDocument> RichDocument::copy() const
     auto out = std::make_unique<RichDocument>();
     out->m_styles = m_styles;
     // The engine's copy keeps every format, frame and list; the object painter is the copy's.
-    out->m_document.reset(m_document->clone());
+    // Always one of ours (made here and by the constructor): its copy keeps lists linear.
+    out->m_document = static_cast<const RichTextDocument &>(*m_document).copy();
     out->m_document->setUndoRedoEnabled(false);
     out->m_document->setDocumentMargin(0);
     auto *painter = new RichObjectPainter(out->m_styles, out->m_document.get());

@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfParser.h"
 
 #include <QTextBlock>
@@ -138,7 +139,8 @@ bool ReadRtfIntoCursor(QTextCursor &cursor, std::string_view rtf, const RtfReadL
 
 std::unique_ptr<QTextDocument> ReadRtfDocument(std::string_view rtf, const RtfReadLimits &limits)
 {
-    auto document = std::make_unique<QTextDocument>();
+    // Its lists take long lists' paragraphs in linear time, as the editor's document does.
+    std::unique_ptr<QTextDocument> document = std::make_unique<RichTextDocument>();
     // A new document has nothing to undo; recording every run would only cost time.
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());

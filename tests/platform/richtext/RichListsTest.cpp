@@ -1,5 +1,7 @@
 #include "platform/richtext/RichLists.h"
 
+#include "platform/richtext/RtfWriter.h"
+
 #include "richtext/RichTestSupport.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -127,6 +132,122 @@ TEST_F(RichListsTest, ListsCountPerStyleAndLevel)
     editor.setReadOnly(true);
     EXPECT_FALSE(lists.removeLists(false));
     EXPECT_EQ(shown()[0], "eins:1.");
+}
+
+// Each paragraph's list words in written RTF: "<list>.<level>", or "-" outside lists.
+std::vector<std::string> writtenLists(const std::string &rtf)
+{
+    static const std::regex paragraph(R"(\\pard([^ ]*) )");
+    static const std::regex list(R"(\\ls(\d+)\\ilvl(\d+))");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), paragraph);
+         it != std::sregex_iterator();
+         ++it) {
+        const std::string props = (*it)[1].str();
+        std::smatch m;
+        out.push_back(std::regex_search(props, m, list) ? m[1].str() + "." + m[2].str() : "-");
+    }
+    return out;
+}
+
+// The commands over a long letter's paragraphs: numbering all, moving a hundred one level down,
+// taking a hundred out of the list. After each, every paragraph shows its marker and the RTF
+// writer finds it in the engine's list of its level; each command is one undo step, and undo
+// and redo go back and forth through the same states.
+TEST(RichListsManyParagraphsTest, EachCommandIsOneStepOverEveryParagraph)
+{
+    constexpr int kCount = 400;
+    RichEditor editor;
+    const int listNo = editor.styles().addListStyle(numbering());
+    {
+        ItemWriter w(editor.richDocument(), DocumentPart{});
+        for (int i = 0; i < kCount; ++i)
+            w.addText(QStringLiteral("Position %1").arg(i), 0, 0, true);
+    }
+    editor.clearUndo();
+    const QTextDocument &doc = editor.richDocument().textDocument();
+    RichLists lists(editor);
+    const auto select = [&](int from, int to) {
+        QTextCursor c(doc.findBlockByNumber(from));
+        c.setPosition(doc.findBlockByNumber(to).position() + 1, QTextCursor::KeepAnchor);
+        editor.setTextCursor(c);
+    };
+    struct State
+    {
+        std::vector<std::string> markers;
+        std::vector<std::string> rtf;
+        bool operator==(const State &) const = default;
+    };
+    const auto now = [&] {
+        State s{std::vector<std::string>(kCount), {}};
+        for (const auto &[block, text] : RichLists::markers(editor.richDocument()))
+            s.markers[static_cast<std::size_t>(block.blockNumber())] = text.toStdString();
+        s.rtf = writtenLists(WriteRtf(doc));
+        return s;
+    };
+    // Paragraph i's marker and RTF list by its level (-1: none), counting per level as a
+    // reader counts them.
+    const auto expected = [&](const std::function<int(int)> &levelOf) {
+        State s{std::vector<std::string>(kCount), std::vector<std::string>(kCount, "-")};
+        int counts[2] = {0, 0};
+        std::vector<int> listOfLevel;
+        for (int i = 0; i < kCount; ++i) {
+            const int level = levelOf(i);
+            if (level < 0)
+                continue;
+            const auto at = std::find(listOfLevel.begin(), listOfLevel.end(), level);
+            const std::size_t n = static_cast<std::size_t>(at - listOfLevel.begin());
+            if (n == listOfLevel.size())
+                listOfLevel.push_back(level);
+            s.markers[static_cast<std::size_t>(i)] = std::to_string(++counts[level]) + ".";
+            s.rtf[static_cast<std::size_t>(i)]
+                = std::to_string(n + 1) + "." + std::to_string(level);
+        }
+        return s;
+    };
+    struct Command
+    {
+        const char *name;
+        std::function<bool()> run;
+        State after;
+    };
+    const std::vector<Command> commands = {
+        {"number all",
+         [&] {
+             select(0, kCount - 1);
+             return lists.applyListStyle(listNo, -1, 1, false, false);
+         },
+         expected([](int) { return 0; })},
+        {"one level down",
+         [&] {
+             select(100, 199);
+             return lists.changeListLevels(+1);
+         },
+         expected([](int i) { return i >= 100 && i < 200 ? 1 : 0; })},
+        {"out of the list",
+         [&] {
+             select(300, 399);
+             return lists.removeLists(false);
+         },
+         expected([](int i) { return i >= 300              ? -1
+                                     : i >= 100 && i < 200 ? 1
+                                                           : 0; })},
+    };
+    std::vector<State> states = {now()};
+    ASSERT_EQ(states[0], expected([](int) { return -1; }));
+    for (const Command &command : commands) {
+        ASSERT_TRUE(command.run()) << command.name;
+        states.push_back(now());
+        ASSERT_EQ(states.back(), command.after) << command.name;
+    }
+    for (std::size_t i = commands.size(); i-- > 0;) {
+        editor.undo();
+        EXPECT_EQ(now(), states[i]) << "undo " << commands[i].name;
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        editor.redo();
+        EXPECT_EQ(now(), states[i + 1]) << "redo " << commands[i].name;
+    }
 }
 
 // Bullets of the symbol fonts show as the Unicode bullet and small square; the markers are
