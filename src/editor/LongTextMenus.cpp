@@ -223,6 +223,43 @@ void TDefaultLongTextEditor::SaveAsTemplate()
                                  + " kann nicht gespeichert werden: " + std::strerror(errno));
 }
 
+namespace {
+
+platform::sheet::Workbook readWorkbook(const std::string &fileName)
+{
+    return upperCase(platform::ExtractFileExt(fileName)) == ".XLSX"
+               ? platform::sheet::ReadXlsx(fileName)
+               : platform::sheet::ReadXls(fileName);
+}
+
+bool hasCells(const platform::sheet::Sheet &sheet)
+{
+    return sheet.rows >= 1 && sheet.columns >= 1 && !sheet.cells.empty();
+}
+
+// One sheet as a table with the default look, each cell one paragraph of its text.
+void writeSheet(platform::RichDocument &document,
+                platform::ItemWriter &writer,
+                const platform::sheet::Sheet &sheet,
+                int style,
+                int para)
+{
+    platform::TableProperties look;
+    SetDefaultTableLook(look);
+    QTextTable *table = writer.addTable(sheet.rows, sheet.columns, look, para);
+    for (int row = 0; row < sheet.rows; ++row)
+        for (int column = 0; column < sheet.columns; ++column) {
+            const platform::sheet::Cell &cell = sheet.At(row, column);
+            const std::string text = cell.kind == platform::sheet::CellKind::Boolean
+                                         ? std::string(cell.boolean ? "Ja" : "Nein")
+                                         : cell.AsText();
+            platform::ItemWriter cellWriter(document, {table, row, column});
+            cellWriter.addText(platform::Cp1252::toQString(text), style, para, true);
+        }
+}
+
+} // namespace
+
 void ImportSpreadsheet(const std::string &fileName,
                        platform::RichEditor &editor,
                        int styleNo,
@@ -230,18 +267,12 @@ void ImportSpreadsheet(const std::string &fileName,
                        int paraNo)
 {
     tables.clear();
-    const platform::sheet::Workbook book = upperCase(platform::ExtractFileExt(fileName)) == ".XLSX"
-                                               ? platform::sheet::ReadXlsx(fileName)
-                                               : platform::sheet::ReadXls(fileName);
-    const int style = std::max(styleNo, 0);
-    const int para = std::max(paraNo, 0);
+    const platform::sheet::Workbook book = readWorkbook(fileName);
     for (const platform::sheet::Sheet &sheet : book.sheets) {
-        if (sheet.rows < 1 || sheet.columns < 1 || sheet.cells.empty())
+        if (!hasCells(sheet))
             continue;
         auto document = std::make_unique<platform::RichDocument>();
         document->setStyles(editor.styles());
-        platform::TableProperties look;
-        SetDefaultTableLook(look);
         // One edit for the whole table, not laid out after every cell; without a page size the
         // engine lays the table out only when it is asked to (the document is never shown).
         const QSizeF pageSize = document->textDocument().pageSize();
@@ -249,16 +280,7 @@ void ImportSpreadsheet(const std::string &fileName,
         QTextCursor batch(&document->textDocument());
         batch.beginEditBlock();
         platform::ItemWriter writer(*document, platform::DocumentPart{});
-        QTextTable *table = writer.addTable(sheet.rows, sheet.columns, look, para);
-        for (int row = 0; row < sheet.rows; ++row)
-            for (int column = 0; column < sheet.columns; ++column) {
-                const platform::sheet::Cell &cell = sheet.At(row, column);
-                const std::string text = cell.kind == platform::sheet::CellKind::Boolean
-                                             ? std::string(cell.boolean ? "Ja" : "Nein")
-                                             : cell.AsText();
-                platform::ItemWriter cellWriter(*document, {table, row, column});
-                cellWriter.addText(platform::Cp1252::toQString(text), style, para, true);
-            }
+        writeSheet(*document, writer, sheet, std::max(styleNo, 0), std::max(paraNo, 0));
         batch.endEditBlock();
         document->textDocument().setPageSize(pageSize);
         tables.push_back(std::move(document));
@@ -276,16 +298,23 @@ void TDefaultLongTextEditor::InsertSpreadsheet()
 
 void InsertSpreadsheetFile(platform::RichEditor &editor, const std::string &fileName)
 {
-    std::vector<std::unique_ptr<platform::RichDocument>> tables;
-    ImportSpreadsheet(fileName, editor, -1, tables, -1);
-    // The inserts and the reformat are one edit, laid out once when it ends. The reformat is
-    // the restyle alone: its whole-document change already lays every paragraph out again,
-    // and forcing the layout inside the edit would swallow the edit's change report.
-    QTextCursor batch(&editor.richDocument().textDocument());
+    if (editor.isReadOnly())
+        return;
+    // Read whole before the document is touched: a file that cannot be read changes nothing.
+    const platform::sheet::Workbook book = readWorkbook(fileName);
+    // The tables are built where they go, in the first styles, as one edit laid out once when
+    // it ends; the reformat is the restyle alone, and forcing the layout inside the edit would
+    // swallow the edit's change report.
+    platform::RichDocument &document = editor.richDocument();
+    QTextCursor batch(&document.textDocument());
     batch.beginEditBlock();
-    for (const auto &table : tables)
-        editor.insertNative(platform::SaveNative(*table));
-    editor.richDocument().restyle();
+    QTextCursor at = editor.textCursor();
+    at.removeSelectedText();
+    platform::ItemWriter writer(document, at);
+    for (const platform::sheet::Sheet &sheet : book.sheets)
+        if (hasCells(sheet))
+            writeSheet(document, writer, sheet, 0, 0);
+    document.restyle();
     batch.endEditBlock();
 }
 

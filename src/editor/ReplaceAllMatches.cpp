@@ -92,12 +92,18 @@ ReplaceAllMatches::Result ReplaceAllMatches::run(int from,
         const QTextBlock previous = block.previous();
         blockEnd.setPosition(base + block.length() - 1);
         // From the paragraph's end backwards: the places of the matches before stay valid.
+        bool firstInBlock = true;
         const auto replaceAt = [&](int start) {
             replacing();
             edit.setPosition(base + start);
             edit.setPosition(base + start + length, QTextCursor::KeepAnchor);
             edit.insertText(replacement);
             ++result.replaced;
+            // Every change of a paragraph walks the lines of its old layout; dropped once it
+            // is out of date, a long paragraph's matches cost no more than short ones'.
+            if (firstInBlock && starts.size() > 1)
+                block.clearLayout();
+            firstInBlock = false;
         };
         if (downwards) {
             for (auto it = starts.rbegin(); it != starts.rend(); ++it) {

@@ -705,11 +705,14 @@ bool LoadNative(RichDocument &document, Stream &stream, unsigned options, std::s
 bool InsertNative(RichDocument &document,
                   const QTextCursor &at,
                   std::string_view bytes,
-                  std::string *error)
+                  std::string *error,
+                  const std::function<void()> &read)
 {
     std::optional<FileContent> file = parse(bytes, error);
     if (!file)
         return false;
+    if (read)
+        read();
     StyleSheet &styles = document.styles();
     StyleMap map;
     if (file->Contents & kHasTextStyles) {

@@ -2,6 +2,7 @@
 
 #include <QTextCursor>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -77,11 +78,14 @@ bool LoadNative(RichDocument &document,
 // Inserts the file's items at a cursor position of the document: the file's styles are merged
 // into the document's (an equal style is reused, a missing one appended) and the items take
 // the merged numbers. The first paragraph of the file continues the one at the cursor, the
-// text after the cursor follows the last one. On failure nothing is inserted.
+// text after the cursor follows the last one. On failure nothing is inserted. `read`
+// runs once the whole file has been read and before anything is inserted (to take a
+// selection away only when its replacement is sure), and may move `at`.
 bool InsertNative(RichDocument &document,
                   const QTextCursor &at,
                   std::string_view bytes,
-                  std::string *error = nullptr);
+                  std::string *error = nullptr,
+                  const std::function<void()> &read = {});
 
 // True when the bytes begin with the native signature.
 bool IsNativeFormat(std::string_view bytes);

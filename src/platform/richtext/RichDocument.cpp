@@ -325,8 +325,12 @@ void RichDocument::restyle()
             // The block stays in its list.
             if (bf.objectIndex() >= 0)
                 nf.setObjectIndex(bf.objectIndex());
-            c.setPosition(b.position());
-            c.setBlockFormat(nf);
+            // A format already right is left alone: a long text just loaded would otherwise
+            // be changed, and laid out, paragraph by paragraph.
+            if (nf != bf) {
+                c.setPosition(b.position());
+                c.setBlockFormat(nf);
+            }
         }
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
@@ -334,10 +338,13 @@ void RichDocument::restyle()
             if (cf.isImageFormat() || cf.objectType() >= QTextFormat::UserObject
                 || !cf.hasProperty(richprops::StyleNo))
                 continue;
+            const QTextCharFormat nf = textFormat(cf.intProperty(richprops::StyleNo),
+                                                  fromQ(cf.stringProperty(richprops::Tag)));
+            if (nf == cf)
+                continue;
             c.setPosition(fr.position());
             c.setPosition(fr.position() + fr.length(), QTextCursor::KeepAnchor);
-            c.setCharFormat(textFormat(cf.intProperty(richprops::StyleNo),
-                                       fromQ(cf.stringProperty(richprops::Tag))));
+            c.setCharFormat(nf);
         }
     }
     c.endEditBlock();

@@ -387,20 +387,19 @@ bool RichEditor::insertNative(std::string_view bytes)
 {
     if (isReadOnly())
         return false;
-    // A damaged stream must not take the selection with it: it is read once on its own first.
     std::string error;
-    RichDocument probe;
-    if (!LoadNative(probe, bytes, kAllNativeOptions, &error)) {
-        qCWarning(lcPlatform) << "Inserting a native document failed:" << error.c_str();
-        return false;
-    }
     QTextCursor c = textCursor();
     bool done = false;
     edit([&] {
-        c.removeSelectedText();
-        const int from = c.position();
-        const int before = m_document->textDocument().characterCount();
-        done = InsertNative(*m_document, c, bytes, &error);
+        int from = 0;
+        int before = 0;
+        // A damaged stream must not take the selection with it: the selection goes only once
+        // the stream has been read whole.
+        done = InsertNative(*m_document, c, bytes, &error, [&] {
+            c.removeSelectedText();
+            from = c.position();
+            before = m_document->textDocument().characterCount();
+        });
         if (done)
             resizePicturesIn(from, from + m_document->textDocument().characterCount() - before);
     });

@@ -40,6 +40,8 @@ public:
     static void revalidateAll(std::string_view word);
 
 private:
+    void removeHighlighter();
+
     QPointer<QTextEdit> m_edit;
     QPointer<SpellHighlighter> m_highlighter;
     StyleAt m_styleAt;

@@ -4,7 +4,11 @@
 #include "editor/RVActionFind.h"
 #include "platform/editorpack/RvaMessages.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace office;
 using editortest::MessageAnswers;
@@ -239,6 +243,38 @@ TEST_F(FindReplaceTest, ReplaceAllLeavesTheCaretAtTheLastReplacement)
         // After "Heim!" on the second line, or before the first one of the first line.
         EXPECT_EQ(editor->textCursor().position(), down ? 26 : 3);
     }
+}
+
+// A paragraph of many lines and many matches is laid out again whole once the pass is done:
+// every character sits on a line, and the lines grow with the longer text.
+TEST_F(FindReplaceTest, ReplaceAllInALongParagraphLaysItOutAgainWhole)
+{
+    panel.setSearchScope(rvssGlobal);
+    setLines({QStringLiteral("Haus Wort ").repeated(500), "Haus"});
+    QTextDocument &doc = editor->richDocument().textDocument();
+    const QTextBlock paragraph = doc.firstBlock();
+    doc.documentLayout()->blockBoundingRect(paragraph);
+    const int linesBefore = paragraph.layout()->lineCount();
+    ASSERT_GT(linesBefore, 10);
+    TrvActionReplace replace(&window);
+    replace.ShowReplaceAllSummary = false;
+    replace.ExecuteTarget(editor);
+    replace.Dialog()->SetFindText("Haus");
+    replace.Dialog()->SetReplaceText("Heimstatt");
+    replace.Dialog()->SetOptions(platform::frDown);
+    MessageAnswers answers;
+    replace.Dialog()->replaceAllButton()->click();
+    ASSERT_EQ(paragraph.text(), QStringLiteral("Heimstatt Wort ").repeated(500));
+    QApplication::processEvents();
+    doc.documentLayout()->blockBoundingRect(paragraph);
+    const QTextLayout &layout = *paragraph.layout();
+    ASSERT_GT(layout.lineCount(), linesBefore);
+    int covered = 0;
+    for (int n = 0; n < layout.lineCount(); ++n) {
+        EXPECT_EQ(layout.lineAt(n).textStart(), covered);
+        covered += layout.lineAt(n).textLength();
+    }
+    EXPECT_EQ(covered, paragraph.length() - 1);
 }
 
 TEST_F(FindReplaceTest, ReplaceAllWithoutAMatchSaysZero)

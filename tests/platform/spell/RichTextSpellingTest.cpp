@@ -1,4 +1,5 @@
 #include "SpellFixture.h"
+#include "support/WidgetEvents.h"
 
 #include "platform/Cp1252.h"
 #include "platform/richtext/RichEditor.h"
@@ -142,4 +143,52 @@ TEST(RichTextSpellingTest, TheMisspeltWordAtTheCaretIsTheCheckersVerdict)
     for (const char ch : std::string(" .,;:!?()\"-\x84\x93"))
         EXPECT_NE(delimiters.find(ch), std::string::npos) << ch;
     EXPECT_EQ(delimiters.find('\''), std::string::npos);
+}
+
+// A long text is checked where it is seen: a paragraph far down is not asked about until it
+// is scrolled into view, and then its misspelt word is marked.
+TEST(RichTextSpellingTest, AMisspeltWordFarDownIsMarkedOnceScrolledIntoView)
+{
+    constexpr int kParagraphs = 3000;
+    constexpr int kFar = 2900;
+    spelltest::Checker spell;
+    RichEditor editor;
+    editor.resize(400, 300);
+    QTextDocument &doc = editor.richDocument().textDocument();
+    {
+        QTextCursor batch(&doc);
+        batch.beginEditBlock();
+        ItemWriter w(editor.richDocument(), DocumentPart{});
+        for (int n = 0; n < kParagraphs; ++n)
+            w.addText(n == kFar ? "Haus Brif" : "Haus Haus", 0, 0, true);
+        batch.endEditBlock();
+    }
+    int asked = 0;
+    editor.OnSpellingCheck = [&](const std::string &word, int, bool &misspelled) {
+        ++asked;
+        TextWord w;
+        w.word = word;
+        misspelled = spell.checker.isMisspelled(w);
+    };
+    const QTextBlock far = doc.findBlockByNumber(kFar);
+    ASSERT_EQ(far.text(), QStringLiteral("Haus Brif"));
+    const auto marks = [&far] {
+        std::vector<std::string> out;
+        for (const QTextLayout::FormatRange &r : far.layout()->formats())
+            if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                out.push_back(Cp1252::fromQString(far.text().mid(r.start, r.length)));
+        return out;
+    };
+    editor.show();
+    editor.startLiveSpelling();
+    ASSERT_TRUE(testsupport::waitFor([&] { return asked > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(marks().empty());
+    // Far fewer than the text's 6,000 words.
+    EXPECT_LT(asked, kParagraphs);
+
+    editor.setTextCursor(QTextCursor(far));
+    editor.ensureCursorVisible();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !marks().empty(); }));
+    EXPECT_EQ(marks(), std::vector<std::string>{"Brif"});
 }
