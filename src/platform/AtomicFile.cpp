@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/AtomicFileWriter.h"
 
 #include "platform/Cp1252.h"
 #include "platform/SharedFile.h"
@@ -114,53 +115,101 @@ unsigned replacementFileMode(std::string_view path)
     return 0666U & ~mask;
 }
 
-bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode)
+AtomicFileWriter::~AtomicFileWriter()
 {
-    const std::string target = osPath(path);
+    abandon();
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (m_fd < 0)
+        return;
+    const int saved = errno;
+    ::close(m_fd);
+    ::unlink(m_temp.c_str());
+    m_fd = -1;
+    errno = saved;
+}
+
+bool AtomicFileWriter::open(std::string_view path, unsigned newFileMode)
+{
+    abandon();
+    m_failed = false;
+    m_target = osPath(path);
     if (const int fault = injectedOpenFault(path, OpenAccess::Write); fault != 0) {
         errno = fault;
         return false;
     }
     // Leftovers of writers that died between writing and renaming.
     removeStaleTempFiles(path, StaleTempFileAgeSeconds);
-    std::string tmp = target + std::string(kTempMark) + std::string(kTempRandomChars, 'X');
+    m_temp = m_target + std::string(kTempMark) + std::string(kTempRandomChars, 'X');
     // mkstemp creates the file 0600 whatever the umask; narrowing happens before any byte.
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
+    m_fd = mkstemp(m_temp.data());
+    if (m_fd < 0)
         return false;
     struct stat st
     {
     };
-    const bool existed = ::stat(target.c_str(), &st) == 0;
-    const mode_t mode = existed ? (st.st_mode & 07777) : static_cast<mode_t>(newFileMode & 07777);
-    bool ok = ::fchmod(fd, mode & 0600) == 0;
+    const bool existed = ::stat(m_target.c_str(), &st) == 0;
+    m_mode = existed ? (st.st_mode & 07777) : (newFileMode & 07777);
+    if (::fchmod(m_fd, static_cast<mode_t>(m_mode & 0600)) != 0) {
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::write(std::string_view bytes)
+{
+    if (m_fd < 0 || m_failed)
+        return false;
     std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
-        } else {
-            done += static_cast<std::size_t>(n);
+            m_failed = true;
+            m_errno = errno;
+            return false;
         }
+        done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fchmod(fd, mode) == 0;
+    return true;
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (m_fd < 0)
+        return false;
+    if (m_failed) {
+        abandon();
+        errno = m_errno;
+        return false;
+    }
+    bool ok = ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0;
     // The data reaches the disk before the name does, so a power cut leaves old or new.
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && ::fsync(m_fd) == 0;
     const int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) {
+    ok = (::close(m_fd) == 0) && ok;
+    m_fd = -1;
+    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
         std::string folder;
         std::string name;
-        splitOsPath(target, folder, name);
+        splitOsPath(m_target, folder, name);
         syncFolder(folder);
         return true;
     }
     const int err = ok ? errno : saved;
-    ::unlink(tmp.c_str());
+    ::unlink(m_temp.c_str());
     errno = err;
     return false;
+}
+
+bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode)
+{
+    AtomicFileWriter writer;
+    return writer.open(path, newFileMode) && writer.write(bytes) && writer.commit();
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QtEndian>
 
@@ -31,15 +32,40 @@ struct FontEntry
 {
     QFont font;
     QFontMetrics metrics;
+    QFontMetricsF exact; // advances unrounded, in whole 1/64 pixels
     int accentRise;
+    // Word advances in 1/64 pixels: grid texts repeat their words from cell to cell and from
+    // paint to paint, and wrapping asks for each word once per line it tries.
+    QHash<QString, int> words;
+    int blank;
     explicit FontEntry(const QFont &f)
         : font(f)
         , metrics(f)
+        , exact(f)
         , accentRise(
               std::max(0,
                        -metrics.tightBoundingRect(QStringLiteral(u"\u00C4\u00D6\u00DC\u00C5")).top()
                            - metrics.ascent()))
+        , blank(advance64(QStringLiteral(" ")))
     {}
+    int advance64(const QString &text) const
+    {
+        return static_cast<int>(std::lround(exact.horizontalAdvance(text) * 64));
+    }
+    int wordAdvance64(const QString &word)
+    {
+        if (word.isEmpty())
+            return 0;
+        if (const auto known = words.constFind(word); known != words.constEnd())
+            return *known;
+        // A bound, not a working set: a grid of distinct texts must not grow it for ever.
+        static constexpr qsizetype kKeptWords = 8192;
+        if (words.size() >= kKeptWords)
+            words.clear();
+        const int advance = advance64(word);
+        words.insert(word, advance);
+        return advance;
+    }
 };
 
 using FontKey = std::tuple<std::string, int, unsigned, FontQuality>;
@@ -80,7 +106,7 @@ int pixelSizeFor(const Font &font)
     return std::max(1, cell > 0 ? static_cast<int>(std::lround(h * 100.0 / cell)) : h);
 }
 
-const FontEntry &entryFor(const Font &font)
+FontEntry &entryFor(const Font &font)
 {
     const int px = pixelSizeFor(font);
     FontKey key(font.Name(),
@@ -336,6 +362,19 @@ Canvas::~Canvas() = default;
 const QFontMetrics &Canvas::metrics()
 {
     return entryFor(m_font).metrics;
+}
+
+int Canvas::TextAdvance64(const QString &text)
+{
+    FontEntry &entry = entryFor(m_font);
+    int total = 0;
+    qsizetype start = 0;
+    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0;
+         blank = text.indexOf(QLatin1Char(' '), start)) {
+        total += entry.wordAdvance64(text.sliced(start, blank - start)) + entry.blank;
+        start = blank + 1;
+    }
+    return total + entry.wordAdvance64(text.sliced(start));
 }
 
 int Canvas::AccentRise()

@@ -215,6 +215,10 @@ public:
     const QFontMetrics &metrics();
     // The height of "Wg", the suite's measure of a text line.
     int LineHeight();
+    // The width of a one-line text in 1/64 pixels as the font's advances add up before
+    // rounding (kerning is off, so a line is the sum of its words and blanks): wrapping and
+    // eliding measure each word once. Rounded half up, it is the metrics' width.
+    int TextAdvance64(const QString &text);
     // How far the current font's capital accents (the dots of "Ä") reach above its ascent:
     // some fonts put them outside the line box that the ascent and descent make.
     int AccentRise();

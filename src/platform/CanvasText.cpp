@@ -30,32 +30,25 @@ QString stripPrefixes(const QString &text)
     return out;
 }
 
-// The widths one call measures, the lines' kept: wrapping, the ellipsis and the alignment ask
-// for the width of the same line in turn, and each measure shapes the text anew.
+// Widths of whole lines from the canvas's word advances (each word shaped once per font),
+// and of cut parts, which are measured as they are.
 class LineWidths final
 {
 public:
-    explicit LineWidths(const QFontMetrics &fm)
-        : m_fm(fm)
+    LineWidths(Canvas &canvas, const QFontMetrics &fm)
+        : m_canvas(canvas)
+        , m_fm(fm)
     {}
-    // Kept for the next question about the same text.
-    int operator()(const QString &line)
-    {
-        for (const auto &[text, width] : m_known)
-            if (text == line)
-                return width;
-        const int width = m_fm.horizontalAdvance(line);
-        if (m_known.size() < kKept)
-            m_known.emplace_back(line, width);
-        return width;
-    }
-    // Not kept: a probe of a part that is asked for once.
+    int operator()(const QString &line) const { return rounded(advance64(line)); }
+    int advance64(const QString &line) const { return m_canvas.TextAdvance64(line); }
+    // As the metrics round a width: half a pixel up.
+    static int rounded(int advance64) { return (advance64 + 32) >> 6; }
+    // A probe of a part that is asked for once.
     int probe(const QString &part) const { return m_fm.horizontalAdvance(part); }
 
 private:
-    static constexpr std::size_t kKept = 16;
+    Canvas &m_canvas;
     const QFontMetrics &m_fm;
-    std::vector<std::pair<QString, int>> m_known;
 };
 
 // Splits at CR LF, LF CR, CR and LF; a break at the very end starts no further line.
@@ -115,24 +108,31 @@ bool wrapParagraph(LineWidths &widths,
                    const EnoughLines &enough)
 {
     const QStringList words = paragraph.split(QLatin1Char(' '));
+    const int blank = widths.advance64(QStringLiteral(" "));
     QString current;
+    int currentAdvance = 0; // of `current`, in 1/64 pixels
     bool started = false;
     for (const QString &word : words) {
+        const int wordAdvance = widths.advance64(word);
         if (!started) {
             current = word;
+            currentAdvance = wordAdvance;
             started = true;
         } else {
-            const QString candidate = current + QLatin1Char(' ') + word;
-            if (widths(candidate) <= width) {
-                current = candidate;
+            const int candidate = currentAdvance + blank + wordAdvance;
+            if (LineWidths::rounded(candidate) <= width) {
+                current += QLatin1Char(' ');
+                current += word;
+                currentAdvance = candidate;
             } else {
                 out.push_back(current);
                 if (enough(out))
                     return true;
                 current = word;
+                currentAdvance = wordAdvance;
             }
         }
-        while (breakWords && current.size() > 1 && widths(current) > width) {
+        while (breakWords && current.size() > 1 && LineWidths::rounded(currentAdvance) > width) {
             // The longest head (at least one character, short of the whole) that fits, found
             // by halving: a head is never narrower than a shorter one.
             qsizetype fit = 1;
@@ -148,6 +148,7 @@ bool wrapParagraph(LineWidths &widths,
             if (enough(out))
                 return true;
             current = current.mid(fit);
+            currentAdvance = widths.advance64(current);
         }
     }
     out.push_back(current);
@@ -182,7 +183,7 @@ int Canvas::DrawText(std::string_view text, Rect &rect, unsigned format)
         all = stripPrefixes(all);
     const int lineHeight = fm.height();
     const int width = rect.Width();
-    LineWidths widths(fm);
+    LineWidths widths(*this, fm);
 
     // The lines the box shows below each other (0: all). Past them an edit control shows
     // nothing, and an end ellipsis joins the rest to the last line shown, of which only the

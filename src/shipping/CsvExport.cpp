@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "platform/AtomicFile.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/Cp1252.h"
 #include "platform/DataSet.h"
 #include "records/TrimText.h"
@@ -16,10 +17,12 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 
 namespace shipping {
 
@@ -145,32 +148,61 @@ void appendField(std::string &line, std::string_view text)
     appendQuoted(line, text);
 }
 
-// Whether cleaning can change the cell: a CR, or a suffix right behind a digit, where every
-// removal starts. One pass over the cell instead of one per rule, since most cells hold
-// neither.
-bool mayNeedCleaning(std::string_view cell, std::string_view sign, std::string_view secondCaption)
+// Removes the amount suffixes and line breaks from the cells of one export.
+class CellCleaner final
 {
-    const auto startsAt = [&](std::size_t i, std::string_view suffix) {
-        return !suffix.empty() && asciiUpper(cell[i]) == asciiUpper(suffix[0])
-               && matchesAt(cell, i, suffix);
-    };
-    for (std::size_t i = 0; i < cell.size(); ++i) {
-        if (cell[i] == '\r')
-            return true;
-        if (i > 0 && isDigit(cell[i - 1]) && (startsAt(i, sign) || startsAt(i, secondCaption)))
-            return true;
+public:
+    CellCleaner(std::string_view sign, std::string_view secondCaption)
+        : m_sign(sign)
+        , m_secondCaption(secondCaption)
+    {
+        // The characters at which a change can start: a CR, or either suffix's first letter
+        // in either case. Most cells hold none of them behind a digit.
+        m_starts['\r'] = true;
+        for (const std::string_view suffix : {sign, secondCaption}) {
+            if (suffix.empty())
+                continue;
+            m_starts[static_cast<unsigned char>(asciiUpper(suffix[0]))] = true;
+            m_starts[static_cast<unsigned char>(suffix[0])] = true;
+            if (suffix[0] >= 'A' && suffix[0] <= 'Z')
+                m_starts[static_cast<unsigned char>(suffix[0] - 'A' + 'a')] = true;
+        }
     }
-    return false;
-}
 
-void cleanCell(std::string &cell, std::string_view sign, std::string_view secondCaption)
-{
-    if (!mayNeedCleaning(cell, sign, secondCaption))
-        return;
-    removeAmountSuffix(cell, sign);
-    removeAmountSuffix(cell, secondCaption);
-    replaceLineBreaks(cell);
-}
+    void clean(std::string &cell) const
+    {
+        if (!mayChange(cell))
+            return;
+        removeAmountSuffix(cell, m_sign);
+        removeAmountSuffix(cell, m_secondCaption);
+        replaceLineBreaks(cell);
+    }
+
+private:
+    // Whether cleaning can change the cell: a CR, or a suffix right behind a digit, where
+    // every removal starts. One pass over the cell, with one look-up per character.
+    bool mayChange(std::string_view cell) const
+    {
+        const auto startsAt = [&](std::size_t i, std::string_view suffix) {
+            return !suffix.empty() && asciiUpper(cell[i]) == asciiUpper(suffix[0])
+                   && matchesAt(cell, i, suffix);
+        };
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            if (!m_starts[static_cast<unsigned char>(cell[i])])
+                continue;
+            if (cell[i] == '\r')
+                return true;
+            if (i > 0 && isDigit(cell[i - 1])
+                && (startsAt(i, m_sign) || startsAt(i, m_secondCaption)))
+                return true;
+        }
+        return false;
+    }
+
+    std::string m_sign;
+    std::string m_secondCaption;
+    std::array<bool, 256> m_starts{};
+};
 
 bool folderExists(const std::string &fileName)
 {
@@ -212,16 +244,24 @@ std::string CsvTitleText(std::string_view caption)
 std::string CsvCellText(std::string_view text)
 {
     std::string cell(text);
-    cleanCell(cell, core::CurrencySignText(), secondCurrencyCaption());
+    CellCleaner(core::CurrencySignText(), secondCurrencyCaption()).clean(cell);
     return cell;
 }
 
-std::string CsvExportText(platform::DataSet &dataSet,
-                          const std::vector<TOutputColumn> &columns,
-                          TGridTextLayoutMethode *textLayout,
-                          const std::vector<TGridExtraCallback> &extraCallbacks,
-                          const TOutputProgress &progress,
-                          bool &cancelled)
+namespace {
+
+// The file's lines go out in pieces of about this size, whole lines each.
+constexpr std::size_t kPieceBytes = 1 << 16;
+
+// Hands the lines of the file to `take` in pieces of whole lines; false when `take` said the
+// bytes could not be kept (the export then stops) or `progress` cancelled (`cancelled`).
+bool produceCsv(platform::DataSet &dataSet,
+                const std::vector<TOutputColumn> &columns,
+                TGridTextLayoutMethode *textLayout,
+                const std::vector<TGridExtraCallback> &extraCallbacks,
+                const TOutputProgress &progress,
+                bool &cancelled,
+                const std::function<bool(std::string_view)> &take)
 {
     cancelled = false;
     // The fields are looked up once; a column whose field is missing gives empty cells.
@@ -249,12 +289,11 @@ std::string CsvExportText(platform::DataSet &dataSet,
     }
     file += "\r\n";
 
-    const std::string &sign = core::CurrencySignText();
-    const std::string secondCaption = secondCurrencyCaption();
+    const CellCleaner cleaner(core::CurrencySignText(), secondCurrencyCaption());
     platform::DataSet::DisabledControls walk(dataSet,
                                              platform::DataSet::DisabledControls::BackToStart);
     dataSet.first();
-    bool reserved = false;
+    file.reserve(kPieceBytes * 2);
     std::string cell;
     while (!dataSet.eof()) {
         const std::size_t rowStart = file.size();
@@ -269,7 +308,7 @@ std::string CsvExportText(platform::DataSet &dataSet,
             try {
                 if (!missing[c]) {
                     cell = OutputCellText(dataSet, shown[c], textLayout);
-                    cleanCell(cell, sign, secondCaption);
+                    cleaner.clean(cell);
                 }
             } catch (const std::exception &e) {
                 // The cell stays an empty field, so the columns never shift.
@@ -317,14 +356,36 @@ std::string CsvExportText(platform::DataSet &dataSet,
             }
         }
         file += "\r\n";
-        if (!reserved) {
-            // The first row tells roughly how large the file gets.
-            reserved = true;
-            const std::size_t rows = static_cast<std::size_t>(std::max(dataSet.recordCount(), 1));
-            file.reserve(rowStart + (file.size() - rowStart) * rows * 5 / 4);
+        if (file.size() >= kPieceBytes) {
+            if (!take(file))
+                return false;
+            file.clear();
         }
         dataSet.next();
     }
+    return take(file) && !cancelled;
+}
+
+} // namespace
+
+std::string CsvExportText(platform::DataSet &dataSet,
+                          const std::vector<TOutputColumn> &columns,
+                          TGridTextLayoutMethode *textLayout,
+                          const std::vector<TGridExtraCallback> &extraCallbacks,
+                          const TOutputProgress &progress,
+                          bool &cancelled)
+{
+    std::string file;
+    produceCsv(dataSet,
+               columns,
+               textLayout,
+               extraCallbacks,
+               progress,
+               cancelled,
+               [&](std::string_view piece) {
+                   file += piece;
+                   return true;
+               });
     return file;
 }
 
@@ -379,14 +440,35 @@ void TExportCSVTableClassA::run(platform::DataSet &dataSet,
             return;
     }
     try {
+        // Written as it is made, in pieces, so the file never lies whole in memory; a cancel
+        // or a failure leaves the old file as it was.
         bool cancelled = false;
-        const std::string bytes
-            = CsvExportText(dataSet, columns, textLayout, extraCallbacks, progress, cancelled);
+        int failure = 0; // the write's errno, before restoring the data set can change it
+        platform::AtomicFileWriter writer;
+        const bool opened = writer.open(fileName);
+        if (!opened)
+            failure = errno;
+        const bool written = opened
+                             && produceCsv(dataSet,
+                                           columns,
+                                           textLayout,
+                                           extraCallbacks,
+                                           progress,
+                                           cancelled,
+                                           [&](std::string_view piece) {
+                                               if (writer.write(piece))
+                                                   return true;
+                                               failure = errno;
+                                               return false;
+                                           });
         if (cancelled)
             return;
-        if (!platform::writeFileAtomic(fileName, bytes))
+        const bool saved = written && writer.commit();
+        if (written && !saved)
+            failure = errno;
+        if (!saved)
             throw std::runtime_error("Datei '" + fileName + "' kann nicht erstellt werden. "
-                                     + platform::Cp1252::fromUtf8(std::strerror(errno)));
+                                     + platform::Cp1252::fromUtf8(std::strerror(failure)));
         m_written = fileName;
         if (openAfterwards)
             core::OpenDocumentLink(fileName);

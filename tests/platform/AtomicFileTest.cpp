@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/AtomicFileWriter.h"
 
 #include "support/TempDir.h"
 
@@ -75,6 +76,42 @@ TEST(AtomicFile, FailureLeavesTheOldFileWhole)
     }
     EXPECT_FALSE(platform::writeFileAtomic(dir.file("missing/c.ini"), "x"));
     EXPECT_EQ(testsupport::readFileBytes(path), "keep me");
+}
+
+// A file written in pieces: the old contents stay until the commit, which gives all pieces in
+// their order; a writer dropped without one leaves the old file and no temporary file.
+TEST(AtomicFile, PiecesReplaceTheFileOnlyWhenCommitted)
+{
+    const std::string piece(70000, 'x'); // larger than one write of a pipe or a buffer
+    const struct
+    {
+        std::vector<std::string> pieces;
+        bool commit;
+        std::string after;
+    } cases[] = {
+        {{"a", "", "bc", "\r\n"}, true, "abc\r\n"},
+        {{piece, "y", piece}, true, piece + "y" + piece},
+        {{}, true, ""},
+        {{"new", piece}, false, "old"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("liste.csv");
+        testsupport::writeFileBytes(path, "old");
+        {
+            platform::AtomicFileWriter writer;
+            ASSERT_TRUE(writer.open(path));
+            for (const std::string &p : c.pieces) {
+                ASSERT_TRUE(writer.write(p));
+                EXPECT_EQ(testsupport::readFileBytes(path), "old");
+            }
+            if (c.commit) {
+                EXPECT_TRUE(writer.commit());
+            }
+        }
+        EXPECT_EQ(testsupport::readFileBytes(path), c.after) << c.after.size();
+        EXPECT_TRUE(namesStartingWith(dir.path(), "liste.csv.tmp-").empty()) << c.after.size();
+    }
 }
 
 TEST(AtomicFile, Windows1252PathsReachTheFileSystemAsUtf8)

@@ -203,6 +203,73 @@ TEST(Canvas, EllipsisEndsTheLastVisibleLine)
     painter.end();
 }
 
+// Lines are measured from the widths of their words, each shaped once per font; a line must
+// still be as wide as the font measures it whole, so that every word wraps where measuring
+// each growing line would wrap it. Texts with umlauts, ligature pairs, the euro sign, double
+// blanks, a no-break space and a soft hyphen, in each font the grids use, at every box width.
+TEST(Canvas, WrappedLinesAreThoseThatMeasuringEachWholeLineGives)
+{
+    QImage image(400, 100, QImage::Format_RGB32);
+    QPainter painter(&image);
+    testsupport::RecordingCanvas canvas(&painter);
+    const std::vector<std::string> texts = {
+        "Langtext der Position 17 mit einer zweiten Zeile",
+        "M\xFCller & S\xF6hne \"Filiale 12\" Hauptstra\xDF"
+        "e 7",
+        "Pfiffige Waffeln, flache Schiffe: 1.234,56 \x80 und 99,5 %",
+        "zwei  Leerzeichen   und\xA0gesch\xFCtztes Leerzeichen, Trenn\xADstrich",
+        "WWWWW iiiii WiWiWi .,;:!? (\xC4\xD6\xDC\xE4\xF6\xFC)",
+    };
+    const struct
+    {
+        const char *name;
+        unsigned style;
+    } fonts[] = {
+        {"Tahoma", 0},
+        {"Tahoma", platform::fsBold},
+        {"Arial", platform::fsItalic},
+        {"Verdana", 0},
+    };
+    for (const auto &f : fonts) {
+        canvas.font().setName(f.name);
+        canvas.font().setStyle(f.style);
+        const QFontMetrics &fm = canvas.metrics();
+        for (const std::string &text : texts) {
+            const QString whole = platform::Cp1252::toQString(text);
+            Rect single(0, 0, 1, 1);
+            canvas.DrawText(text,
+                            single,
+                            platform::DT_CALCRECT | platform::DT_SINGLELINE
+                                | platform::DT_NOPREFIX);
+            EXPECT_EQ(single.Width(), fm.horizontalAdvance(whole)) << f.name << ": " << text;
+            for (int width = 10; width <= fm.horizontalAdvance(whole) + 1; width += 3) {
+                // Greedy wrapping that measures every line it tries as a whole.
+                std::vector<QString> expected;
+                QString current;
+                bool started = false;
+                for (const QString &word : whole.split(QLatin1Char(' '))) {
+                    const QString candidate = current + QLatin1Char(' ') + word;
+                    if (!started) {
+                        current = word;
+                        started = true;
+                    } else if (fm.horizontalAdvance(candidate) <= width) {
+                        current = candidate;
+                    } else {
+                        expected.push_back(current);
+                        current = word;
+                    }
+                }
+                expected.push_back(current);
+                canvas.painted.clear();
+                Rect box(0, 0, width, 1000);
+                canvas.DrawText(text, box, platform::DT_WORDBREAK | platform::DT_NOPREFIX);
+                EXPECT_EQ(canvas.painted, expected) << f.name << ": " << text << " in " << width;
+            }
+        }
+    }
+    painter.end();
+}
+
 // A box of one or two lines, as a grid cell is, shows the first lines of the whole wrapped text
 // and, with an ellipsis, the longest head of the rest (joined by blanks) that fits with the
 // dots; without one, nothing of the rest. The wrapped lines come from a box tall enough for

@@ -182,6 +182,51 @@ TEST_F(CsvExport, CancelWritesNoFileAndKeepsTheOldOne)
     EXPECT_EQ(rows->recNo(), 1);
 }
 
+// A list of many pieces' worth is written as it is made: every line once, in order, and a
+// cancel late in the list still leaves the old file and no temporary file beside it.
+TEST_F(CsvExport, ALongListIsWrittenWholeOrNotAtAll)
+{
+    testsupport::SuiteTable table("KM");
+    table.text("NAME", 40).integer("NR");
+    constexpr int kRows = 20000; // over 600 KB, ten pieces
+    std::string expected = "\"Name\";\"Nr\"\r\n";
+    for (int i = 1; i <= kRows; ++i) {
+        const std::string name = "Kunde \"" + std::to_string(i) + "\" M\xFCller";
+        table.row({{"NAME", name}, {"NR", i}});
+        expected += "\"Kunde \"\"" + std::to_string(i) + "\"\" M\xFCller\";\"" + std::to_string(i)
+                    + "\"\r\n";
+    }
+    auto rows = table.memTable();
+    const std::vector<shipping::TOutputColumn> columns
+        = {{"NAME", nullptr, "Name", 80, 0, 0}, {"NR", nullptr, "Nr", 40, 0, 0}};
+    const struct
+    {
+        int cancelAt; // 0: never
+        std::string after;
+    } cases[] = {{0, expected}, {kRows - 10, "alt"}};
+    for (const auto &c : cases) {
+        const std::string file = dir.file("lang.csv");
+        testsupport::writeFileBytes(file, "alt");
+        int calls = 0;
+        shipping::TExportCSVTableClassA exportRun(
+            *rows,
+            columns,
+            nullptr,
+            {},
+            false,
+            [&](bool &cancel) { cancel = ++calls == c.cancelAt; },
+            file);
+        // Compared whole but not printed: half a megabyte would bury the report.
+        EXPECT_TRUE(testsupport::readFileBytes(file) == c.after) << c.cancelAt;
+        EXPECT_EQ(calls, c.cancelAt == 0 ? kRows : c.cancelAt);
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"lang.csv"}) << c.cancelAt;
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
 TEST_F(CsvExport, FailedSaveIsReportedAndLeavesNoFile)
 {
     auto rows = shippingRows();

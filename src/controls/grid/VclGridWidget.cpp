@@ -1,6 +1,7 @@
 #include "controls/grid/VclGridWidget.h"
 
 #include "controls/grid/FlagScope.h"
+#include "controls/grid/GridScrollBar.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -29,6 +30,8 @@ VclGridWidget::VclGridWidget(QWidget *parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
     setFrameShape(QFrame::StyledPanel);
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal));
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
         if (!m_updatingScrollBars)
             VerticalScrollAction(action, verticalScrollBar()->sliderPosition());

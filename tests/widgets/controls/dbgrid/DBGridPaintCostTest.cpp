@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,25 @@ class PaintRecorder final : public QObject
 {
 public:
     QRegion region;
+    int paints = 0;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             region += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
         return false;
     }
 };
+
+// Processes events until the recorder has seen a paint (or 5 s have passed).
+void waitForPaint(PaintRecorder &recorder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (recorder.paints == 0 && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
 
 } // namespace
 
@@ -100,4 +113,45 @@ TEST(DBGridPaintCost, AMoveRepaintsItsRowsAndAScrollTheNewRow)
     // The new row, and the row that was current (now one up) losing its highlight.
     EXPECT_LE(paintedRows, 2);
     EXPECT_LT(painted.boundingRect().height(), 3 * rowBand(1).height() + 4);
+}
+
+// The scroll bar follows every record, but a thumb that stays on its pixel is not painted
+// again: at 100,000 records a Down key moved it by a 100,000th of its track and the bar's
+// paint cost half as much as the grid's. A move that shifts the thumb still paints it.
+TEST(DBGridPaintCost, TheScrollBarIsPaintedWhenItsThumbMoves)
+{
+    const struct
+    {
+        int records;
+        int start;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int recNo; // after the key
+        bool barPainted;
+    } cases[] = {
+        {100000, 50000, Qt::Key_Down, Qt::NoModifier, 50001, false},
+        {100000, 50001, Qt::Key_Up, Qt::NoModifier, 50000, false},
+        {100000, 50000, Qt::Key_Home, Qt::ControlModifier, 1, true},
+        {60, 3, Qt::Key_Down, Qt::NoModifier, 4, true},
+    };
+    for (const auto &c : cases) {
+        gridtest::NavGrid g(c.records, gridtest::kEditOptions & ~dgEditing);
+        g.table->setRecNo(c.start);
+        PaintRecorder view;
+        PaintRecorder bar;
+        g.grid.viewport()->installEventFilter(&view);
+        QScrollBar *scrollBar = g.grid.verticalScrollBar();
+        scrollBar->installEventFilter(&bar);
+        waitForPaint(view); // the jump to the start
+        ASSERT_TRUE(scrollBar->isVisible()) << c.records;
+        view.paints = 0;
+        bar.paints = 0;
+        g.key(c.key, c.modifiers);
+        // The bar's paint, when there is one, comes with the grid's in the same pass.
+        waitForPaint(view);
+        ASSERT_GT(view.paints, 0) << c.records << " at " << c.start;
+        EXPECT_EQ(g.table->recNo(), c.recNo) << c.records << " at " << c.start;
+        EXPECT_EQ(scrollBar->value(), c.recNo) << c.records << " at " << c.start;
+        EXPECT_EQ(bar.paints > 0, c.barPainted) << c.records << " at " << c.start;
+    }
 }
