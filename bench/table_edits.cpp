@@ -254,7 +254,7 @@ benchmark::internal::Benchmark *shape(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_DeleteRow)->Arg(10)->Arg(1000)->Apply([](auto *b) { shape(b); });
-BENCHMARK(BM_QtRemoveRow)->Arg(1000)->Apply([](auto *b) { shape(b); });
+BENCHMARK(BM_QtRemoveRow)->Arg(10)->Arg(1000)->Apply([](auto *b) { shape(b); });
 BENCHMARK(BM_MergeTwoByTwo)->Arg(10)->Arg(1000)->Apply([](auto *b) { shape(b); });
 BENCHMARK(BM_QtMergeCells)->Arg(1000)->Apply([](auto *b) { shape(b); });
 BENCHMARK(BM_InsertTable)->Arg(1000)->Apply([](auto *b) { shape(b); });
@@ -270,6 +270,10 @@ int main(int argc, char **argv)
     benchsupport::RatiosReporter reporter({
         {"delete row, 1,000 rows / 10 rows", "BM_DeleteRow/10", "BM_DeleteRow/1000", 3.0},
         {"delete row / Qt removeRows, 1,000 rows", "BM_QtRemoveRow/1000", "BM_DeleteRow/1000", 0},
+        {"Qt removeRows alone, 1,000 rows / 10 rows",
+         "BM_QtRemoveRow/10",
+         "BM_QtRemoveRow/1000",
+         0},
         {"merge 2x2, 1,000 rows / 10 rows", "BM_MergeTwoByTwo/10", "BM_MergeTwoByTwo/1000", 0},
         {"merge 2x2 / Qt mergeCells, 1,000 rows",
          "BM_QtMergeCells/1000",
