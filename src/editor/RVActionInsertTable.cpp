@@ -150,13 +150,8 @@ void TrvActionInsertTable::insert(RichEditor &editor, TRVNewTable &table)
     step.beginEditBlock();
     QTextTable *inserted
         = editor.insertTableItem(table.Rows(), table.Columns(), table.Properties, ItemText);
-    if (inserted) {
-        platform::RichTable cells(editor, inserted);
-        for (int r = 0; r < table.Rows(); ++r)
-            for (int c = 0; c < table.Columns(); ++c)
-                cells.setCellBestWidth(
-                    r, c, table.CellBestWidths[static_cast<std::size_t>(r * table.Columns() + c)]);
-    }
+    if (inserted)
+        platform::RichTable(editor, inserted).setCellBestWidths(table.CellBestWidths);
     step.endEditBlock();
     if (inserted)
         editor.setTextCursor(inserted->cellAt(0, 0).firstCursorPosition());

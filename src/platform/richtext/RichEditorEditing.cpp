@@ -299,10 +299,13 @@ bool RichEditor::endItemModify(const DocumentPart &part, int item)
     if (!same)
         return false;
     const std::vector<RichItem> items = m_document->items(part);
-    // The change may have removed the item (deleting every row removes the table).
+    // The change may have removed the item (deleting every row removes the table). A table
+    // changes only through the engine, which lays out what each change touched: marking all
+    // of it would lay out every cell's text anew, seconds for a large table.
     if (item < static_cast<int>(items.size())) {
         const RichItem &it = items[static_cast<std::size_t>(item)];
-        m_document->textDocument().markContentsDirty(it.Position, std::max(1, it.Length));
+        if (it.StyleNo != rvsTable)
+            m_document->textDocument().markContentsDirty(it.Position, std::max(1, it.Length));
     }
     return true;
 }

@@ -557,8 +557,32 @@ bool RichTable::changeCell(int row,
     return change([&] {
         RichDocument &doc = m_editor.richDocument();
         CellProperties p = doc.cellProperties(m_table, row, column);
+        const int bestWidth = p.BestWidth;
         changeProperties(p);
         doc.setCellProperties(m_table, row, column, p);
+        // Only best widths make the columns' widths; looks and borders of many cells leave
+        // them alone, so changing those costs what the cells cost, not the whole table each.
+        if (p.BestWidth != bestWidth)
+            applyColumnWidths();
+        return true;
+    });
+}
+
+bool RichTable::setCellBestWidths(const std::vector<int> &widths)
+{
+    if (!m_table || widths.size() != static_cast<std::size_t>(m_table->rows() * m_table->columns()))
+        return false;
+    return change([&] {
+        RichDocument &doc = m_editor.richDocument();
+        const int columns = m_table->columns();
+        for (int r = 0; r < m_table->rows(); ++r)
+            for (int c = 0; c < columns; ++c) {
+                if (!doc.isMainCell(m_table, r, c))
+                    continue;
+                CellProperties p = doc.cellProperties(m_table, r, c);
+                p.BestWidth = widths[static_cast<std::size_t>(r * columns + c)];
+                doc.setCellProperties(m_table, r, c, p);
+            }
         applyColumnWidths();
         return true;
     });

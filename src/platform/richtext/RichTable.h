@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include <functional>
+#include <vector>
 
 class QTextTable;
 
@@ -84,6 +85,9 @@ public:
     // < 0: percent of the available width, 0: automatic, > 0: pixels.
     bool setBestWidth(int width);
     bool setCellBestWidth(int row, int column, int width);
+    // The best width of every main cell, row by row (one width per grid place), as one
+    // change; false when the count does not fit the grid.
+    bool setCellBestWidths(const std::vector<int> &widths);
 
 private:
     template<typename Body>

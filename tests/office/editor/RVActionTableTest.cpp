@@ -9,12 +9,16 @@
 
 #include "support/DialogDriver.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace office;
 using editortest::TableCommandTest;
@@ -186,6 +190,86 @@ TEST_F(TableEditingTest, MergingABlockSelectsTheMergedCellAndRemovesEmptiedRowsA
     editor->undoStep();
     EXPECT_EQ(table->columns(), 3);
     EXPECT_EQ(editor->richDocument().cellSpan(table, 0, 0), std::make_pair(1, 1));
+}
+
+namespace {
+
+// Where the engine put each block of a document (cells' paragraphs too), in document
+// coordinates.
+std::vector<QRectF> blockRects(QTextDocument &doc)
+{
+    std::vector<QRectF> rects;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        rects.push_back(doc.documentLayout()->blockBoundingRect(b));
+    return rects;
+}
+
+// The same content laid out from scratch at the same width.
+std::vector<QRectF> freshLayout(const QTextDocument &doc)
+{
+    std::unique_ptr<QTextDocument> fresh(doc.clone());
+    fresh->setDocumentMargin(doc.documentMargin());
+    fresh->setDefaultFont(doc.defaultFont());
+    fresh->setDefaultTextOption(doc.defaultTextOption());
+    fresh->setUseDesignMetrics(doc.useDesignMetrics());
+    fresh->setPageSize(doc.pageSize());
+    return blockRects(*fresh);
+}
+
+} // namespace
+
+// A table command leaves the layout as a full layout of the result would be: the engine lays
+// out what each change touched, so the command need not lay out the whole table again.
+TEST_F(TableEditingTest, TableCommandsLeaveTheLayoutAsAFullLayoutWould)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<TrvActionTableCell>()> make;
+        std::function<void(TableEditingTest &, QTextTable *)> select;
+    };
+    const Case cases[] = {
+        {"deleting a row",
+         [] { return std::make_unique<TrvActionTableDeleteRows>(); },
+         [](TableEditingTest &t, QTextTable *tb) { t.caretIn(tb, 1, 1); }},
+        {"deleting a column",
+         [] { return std::make_unique<TrvActionTableDeleteCols>(); },
+         [](TableEditingTest &t, QTextTable *tb) { t.caretIn(tb, 1, 0); }},
+        {"merging a block",
+         [] { return std::make_unique<TrvActionTableMergeCells>(); },
+         [](TableEditingTest &t, QTextTable *tb) { t.selectBlock(tb, 1, 0, 2, 1); }},
+        {"a row above",
+         [] { return std::make_unique<TrvActionTableInsertRowsAbove>(); },
+         [](TableEditingTest &t, QTextTable *tb) { t.caretIn(tb, 1, 2); }},
+        {"a column right",
+         [] { return std::make_unique<TrvActionTableInsertColRight>(); },
+         [](TableEditingTest &t, QTextTable *tb) { t.caretIn(tb, 2, 0); }},
+        {"cells aligned to the bottom",
+         [] { return std::make_unique<TrvActionTableCellVAlignBottom>(); },
+         [](TableEditingTest &t, QTextTable *tb) { t.selectBlock(tb, 0, 1, 0, 2); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->richDocument().clear();
+        // A cell of three lines, so that aligning the others to the bottom moves their text.
+        QTextTable *table = makeTable(3, 3);
+        ItemWriter cellText(editor->richDocument(), DocumentPart{table, 0, 0});
+        cellText.addText("zweite Zeile", 0, 0, true);
+        cellText.addText("dritte Zeile", 0, 0, true);
+        editor->clearUndo();
+        editor->setModified(false);
+        QTextDocument &doc = editor->richDocument().textDocument();
+        const std::vector<QRectF> before = blockRects(doc);
+        c.select(*this, table);
+        auto action = c.make();
+        action->UpdateWith(editor);
+        ASSERT_TRUE(action->isEnabled());
+        action->ExecuteWith(editor);
+        ASSERT_TRUE(editor->modified());
+        const std::vector<QRectF> after = blockRects(doc);
+        EXPECT_NE(after, before); // the change moved text
+        EXPECT_EQ(after, freshLayout(doc));
+    }
 }
 
 TEST_F(TableEditingTest, SplitOffersUnmergingOnlyForSpannedCellsAndUnmergesWithoutTheNumbers)

@@ -329,6 +329,53 @@ TEST(RichTable, AttributesChangeTheCellsAndTheTable)
     EXPECT_FALSE(f.editor.canUndo());
 }
 
+// All best widths at once: each main cell takes its own place's width (a merged cell the one
+// of its first place), the columns follow the first single-column cell with a width, and the
+// whole change is one undo step; a list that does not fit the grid changes nothing.
+TEST(RichTable, BestWidthsOfAllCellsAtOnce)
+{
+    TableFixture f(false);
+    f.selectBlock(0, 0, 0, 1);
+    ASSERT_TRUE(RichTable(f.editor, f.table).mergeSelectedCells(true));
+    ASSERT_TRUE(RichTable(f.editor, f.table).changeCell(2, 2, [](CellProperties &p) {
+        p.Color = clYellow;
+    }));
+    f.editor.clearUndo();
+    RichTable table(f.editor, f.table);
+    RichDocument &doc = f.editor.richDocument();
+
+    EXPECT_FALSE(table.setCellBestWidths({10, 20, 30}));
+    EXPECT_FALSE(f.editor.canUndo());
+
+    // Row 0: the merged cell takes 11 (12 is a covered place), column 2 gets 13 first; row 1
+    // gives column 0 its width (21) and column 1 a percentage (-50).
+    ASSERT_TRUE(table.setCellBestWidths({11, 12, 13, 21, -50, 0, 31, 32, 33}));
+    EXPECT_EQ(doc.cellProperties(f.table, 0, 0).BestWidth, 11);
+    EXPECT_EQ(doc.cellProperties(f.table, 0, 2).BestWidth, 13);
+    EXPECT_EQ(doc.cellProperties(f.table, 1, 1).BestWidth, -50);
+    EXPECT_EQ(doc.cellProperties(f.table, 1, 2).BestWidth, 0);
+    EXPECT_EQ(doc.cellProperties(f.table, 2, 2).BestWidth, 33);
+    // The other looks of a cell stay.
+    EXPECT_EQ(doc.cellProperties(f.table, 2, 2).Color, clYellow);
+    const QList<QTextLength> widths = f.table->format().columnWidthConstraints();
+    const QList<QTextLength> expected = {QTextLength(QTextLength::FixedLength, 21),
+                                         QTextLength(QTextLength::PercentageLength, 50),
+                                         QTextLength(QTextLength::FixedLength, 13)};
+    EXPECT_EQ(widths, expected);
+
+    f.editor.undo();
+    EXPECT_FALSE(f.editor.canUndo());
+    EXPECT_TRUE(f.table->format().columnWidthConstraints().isEmpty());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(doc.cellProperties(f.table, r, c).BestWidth, 0) << r << "," << c;
+    EXPECT_EQ(doc.cellProperties(f.table, 2, 2).Color, clYellow);
+
+    f.editor.setReadOnly(true);
+    EXPECT_FALSE(table.setCellBestWidths(std::vector<int>(9, 40)));
+    EXPECT_FALSE(f.editor.canUndo());
+}
+
 // Where the caret is: "row,column" of its cell in the fixture's table, "outside" elsewhere.
 std::string caretCell(TableFixture &f)
 {
