@@ -3,8 +3,8 @@
 
 #include "support/LockHolder.h"
 #include "support/LogCapture.h"
+#include "support/NonRegularFiles.h"
 #include "support/OpenFaultScope.h"
-#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

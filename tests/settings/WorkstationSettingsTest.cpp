@@ -10,8 +10,8 @@
 #include "records/Macros.h"
 #include "support/LockHolder.h"
 #include "support/LogCapture.h"
+#include "support/NonRegularFiles.h"
 #include "support/OpenFaultScope.h"
-#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include "WorkstationEnv.h"

@@ -19,7 +19,7 @@
 #include "support/CutLabels.h"
 #include "support/DialogDriver.h"
 #include "support/LogCapture.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/SuiteTable.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
@@ -652,7 +652,7 @@ TEST_F(GridPrinterTest, UnreadableLayoutsFileIsToldOnceWhenTheListIsShownAndStay
 TEST_F(GridPrinterTest, LayoutsFileThatIsAPipeOrADeviceOpensTheDialogEmptyAndIsKept)
 {
     const std::string file = dir.file("USERGRIDOUT.TXT");
-    for (const testsupport::SpecialFile &c : testsupport::kSpecialFiles) {
+    for (const testsupport::NonRegularFile &c : testsupport::kNonRegularFiles) {
         SCOPED_TRACE(c.what);
         ::unlink(file.c_str());
         ASSERT_EQ(c.make(file.c_str()), 0);

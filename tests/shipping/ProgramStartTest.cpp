@@ -5,7 +5,7 @@
 
 #include "platform/SharedFile.h"
 #include "shipping/DemoDatabase.h"
-#include "support/SpecialFiles.h"
+#include "support/NonRegularFiles.h"
 #include "support/TempDir.h"
 
 #include <QByteArray>
@@ -121,7 +121,7 @@ TEST_F(ProgramStart, SettingsFileThatIsAPipeOrADeviceLeavesTheStartToTheDefaults
     const std::string files[] = {programDir.file("KORVA.INI"), db.file("UserMode.INI")};
     for (const std::string &file : files) {
         const std::string kept = std::filesystem::exists(file) ? readFileBytes(file) : "";
-        for (const testsupport::SpecialFile &kind : testsupport::kSpecialFiles) {
+        for (const testsupport::NonRegularFile &kind : testsupport::kNonRegularFiles) {
             SCOPED_TRACE(file + " as " + kind.what);
             ::unlink(file.c_str());
             ASSERT_EQ(kind.make(file.c_str()), 0);

@@ -8,9 +8,9 @@
 #include "platform/Stream.h"
 #include "support/LockHolder.h"
 #include "support/LogCapture.h"
+#include "support/NonRegularFiles.h"
 #include "support/OpenFaultScope.h"
 #include "support/PaintedGrid.h"
-#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -419,7 +419,7 @@ TEST_F(ColumnLayout, DamagedEntryIsLeftOutAndTheOthersApply)
 // grid keeps its columns.
 TEST_F(ColumnLayout, LayoutThatIsAPipeOrADeviceIsKeptAndTheColumnsStay)
 {
-    for (const testsupport::SpecialFile &c : testsupport::kSpecialFiles) {
+    for (const testsupport::NonRegularFile &c : testsupport::kNonRegularFiles) {
         SCOPED_TRACE(c.what);
         ResultGrid g;
         const std::string name = ColumnsFileName(g.grid, false);

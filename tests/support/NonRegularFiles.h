@@ -8,14 +8,14 @@
 
 namespace testsupport {
 
-struct SpecialFile
+struct NonRegularFile
 {
     const char *what;
     int (*make)(const char *path); // 0 when made
 };
 
 // A pipe, on which a plain open blocks, and a link to a device that never ends.
-inline constexpr SpecialFile kSpecialFiles[] = {
+inline constexpr NonRegularFile kNonRegularFiles[] = {
     {"pipe", [](const char *path) { return ::mkfifo(path, 0600); }},
     {"link to /dev/zero", [](const char *path) { return ::symlink("/dev/zero", path); }},
 };
