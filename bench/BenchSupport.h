@@ -7,8 +7,8 @@
 
 #include <sqlite3.h>
 
-#include "platform/MemTable.h"
-#include "platform/SqliteConnection.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/SqliteConnection.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -6,7 +6,7 @@
 
 #include "BenchSupport.h"
 
-#include "platform/MemTable.h"
+#include "platform/tables/MemTable.h"
 #include "shipping/CsvExport.h"
 #include "shipping/GridTextLayout.h"
 

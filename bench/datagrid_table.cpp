@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 
 #include "controls/stringgrid/TDataGrid.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 

@@ -6,8 +6,8 @@
 
 #include "BenchSupport.h"
 
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "core/FileLinks.h"
 #include "core/FileLinksClipboard.h"
 #include "core/ProgramFolders.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
 

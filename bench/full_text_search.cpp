@@ -9,7 +9,7 @@
 
 #include "controls/popups/MessageBubble.h"
 #include "controls/search/FindInterface.h"
-#include "platform/MemTable.h"
+#include "platform/tables/MemTable.h"
 
 #include <QApplication>
 #include <QComboBox>

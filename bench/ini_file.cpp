@@ -7,7 +7,7 @@
 
 #include "core/FastIniFile.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include "BenchSupport.h"
 #include "SpellText.h"
 
-#include "platform/Cp1252.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

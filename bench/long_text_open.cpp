@@ -8,9 +8,9 @@
 #include "BenchSupport.h"
 
 #include "controls/stringgrid/OrderL2Data.h"
-#include "editor/DefaultLongTextEditor.h"
-#include "editor/RVAControlPanel.h"
-#include "platform/Stream.h"
+#include "editor/commands/RVAControlPanel.h"
+#include "editor/longtext/DefaultLongTextEditor.h"
+#include "platform/files/Stream.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 

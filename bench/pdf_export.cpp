@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 
 #include "core/FileLinksCommands.h"
-#include "editor/CreatePDF.h"
+#include "editor/print/CreatePDF.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // the sharpening and the working files do not dominate).
 #include "BenchSupport.h"
 
-#include "editor/RVPictureResizer.h"
+#include "editor/pictures/RVPictureResizer.h"
 #include "platform/picture/Bitmap32.h"
 #include "platform/picture/Graphic.h"
 

@@ -9,8 +9,8 @@
 // not to the occurrences times the paragraph's length. The goal: within 1.5x.
 #include "BenchSupport.h"
 
-#include "editor/RVAControlPanel.h"
-#include "editor/RVActionFind.h"
+#include "editor/commands/RVAControlPanel.h"
+#include "editor/commands/RVActionFind.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QApplication>

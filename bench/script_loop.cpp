@@ -12,7 +12,7 @@
 
 #include "core/ScriptRunner.h"
 #include "core/script/ScriptInterpreter.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <benchmark/benchmark.h>
 

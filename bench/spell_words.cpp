@@ -7,9 +7,9 @@
 #include "BenchSupport.h"
 #include "SpellText.h"
 
-#include "platform/Cp1252.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/spell/WordSplitter.h"
+#include "platform/text/Cp1252.h"
 
 #include <hunspell/hunspell.hxx>
 

@@ -7,10 +7,10 @@
 
 #include "BenchSupport.h"
 
-#include "platform/Cp1252.h"
-#include "platform/MemTable.h"
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/GridTextLayout.h"
 

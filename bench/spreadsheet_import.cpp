@@ -4,11 +4,11 @@
 // one edit block. Both end with the document laid out completely. The goal: within 2x at 4,000.
 #include "BenchSupport.h"
 
-#include "editor/DefaultLongTextEditor.h"
-#include "editor/RVAControlPanel.h"
-#include "platform/Cp1252.h"
+#include "editor/commands/RVAControlPanel.h"
+#include "editor/longtext/DefaultLongTextEditor.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/sheet/Spreadsheet.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -5,8 +5,8 @@
 // square).
 #include "BenchSupport.h"
 
-#include "editor/RVAControlPanel.h"
-#include "editor/RVActionTextStyles.h"
+#include "editor/commands/RVAControlPanel.h"
+#include "editor/commands/RVActionTextStyles.h"
 #include "platform/editorpack/TfrmRVFont.h"
 #include "platform/richtext/RichEditor.h"
 

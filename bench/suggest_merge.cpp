@@ -4,7 +4,7 @@
 // Run: build/release/bench/bench_suggest_merge
 #include "BenchSupport.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/SuggestListBox.h"
 
 #include <benchmark/benchmark.h>

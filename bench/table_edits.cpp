@@ -8,9 +8,9 @@
 // touches, not the whole table); the other ratios are reported.
 #include "BenchSupport.h"
 
-#include "editor/RVAControlPanel.h"
-#include "editor/RVActionInsertTable.h"
-#include "editor/RVActionTable.h"
+#include "editor/commands/RVAControlPanel.h"
+#include "editor/commands/RVActionInsertTable.h"
+#include "editor/commands/RVActionTable.h"
 #include "platform/editorpack/TfrmInsTable.h"
 #include "platform/richtext/RichEditor.h"
 

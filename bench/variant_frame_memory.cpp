@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 
 #include "core/InternalMessage.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 //   paketlisten-demo <folder>
 // The folder is made when missing; a folder that already holds the tables is left alone
 // (exit code 1).
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/DemoDatabase.h"
 
 #include <cstdio>

@@ -2,10 +2,10 @@
 
 #include "core/FastMemoryStream.h"
 #include "core/Logging.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/DataSetBlobStream.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/DataSetBlobStream.h"
+#include "platform/tables/SqliteTable.h"
+#include "platform/text/Cp1252.h"
 
 #include <zlib.h>
 

@@ -3,14 +3,14 @@
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/BoundedRead.h"
-#include "platform/CanvasColors.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
-#include "platform/PathNames.h"
-#include "platform/Process.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/Process.h"
+#include "platform/paint/CanvasColors.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QMetaProperty>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "core/CsvReader.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <algorithm>
 #include <stdexcept>

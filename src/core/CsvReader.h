@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 #include <cstddef>
 #include <string>

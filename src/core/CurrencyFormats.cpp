@@ -3,8 +3,8 @@
 #include "core/FastIniFile.h"
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <cmath>
 #include <exception>

@@ -3,10 +3,10 @@
 #include "core/FileAccess.h"
 #include "core/FileStreamEx.h"
 #include "core/Logging.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include "core/TextUtils.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <algorithm>
 #include <limits>

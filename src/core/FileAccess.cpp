@@ -4,11 +4,11 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/PaintPump.h"
-#include "platform/PathNames.h"
-#include "platform/SharedFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/SharedFile.h"
+#include "platform/paint/PaintPump.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "core/FileDialogServices.h"
 
 #include "core/Logging.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <atomic>
 

@@ -7,9 +7,9 @@
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,11 +6,11 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
-#include "platform/AtomicFile.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/Cp1252.h"
-#include "platform/LittleEndian.h"
-#include "platform/SharedFile.h"
+#include "platform/desktop/ClipboardFormats.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/LittleEndian.h"
+#include "platform/files/SharedFile.h"
+#include "platform/text/Cp1252.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "core/FileStreamEx.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/BoundedRead.h"
-#include "platform/FileUpdate.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FileUpdate.h"
 
 namespace core {
 

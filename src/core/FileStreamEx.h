@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileUpdate.h"
-#include "platform/SharedFile.h"
+#include "platform/files/FileUpdate.h"
+#include "platform/files/SharedFile.h"
 
 #include <stdexcept>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "core/UiServices.h"
 #include "core/UserMode.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
-#include "platform/MonitorSource.h"
+#include "platform/desktop/MonitorSource.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QSplitter>
 #include <QWidget>

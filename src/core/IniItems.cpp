@@ -2,7 +2,7 @@
 
 #include "core/FileStreamEx.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 #include <bit>

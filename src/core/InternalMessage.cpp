@@ -2,7 +2,7 @@
 
 #include "core/Logging.h"
 #include "core/Variant2Stream.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 #include <exception>
 #include <utility>

@@ -1,8 +1,8 @@
 #include "core/ProcessStart.h"
 
 #include "core/FileAccess.h"
-#include "platform/PaintPump.h"
-#include "platform/Process.h"
+#include "platform/files/Process.h"
+#include "platform/paint/PaintPump.h"
 
 #include <chrono>
 #include <string>

@@ -4,11 +4,11 @@
 #include "core/Logging.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
-#include "platform/Process.h"
-#include "platform/SharedFile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Process.h"
+#include "platform/files/SharedFile.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
 
 #include <cstdint>
 #include <functional>

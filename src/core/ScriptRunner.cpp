@@ -4,7 +4,7 @@
 #include "core/script/ScriptError.h"
 #include "core/script/ScriptParser.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 namespace core {
 

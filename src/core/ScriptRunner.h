@@ -3,7 +3,7 @@
 #include "core/Variant.h"
 #include "core/script/ScriptInterpreter.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,8 +5,8 @@
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Cp1252.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

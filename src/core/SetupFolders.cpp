@@ -3,9 +3,9 @@
 #include "core/FileAccess.h"
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,11 +4,11 @@
 #include "core/Logging.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/FormatSettings.h"
-#include "platform/SqliteTable.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/SqliteTable.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QImage>
 

@@ -5,10 +5,10 @@
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
-#include "platform/Process.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/Process.h"
+#include "platform/text/Cp1252.h"
 
 #include <QDir>
 #include <QFile>

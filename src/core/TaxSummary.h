@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MemTable.h"
-#include "platform/MemTableCsv.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/MemTableCsv.h"
 
 namespace core {
 

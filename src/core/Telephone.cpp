@@ -4,9 +4,9 @@
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <langinfo.h>
 #include <locale.h>

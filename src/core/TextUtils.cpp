@@ -1,7 +1,7 @@
 #include "core/TextUtils.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QUuid>
 

@@ -1,6 +1,6 @@
 #include "core/TextUtilsUi.h"
 
-#include "platform/PaintPump.h"
+#include "platform/paint/PaintPump.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

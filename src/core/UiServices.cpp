@@ -1,6 +1,6 @@
 #include "core/UiServices.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <atomic>
 #include <cstdio>

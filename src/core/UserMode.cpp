@@ -2,9 +2,9 @@
 
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 namespace core {
 

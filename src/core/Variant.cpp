@@ -1,8 +1,8 @@
 #include "core/Variant.h"
 
 #include "core/Logging.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "core/Variant2Stream.h"
 
-#include "platform/LittleEndian.h"
-#include "platform/Stream.h"
+#include "platform/files/LittleEndian.h"
+#include "platform/files/Stream.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "records/AccountStack.h"
 
 #include "core/TextUtils.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 #include "records/TrimText.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "core/CsvReader.h"
 #include "core/TextEscapes.h"
-#include "platform/ComponentStream.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/tables/ComponentStream.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "records/Logging.h"
 #include "records/TrimText.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/BlobCompression.h"
 #include "core/TextUtils.h"
-#include "platform/DataSet.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/tables/DataSet.h"
 #include "records/Logging.h"
 
 #include <algorithm>

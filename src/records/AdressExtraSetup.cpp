@@ -3,7 +3,7 @@
 #include "core/CsvReader.h"
 #include "core/TextEscapes.h"
 #include "core/TextUtils.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 #include "records/Logging.h"
 #include "records/TrimText.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/SetupReaders.h"
 #include "core/TextUtils.h"
-#include "platform/ComponentStream.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/FormatSettings.h"
+#include "platform/tables/ComponentStream.h"
+#include "platform/tables/DataSet.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "records/Logging.h"
 
 #include <array>

@@ -3,9 +3,9 @@
 #include "core/CurrencyFormats.h"
 #include "core/SetupReaders.h"
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatFloat.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/text/FormatSettings.h"
 #include "records/Logging.h"
 #include "records/TrimText.h"
 

@@ -1,7 +1,7 @@
 #include "records/Weights.h"
 
 #include "core/TextUtils.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <cmath>
 

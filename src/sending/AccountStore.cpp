@@ -4,10 +4,10 @@
 #include "core/FileAccess.h"
 #include "core/PermissionList.h"
 #include "core/ProgramFolders.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
-#include "platform/PathNames.h"
-#include "platform/Stream.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/Stream.h"
+#include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
 
 #include <cstring>

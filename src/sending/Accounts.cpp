@@ -6,9 +6,9 @@
 #include "core/ProgramFolders.h"
 #include "core/TextEscapes.h"
 #include "core/TextUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CanvasColors.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/paint/CanvasColors.h"
 
 #include <cstdint>
 #include <memory>

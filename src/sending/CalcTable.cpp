@@ -2,8 +2,8 @@
 
 #include "core/BlobCompression.h"
 #include "core/TaxSummary.h"
-#include "platform/MemTableCsv.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/tables/MemTableCsv.h"
 
 namespace office {
 

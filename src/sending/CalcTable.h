@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MemTable.h"
+#include "platform/tables/MemTable.h"
 
 #include <cstdint>
 #include <string>

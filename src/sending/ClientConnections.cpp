@@ -6,9 +6,9 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtilsUi.h"
 #include "core/UiServices.h"
-#include "platform/Cp1252.h"
-#include "platform/Process.h"
-#include "platform/Stream.h"
+#include "platform/files/Process.h"
+#include "platform/files/Stream.h"
+#include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "sending/DestinationNumbers.h"
 
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
+#include "platform/text/Cp1252.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
 #include "sending/AdressDataGrid.h"

@@ -1,7 +1,7 @@
 #include "sending/EmailParser.h"
 
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "sending/Accounts.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
 #include "platform/Logging.h"
-#include "platform/PathNames.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "sending/Logging.h"
 
 #include <cerrno>

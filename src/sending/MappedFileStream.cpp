@@ -1,13 +1,13 @@
 #include "sending/MappedFileStream.h"
 
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
+#include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
 #include "sending/NamedMappingView.h"
 #include "sending/RuntimeFolder.h"
 
 #include "core/FileAccess.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,8 +3,8 @@
 #include "sending/MappedFileStream.h"
 #include "sending/RuntimeFolder.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Cp1252.h"
 
 #include <cerrno>
 #include <string>

@@ -1,14 +1,14 @@
 #include "sending/PipeClient.h"
 
-#include "platform/LittleEndian.h"
+#include "platform/files/LittleEndian.h"
 #include "sending/Logging.h"
 #include "sending/PipeClientThread.h"
 #include "sending/RuntimeFolder.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/Process.h"
-#include "platform/Stream.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Process.h"
+#include "platform/files/Stream.h"
+#include "platform/text/Cp1252.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>

@@ -1,6 +1,6 @@
 #include "sending/PipeClientThread.h"
 
-#include "platform/LittleEndian.h"
+#include "platform/files/LittleEndian.h"
 #include "sending/PipeClient.h"
 
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "sending/PipeExChange.h"
 
 #include "core/UiServices.h"
-#include "platform/FormatSettings.h"
-#include "platform/Process.h"
+#include "platform/files/Process.h"
+#include "platform/text/FormatSettings.h"
 #include "sending/CalcModule.h"
 #include "sending/CalcTable.h"
 #include "sending/TarvoPipeClientConnect.h"

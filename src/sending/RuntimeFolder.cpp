@@ -2,8 +2,8 @@
 
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Cp1252.h"
 
 #include <cerrno>
 #include <cstdlib>

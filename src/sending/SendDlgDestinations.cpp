@@ -2,9 +2,9 @@
 // Bcc row and the switch between the mail and the fax look.
 #include "core/FileLinks.h"
 #include "core/TextUtils.h"
-#include "editor/FullMemoForm.h"
-#include "platform/Canvas.h"
-#include "platform/Cp1252.h"
+#include "editor/documents/FullMemoForm.h"
+#include "platform/paint/Canvas.h"
+#include "platform/text/Cp1252.h"
 #include "sending/EmailParser.h"
 #include "sending/Logging.h"
 #include "sending/SendDlg.h"

@@ -1,7 +1,7 @@
 #include "sending/SendDlg.h"
 
 #include "core/FileLinksCommands.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"

@@ -1,7 +1,7 @@
 #include "sending/SendPopupMenu.h"
 
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "sending/SendDlg.h"
 #include "sending/SendProviders.h"
 #include "ui/menus/MenuItems.h"

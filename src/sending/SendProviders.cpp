@@ -1,7 +1,7 @@
 #include "sending/SendProviders.h"
 
 #include "core/UiServices.h"
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/paint/ImageList.h"
-#include "platform/CanvasRect.h"
+#include "platform/paint/CanvasRect.h"
 #include "sending/CalcModule.h"
 #include "sending/JsonFileProvider.h"
 

@@ -4,9 +4,9 @@
 #include "core/ProgramFolders.h"
 #include "core/ScriptRunner.h"
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatFloat.h"
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatFloat.h"
 #include "sending/Logging.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "sending/SuggestListBoxEx.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "sending/EmailParser.h"
 #include "sending/SendDlg.h"
 

@@ -1,8 +1,8 @@
 #include "sending/TarvoPipeClientConnect.h"
 
 #include "core/TextUtilsUi.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "platform/CanvasColors.h"
+#include "platform/paint/Canvas.h"
+#include "platform/paint/CanvasColors.h"
 
 #include <array>
 #include <cstdint>

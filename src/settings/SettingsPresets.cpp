@@ -6,7 +6,7 @@
 
 #include "core/CurrencyFormats.h"
 #include "core/ProgramFolders.h"
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
 #include "records/AccountStack.h"
 #include "records/DocumentTypes.h"
 #include "records/Macros.h"

@@ -1,7 +1,7 @@
 #include "settings/SettingsText.h"
 
 #include "core/TextUtils.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <limits>
 

@@ -10,7 +10,7 @@
 #include "core/ProgramFolders.h"
 #include "core/SetupFolders.h"
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DefaultFont.h"
-#include "platform/CanvasColors.h"
+#include "platform/paint/CanvasColors.h"
 
 #include <array>
 #include <cstdint>

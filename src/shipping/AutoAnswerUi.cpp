@@ -1,6 +1,6 @@
 #include "shipping/AutoAnswerUi.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "shipping/CommandLine.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
-#include "platform/PathNames.h"
-#include "platform/Process.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/Process.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QStringList>

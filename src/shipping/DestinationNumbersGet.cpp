@@ -2,8 +2,8 @@
 
 #include "core/TextUtils.h"
 #include "core/UserMode.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
+#include "platform/text/Cp1252.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
 #include "sending/DestinationNumbers.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/WorkerThreadPool.h"
-#include "platform/Canvas.h"
-#include "platform/SqliteTable.h"
+#include "platform/paint/Canvas.h"
+#include "platform/tables/SqliteTable.h"
 #include "sending/AddressProviders.h"
 #include "sending/EmailParser.h"
 #include "sending/MailTextConnectPath.h"

@@ -4,10 +4,10 @@
 #include "controls/stringgrid/T_StringGrid.h"
 #include "core/TextUtils.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/FormatSettings.h"
 #include "platform/Logging.h"
+#include "platform/tables/DataSet.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "shipping/Logging.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/dbgrid/TDataSource.h"
-#include "platform/Canvas.h"
-#include "platform/MemTable.h"
+#include "platform/paint/Canvas.h"
+#include "platform/tables/MemTable.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/OutputColumns.h"
 

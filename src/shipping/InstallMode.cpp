@@ -8,12 +8,12 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
-#include "platform/PostedMessage.h"
-#include "platform/SharedFile.h"
-#include "platform/Stream.h"
+#include "platform/desktop/PostedMessage.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/SharedFile.h"
+#include "platform/files/Stream.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "controls/dbgrid/TDataSource.h"
-#include "platform/MemTable.h"
-#include "platform/PostedMessage.h"
-#include "platform/SqliteTable.h"
+#include "platform/desktop/PostedMessage.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/SqliteTable.h"
 #include "shipping/InvoiceSearch.h"
 #include "shipping/ModuleFrame.h"
 #include "shipping/ShippingRows.h"

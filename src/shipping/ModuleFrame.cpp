@@ -6,8 +6,8 @@
 
 #include "core/FileAccess.h"
 #include "core/UiServices.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "ui/FlatHint.h"
 #include "ui/Monitors.h"
 

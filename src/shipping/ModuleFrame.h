@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/PostedMessage.h"
-#include "platform/SqliteConnection.h"
+#include "platform/desktop/PostedMessage.h"
+#include "platform/tables/SqliteConnection.h"
 
 #include <QWidget>
 

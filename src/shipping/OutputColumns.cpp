@@ -2,7 +2,7 @@
 
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
 #include "shipping/GridTextLayout.h"
 
 namespace shipping {

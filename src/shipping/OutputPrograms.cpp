@@ -2,10 +2,10 @@
 
 #include "core/ProcessStart.h"
 #include "core/ProgramFolders.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
-#include "platform/Process.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/Process.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/Logging.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/WorkerThreadPool.h"
-#include "platform/Process.h"
+#include "platform/files/Process.h"
 
 #include <array>
 #include <string>

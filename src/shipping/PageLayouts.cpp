@@ -3,7 +3,7 @@
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/Logging.h"
 
 namespace shipping {

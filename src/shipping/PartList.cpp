@@ -2,7 +2,7 @@
 
 #include "controls/stringgrid/TDataGrid.h"
 #include "core/CurrencyFormats.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 namespace shipping {
 

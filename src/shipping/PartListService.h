@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ChannelClasses.h"
-#include "platform/DataSetField.h"
+#include "platform/tables/DataSetField.h"
 #include "shipping/ExtensionBases.h"
 
 #include <memory>

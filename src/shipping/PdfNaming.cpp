@@ -5,10 +5,10 @@
 #include "core/SanitizeFileName.h"
 #include "core/SetupFolders.h"
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/FormatSettings.h"
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
+#include "platform/tables/DataSet.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "shipping/Logging.h"
 
 namespace shipping {

@@ -3,7 +3,7 @@
 #include "core/TextUtilsUi.h"
 #include "core/UserMode.h"
 #include "platform/ClassRegistry.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
 #include "ui/ModalResult.h"
 
 #include <memory>

@@ -4,11 +4,11 @@
 #include "core/ProgramFolders.h"
 #include "core/ShellJobs.h"
 #include "core/UiServices.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
-#include "platform/PostedMessage.h"
-#include "platform/Process.h"
+#include "platform/desktop/PostedMessage.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/Process.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/Logging.h"
 
 #include <QCoreApplication>

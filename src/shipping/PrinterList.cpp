@@ -1,6 +1,6 @@
 #include "shipping/PrinterList.h"
 
-#include "platform/PrinterSource.h"
+#include "platform/desktop/PrinterSource.h"
 #include "shipping/Logging.h"
 
 #include <QCoreApplication>

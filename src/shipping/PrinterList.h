@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/WorkerThreadPool.h"
-#include "platform/PostedMessage.h"
+#include "platform/desktop/PostedMessage.h"
 
 #include <condition_variable>
 #include <map>

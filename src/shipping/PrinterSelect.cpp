@@ -2,8 +2,8 @@
 
 #include "controls/grid/FlagScope.h"
 #include "core/UiServices.h"
-#include "platform/Canvas.h"
-#include "platform/Cp1252.h"
+#include "platform/paint/Canvas.h"
+#include "platform/text/Cp1252.h"
 #include "settings/WorkstationSettings.h"
 #include "shipping/PrinterList.h"
 #include "ui/CheckBox.h"

@@ -1,8 +1,8 @@
 #include "shipping/RichTextBox.h"
 
 #include "core/ChannelClasses.h"
-#include "platform/Cp1252.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/text/Cp1252.h"
 
 namespace shipping {
 

@@ -4,9 +4,9 @@
 #include "core/ProgramFolders.h"
 #include "core/UiServices.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
-#include "platform/SqliteConnection.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/Logging.h"
 
 #include <charconv>

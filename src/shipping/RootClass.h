@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DataSet.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/SqliteTable.h"
 
 #include <QObject>
 

@@ -4,14 +4,14 @@
 #include "core/ProgramFolders.h"
 #include "core/SetupFolders.h"
 #include "core/UiServices.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/Logging.h"
 #include "shipping/OutputPrograms.h"
 #include "shipping/SpoolSchema.h"
 #include "shipping/TableFiles.h"
 
-#include "platform/PaintPump.h"
+#include "platform/paint/PaintPump.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 
 #include <cstdint>
 #include <string>

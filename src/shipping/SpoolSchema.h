@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DataSetField.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/tables/SqliteTable.h"
 
 #include <string_view>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "shipping/StationIdentity.h"
 
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/Process.h"
+#include "platform/files/Process.h"
+#include "platform/tables/DataSet.h"
+#include "platform/text/Cp1252.h"
 
 #include <pwd.h>
 #include <unistd.h>

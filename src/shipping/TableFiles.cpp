@@ -2,9 +2,9 @@
 
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/Logging.h"
 
 #include <filesystem>

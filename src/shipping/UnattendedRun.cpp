@@ -1,9 +1,9 @@
 #include "shipping/UnattendedRun.h"
 
 #include "controls/edits/ChoiceEdit.h"
-#include "platform/Cp1252.h"
-#include "platform/MemTable.h"
-#include "platform/PostedMessage.h"
+#include "platform/desktop/PostedMessage.h"
+#include "platform/tables/MemTable.h"
+#include "platform/text/Cp1252.h"
 #include "shipping/MainForm.h"
 #include "ui/FlatButton.h"
 

@@ -1,6 +1,6 @@
 #include "ui/CheckBox.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/GdiPaint.h"
 #include "ui/SystemColors.h"
 

@@ -1,9 +1,9 @@
 #include "ui/FileDialogs.h"
 #include "core/FileAccess.h"
 #include "core/UserMode.h"
-#include "platform/Cp1252.h"
-#include "platform/FileFilters.h"
-#include "platform/PathNames.h"
+#include "platform/files/FileFilters.h"
+#include "platform/files/PathNames.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 #include "ui/Monitors.h"
 

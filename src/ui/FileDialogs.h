@@ -46,7 +46,7 @@ public:
     // The owner given at creation when it is a form, else none.
     QWidget *OwnerForm() const { return m_ownerForm; }
 
-    // "description|mask|..." (see platform/FileFilters.h).
+    // "description|mask|..." (see platform/files/FileFilters.h).
     void SetFilter(std::string_view filter);
     const std::string &Filter() const { return m_filter; }
     // 1-based; an index outside the list shows the first type.

@@ -1,7 +1,7 @@
 #include "ui/FlatButton.h"
 
-#include "platform/Canvas.h"
-#include "platform/Cp1252.h"
+#include "platform/paint/Canvas.h"
+#include "platform/text/Cp1252.h"
 #include "ui/GdiPaint.h"
 #include "ui/SystemColors.h"
 

@@ -1,6 +1,6 @@
 #include "ui/FlatHint.h"
-#include "platform/Canvas.h"
-#include "platform/Cp1252.h"
+#include "platform/paint/Canvas.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Monitors.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/popups/MessageWindow.h"
-#include "platform/CanvasColors.h"
+#include "platform/paint/CanvasColors.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "ui/MessageBox.h"
 
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "ui/FlatButton.h"
 #include "ui/MessageBoxForm.h"
 #include "ui/ModalResult.h"

@@ -1,8 +1,8 @@
 #include "ui/MessageBoxForm.h"
 
 #include "controls/edits/ChoiceEdit.h"
-#include "platform/Canvas.h"
-#include "platform/Cp1252.h"
+#include "platform/paint/Canvas.h"
+#include "platform/text/Cp1252.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/MessageBox.h"

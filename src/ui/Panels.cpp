@@ -1,6 +1,6 @@
 #include "ui/Panels.h"
 
-#include "platform/CanvasColors.h"
+#include "platform/paint/CanvasColors.h"
 #include "ui/SystemColors.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "ui/PictureDialog.h"
 #include "core/UserMode.h"
-#include "platform/BoundedRead.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/PathNames.h"
 #include "platform/picture/PictureCheck.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 #include "ui/Monitors.h"
 

@@ -7,11 +7,11 @@
 #include "core/ProgramFolders.h"
 #include "core/TextEscapes.h"
 #include "core/TextUtils.h"
-#include "platform/Canvas.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/PathNames.h"
+#include "platform/desktop/ClipboardFormats.h"
+#include "platform/files/PathNames.h"
+#include "platform/paint/Canvas.h"
+#include "platform/tables/DataSet.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "ui/RichEditWithLinks.h"
 
-#include "platform/Cp1252.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "platform/richtext/RtfReader.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 #include "ui/Luminance.h"
 

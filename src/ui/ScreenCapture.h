@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DesktopSnapshot.h"
+#include "platform/desktop/DesktopSnapshot.h"
 
 #include <QDialog>
 #include <QImage>

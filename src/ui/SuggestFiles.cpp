@@ -4,9 +4,9 @@
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/Stream.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Stream.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <algorithm>

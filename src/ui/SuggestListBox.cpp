@@ -1,9 +1,9 @@
 #include "ui/SuggestListBox.h"
 
 #include "controls/popups/PopupListBox.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasColors.h"
-#include "platform/Cp1252.h"
+#include "platform/paint/Canvas.h"
+#include "platform/paint/CanvasColors.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 #include "ui/SystemColors.h"
 #include "ui/menus/MenuHtml.h"

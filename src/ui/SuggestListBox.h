@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/popups/PopupListBox.h"
-#include "platform/CanvasRect.h"
+#include "platform/paint/CanvasRect.h"
 #include "ui/SuggestStore.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "ui/SymbolDlg.h"
 
 #include "core/UserMode.h"
-#include "platform/CanvasColors.h"
-#include "platform/Cp1252.h"
+#include "platform/paint/CanvasColors.h"
+#include "platform/text/Cp1252.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/Logging.h"

@@ -1,7 +1,7 @@
 #include "ui/Wave.h"
-#include "platform/ComponentStream.h"
-#include "platform/Cp1252.h"
-#include "platform/LittleEndian.h"
+#include "platform/files/LittleEndian.h"
+#include "platform/tables/ComponentStream.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <QAudioDevice>

@@ -3,8 +3,8 @@
 #include "core/DateParsing.h"
 #include "core/FastMemoryStream.h"
 
-#include "platform/Clock.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Clock.h"
+#include "platform/text/FormatSettings.h"
 
 #include "support/TempDir.h"
 

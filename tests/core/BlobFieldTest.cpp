@@ -1,10 +1,10 @@
 #include "core/BlobCompression.h"
 #include "core/FastMemoryStream.h"
 
-#include "platform/DataSet.h"
-#include "platform/MemTable.h"
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 // The colour-scheme applier on a small form of stand-in controls that declare the scheme's
 // properties, as the suite's controls do.
 #include "core/ColorScheme.h"
-#include "platform/CanvasColors.h"
+#include "platform/paint/CanvasColors.h"
 
 #include "support/TempDir.h"
 

@@ -2,7 +2,7 @@
 #include "core/FastMemoryStream.h"
 #include "core/TextEscapes.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/CurrencyFormats.h"
 
-#include "platform/FormatFloat.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/text/FormatSettings.h"
 
 #include "support/EnvScope.h"
 #include "support/TempDir.h"

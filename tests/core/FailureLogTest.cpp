@@ -5,8 +5,8 @@
 #include "core/SearchHistory.h"
 #include "core/SetupFolders.h"
 #include "core/UserMode.h"
-#include "platform/DataSetBlobStream.h"
-#include "platform/MemTable.h"
+#include "platform/tables/DataSetBlobStream.h"
+#include "platform/tables/MemTable.h"
 
 #include "support/EnvScope.h"
 #include "support/LockHolder.h"

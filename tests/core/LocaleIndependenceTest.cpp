@@ -3,9 +3,9 @@
 #include "core/DateParsing.h"
 #include "core/ScriptRunner.h"
 
-#include "platform/Clock.h"
-#include "platform/FormatFloat.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Clock.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/text/FormatSettings.h"
 
 #include "support/TempDir.h"
 

@@ -1,8 +1,8 @@
 #include "core/ProcessStart.h"
 
 #include "core/FileAccess.h"
-#include "platform/PostedMessage.h"
-#include "platform/Process.h"
+#include "platform/desktop/PostedMessage.h"
+#include "platform/files/Process.h"
 #include "support/EchoArgs.h"
 #include "support/TempDir.h"
 

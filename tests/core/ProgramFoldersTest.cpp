@@ -1,7 +1,7 @@
 #include "core/ProgramFolders.h"
 
 #include "core/FileAccess.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 #include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"

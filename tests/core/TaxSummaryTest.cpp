@@ -1,7 +1,7 @@
 #include "core/TaxSummary.h"
 
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"

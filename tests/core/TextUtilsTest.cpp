@@ -1,6 +1,6 @@
 #include "core/TextUtils.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "core/Variant2Stream.h"
 #include "core/InternalMessage.h"
 
-#include "platform/FormatSettings.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/text/FormatSettings.h"
 
 #include "support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 // The program under Xvfb with openbox as a screen reader and a window manager see it: the
 // result list read through AT-SPI, Space held on a message box, message boxes that a window
 // manager is asked to minimise, the symbol dialog with no active form on two monitors.
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/MessageBox.h"

@@ -1,6 +1,6 @@
 // Main of the desktop tests. Started with "--other-program" [x y] it is the other program
 // instead: one plain window (at x, y) whose X window id it prints, open until it is killed.
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 
 #include <QApplication>
 #include <QWidget>

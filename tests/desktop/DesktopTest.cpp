@@ -5,7 +5,7 @@
 #include "core/FormPlacement.h"
 #include "core/PermissionList.h"
 #include "core/UiServices.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "sending/AttachmentsForm.h"
 #include "sending/SendDlg.h"
 #include "ui/FlatButton.h"

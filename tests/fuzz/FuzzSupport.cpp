@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 
 #include <QApplication>
 

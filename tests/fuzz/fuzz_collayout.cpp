@@ -8,8 +8,8 @@
 #include "controls/dbgrid/DBGridColumns.h"
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_DBGrid.h"
-#include "platform/MemTable.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/tables/MemTable.h"
 
 #include <cstdlib>
 #include <memory>

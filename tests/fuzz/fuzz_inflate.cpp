@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "core/BlobCompression.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 #include <cstdlib>
 

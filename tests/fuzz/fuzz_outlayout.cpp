@@ -3,10 +3,10 @@
 // (damaged records left out), and each layout's column stream read as the dialog applies it.
 #include "FuzzSupport.h"
 
-#include "platform/ComponentStream.h"
-#include "platform/DataSetField.h"
-#include "platform/MemTable.h"
-#include "platform/MemTableCsv.h"
+#include "platform/tables/ComponentStream.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/MemTableCsv.h"
 
 #include <stdexcept>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "core/InternalMessage.h"
 #include "core/Variant2Stream.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace {
 

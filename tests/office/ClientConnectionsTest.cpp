@@ -4,7 +4,7 @@
 
 #include "core/InternalMessage.h"
 #include "core/UiServices.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "support/LogCapture.h"
 #include "support/RecordingUi.h"
 

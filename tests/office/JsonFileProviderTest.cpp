@@ -1,7 +1,7 @@
 #include "ProviderTestSupport.h"
 
 #include "core/FileAccess.h"
-#include "platform/Process.h"
+#include "platform/files/Process.h"
 #include "sending/JsonFileProvider.h"
 
 #include <QTimer>

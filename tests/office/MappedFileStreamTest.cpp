@@ -4,7 +4,7 @@
 #include "sending/NamedMappingView.h"
 
 #include "core/FileAccess.h"
-#include "platform/Process.h"
+#include "platform/files/Process.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "sending/PipeClient.h"
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 #include <gtest/gtest.h>
 

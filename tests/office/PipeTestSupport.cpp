@@ -1,6 +1,6 @@
 #include "PipeTestSupport.h"
 
-#include "platform/Process.h"
+#include "platform/files/Process.h"
 
 #include <cerrno>
 #include <csignal>

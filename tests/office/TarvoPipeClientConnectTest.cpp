@@ -3,7 +3,7 @@
 #include "sending/TarvoPipeClientConnect.h"
 
 #include "core/InternalMessage.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 #include <QKeyEvent>
 #include <QTimer>

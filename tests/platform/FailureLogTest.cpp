@@ -1,7 +1,7 @@
 // Work the platform cannot finish in a destructor leaves a warning in "tarvo.platform" that
 // names what was lost, its texts decoded from Windows-1252.
-#include "platform/DataSetBlobStream.h"
-#include "platform/MemTable.h"
+#include "platform/tables/DataSetBlobStream.h"
+#include "platform/tables/MemTable.h"
 
 #include "support/LogCapture.h"
 

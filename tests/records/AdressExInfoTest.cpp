@@ -3,9 +3,9 @@
 #include "FixtureBytes.h"
 #include "core/BlobCompression.h"
 #include "platform/ClassRegistry.h"
-#include "platform/ComponentStream.h"
-#include "platform/Cp1252.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/tables/ComponentStream.h"
+#include "platform/text/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "records/AdressExtraSetup.h"
 
 #include "core/BlobCompression.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "records/Macros.h"
 
-#include "platform/Clock.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Clock.h"
+#include "platform/text/FormatSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "core/CurrencyFormats.h"
 #include "core/UiServices.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 #include "records/AccountStack.h"
 #include "records/AdressExtra.h"
 #include "records/AdressExtraSetup.h"

@@ -2,7 +2,7 @@
 #include "settings/Settings.h"
 
 #include "core/CurrencyFormats.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 #include "records/AccountStack.h"
 #include "records/AdressExtra.h"
 #include "records/AdressExtraSetup.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/UiServices.h"
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 #include "support/RecordingUi.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"

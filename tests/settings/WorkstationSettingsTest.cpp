@@ -6,7 +6,7 @@
 #include "core/FastIniFile.h"
 #include "core/FileAccess.h"
 #include "core/FileStreamEx.h"
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 #include "records/Macros.h"
 #include "support/LockHolder.h"
 #include "support/LogCapture.h"

@@ -2,8 +2,8 @@
 
 #include "core/CurrencyFormats.h"
 #include "core/ShellJobs.h"
-#include "platform/AtomicFile.h"
-#include "platform/MemTable.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/tables/MemTable.h"
 #include "shipping/GridTextLayout.h"
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"

@@ -3,7 +3,7 @@
 #include "OrderFixture.h"
 
 #include "core/UserMode.h"
-#include "platform/Clock.h"
+#include "platform/text/Clock.h"
 #include "shipping/DemoDatabase.h"
 #include "shipping/InvoiceSearch.h"
 #include "support/TempDir.h"

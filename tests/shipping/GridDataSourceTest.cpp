@@ -3,7 +3,7 @@
 #include "controls/stringgrid/LongText.h"
 #include "controls/stringgrid/TDataGrid.h"
 #include "platform/ClassRegistry.h"
-#include "platform/MemTable.h"
+#include "platform/tables/MemTable.h"
 #include "shipping/ExtensionBases.h"
 #include "shipping/ExtensionClasses.h"
 #include "support/CaseNames.h"

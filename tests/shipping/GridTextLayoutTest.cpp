@@ -1,9 +1,9 @@
 #include "shipping/GridTextLayout.h"
 
-#include "platform/Clock.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
-#include "platform/MemTable.h"
+#include "platform/tables/MemTable.h"
+#include "platform/text/Clock.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "settings/Settings.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"

@@ -3,7 +3,7 @@
 // test keeps as the reference.
 #include "OrderFixture.h"
 
-#include "platform/Clock.h"
+#include "platform/text/Clock.h"
 #include "records/AddInfoLines.h"
 #include "records/DocumentTypes.h"
 #include "shipping/InvoiceSearch.h"

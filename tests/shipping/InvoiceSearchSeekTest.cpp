@@ -3,7 +3,7 @@
 // so another program can post orders while a search runs.
 #include "OrderFixture.h"
 
-#include "platform/Clock.h"
+#include "platform/text/Clock.h"
 #include "shipping/InvoiceSearch.h"
 #include "support/TempDir.h"
 

@@ -3,7 +3,7 @@
 // nested requests and invoices that come by twice.
 #include "OrderFixture.h"
 
-#include "platform/Clock.h"
+#include "platform/text/Clock.h"
 #include "shipping/InvoiceSearch.h"
 #include "support/CaseNames.h"
 #include "support/LogCapture.h"

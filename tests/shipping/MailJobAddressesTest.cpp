@@ -6,7 +6,7 @@
 #include "SpoolFixture.h"
 #include "core/PermissionList.h"
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "sending/Accounts.h"
 #include "sending/SendDlg.h"
 #include "settings/Settings.h"

@@ -6,7 +6,7 @@
 #include "ShippingTestSupport.h"
 #include "core/FileAccess.h"
 #include "core/UiServices.h"
-#include "platform/SharedFile.h"
+#include "platform/files/SharedFile.h"
 #include "support/EnvScope.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"

@@ -4,11 +4,11 @@
 // "EXTB" delivery address as the suite stores it (zlib over the component stream), the extra
 // values in the address memo and end texts in both stored forms.
 
-#include "platform/ComponentStream.h"
-#include "platform/FormatSettings.h"
-#include "platform/MemTable.h"
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/ComponentStream.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
+#include "platform/text/FormatSettings.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
 #include "shipping/ShippingRows.h"

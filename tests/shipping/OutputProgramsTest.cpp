@@ -4,8 +4,8 @@
 
 #include "core/FileAccess.h"
 #include "core/TextUtils.h"
-#include "platform/PathNames.h"
-#include "platform/Process.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/Process.h"
 
 #include <gtest/gtest.h>
 

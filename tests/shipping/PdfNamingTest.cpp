@@ -6,8 +6,8 @@
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Cp1252.h"
-#include "platform/MemTable.h"
+#include "platform/tables/MemTable.h"
+#include "platform/text/Cp1252.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
 

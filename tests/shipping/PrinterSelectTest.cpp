@@ -1,8 +1,8 @@
 #include "shipping/PrinterSelect.h"
 
 #include "core/UiServices.h"
-#include "platform/Cp1252.h"
-#include "platform/PrinterSource.h"
+#include "platform/desktop/PrinterSource.h"
+#include "platform/text/Cp1252.h"
 #include "settings/WorkstationSettings.h"
 #include "shipping/PrinterList.h"
 #include "support/CutLabels.h"

@@ -1,4 +1,4 @@
-#include "platform/PrinterSource.h"
+#include "platform/desktop/PrinterSource.h"
 #include "shipping/PrinterList.h"
 
 #include "support/PrivateCups.h"

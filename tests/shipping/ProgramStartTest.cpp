@@ -3,7 +3,7 @@
 // scheme, and failures that end the module with a failing exit code.
 #include "ShippingTestSupport.h"
 
-#include "platform/SharedFile.h"
+#include "platform/files/SharedFile.h"
 #include "shipping/DemoDatabase.h"
 #include "support/NonRegularFiles.h"
 #include "support/TempDir.h"

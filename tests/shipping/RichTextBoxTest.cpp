@@ -2,8 +2,8 @@
 
 #include "core/ChannelClasses.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Cp1252.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/text/Cp1252.h"
 
 #include <gtest/gtest.h>
 

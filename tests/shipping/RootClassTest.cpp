@@ -1,8 +1,8 @@
 #include "shipping/RootClass.h"
 
 #include "platform/ClassRegistry.h"
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 #include "shipping/SpoolDatabase.h"
 #include "support/CaseNames.h"
 #include "support/RecordingUi.h"

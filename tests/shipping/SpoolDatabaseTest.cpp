@@ -2,8 +2,8 @@
 
 #include "SpoolFixture.h"
 
-#include "platform/Process.h"
-#include "platform/SharedFile.h"
+#include "platform/files/Process.h"
+#include "platform/files/SharedFile.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/WorkerThreadPool.h"
-#include "platform/Process.h"
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/files/Process.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 #include "shipping/OutputPrograms.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"

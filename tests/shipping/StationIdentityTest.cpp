@@ -1,6 +1,6 @@
 #include "shipping/StationIdentity.h"
 
-#include "platform/MemTable.h"
+#include "platform/tables/MemTable.h"
 
 #include <gtest/gtest.h>
 

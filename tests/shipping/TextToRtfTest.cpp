@@ -2,8 +2,8 @@
 
 #include "SpoolFixture.h"
 #include "core/UserMode.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasColors.h"
+#include "platform/paint/Canvas.h"
+#include "platform/paint/CanvasColors.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 

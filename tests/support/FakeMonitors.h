@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MonitorSource.h"
+#include "platform/desktop/MonitorSource.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QLoggingCategory>
 

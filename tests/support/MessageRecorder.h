@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/MessageBoxForm.h"
 #include "ui/ModalResult.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SharedFile.h"
+#include "platform/files/SharedFile.h"
 
 #include <atomic>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "support/TempDir.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <string>
 

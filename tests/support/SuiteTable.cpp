@@ -1,9 +1,9 @@
 #include "support/SuiteTable.h"
 
-#include "platform/DataSet.h"
-#include "platform/MemTable.h"
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 
 namespace testsupport {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataSetField.h"
+#include "platform/tables/DataSetField.h"
 
 #include <cstdint>
 #include <initializer_list>

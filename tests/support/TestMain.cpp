@@ -1,6 +1,6 @@
 // Shared main of every test executable: a QApplication on the offscreen platform, so widget
 // tests run without a display, with the program's fonts.
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 
 #include <QApplication>
 

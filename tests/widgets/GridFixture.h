@@ -2,10 +2,10 @@
 
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_DBGrid.h"
-#include "platform/DataSetField.h"
-#include "platform/FormatSettings.h"
-#include "platform/MemTable.h"
-#include "platform/MemTableCsv.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/MemTableCsv.h"
+#include "platform/text/FormatSettings.h"
 
 #include <memory>
 #include <string>

@@ -3,10 +3,10 @@
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
-#include "platform/Process.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/files/Process.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "controls/dbgrid/ColumnsWrapper.h"
 
 #include "controls/dbgrid/DBGridColumns.h"
-#include "platform/CanvasColors.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/paint/CanvasColors.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <QMenu>

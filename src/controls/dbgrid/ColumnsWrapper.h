@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ComponentStream.h"
+#include "platform/tables/ComponentStream.h"
 
 #include <string>
 #include <vector>

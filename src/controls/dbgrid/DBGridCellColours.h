@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CanvasColors.h"
+#include "platform/paint/CanvasColors.h"
 
 #include <optional>
 

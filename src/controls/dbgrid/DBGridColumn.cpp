@@ -5,8 +5,8 @@
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 #include "controls/grid/FlagScope.h"
 #include "controls/paint/FormattedText.h"
-#include "platform/DataSet.h"
-#include "platform/DataSetField.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/DataSetField.h"
 
 namespace widgets {
 

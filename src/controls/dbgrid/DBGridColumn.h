@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/edits/EditTools.h"
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 
 #include <cstdint>
 #include <memory>

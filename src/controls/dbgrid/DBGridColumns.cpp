@@ -1,10 +1,10 @@
 #include "controls/dbgrid/DBGridColumns.h"
 
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "platform/Canvas.h"
-#include "platform/DataSet.h"
-#include "platform/DataSetField.h"
-#include "platform/FormatSettings.h"
+#include "platform/paint/Canvas.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/text/FormatSettings.h"
 
 namespace widgets {
 

@@ -1,9 +1,9 @@
 #include "controls/dbgrid/DBGridInplaceEdit.h"
 
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "platform/Clock.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSetField.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/text/Clock.h"
+#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 #include <QKeyEvent>

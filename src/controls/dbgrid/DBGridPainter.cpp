@@ -3,7 +3,7 @@
 #include "controls/grid/TI_CustomGrid.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/ImageList.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "controls/dbgrid/DBGridColumn.h"
 #include "controls/edits/EditTools.h"
 #include "controls/grid/VclGridWidget.h"
-#include "platform/Canvas.h"
-#include "platform/DataSet.h"
+#include "platform/paint/Canvas.h"
+#include "platform/tables/DataSet.h"
 
 #include <QPoint>
 

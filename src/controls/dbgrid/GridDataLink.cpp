@@ -1,7 +1,7 @@
 #include "controls/dbgrid/GridDataLink.h"
 
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "platform/DataSetField.h"
+#include "platform/tables/DataSetField.h"
 
 #include <algorithm>
 

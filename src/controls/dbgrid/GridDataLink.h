@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/dbgrid/TDataSource.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "core/TextUtils.h"
 #include "platform/ClassRegistry.h"
-#include "platform/PostedMessage.h"
+#include "platform/desktop/PostedMessage.h"
 #include "ui/ModalResult.h"
 #include "ui/Monitors.h"
 

@@ -9,9 +9,9 @@
 #include "controls/popups/MessageWindow.h"
 #include "core/TextUtils.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSetField.h"
-#include "platform/FormatSettings.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "controls/dbgrid/DBGridColumn.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

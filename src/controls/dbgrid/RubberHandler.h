@@ -2,7 +2,7 @@
 
 #include "controls/dbgrid/AbstractRubberHandler.h"
 #include "core/TextUtils.h"
-#include "platform/CanvasRect.h"
+#include "platform/paint/CanvasRect.h"
 
 namespace widgets {
 

@@ -7,8 +7,8 @@
 #include "controls/dbgrid/GridSearch.h"
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/grid/FlagScope.h"
-#include "platform/DataSet.h"
-#include "platform/DataSetField.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/DataSetField.h"
 
 #include <QScrollBar>
 

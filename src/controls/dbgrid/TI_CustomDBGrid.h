@@ -8,7 +8,7 @@
 #include "controls/grid/EInvalidGridOperation.h"
 #include "controls/grid/TI_CustomGrid.h"
 #include "controls/paint/ImageList.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
 
 #include <QImage>
 #include <QMenu>

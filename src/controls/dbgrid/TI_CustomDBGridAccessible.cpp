@@ -3,8 +3,8 @@
 #include "controls/dbgrid/DBGridColumn.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 

@@ -8,11 +8,11 @@
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
-#include "platform/Canvas.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/DataSetField.h"
-#include "platform/FormatSettings.h"
+#include "platform/paint/Canvas.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 #include "core/UiServices.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSetField.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

@@ -10,9 +10,9 @@
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/GridSearch.h"
 #include "controls/paint/FormattedText.h"
-#include "platform/Cp1252.h"
-#include "platform/DataSet.h"
-#include "platform/DataSetField.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/DataSetField.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <QHelpEvent>

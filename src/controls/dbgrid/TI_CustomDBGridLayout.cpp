@@ -6,9 +6,9 @@
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/grid/FlagScope.h"
 #include "controls/paint/FormattedText.h"
-#include "platform/DataSet.h"
-#include "platform/DataSetField.h"
 #include "platform/Logging.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/DataSetField.h"
 #include "ui/Logging.h"
 
 #include <QTimer>

@@ -2,9 +2,9 @@
 #include "controls/dbgrid/TI_CustomDBGrid.h"
 
 #include "controls/grid/GridFontScaling.h"
-#include "platform/Canvas.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/paint/Canvas.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "ui/Logging.h"
 
 namespace widgets {

@@ -6,7 +6,7 @@
 #include "controls/grid/DragImageList.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
 #include "ui/Logging.h"
 
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "controls/edits/CustomEdit.h"
 #include "controls/edits/EditButtons.h"
 #include "controls/edits/EditTools.h"
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 
 #include <QImage>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "controls/edits/PopupCancel.h"
 #include "controls/popups/PopupWindows.h"
 #include "core/TextUtilsUi.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 #include <QFontMetrics>

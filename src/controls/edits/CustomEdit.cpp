@@ -2,7 +2,7 @@
 
 #include "controls/edits/EditButtons.h"
 #include "controls/popups/MessageWindow.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Accessibility.h"
 
 #include <QApplication>

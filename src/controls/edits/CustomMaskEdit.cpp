@@ -1,7 +1,7 @@
 #include "controls/edits/CustomEdit.h"
 
 #include "controls/grid/FlagScope.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <QAction>

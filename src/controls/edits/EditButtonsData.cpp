@@ -2,7 +2,7 @@
 #include "controls/edits/EditButtons.h"
 
 #include "controls/paint/GlyphResources.h"
-#include "platform/LittleEndian.h"
+#include "platform/files/LittleEndian.h"
 
 #include <QPainter>
 #include <QPolygon>

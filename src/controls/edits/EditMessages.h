@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PostedMessage.h"
+#include "platform/desktop/PostedMessage.h"
 
 namespace widgets {
 

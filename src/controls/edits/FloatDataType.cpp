@@ -1,8 +1,8 @@
 #include "controls/edits/FloatDataType.h"
 
 #include "controls/edits/CustomEdit.h"
-#include "platform/FormatFloat.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/text/FormatSettings.h"
 
 #include <algorithm>
 

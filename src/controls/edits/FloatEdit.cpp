@@ -4,9 +4,9 @@
 #include "controls/grid/FlagScope.h"
 #include "controls/popups/Calculator.h"
 #include "core/TextUtilsUi.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
-#include "platform/FormattedNumber.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
+#include "platform/text/FormattedNumber.h"
 
 #include <QApplication>
 #include <QClipboard>

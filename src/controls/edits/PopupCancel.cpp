@@ -3,7 +3,7 @@
 #include "controls/edits/ChoiceEdit.h"
 #include "controls/edits/EditMessages.h"
 #include "core/TextUtilsUi.h"
-#include "platform/PostedMessage.h"
+#include "platform/desktop/PostedMessage.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CanvasRect.h"
+#include "platform/paint/CanvasRect.h"
 
 #include <QImage>
 #include <QPoint>

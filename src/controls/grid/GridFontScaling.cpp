@@ -1,6 +1,6 @@
 #include "controls/grid/GridFontScaling.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 #include "controls/grid/DragImageList.h"
 #include "controls/paint/FormattedText.h"
 #include "controls/paint/GlyphEffects.h"
-#include "platform/PaintPump.h"
+#include "platform/paint/PaintPump.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

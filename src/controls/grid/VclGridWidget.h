@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/grid/CellGridCore.h"
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 #include "ui/Accessibility.h"
 
 #include <QAbstractScrollArea>

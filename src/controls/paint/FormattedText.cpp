@@ -4,7 +4,7 @@
 #include "controls/paint/GlyphEffects.h"
 #include "controls/paint/GlyphResources.h"
 #include "controls/paint/ImageList.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "controls/popups/Calculator.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <cmath>
 

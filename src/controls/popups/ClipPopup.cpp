@@ -1,7 +1,7 @@
 #include "controls/popups/ClipPopup.h"
 
 #include "controls/paint/GlyphEffects.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "controls/edits/EditButtons.h"
 #include "controls/popups/PopupWindows.h"
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "controls/popups/MessageBubble.h"
 
 #include "controls/popups/MessageWindow.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <QCoreApplication>

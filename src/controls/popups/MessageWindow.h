@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/popups/PopupWindows.h"
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 
 #include <QImage>
 

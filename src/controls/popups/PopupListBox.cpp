@@ -1,7 +1,7 @@
 #include "controls/popups/PopupListBox.h"
 
 #include "controls/popups/PopupWindows.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -3,8 +3,8 @@
 #include "controls/edits/EditMessages.h"
 #include "controls/edits/EditTools.h"
 #include "controls/popups/MessageWindow.h"
-#include "platform/FormatSettings.h"
-#include "platform/PopupWindowFlags.h"
+#include "platform/desktop/PopupWindowFlags.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DataSet.h"
+#include "platform/tables/DataSet.h"
 
 #include <QWidget>
 

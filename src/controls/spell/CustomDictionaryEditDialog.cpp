@@ -1,10 +1,10 @@
 #include "controls/spell/CustomDictionaryEditDialog.h"
 
 #include "controls/spell/SpellDialogs.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
 #include "platform/spell/CustomDictionary.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/text/Cp1252.h"
 #include "ui/BusyCursor.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"

@@ -1,7 +1,7 @@
 #include "controls/spell/NewCustomDictionary.h"
 
 #include "controls/spell/SpellDialogs.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"
 #include "ui/ModalResult.h"

@@ -2,10 +2,10 @@
 
 #include "controls/spell/SpellDialogs.h"
 #include "core/FormPlacement.h"
-#include "platform/CanvasColors.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
+#include "platform/paint/CanvasColors.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/text/Cp1252.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"

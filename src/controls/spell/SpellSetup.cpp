@@ -3,9 +3,9 @@
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/SanitizeFileName.h"
-#include "platform/Cp1252.h"
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 #include <stdexcept>

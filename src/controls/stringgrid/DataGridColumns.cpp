@@ -1,8 +1,8 @@
 #include "controls/stringgrid/DataGridColumns.h"
 
 #include "controls/stringgrid/TDataGrid.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 #include "ui/Logging.h"
 
 #include <algorithm>

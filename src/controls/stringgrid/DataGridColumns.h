@@ -2,8 +2,8 @@
 
 #include "controls/dbgrid/DBGridColumn.h"
 #include "controls/edits/EditTools.h"
-#include "platform/Canvas.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/paint/Canvas.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "controls/stringgrid/InplaceEditors.h"
 
 #include "controls/stringgrid/T_CustomGrid.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatFloat.h"
-#include "platform/FormattedNumber.h"
-#include "platform/PostedMessage.h"
+#include "platform/desktop/PostedMessage.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/text/FormattedNumber.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/Variant2Stream.h"
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
-#include "platform/LittleEndian.h"
-#include "platform/Stream.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/LittleEndian.h"
+#include "platform/files/Stream.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <cerrno>

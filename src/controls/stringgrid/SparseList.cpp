@@ -1,6 +1,6 @@
 #include "controls/stringgrid/SparseList.h"
 
-#include "platform/FormatFloat.h"
+#include "platform/text/FormatFloat.h"
 
 namespace widgets {
 

@@ -3,8 +3,8 @@
 #include "controls/grid/GridFontScaling.h"
 #include "controls/paint/GlyphResources.h"
 #include "controls/stringgrid/RowMarks.h"
-#include "platform/Cp1252.h"
-#include "platform/PostedMessage.h"
+#include "platform/desktop/PostedMessage.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <algorithm>

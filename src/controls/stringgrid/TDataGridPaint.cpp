@@ -6,9 +6,9 @@
 #include "controls/stringgrid/RowMarks.h"
 #include "controls/stringgrid/TDataGrid.h"
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatFloat.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/text/FormatSettings.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "controls/grid/ColumnFitter.h"
 #include "controls/grid/FlagScope.h"
 #include "controls/stringgrid/InplaceEditors.h"
-#include "platform/PostedMessage.h"
+#include "platform/desktop/PostedMessage.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

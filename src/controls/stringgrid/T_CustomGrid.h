@@ -5,7 +5,7 @@
 #include "controls/grid/EInvalidGridOperation.h"
 #include "controls/grid/VclGridWidget.h"
 #include "controls/stringgrid/GridOptions.h"
-#include "platform/ComponentStream.h"
+#include "platform/tables/ComponentStream.h"
 #include "ui/Accessibility.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 // Moving rows and columns of the string grids by dragging a picture of them.
 #include "controls/stringgrid/T_CustomGrid.h"
 
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 #include "ui/Logging.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "controls/stringgrid/T_StringGrid.h"
 
 #include "controls/grid/FlagScope.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "core/TextUtils.h"
 
-#include "platform/Clock.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatFloat.h"
+#include "platform/text/Clock.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatFloat.h"
 
 #include <cmath>
 #include <cstring>

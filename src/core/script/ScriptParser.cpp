@@ -3,7 +3,7 @@
 #include "core/script/ScriptError.h"
 #include "core/script/ScriptLexer.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "core/Variant.h"
 
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <cstdint>
 #include <string>

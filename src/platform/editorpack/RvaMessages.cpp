@@ -1,7 +1,7 @@
 #include "platform/editorpack/RvaMessages.h"
 
-#include "platform/Cp1252.h"
 #include "platform/editorpack/RvaMessagesGerman.h"
+#include "platform/text/Cp1252.h"
 
 #include <array>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "platform/editorpack/TFindDialog.h"
 
-#include "platform/Cp1252.h"
 #include "platform/editorpack/RvaMessages.h"
+#include "platform/text/Cp1252.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "platform/editorpack/TOpenDialog.h"
 
-#include "platform/Cp1252.h"
-#include "platform/FileFilters.h"
+#include "platform/files/FileFilters.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

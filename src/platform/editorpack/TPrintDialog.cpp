@@ -1,9 +1,9 @@
 #include "platform/editorpack/TPrintDialog.h"
 
-#include "platform/Cp1252.h"
-#include "platform/PrinterSource.h"
+#include "platform/desktop/PrinterSource.h"
 #include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
+#include "platform/text/Cp1252.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "platform/editorpack/TfrmColor.h"
 
-#include "platform/PopupWindowFlags.h"
+#include "platform/desktop/PopupWindowFlags.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TColorDialog.h"
 

@@ -1,14 +1,14 @@
 #include "platform/editorpack/TfrmRVBack.h"
 
-#include "platform/BoundedRead.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TColorCombo.h"
 #include "platform/editorpack/TOpenDialog.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/text/Cp1252.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

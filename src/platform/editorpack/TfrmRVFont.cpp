@@ -1,10 +1,10 @@
 #include "platform/editorpack/TfrmRVFont.h"
 
-#include "platform/Cp1252.h"
 #include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TColorCombo.h"
 #include "platform/editorpack/TRvSpinEdit.h"
+#include "platform/text/Cp1252.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "platform/editorpack/TfrmRVListGallery.h"
 
-#include "platform/Cp1252.h"
 #include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichLists.h"
+#include "platform/text/Cp1252.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

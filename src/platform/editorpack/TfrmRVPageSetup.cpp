@@ -1,12 +1,12 @@
 #include "platform/editorpack/TfrmRVPageSetup.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
-#include "platform/PrinterSource.h"
+#include "platform/desktop/PrinterSource.h"
 #include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/text/Cp1252.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "platform/editorpack/TfrmRVPara.h"
 
-#include "platform/Cp1252.h"
 #include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TRvSpinEdit.h"
+#include "platform/text/Cp1252.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "platform/editorpack/TfrmRVPasteFormats.h"
 
-#include "platform/Cp1252.h"
 #include "platform/editorpack/FormParts.h"
 #include "platform/editorpack/RvaMessages.h"
+#include "platform/text/Cp1252.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

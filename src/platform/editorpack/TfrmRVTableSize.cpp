@@ -1,7 +1,7 @@
 #include "platform/editorpack/TfrmRVTableSize.h"
 
-#include "platform/Cp1252.h"
-#include "platform/PopupWindowFlags.h"
+#include "platform/desktop/PopupWindowFlags.h"
+#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 #include <QCursor>

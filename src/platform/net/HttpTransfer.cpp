@@ -1,7 +1,7 @@
 #include "platform/net/HttpTransfer.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/Cp1252.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -3,9 +3,9 @@
 
 #include "platform/pdf/PdfPostPass.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/picture/Graphic.h"
+#include "platform/text/Cp1252.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>

@@ -1,11 +1,11 @@
 #include "platform/picture/Graphic.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/BoundedRead.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/picture/MetafileRaster.h"
 #include "platform/picture/PictureCheck.h"
+#include "platform/text/Cp1252.h"
 
 #include <QBuffer>
 #include <QFile>

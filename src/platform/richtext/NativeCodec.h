@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LittleEndian.h"
+#include "platform/files/LittleEndian.h"
 #include "platform/richtext/StyleSheet.h"
 
 #include <QByteArray>

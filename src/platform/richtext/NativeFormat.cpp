@@ -1,7 +1,7 @@
 #include "platform/richtext/NativeFormat.h"
 
 #include "platform/Logging.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "platform/richtext/NativeCodec.h"
 #include "platform/richtext/RichDocument.h"
 

@@ -1,8 +1,8 @@
 #include "platform/richtext/RVPrint.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/text/Cp1252.h"
 
 #include <QPaintDevice>
 #include <QPainter>

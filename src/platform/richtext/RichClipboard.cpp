@@ -1,14 +1,14 @@
 #include "platform/richtext/RichClipboard.h"
 
-#include "platform/BoundedRead.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/desktop/ClipboardFormats.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichHtml.h"
 #include "platform/richtext/RichTextFiles.h"
 #include "platform/richtext/RtfWriter.h"
+#include "platform/text/Cp1252.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,9 +1,9 @@
 #include "platform/richtext/RichDocument.h"
 
-#include "platform/Cp1252.h"
 #include "platform/richtext/RichObjectPainter.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "platform/richtext/RichEditor.h"
 
 #include "platform/ClassRegistry.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichLists.h"
 #include "platform/richtext/RichPainter.h"
 #include "platform/spell/TextEditAccess.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAbstractUndoItem>

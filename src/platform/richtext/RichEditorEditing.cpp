@@ -2,9 +2,9 @@
 // by a read-only editor.
 #include "platform/richtext/RichEditor.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/text/Cp1252.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>

@@ -2,14 +2,14 @@
 // drops, the item-text event of typing, and live spelling.
 #include "platform/richtext/RichEditor.h"
 
-#include "platform/ClipboardFormats.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/desktop/ClipboardFormats.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichClipboard.h"
 #include "platform/richtext/RichTextFiles.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/spell/TextEditAccess.h"
+#include "platform/text/Cp1252.h"
 
 #include <QDropEvent>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "platform/richtext/RichHtml.h"
 
-#include "platform/BoundedRead.h"
 #include "platform/Logging.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/richtext/HtmlLimits.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"

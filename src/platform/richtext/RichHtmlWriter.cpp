@@ -1,9 +1,9 @@
 #include "platform/richtext/RichHtmlWriter.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/picture/MetafileRaster.h"
+#include "platform/text/Cp1252.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "platform/richtext/RichImport.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfReader.h"
+#include "platform/text/Cp1252.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -1,6 +1,6 @@
 #include "platform/richtext/RichLists.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

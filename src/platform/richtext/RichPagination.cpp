@@ -1,10 +1,10 @@
 #include "platform/richtext/RichPagination.h"
 
-#include "platform/Cp1252.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichLists.h"
 #include "platform/richtext/RichPainter.h"
 #include "platform/richtext/RtfReader.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

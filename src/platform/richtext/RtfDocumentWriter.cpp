@@ -1,10 +1,10 @@
 #include "platform/richtext/RtfWriter.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/picture/MetafileRaster.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RtfReader.h"
+#include "platform/text/Cp1252.h"
 
 #include <QBuffer>
 #include <QImage>

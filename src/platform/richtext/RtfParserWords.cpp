@@ -1,7 +1,7 @@
 #include "platform/richtext/RtfParser.h"
 
-#include "platform/Cp1252.h"
 #include "platform/picture/PictureCheck.h"
+#include "platform/text/Cp1252.h"
 
 #include <QBuffer>
 #include <QImage>

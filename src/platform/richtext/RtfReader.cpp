@@ -1,9 +1,9 @@
 #include "platform/richtext/RtfReader.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfParser.h"
+#include "platform/text/Cp1252.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

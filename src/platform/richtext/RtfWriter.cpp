@@ -1,6 +1,6 @@
 #include "platform/richtext/RtfWriter.h"
 
-#include "platform/CanvasColors.h"
+#include "platform/paint/CanvasColors.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "platform/sheet/Spreadsheet.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/BoundedRead.h"
-#include "platform/Cp1252.h"
-#include "platform/FormatSettings.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/sheet/CompoundFileCheck.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QByteArray>
 #include <QString>

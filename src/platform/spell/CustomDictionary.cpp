@@ -1,7 +1,7 @@
 #include "platform/spell/CustomDictionary.h"
 
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
+#include "platform/text/Cp1252.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileUpdate.h"
+#include "platform/files/FileUpdate.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "platform/spell/MainDictionary.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Cp1252.h"
 #include "platform/Logging.h"
-#include "platform/PathNames.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/text/Cp1252.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "platform/spell/SpellCheck.h"
 
-#include "platform/Cp1252.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/text/Cp1252.h"
 
 #include <map>
 #include <set>

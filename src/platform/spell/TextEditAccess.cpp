@@ -1,7 +1,7 @@
 #include "platform/spell/TextEditAccess.h"
 
-#include "platform/Cp1252.h"
 #include "platform/spell/WordSplitter.h"
+#include "platform/text/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>

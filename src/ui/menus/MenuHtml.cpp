@@ -1,7 +1,7 @@
 #include "ui/menus/MenuHtml.h"
 
 #include "core/TextUtils.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/menus/MenuItems.h"
 
 #include <QAbstractTextDocumentLayout>

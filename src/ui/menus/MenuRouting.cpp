@@ -1,6 +1,6 @@
 #include "ui/menus/MenuRouting.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 #include "ui/menus/MenuHtml.h"
 #include "ui/menus/MenuPaint.h"

@@ -1,7 +1,7 @@
 #include "ui/menus/OxMenus.h"
 
 #include "controls/paint/ImageList.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/menus/MenuHtml.h"
 #include "ui/menus/MenuPaint.h"
 #include "ui/menus/MenuRouting.h"

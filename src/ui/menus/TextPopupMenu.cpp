@@ -1,6 +1,6 @@
 #include "ui/menus/TextPopupMenu.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 #include "ui/SymbolDlg.h"
 

@@ -1,8 +1,8 @@
 #include "core/ScriptRunner.h"
 #include "core/UiServices.h"
 
-#include "platform/Clock.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/Clock.h"
+#include "platform/text/FormatSettings.h"
 
 #include "support/CaseNames.h"
 #include "support/LogCapture.h"

@@ -13,9 +13,9 @@
 #include "core/BlobCompression.h"
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
-#include "platform/AtomicFile.h"
-#include "platform/MemTable.h"
-#include "platform/Stream.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Stream.h"
+#include "platform/tables/MemTable.h"
 #include "sending/CalcTable.h"
 #include "sending/NamedMappingView.h"
 

@@ -8,7 +8,7 @@
 
 #include "../peer/CalcPeer.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <fstream>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 
 #include "sending/RuntimeFolder.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <cerrno>
 #include <chrono>

@@ -5,8 +5,8 @@
 // Exit code 0 when the save raised, 1 when it went through, 2 when the text cannot be loaded.
 
 #include "controls/stringgrid/OrderL2Data.h"
-#include "editor/DefaultLongTextEditor.h"
-#include "platform/Stream.h"
+#include "editor/longtext/DefaultLongTextEditor.h"
+#include "platform/files/Stream.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 // Exit code 0 when the export succeeded, 1 when it failed, 2 when the start never came.
 
 #include "core/FileLinksCommands.h"
-#include "editor/CreatePDF.h"
+#include "editor/print/CreatePDF.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QApplication>

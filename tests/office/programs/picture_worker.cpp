@@ -6,8 +6,8 @@
 // 2 when a step failed, 4 for a wrong argument count.
 
 #include "core/ProgramFolders.h"
-#include "editor/RVPictureDialogs.h"
-#include "editor/RVPictureResizer.h"
+#include "editor/pictures/RVPictureDialogs.h"
+#include "editor/pictures/RVPictureResizer.h"
 #include "platform/picture/Graphic.h"
 
 #include <QApplication>

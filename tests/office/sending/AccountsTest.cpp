@@ -1,8 +1,8 @@
 #include "sending/Accounts.h"
 #include "core/Cipher.h"
 #include "core/TextEscapes.h"
-#include "platform/CanvasColors.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
+#include "platform/paint/CanvasColors.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

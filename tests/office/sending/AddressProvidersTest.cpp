@@ -5,7 +5,7 @@
 #include "core/TextUtils.h"
 #include "core/UiServices.h"
 #include "core/UserMode.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "support/CaseNames.h"
 #include "support/EnvScope.h"
 #include "support/RecordingUi.h"

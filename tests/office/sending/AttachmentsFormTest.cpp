@@ -2,7 +2,7 @@
 
 #include "core/FileAccess.h"
 #include "core/TextUtilsUi.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "sending/InsertFiles.h"
 #include "settings/QZHelperSetup.h"
 #include "support/DialogDriver.h"

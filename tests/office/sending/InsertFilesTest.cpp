@@ -5,7 +5,7 @@
 #include "core/TextUtilsUi.h"
 #include "core/UserMode.h"
 #include "platform/ClassRegistry.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "settings/QZHelperSetup.h"
 #include "support/DialogDriver.h"
 #include "support/TempDir.h"

@@ -1,8 +1,8 @@
 #include "sending/ManySalutations.h"
 
 #include "core/FileLinksClipboard.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/Cp1252.h"
+#include "platform/desktop/ClipboardFormats.h"
+#include "platform/text/Cp1252.h"
 #include "records/AdressExtraSetup.h"
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"

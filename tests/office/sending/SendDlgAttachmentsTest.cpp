@@ -2,8 +2,8 @@
 
 #include "core/FileLinksClipboard.h"
 #include "core/UiServices.h"
-#include "editor/PDFHistory.h"
-#include "platform/Cp1252.h"
+#include "editor/documents/PDFHistory.h"
+#include "platform/text/Cp1252.h"
 #include "sending/AttachmentsForm.h"
 #include "ui/FlatButton.h"
 #include "ui/FormSetup.h"

@@ -3,7 +3,7 @@
 #include "core/ChannelClasses.h"
 #include "core/PermissionList.h"
 #include "core/UserMode.h"
-#include "editor/FullMemoForm.h"
+#include "editor/documents/FullMemoForm.h"
 #include "platform/ClassRegistry.h"
 #include "sending/SendDlg.h"
 #include "support/DialogDriver.h"

@@ -1,6 +1,6 @@
-#include "platform/Cp1252.h"
-#include "platform/FileFilters.h"
 #include "platform/editorpack/TOpenDialog.h"
+#include "platform/files/FileFilters.h"
+#include "platform/text/Cp1252.h"
 
 #include "support/DialogDriver.h"
 #include "support/TempDir.h"

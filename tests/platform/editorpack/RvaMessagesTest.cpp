@@ -1,6 +1,6 @@
 #include "platform/editorpack/RvaMessages.h"
-#include "platform/Cp1252.h"
 #include "platform/editorpack/TfrmColor.h"
+#include "platform/text/Cp1252.h"
 
 #include "support/CaseNames.h"
 

@@ -1,9 +1,9 @@
-#include "platform/Cp1252.h"
-#include "platform/PrinterSource.h"
+#include "platform/desktop/PrinterSource.h"
 #include "platform/editorpack/TColorDialog.h"
 #include "platform/editorpack/TFindDialog.h"
 #include "platform/editorpack/TFontDialog.h"
 #include "platform/editorpack/TPrintDialog.h"
+#include "platform/text/Cp1252.h"
 
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"

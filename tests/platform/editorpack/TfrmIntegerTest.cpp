@@ -1,5 +1,5 @@
 #include "platform/editorpack/TfrmInteger.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include "support/DialogDriver.h"
 

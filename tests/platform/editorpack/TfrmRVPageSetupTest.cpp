@@ -1,5 +1,5 @@
 #include "platform/editorpack/TfrmRVPageSetup.h"
-#include "platform/PrinterSource.h"
+#include "platform/desktop/PrinterSource.h"
 #include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RichEditor.h"
 

@@ -1,7 +1,7 @@
 // Test peer: saves a file again and again the way the suite saves its INI files, until it is
 // killed. Usage: atomic_writer <file> <size in bytes>
 // The contents are `size` times "n"; creates "<file>.started" before the first save.
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <cstdio>
 #include <cstdlib>

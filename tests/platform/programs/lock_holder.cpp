@@ -1,7 +1,7 @@
 // Test peer: holds a share lock on a file for a while, as another program of the suite would.
 // Usage: lock_holder <file> <exclusive|denywrite> <milliseconds>
 // Creates "<file>.held" once the lock is taken, so the test knows when to start.
-#include "platform/SharedFile.h"
+#include "platform/files/SharedFile.h"
 
 #include <chrono>
 #include <cstdio>

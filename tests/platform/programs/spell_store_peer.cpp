@@ -7,8 +7,8 @@
 // "rewrite" writes the file's own bytes back in place under its exclusive lock, as a program
 // on a slow share does (emptied, half written, a pause, the rest), again and again until
 // <go file> is gone; exit code 0 after at least ten such saves.
-#include "platform/FileUpdate.h"
-#include "platform/SharedFile.h"
+#include "platform/files/FileUpdate.h"
+#include "platform/files/SharedFile.h"
 #include "platform/spell/CustomDictionary.h"
 #include "platform/spell/SpellConfig.h"
 

@@ -2,9 +2,9 @@
 //   table_peer <folder> <table> append <field> <value> <busy timeout ms>
 //   table_peer <folder> <table> count
 
-#include "platform/DataSet.h"
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/DataSet.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 
 #include <cstdio>
 #include <cstdlib>

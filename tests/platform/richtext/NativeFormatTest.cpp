@@ -1,7 +1,7 @@
 #include "platform/richtext/NativeFormat.h"
 
-#include "platform/LittleEndian.h"
-#include "platform/Stream.h"
+#include "platform/files/LittleEndian.h"
+#include "platform/files/Stream.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichTextFiles.h"
 #include "richtext/RichTestSupport.h"

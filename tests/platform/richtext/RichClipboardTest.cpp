@@ -1,7 +1,7 @@
 #include "platform/richtext/RichClipboard.h"
 
-#include "platform/BoundedRead.h"
-#include "platform/ClipboardFormats.h"
+#include "platform/desktop/ClipboardFormats.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "richtext/RichTestSupport.h"

@@ -1,6 +1,6 @@
 #include "platform/richtext/RichEditor.h"
 
-#include "platform/ClipboardFormats.h"
+#include "platform/desktop/ClipboardFormats.h"
 #include "platform/richtext/NativeFormat.h"
 
 #include "richtext/RichTestSupport.h"

@@ -1,4 +1,4 @@
-#include "platform/PrinterSource.h"
+#include "platform/desktop/PrinterSource.h"
 #include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RVReportHelper.h"
 #include "platform/richtext/RichEditor.h"

@@ -1,9 +1,9 @@
 #include "platform/richtext/RichTextFiles.h"
 
-#include "platform/Cp1252.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfWriter.h"
+#include "platform/text/Cp1252.h"
 #include "richtext/RichTestSupport.h"
 #include "richtext/RtfTestSupport.h"
 #include "support/CaseNames.h"

@@ -1,7 +1,7 @@
 #include "platform/sheet/Spreadsheet.h"
 
-#include "platform/FormatSettings.h"
 #include "platform/sheet/CompoundFileCheck.h"
+#include "platform/text/FormatSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "SpellFixture.h"
 #include "support/WidgetEvents.h"
 
-#include "platform/Cp1252.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/spell/SpellCheck.h"
 #include "platform/spell/TextEditAccess.h"
+#include "platform/text/Cp1252.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>

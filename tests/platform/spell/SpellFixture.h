@@ -3,8 +3,8 @@
 #include "support/SpellDictionary.h"
 #include "support/TempDir.h"
 
-#include "platform/Cp1252.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/text/Cp1252.h"
 
 #include <string>
 

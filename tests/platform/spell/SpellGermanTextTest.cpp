@@ -1,10 +1,10 @@
 // German letter lines through the engine with the system's German dictionary, compared with
 // what hunspell's own command line reports for the same lines.
-#include "platform/Cp1252.h"
 #include "platform/spell/SpellCheck.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/spell/TextEditAccess.h"
 #include "platform/spell/WordSplitter.h"
+#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 #include <QFileInfo>

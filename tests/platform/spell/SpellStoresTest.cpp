@@ -4,7 +4,7 @@
 
 #include "support/OpenFaultScope.h"
 
-#include "platform/PathNames.h"
+#include "platform/files/PathNames.h"
 #include "platform/spell/CustomDictionary.h"
 #include "platform/spell/LineFile.h"
 #include "platform/spell/MainDictionary.h"

@@ -6,8 +6,8 @@
 //   rebuild:   deletes both tables' files and creates them anew, as another program of the
 //              suite rebuilding the spool database does (the milliseconds are not used).
 // Creates "<folder>writer.held" once the transaction is open, so the test knows when to go on.
-#include "platform/SqliteConnection.h"
-#include "platform/SqliteTable.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/SqliteTable.h"
 #include "shipping/SpoolDatabase.h"
 
 #include <sqlite3.h>

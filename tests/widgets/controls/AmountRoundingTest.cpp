@@ -4,8 +4,8 @@
 #include "controls/edits/FloatEdit.h"
 #include "controls/stringgrid/InplaceEditors.h"
 #include "controls/stringgrid/TDataGrid.h"
-#include "platform/FormatFloat.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/text/FormatSettings.h"
 
 #include "support/CaseNames.h"
 #include "support/WidgetEvents.h"

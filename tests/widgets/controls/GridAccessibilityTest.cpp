@@ -3,7 +3,7 @@
 #include "NavGrid.h"
 #include "controls/edits/ChoiceEdit.h"
 #include "controls/stringgrid/T_StringGrid.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "support/WidgetEvents.h"
 
 #include <QAccessible>

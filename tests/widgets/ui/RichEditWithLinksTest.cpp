@@ -1,6 +1,6 @@
 #include "ui/RichEditWithLinks.h"
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "support/CaseNames.h"
 #include "support/WidgetEvents.h"
 #include "ui/Luminance.h"

@@ -1,6 +1,6 @@
 #include "ui/SuggestListBox.h"
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "support/CaseNames.h"
 #include "support/OpenFaultScope.h"
 #include "support/TempDir.h"

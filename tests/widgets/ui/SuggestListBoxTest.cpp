@@ -1,7 +1,7 @@
 #include "ui/SuggestListBox.h"
 
 #include "controls/popups/PopupListBox.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
 #include "support/WidgetEvents.h"

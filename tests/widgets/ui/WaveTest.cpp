@@ -1,6 +1,6 @@
 #include "ui/Wave.h"
-#include "platform/ComponentStream.h"
-#include "platform/LittleEndian.h"
+#include "platform/files/LittleEndian.h"
+#include "platform/tables/ComponentStream.h"
 #include "support/CaseNames.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "NavGrid.h"
 #include "controls/dbgrid/DBGridInplaceEdit.h"
 #include "controls/dbgrid/GridDataLink.h"
-#include "platform/Clock.h"
+#include "platform/text/Clock.h"
 #include "support/RecordingUi.h"
 #include "support/WidgetEvents.h"
 

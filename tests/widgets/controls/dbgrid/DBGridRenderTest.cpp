@@ -1,5 +1,5 @@
 #include "GridFixture.h"
-#include "platform/Canvas.h"
+#include "platform/paint/Canvas.h"
 #include "support/RecordingCanvas.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "controls/dbgrid/RubberHandler.h"
 #include "GridFixture.h"
 #include "controls/dbgrid/GridDataLink.h"
-#include "platform/CanvasColors.h"
+#include "platform/paint/CanvasColors.h"
 #include "support/CaseNames.h"
 #include "support/RecordingUi.h"
 #include "support/WidgetEvents.h"

@@ -1,7 +1,7 @@
 #include "controls/edits/ComboBox.h"
 #include "controls/edits/FloatEdit.h"
 #include "core/ColorScheme.h"
-#include "platform/CanvasColors.h"
+#include "platform/paint/CanvasColors.h"
 
 #include <QWidget>
 

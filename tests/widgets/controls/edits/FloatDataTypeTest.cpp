@@ -1,6 +1,6 @@
 #include "controls/edits/FloatDataType.h"
 #include "controls/edits/CustomEdit.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "controls/edits/FloatEdit.h"
 #include "controls/popups/Calculator.h"
 #include "core/TextUtilsUi.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 
 #include "support/CaseNames.h"
 #include "support/WidgetEvents.h"

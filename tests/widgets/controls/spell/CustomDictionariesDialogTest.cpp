@@ -3,8 +3,8 @@
 
 #include "SpellDialogFixture.h"
 #include "controls/spell/NewCustomDictionary.h"
-#include "platform/Cp1252.h"
 #include "platform/spell/SpellConfig.h"
+#include "platform/text/Cp1252.h"
 #include "support/CaseNames.h"
 #include "support/EchoArgs.h"
 #include "support/WidgetEvents.h"

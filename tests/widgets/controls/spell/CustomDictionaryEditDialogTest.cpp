@@ -2,8 +2,8 @@
 #include "controls/spell/CustomDictionaryEditDialog.h"
 
 #include "SpellDialogFixture.h"
-#include "platform/Cp1252.h"
 #include "platform/spell/CustomDictionary.h"
+#include "platform/text/Cp1252.h"
 #include "support/CaseNames.h"
 #include "support/MessageRecorder.h"
 #include "support/OpenFaultScope.h"

@@ -2,9 +2,9 @@
 #include "controls/spell/SpellingForm.h"
 
 #include "SpellDialogFixture.h"
-#include "platform/Cp1252.h"
 #include "platform/spell/SpellCheck.h"
 #include "platform/spell/TextEditAccess.h"
+#include "platform/text/Cp1252.h"
 #include "support/WidgetEvents.h"
 #include "ui/FlatButton.h"
 

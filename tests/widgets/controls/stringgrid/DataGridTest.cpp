@@ -2,7 +2,7 @@
 // without a window as an in-memory table.
 #include "controls/grid/GridFontScaling.h"
 #include "controls/stringgrid/TDataGrid.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "support/CaseNames.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

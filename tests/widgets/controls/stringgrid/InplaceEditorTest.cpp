@@ -3,7 +3,7 @@
 // and column format, and the second line's memo.
 #include "controls/stringgrid/InplaceEditors.h"
 #include "controls/stringgrid/TDataGrid.h"
-#include "platform/FormatSettings.h"
+#include "platform/text/FormatSettings.h"
 #include "support/CaseNames.h"
 #include "support/WidgetEvents.h"
 

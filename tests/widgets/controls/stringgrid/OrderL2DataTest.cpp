@@ -1,7 +1,7 @@
 #include "controls/stringgrid/OrderL2Data.h"
 
 #include "core/ProgramFolders.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 #include "support/EnvScope.h"
 #include "support/TempDir.h"
 

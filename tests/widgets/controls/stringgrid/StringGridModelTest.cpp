@@ -1,6 +1,6 @@
 // Counts, sizes, options and the stream properties of the string grids, without painting.
 #include "controls/stringgrid/T_StringGrid.h"
-#include "platform/ComponentStream.h"
+#include "platform/tables/ComponentStream.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,373 @@
+#include "editor/commands/RVActionExport.h"
+
+#include "editor/commands/RVAControlPanel.h"
+#include "editor/import/RVHtmlImport.h"
+#include "platform/editorpack/RvaMessages.h"
+#include "platform/editorpack/TOpenDialog.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/SharedFile.h"
+#include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichClipboard.h"
+#include "platform/richtext/RichHtml.h"
+#include "platform/richtext/RichHtmlWriter.h"
+#include "platform/richtext/RichTextFiles.h"
+#include "platform/text/Cp1252.h"
+#include "sending/Logging.h"
+#include "ui/BusyCursor.h"
+
+#include <QApplication>
+#include <QStringConverter>
+#include <functional>
+
+namespace office {
+
+using platform::RichEditor;
+
+namespace {
+
+constexpr int kExport = 26;
+constexpr int kInsertFile = 56;
+constexpr int kError = 222;
+constexpr int kLoadError = 223;
+constexpr int kSaveError = 225;
+
+struct BusyScope
+{
+    BusyScope() { widgets::BusyCursorOn(); }
+    ~BusyScope() { widgets::BusyCursorOff(); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
+bool exists(const std::string &path, bool &directory)
+{
+    platform::FileInfo info;
+    if (platform::statPath(path, info) != platform::FileError::None)
+        return false;
+    directory = info.directory;
+    return true;
+}
+
+bool readFile(const std::string &fileName, std::string &bytes)
+{
+    QByteArray data;
+    QString error;
+    if (platform::ReadRegularFile(
+            platform::Cp1252::toQString(fileName), platform::kMaxInputFileBytes, data, &error)
+        != platform::BoundedRead::Read) {
+        qCWarning(lcOffice).noquote()
+            << "File" << platform::Cp1252::toQString(fileName) << "not inserted:" << error;
+        return false;
+    }
+    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    return true;
+}
+
+std::string folderOf(const std::string &fileName)
+{
+    const auto slash = fileName.find_last_of('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+// The page's text: the encoding its meta element names, else UTF-8 when the bytes are that,
+// else Windows-1252 (what older pages of this system were written in).
+QString htmlText(const std::string &bytes)
+{
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (const auto named = QStringConverter::encodingForHtml(view)) {
+        QStringDecoder decoder(*named);
+        return decoder.decode(view);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    return platform::Cp1252::toQString(bytes);
+}
+
+// An insertion at the caret as one undo step, reported as a change of the document.
+bool insertAtCaret(RichEditor &editor, const std::function<bool(QTextCursor &)> &insert)
+{
+    const bool done = platform::InsertAtCaret(editor, insert);
+    if (done)
+        editor.reportChange();
+    return done;
+}
+
+} // namespace
+
+std::string ImagesFolder(const std::string &fileName, bool create, bool &created)
+{
+    created = false;
+    if (!create)
+        return {};
+    std::string folder = FileNameWithoutExt(fileName) + ".files";
+    bool directory = false;
+    if (!exists(folder, directory) || !directory) {
+        if (exists(folder, directory)) {
+            // A file of that name is in the way: the first free numbered name.
+            std::uint32_t n = RVA_Random()() % 0x3FFFFFFF;
+            while (exists(folder + std::to_string(n), directory))
+                ++n;
+            folder += std::to_string(n);
+        }
+        created = platform::makeFolder(folder) == platform::FileError::None;
+        if (!created)
+            return {};
+    }
+    return FileNameOnly(folder);
+}
+
+// Export.
+
+TrvActionExport::TrvActionExport(QObject *owner)
+    : TrvActionCustomFileIO(owner)
+{
+    MessageNumber = kExport;
+    Localize();
+}
+
+void TrvActionExport::ExecuteTarget(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    if (!editor)
+        return;
+    const TRVASettings &settings = RVA_Settings();
+    std::vector<int> formats;
+    platform::TSaveDialog dialog;
+    // No office converter object exists here: its entries never appear.
+    dialog.Filter = BuildSaveFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
+    dialog.DefaultExt = settings.DefaultExt;
+    dialog.Options = platform::ofOverwritePrompt | platform::ofHideReadOnly
+                     | platform::ofPathMustExist | platform::ofNoReadOnlyReturn
+                     | platform::ofEnableSizing;
+    dialog.Title
+        = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kExport)) : DialogTitle;
+    dialog.FilterIndex = FilterIndex;
+    dialog.FileName = FileNameWithoutExt(FileName);
+    if (dialog.FileName.empty())
+        dialog.InitialDir = InitialDir;
+    if (!dialog.Execute(QApplication::activeWindow()))
+        return;
+    FilterIndex = dialog.FilterIndex;
+    int format = 0;
+    int customIndex = 0;
+    SaveIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    if (ExportFile(*editor, dialog.FileName, customIndex, format) && AutoUpdateFileName)
+        FileName = dialog.FileName;
+}
+
+bool TrvActionExport::writeFormat(RichEditor &editor,
+                                  const std::string &fileName,
+                                  int customIndex,
+                                  int format)
+{
+    const platform::RichDocument &document = editor.richDocument();
+    switch (format) {
+    case ffeRVF:
+        return WriteDocumentFile(fileName, platform::SaveNative(document));
+    case ffeRTF:
+        return WriteDocumentFile(fileName, editor.saveRtf());
+    case ffeTextANSI:
+        return WriteDocumentFile(fileName,
+                                 platform::SaveText(document, platform::TextEncoding::Ansi, 80));
+    case ffeTextUnicode:
+        return WriteDocumentFile(fileName,
+                                 platform::SaveText(document, platform::TextEncoding::Unicode, 80));
+    case ffeCustom: {
+        TRVAEvents *events = RVA_Events();
+        if (!events)
+            return false;
+        return ProduceDocumentFile(fileName, [&](const std::string &temp) {
+            int saveFormat = ffeCustom;
+            int custom = customIndex;
+            return events->DoCustomFileOperation(this, &editor, temp, 2, saveFormat, custom);
+        });
+    }
+    case ffeHTMLCSS:
+    case ffeHTML: {
+        const std::string title = FileTitle.empty() ? FileNameOnly(fileName) : FileTitle;
+        bool created = false;
+        const std::string folder = ImagesFolder(fileName, CreateDirectoryForHTMLImages, created);
+        std::string prefix = folder;
+        if (!prefix.empty() && prefix.back() != '/')
+            prefix += '/';
+        prefix += ImagePrefix;
+        std::string error;
+        const bool ok = platform::SaveHtml(document,
+                                           fileName,
+                                           title,
+                                           folderOf(fileName) + prefix,
+                                           format == ffeHTML ? platform::HtmlFlavour::Plain
+                                                             : platform::HtmlFlavour::StyleSheet,
+                                           &error);
+        if (!ok)
+            qCWarning(lcOffice).noquote() << "HTML export failed:" << error.c_str();
+        // A folder this export made and no picture went into disappears again.
+        if (created)
+            platform::removeFolder(folderOf(fileName) + folder);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TrvActionExport::ExportFile(RichEditor &editor,
+                                 const std::string &fileName,
+                                 int customIndex,
+                                 int format)
+{
+    bool ok = false;
+    {
+        BusyScope busy;
+        ok = writeFormat(editor, fileName, customIndex, format);
+    }
+    if (!ok)
+        RvaMessageBox(platform::RvaText(kSaveError),
+                      platform::RvaText(kError),
+                      QMessageBox::Critical,
+                      QMessageBox::Ok);
+    return ok;
+}
+
+// Insert file.
+
+TrvActionInsertFile::TrvActionInsertFile(QObject *owner)
+    : TrvActionCustomFileIO(owner)
+{
+    MessageNumber = kInsertFile;
+    Localize();
+}
+
+void TrvActionInsertFile::UpdateTarget(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    setEnabled(RVA_Settings().ActionsEnabled && !Disabled && editor
+               && !editor->hasCellBlockSelection());
+}
+
+void TrvActionInsertFile::ExecuteTarget(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    if (!editor)
+        return;
+    const TRVASettings &settings = RVA_Settings();
+    std::vector<int> formats;
+    platform::TOpenDialog dialog;
+    dialog.Filter = BuildOpenFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
+    dialog.DefaultExt = settings.DefaultExt;
+    dialog.InitialDir = InitialDir;
+    dialog.Options = platform::ofHideReadOnly | platform::ofPathMustExist
+                     | platform::ofFileMustExist | platform::ofEnableSizing;
+    dialog.Title = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kInsertFile))
+                                       : DialogTitle;
+    dialog.FilterIndex = FilterIndex;
+    dialog.FileName = FileName;
+    if (!dialog.Execute(QApplication::activeWindow()))
+        return;
+    FilterIndex = dialog.FilterIndex;
+    int format = 0;
+    int customIndex = 0;
+    OpenIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    if (InsertFile(*editor, dialog.FileName, customIndex, format) && AutoUpdateFileName)
+        FileName = dialog.FileName;
+}
+
+bool TrvActionInsertFile::insertFormat(RichEditor &editor,
+                                       const std::string &fileName,
+                                       int customIndex,
+                                       int format)
+{
+    const TPictureImportScope pictures(editor, this);
+    if (format == ffiCustom) {
+        TRVAEvents *events = RVA_Events();
+        int saveFormat = ffeCustom;
+        return events
+               && events->DoCustomFileOperation(
+                   this, &editor, fileName, 3, saveFormat, customIndex);
+    }
+    if (format == ffiHTML)
+        return InsertHtmlFile(editor, fileName);
+    std::string bytes;
+    if (!readFile(fileName, bytes))
+        return false;
+    platform::RichDocument &document = editor.richDocument();
+    const auto text = [&](platform::TextEncoding encoding) {
+        const int styleNo = editor.currentTextStyle();
+        const int paraNo = editor.currentParaStyle();
+        return insertAtCaret(editor, [&](QTextCursor &at) {
+            platform::InsertText(document, at, bytes, encoding, styleNo, paraNo);
+            return true;
+        });
+    };
+    switch (format) {
+    case ffiRVF:
+        return editor.insertNative(bytes);
+    case ffiRTF: {
+        const platform::ImportOptions options = FileImportOptions(editor, platform::rvlfRTF);
+        return insertAtCaret(editor, [&](QTextCursor &at) {
+            return platform::InsertRtf(document, at, bytes, options);
+        });
+    }
+    case ffiTextANSI:
+        return text(platform::TextEncoding::Ansi);
+    case ffiTextUnicode:
+        return text(platform::TextEncoding::Unicode);
+    case ffiTextAuto:
+        return text(platform::IsUnicodeText(bytes) ? platform::TextEncoding::Unicode
+                                                   : platform::TextEncoding::Ansi);
+    default:
+        return false;
+    }
+}
+
+bool TrvActionInsertFile::InsertFile(RichEditor &editor,
+                                     const std::string &fileName,
+                                     int customIndex,
+                                     int format)
+{
+    bool ok = false;
+    {
+        BusyScope busy;
+        ok = insertFormat(editor, fileName, customIndex, format);
+    }
+    if (!ok) {
+        editor.reformat();
+        RvaMessageBox(platform::RvaText(kLoadError),
+                      platform::RvaText(kError),
+                      QMessageBox::Critical,
+                      QMessageBox::Ok);
+    }
+    return ok;
+}
+
+bool InsertHtmlFile(RichEditor &editor, const std::string &fileName)
+{
+    TRvHtmlImporter *importer = RVA_Settings().RVHTMLImporter;
+    std::string bytes;
+    if (!importer || !readFile(fileName, bytes))
+        return false;
+    platform::RichDocument view;
+    platform::PrepareImportView(editor.richDocument(), view);
+    platform::ClipboardHtml html;
+    html.html = htmlText(bytes);
+    const QString basePath = importer->BasePath;
+    importer->BasePath = platform::Cp1252::toQString(folderOf(fileName));
+    try {
+        importer->LoadHtml(view, html, FileImportOptions(editor, platform::rvlfHTML));
+    } catch (const std::exception &e) {
+        importer->BasePath = basePath;
+        qCWarning(lcOffice).noquote()
+            << "HTML file" << platform::Cp1252::toQString(fileName) << "not imported:" << e.what();
+        return false;
+    }
+    importer->BasePath = basePath;
+    if (editor.RTFReadUnicode == platform::UnicodeReadMode::UnicodeOnly)
+        platform::ConvertToUnicode(view);
+    if (view.items().empty())
+        return false;
+    return editor.insertNative(platform::SaveNative(view));
+}
+
+} // namespace office

@@ -1,0 +1,750 @@
+#include "editor/commands/RVActionFiles.h"
+
+#include "editor/commands/RVAControlPanel.h"
+#include "editor/import/RVHtmlImport.h"
+#include "platform/editorpack/RvaMessages.h"
+#include "platform/editorpack/TOpenDialog.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/SharedFile.h"
+#include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichClipboard.h"
+#include "platform/richtext/RichStyles.h"
+#include "platform/richtext/RichTextFiles.h"
+#include "platform/text/Cp1252.h"
+#include "sending/Logging.h"
+#include "ui/BusyCursor.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace office {
+
+using platform::RichEditor;
+
+namespace {
+
+constexpr int kNew = 18;
+constexpr int kOpen = 20;
+constexpr int kSave = 22;
+constexpr int kSaveAs = 24;
+constexpr int kSaveChanges = 218;
+constexpr int kConfirm = 219;
+constexpr int kLostFormat = 220;
+constexpr int kError = 222;
+constexpr int kLoadError = 223;
+constexpr int kSaveError = 225;
+
+// Appends an entry of one format to the filter.
+void append(std::string &filter, std::vector<int> &formats, const std::string &text, int format)
+{
+    formats.push_back(format);
+    if (!filter.empty())
+        filter += '|';
+    filter += text;
+}
+
+void appendCustom(std::string &filter, std::vector<int> &formats, const std::string &custom)
+{
+    if (custom.empty())
+        return;
+    const int pairs = (static_cast<int>(std::count(custom.begin(), custom.end(), '|')) + 1) / 2;
+    for (int k = 1; k <= pairs; ++k)
+        formats.push_back(-k);
+    if (!filter.empty())
+        filter += '|';
+    filter += custom;
+}
+
+void appendConverter(std::string &filter, const std::string *converter)
+{
+    if (!converter)
+        return;
+    if (!filter.empty())
+        filter += '|';
+    filter += *converter;
+}
+
+std::string rvfEntry(const std::string &rvfText)
+{
+    return RVA_Settings().RVFLocalizable ? platform::RvaText(226) : rvfText;
+}
+
+void indexToFormat(const std::vector<int> &formats,
+                   int index,
+                   int converterFormat,
+                   int customFormat,
+                   int &format,
+                   int &customIndex)
+{
+    if (index >= static_cast<int>(formats.size())) {
+        format = converterFormat;
+        customIndex = index - static_cast<int>(formats.size());
+        return;
+    }
+    const int element = formats[static_cast<std::size_t>(index)];
+    if (element < 0) {
+        format = customFormat;
+        customIndex = -element;
+    } else {
+        format = element;
+        customIndex = 0;
+    }
+}
+
+// Replaces "%s" (or "%d") of a message with the value.
+std::string formatted(int number, const std::string &value)
+{
+    std::string text = platform::RvaText(number);
+    const auto at = text.find('%');
+    if (at != std::string::npos && at + 1 < text.size())
+        text.replace(at, 2, value);
+    return text;
+}
+
+// The hourglass for the lifetime of the object.
+struct BusyScope
+{
+    BusyScope() { widgets::BusyCursorOn(); }
+    ~BusyScope() { widgets::BusyCursorOff(); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
+bool readDocumentFile(const std::string &fileName, std::string &bytes)
+{
+    QByteArray data;
+    QString error;
+    const platform::BoundedRead read = platform::ReadRegularFile(
+        platform::Cp1252::toQString(fileName), platform::kMaxInputFileBytes, data, &error);
+    if (read != platform::BoundedRead::Read) {
+        qCWarning(lcOffice).noquote()
+            << "Document" << platform::Cp1252::toQString(fileName) << "not read:" << error;
+        return false;
+    }
+    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    return true;
+}
+
+} // namespace
+
+std::string BuildOpenFilter(TrvFileFilterSet filter,
+                            std::vector<int> &formats,
+                            const std::string &rvfText,
+                            const std::string *converterFilter,
+                            const std::string &customFilter)
+{
+    std::string result;
+    formats.clear();
+    if (filter & FilterBit(ffiRVF))
+        append(result, formats, rvfEntry(rvfText), ffiRVF);
+    if (filter & FilterBit(ffiRTF))
+        append(result, formats, platform::RvaText(227), ffiRTF);
+    if (filter & FilterBit(ffiTextAuto))
+        append(result, formats, platform::RvaText(231), ffiTextAuto);
+    if (filter & FilterBit(ffiTextANSI))
+        append(result, formats, platform::RvaText(229), ffiTextANSI);
+    if (filter & FilterBit(ffiTextUnicode))
+        append(result, formats, platform::RvaText(230), ffiTextUnicode);
+    if ((filter & FilterBit(ffiHTML)) && RVA_Settings().RVHTMLImporter)
+        append(result, formats, platform::RvaText(232), ffiHTML);
+    if (filter & FilterBit(ffiCustom))
+        appendCustom(result, formats, customFilter);
+    if (filter & FilterBit(ffiOfficeConverters))
+        appendConverter(result, converterFilter);
+    return result;
+}
+
+std::string BuildSaveFilter(TrvFileFilterSet filter,
+                            std::vector<int> &formats,
+                            const std::string &rvfText,
+                            const std::string *converterFilter,
+                            const std::string &customFilter)
+{
+    std::string result;
+    formats.clear();
+    if (filter & FilterBit(ffeRVF))
+        append(result, formats, rvfEntry(rvfText), ffeRVF);
+    if (filter & FilterBit(ffeRTF))
+        append(result, formats, platform::RvaText(227), ffeRTF);
+    if (filter & FilterBit(ffeTextANSI))
+        append(result, formats, platform::RvaText(229), ffeTextANSI);
+    if (filter & FilterBit(ffeTextUnicode))
+        append(result, formats, platform::RvaText(230), ffeTextUnicode);
+    if (filter & FilterBit(ffeHTMLCSS))
+        append(result, formats, platform::RvaText(233), ffeHTMLCSS);
+    if (filter & FilterBit(ffeHTML))
+        append(result, formats, platform::RvaText(234), ffeHTML);
+    if (filter & FilterBit(ffeCustom))
+        appendCustom(result, formats, customFilter);
+    if (filter & FilterBit(ffeOfficeConverters))
+        appendConverter(result, converterFilter);
+    return result;
+}
+
+void OpenIndexToFormat(const std::vector<int> &formats, int index, int &format, int &customIndex)
+{
+    indexToFormat(formats, index, ffiOfficeConverters, ffiCustom, format, customIndex);
+}
+
+void SaveIndexToFormat(const std::vector<int> &formats, int index, int &format, int &customIndex)
+{
+    indexToFormat(formats, index, ffeOfficeConverters, ffeCustom, format, customIndex);
+}
+
+std::string DialogTitleFromCaption(const std::string &caption)
+{
+    std::string title;
+    for (char ch : caption)
+        if (ch != '&')
+            title += ch;
+    if (title.size() > 5 && title.compare(title.size() - 3, 3, "...") == 0)
+        title.resize(title.size() - 3);
+    return title;
+}
+
+QMessageBox::StandardButton RvaMessageBox(const std::string &text,
+                                          const std::string &caption,
+                                          QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon,
+                    platform::Cp1252::toQString(caption),
+                    platform::Cp1252::toQString(text),
+                    buttons,
+                    QApplication::activeWindow());
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+platform::ImportOptions FileImportOptions(RichEditor &editor, int docFormat)
+{
+    // The picture import is the editor's handler: its own, or the downloading import a
+    // command installs for its run (TPictureImportScope).
+    return platform::EditorImportOptions(editor, docFormat);
+}
+
+std::string FileNameOnly(const std::string &fileName)
+{
+    const auto slash = fileName.find_last_of('/');
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+std::string FileNameWithoutExt(const std::string &fileName)
+{
+    const auto slash = fileName.find_last_of('/');
+    const auto dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return fileName;
+    return fileName.substr(0, dot);
+}
+
+bool WriteDocumentFile(const std::string &fileName, std::string_view bytes)
+{
+    if (platform::writeFileAtomic(fileName, bytes))
+        return true;
+    qCWarning(lcOffice).noquote() << "Document" << platform::Cp1252::toQString(fileName)
+                                  << "not written:" << std::strerror(errno);
+    return false;
+}
+
+namespace {
+
+// The files ProduceDocumentFile is having written, innermost last, with what waits for them.
+struct PendingDocumentFile
+{
+    std::string temp;
+    std::string target;
+    std::vector<std::function<void(const std::string &)>> whenInPlace;
+};
+std::vector<PendingDocumentFile> &pendingDocumentFiles()
+{
+    static std::vector<PendingDocumentFile> pending;
+    return pending;
+}
+
+} // namespace
+
+void WhenDocumentFileInPlace(const std::string &producedName,
+                             std::function<void(const std::string &finalName)> use)
+{
+    for (PendingDocumentFile &pending : pendingDocumentFiles())
+        if (pending.temp == producedName) {
+            pending.whenInPlace.push_back(std::move(use));
+            return;
+        }
+    use(producedName);
+}
+
+bool ProduceDocumentFile(const std::string &fileName,
+                         const std::function<bool(const std::string &tempName)> &produce)
+{
+    const auto slash = fileName.find_last_of('/');
+    const std::string folder
+        = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+    // The extension stays last: a writer may choose its format by it.
+    const std::string temp
+        = folder + ".~" + std::to_string(RVA_Random()() & 0xFFFFFF) + "-" + FileNameOnly(fileName);
+    std::vector<PendingDocumentFile> &pending = pendingDocumentFiles();
+    pending.push_back({temp, fileName, {}});
+    std::vector<std::function<void(const std::string &)>> whenInPlace;
+    bool ok = false;
+    try {
+        ok = produce(temp);
+        whenInPlace = std::move(pending.back().whenInPlace);
+        pending.pop_back();
+    } catch (...) {
+        pending.pop_back();
+        platform::removeFile(temp);
+        throw;
+    }
+    if (ok) {
+        // A producer's own file may be private to its owner; the document is not.
+        ok = ::chmod(platform::osPath(temp).c_str(), platform::replacementFileMode(fileName)) == 0;
+        const platform::FileError renamed
+            = ok ? platform::renameFile(temp, fileName, true) : platform::FileError::None;
+        ok = ok && renamed == platform::FileError::None;
+        if (!ok)
+            qCWarning(lcOffice).noquote()
+                << "Document" << platform::Cp1252::toQString(fileName) << "not put in place";
+    }
+    if (!ok) {
+        platform::removeFile(temp);
+        return false;
+    }
+    for (const auto &use : whenInPlace)
+        use(fileName);
+    return true;
+}
+
+// New.
+
+TrvActionNew::TrvActionNew(QObject *owner)
+    : TrvAction(owner)
+{
+    MessageNumber = kNew;
+    Localize();
+}
+
+TrvActionSave &TrvActionNew::saveAction()
+{
+    TrvActionSave *save
+        = ActionSave ? ActionSave.data() : platform::FindOwnedComponent<TrvActionSave>(parent());
+    if (!save)
+        throw std::runtime_error("TrvActionSave object is not assigned!");
+    return *save;
+}
+
+void TrvActionNew::resetDocument(RichEditor &editor)
+{
+    const TRVASettings &settings = RVA_Settings();
+    platform::RichDocument &document = editor.richDocument();
+    editor.setBackgroundColor(settings.DefaultColor);
+    const int m = settings.DefaultMargin;
+    editor.setMargins(platform::RVRect{m, m, m, m});
+    document.BackgroundBitmap = {};
+    document.BackgroundStyle = 0;
+    if (OnNew)
+        OnNew(this);
+}
+
+void TrvActionNew::afterReplace(RichEditor &editor)
+{
+    editor.reformat();
+    editor.clearUndo();
+    if (TRVAEvents *events = RVA_Events())
+        events->DoMarginsChanged(this, &editor);
+    if (RVA_Settings().AutoDeleteUnusedStyles) {
+        // The typing style is kept with the styles in use and follows its new number.
+        int textStyle = editor.currentTextStyle();
+        int paraStyle = editor.currentParaStyle();
+        platform::DeleteUnusedStyles(editor.richDocument(), &textStyle, &paraStyle);
+        editor.setCurrentTextStyle(textStyle);
+    }
+    emit editor.currentTextStyleChanged();
+    emit editor.currentParaStyleChanged();
+}
+
+void TrvActionNew::ExecuteTarget(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    if (!editor)
+        return;
+    TrvActionSave &save = saveAction();
+    const TRVASettings &settings = RVA_Settings();
+    if (save.FindDocument(editor) < 0)
+        save.SetDocumentInfo(
+            editor, settings.DefaultFileName, settings.DefaultFileFormat, 0, false, false, false);
+    if (!save.CanCloseDocument(editor))
+        return;
+    editor->richDocument().clear();
+    editor->setCurrentTextStyle(0);
+    resetDocument(*editor);
+    afterReplace(*editor);
+    editor->setModified(false);
+    save.SetDocumentInfo(
+        editor, settings.DefaultFileName, settings.DefaultFileFormat, 0, false, false, false);
+}
+
+// Open.
+
+TrvActionOpen::TrvActionOpen(QObject *owner)
+    : TrvActionNew(owner)
+{
+    MessageNumber = kOpen;
+    Localize();
+}
+
+void TrvActionOpen::ExecuteTarget(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    if (!editor)
+        return;
+    TrvActionSave &save = saveAction();
+    const TRVASettings &settings = RVA_Settings();
+    if (save.FindDocument(editor) < 0)
+        save.SetDocumentInfo(
+            editor, settings.DefaultFileName, settings.DefaultFileFormat, 0, false, false, false);
+    if (!save.CanCloseDocument(editor))
+        return;
+    std::vector<int> formats;
+    platform::TOpenDialog dialog;
+    dialog.Filter = BuildOpenFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
+    dialog.DefaultExt = settings.DefaultExt;
+    dialog.Options = platform::ofHideReadOnly | platform::ofPathMustExist
+                     | platform::ofFileMustExist | platform::ofEnableSizing;
+    dialog.Title
+        = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kOpen)) : DialogTitle;
+    dialog.FilterIndex = FilterIndex;
+    dialog.InitialDir = InitialDir;
+    if (!dialog.Execute(QApplication::activeWindow()))
+        return;
+    int format = 0;
+    int customIndex = 0;
+    OpenIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    FilterIndex = dialog.FilterIndex;
+    LoadFile(*editor, dialog.FileName, customIndex, format);
+}
+
+void TrvActionOpen::LoadFile(RichEditor &editor,
+                             const std::string &fileName,
+                             int customFilterIndex,
+                             int fileFormat)
+{
+    TrvActionSave &save = saveAction();
+    int saveFormat = ffeRVF;
+    bool ok = false;
+    {
+        BusyScope busy;
+        // Pictures the file refers to come through the downloading import, unless the editor
+        // has its own; the scope removes it again also when the load fails.
+        const TPictureImportScope pictures(editor, this);
+        const int textStyle = editor.currentTextStyle();
+        const int paraStyle = editor.currentParaStyle();
+        platform::RichDocument &document = editor.richDocument();
+        document.clear();
+        resetDocument(editor);
+        editor.setCurrentTextStyle(textStyle);
+
+        std::string bytes;
+        const bool needsBytes = fileFormat != ffiCustom;
+        if (!needsBytes || readDocumentFile(fileName, bytes)) {
+            const auto text = [&](platform::TextEncoding encoding) {
+                platform::LoadText(document, bytes, encoding, textStyle, paraStyle);
+                return true;
+            };
+            switch (fileFormat) {
+            case ffiRVF:
+                ok = platform::LoadNative(document, bytes);
+                saveFormat = ffeRVF;
+                break;
+            case ffiRTF:
+                ok = platform::LoadRtf(
+                    document, bytes, FileImportOptions(editor, platform::rvlfRTF));
+                saveFormat = ffeRTF;
+                break;
+            case ffiTextANSI:
+                ok = text(platform::TextEncoding::Ansi);
+                saveFormat = ffeTextANSI;
+                break;
+            case ffiTextUnicode:
+                ok = text(platform::TextEncoding::Unicode);
+                saveFormat = ffeTextUnicode;
+                break;
+            case ffiTextAuto: {
+                const bool unicode = platform::IsUnicodeText(bytes);
+                ok = text(unicode ? platform::TextEncoding::Unicode : platform::TextEncoding::Ansi);
+                saveFormat = unicode ? ffeTextUnicode : ffeTextANSI;
+                break;
+            }
+            case ffiCustom:
+                saveFormat = ffeCustom;
+                if (TRVAEvents *events = RVA_Events())
+                    ok = events->DoCustomFileOperation(
+                        this, &editor, fileName, 0, saveFormat, customFilterIndex);
+                break;
+            default:
+                break;
+            }
+        }
+        if (!ok)
+            document.clear();
+        // A loaded file brings its own background colour.
+        editor.setBackgroundColor(document.Color);
+    }
+    // A file that could not be read is not the document's own: saving it would overwrite
+    // the original with an empty document, so the next save goes through save as.
+    save.SetDocumentInfo(&editor, fileName, saveFormat, customFilterIndex, ok, false, false);
+    afterReplace(editor);
+    editor.setModified(!ok);
+    if (!ok)
+        RvaMessageBox(platform::RvaText(kLoadError),
+                      platform::RvaText(kError),
+                      QMessageBox::Critical,
+                      QMessageBox::Ok);
+    if (OnOpenFile)
+        OnOpenFile(this, &editor, fileName, fileFormat, customFilterIndex);
+}
+
+// Save.
+
+TrvActionSave::TrvActionSave(QObject *owner)
+    : TrvAction(owner)
+{
+    MessageNumber = kSave;
+    Localize();
+}
+
+const TrvaDocumentInfo &TrvActionSave::Documents(int index) const
+{
+    return m_documents.at(static_cast<std::size_t>(index));
+}
+
+int TrvActionSave::FindDocument(RichEditor *editor) const
+{
+    for (std::size_t i = 0; i < m_documents.size(); ++i)
+        if (editor && m_documents[i].Editor == editor)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TrvActionSave::SetDocumentInfo(RichEditor *editor,
+                                   const std::string &fileName,
+                                   int fileFormat,
+                                   int customFilterIndex,
+                                   bool defined,
+                                   bool saveNow,
+                                   bool noWarning)
+{
+    int index = FindDocument(editor);
+    if (index < 0) {
+        m_documents.push_back({});
+        m_documents.back().Editor = editor;
+        index = static_cast<int>(m_documents.size()) - 1;
+        // The record goes with its editor.
+        connect(editor, &QObject::destroyed, this, [this, editor] {
+            std::erase_if(m_documents, [editor](const TrvaDocumentInfo &info) {
+                return info.Editor.isNull() || info.Editor.data() == editor;
+            });
+        });
+    }
+    TrvaDocumentInfo &info = m_documents[static_cast<std::size_t>(index)];
+    info.FileName = fileName;
+    info.FileFormat = fileFormat;
+    info.CustomFilterIndex = customFilterIndex;
+    info.Defined = defined;
+    if (saveNow)
+        SaveDocument(index, noWarning);
+    else if (OnDocumentFileChange)
+        OnDocumentFileChange(this, editor, fileName, fileFormat, !defined);
+    return index;
+}
+
+void TrvActionSave::ensureRecord(RichEditor *editor)
+{
+    if (FindDocument(editor) < 0)
+        SetDocumentInfo(editor,
+                        RVA_Settings().DefaultFileName,
+                        RVA_Settings().DefaultFileFormat,
+                        0,
+                        false,
+                        false,
+                        false);
+}
+
+TrvActionSaveAs &TrvActionSave::saveAsAction()
+{
+    TrvActionSaveAs *saveAs = ActionSaveAs
+                                  ? ActionSaveAs.data()
+                                  : platform::FindOwnedComponent<TrvActionSaveAs>(parent());
+    if (!saveAs)
+        throw std::runtime_error("TrvActionSaveAs object is not assigned!");
+    return *saveAs;
+}
+
+bool TrvActionSave::ConfirmFormat(const std::string &fileName)
+{
+    return RvaMessageBox(formatted(kLostFormat, FileNameOnly(fileName)),
+                         platform::RvaText(kConfirm),
+                         QMessageBox::Question,
+                         QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+bool TrvActionSave::writeDocument(TrvaDocumentInfo &info)
+{
+    RichEditor &editor = *info.Editor;
+    const platform::RichDocument &document = editor.richDocument();
+    switch (info.FileFormat) {
+    case ffeRVF:
+        return WriteDocumentFile(info.FileName, platform::SaveNative(document));
+    case ffeRTF:
+        return WriteDocumentFile(info.FileName, editor.saveRtf());
+    case ffeTextANSI:
+        return WriteDocumentFile(info.FileName,
+                                 platform::SaveText(document, platform::TextEncoding::Ansi, 80));
+    case ffeTextUnicode:
+        return WriteDocumentFile(info.FileName,
+                                 platform::SaveText(document, platform::TextEncoding::Unicode, 80));
+    case ffeCustom: {
+        TRVAEvents *events = RVA_Events();
+        if (!events)
+            return false;
+        int format = info.FileFormat;
+        int custom = info.CustomFilterIndex;
+        return ProduceDocumentFile(info.FileName, [&](const std::string &temp) {
+            return events->DoCustomFileOperation(this, &editor, temp, 1, format, custom);
+        });
+    }
+    default:
+        return false;
+    }
+}
+
+bool TrvActionSave::SaveDocument(int index, bool noWarning)
+{
+    TrvaDocumentInfo *info = &m_documents.at(static_cast<std::size_t>(index));
+    if (!info->Editor)
+        return false;
+    if (!info->Defined) {
+        RichEditor *editor = info->Editor;
+        saveAsAction().ExecuteTarget(editor);
+        const int after = FindDocument(editor);
+        return after >= 0 && m_documents[static_cast<std::size_t>(after)].Defined;
+    }
+    if (!noWarning && (LostFormatWarning & FilterBit(info->FileFormat))
+        && !ConfirmFormat(info->FileName))
+        return false;
+    bool ok = false;
+    {
+        BusyScope busy;
+        ok = writeDocument(*info);
+        if (ok)
+            info->Editor->setModified(false);
+        else
+            info->Defined = false;
+    }
+    if (!ok)
+        RvaMessageBox(platform::RvaText(kSaveError),
+                      platform::RvaText(kError),
+                      QMessageBox::Critical,
+                      QMessageBox::Ok);
+    if (OnDocumentFileChange)
+        OnDocumentFileChange(this, info->Editor, info->FileName, info->FileFormat, !info->Defined);
+    return ok;
+}
+
+bool TrvActionSave::CanCloseDocument(RichEditor *editor)
+{
+    ensureRecord(editor);
+    if (!editor->modified())
+        return true;
+    const int index = FindDocument(editor);
+    switch (RvaMessageBox(formatted(kSaveChanges, FileNameOnly(Documents(index).FileName)),
+                          platform::RvaText(kConfirm),
+                          QMessageBox::Question,
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return SaveDocument(index, false);
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TrvActionSave::ExecuteTarget(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    if (!editor)
+        return;
+    const int index = FindDocument(editor);
+    if (index < 0)
+        saveAsAction().ExecuteTarget(target);
+    else
+        SaveDocument(index, false);
+}
+
+// Custom IO.
+
+TrvActionCustomIO::TrvActionCustomIO(QObject *owner)
+    : TrvAction(owner)
+{}
+
+// Save as.
+
+TrvActionSaveAs::TrvActionSaveAs(QObject *owner)
+    : TrvActionCustomFileIO(owner)
+{
+    MessageNumber = kSaveAs;
+    Localize();
+}
+
+void TrvActionSaveAs::ExecuteTarget(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    if (!editor)
+        return;
+    TrvActionSave *save
+        = ActionSave ? ActionSave.data() : platform::FindOwnedComponent<TrvActionSave>(parent());
+    if (!save)
+        throw std::runtime_error("TrvActionSave object is not assigned!");
+    const int index = save->FindDocument(editor);
+    const TRVASettings &settings = RVA_Settings();
+    std::vector<int> formats;
+    platform::TSaveDialog dialog;
+    dialog.Filter = BuildSaveFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
+    dialog.DefaultExt = settings.DefaultExt;
+    dialog.Options = platform::ofOverwritePrompt | platform::ofHideReadOnly
+                     | platform::ofPathMustExist | platform::ofNoReadOnlyReturn
+                     | platform::ofEnableSizing;
+    dialog.Title
+        = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kSaveAs)) : DialogTitle;
+    if (index >= 0) {
+        const TrvaDocumentInfo &info = save->Documents(index);
+        dialog.FileName = FileNameWithoutExt(info.FileName);
+        const auto at
+            = std::find(formats.begin(),
+                        formats.end(),
+                        info.FileFormat == ffeCustom ? -info.CustomFilterIndex : info.FileFormat);
+        if (at != formats.end())
+            dialog.FilterIndex = 1 + static_cast<int>(at - formats.begin());
+    }
+    if (dialog.FileName.find('/') == std::string::npos)
+        dialog.InitialDir = InitialDir;
+    if (!dialog.Execute(QApplication::activeWindow()))
+        return;
+    int format = 0;
+    int customIndex = 0;
+    SaveIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    if ((save->LostFormatWarning & FilterBit(format))
+        && !TrvActionSave::ConfirmFormat(dialog.FileName))
+        return;
+    save->SetDocumentInfo(editor, dialog.FileName, format, customIndex, true, true, true);
+}
+
+} // namespace office

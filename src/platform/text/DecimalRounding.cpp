@@ -1,0 +1,78 @@
+#include "platform/text/DecimalRounding.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+// The digits FloatToStr shows; rounding from them leaves out the binary noise below.
+constexpr int kShownDigits = 15;
+// Enough digits to tell every double apart.
+constexpr int kExactDigits = 17;
+
+// |value| (finite, not zero) to `count` significant digits: digits and the exponent of
+// 0.digits x 10^exponent.
+RoundedDecimal significantDigits(double value, int count)
+{
+    std::array<char, 64> buf{};
+    const auto res = std::to_chars(
+        buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific, count - 1);
+    const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+    const auto e = text.find('e');
+    RoundedDecimal d;
+    for (const char c : text.substr(0, e))
+        if (c >= '0' && c <= '9')
+            d.digits += c;
+    d.exponent = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+    return d;
+}
+
+long digitsToKeep(const RoundedDecimal &d, int significant, int fraction)
+{
+    return std::min(static_cast<long>(significant), static_cast<long>(d.exponent) + fraction);
+}
+
+} // namespace
+
+RoundedDecimal RoundDecimal(double value, int significant, int fraction)
+{
+    value = std::fabs(value);
+    if (value == 0 || !std::isfinite(value))
+        return {};
+    RoundedDecimal d = significantDigits(value, kExactDigits);
+    long keep = digitsToKeep(d, significant, fraction);
+    if (keep <= kShownDigits) {
+        d = significantDigits(value, kShownDigits);
+        keep = digitsToKeep(d, significant, fraction);
+    }
+    if (keep < 0)
+        return {};
+    if (keep < static_cast<long>(d.digits.size())) {
+        const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+        d.digits.resize(static_cast<std::size_t>(keep));
+        if (up) {
+            std::size_t i = d.digits.size();
+            while (i > 0 && d.digits[i - 1] == '9') {
+                d.digits[i - 1] = '0';
+                --i;
+            }
+            if (i == 0) {
+                d.digits.insert(d.digits.begin(), '1');
+                ++d.exponent;
+            } else {
+                ++d.digits[i - 1];
+            }
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        return {};
+    return d;
+}
+
+} // namespace platform

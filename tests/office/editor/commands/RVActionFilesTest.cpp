@@ -1,0 +1,434 @@
+#include "MessageAnswers.h"
+#include "TableCommandFixture.h"
+
+#include "editor/commands/RVActionFiles.h"
+#include "platform/editorpack/RvaMessages.h"
+#include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichTextFiles.h"
+
+#include "support/DialogDriver.h"
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+
+using namespace office;
+using editortest::MessageAnswers;
+using editortest::TableCommandTest;
+using platform::DocumentPart;
+using platform::ItemWriter;
+using testsupport::readFileBytes;
+using testsupport::writeFileBytes;
+
+namespace {
+
+using Box = QMessageBox::StandardButton;
+
+TEST(FileFilters, EntriesMapBackToTheirFormats)
+{
+    InitRVActions();
+    const std::string custom = "PDF-Dateien (*.pdf)|*.pdf|Word (*.doc)|*.doc";
+    struct Case
+    {
+        const char *name;
+        bool save;
+        TrvFileFilterSet filter;
+        std::string customFilter;
+        std::string expectedFilter;
+        std::vector<int> formats;
+        int index;
+        int format;
+        int customIndex;
+    };
+    const std::string rvf = platform::RvaText(226);
+    const std::string rtf = platform::RvaText(227);
+    const std::vector<Case> cases = {
+        {"RVF and RTF",
+         false,
+         FilterBit(ffiRVF) | FilterBit(ffiRTF),
+         {},
+         rvf + "|" + rtf,
+         {ffiRVF, ffiRTF},
+         1,
+         ffiRTF,
+         0},
+        {"custom pairs",
+         false,
+         FilterBit(ffiRVF) | FilterBit(ffiCustom),
+         custom,
+         rvf + "|" + custom,
+         {ffiRVF, -1, -2},
+         2,
+         ffiCustom,
+         2},
+        {"past the list",
+         false,
+         FilterBit(ffiRVF) | FilterBit(ffiRTF),
+         {},
+         rvf + "|" + rtf,
+         {ffiRVF, ffiRTF},
+         3,
+         ffiOfficeConverters,
+         1},
+        {"no HTML entry without an importer",
+         false,
+         0xFF,
+         {},
+         rvf + "|" + rtf + "|" + platform::RvaText(231) + "|" + platform::RvaText(229) + "|"
+             + platform::RvaText(230),
+         {0, 1, 4, 2, 3},
+         2,
+         ffiTextAuto,
+         0},
+        {"save order",
+         true,
+         0xFF,
+         custom,
+         rvf + "|" + rtf + "|" + platform::RvaText(229) + "|" + platform::RvaText(230) + "|"
+             + platform::RvaText(233) + "|" + platform::RvaText(234) + "|" + custom,
+         {0, 1, 2, 3, 5, 6, -1, -2},
+         6,
+         ffeCustom,
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> formats;
+        const std::string filter
+            = c.save ? BuildSaveFilter(c.filter, formats, "RVF|*.rvf", nullptr, c.customFilter)
+                     : BuildOpenFilter(c.filter, formats, "RVF|*.rvf", nullptr, c.customFilter);
+        EXPECT_EQ(filter, c.expectedFilter);
+        EXPECT_EQ(formats, c.formats);
+        int format = -9;
+        int customIndex = -9;
+        if (c.save)
+            SaveIndexToFormat(formats, c.index, format, customIndex);
+        else
+            OpenIndexToFormat(formats, c.index, format, customIndex);
+        EXPECT_EQ(format, c.format);
+        EXPECT_EQ(customIndex, c.customIndex);
+    }
+    // The panel's own RVF text when the entry is not localised.
+    RVA_Settings().RVFLocalizable = false;
+    std::vector<int> formats;
+    EXPECT_EQ(BuildOpenFilter(FilterBit(ffiRVF), formats, "RVF|*.rvf", nullptr, {}), "RVF|*.rvf");
+    DoneRVActions();
+}
+
+TEST(FileFilters, DialogTitlesLoseAccelsAndALongCaptionsDots)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"&\xD6"
+         "ffnen...",
+         "\xD6"
+         "ffnen"},
+        {"Speichern &Unter...", "Speichern Unter"},
+        {"ab...", "ab..."},
+        {"abc...", "abc"},
+        {"&&Neu", "Neu"},
+    };
+    for (const auto &[caption, title] : cases)
+        EXPECT_EQ(DialogTitleFromCaption(caption), title) << caption;
+}
+
+class FileCommandTest : public TableCommandTest
+{
+protected:
+    FileCommandTest()
+    {
+        open->ActionSave = save;
+        save->ActionSaveAs = saveAs;
+        saveAs->ActionSave = save;
+        newAction->ActionSave = save;
+    }
+    void type(const QString &text) { editor->insertTextAsTyped(text); }
+    std::string nativeFile(const QString &text)
+    {
+        platform::RichDocument doc;
+        ItemWriter(doc, DocumentPart{}).addText(text, 0, 0, true);
+        return platform::SaveNative(doc);
+    }
+    std::string rtfFile(const QString &text)
+    {
+        platform::RichDocument doc;
+        ItemWriter(doc, DocumentPart{}).addText(text, 0, 0, true);
+        return platform::SaveRtf(doc);
+    }
+    const TrvaDocumentInfo &record() { return save->Documents(save->FindDocument(editor)); }
+
+    TrvActionNew *newAction = new TrvActionNew(&window);
+    TrvActionOpen *open = new TrvActionOpen(&window);
+    TrvActionSave *save = new TrvActionSave(&window);
+    TrvActionSaveAs *saveAs = new TrvActionSaveAs(&window);
+};
+
+TEST_F(FileCommandTest, NewOnAModifiedDocumentAsksAndCancelKeepsIt)
+{
+    type(QStringLiteral("Entwurf"));
+    {
+        MessageAnswers answers({Box::Cancel});
+        newAction->ExecuteTarget(editor);
+        ASSERT_EQ(answers.texts.size(), 1u);
+        EXPECT_EQ(answers.texts[0], "\xC4nderungen in Untitled.rvf speichern?");
+        EXPECT_EQ(answers.captions[0], platform::RvaText(219));
+    }
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Entwurf"));
+
+    // Yes on a document that has no file yet: save as first, then the new document.
+    const std::string target = dir.file("entwurf.rvf");
+    bool asked = false;
+    testsupport::answerNextFileDialog({{target}, {}, [&asked](QFileDialog &shown) {
+                                           asked = shown.windowTitle()
+                                                   == QStringLiteral("Speichern Unter");
+                                       }});
+    MessageAnswers answers({Box::Yes});
+    newAction->ExecuteTarget(editor);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(answers.texts.size(), 1u);
+    platform::RichDocument saved;
+    ASSERT_TRUE(platform::LoadNative(saved, readFileBytes(target)));
+    EXPECT_EQ(saved.textDocument().toPlainText(), QStringLiteral("Entwurf"));
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+    EXPECT_FALSE(editor->modified());
+    EXPECT_EQ(record().FileName, RVA_Settings().DefaultFileName);
+    EXPECT_FALSE(record().Defined);
+}
+
+TEST_F(FileCommandTest, AnRtfDocumentAsksBeforeSavingAndSaveAsProposesItsNameAndFormat)
+{
+    const std::string name = dir.file("brief.rtf");
+    writeFileBytes(name, rtfFile(QStringLiteral("Sehr geehrte Damen")));
+    std::vector<int> opened;
+    open->OnOpenFile
+        = [&](QObject *, platform::RichEditor *, const std::string &, int format, int) {
+              opened.push_back(format);
+          };
+    open->LoadFile(*editor, name, 0, ffiRTF);
+    EXPECT_EQ(opened, std::vector<int>{ffiRTF});
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Sehr geehrte Damen"));
+    EXPECT_TRUE(record().Defined);
+    EXPECT_EQ(record().FileFormat, ffeRTF);
+
+    type(QStringLiteral("X"));
+    {
+        MessageAnswers answers({Box::No});
+        save->ExecuteTarget(editor);
+        ASSERT_EQ(answers.texts.size(), 1u);
+        EXPECT_EQ(answers.texts[0].rfind("brief.rtf kann Funktionalit", 0), 0u) << answers.texts[0];
+    }
+    EXPECT_EQ(readFileBytes(name), rtfFile(QStringLiteral("Sehr geehrte Damen")));
+
+    // Save as proposes the name without extension and the RTF entry; as RVF nothing is asked.
+    QString proposed;
+    QString filter;
+    testsupport::answerNextFileDialog(
+        {{dir.file("brief.rvf")}, {}, [&](QFileDialog &shown) {
+             proposed = shown.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+             filter = shown.selectedNameFilter();
+             testsupport::chooseFileType(shown, "RichView");
+         }});
+    MessageAnswers answers;
+    saveAs->ExecuteTarget(editor);
+    EXPECT_EQ(proposed, QStringLiteral("brief"));
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("RichText"))) << filter.toStdString();
+    EXPECT_TRUE(answers.texts.empty());
+    platform::RichDocument saved;
+    ASSERT_TRUE(platform::LoadNative(saved, readFileBytes(dir.file("brief.rvf"))));
+    EXPECT_EQ(saved.textDocument().toPlainText(), QStringLiteral("Sehr geehrte DamenX"));
+    EXPECT_EQ(record().FileFormat, ffeRVF);
+    EXPECT_FALSE(editor->modified());
+}
+
+TEST_F(FileCommandTest, AutomaticTextDetectionKeepsAUnicodeFileUnicode)
+{
+    const std::string name = dir.file("gruss.txt");
+    const QString text = QStringLiteral("Gr\u00FC\u00DFe \u20AC \u0416");
+    std::string utf16 = "\xFF\xFE";
+    for (QChar ch : text) {
+        utf16 += static_cast<char>(ch.unicode() & 0xFF);
+        utf16 += static_cast<char>(ch.unicode() >> 8);
+    }
+    writeFileBytes(name, utf16);
+    open->LoadFile(*editor, name, 0, ffiTextAuto);
+    EXPECT_EQ(editor->toPlainText(), text);
+    EXPECT_EQ(record().FileFormat, ffeTextUnicode);
+
+    editor->caretToEnd();
+    type(QStringLiteral("!"));
+    MessageAnswers answers({Box::Yes});
+    save->ExecuteTarget(editor);
+    EXPECT_EQ(answers.texts.size(), 1u); // the format loses features
+    EXPECT_EQ(readFileBytes(name), utf16 + std::string("!\0", 2));
+}
+
+TEST_F(FileCommandTest, AFailedLoadLeavesAnEmptyDocumentThatIsNotTheFilesOwn)
+{
+    struct Case
+    {
+        const char *name;
+        int format;
+        std::string bytes;
+    };
+    RVA_Events()->OnCustomFileOperation
+        = [](QObject *, platform::RichEditor *, const std::string &, int, int &, int &, bool &) {
+              throw std::runtime_error("kein PDF-Leser");
+          };
+    for (const Case &c : {Case{"unreadable native file", ffiRVF, "kaputt"},
+                          Case{"raising custom load", ffiCustom, "%PDF-1.4"}}) {
+        SCOPED_TRACE(c.name);
+        editor->richDocument().clear();
+        type(QStringLiteral("bisher"));
+        const std::string name = dir.file(std::string("kaputt") + std::to_string(c.format));
+        writeFileBytes(name, c.bytes);
+        {
+            MessageAnswers answers;
+            open->LoadFile(*editor, name, 1, c.format);
+            ASSERT_EQ(answers.texts.size(), 1u);
+            EXPECT_EQ(answers.texts[0], platform::RvaText(223));
+            EXPECT_EQ(answers.captions[0], platform::RvaText(222));
+        }
+        EXPECT_TRUE(editor->toPlainText().isEmpty());
+        EXPECT_TRUE(editor->modified());
+        EXPECT_FALSE(record().Defined);
+        EXPECT_EQ(record().FileName, name);
+
+        // Saving goes through save as (cancelled here): the original stays as it was.
+        bool asked = false;
+        testsupport::answerNextFileDialog({{}, {}, [&](QFileDialog &) { asked = true; }});
+        MessageAnswers answers;
+        save->ExecuteTarget(editor);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(readFileBytes(name), c.bytes);
+    }
+}
+
+TEST_F(FileCommandTest, ASaveThatFailsHalfWayLeavesThePreviousFile)
+{
+    const std::string name = dir.file("lang.rvf");
+    const std::string before = nativeFile(QStringLiteral("alt"));
+    writeFileBytes(name, before);
+    open->LoadFile(*editor, name, 0, ffiRVF);
+    ASSERT_TRUE(record().Defined);
+    editor->caretToEnd();
+    type(QString(20000, QLatin1Char('x')));
+    std::vector<bool> isNew;
+    save->OnDocumentFileChange
+        = [&](QObject *, platform::RichEditor *, const std::string &, int, bool fresh) {
+              isNew.push_back(fresh);
+          };
+    bool saved = true;
+    MessageAnswers answers;
+    {
+        testsupport::FileSizeLimit limit(4096);
+        saved = save->SaveDocument(save->FindDocument(editor), false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(answers.texts, std::vector<std::string>{platform::RvaText(225)});
+    EXPECT_EQ(readFileBytes(name), before);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).size(),
+              1);
+    EXPECT_FALSE(record().Defined);
+    EXPECT_EQ(isNew, std::vector<bool>{true});
+    EXPECT_TRUE(editor->modified());
+}
+
+// A native file with one unused style of each kind among the used ones.
+std::string fileWithUnusedStyles()
+{
+    platform::RichDocument doc;
+    platform::StyleSheet &s = doc.styles();
+    s.TextStyles.resize(3);
+    s.TextStyles[1].StyleName = "unbenutzt";
+    s.TextStyles[1].Color = platform::clRed;
+    s.TextStyles[2].StyleName = "fett";
+    s.TextStyles[2].Style = platform::rvfsBoldBit;
+    s.ParaStyles.resize(3);
+    s.ParaStyles[1].StyleName = "unbenutzt";
+    s.ParaStyles[2].StyleName = "zentriert";
+    s.ParaStyles[2].Alignment = platform::ParaAlignment::Center;
+    s.ListStyles.resize(2);
+    s.ListStyles[0].StyleName = "unbenutzt";
+    s.ListStyles[1].StyleName = "Punkte";
+    s.ListStyles[1].Levels.resize(1);
+    s.ListStyles[1].Levels[0].FormatString = "o";
+    doc.restyle();
+    ItemWriter w(doc, DocumentPart{});
+    w.addText(QStringLiteral("Hallo "), 0, 2, true);
+    w.addText(QStringLiteral("Welt"), 2, 2, false);
+    w.addText(QStringLiteral("Punkt"), 2, 0, true);
+    w.setList({1, 0, 1, false});
+    return platform::SaveNative(doc);
+}
+
+// Per item: its text and the names of its text, paragraph and list styles.
+std::vector<std::string> itemStyles(const platform::RichDocument &doc)
+{
+    const platform::StyleSheet &s = doc.styles();
+    std::vector<std::string> out;
+    for (const platform::RichItem &item : doc.items())
+        out.push_back(
+            item.Text.toStdString() + " " + s.TextStyles[std::size_t(item.StyleNo)].StyleName + " "
+            + s.ParaStyles[std::size_t(item.ParaNo)].StyleName + " "
+            + (item.List.ListNo >= 0 ? s.ListStyles[std::size_t(item.List.ListNo)].StyleName
+                                     : "-"));
+    return out;
+}
+
+TEST_F(FileCommandTest, NewAndOpenDeleteUnusedStylesWhenThePanelSaysSo)
+{
+    const std::string name = dir.file("stile.rvf");
+    writeFileBytes(name, fileWithUnusedStyles());
+    const std::vector<std::string> fileItems = {
+        "Hallo  Normal zentriert -", "Welt fett zentriert -", "Punkt fett Paragraph Style Punkte"};
+    struct Case
+    {
+        const char *name;
+        bool open;
+        bool autoDelete;
+        std::size_t textStyles;
+        std::size_t paraStyles;
+        std::size_t listStyles;
+    };
+    for (const Case &c : {Case{"open, deleting", true, true, 2, 2, 1},
+                          Case{"open, keeping", true, false, 3, 3, 2},
+                          Case{"new, deleting", false, true, 1, 1, 0},
+                          Case{"new, keeping", false, false, 3, 3, 2}}) {
+        SCOPED_TRACE(c.name);
+        panel.setAutoDeleteUnusedStyles(c.autoDelete);
+        platform::RichDocument &doc = editor->richDocument();
+        if (c.open) {
+            editor->setCurrentTextStyle(0);
+            open->LoadFile(*editor, name, 0, ffiRVF);
+            EXPECT_EQ(itemStyles(doc), fileItems);
+        } else {
+            ASSERT_TRUE(platform::LoadNative(doc, readFileBytes(name)));
+            editor->setModified(false);
+            newAction->ExecuteTarget(editor);
+            EXPECT_TRUE(doc.items().empty());
+            EXPECT_EQ(editor->currentTextStyle(), 0);
+        }
+        EXPECT_EQ(doc.styles().TextStyles.size(), c.textStyles);
+        EXPECT_EQ(doc.styles().ParaStyles.size(), c.paraStyles);
+        EXPECT_EQ(doc.styles().ListStyles.size(), c.listStyles);
+        EXPECT_FALSE(editor->canUndo());
+
+        platform::RichDocument reloaded;
+        ASSERT_TRUE(platform::LoadNative(reloaded, platform::SaveNative(doc)));
+        EXPECT_EQ(itemStyles(reloaded), itemStyles(doc));
+        EXPECT_EQ(reloaded.styles().TextStyles, doc.styles().TextStyles);
+        EXPECT_EQ(reloaded.styles().ListStyles, doc.styles().ListStyles);
+    }
+}
+
+TEST_F(FileCommandTest, MissingPartnersRaiseBeforeAnythingChanges)
+{
+    TrvActionNew lonely;
+    type(QStringLiteral("bleibt"));
+    EXPECT_THROW(lonely.ExecuteTarget(editor), std::runtime_error);
+    TrvActionSave saveAlone;
+    EXPECT_THROW(saveAlone.ExecuteTarget(editor), std::runtime_error);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("bleibt"));
+}
+
+} // namespace

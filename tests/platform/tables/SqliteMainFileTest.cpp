@@ -1,0 +1,84 @@
+#include "platform/tables/SqliteConnection.h"
+#include "support/EnvScope.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using testsupport::TempDir;
+
+namespace {
+
+std::vector<std::string> mainFiles(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        while (const dirent *e = ::readdir(dir)) {
+            if (std::string(e->d_name).rfind("tarvo-db-", 0) == 0)
+                names.emplace_back(e->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void age(const std::string &path, int seconds)
+{
+    const timespec now{::time(nullptr) - seconds, 0};
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+// A process killed with its connection open leaves its private main database file in the
+// temporary folder; it is removed later, while the file of a live connection stays.
+TEST(SqliteMainFile, FilesOfEndedProcessesAreRemovedAndLiveOnesStay)
+{
+    TempDir tmp;
+    TempDir data;
+    const testsupport::EnvScope tmpdir("TMPDIR", tmp.path());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SqliteConnection crashed(data.path());
+        crashed.connect();
+        ::_exit(0); // no disconnect: as a crash would leave it
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(mainFiles(tmp.path()).size(), 1u);
+    const std::string orphan = mainFiles(tmp.path()).front();
+
+    platform::SqliteConnection live(data.path());
+    live.connect();
+    std::vector<std::string> both = mainFiles(tmp.path());
+    ASSERT_EQ(both.size(), 2u);
+    for (const std::string &name : both)
+        age(tmp.file(name), 120);
+    // Young files and files of other names are left alone.
+    testsupport::writeFileBytes(tmp.file("tarvo-db-young1"), "");
+    testsupport::writeFileBytes(tmp.file("tarvo-db-other-name"), "");
+    age(tmp.file("tarvo-db-other-name"), 120);
+
+    EXPECT_EQ(platform::removeOrphanedMainFiles(60), 1);
+    std::vector<std::string> left = mainFiles(tmp.path());
+    EXPECT_EQ(std::count(left.begin(), left.end(), orphan), 0);
+    EXPECT_EQ(left.size(), 3u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "tarvo-db-young1"), 1);
+
+    // The live connection still works on its file and removes it at its end.
+    live.disconnect();
+    left = mainFiles(tmp.path());
+    EXPECT_EQ(left, (std::vector<std::string>{"tarvo-db-other-name", "tarvo-db-young1"}));
+}
