@@ -119,8 +119,8 @@ QToolButton *colSpanButton(QWidget *parent, const char *name, const char *hint, 
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setAccessibleName(QString::fromLatin1(hint));
+    button->setToolTip(platform::Cp1252::toQString(hint));
+    button->setAccessibleName(platform::Cp1252::toQString(hint));
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setIcon(colSpanIcon(blockWidth));
