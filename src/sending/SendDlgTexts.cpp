@@ -7,6 +7,7 @@
 #include "editor/documents/FullMemoForm.h"
 #include "platform/Logging.h"
 #include "platform/files/Stream.h"
+#include "platform/paint/Canvas.h"
 #include "platform/paint/CanvasColors.h"
 #include "platform/spell/SpellCheck.h"
 #include "platform/spell/SpellChecker.h"
@@ -545,7 +546,7 @@ void TSendDlg::ConvertRtfToPlain(platform::Stream &stream, std::string &text)
         std::unique_ptr<QTextEdit> edit(new QTextEdit(this));
         edit->hide();
         edit->setGeometry(-1000, -1000, 600, 600);
-        QFont font(QStringLiteral("Tahoma"));
+        QFont font(QString::fromLatin1(platform::DefaultFontName));
         font.setPixelSize(12);
         edit->setFont(font);
         edit->setTextColor(Qt::black);

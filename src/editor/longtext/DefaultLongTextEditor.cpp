@@ -14,6 +14,7 @@
 #include "editor/print/CreatePDF.h"
 #include "platform/ClassRegistry.h"
 #include "platform/files/Stream.h"
+#include "platform/paint/Canvas.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichRuler.h"
@@ -192,7 +193,7 @@ void TDefaultLongTextEditor::BuildComponents()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPixelSize(11);
     setFont(formFont);
     setMinimumSize(670, 300);
