@@ -58,8 +58,7 @@ QString osNameText(const std::string &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return utf8.hasError() ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()))
-                           : text;
+    return utf8.hasError() ? platform::Cp1252::toQString(bytes) : text;
 }
 
 // One drop or paste: walks the dropped folders and adds their files to the list. Folders are

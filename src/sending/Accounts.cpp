@@ -8,6 +8,7 @@
 #include "core/TextUtils.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathNames.h"
+#include "platform/paint/Canvas.h"
 #include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
 
@@ -21,13 +22,25 @@ namespace office {
 
 namespace {
 
-constexpr std::string_view kCaptionTemplate
-    = "<FONT  color=\"#000099FF\" size=\"20\" face=\"Tahoma\"><B>[NAME]</FONT><BR></B>"
-      "<FONT  color=\"#000099FF\" size=\"10\" face=\"Tahoma\"><IND x=\"20\"><b>[CALLFROM]</b>";
-constexpr std::string_view kItemTemplate
-    = "<FONT  color=\"#000099FF\" size=\"14\" face=\"Tahoma\"><B>[NAME]</FONT><BR></B>"
-      "<IMG src=\"idx:2\" align=\"middle\"><FONT  color=\"#000099FF\" size=\"10\" "
-      "face=\"Tahoma\"><IND x=\"22\"><b>[CALLFROM]</b><BR><IND x=\"20\">Account:[CALLTO]";
+// The default templates write the account list in the forms' default font.
+std::string fontFace()
+{
+    return std::string(" face=\"") + platform::DefaultFontName + "\">";
+}
+
+std::string defaultCaptionTemplate()
+{
+    return "<FONT  color=\"#000099FF\" size=\"20\"" + fontFace() + "<B>[NAME]</FONT><BR></B>"
+           + "<FONT  color=\"#000099FF\" size=\"10\"" + fontFace()
+           + "<IND x=\"20\"><b>[CALLFROM]</b>";
+}
+
+std::string defaultItemTemplate()
+{
+    return "<FONT  color=\"#000099FF\" size=\"14\"" + fontFace() + "<B>[NAME]</FONT><BR></B>"
+           + "<IMG src=\"idx:2\" align=\"middle\"><FONT  color=\"#000099FF\" size=\"10\""
+           + fontFace() + "<IND x=\"22\"><b>[CALLFROM]</b><BR><IND x=\"20\">Account:[CALLTO]";
+}
 
 constexpr int kItemTemplateColumn = 14;
 constexpr int kCaptionTemplateColumn = 15;
@@ -345,12 +358,12 @@ void TAccounts::FetchAccountFile(TACC &account)
 
 void TAccounts::GetCaptionTemplate(std::string &text)
 {
-    text = CaptionTemplateText.empty() ? std::string(kCaptionTemplate) : CaptionTemplateText;
+    text = CaptionTemplateText.empty() ? defaultCaptionTemplate() : CaptionTemplateText;
 }
 
 void TAccounts::GetItemTemplate(std::string &text)
 {
-    text = ItemTemplateText.empty() ? std::string(kItemTemplate) : ItemTemplateText;
+    text = ItemTemplateText.empty() ? defaultItemTemplate() : ItemTemplateText;
 }
 
 } // namespace office

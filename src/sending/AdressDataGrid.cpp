@@ -7,6 +7,7 @@
 #include "core/TextEscapes.h"
 #include "core/TextUtils.h"
 #include "platform/files/Stream.h"
+#include "platform/paint/Canvas.h"
 #include "platform/text/Cp1252.h"
 #include "records/AdressExtraSetup.h"
 #include "sending/Logging.h"
@@ -151,7 +152,7 @@ void TAdressDataGrid::SetupColumns(const std::string &widthsFile)
             m_setup.GetColProp(i, prop);
             auto &column = m_grid->Columns().GetColumn(i);
             platform::Font font;
-            font.setName("Tahoma");
+            font.setName(platform::DefaultFontName);
             font.setSize(widgets::DpiFontSize(8));
             font.setColor(platform::clBlack);
             font.setCharset(kAnsiCharset);

@@ -5,6 +5,7 @@
 #include "core/FileLinksCommands.h"
 #include "core/TextUtilsUi.h"
 #include "platform/files/PathNames.h"
+#include "platform/paint/Canvas.h"
 #include "platform/text/Cp1252.h"
 #include "sending/InsertFiles.h"
 #include "settings/QZHelperSetup.h"
@@ -36,16 +37,11 @@ using platform::Cp1252;
 
 namespace {
 
-QString q(const std::string &text)
-{
-    return Cp1252::toQString(text);
-}
-
 QListWidget *makeList(QWidget *parent, const char *name, const std::string &accessibleName)
 {
     auto *list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
-    list->setAccessibleName(q(accessibleName));
+    list->setAccessibleName(Cp1252::toQString(accessibleName));
     list->setItemDelegate(new TPathItemDelegate(list, 3));
     list->setUniformItemSizes(true);
     return list;
@@ -68,8 +64,8 @@ TFAttachmentsForm::TFAttachmentsForm(QWidget *owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("FAttachmentsForm"));
-    setWindowTitle(q("Anh\xE4nge f\xFCr Email ausw\xE4hlen"));
-    setFont(QFont(QStringLiteral("Tahoma"), 9));
+    setWindowTitle(Cp1252::toQString("Anh\xE4nge f\xFCr Email ausw\xE4hlen"));
+    setFont(QFont(QString::fromLatin1(platform::DefaultFontName), 9));
     resize(526, 335);
     setMinimumSize(526, 300);
     setAcceptDrops(true);
@@ -79,7 +75,7 @@ TFAttachmentsForm::TFAttachmentsForm(QWidget *owner)
     root->setSpacing(4);
 
     auto *top = new QHBoxLayout;
-    LabelTop = new QLabel(q("Dateien ausw\xE4hlen:"), this);
+    LabelTop = new QLabel(Cp1252::toQString("Dateien ausw\xE4hlen:"), this);
     top->addWidget(LabelTop, 1);
     const std::string shiftHint = "\r\n+Shift w\xE4hlt Standardverzeichnis";
     fatt1 = widgets::MakeFlatButton(
@@ -105,7 +101,9 @@ TFAttachmentsForm::TFAttachmentsForm(QWidget *owner)
     intLayout->setContentsMargins(0, 0, 0, 0);
     auto *intTop = new QHBoxLayout;
     intTop->addWidget(
-        new QLabel(q("Dateien aus dem internen Feld des Dokumentes ausw\xE4hlen:"), PITATT), 1);
+        new QLabel(Cp1252::toQString("Dateien aus dem internen Feld des Dokumentes ausw\xE4hlen:"),
+                   PITATT),
+        1);
     CheckAll = widgets::MakeFlatButton(PITATT, "CheckAll", "Alle", "Alle Ausw\xE4hlen");
     CheckAll->setMinimumSize(60, 21);
     CheckAll->OnClick = [this](widgets::TFlatButton *) { CheckAllInternal(); };
@@ -193,7 +191,7 @@ void TFAttachmentsForm::SetInternalLinks(const std::string &text)
     std::vector<std::string> links;
     core::ExtractFileLinks(text, links, {});
     for (const std::string &link : links) {
-        auto *item = new QListWidgetItem(q(link), IntAtt);
+        auto *item = new QListWidgetItem(Cp1252::toQString(link), IntAtt);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -216,7 +214,7 @@ void TFAttachmentsForm::SetFiles(const std::vector<std::string> &files)
     const int current = attachlist->currentRow();
     attachlist->clear();
     for (const std::string &file : files)
-        attachlist->addItem(q(file));
+        attachlist->addItem(Cp1252::toQString(file));
     if (attachlist->count() > 0)
         attachlist->setCurrentRow(std::clamp(current, 0, attachlist->count() - 1));
     updateHint();
@@ -388,7 +386,7 @@ void TFAttachmentsForm::updateListColours()
 void TFAttachmentsForm::updateHint()
 {
     QListWidgetItem *item = attachlist->currentItem();
-    attachlist->setToolTip(item && item->isSelected() ? item->text() : q("leer"));
+    attachlist->setToolTip(item && item->isSelected() ? item->text() : Cp1252::toQString("leer"));
 }
 
 TPathItemDelegate::TPathItemDelegate(QObject *parent, int inset)

@@ -15,15 +15,12 @@
 
 namespace office {
 
+using platform::Cp1252;
+
 namespace {
 
 constexpr std::size_t kSubjectLimit = 100;
 constexpr std::size_t kSubjectCut = 98;
-
-QString q(std::string_view text)
-{
-    return platform::Cp1252::toQString(text);
-}
 
 } // namespace
 
@@ -93,7 +90,8 @@ void TMailTextConnectPath::LoadText(std::vector<std::string> &list, std::string_
         if (core::FileExistsShared(file))
             core::LoadStringsFromFileRetry(list, file);
     } catch (const std::exception &e) {
-        qCWarning(lcOffice) << "mail text" << q(file) << "not read:" << platform::exceptionText(e);
+        qCWarning(lcOffice) << "mail text" << Cp1252::toQString(file)
+                            << "not read:" << platform::exceptionText(e);
     }
 }
 
@@ -102,14 +100,15 @@ void TMailTextConnectPath::SaveText(const std::vector<std::string> &list,
 {
     const std::string file = FilePrefix() + std::string(name);
     if (!platform::writeFileAtomic(file, core::LinesToText(list)))
-        qCWarning(lcOffice) << "mail text" << q(file) << "not written:" << std::strerror(errno);
+        qCWarning(lcOffice) << "mail text" << Cp1252::toQString(file)
+                            << "not written:" << std::strerror(errno);
 }
 
 void TMailTextConnectPath::DeleteText(std::string_view name) const
 {
     const std::string file = FilePrefix() + std::string(name);
     if (!core::DeleteFileIfExists(file))
-        qCWarning(lcOffice) << "mail text" << q(file) << "not deleted";
+        qCWarning(lcOffice) << "mail text" << Cp1252::toQString(file) << "not deleted";
 }
 
 void TMailTextConnectPath::ApplySubjectTemplate(std::string_view subject, std::string &result) const
@@ -133,7 +132,7 @@ void TMailTextConnectPath::ApplySubjectTemplate(std::string_view subject, std::s
             result = text;
         }
     } catch (const std::exception &e) {
-        qCWarning(lcOffice) << "subject template" << q(file)
+        qCWarning(lcOffice) << "subject template" << Cp1252::toQString(file)
                             << "not read:" << platform::exceptionText(e);
     }
     core::ReplaceAllText(result, "\r\n", "");

@@ -2,6 +2,7 @@
 
 #include "core/FileLinksClipboard.h"
 #include "platform/desktop/ClipboardFormats.h"
+#include "platform/paint/Canvas.h"
 #include "platform/text/Cp1252.h"
 #include "sending/AdressDataGrid.h"
 #include "sending/Logging.h"
@@ -207,7 +208,7 @@ TManySalutationsFrm::TManySalutationsFrm(QWidget *parent)
     LB->setObjectName(QStringLiteral("LB"));
     LB->setAccessibleName(QStringLiteral("Auswahl"));
     LB->setFrameShape(QFrame::NoFrame);
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(QString::fromLatin1(platform::DefaultFontName));
     font.setPointSize(widgets::DpiFontSize(8));
     LB->setFont(font);
     layout->addWidget(LB, 1);

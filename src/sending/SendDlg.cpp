@@ -7,6 +7,7 @@
 #include "core/UserMode.h"
 #include "editor/documents/PDFHistory.h"
 #include "platform/Logging.h"
+#include "platform/paint/Canvas.h"
 #include "platform/text/Cp1252.h"
 #include "sending/AccountStore.h"
 #include "sending/EmailParser.h"
@@ -60,11 +61,6 @@ const char *const kRightsMessage
 const char *const kInvalidAddressMessage
     = "Mindestent ein Feld enth\xE4lt <b>keine g\xFCltige</b> Emailadresse.";
 const char *const kMapiCue = " Bei MAPI nicht unterst\xFCtzt";
-
-QString q(const std::string &text)
-{
-    return Cp1252::toQString(text);
-}
 
 // The arrow of the Bcc toggle and the tick of the account list, drawn so they follow the
 // device pixel ratio.
@@ -136,10 +132,10 @@ TSendDlg::TSendDlg(QWidget *owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("TSendDlg"));
-    setWindowTitle(q("Faxnummer/Emailadresse ausw\xE4hlen:"));
+    setWindowTitle(Cp1252::toQString("Faxnummer/Emailadresse ausw\xE4hlen:"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPointSize(9);
     setFont(formFont);
     resize(kDesignWidth, kDesignHeight);
@@ -259,7 +255,7 @@ int TSendDlg::Execute()
 
 void TSendDlg::SetSubject(const std::string &text)
 {
-    edsubject->setText(q(text));
+    edsubject->setText(Cp1252::toQString(text));
     CurrentSubject() = Cp1252::fromQString(edsubject->text());
 }
 
@@ -314,7 +310,7 @@ void TSendDlg::SetBodyText(const std::string &text)
             continue;
         plain += text[i];
     }
-    subbody->setPlainText(q(plain));
+    subbody->setPlainText(Cp1252::toQString(plain));
 }
 
 void TSendDlg::GetBodyWithSalutation(std::string &text) const
@@ -471,14 +467,14 @@ void TSendDlg::firstShow()
         }
     } catch (const std::exception &e) {
         // Without accounts mail sending is refused on "Weiter"; faxes still go.
-        qCWarning(lcOffice) << "send dialog: accounts of" << q(DatabaseFolder)
+        qCWarning(lcOffice) << "send dialog: accounts of" << Cp1252::toQString(DatabaseFolder)
                             << "not loaded:" << platform::exceptionText(e);
         AccountItems.clear();
     }
     DCAC->clear();
     const QIcon tick = checkIcon();
     for (const TAccountEntry &entry : AccountItems)
-        DCAC->addItem(tick, q(entry.Text));
+        DCAC->addItem(tick, Cp1252::toQString(entry.Text));
 
     if (FlatListBox_FaxNedit->count() == 0) {
         setWindowTitle(QStringLiteral("Eingabe:"));
@@ -504,8 +500,8 @@ void TSendDlg::firstShow()
         OnLoadFurtherRecipients(*this);
 
     if (MapiMode) {
-        DCBCC->setPlaceholderText(q(kMapiCue));
-        DCCC->setPlaceholderText(q(kMapiCue));
+        DCBCC->setPlaceholderText(Cp1252::toQString(kMapiCue));
+        DCCC->setPlaceholderText(Cp1252::toQString(kMapiCue));
         for (QWidget *w : {static_cast<QWidget *>(DCCC),
                            static_cast<QWidget *>(DCBCC),
                            static_cast<QWidget *>(DCAC)})

@@ -38,11 +38,6 @@ using platform::Cp1252;
 
 namespace {
 
-QString q(const std::string &text)
-{
-    return Cp1252::toQString(text);
-}
-
 const QColor kMailBack(0xEF, 0xE9, 0xE0);
 const QColor kFaxBack(0xD3, 0xD3, 0xD3);
 const QColor kGreyText(0x80, 0x80, 0x80);
@@ -196,10 +191,10 @@ public:
         }
         if (!drawn) {
             const QRect inner = option.rect.adjusted(1, 0, -1, 0);
-            painter->drawText(
-                inner,
-                Qt::AlignVCenter | Qt::AlignLeft,
-                option.fontMetrics.elidedText(q(text), Qt::ElideRight, inner.width()));
+            painter->drawText(inner,
+                              Qt::AlignVCenter | Qt::AlignLeft,
+                              option.fontMetrics.elidedText(
+                                  Cp1252::toQString(text), Qt::ElideRight, inner.width()));
         }
         painter->restore();
     }
@@ -255,7 +250,7 @@ protected:
             const QModelIndex index = m_dialog->FlatListBox_FaxNedit->indexAt(help->pos());
             if (index.isValid())
                 QToolTip::showText(help->globalPos(),
-                                   q(entryCaption(*m_dialog, index.row())),
+                                   Cp1252::toQString(entryCaption(*m_dialog, index.row())),
                                    m_dialog->FlatListBox_FaxNedit->viewport());
             else
                 QToolTip::hideText();
@@ -380,7 +375,8 @@ void TSendDlg::ApplyEntry()
         DCAC->setCurrentIndex(0);
     TSDObject destination;
     destination.ParseDestination("[ " + entry + " ]", &AccountItems);
-    FlatEdit_faxnumber_->setText(q(destination.Untagged.empty() ? entry : destination.Untagged));
+    FlatEdit_faxnumber_->setText(
+        Cp1252::toQString(destination.Untagged.empty() ? entry : destination.Untagged));
     SC_ReadReceiptTo->setChecked(destination.ReadReceipt);
     SetPriority(destination.Priority);
     // With MAPI the mail program owns the copies: they are left as they are.
@@ -389,12 +385,12 @@ void TSendDlg::ApplyEntry()
             HideBcc();
         else
             ShowBcc();
-        DCCC->setText(q(destination.Cc));
-        DCBCC->setText(q(destination.Bcc));
+        DCCC->setText(Cp1252::toQString(destination.Cc));
+        DCBCC->setText(Cp1252::toQString(destination.Bcc));
         if (!destination.To.empty())
             FlatEdit_faxnumber_->setText(
-                q(core::Trim(Cp1252::fromQString(FlatEdit_faxnumber_->text())) + " "
-                  + destination.To));
+                Cp1252::toQString(core::Trim(Cp1252::fromQString(FlatEdit_faxnumber_->text())) + " "
+                                  + destination.To));
     }
     int account = -1;
     for (std::size_t i = 0; i < AccountItems.size(); ++i)
@@ -434,7 +430,7 @@ void TSendDlg::ApplyEntry()
         std::string missing;
         for (const std::string &file : item ? item->Files : std::vector<std::string>{}) {
             if (core::IsResolvableLink(file))
-                LBAttach0091->addItem(q(file));
+                LBAttach0091->addItem(Cp1252::toQString(file));
             else
                 missing += file + "<BR>";
         }
@@ -470,7 +466,7 @@ void TSendDlg::DestinationChanged()
     const QColor back = mail ? kMailBack : kFaxBack;
     const QColor label = mail ? QColor(Qt::blue) : kGreyText;
     const QColor text = mail ? QColor(Qt::black) : kGreyText;
-    fpnoattachemts1->setText(q("Anh\xE4nge einf\xFCgen"));
+    fpnoattachemts1->setText(Cp1252::toQString("Anh\xE4nge einf\xFCgen"));
     setBackground(fpnoattachemts1, mail ? QColor(Qt::white) : kFaxBack);
     SetLookTextColor(fpnoattachemts1, mail ? QColor(Qt::blue) : kGreyText);
     QFont font = fpnoattachemts1->font();
@@ -685,8 +681,8 @@ void TSendDlg::LoadFurtherRecipients()
         furtherRecipientsPath(*MailTexts).LoadText(addresses, kFurtherFile);
     secondsenderlst->clear();
     for (const std::string &address : addresses)
-        secondsenderlst->addItem(q(address));
-    secondsenderlst->addItem(q(kEditFurther));
+        secondsenderlst->addItem(Cp1252::toQString(address));
+    secondsenderlst->addItem(Cp1252::toQString(kEditFurther));
 }
 
 void TSendDlg::FurtherRecipientChosen(int index)
@@ -719,9 +715,9 @@ void TSendDlg::FurtherRecipientChosen(int index)
         furtherRecipientsPath(*MailTexts).SaveText(lines, kFurtherFile);
         secondsenderlst->clear();
         for (const std::string &address : lines)
-            secondsenderlst->addItem(q(address));
+            secondsenderlst->addItem(Cp1252::toQString(address));
     }
-    secondsenderlst->addItem(q(kEditFurther));
+    secondsenderlst->addItem(Cp1252::toQString(kEditFurther));
 }
 
 } // namespace office

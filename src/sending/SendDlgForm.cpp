@@ -31,11 +31,6 @@ using platform::Cp1252;
 constexpr int kTopRowHeight = 25;
 constexpr int kEditLeft = 70;
 
-QString q(const std::string &text)
-{
-    return Cp1252::toQString(text);
-}
-
 QImage arrowGlyph()
 {
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -51,7 +46,7 @@ QImage arrowGlyph()
 
 QLabel *makeLabel(QWidget *parent, const char *name, const std::string &text)
 {
-    auto *label = new QLabel(q(text), parent);
+    auto *label = new QLabel(Cp1252::toQString(text), parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
@@ -65,7 +60,7 @@ widgets::TsCheckBox *makeCheck(QWidget *parent,
     box->setObjectName(QString::fromLatin1(name));
     box->setCaption(caption);
     if (!hint.empty())
-        box->setToolTip(q(hint));
+        box->setToolTip(Cp1252::toQString(hint));
     box->setAutoSize(true);
     return box;
 }
@@ -74,8 +69,8 @@ TDCChoiceEdit *makeEdit(QWidget *parent, const char *name, const std::string &cu
 {
     auto *edit = new TDCChoiceEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setPlaceholderText(q(cue));
-    edit->setAccessibleName(q(cue));
+    edit->setPlaceholderText(Cp1252::toQString(cue));
+    edit->setAccessibleName(Cp1252::toQString(cue));
     // The single-line flat frame of the suite's edits.
     edit->setFrame(false);
     edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); }"));
@@ -121,13 +116,13 @@ void TSendDlg::createComponents()
     left->addWidget(SplitterAttach, 1);
     LBAttach0091 = new TSendListBox(SplitterAttach);
     LBAttach0091->setObjectName(QStringLiteral("LBAttach0091"));
-    LBAttach0091->setAccessibleName(q("Anh\xE4nge"));
+    LBAttach0091->setAccessibleName(Cp1252::toQString("Anh\xE4nge"));
     LBAttach0091->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LBAttach0091->setMinimumHeight(58);
     LBAttach0091->setUniformItemSizes(true);
     FlatListBox_FaxNedit = new TSendListBox(SplitterAttach);
     FlatListBox_FaxNedit->setObjectName(QStringLiteral("FlatListBox_FaxNedit"));
-    FlatListBox_FaxNedit->setAccessibleName(q("Ziele"));
+    FlatListBox_FaxNedit->setAccessibleName(Cp1252::toQString("Ziele"));
     SplitterAttach->setStretchFactor(0, 0);
     SplitterAttach->setStretchFactor(1, 1);
 
@@ -155,8 +150,8 @@ void TSendDlg::createComponents()
     FlatEdit_faxnumber_ = makeEdit(Ptop, "FlatEdit_faxnumber_", "Email oder Faxnummer");
     secondsenderlst = new QComboBox(Ptop);
     secondsenderlst->setObjectName(QStringLiteral("secondsenderlst"));
-    secondsenderlst->setToolTip(q("Weitere Empf\xE4nger"));
-    secondsenderlst->setAccessibleName(q("Weitere Empf\xE4nger"));
+    secondsenderlst->setToolTip(Cp1252::toQString("Weitere Empf\xE4nger"));
+    secondsenderlst->setAccessibleName(Cp1252::toQString("Weitere Empf\xE4nger"));
     FBCCHIDESHOW = widgets::MakeFlatButton(Ptop, "FBCCHIDESHOW", {}, "Bcc Feld anzeigen");
     FBCCHIDESHOW->setGlyph(arrowGlyph());
     FBCCHIDESHOW->OnClick = [this](widgets::TFlatButton *) { ArrangeBccRows(!BccVisible); };

@@ -7,6 +7,7 @@
 #include "editor/documents/FullMemoForm.h"
 #include "platform/Logging.h"
 #include "platform/files/Stream.h"
+#include "platform/paint/Canvas.h"
 #include "platform/paint/CanvasColors.h"
 #include "platform/spell/SpellCheck.h"
 #include "platform/spell/SpellChecker.h"
@@ -65,11 +66,6 @@ const char *const kPageMark = "<-----NEUE SEITE-----\xAC";
 const char *const kNothingStored = "Bei der Adresse ist <b>nichts hinterlegt</b>.";
 const char *const kPdfAttachmentBody = "Diese Email enth\xE4lt einen Anhang im PDF-Format.";
 const char *const kNewTextLine = "Geben Sie hier Ihren Text ein..";
-
-QString q(const std::string &text)
-{
-    return Cp1252::toQString(text);
-}
 
 // Every occurrence of `what`, ASCII letters compared without regard to case, becomes `with`.
 std::string replaceAllNoCase(std::string text, const std::string &what, const std::string &with)
@@ -268,7 +264,7 @@ void TSendDlg::BodyLinkClicked(const std::string &link)
 
 void TSendDlg::pasteIntoBody(const std::string &text)
 {
-    QApplication::clipboard()->setText(q(text));
+    QApplication::clipboard()->setText(Cp1252::toQString(text));
     subbody->setFocus();
     subbody->paste();
 }
@@ -365,7 +361,7 @@ void TSendDlg::BodyMenuCommand(widgets::TMenuItem *item)
         }
     } catch (const std::exception &e) {
         // The body and the texts stay as they were; nothing the user typed is lost.
-        qCWarning(lcOffice) << "send dialog: text command" << q(item->Caption())
+        qCWarning(lcOffice) << "send dialog: text command" << Cp1252::toQString(item->Caption())
                             << "failed:" << platform::exceptionText(e);
     }
 }
@@ -539,7 +535,7 @@ void TSendDlg::InsertDocumentTexts(bool withLower)
         text = core::Trim(plain(HasUpperText, UpperTextRtf)) + "\r\n"
                + core::Trim(plain(HasLowerText, LowerTextRtf));
     }
-    subbody->textCursor().insertText(q(core::ReplaceAll(text, "\r\n", "\n")));
+    subbody->textCursor().insertText(Cp1252::toQString(core::ReplaceAll(text, "\r\n", "\n")));
 }
 
 void TSendDlg::ConvertRtfToPlain(platform::Stream &stream, std::string &text)
@@ -550,7 +546,7 @@ void TSendDlg::ConvertRtfToPlain(platform::Stream &stream, std::string &text)
         std::unique_ptr<QTextEdit> edit(new QTextEdit(this));
         edit->hide();
         edit->setGeometry(-1000, -1000, 600, 600);
-        QFont font(QStringLiteral("Tahoma"));
+        QFont font(QString::fromLatin1(platform::DefaultFontName));
         font.setPixelSize(12);
         edit->setFont(font);
         edit->setTextColor(Qt::black);
@@ -641,7 +637,7 @@ bool TSendDlg::confirmForeignText()
         const QString code
             = QStringLiteral("%1").arg(static_cast<uint>(all[i]), 4, 16, QLatin1Char('0'));
         names += (i > 0 ? ", " : "") + std::string("<b>&#") + std::to_string(all[i]) + ";</b> (U+"
-                 + code.toUpper().toStdString() + ")";
+                 + Cp1252::fromQString(code.toUpper()) + ")";
     }
     if (all.size() > kNamed)
         names += ", ...";

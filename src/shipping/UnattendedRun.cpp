@@ -53,8 +53,8 @@ void ArmUnattendedRun(TFMain001 &form)
             return;
         }
         const std::size_t split = bounds.find(';');
-        f->dcfirstnum->setText(QString::fromStdString(bounds.substr(0, split)));
-        f->dclastnum->setText(QString::fromStdString(
+        f->dcfirstnum->setText(platform::Cp1252::toQString(bounds.substr(0, split)));
+        f->dclastnum->setText(platform::Cp1252::toQString(
             split == std::string::npos ? std::string() : bounds.substr(split + 1)));
         QObject::connect(f, &TFMain001::searchDone, f, [f] {
             writeRows(f->KM());

@@ -26,7 +26,7 @@ TFlatHint::TFlatHint(QWidget *form)
     , m_form(form)
 {
     setObjectName(QStringLiteral("FlatHint1"));
-    Font().setName("Tahoma");
+    Font().setName(platform::DefaultFontName);
     Font().setHeight(-11);
     Font().setColor(platform::clInfoText);
     m_hideTimer.setSingleShot(true);

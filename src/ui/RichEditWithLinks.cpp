@@ -1,6 +1,7 @@
 #include "ui/RichEditWithLinks.h"
 
 #include "platform/files/Stream.h"
+#include "platform/paint/Canvas.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
@@ -282,7 +283,7 @@ void TRichEditWithLinks::paintEvent(QPaintEvent *event)
     if (m_cueText.isEmpty() || m_hasText)
         return;
     QPainter painter(viewport());
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(QString::fromLatin1(platform::DefaultFontName));
     font.setPointSize(9);
     painter.setFont(font);
     painter.setPen(CueColor());

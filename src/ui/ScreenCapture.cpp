@@ -1,5 +1,6 @@
 #include "ui/ScreenCapture.h"
 #include "core/UserMode.h"
+#include "platform/paint/Canvas.h"
 #include "platform/paint/PaintPump.h"
 #include "platform/text/Cp1252.h"
 #include "ui/CheckBox.h"
@@ -84,9 +85,9 @@ QImage CancelGlyph()
     return glyph;
 }
 
-QFont Tahoma(int pixels)
+QFont formFont(int pixels)
 {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(QString::fromLatin1(platform::DefaultFontName));
     font.setPixelSize(pixels);
     return font;
 }
@@ -264,7 +265,7 @@ TCaptureTheRectDlg::TCaptureTheRectDlg(QWidget *parent)
 {
     setObjectName(QStringLiteral("CaptureTheRectDlg"));
     setWindowTitle(QStringLiteral("Fotoapparat"));
-    setFont(Tahoma(11));
+    setFont(formFont(11));
     setMinimumSize(450, 200);
     resize(450, 297);
 
@@ -295,7 +296,7 @@ TCaptureTheRectDlg::TCaptureTheRectDlg(QWidget *parent)
     HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
     HTMLabel1->setTextFormat(Qt::RichText);
     HTMLabel1->setWordWrap(true);
-    HTMLabel1->setFont(Tahoma(13));
+    HTMLabel1->setFont(formFont(13));
     HTMLabel1->setMargin(10);
     Image1 = new QLabel(content);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -315,12 +316,12 @@ TCaptureTheRectDlg::TCaptureTheRectDlg(QWidget *parent)
     checks->setSpacing(2);
     sCheckBox1 = new TsCheckBox(Panel1);
     sCheckBox1->setObjectName(QStringLiteral("sCheckBox1"));
-    sCheckBox1->setFont(Tahoma(12));
+    sCheckBox1->setFont(formFont(12));
     sCheckBox1->setCaption("Vanto-QZ verstecken");
     sCheckBox1->setChecked(true);
     sCheckBox2 = new TsCheckBox(Panel1);
     sCheckBox2->setObjectName(QStringLiteral("sCheckBox2"));
-    sCheckBox2->setFont(Tahoma(12));
+    sCheckBox2->setFont(formFont(12));
     sCheckBox2->setCaption("Dieses Fenster nicht zeigen");
     for (TsCheckBox *box : {sCheckBox1, sCheckBox2}) {
         const int width

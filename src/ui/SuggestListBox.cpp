@@ -164,7 +164,7 @@ std::string trimmedSelection(QWidget *edit, int &start, int &length)
 platform::Font popupFont(bool bold)
 {
     platform::Font font;
-    font.setName("Tahoma");
+    font.setName(platform::DefaultFontName);
     font.setSize(9);
     font.setColor(platform::clBlack);
     font.setStyle(bold ? platform::fsBold : 0);

@@ -1,6 +1,7 @@
 #include "ui/SymbolDlg.h"
 
 #include "core/UserMode.h"
+#include "platform/paint/Canvas.h"
 #include "platform/paint/CanvasColors.h"
 #include "platform/text/Cp1252.h"
 #include "ui/FlatButton.h"
@@ -167,7 +168,7 @@ TSymbolDlg::TSymbolDlg(QWidget *parent)
     setObjectName(QStringLiteral("SymbolDlg"));
     setWindowTitle(platform::Cp1252::toQString("Symbol einf\xFC"
                                                "gen"));
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPixelSize(11);
     setFont(formFont);
     setMinimumSize(180, 100);

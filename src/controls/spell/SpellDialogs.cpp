@@ -36,7 +36,7 @@ constexpr int kCaptionPadding = 16;
 
 void fitButton(TFlatButton *button, int width, int height)
 {
-    QString text = Text1252(button->Caption());
+    QString text = platform::Cp1252::toQString(button->Caption());
     text.remove(QLatin1Char('&'));
     const int needed = button->fontMetrics().horizontalAdvance(text) + kCaptionPadding;
     const int textHeight = button->fontMetrics().height() + 6;
@@ -91,11 +91,6 @@ void SetDictionaryFolderBrowser(DictionaryFolderBrowser browser)
 QString SpellUiText(int number)
 {
     return platform::Cp1252::toQString(platform::spell::spellUiString(number));
-}
-
-QString Text1252(const std::string &text)
-{
-    return platform::Cp1252::toQString(text);
 }
 
 TFlatButton *MakeSpellButton(

@@ -39,8 +39,6 @@ void SetDictionaryFolderBrowser(DictionaryFolderBrowser browser);
 
 // The spell checker's user-interface text by number, for Qt.
 QString SpellUiText(int number);
-// A Windows-1252 program text for Qt.
-QString Text1252(const std::string &text);
 
 // A flat button of the spell dialogs: caption, accessible name, and at least the designed
 // size, wider where the caption needs it.

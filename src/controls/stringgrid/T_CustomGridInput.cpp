@@ -1,5 +1,6 @@
 // Keys, mouse, wheel and focus of the string grids.
 #include "controls/stringgrid/T_CustomGrid.h"
+#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,7 +33,7 @@ void T_CustomGrid::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     if (!handled && !text.isEmpty() && !(event->modifiers() & Qt::ControlModifier)
         && (text.at(0) >= QChar(' ') || key == Qt::Key_Backspace)) {
-        std::string typed = text.toStdString();
+        std::string typed = platform::Cp1252::fromQString(text);
         if (OnKeyPress)
             OnKeyPress(*this, typed);
         if (!typed.empty() && typed[0] != '\0' && m_options.contains(TGridOption::goEditing)

@@ -7,6 +7,7 @@
 #include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/spell/SpellChecker.h"
+#include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
 
 namespace office {
@@ -128,7 +129,7 @@ bool TRVAEvents::DoCustomFileOperation(QObject *sender,
         OnCustomFileOperation(sender, edit, fileName, operation, format, filterIndex, success);
     } catch (const std::exception &e) {
         qCWarning(lcOffice).noquote()
-            << "Custom file operation" << operation << "on" << QString::fromStdString(fileName)
+            << "Custom file operation" << operation << "on" << platform::Cp1252::toQString(fileName)
             << "failed:" << platform::exceptionText(e);
         return false;
     }

@@ -39,7 +39,7 @@ widgets::TI_ChoiceEdit *choiceEdit(QWidget *parent, const char *name, const char
 {
     auto *edit = new widgets::TI_ChoiceEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setPlaceholderText(QString::fromLatin1(cue));
+    edit->setPlaceholderText(platform::Cp1252::toQString(cue));
     edit->setMinimumWidth(300);
     // A line edit cuts its text at 32,767 characters unless told otherwise; a link's target
     // and text come back from the dialog whole, however long.

@@ -10,6 +10,7 @@
 #include "core/ProgramFolders.h"
 #include "core/ShellJobs.h"
 #include "platform/files/PathNames.h"
+#include "platform/paint/Canvas.h"
 #include "platform/tables/MemTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
@@ -168,7 +169,7 @@ TOrdersRevsions::TOrdersRevsions(QWidget *owner)
     setObjectName(QStringLiteral("OrdersRevsions"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Revisionen"));
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPixelSize(12);
     setFont(formFont);
     setMinimumSize(419, 200);

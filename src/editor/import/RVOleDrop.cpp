@@ -1,6 +1,7 @@
 #include "editor/import/RVOleDrop.h"
 
 #include "editor/import/RVHtmlImport.h"
+#include "platform/paint/Canvas.h"
 #include "platform/richtext/RichEditor.h"
 #include "sending/Logging.h"
 
@@ -84,7 +85,7 @@ void THTMLOleDrop::showNotice()
     auto *panel = new QLabel(QStringLiteral("Download der Daten.."), m_hostForm);
     panel->setObjectName(QStringLiteral("WaitPanel"));
     panel->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(QString::fromLatin1(platform::DefaultFontName));
     font.setPointSize(8);
     font.setBold(true);
     panel->setFont(font);

@@ -14,6 +14,7 @@
 #include "editor/print/CreatePDF.h"
 #include "platform/ClassRegistry.h"
 #include "platform/files/Stream.h"
+#include "platform/paint/Canvas.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichRuler.h"
@@ -119,8 +120,8 @@ QToolButton *colSpanButton(QWidget *parent, const char *name, const char *hint, 
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(QString::fromLatin1(hint));
-    button->setAccessibleName(QString::fromLatin1(hint));
+    button->setToolTip(platform::Cp1252::toQString(hint));
+    button->setAccessibleName(platform::Cp1252::toQString(hint));
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setIcon(colSpanIcon(blockWidth));
@@ -192,7 +193,7 @@ void TDefaultLongTextEditor::BuildComponents()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    QFont formFont(QStringLiteral("Tahoma"));
+    QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPixelSize(11);
     setFont(formFont);
     setMinimumSize(670, 300);

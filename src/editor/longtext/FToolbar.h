@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/longtext/RVController.h"
+#include "platform/paint/Canvas.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -60,7 +61,7 @@ public:
     int ExtraLeft = 84;
     int InsertLeft = 168;
     bool FontsListed = false;
-    std::string DefaultFontName = "Tahoma";
+    std::string DefaultFontName = platform::DefaultFontName;
     int DefaultFontSize = 10;
     // 1 while the toolbar keeps its host's height, else 0.
     int Tag = 0;

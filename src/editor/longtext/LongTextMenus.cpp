@@ -136,8 +136,7 @@ std::vector<std::string> TDefaultLongTextEditor::TemplateFiles()
     for (const auto &entry : std::filesystem::directory_iterator(platform::osPath(folder), ec)) {
         if (!entry.is_regular_file(ec))
             continue;
-        const std::string name = platform::Cp1252::fromQString(
-            QString::fromStdString(entry.path().filename().string()));
+        const std::string name = platform::Cp1252::fromUtf8(entry.path().filename().string());
         if (name.size() >= 3 && upperCase(name.substr(name.size() - 3)) == "RVF")
             names.push_back(name);
     }

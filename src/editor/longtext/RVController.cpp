@@ -9,6 +9,7 @@
 #include "editor/commands/RVActionTextStyles.h"
 #include "editor/longtext/FToolbar.h"
 #include "platform/editorpack/RvaMessages.h"
+#include "platform/paint/Canvas.h"
 #include "platform/spell/SpellChecker.h"
 #include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
@@ -121,10 +122,10 @@ TFRVController::TFRVController()
     setObjectName(QStringLiteral("FRVController"));
     hide();
 
-    // The style source: "Normal" in Tahoma, "Highlight" white on red, paragraph "Left".
+    // The style source: "Normal" in the default font, "Highlight" white on red, paragraph "Left".
     platform::TextStyle normal;
     normal.StyleName = "Normal";
-    normal.FontName = "Tahoma";
+    normal.FontName = platform::DefaultFontName;
     platform::TextStyle highlight;
     highlight.StyleName = "Highlight";
     highlight.FontName = "Arial";
@@ -148,7 +149,7 @@ TFRVController::TFRVController()
 
     RVAControlPanel = new TRVAControlPanel(this);
     RVAControlPanel->setObjectName(QStringLiteral("RVAControlPanel"));
-    RVAControlPanel->setDialogFontName("Tahoma");
+    RVAControlPanel->setDialogFontName(platform::DefaultFontName);
     RVAControlPanel->setColorDialog(ColorDialog1);
     RVAControlPanel->setRVHTMLImporter(RvHtmlImporter1);
     RVAControlPanel->setRVPrint(RVPrint1);

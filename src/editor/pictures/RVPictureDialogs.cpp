@@ -185,7 +185,7 @@ TResizeDlg::TResizeDlg(QWidget *parent)
     auto *filters = new QVBoxLayout(rgStretchFilter);
     const char *names[] = {"Nearest", "Linear", "Spline", "Lanczos", "Mitchell"};
     for (std::size_t i = 0; i < FilterItems.size(); ++i) {
-        FilterItems[i] = new QRadioButton(QString::fromLatin1(names[i]), rgStretchFilter);
+        FilterItems[i] = new QRadioButton(platform::Cp1252::toQString(names[i]), rgStretchFilter);
         filters->addWidget(FilterItems[i]);
     }
 

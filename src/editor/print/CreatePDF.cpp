@@ -302,8 +302,8 @@ void TCreatePDF::Export(platform::RichEditor &edit, const std::string &fileName)
             QPdfWriter writer(QString::fromUtf8(temp.c_str()));
             writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
             writer.setResolution(ppi);
-            writer.setTitle(QString::fromLatin1(kProductName));
-            writer.setCreator(QString::fromLatin1(kProductName));
+            writer.setTitle(platform::Cp1252::toQString(kProductName));
+            writer.setCreator(platform::Cp1252::toQString(kProductName));
             writer.setPageLayout(QPageLayout(
                 QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
             QPainter painter;

@@ -36,9 +36,11 @@ private:
     int m_fd;
 };
 
+// The C library speaks the locale's encoding; the reasons join the Windows-1252 ones of the
+// file layer.
 std::string errnoText()
 {
-    return std::strerror(errno);
+    return Cp1252::fromQString(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // The chunked read behind both kinds of result buffer; `error` is plain text.
@@ -105,7 +107,7 @@ BoundedRead ReadRegularFile(const QString &path, qint64 cap, QByteArray &bytes, 
     else
         result = readDescriptor(fd.get(), cap, bytes, why);
     if (error)
-        *error = result == BoundedRead::Read ? QString() : QString::fromLocal8Bit(why);
+        *error = result == BoundedRead::Read ? QString() : Cp1252::toQString(why);
     return result;
 }
 
@@ -145,8 +147,8 @@ BoundedRead ReadSettingsFile(std::string_view path, std::string &bytes, std::str
 void LogRefusedSettingsFile(std::string_view path, std::string_view why)
 {
     qCWarning(lcPlatform).noquote()
-        << "Settings file" << Cp1252::toQString(path) << "is not read, its defaults are used:"
-        << QString::fromLocal8Bit(why.data(), qsizetype(why.size()));
+        << "Settings file" << Cp1252::toQString(path)
+        << "is not read, its defaults are used:" << Cp1252::toQString(why);
 }
 
 } // namespace platform

@@ -110,6 +110,7 @@ bool insertFileLink(RichEditor &editor, const QString &path, const ImportOptions
     const QString html = QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(QString::fromUtf8(url.toEncoded()).toHtmlEscaped(),
                                   url.fileName().toHtmlEscaped());
+    // Clipboard HTML is UTF-8, as the other programs put it there.
     return PasteHtml(editor, html.toUtf8().toStdString(), {}, options);
 }
 

@@ -20,16 +20,6 @@ namespace platform {
 
 namespace {
 
-QString toQ(const std::string &text)
-{
-    return Cp1252::toQString(text);
-}
-
-std::string fromQ(const QString &text)
-{
-    return Cp1252::fromQString(text);
-}
-
 Qt::Alignment qtAlignment(ParaAlignment a)
 {
     switch (a) {
@@ -48,7 +38,7 @@ Qt::Alignment qtAlignment(ParaAlignment a)
 QTextCharFormat makeTextFormat(const TextStyle &s, int number)
 {
     QTextCharFormat f;
-    f.setFontFamilies({toQ(s.FontName)});
+    f.setFontFamilies({Cp1252::toQString(s.FontName)});
     f.setFontPointSize(s.Size > 0 ? s.Size : 1);
     f.setFontWeight(s.Style & rvfsBoldBit ? QFont::Bold : QFont::Normal);
     f.setFontItalic(s.Style & rvfsItalicBit);
@@ -194,8 +184,8 @@ public:
                     RichItem item;
                     item.Position = fragment.position() + i;
                     item.Length = 1;
-                    item.Tag = fromQ(cf.stringProperty(richprops::Tag));
-                    item.Name = fromQ(cf.stringProperty(richprops::Name));
+                    item.Tag = Cp1252::fromQString(cf.stringProperty(richprops::Tag));
+                    item.Name = Cp1252::fromQString(cf.stringProperty(richprops::Name));
                     if (type == richprops::LineObject) {
                         item.StyleNo = rvsBreak;
                         item.Line = cf.property(richprops::Line).value<LineInfo>();
@@ -208,7 +198,7 @@ public:
                 continue;
             }
             const int styleNo = cf.intProperty(richprops::StyleNo);
-            const std::string tag = fromQ(cf.stringProperty(richprops::Tag));
+            const std::string tag = Cp1252::fromQString(cf.stringProperty(richprops::Tag));
             if (!first && !m_out.empty() && m_out.back().StyleNo == styleNo
                 && m_out.back().Tag == tag
                 && m_out.back().Position + m_out.back().Length == fragment.position()) {
@@ -242,8 +232,8 @@ public:
         item.Table = table;
         item.ParaNo = tf.intProperty(richprops::ParaNo);
         item.PageBreakBefore = tf.boolProperty(richprops::PageBreak);
-        item.Tag = fromQ(tf.stringProperty(richprops::Tag));
-        item.Name = fromQ(tf.stringProperty(richprops::Name));
+        item.Tag = Cp1252::fromQString(tf.stringProperty(richprops::Tag));
+        item.Name = Cp1252::fromQString(tf.stringProperty(richprops::Name));
         item.Position = table->firstPosition() - 1;
         item.Length = table->lastPosition() - table->firstPosition() + 2;
         m_out.push_back(std::move(item));
@@ -338,8 +328,9 @@ void RichDocument::restyle()
             if (cf.isImageFormat() || cf.objectType() >= QTextFormat::UserObject
                 || !cf.hasProperty(richprops::StyleNo))
                 continue;
-            const QTextCharFormat nf = textFormat(cf.intProperty(richprops::StyleNo),
-                                                  fromQ(cf.stringProperty(richprops::Tag)));
+            const QTextCharFormat nf
+                = textFormat(cf.intProperty(richprops::StyleNo),
+                             Cp1252::fromQString(cf.stringProperty(richprops::Tag)));
             if (nf == cf)
                 continue;
             c.setPosition(fr.position());
@@ -717,9 +708,9 @@ QTextCharFormat RichDocument::textFormat(int styleNo, const std::string &tag)
     if (tag.empty())
         return cached;
     QTextCharFormat f = cached;
-    f.setProperty(richprops::Tag, toQ(tag));
+    f.setProperty(richprops::Tag, Cp1252::toQString(tag));
     if (f.isAnchor())
-        f.setAnchorHref(toQ(tag));
+        f.setAnchorHref(Cp1252::toQString(tag));
     return f;
 }
 
@@ -763,7 +754,7 @@ void RichDocument::applyList(const QTextBlock &block, const ListMarker &marker)
         f.setIndent(level + 1);
         if (l.ListType != ListKind::Bullet && l.ListType != ListKind::Picture
             && l.FormatString.size() > 1 && l.FormatString.back() != 's')
-            f.setNumberSuffix(toQ(l.FormatString.substr(l.FormatString.size() - 1)));
+            f.setNumberSuffix(Cp1252::toQString(l.FormatString.substr(l.FormatString.size() - 1)));
         QTextCursor c(block);
         list = c.createList(f);
         return;
@@ -857,9 +848,9 @@ pictureFormat(const PictureInfo &picture, bool hot, const std::string &tag, cons
     if (hot)
         f.setProperty(richprops::Hot, true);
     if (!tag.empty())
-        f.setProperty(richprops::Tag, toQ(tag));
+        f.setProperty(richprops::Tag, Cp1252::toQString(tag));
     if (!name.empty())
-        f.setProperty(richprops::Name, toQ(name));
+        f.setProperty(richprops::Name, Cp1252::toQString(name));
     f.setVerticalAlignment(pictureAlignment(picture.VAlign));
     return f;
 }
@@ -885,9 +876,9 @@ void ItemWriter::addLine(const LineInfo &line,
     f.setObjectType(richprops::LineObject);
     f.setProperty(richprops::Line, QVariant::fromValue(line));
     if (!tag.empty())
-        f.setProperty(richprops::Tag, toQ(tag));
+        f.setProperty(richprops::Tag, Cp1252::toQString(tag));
     if (!name.empty())
-        f.setProperty(richprops::Name, toQ(name));
+        f.setProperty(richprops::Name, Cp1252::toQString(name));
     insertObject(f);
 }
 
@@ -901,9 +892,9 @@ QTextTable *ItemWriter::addTable(int rows,
     QTextTableFormat f;
     f.setProperty(richprops::ParaNo, paraNo);
     if (!tag.empty())
-        f.setProperty(richprops::Tag, toQ(tag));
+        f.setProperty(richprops::Tag, Cp1252::toQString(tag));
     if (!name.empty())
-        f.setProperty(richprops::Name, toQ(name));
+        f.setProperty(richprops::Name, Cp1252::toQString(name));
     // The table stands after the text of the current paragraph; an empty place holder stays
     // in front of it.
     if (!(m_cursor.atBlockStart() && isPlaceholder(m_cursor.block())))

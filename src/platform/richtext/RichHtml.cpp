@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/files/BoundedRead.h"
+#include "platform/paint/Canvas.h"
 #include "platform/richtext/HtmlLimits.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
@@ -203,13 +204,13 @@ HtmlFragment ImportHtml(RichDocument &view,
         marked.insert(html.fragmentStart, QChar(kFragmentStart));
     }
     SourceDocument source(basePath);
-    source.setDefaultFont(QFont(QStringLiteral("Tahoma"), 10));
+    source.setDefaultFont(QFont(QString::fromLatin1(DefaultFontName), 10));
     source.setHtml(LimitHtmlNesting(marked));
 
     TextStyle base
         = view.styles()
               .TextStyles[std::size_t(view.styles().validTextStyle(options.baseTextStyle))];
-    base.FontName = "Tahoma";
+    base.FontName = DefaultFontName;
     base.Size = 10;
     options.baseText = base;
     options.picturesInSource = false;

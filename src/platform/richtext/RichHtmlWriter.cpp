@@ -19,6 +19,7 @@ namespace platform {
 
 namespace {
 
+// The page declares UTF-8, so its text is written in it.
 std::string escape(const QString &text)
 {
     std::string out;
@@ -160,6 +161,7 @@ bool RichHtmlWriter::picture(const RichItem &item, std::string &out)
     }
     const std::string file = m_prefix + std::to_string(m_files.size() + 1) + "."
                              + (kind == "jpeg" ? std::string("jpg") : kind.toStdString());
+    // osPath gives the file system's UTF-8 name.
     const QString osFile = QString::fromStdString(osPath(file));
     QDir().mkpath(QFileInfo(osFile).absolutePath());
     if (!writeFileAtomic(file, std::string_view(bytes.constData(), std::size_t(bytes.size())))) {

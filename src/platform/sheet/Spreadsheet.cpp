@@ -125,11 +125,6 @@ struct Zip
     }
 };
 
-std::string fromXml(const QString &text)
-{
-    return Cp1252::fromQString(text);
-}
-
 // "BC12" to (11, 54); false for anything else.
 bool parseReference(QStringView ref, int &row, int &column)
 {
@@ -182,7 +177,7 @@ SharedStrings sharedStrings(const Zip &zip, Budget &budget)
     QXmlStreamReader xml(*bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
-            auto text = std::make_shared<const std::string>(fromXml(runText(xml)));
+            auto text = std::make_shared<const std::string>(Cp1252::fromQString(runText(xml)));
             // An empty string still takes its entry.
             budget.addText(text->size() + sizeof(text));
             strings.push_back(std::move(text));
@@ -230,7 +225,8 @@ std::vector<std::pair<std::string, std::string>> sheetParts(const Zip &zip)
         QString target = it->second;
         // Targets are relative to xl/ unless they start at the root.
         target = target.startsWith('/') ? target.mid(1) : "xl/" + target;
-        sheets.emplace_back(fromXml(xml.attributes().value("name").toString()),
+        // The part's name stays UTF-8, as the archive's entries are named.
+        sheets.emplace_back(Cp1252::fromQString(xml.attributes().value("name").toString()),
                             target.toStdString());
     }
     if (xml.hasError())
@@ -300,11 +296,11 @@ Sheet readSheet(const Zip &zip,
             cell.text = CellText(strings[std::size_t(index)]);
         } else if (type == u"inlineStr" || hasInline) {
             cell.kind = CellKind::Text;
-            cell.text = fromXml(inlineText);
+            cell.text = Cp1252::fromQString(inlineText);
             budget.addText(cell.text.size());
         } else if (type == u"str" || type == u"e") {
             cell.kind = CellKind::Text;
-            cell.text = fromXml(value);
+            cell.text = Cp1252::fromQString(value);
             budget.addText(cell.text.size());
         } else if (type == u"b") {
             cell.kind = CellKind::Boolean;

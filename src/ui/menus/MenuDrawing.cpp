@@ -1,6 +1,7 @@
 #include "ui/menus/MenuPaint.h"
 
 #include "controls/paint/GlyphEffects.h"
+#include "platform/text/Cp1252.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -82,7 +83,7 @@ platform::Font SystemMenuFont()
 {
     const QFont qfont = QApplication::font("QMenu");
     platform::Font font;
-    font.setName(qfont.family().toStdString());
+    font.setName(platform::Cp1252::fromQString(qfont.family()));
     const QFontInfo info(qfont);
     font.setHeight(-std::max(1, qfont.pixelSize() > 0 ? qfont.pixelSize() : info.pixelSize()));
     unsigned style = 0;
@@ -161,7 +162,8 @@ std::string ShortCutText(const QKeySequence &shortcut)
         break;
     }
     return text
-           + QKeySequence(combination.key()).toString(QKeySequence::PortableText).toStdString();
+           + platform::Cp1252::fromQString(
+               QKeySequence(combination.key()).toString(QKeySequence::PortableText));
 }
 
 // ---- painting helpers ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "ui/menus/OxMenus.h"
 
 #include "controls/paint/ImageList.h"
+#include "platform/paint/Canvas.h"
 #include "platform/text/Cp1252.h"
 #include "ui/menus/MenuHtml.h"
 #include "ui/menus/MenuPaint.h"
@@ -344,7 +345,7 @@ void ApplyStandardMenuLook(TCustomOxMenu &menu,
     platform::Font font;
     font.setCharset(0);
     font.setColor(platform::clWindowText);
-    font.setName("Tahoma");
+    font.setName(platform::DefaultFontName);
     if (fontSize > 0)
         font.setSize(fontSize);
     else
@@ -359,7 +360,7 @@ void ApplyStandardMenuLook(TCustomOxMenu &menu,
     banner.Font().setCharset(1);
     banner.Font().setColor(platform::clWhite);
     banner.Font().setHeight(-11);
-    banner.Font().setName(inForm ? "Arial" : "Tahoma");
+    banner.Font().setName(inForm ? "Arial" : platform::DefaultFontName);
     banner.Font().setStyle(0);
     banner.setColor(0x808080);
     banner.setGradient(0xFFFFFF);

@@ -89,6 +89,24 @@ TEST(Accounts, HandMadeFileLoadsToTheExpectedRecords)
     EXPECT_EQ(b.BccAddresses, "b@x.de");
 }
 
+// An account without its own templates shows in the built-in ones, in the suite's font.
+TEST(Accounts, EmptyTemplatesTakeTheBuiltInOnes)
+{
+    TAccounts accounts;
+    load(accounts, line({{18, "A"}}) + "\r\n");
+    ASSERT_EQ(accounts.Count(), 1);
+    const TACC &a = accounts.Items(0);
+    EXPECT_EQ(a.CaptionTemplate,
+              "<FONT  color=\"#000099FF\" size=\"20\" face=\"Tahoma\"><B>[NAME]</FONT><BR></B>"
+              "<FONT  color=\"#000099FF\" size=\"10\" face=\"Tahoma\"><IND "
+              "x=\"20\"><b>[CALLFROM]</b>");
+    EXPECT_EQ(a.ItemTemplate,
+              "<FONT  color=\"#000099FF\" size=\"14\" face=\"Tahoma\"><B>[NAME]</FONT><BR></B>"
+              "<IMG src=\"idx:2\" align=\"middle\"><FONT  color=\"#000099FF\" size=\"10\" "
+              "face=\"Tahoma\"><IND x=\"22\"><b>[CALLFROM]</b><BR><IND "
+              "x=\"20\">Account:[CALLTO]");
+}
+
 TEST(Accounts, OnlyKindsZeroOneAndTenAreKept)
 {
     const struct

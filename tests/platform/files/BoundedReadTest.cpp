@@ -116,4 +116,18 @@ TEST(BoundedRead, OpenFileIsReadFromItsPositionWithinTheCap)
     ::close(pipe);
 }
 
+// The file layer's reasons are German program texts: the log shows their umlauts, not
+// replacement characters.
+TEST(BoundedRead, RefusalReasonsAreLoggedInTheirOwnLetters)
+{
+    testsupport::LogCapture log;
+    LogRefusedSettingsFile("M\xFCller.INI", "Datentr\xE4ger ist schreibgesch\xFCtzt (\x80)");
+    const std::vector<QString> warnings = log.warnings("tarvo.platform");
+    ASSERT_EQ(warnings.size(), 1u) << log.dump();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("M\u00FCller.INI"))) << log.dump();
+    EXPECT_TRUE(
+        warnings[0].contains(QStringLiteral("Datentr\u00E4ger ist schreibgesch\u00FCtzt (\u20AC)")))
+        << log.dump();
+}
+
 } // namespace

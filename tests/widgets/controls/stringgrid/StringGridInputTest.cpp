@@ -258,6 +258,31 @@ TEST_F(StringGridInput, KeyDownEventCanTakeTheKey)
     EXPECT_EQ(grid.CurrentRow(), 1);
 }
 
+// The key-press event gets the typed character as the program's Windows-1252 text.
+TEST_F(StringGridInput, KeyPressEventGetsTheTypedCharacterInWindows1252)
+{
+    std::string seen;
+    grid.OnKeyPress = [&seen](T_CustomGrid &, std::string &key) { seen = key; };
+    const struct
+    {
+        int key;
+        QString typed;
+        std::string expected;
+    } cases[] = {
+        {Qt::Key_A, QStringLiteral("a"), "a"},
+        {Qt::Key_Adiaeresis, QStringLiteral("\u00E4"), "\xE4"},
+        {Qt::Key_ssharp, QStringLiteral("\u00DF"), "\xDF"},
+        {Qt::Key_E, QStringLiteral("\u20AC"), "\x80"}, // AltGr+E on a German keyboard
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        seen.clear();
+        QKeyEvent event(QEvent::KeyPress, c.key, Qt::NoModifier, c.typed);
+        QApplication::sendEvent(&grid, &event);
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
 struct ClickCase
 {
     std::string name;

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,28 @@ TEST(MenuMeasure, ImagesSetTheHeightAndShortcutsTheWidth)
     a->setShortCut(QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_GT(m.measure(a).itemWidth, plain.itemWidth + 16 + 20);
     EXPECT_EQ(ShortCutText(QKeySequence(Qt::CTRL | Qt::Key_C)), "Strg+C");
+}
+
+// The shortcut column is a program text: German key names, and a letter key beyond ASCII as
+// its Windows-1252 byte, not as UTF-8 bytes.
+TEST(MenuMeasure, ShortcutTextsAreGermanWindows1252)
+{
+    const struct
+    {
+        QKeySequence keys;
+        std::string text;
+    } cases[] = {
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), "Umsch+Entf"},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), "Alt+R\xFC\x63k"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Adiaeresis), "Strg+\xC4"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Odiaeresis), "Strg+\xD6"},
+        {QKeySequence(Qt::ALT | Qt::Key_F4), "Alt+F4"},
+        {QKeySequence(), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys.toString().toStdString());
+        EXPECT_EQ(ShortCutText(c.keys), c.text);
+    }
 }
 
 TEST(MenuPaint, BannerIsGreyAndItsTextRunsUpwards)
