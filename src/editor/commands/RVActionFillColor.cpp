@@ -106,11 +106,8 @@ void TrvActionFillColor::ExecuteTarget(QObject *target)
     platform::TfrmRVFillColor form(QApplication::activeWindow());
     if (TRvColorDialog *colors = RVA_Settings().ColorDialog)
         form.SetColorDialog(&colors->Dialog);
-    int first = 0;
-    int last = 0;
-    NormalizeSelectionItems(*editor, first, last);
     TrvIterationData data;
-    IterateItems(editor->caretEditor().part(), *editor, first, last, data);
+    IterateSelection(*editor, data);
 
     if (AllowApplyingTo & rvafcaText)
         form.AddTarget(4, platform::RvaText(303));

@@ -29,34 +29,15 @@ void ConvertParaStyles(RichEditor &editor,
                        int userData,
                        const ParaStyleChange &change)
 {
-    const platform::RichEditorLink::ParaConversionHandler previous = editor.OnParaStyleConversion;
-    SetParaStyleConversionChain(editor, [&](int oldNo, int, int &newNo) {
+    RunParaStyleConversion(editor, userData, [&](int oldNo, int, int &newNo) {
         platform::StyleSheet &sheet = editor.styles();
         const ParaStyle &old = paraAt(sheet, oldNo);
         if ((old.Options & platform::rvpaoStyleProtect) != 0)
             return;
         ParaStyle copy = old;
         change(copy, oldNo);
-        int found = -1;
-        if (TRVAEvents *events = RVA_Events())
-            found = events->DoStyleNeeded(sender, sheet, TRVAStyleInfo{nullptr, &copy});
-        if (found < 0)
-            found = sheet.findParaStyle(copy, oldNo);
-        if (found < 0) {
-            copy.Standard = false;
-            found = sheet.addParaStyle(copy);
-            if (TRVAEvents *events = RVA_Events())
-                events->DoAddStyle(sender, TRVAStyleInfo{nullptr, &sheet.ParaStyles.back()});
-        }
-        newNo = found;
+        newNo = MatchOrAddStyle(sheet, sender, std::move(copy), oldNo);
     });
-    try {
-        editor.applyParaStyleConversion(userData);
-    } catch (...) {
-        SetParaStyleConversionChain(editor, previous);
-        throw;
-    }
-    SetParaStyleConversionChain(editor, previous);
 }
 
 // ---- TrvActionParaStyles ------------------------------------------------------------------
@@ -177,11 +158,8 @@ void TrvActionParagraph::CollectFromSelection(RichEditor &editor)
     DeleteAllTabs = false;
     DeleteTabs.clear();
     Tabs.clear();
-    int first = 0;
-    int last = 0;
-    NormalizeSelectionItems(editor, first, last);
     ParaCollectData data;
-    IterateItems(editor.caretEditor().part(), editor, first, last, data);
+    IterateSelection(editor, data);
 }
 
 void TrvActionParagraph::ExecuteTarget(QObject *target)

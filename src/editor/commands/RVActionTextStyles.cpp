@@ -23,8 +23,7 @@ void ConvertTextStyles(RichEditor &editor,
                        int userData,
                        const TextStyleChange &change)
 {
-    const platform::RichEditorLink::StyleConversionHandler previous = editor.OnStyleConversion;
-    SetStyleConversionChain(editor, [&](int oldNo, int, bool appliedToText, int &newNo) {
+    RunStyleConversion(editor, userData, [&](int oldNo, int, bool appliedToText, int &newNo) {
         platform::StyleSheet &sheet = editor.styles();
         const TextStyle &old
             = sheet.TextStyles[static_cast<std::size_t>(sheet.validTextStyle(oldNo))];
@@ -33,26 +32,8 @@ void ConvertTextStyles(RichEditor &editor,
             return;
         TextStyle copy = old;
         change(copy, oldNo);
-        int found = -1;
-        if (TRVAEvents *events = RVA_Events())
-            found = events->DoStyleNeeded(sender, sheet, TRVAStyleInfo{&copy, nullptr});
-        if (found < 0)
-            found = sheet.findTextStyle(copy, oldNo);
-        if (found < 0) {
-            copy.Standard = false;
-            found = sheet.addTextStyle(copy);
-            if (TRVAEvents *events = RVA_Events())
-                events->DoAddStyle(sender, TRVAStyleInfo{&sheet.TextStyles.back(), nullptr});
-        }
-        newNo = found;
+        newNo = MatchOrAddStyle(sheet, sender, std::move(copy), oldNo);
     });
-    try {
-        editor.applyStyleConversion(userData);
-    } catch (...) {
-        SetStyleConversionChain(editor, previous);
-        throw;
-    }
-    SetStyleConversionChain(editor, previous);
 }
 
 // ---- TrvActionTextStyles ------------------------------------------------------------------
@@ -451,11 +432,8 @@ bool TrvActionFontEx::ContinueIteration(TrvIterationData &)
 void TrvActionFontEx::CollectFromSelection(RichEditor &editor)
 {
     ValidProperties = kAllFontProperties;
-    int first = 0;
-    int last = 0;
-    NormalizeSelectionItems(editor, first, last);
     FontCollectData data;
-    IterateItems(editor.caretEditor().part(), editor, first, last, data);
+    IterateSelection(editor, data);
 }
 
 void TrvActionFontEx::ExecuteTarget(QObject *target)

@@ -75,6 +75,9 @@ public:
                       int firstItem,
                       int lastItem,
                       TrvIterationData &data);
+    // Walks the selected items of the caret editor's part: those NormalizeSelectionItems
+    // gives.
+    void IterateSelection(platform::RichEditor &editor, TrvIterationData &data);
 
 protected:
     // The resolved object: Control, else the default editor, else the target.
