@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -107,28 +108,55 @@ std::string formatted(int number, const std::string &value)
     return text;
 }
 
-// The hourglass for the lifetime of the object.
-struct BusyScope
-{
-    BusyScope() { widgets::BusyCursorOn(); }
-    ~BusyScope() { widgets::BusyCursorOff(); }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
-
 bool readDocumentFile(const std::string &fileName, std::string &bytes)
 {
-    QByteArray data;
     QString error;
-    const platform::BoundedRead read = platform::ReadRegularFile(
-        platform::Cp1252::toQString(fileName), platform::kMaxInputFileBytes, data, &error);
-    if (read != platform::BoundedRead::Read) {
-        qCWarning(lcOffice).noquote()
-            << "Document" << platform::Cp1252::toQString(fileName) << "not read:" << error;
-        return false;
-    }
-    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
-    return true;
+    if (ReadDocumentBytes(fileName, bytes, error))
+        return true;
+    qCWarning(lcOffice).noquote() << "Document" << platform::Cp1252::toQString(fileName)
+                                  << "not read:" << error;
+    return false;
+}
+
+// The command named by the link, else the first of its kind the owner has; raises without one.
+template<typename Action>
+Action &linkedAction(const QPointer<Action> &link, QObject *owner, const char *missing)
+{
+    Action *action = link ? link.data() : platform::FindOwnedComponent<Action>(owner);
+    if (!action)
+        throw std::runtime_error(missing);
+    return *action;
+}
+
+// One entry of a file dialog's filter: the format and the message that describes it.
+struct FilterEntry
+{
+    int format;
+    int message;
+};
+
+std::string buildFilter(TrvFileFilterSet filter,
+                        std::vector<int> &formats,
+                        const std::string &rvfText,
+                        std::initializer_list<FilterEntry> entries,
+                        int customFormat,
+                        const std::string &customFilter,
+                        int converterFormat,
+                        const std::string *converterFilter)
+{
+    std::string result;
+    formats.clear();
+    // The native format is always first; its entry is the panel's or a message.
+    if (filter & FilterBit(entries.begin()->format))
+        append(result, formats, rvfEntry(rvfText), entries.begin()->format);
+    for (auto entry = entries.begin() + 1; entry != entries.end(); ++entry)
+        if (filter & FilterBit(entry->format))
+            append(result, formats, platform::RvaText(entry->message), entry->format);
+    if (filter & FilterBit(customFormat))
+        appendCustom(result, formats, customFilter);
+    if (filter & FilterBit(converterFormat))
+        appendConverter(result, converterFilter);
+    return result;
 }
 
 } // namespace
@@ -139,25 +167,22 @@ std::string BuildOpenFilter(TrvFileFilterSet filter,
                             const std::string *converterFilter,
                             const std::string &customFilter)
 {
-    std::string result;
-    formats.clear();
-    if (filter & FilterBit(ffiRVF))
-        append(result, formats, rvfEntry(rvfText), ffiRVF);
-    if (filter & FilterBit(ffiRTF))
-        append(result, formats, platform::RvaText(227), ffiRTF);
-    if (filter & FilterBit(ffiTextAuto))
-        append(result, formats, platform::RvaText(231), ffiTextAuto);
-    if (filter & FilterBit(ffiTextANSI))
-        append(result, formats, platform::RvaText(229), ffiTextANSI);
-    if (filter & FilterBit(ffiTextUnicode))
-        append(result, formats, platform::RvaText(230), ffiTextUnicode);
-    if ((filter & FilterBit(ffiHTML)) && RVA_Settings().RVHTMLImporter)
-        append(result, formats, platform::RvaText(232), ffiHTML);
-    if (filter & FilterBit(ffiCustom))
-        appendCustom(result, formats, customFilter);
-    if (filter & FilterBit(ffiOfficeConverters))
-        appendConverter(result, converterFilter);
-    return result;
+    // HTML is read only through the panel's importer.
+    if (!RVA_Settings().RVHTMLImporter)
+        filter &= ~FilterBit(ffiHTML);
+    return buildFilter(filter,
+                       formats,
+                       rvfText,
+                       {{ffiRVF, 0},
+                        {ffiRTF, 227},
+                        {ffiTextAuto, 231},
+                        {ffiTextANSI, 229},
+                        {ffiTextUnicode, 230},
+                        {ffiHTML, 232}},
+                       ffiCustom,
+                       customFilter,
+                       ffiOfficeConverters,
+                       converterFilter);
 }
 
 std::string BuildSaveFilter(TrvFileFilterSet filter,
@@ -166,25 +191,19 @@ std::string BuildSaveFilter(TrvFileFilterSet filter,
                             const std::string *converterFilter,
                             const std::string &customFilter)
 {
-    std::string result;
-    formats.clear();
-    if (filter & FilterBit(ffeRVF))
-        append(result, formats, rvfEntry(rvfText), ffeRVF);
-    if (filter & FilterBit(ffeRTF))
-        append(result, formats, platform::RvaText(227), ffeRTF);
-    if (filter & FilterBit(ffeTextANSI))
-        append(result, formats, platform::RvaText(229), ffeTextANSI);
-    if (filter & FilterBit(ffeTextUnicode))
-        append(result, formats, platform::RvaText(230), ffeTextUnicode);
-    if (filter & FilterBit(ffeHTMLCSS))
-        append(result, formats, platform::RvaText(233), ffeHTMLCSS);
-    if (filter & FilterBit(ffeHTML))
-        append(result, formats, platform::RvaText(234), ffeHTML);
-    if (filter & FilterBit(ffeCustom))
-        appendCustom(result, formats, customFilter);
-    if (filter & FilterBit(ffeOfficeConverters))
-        appendConverter(result, converterFilter);
-    return result;
+    return buildFilter(filter,
+                       formats,
+                       rvfText,
+                       {{ffeRVF, 0},
+                        {ffeRTF, 227},
+                        {ffeTextANSI, 229},
+                        {ffeTextUnicode, 230},
+                        {ffeHTMLCSS, 233},
+                        {ffeHTML, 234}},
+                       ffeCustom,
+                       customFilter,
+                       ffeOfficeConverters,
+                       converterFilter);
 }
 
 void OpenIndexToFormat(const std::vector<int> &formats, int index, int &format, int &customIndex)
@@ -221,6 +240,47 @@ QMessageBox::StandardButton RvaMessageBox(const std::string &text,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+void ShowFileError(int number)
+{
+    RvaMessageBox(platform::RvaText(number),
+                  platform::RvaText(kError),
+                  QMessageBox::Critical,
+                  QMessageBox::Ok);
+}
+
+void PrepareFileDialog(platform::TOpenDialog &dialog,
+                       TrvFileFilterSet filter,
+                       const std::string &customFilter,
+                       const std::string &title,
+                       int captionNumber,
+                       std::vector<int> &formats)
+{
+    const TRVASettings &settings = RVA_Settings();
+    unsigned options
+        = platform::ofHideReadOnly | platform::ofPathMustExist | platform::ofEnableSizing;
+    // No office converter object exists here: its entries never appear.
+    if (dynamic_cast<platform::TSaveDialog *>(&dialog)) {
+        dialog.Filter = BuildSaveFilter(filter, formats, settings.RVFFilter, nullptr, customFilter);
+        options |= platform::ofOverwritePrompt | platform::ofNoReadOnlyReturn;
+    } else {
+        dialog.Filter = BuildOpenFilter(filter, formats, settings.RVFFilter, nullptr, customFilter);
+        options |= platform::ofFileMustExist;
+    }
+    dialog.DefaultExt = settings.DefaultExt;
+    dialog.Options = options;
+    dialog.Title = title.empty() ? DialogTitleFromCaption(platform::RvaText(captionNumber)) : title;
+}
+
+TBusyCursorScope::TBusyCursorScope()
+{
+    widgets::BusyCursorOn();
+}
+
+TBusyCursorScope::~TBusyCursorScope()
+{
+    widgets::BusyCursorOff();
+}
+
 platform::ImportOptions FileImportOptions(RichEditor &editor, int docFormat)
 {
     // The picture import is the editor's handler: its own, or the downloading import a
@@ -241,6 +301,52 @@ std::string FileNameWithoutExt(const std::string &fileName)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return fileName;
     return fileName.substr(0, dot);
+}
+
+bool ReadDocumentBytes(const std::string &fileName, std::string &bytes, QString &error)
+{
+    QByteArray data;
+    if (platform::ReadRegularFile(
+            platform::Cp1252::toQString(fileName), platform::kMaxInputFileBytes, data, &error)
+        != platform::BoundedRead::Read)
+        return false;
+    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    return true;
+}
+
+bool WriteDocumentAs(QObject *sender,
+                     RichEditor &editor,
+                     const std::string &fileName,
+                     int format,
+                     int customIndex,
+                     int operation)
+{
+    const platform::RichDocument &document = editor.richDocument();
+    switch (format) {
+    case ffeRVF:
+        return WriteDocumentFile(fileName, platform::SaveNative(document));
+    case ffeRTF:
+        return WriteDocumentFile(fileName, editor.saveRtf());
+    case ffeTextANSI:
+        return WriteDocumentFile(fileName,
+                                 platform::SaveText(document, platform::TextEncoding::Ansi, 80));
+    case ffeTextUnicode:
+        return WriteDocumentFile(fileName,
+                                 platform::SaveText(document, platform::TextEncoding::Unicode, 80));
+    case ffeCustom: {
+        TRVAEvents *events = RVA_Events();
+        if (!events)
+            return false;
+        return ProduceDocumentFile(fileName, [&](const std::string &temp) {
+            int saveFormat = ffeCustom;
+            int custom = customIndex;
+            return events->DoCustomFileOperation(
+                sender, &editor, temp, operation, saveFormat, custom);
+        });
+    }
+    default:
+        return false;
+    }
 }
 
 bool WriteDocumentFile(const std::string &fileName, std::string_view bytes)
@@ -332,11 +438,14 @@ TrvActionNew::TrvActionNew(QObject *owner)
 
 TrvActionSave &TrvActionNew::saveAction()
 {
-    TrvActionSave *save
-        = ActionSave ? ActionSave.data() : platform::FindOwnedComponent<TrvActionSave>(parent());
-    if (!save)
-        throw std::runtime_error("TrvActionSave object is not assigned!");
-    return *save;
+    return linkedAction(ActionSave, parent(), "TrvActionSave object is not assigned!");
+}
+
+RichEditor *TrvActionNew::editorToReplace(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    // Closing records the document with the default name first when it has no record.
+    return editor && saveAction().CanCloseDocument(editor) ? editor : nullptr;
 }
 
 void TrvActionNew::resetDocument(RichEditor &editor)
@@ -371,16 +480,11 @@ void TrvActionNew::afterReplace(RichEditor &editor)
 
 void TrvActionNew::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = editorToReplace(target);
     if (!editor)
         return;
     TrvActionSave &save = saveAction();
     const TRVASettings &settings = RVA_Settings();
-    if (save.FindDocument(editor) < 0)
-        save.SetDocumentInfo(
-            editor, settings.DefaultFileName, settings.DefaultFileFormat, 0, false, false, false);
-    if (!save.CanCloseDocument(editor))
-        return;
     editor->richDocument().clear();
     editor->setCurrentTextStyle(0);
     resetDocument(*editor);
@@ -401,24 +505,12 @@ TrvActionOpen::TrvActionOpen(QObject *owner)
 
 void TrvActionOpen::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = editorToReplace(target);
     if (!editor)
-        return;
-    TrvActionSave &save = saveAction();
-    const TRVASettings &settings = RVA_Settings();
-    if (save.FindDocument(editor) < 0)
-        save.SetDocumentInfo(
-            editor, settings.DefaultFileName, settings.DefaultFileFormat, 0, false, false, false);
-    if (!save.CanCloseDocument(editor))
         return;
     std::vector<int> formats;
     platform::TOpenDialog dialog;
-    dialog.Filter = BuildOpenFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
-    dialog.DefaultExt = settings.DefaultExt;
-    dialog.Options = platform::ofHideReadOnly | platform::ofPathMustExist
-                     | platform::ofFileMustExist | platform::ofEnableSizing;
-    dialog.Title
-        = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kOpen)) : DialogTitle;
+    PrepareFileDialog(dialog, Filter, CustomFilter, DialogTitle, kOpen, formats);
     dialog.FilterIndex = FilterIndex;
     dialog.InitialDir = InitialDir;
     if (!dialog.Execute(QApplication::activeWindow()))
@@ -439,7 +531,7 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
     int saveFormat = ffeRVF;
     bool ok = false;
     {
-        BusyScope busy;
+        TBusyCursorScope busy;
         // Pictures the file refers to come through the downloading import, unless the editor
         // has its own; the scope removes it again also when the load fails.
         const TPictureImportScope pictures(editor, this);
@@ -502,10 +594,7 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
     afterReplace(editor);
     editor.setModified(!ok);
     if (!ok)
-        RvaMessageBox(platform::RvaText(kLoadError),
-                      platform::RvaText(kError),
-                      QMessageBox::Critical,
-                      QMessageBox::Ok);
+        ShowFileError(kLoadError);
     if (OnOpenFile)
         OnOpenFile(this, &editor, fileName, fileFormat, customFilterIndex);
 }
@@ -578,12 +667,7 @@ void TrvActionSave::ensureRecord(RichEditor *editor)
 
 TrvActionSaveAs &TrvActionSave::saveAsAction()
 {
-    TrvActionSaveAs *saveAs = ActionSaveAs
-                                  ? ActionSaveAs.data()
-                                  : platform::FindOwnedComponent<TrvActionSaveAs>(parent());
-    if (!saveAs)
-        throw std::runtime_error("TrvActionSaveAs object is not assigned!");
-    return *saveAs;
+    return linkedAction(ActionSaveAs, parent(), "TrvActionSaveAs object is not assigned!");
 }
 
 bool TrvActionSave::ConfirmFormat(const std::string &fileName)
@@ -597,32 +681,8 @@ bool TrvActionSave::ConfirmFormat(const std::string &fileName)
 
 bool TrvActionSave::writeDocument(TrvaDocumentInfo &info)
 {
-    RichEditor &editor = *info.Editor;
-    const platform::RichDocument &document = editor.richDocument();
-    switch (info.FileFormat) {
-    case ffeRVF:
-        return WriteDocumentFile(info.FileName, platform::SaveNative(document));
-    case ffeRTF:
-        return WriteDocumentFile(info.FileName, editor.saveRtf());
-    case ffeTextANSI:
-        return WriteDocumentFile(info.FileName,
-                                 platform::SaveText(document, platform::TextEncoding::Ansi, 80));
-    case ffeTextUnicode:
-        return WriteDocumentFile(info.FileName,
-                                 platform::SaveText(document, platform::TextEncoding::Unicode, 80));
-    case ffeCustom: {
-        TRVAEvents *events = RVA_Events();
-        if (!events)
-            return false;
-        int format = info.FileFormat;
-        int custom = info.CustomFilterIndex;
-        return ProduceDocumentFile(info.FileName, [&](const std::string &temp) {
-            return events->DoCustomFileOperation(this, &editor, temp, 1, format, custom);
-        });
-    }
-    default:
-        return false;
-    }
+    return WriteDocumentAs(
+        this, *info.Editor, info.FileName, info.FileFormat, info.CustomFilterIndex, 1);
 }
 
 bool TrvActionSave::SaveDocument(int index, bool noWarning)
@@ -641,7 +701,7 @@ bool TrvActionSave::SaveDocument(int index, bool noWarning)
         return false;
     bool ok = false;
     {
-        BusyScope busy;
+        TBusyCursorScope busy;
         ok = writeDocument(*info);
         if (ok)
             info->Editor->setModified(false);
@@ -649,10 +709,7 @@ bool TrvActionSave::SaveDocument(int index, bool noWarning)
             info->Defined = false;
     }
     if (!ok)
-        RvaMessageBox(platform::RvaText(kSaveError),
-                      platform::RvaText(kError),
-                      QMessageBox::Critical,
-                      QMessageBox::Ok);
+        ShowFileError(kSaveError);
     if (OnDocumentFileChange)
         OnDocumentFileChange(this, info->Editor, info->FileName, info->FileFormat, !info->Defined);
     return ok;
@@ -710,20 +767,11 @@ void TrvActionSaveAs::ExecuteTarget(QObject *target)
     if (!editor)
         return;
     TrvActionSave *save
-        = ActionSave ? ActionSave.data() : platform::FindOwnedComponent<TrvActionSave>(parent());
-    if (!save)
-        throw std::runtime_error("TrvActionSave object is not assigned!");
+        = &linkedAction(ActionSave, parent(), "TrvActionSave object is not assigned!");
     const int index = save->FindDocument(editor);
-    const TRVASettings &settings = RVA_Settings();
     std::vector<int> formats;
     platform::TSaveDialog dialog;
-    dialog.Filter = BuildSaveFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
-    dialog.DefaultExt = settings.DefaultExt;
-    dialog.Options = platform::ofOverwritePrompt | platform::ofHideReadOnly
-                     | platform::ofPathMustExist | platform::ofNoReadOnlyReturn
-                     | platform::ofEnableSizing;
-    dialog.Title
-        = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kSaveAs)) : DialogTitle;
+    PrepareFileDialog(dialog, Filter, CustomFilter, DialogTitle, kSaveAs, formats);
     if (index >= 0) {
         const TrvaDocumentInfo &info = save->Documents(index);
         dialog.FileName = FileNameWithoutExt(info.FileName);
