@@ -40,6 +40,20 @@ void ConvertParaStyles(RichEditor &editor,
     });
 }
 
+namespace {
+
+// The paragraph conversion with the command's own change: the paragraph commands and the
+// colour commands derive from different bases but convert alike.
+template<typename Command>
+void convertBy(Command &command, RichEditor &editor, int userData)
+{
+    ConvertParaStyles(editor, &command, userData, [&](ParaStyle &copy, int styleNo) {
+        command.ApplyConversion(editor, copy, styleNo, userData);
+    });
+}
+
+} // namespace
+
 // ---- TrvActionParaStyles ------------------------------------------------------------------
 
 TrvActionParaStyles::TrvActionParaStyles(QObject *owner)
@@ -56,9 +70,7 @@ void TrvActionParaStyles::ExecuteTarget(QObject *target)
 
 void TrvActionParaStyles::ApplyToEditor(RichEditor &editor, int userData)
 {
-    ConvertParaStyles(editor, this, userData, [&](ParaStyle &copy, int styleNo) {
-        ApplyConversion(editor, copy, styleNo, userData);
-    });
+    convertBy(*this, editor, userData);
 }
 
 void TrvActionParaStyles::ApplyConversion(RichEditor &, ParaStyle &, int, int) {}
@@ -68,12 +80,6 @@ void TrvActionParaStyles::ApplyConversion(RichEditor &, ParaStyle &, int, int) {
 namespace {
 
 using namespace platform;
-
-struct ParaCollectData final : TrvIterationData
-{
-    int lastStyle = -1;
-    bool first = true;
-};
 
 void addTab(std::vector<RVTabInfo> &tabs, const RVTabInfo &tab)
 {
@@ -96,7 +102,7 @@ void TrvActionParagraph::ProcessItem(const DocumentPart &part,
                                      RichEditor &editor,
                                      TrvIterationData &data)
 {
-    auto &d = static_cast<ParaCollectData &>(data);
+    auto &d = static_cast<TrvCollectData &>(data);
     const int paraNo = IteratedItem(part, itemNo, editor).ParaNo;
     if (paraNo == d.lastStyle)
         return;
@@ -158,7 +164,7 @@ void TrvActionParagraph::CollectFromSelection(RichEditor &editor)
     DeleteAllTabs = false;
     DeleteTabs.clear();
     Tabs.clear();
-    ParaCollectData data;
+    TrvCollectData data;
     IterateSelection(editor, data);
 }
 
@@ -272,9 +278,7 @@ TrvActionParaCustomColor::TrvActionParaCustomColor(QObject *owner)
 
 void TrvActionParaCustomColor::ApplyColor(RichEditor &editor, int userData)
 {
-    ConvertParaStyles(editor, this, userData, [&](ParaStyle &copy, int styleNo) {
-        ApplyConversion(editor, copy, styleNo, userData);
-    });
+    convertBy(*this, editor, userData);
 }
 
 TrvActionParaColor::TrvActionParaColor(QObject *owner)
