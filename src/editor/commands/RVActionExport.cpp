@@ -13,7 +13,6 @@
 #include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
 
-#include <QApplication>
 #include <QStringConverter>
 #include <functional>
 
@@ -123,14 +122,9 @@ void TrvActionExport::ExecuteTarget(QObject *target)
     dialog.FileName = FileNameWithoutExt(FileName);
     if (dialog.FileName.empty())
         dialog.InitialDir = InitialDir;
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
-    FilterIndex = dialog.FilterIndex;
-    int format = 0;
-    int customIndex = 0;
-    SaveIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
-    if (ExportFile(*editor, dialog.FileName, customIndex, format) && AutoUpdateFileName)
-        FileName = dialog.FileName;
+    runFileDialog(dialog, formats, [&](const std::string &fileName, int customIndex, int format) {
+        return ExportFile(*editor, fileName, customIndex, format);
+    });
 }
 
 bool TrvActionExport::writeFormat(RichEditor &editor,
@@ -206,14 +200,9 @@ void TrvActionInsertFile::ExecuteTarget(QObject *target)
     dialog.InitialDir = InitialDir;
     dialog.FilterIndex = FilterIndex;
     dialog.FileName = FileName;
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
-    FilterIndex = dialog.FilterIndex;
-    int format = 0;
-    int customIndex = 0;
-    OpenIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
-    if (InsertFile(*editor, dialog.FileName, customIndex, format) && AutoUpdateFileName)
-        FileName = dialog.FileName;
+    runFileDialog(dialog, formats, [&](const std::string &fileName, int customIndex, int format) {
+        return InsertFile(*editor, fileName, customIndex, format);
+    });
 }
 
 bool TrvActionInsertFile::insertFormat(RichEditor &editor,

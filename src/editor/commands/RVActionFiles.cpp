@@ -271,6 +271,17 @@ void PrepareFileDialog(platform::TOpenDialog &dialog,
     dialog.Title = title.empty() ? DialogTitleFromCaption(platform::RvaText(captionNumber)) : title;
 }
 
+void ChosenFormat(const platform::TOpenDialog &dialog,
+                  const std::vector<int> &formats,
+                  int &format,
+                  int &customIndex)
+{
+    if (dynamic_cast<const platform::TSaveDialog *>(&dialog))
+        SaveIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    else
+        OpenIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+}
+
 TBusyCursorScope::TBusyCursorScope()
 {
     widgets::BusyCursorOn();
@@ -517,7 +528,7 @@ void TrvActionOpen::ExecuteTarget(QObject *target)
         return;
     int format = 0;
     int customIndex = 0;
-    OpenIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    ChosenFormat(dialog, formats, format, customIndex);
     FilterIndex = dialog.FilterIndex;
     LoadFile(*editor, dialog.FileName, customIndex, format);
 }
@@ -752,6 +763,21 @@ TrvActionCustomIO::TrvActionCustomIO(QObject *owner)
     : TrvAction(owner)
 {}
 
+void TrvActionCustomFileIO::runFileDialog(
+    platform::TOpenDialog &dialog,
+    const std::vector<int> &formats,
+    const std::function<bool(const std::string &fileName, int customIndex, int format)> &use)
+{
+    if (!dialog.Execute(QApplication::activeWindow()))
+        return;
+    FilterIndex = dialog.FilterIndex;
+    int format = 0;
+    int customIndex = 0;
+    ChosenFormat(dialog, formats, format, customIndex);
+    if (use(dialog.FileName, customIndex, format) && AutoUpdateFileName)
+        FileName = dialog.FileName;
+}
+
 // Save as.
 
 TrvActionSaveAs::TrvActionSaveAs(QObject *owner)
@@ -788,7 +814,7 @@ void TrvActionSaveAs::ExecuteTarget(QObject *target)
         return;
     int format = 0;
     int customIndex = 0;
-    SaveIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    ChosenFormat(dialog, formats, format, customIndex);
     if ((save->LostFormatWarning & FilterBit(format))
         && !TrvActionSave::ConfirmFormat(dialog.FileName))
         return;

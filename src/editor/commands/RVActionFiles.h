@@ -85,6 +85,12 @@ void PrepareFileDialog(platform::TOpenDialog &dialog,
                        int captionNumber,
                        std::vector<int> &formats);
 
+// The format and custom filter index of the entry chosen in a dialog PrepareFileDialog set up.
+void ChosenFormat(const platform::TOpenDialog &dialog,
+                  const std::vector<int> &formats,
+                  int &format,
+                  int &customIndex);
+
 // The busy cursor for the lifetime of the object.
 class TBusyCursorScope
 {
@@ -233,6 +239,15 @@ class TrvActionCustomFileIO : public TrvActionCustomIO
 
 public:
     using TrvActionCustomIO::TrvActionCustomIO;
+
+protected:
+    // Shows the dialog (set up by PrepareFileDialog); once the user chose a file, remembers the
+    // filter index and runs `use` with the file, its custom filter index and format. The file
+    // name is remembered when `use` succeeded and AutoUpdateFileName holds.
+    void runFileDialog(
+        platform::TOpenDialog &dialog,
+        const std::vector<int> &formats,
+        const std::function<bool(const std::string &fileName, int customIndex, int format)> &use);
 };
 
 // Save as: asks for a name and format and saves the document as that file.
