@@ -271,15 +271,18 @@ void PrepareFileDialog(platform::TOpenDialog &dialog,
     dialog.Title = title.empty() ? DialogTitleFromCaption(platform::RvaText(captionNumber)) : title;
 }
 
-void ChosenFormat(const platform::TOpenDialog &dialog,
-                  const std::vector<int> &formats,
-                  int &format,
-                  int &customIndex)
+bool ExecuteFileDialog(platform::TOpenDialog &dialog,
+                       const std::vector<int> &formats,
+                       int &format,
+                       int &customIndex)
 {
+    if (!dialog.Execute(QApplication::activeWindow()))
+        return false;
     if (dynamic_cast<const platform::TSaveDialog *>(&dialog))
         SaveIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
     else
         OpenIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    return true;
 }
 
 TBusyCursorScope::TBusyCursorScope()
@@ -524,11 +527,10 @@ void TrvActionOpen::ExecuteTarget(QObject *target)
     PrepareFileDialog(dialog, Filter, CustomFilter, DialogTitle, kOpen, formats);
     dialog.FilterIndex = FilterIndex;
     dialog.InitialDir = InitialDir;
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
     int format = 0;
     int customIndex = 0;
-    ChosenFormat(dialog, formats, format, customIndex);
+    if (!ExecuteFileDialog(dialog, formats, format, customIndex))
+        return;
     FilterIndex = dialog.FilterIndex;
     LoadFile(*editor, dialog.FileName, customIndex, format);
 }
@@ -768,12 +770,11 @@ void TrvActionCustomFileIO::runFileDialog(
     const std::vector<int> &formats,
     const std::function<bool(const std::string &fileName, int customIndex, int format)> &use)
 {
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
-    FilterIndex = dialog.FilterIndex;
     int format = 0;
     int customIndex = 0;
-    ChosenFormat(dialog, formats, format, customIndex);
+    if (!ExecuteFileDialog(dialog, formats, format, customIndex))
+        return;
+    FilterIndex = dialog.FilterIndex;
     if (use(dialog.FileName, customIndex, format) && AutoUpdateFileName)
         FileName = dialog.FileName;
 }
@@ -810,11 +811,10 @@ void TrvActionSaveAs::ExecuteTarget(QObject *target)
     }
     if (dialog.FileName.find('/') == std::string::npos)
         dialog.InitialDir = InitialDir;
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
     int format = 0;
     int customIndex = 0;
-    ChosenFormat(dialog, formats, format, customIndex);
+    if (!ExecuteFileDialog(dialog, formats, format, customIndex))
+        return;
     if ((save->LostFormatWarning & FilterBit(format))
         && !TrvActionSave::ConfirmFormat(dialog.FileName))
         return;

@@ -85,11 +85,12 @@ void PrepareFileDialog(platform::TOpenDialog &dialog,
                        int captionNumber,
                        std::vector<int> &formats);
 
-// The format and custom filter index of the entry chosen in a dialog PrepareFileDialog set up.
-void ChosenFormat(const platform::TOpenDialog &dialog,
-                  const std::vector<int> &formats,
-                  int &format,
-                  int &customIndex);
+// Shows a dialog PrepareFileDialog set up; true on OK, with the format and custom filter index
+// of the chosen entry.
+bool ExecuteFileDialog(platform::TOpenDialog &dialog,
+                       const std::vector<int> &formats,
+                       int &format,
+                       int &customIndex);
 
 // The busy cursor for the lifetime of the object.
 class TBusyCursorScope
