@@ -151,6 +151,16 @@ void TrvCustomEditAction::updateBy(QObject *target,
     setEnabled(allowed && editor && editorTest(*editor));
 }
 
+void TrvCustomEditAction::executeBy(QObject *target,
+                                    int plainOperation,
+                                    void (*action)(RichEditor &))
+{
+    if (isPlainEditTarget(target))
+        handler(target, plainOperation);
+    else if (RichEditor *editor = GetTargetEditor(target))
+        action(*editor);
+}
+
 TrvActionUndo::TrvActionUndo(QObject *owner)
     : TrvCustomEditAction(owner)
 {
@@ -165,11 +175,7 @@ void TrvActionUndo::UpdateTarget(QObject *target)
 
 void TrvActionUndo::ExecuteTarget(QObject *target)
 {
-    if (isPlainEditTarget(target)) {
-        handler(target, ecUndo);
-    } else if (RichEditor *editor = GetTargetEditor(target)) {
-        editor->undoStep();
-    }
+    executeBy(target, ecUndo, [](RichEditor &e) { e.undoStep(); });
 }
 
 TrvActionCut::TrvActionCut(QObject *owner)
@@ -186,11 +192,7 @@ void TrvActionCut::UpdateTarget(QObject *target)
 
 void TrvActionCut::ExecuteTarget(QObject *target)
 {
-    if (isPlainEditTarget(target)) {
-        handler(target, ecCut);
-    } else if (RichEditor *editor = GetTargetEditor(target)) {
-        editor->cut();
-    }
+    executeBy(target, ecCut, [](RichEditor &e) { e.cut(); });
 }
 
 TrvActionCopy::TrvActionCopy(QObject *owner)
@@ -207,11 +209,7 @@ void TrvActionCopy::UpdateTarget(QObject *target)
 
 void TrvActionCopy::ExecuteTarget(QObject *target)
 {
-    if (isPlainEditTarget(target)) {
-        handler(target, ecCopy);
-    } else if (RichEditor *editor = GetTargetEditor(target)) {
-        editor->copy();
-    }
+    executeBy(target, ecCopy, [](RichEditor &e) { e.copy(); });
 }
 
 TrvActionPaste::TrvActionPaste(QObject *owner)

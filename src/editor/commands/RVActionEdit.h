@@ -51,6 +51,8 @@ public:
 protected:
     // Enabled by the plain edit operation for a plain edit target, else by the editor test.
     void updateBy(QObject *target, int plainOperation, bool (*editorTest)(platform::RichEditor &));
+    // Runs the plain edit operation on a plain edit target, else the editor action.
+    void executeBy(QObject *target, int plainOperation, void (*action)(platform::RichEditor &));
 };
 
 class TrvActionUndo final : public TrvCustomEditAction

@@ -4,7 +4,6 @@
 #include "editor/import/RVHtmlImport.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TOpenDialog.h"
-#include "platform/files/BoundedRead.h"
 #include "platform/files/SharedFile.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichClipboard.h"
@@ -13,9 +12,7 @@
 #include "platform/richtext/RichTextFiles.h"
 #include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
-#include "ui/BusyCursor.h"
 
-#include <QApplication>
 #include <QStringConverter>
 #include <functional>
 
@@ -27,17 +24,8 @@ namespace {
 
 constexpr int kExport = 26;
 constexpr int kInsertFile = 56;
-constexpr int kError = 222;
 constexpr int kLoadError = 223;
 constexpr int kSaveError = 225;
-
-struct BusyScope
-{
-    BusyScope() { widgets::BusyCursorOn(); }
-    ~BusyScope() { widgets::BusyCursorOff(); }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
 
 bool exists(const std::string &path, bool &directory)
 {
@@ -50,17 +38,12 @@ bool exists(const std::string &path, bool &directory)
 
 bool readFile(const std::string &fileName, std::string &bytes)
 {
-    QByteArray data;
     QString error;
-    if (platform::ReadRegularFile(
-            platform::Cp1252::toQString(fileName), platform::kMaxInputFileBytes, data, &error)
-        != platform::BoundedRead::Read) {
-        qCWarning(lcOffice).noquote()
-            << "File" << platform::Cp1252::toQString(fileName) << "not inserted:" << error;
-        return false;
-    }
-    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
-    return true;
+    if (ReadDocumentBytes(fileName, bytes, error))
+        return true;
+    qCWarning(lcOffice).noquote() << "File" << platform::Cp1252::toQString(fileName)
+                                  << "not inserted:" << error;
+    return false;
 }
 
 std::string folderOf(const std::string &fileName)
@@ -132,29 +115,16 @@ void TrvActionExport::ExecuteTarget(QObject *target)
     RichEditor *editor = GetTargetEditor(target);
     if (!editor)
         return;
-    const TRVASettings &settings = RVA_Settings();
     std::vector<int> formats;
     platform::TSaveDialog dialog;
-    // No office converter object exists here: its entries never appear.
-    dialog.Filter = BuildSaveFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
-    dialog.DefaultExt = settings.DefaultExt;
-    dialog.Options = platform::ofOverwritePrompt | platform::ofHideReadOnly
-                     | platform::ofPathMustExist | platform::ofNoReadOnlyReturn
-                     | platform::ofEnableSizing;
-    dialog.Title
-        = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kExport)) : DialogTitle;
+    PrepareFileDialog(dialog, Filter, CustomFilter, DialogTitle, kExport, formats);
     dialog.FilterIndex = FilterIndex;
     dialog.FileName = FileNameWithoutExt(FileName);
     if (dialog.FileName.empty())
         dialog.InitialDir = InitialDir;
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
-    FilterIndex = dialog.FilterIndex;
-    int format = 0;
-    int customIndex = 0;
-    SaveIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
-    if (ExportFile(*editor, dialog.FileName, customIndex, format) && AutoUpdateFileName)
-        FileName = dialog.FileName;
+    runFileDialog(dialog, formats, [&](const std::string &fileName, int customIndex, int format) {
+        return ExportFile(*editor, fileName, customIndex, format);
+    });
 }
 
 bool TrvActionExport::writeFormat(RichEditor &editor,
@@ -162,55 +132,30 @@ bool TrvActionExport::writeFormat(RichEditor &editor,
                                   int customIndex,
                                   int format)
 {
+    if (format != ffeHTMLCSS && format != ffeHTML)
+        return WriteDocumentAs(this, editor, fileName, format, customIndex, 2);
     const platform::RichDocument &document = editor.richDocument();
-    switch (format) {
-    case ffeRVF:
-        return WriteDocumentFile(fileName, platform::SaveNative(document));
-    case ffeRTF:
-        return WriteDocumentFile(fileName, editor.saveRtf());
-    case ffeTextANSI:
-        return WriteDocumentFile(fileName,
-                                 platform::SaveText(document, platform::TextEncoding::Ansi, 80));
-    case ffeTextUnicode:
-        return WriteDocumentFile(fileName,
-                                 platform::SaveText(document, platform::TextEncoding::Unicode, 80));
-    case ffeCustom: {
-        TRVAEvents *events = RVA_Events();
-        if (!events)
-            return false;
-        return ProduceDocumentFile(fileName, [&](const std::string &temp) {
-            int saveFormat = ffeCustom;
-            int custom = customIndex;
-            return events->DoCustomFileOperation(this, &editor, temp, 2, saveFormat, custom);
-        });
-    }
-    case ffeHTMLCSS:
-    case ffeHTML: {
-        const std::string title = FileTitle.empty() ? FileNameOnly(fileName) : FileTitle;
-        bool created = false;
-        const std::string folder = ImagesFolder(fileName, CreateDirectoryForHTMLImages, created);
-        std::string prefix = folder;
-        if (!prefix.empty() && prefix.back() != '/')
-            prefix += '/';
-        prefix += ImagePrefix;
-        std::string error;
-        const bool ok = platform::SaveHtml(document,
-                                           fileName,
-                                           title,
-                                           folderOf(fileName) + prefix,
-                                           format == ffeHTML ? platform::HtmlFlavour::Plain
-                                                             : platform::HtmlFlavour::StyleSheet,
-                                           &error);
-        if (!ok)
-            qCWarning(lcOffice).noquote() << "HTML export failed:" << error.c_str();
-        // A folder this export made and no picture went into disappears again.
-        if (created)
-            platform::removeFolder(folderOf(fileName) + folder);
-        return ok;
-    }
-    default:
-        return false;
-    }
+    const std::string title = FileTitle.empty() ? FileNameOnly(fileName) : FileTitle;
+    bool created = false;
+    const std::string folder = ImagesFolder(fileName, CreateDirectoryForHTMLImages, created);
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    prefix += ImagePrefix;
+    std::string error;
+    const bool ok = platform::SaveHtml(document,
+                                       fileName,
+                                       title,
+                                       folderOf(fileName) + prefix,
+                                       format == ffeHTML ? platform::HtmlFlavour::Plain
+                                                         : platform::HtmlFlavour::StyleSheet,
+                                       &error);
+    if (!ok)
+        qCWarning(lcOffice).noquote() << "HTML export failed:" << error.c_str();
+    // A folder this export made and no picture went into disappears again.
+    if (created)
+        platform::removeFolder(folderOf(fileName) + folder);
+    return ok;
 }
 
 bool TrvActionExport::ExportFile(RichEditor &editor,
@@ -220,14 +165,11 @@ bool TrvActionExport::ExportFile(RichEditor &editor,
 {
     bool ok = false;
     {
-        BusyScope busy;
+        TBusyCursorScope busy;
         ok = writeFormat(editor, fileName, customIndex, format);
     }
     if (!ok)
-        RvaMessageBox(platform::RvaText(kSaveError),
-                      platform::RvaText(kError),
-                      QMessageBox::Critical,
-                      QMessageBox::Ok);
+        ShowFileError(kSaveError);
     return ok;
 }
 
@@ -252,26 +194,15 @@ void TrvActionInsertFile::ExecuteTarget(QObject *target)
     RichEditor *editor = GetTargetEditor(target);
     if (!editor)
         return;
-    const TRVASettings &settings = RVA_Settings();
     std::vector<int> formats;
     platform::TOpenDialog dialog;
-    dialog.Filter = BuildOpenFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
-    dialog.DefaultExt = settings.DefaultExt;
+    PrepareFileDialog(dialog, Filter, CustomFilter, DialogTitle, kInsertFile, formats);
     dialog.InitialDir = InitialDir;
-    dialog.Options = platform::ofHideReadOnly | platform::ofPathMustExist
-                     | platform::ofFileMustExist | platform::ofEnableSizing;
-    dialog.Title = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kInsertFile))
-                                       : DialogTitle;
     dialog.FilterIndex = FilterIndex;
     dialog.FileName = FileName;
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
-    FilterIndex = dialog.FilterIndex;
-    int format = 0;
-    int customIndex = 0;
-    OpenIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
-    if (InsertFile(*editor, dialog.FileName, customIndex, format) && AutoUpdateFileName)
-        FileName = dialog.FileName;
+    runFileDialog(dialog, formats, [&](const std::string &fileName, int customIndex, int format) {
+        return InsertFile(*editor, fileName, customIndex, format);
+    });
 }
 
 bool TrvActionInsertFile::insertFormat(RichEditor &editor,
@@ -329,15 +260,12 @@ bool TrvActionInsertFile::InsertFile(RichEditor &editor,
 {
     bool ok = false;
     {
-        BusyScope busy;
+        TBusyCursorScope busy;
         ok = insertFormat(editor, fileName, customIndex, format);
     }
     if (!ok) {
         editor.reformat();
-        RvaMessageBox(platform::RvaText(kLoadError),
-                      platform::RvaText(kError),
-                      QMessageBox::Critical,
-                      QMessageBox::Ok);
+        ShowFileError(kLoadError);
     }
     return ok;
 }

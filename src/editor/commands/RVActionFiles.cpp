@@ -4,8 +4,6 @@
 #include "editor/import/RVHtmlImport.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/editorpack/TOpenDialog.h"
-#include "platform/files/AtomicFile.h"
-#include "platform/files/BoundedRead.h"
 #include "platform/files/SharedFile.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichClipboard.h"
@@ -13,15 +11,10 @@
 #include "platform/richtext/RichTextFiles.h"
 #include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
-#include "ui/BusyCursor.h"
 
 #include <QApplication>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-
-#include <sys/stat.h>
 
 namespace office {
 
@@ -36,66 +29,8 @@ constexpr int kSaveAs = 24;
 constexpr int kSaveChanges = 218;
 constexpr int kConfirm = 219;
 constexpr int kLostFormat = 220;
-constexpr int kError = 222;
 constexpr int kLoadError = 223;
 constexpr int kSaveError = 225;
-
-// Appends an entry of one format to the filter.
-void append(std::string &filter, std::vector<int> &formats, const std::string &text, int format)
-{
-    formats.push_back(format);
-    if (!filter.empty())
-        filter += '|';
-    filter += text;
-}
-
-void appendCustom(std::string &filter, std::vector<int> &formats, const std::string &custom)
-{
-    if (custom.empty())
-        return;
-    const int pairs = (static_cast<int>(std::count(custom.begin(), custom.end(), '|')) + 1) / 2;
-    for (int k = 1; k <= pairs; ++k)
-        formats.push_back(-k);
-    if (!filter.empty())
-        filter += '|';
-    filter += custom;
-}
-
-void appendConverter(std::string &filter, const std::string *converter)
-{
-    if (!converter)
-        return;
-    if (!filter.empty())
-        filter += '|';
-    filter += *converter;
-}
-
-std::string rvfEntry(const std::string &rvfText)
-{
-    return RVA_Settings().RVFLocalizable ? platform::RvaText(226) : rvfText;
-}
-
-void indexToFormat(const std::vector<int> &formats,
-                   int index,
-                   int converterFormat,
-                   int customFormat,
-                   int &format,
-                   int &customIndex)
-{
-    if (index >= static_cast<int>(formats.size())) {
-        format = converterFormat;
-        customIndex = index - static_cast<int>(formats.size());
-        return;
-    }
-    const int element = formats[static_cast<std::size_t>(index)];
-    if (element < 0) {
-        format = customFormat;
-        customIndex = -element;
-    } else {
-        format = element;
-        customIndex = 0;
-    }
-}
 
 // Replaces "%s" (or "%d") of a message with the value.
 std::string formatted(int number, const std::string &value)
@@ -107,219 +42,27 @@ std::string formatted(int number, const std::string &value)
     return text;
 }
 
-// The hourglass for the lifetime of the object.
-struct BusyScope
-{
-    BusyScope() { widgets::BusyCursorOn(); }
-    ~BusyScope() { widgets::BusyCursorOff(); }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
-
 bool readDocumentFile(const std::string &fileName, std::string &bytes)
 {
-    QByteArray data;
     QString error;
-    const platform::BoundedRead read = platform::ReadRegularFile(
-        platform::Cp1252::toQString(fileName), platform::kMaxInputFileBytes, data, &error);
-    if (read != platform::BoundedRead::Read) {
-        qCWarning(lcOffice).noquote()
-            << "Document" << platform::Cp1252::toQString(fileName) << "not read:" << error;
-        return false;
-    }
-    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
-    return true;
-}
-
-} // namespace
-
-std::string BuildOpenFilter(TrvFileFilterSet filter,
-                            std::vector<int> &formats,
-                            const std::string &rvfText,
-                            const std::string *converterFilter,
-                            const std::string &customFilter)
-{
-    std::string result;
-    formats.clear();
-    if (filter & FilterBit(ffiRVF))
-        append(result, formats, rvfEntry(rvfText), ffiRVF);
-    if (filter & FilterBit(ffiRTF))
-        append(result, formats, platform::RvaText(227), ffiRTF);
-    if (filter & FilterBit(ffiTextAuto))
-        append(result, formats, platform::RvaText(231), ffiTextAuto);
-    if (filter & FilterBit(ffiTextANSI))
-        append(result, formats, platform::RvaText(229), ffiTextANSI);
-    if (filter & FilterBit(ffiTextUnicode))
-        append(result, formats, platform::RvaText(230), ffiTextUnicode);
-    if ((filter & FilterBit(ffiHTML)) && RVA_Settings().RVHTMLImporter)
-        append(result, formats, platform::RvaText(232), ffiHTML);
-    if (filter & FilterBit(ffiCustom))
-        appendCustom(result, formats, customFilter);
-    if (filter & FilterBit(ffiOfficeConverters))
-        appendConverter(result, converterFilter);
-    return result;
-}
-
-std::string BuildSaveFilter(TrvFileFilterSet filter,
-                            std::vector<int> &formats,
-                            const std::string &rvfText,
-                            const std::string *converterFilter,
-                            const std::string &customFilter)
-{
-    std::string result;
-    formats.clear();
-    if (filter & FilterBit(ffeRVF))
-        append(result, formats, rvfEntry(rvfText), ffeRVF);
-    if (filter & FilterBit(ffeRTF))
-        append(result, formats, platform::RvaText(227), ffeRTF);
-    if (filter & FilterBit(ffeTextANSI))
-        append(result, formats, platform::RvaText(229), ffeTextANSI);
-    if (filter & FilterBit(ffeTextUnicode))
-        append(result, formats, platform::RvaText(230), ffeTextUnicode);
-    if (filter & FilterBit(ffeHTMLCSS))
-        append(result, formats, platform::RvaText(233), ffeHTMLCSS);
-    if (filter & FilterBit(ffeHTML))
-        append(result, formats, platform::RvaText(234), ffeHTML);
-    if (filter & FilterBit(ffeCustom))
-        appendCustom(result, formats, customFilter);
-    if (filter & FilterBit(ffeOfficeConverters))
-        appendConverter(result, converterFilter);
-    return result;
-}
-
-void OpenIndexToFormat(const std::vector<int> &formats, int index, int &format, int &customIndex)
-{
-    indexToFormat(formats, index, ffiOfficeConverters, ffiCustom, format, customIndex);
-}
-
-void SaveIndexToFormat(const std::vector<int> &formats, int index, int &format, int &customIndex)
-{
-    indexToFormat(formats, index, ffeOfficeConverters, ffeCustom, format, customIndex);
-}
-
-std::string DialogTitleFromCaption(const std::string &caption)
-{
-    std::string title;
-    for (char ch : caption)
-        if (ch != '&')
-            title += ch;
-    if (title.size() > 5 && title.compare(title.size() - 3, 3, "...") == 0)
-        title.resize(title.size() - 3);
-    return title;
-}
-
-QMessageBox::StandardButton RvaMessageBox(const std::string &text,
-                                          const std::string &caption,
-                                          QMessageBox::Icon icon,
-                                          QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box(icon,
-                    platform::Cp1252::toQString(caption),
-                    platform::Cp1252::toQString(text),
-                    buttons,
-                    QApplication::activeWindow());
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-platform::ImportOptions FileImportOptions(RichEditor &editor, int docFormat)
-{
-    // The picture import is the editor's handler: its own, or the downloading import a
-    // command installs for its run (TPictureImportScope).
-    return platform::EditorImportOptions(editor, docFormat);
-}
-
-std::string FileNameOnly(const std::string &fileName)
-{
-    const auto slash = fileName.find_last_of('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
-std::string FileNameWithoutExt(const std::string &fileName)
-{
-    const auto slash = fileName.find_last_of('/');
-    const auto dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return fileName;
-    return fileName.substr(0, dot);
-}
-
-bool WriteDocumentFile(const std::string &fileName, std::string_view bytes)
-{
-    if (platform::writeFileAtomic(fileName, bytes))
+    if (ReadDocumentBytes(fileName, bytes, error))
         return true;
     qCWarning(lcOffice).noquote() << "Document" << platform::Cp1252::toQString(fileName)
-                                  << "not written:" << std::strerror(errno);
+                                  << "not read:" << error;
     return false;
 }
 
-namespace {
-
-// The files ProduceDocumentFile is having written, innermost last, with what waits for them.
-struct PendingDocumentFile
+// The command named by the link, else the first of its kind the owner has; raises without one.
+template<typename Action>
+Action &linkedAction(const QPointer<Action> &link, QObject *owner, const char *missing)
 {
-    std::string temp;
-    std::string target;
-    std::vector<std::function<void(const std::string &)>> whenInPlace;
-};
-std::vector<PendingDocumentFile> &pendingDocumentFiles()
-{
-    static std::vector<PendingDocumentFile> pending;
-    return pending;
+    Action *action = link ? link.data() : platform::FindOwnedComponent<Action>(owner);
+    if (!action)
+        throw std::runtime_error(missing);
+    return *action;
 }
 
 } // namespace
-
-void WhenDocumentFileInPlace(const std::string &producedName,
-                             std::function<void(const std::string &finalName)> use)
-{
-    for (PendingDocumentFile &pending : pendingDocumentFiles())
-        if (pending.temp == producedName) {
-            pending.whenInPlace.push_back(std::move(use));
-            return;
-        }
-    use(producedName);
-}
-
-bool ProduceDocumentFile(const std::string &fileName,
-                         const std::function<bool(const std::string &tempName)> &produce)
-{
-    const auto slash = fileName.find_last_of('/');
-    const std::string folder
-        = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-    // The extension stays last: a writer may choose its format by it.
-    const std::string temp
-        = folder + ".~" + std::to_string(RVA_Random()() & 0xFFFFFF) + "-" + FileNameOnly(fileName);
-    std::vector<PendingDocumentFile> &pending = pendingDocumentFiles();
-    pending.push_back({temp, fileName, {}});
-    std::vector<std::function<void(const std::string &)>> whenInPlace;
-    bool ok = false;
-    try {
-        ok = produce(temp);
-        whenInPlace = std::move(pending.back().whenInPlace);
-        pending.pop_back();
-    } catch (...) {
-        pending.pop_back();
-        platform::removeFile(temp);
-        throw;
-    }
-    if (ok) {
-        // A producer's own file may be private to its owner; the document is not.
-        ok = ::chmod(platform::osPath(temp).c_str(), platform::replacementFileMode(fileName)) == 0;
-        const platform::FileError renamed
-            = ok ? platform::renameFile(temp, fileName, true) : platform::FileError::None;
-        ok = ok && renamed == platform::FileError::None;
-        if (!ok)
-            qCWarning(lcOffice).noquote()
-                << "Document" << platform::Cp1252::toQString(fileName) << "not put in place";
-    }
-    if (!ok) {
-        platform::removeFile(temp);
-        return false;
-    }
-    for (const auto &use : whenInPlace)
-        use(fileName);
-    return true;
-}
 
 // New.
 
@@ -332,11 +75,14 @@ TrvActionNew::TrvActionNew(QObject *owner)
 
 TrvActionSave &TrvActionNew::saveAction()
 {
-    TrvActionSave *save
-        = ActionSave ? ActionSave.data() : platform::FindOwnedComponent<TrvActionSave>(parent());
-    if (!save)
-        throw std::runtime_error("TrvActionSave object is not assigned!");
-    return *save;
+    return linkedAction(ActionSave, parent(), "TrvActionSave object is not assigned!");
+}
+
+RichEditor *TrvActionNew::editorToReplace(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    // Closing records the document with the default name first when it has no record.
+    return editor && saveAction().CanCloseDocument(editor) ? editor : nullptr;
 }
 
 void TrvActionNew::resetDocument(RichEditor &editor)
@@ -371,16 +117,11 @@ void TrvActionNew::afterReplace(RichEditor &editor)
 
 void TrvActionNew::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = editorToReplace(target);
     if (!editor)
         return;
     TrvActionSave &save = saveAction();
     const TRVASettings &settings = RVA_Settings();
-    if (save.FindDocument(editor) < 0)
-        save.SetDocumentInfo(
-            editor, settings.DefaultFileName, settings.DefaultFileFormat, 0, false, false, false);
-    if (!save.CanCloseDocument(editor))
-        return;
     editor->richDocument().clear();
     editor->setCurrentTextStyle(0);
     resetDocument(*editor);
@@ -401,31 +142,18 @@ TrvActionOpen::TrvActionOpen(QObject *owner)
 
 void TrvActionOpen::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = editorToReplace(target);
     if (!editor)
-        return;
-    TrvActionSave &save = saveAction();
-    const TRVASettings &settings = RVA_Settings();
-    if (save.FindDocument(editor) < 0)
-        save.SetDocumentInfo(
-            editor, settings.DefaultFileName, settings.DefaultFileFormat, 0, false, false, false);
-    if (!save.CanCloseDocument(editor))
         return;
     std::vector<int> formats;
     platform::TOpenDialog dialog;
-    dialog.Filter = BuildOpenFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
-    dialog.DefaultExt = settings.DefaultExt;
-    dialog.Options = platform::ofHideReadOnly | platform::ofPathMustExist
-                     | platform::ofFileMustExist | platform::ofEnableSizing;
-    dialog.Title
-        = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kOpen)) : DialogTitle;
+    PrepareFileDialog(dialog, Filter, CustomFilter, DialogTitle, kOpen, formats);
     dialog.FilterIndex = FilterIndex;
     dialog.InitialDir = InitialDir;
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
     int format = 0;
     int customIndex = 0;
-    OpenIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    if (!ExecuteFileDialog(dialog, formats, format, customIndex))
+        return;
     FilterIndex = dialog.FilterIndex;
     LoadFile(*editor, dialog.FileName, customIndex, format);
 }
@@ -439,7 +167,7 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
     int saveFormat = ffeRVF;
     bool ok = false;
     {
-        BusyScope busy;
+        TBusyCursorScope busy;
         // Pictures the file refers to come through the downloading import, unless the editor
         // has its own; the scope removes it again also when the load fails.
         const TPictureImportScope pictures(editor, this);
@@ -502,10 +230,7 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
     afterReplace(editor);
     editor.setModified(!ok);
     if (!ok)
-        RvaMessageBox(platform::RvaText(kLoadError),
-                      platform::RvaText(kError),
-                      QMessageBox::Critical,
-                      QMessageBox::Ok);
+        ShowFileError(kLoadError);
     if (OnOpenFile)
         OnOpenFile(this, &editor, fileName, fileFormat, customFilterIndex);
 }
@@ -578,12 +303,7 @@ void TrvActionSave::ensureRecord(RichEditor *editor)
 
 TrvActionSaveAs &TrvActionSave::saveAsAction()
 {
-    TrvActionSaveAs *saveAs = ActionSaveAs
-                                  ? ActionSaveAs.data()
-                                  : platform::FindOwnedComponent<TrvActionSaveAs>(parent());
-    if (!saveAs)
-        throw std::runtime_error("TrvActionSaveAs object is not assigned!");
-    return *saveAs;
+    return linkedAction(ActionSaveAs, parent(), "TrvActionSaveAs object is not assigned!");
 }
 
 bool TrvActionSave::ConfirmFormat(const std::string &fileName)
@@ -597,32 +317,8 @@ bool TrvActionSave::ConfirmFormat(const std::string &fileName)
 
 bool TrvActionSave::writeDocument(TrvaDocumentInfo &info)
 {
-    RichEditor &editor = *info.Editor;
-    const platform::RichDocument &document = editor.richDocument();
-    switch (info.FileFormat) {
-    case ffeRVF:
-        return WriteDocumentFile(info.FileName, platform::SaveNative(document));
-    case ffeRTF:
-        return WriteDocumentFile(info.FileName, editor.saveRtf());
-    case ffeTextANSI:
-        return WriteDocumentFile(info.FileName,
-                                 platform::SaveText(document, platform::TextEncoding::Ansi, 80));
-    case ffeTextUnicode:
-        return WriteDocumentFile(info.FileName,
-                                 platform::SaveText(document, platform::TextEncoding::Unicode, 80));
-    case ffeCustom: {
-        TRVAEvents *events = RVA_Events();
-        if (!events)
-            return false;
-        int format = info.FileFormat;
-        int custom = info.CustomFilterIndex;
-        return ProduceDocumentFile(info.FileName, [&](const std::string &temp) {
-            return events->DoCustomFileOperation(this, &editor, temp, 1, format, custom);
-        });
-    }
-    default:
-        return false;
-    }
+    return WriteDocumentAs(
+        this, *info.Editor, info.FileName, info.FileFormat, info.CustomFilterIndex, 1);
 }
 
 bool TrvActionSave::SaveDocument(int index, bool noWarning)
@@ -641,7 +337,7 @@ bool TrvActionSave::SaveDocument(int index, bool noWarning)
         return false;
     bool ok = false;
     {
-        BusyScope busy;
+        TBusyCursorScope busy;
         ok = writeDocument(*info);
         if (ok)
             info->Editor->setModified(false);
@@ -649,10 +345,7 @@ bool TrvActionSave::SaveDocument(int index, bool noWarning)
             info->Defined = false;
     }
     if (!ok)
-        RvaMessageBox(platform::RvaText(kSaveError),
-                      platform::RvaText(kError),
-                      QMessageBox::Critical,
-                      QMessageBox::Ok);
+        ShowFileError(kSaveError);
     if (OnDocumentFileChange)
         OnDocumentFileChange(this, info->Editor, info->FileName, info->FileFormat, !info->Defined);
     return ok;
@@ -695,6 +388,20 @@ TrvActionCustomIO::TrvActionCustomIO(QObject *owner)
     : TrvAction(owner)
 {}
 
+void TrvActionCustomFileIO::runFileDialog(
+    platform::TOpenDialog &dialog,
+    const std::vector<int> &formats,
+    const std::function<bool(const std::string &fileName, int customIndex, int format)> &use)
+{
+    int format = 0;
+    int customIndex = 0;
+    if (!ExecuteFileDialog(dialog, formats, format, customIndex))
+        return;
+    FilterIndex = dialog.FilterIndex;
+    if (use(dialog.FileName, customIndex, format) && AutoUpdateFileName)
+        FileName = dialog.FileName;
+}
+
 // Save as.
 
 TrvActionSaveAs::TrvActionSaveAs(QObject *owner)
@@ -710,20 +417,11 @@ void TrvActionSaveAs::ExecuteTarget(QObject *target)
     if (!editor)
         return;
     TrvActionSave *save
-        = ActionSave ? ActionSave.data() : platform::FindOwnedComponent<TrvActionSave>(parent());
-    if (!save)
-        throw std::runtime_error("TrvActionSave object is not assigned!");
+        = &linkedAction(ActionSave, parent(), "TrvActionSave object is not assigned!");
     const int index = save->FindDocument(editor);
-    const TRVASettings &settings = RVA_Settings();
     std::vector<int> formats;
     platform::TSaveDialog dialog;
-    dialog.Filter = BuildSaveFilter(Filter, formats, settings.RVFFilter, nullptr, CustomFilter);
-    dialog.DefaultExt = settings.DefaultExt;
-    dialog.Options = platform::ofOverwritePrompt | platform::ofHideReadOnly
-                     | platform::ofPathMustExist | platform::ofNoReadOnlyReturn
-                     | platform::ofEnableSizing;
-    dialog.Title
-        = DialogTitle.empty() ? DialogTitleFromCaption(platform::RvaText(kSaveAs)) : DialogTitle;
+    PrepareFileDialog(dialog, Filter, CustomFilter, DialogTitle, kSaveAs, formats);
     if (index >= 0) {
         const TrvaDocumentInfo &info = save->Documents(index);
         dialog.FileName = FileNameWithoutExt(info.FileName);
@@ -736,11 +434,10 @@ void TrvActionSaveAs::ExecuteTarget(QObject *target)
     }
     if (dialog.FileName.find('/') == std::string::npos)
         dialog.InitialDir = InitialDir;
-    if (!dialog.Execute(QApplication::activeWindow()))
-        return;
     int format = 0;
     int customIndex = 0;
-    SaveIndexToFormat(formats, dialog.FilterIndex - 1, format, customIndex);
+    if (!ExecuteFileDialog(dialog, formats, format, customIndex))
+        return;
     if ((save->LostFormatWarning & FilterBit(format))
         && !TrvActionSave::ConfirmFormat(dialog.FileName))
         return;

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class TOpenDialog;
+class TSaveDialog;
+} // namespace platform
+
 namespace office {
 
 // The formats a file command reads; a set of them has bit n for value n.
@@ -67,6 +72,35 @@ QMessageBox::StandardButton RvaMessageBox(const std::string &text,
                                           const std::string &caption,
                                           QMessageBox::Icon icon,
                                           QMessageBox::StandardButtons buttons);
+// Message `number` in the file commands' error box.
+void ShowFileError(int number);
+
+// The file dialog of a file command, for saving when it is a TSaveDialog: the filter of the
+// formats in `filter` (`formats` as BuildSaveFilter or BuildOpenFilter gives it), the default
+// extension, the options and the title (`title`, else the caption of message `captionNumber`).
+void PrepareFileDialog(platform::TOpenDialog &dialog,
+                       TrvFileFilterSet filter,
+                       const std::string &customFilter,
+                       const std::string &title,
+                       int captionNumber,
+                       std::vector<int> &formats);
+
+// Shows a dialog PrepareFileDialog set up; true on OK, with the format and custom filter index
+// of the chosen entry.
+bool ExecuteFileDialog(platform::TOpenDialog &dialog,
+                       const std::vector<int> &formats,
+                       int &format,
+                       int &customIndex);
+
+// The busy cursor for the lifetime of the object.
+class TBusyCursorScope
+{
+public:
+    TBusyCursorScope();
+    ~TBusyCursorScope();
+    TBusyCursorScope(const TBusyCursorScope &) = delete;
+    TBusyCursorScope &operator=(const TBusyCursorScope &) = delete;
+};
 
 // How the file commands read RTF and HTML into an editor: the editor's read mode, its
 // read-hyperlink event for every link and the picture import every named picture goes
@@ -103,6 +137,8 @@ public:
 protected:
     // ActionSave, else the first save command of the owner; raises without one.
     TrvActionSave &saveAction();
+    // The target's editor once its document may go (saved or given up), else nullptr.
+    platform::RichEditor *editorToReplace(QObject *target);
     // Colour, margins and background from the panel's defaults, then OnNew.
     void resetDocument(platform::RichEditor &editor);
     // After content was replaced: formatting, the panel's margins event, unused styles.
@@ -204,6 +240,15 @@ class TrvActionCustomFileIO : public TrvActionCustomIO
 
 public:
     using TrvActionCustomIO::TrvActionCustomIO;
+
+protected:
+    // Shows the dialog (set up by PrepareFileDialog); once the user chose a file, remembers the
+    // filter index and runs `use` with the file, its custom filter index and format. The file
+    // name is remembered when `use` succeeded and AutoUpdateFileName holds.
+    void runFileDialog(
+        platform::TOpenDialog &dialog,
+        const std::vector<int> &formats,
+        const std::function<bool(const std::string &fileName, int customIndex, int format)> &use);
 };
 
 // Save as: asks for a name and format and saves the document as that file.
@@ -226,9 +271,21 @@ std::string FileNameOnly(const std::string &fileName);
 // The file name without its extension (the folder stays).
 std::string FileNameWithoutExt(const std::string &fileName);
 
+// The bytes of a file a command reads, within the bound for input files; false (`error` says
+// why) when it is no regular file, too large or unreadable.
+bool ReadDocumentBytes(const std::string &fileName, std::string &bytes, QString &error);
 // Writes the bytes of a document to `fileName` through a temporary file beside it that is
 // renamed over the target only when the whole write worked.
 bool WriteDocumentFile(const std::string &fileName, std::string_view bytes);
+// Writes the document in a format that both save and export write (native, RTF, text) or,
+// for ffeCustom, through the panel's custom file operation `operation` with the custom filter
+// index; false for any other format and when the write failed.
+bool WriteDocumentAs(QObject *sender,
+                     platform::RichEditor &editor,
+                     const std::string &fileName,
+                     int format,
+                     int customIndex,
+                     int operation);
 // Lets `produce` write a file under a temporary name beside `fileName` (same extension) and
 // renames it over the target when it reported success; the temporary file never stays.
 // The file gets the permission bits of the file it replaces, or those of a new file.

@@ -17,6 +17,19 @@ namespace office {
 using platform::RichEditor;
 using platform::TColor;
 
+namespace {
+
+// A colour command that the fill colour dialog runs on the editor with the chosen colour,
+// without a picker of its own.
+void pickedFor(TrvActionCustomColor &command, RichEditor *editor, TColor color)
+{
+    command.setControl(editor);
+    command.UserInterface = rvacNone;
+    command.setColor(color);
+}
+
+} // namespace
+
 TrvActionColor::TrvActionColor(QObject *owner)
     : TrvActionCustomColor(owner)
 {
@@ -106,11 +119,8 @@ void TrvActionFillColor::ExecuteTarget(QObject *target)
     platform::TfrmRVFillColor form(QApplication::activeWindow());
     if (TRvColorDialog *colors = RVA_Settings().ColorDialog)
         form.SetColorDialog(&colors->Dialog);
-    int first = 0;
-    int last = 0;
-    NormalizeSelectionItems(*editor, first, last);
     TrvIterationData data;
-    IterateItems(editor->caretEditor().part(), *editor, first, last, data);
+    IterateSelection(*editor, data);
 
     if (AllowApplyingTo & rvafcaText)
         form.AddTarget(4, platform::RvaText(303));
@@ -177,9 +187,7 @@ void TrvActionFillColor::ExecuteTarget(QObject *target)
         break;
     case 3: {
         TrvActionParaColorAndPadding paragraph;
-        paragraph.setControl(editor);
-        paragraph.UserInterface = rvacNone;
-        paragraph.setColor(color);
+        pickedFor(paragraph, editor, color);
         const platform::TRVRect padding = form.Padding();
         const platform::TRVBooleanRect sides = form.PaddingSides();
         paragraph.SetPadding({padding.Left, padding.Top, padding.Right, padding.Bottom});
@@ -189,9 +197,7 @@ void TrvActionFillColor::ExecuteTarget(QObject *target)
     }
     case 4: {
         TrvActionFontBackColor text;
-        text.setControl(editor);
-        text.UserInterface = rvacNone;
-        text.setColor(color);
+        pickedFor(text, editor, color);
         text.ExecuteTarget(editor);
         break;
     }

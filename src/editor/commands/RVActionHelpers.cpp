@@ -1,5 +1,6 @@
 #include "editor/commands/RVActionHelpers.h"
 
+#include "editor/commands/RVAControlPanel.h"
 #include "platform/editorpack/TfrmInteger.h"
 #include "platform/richtext/RichTable.h"
 
@@ -7,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace office {
 
@@ -21,6 +23,61 @@ void alongChain(RichEditor &editor, Set &&set)
 {
     for (RichEditorLink *link = &editor.caretEditor(); link; link = link->parentEditor())
         set(*link);
+}
+
+template<typename Handler, typename Apply>
+void runConversion(RichEditor &editor,
+                   Handler RichEditorLink::*member,
+                   const Handler &handler,
+                   Apply &&apply)
+{
+    const Handler previous = editor.*member;
+    const auto setAll = [&](const Handler &h) {
+        alongChain(editor, [&](RichEditorLink &link) { link.*member = h; });
+    };
+    setAll(handler);
+    try {
+        apply();
+    } catch (...) {
+        setAll(previous);
+        throw;
+    }
+    setAll(previous);
+}
+
+template<typename Style>
+int matchOrAdd(platform::StyleSheet &sheet, QObject *sender, Style &copy, int oldNo)
+{
+    constexpr bool text = std::is_same_v<Style, platform::TextStyle>;
+    const auto info = [](const Style *style) {
+        if constexpr (text)
+            return TRVAStyleInfo{style, nullptr};
+        else
+            return TRVAStyleInfo{nullptr, style};
+    };
+    int found = -1;
+    if (TRVAEvents *events = RVA_Events())
+        found = events->DoStyleNeeded(sender, sheet, info(&copy));
+    if (found >= 0)
+        return found;
+    if constexpr (text)
+        found = sheet.findTextStyle(copy, oldNo);
+    else
+        found = sheet.findParaStyle(copy, oldNo);
+    if (found >= 0)
+        return found;
+    copy.Standard = false;
+    if constexpr (text)
+        found = sheet.addTextStyle(copy);
+    else
+        found = sheet.addParaStyle(copy);
+    if (TRVAEvents *events = RVA_Events()) {
+        if constexpr (text)
+            events->DoAddStyle(sender, info(&sheet.TextStyles.back()));
+        else
+            events->DoAddStyle(sender, info(&sheet.ParaStyles.back()));
+    }
+    return found;
 }
 
 bool selectedBlock(RichEditor &editor,
@@ -62,6 +119,40 @@ void SetParaStyleConversionChain(RichEditor &editor,
                                  const RichEditorLink::ParaConversionHandler &handler)
 {
     alongChain(editor, [&](RichEditorLink &link) { link.OnParaStyleConversion = handler; });
+}
+
+void RunStyleConversion(RichEditor &editor,
+                        int userData,
+                        const RichEditorLink::StyleConversionHandler &handler)
+{
+    runConversion(editor, &RichEditorLink::OnStyleConversion, handler, [&] {
+        editor.applyStyleConversion(userData);
+    });
+}
+
+void RunParaStyleConversion(RichEditor &editor,
+                            int userData,
+                            const RichEditorLink::ParaConversionHandler &handler)
+{
+    runConversion(editor, &RichEditorLink::OnParaStyleConversion, handler, [&] {
+        editor.applyParaStyleConversion(userData);
+    });
+}
+
+int MatchOrAddStyle(platform::StyleSheet &sheet,
+                    QObject *sender,
+                    platform::TextStyle copy,
+                    int oldNo)
+{
+    return matchOrAdd(sheet, sender, copy, oldNo);
+}
+
+int MatchOrAddStyle(platform::StyleSheet &sheet,
+                    QObject *sender,
+                    platform::ParaStyle copy,
+                    int oldNo)
+{
+    return matchOrAdd(sheet, sender, copy, oldNo);
 }
 
 bool InputInteger(const std::string &caption, const std::string &labelText, int &value)
@@ -106,6 +197,22 @@ void NormalizeSelectionItems(RichEditor &editor, int &first, int &last)
         ++first;
     if (last > first && to.offset == 0)
         --last;
+}
+
+std::vector<platform::RichItem> SelectedItems(RichEditor &editor, int *first)
+{
+    int from = -1;
+    int last = -1;
+    NormalizeSelectionItems(editor, from, last);
+    from = std::max(from, 0);
+    if (first)
+        *first = from;
+    const std::vector<platform::RichItem> items
+        = editor.richDocument().items(editor.selectionBounds().first.part);
+    std::vector<platform::RichItem> selected;
+    for (int i = from; i <= last && i < static_cast<int>(items.size()); ++i)
+        selected.push_back(items[static_cast<std::size_t>(i)]);
+    return selected;
 }
 
 std::optional<platform::RichItem> GetSingleSelectedItem(RichEditor &editor)

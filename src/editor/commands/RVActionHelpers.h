@@ -2,12 +2,14 @@
 
 #include "platform/paint/Canvas.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/richtext/StyleSheet.h"
 
 #include <QTextTable>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace office {
 
@@ -19,6 +21,27 @@ void SetStyleConversionChain(platform::RichEditor &editor,
                              const platform::RichEditorLink::StyleConversionHandler &handler);
 void SetParaStyleConversionChain(platform::RichEditor &editor,
                                  const platform::RichEditorLink::ParaConversionHandler &handler);
+
+// Runs the editor's text (paragraph) style conversion with `handler` set along that chain; the
+// handlers there before come back afterwards, also when the conversion throws.
+void RunStyleConversion(platform::RichEditor &editor,
+                        int userData,
+                        const platform::RichEditorLink::StyleConversionHandler &handler);
+void RunParaStyleConversion(platform::RichEditor &editor,
+                            int userData,
+                            const platform::RichEditorLink::ParaConversionHandler &handler);
+
+// The number a converted copy of style `oldNo` gets: the style the panel's style-needed event
+// names, else an equal style of the sheet (the old one tried first), else the copy appended as
+// a non-standard style (the panel's add-style event is told).
+int MatchOrAddStyle(platform::StyleSheet &sheet,
+                    QObject *sender,
+                    platform::TextStyle copy,
+                    int oldNo);
+int MatchOrAddStyle(platform::StyleSheet &sheet,
+                    QObject *sender,
+                    platform::ParaStyle copy,
+                    int oldNo);
 
 // The pack's integer dialog; on OK Value becomes the entered number and the result is true.
 bool InputInteger(const std::string &caption, const std::string &labelText, int &value);
@@ -33,6 +56,9 @@ int CountChar(char ch, std::string_view text);
 // The first and last item of the selection in the caret editor's part; unless nothing is
 // selected, an item the selection only touches at its end (start) is left out.
 void NormalizeSelectionItems(platform::RichEditor &editor, int &first, int &last);
+// The items of the normalised selection in the part where it starts; `first` gets the number of
+// the first of them.
+std::vector<platform::RichItem> SelectedItems(platform::RichEditor &editor, int *first = nullptr);
 // The one item the normalised selection holds, else nothing.
 std::optional<platform::RichItem> GetSingleSelectedItem(platform::RichEditor &editor);
 

@@ -99,14 +99,10 @@ void TrvActionInsertHyperlink::UpdateTarget(QObject *target)
             // (part of) a table.
             enabled = from.part.table == to.part.table && from.part.row == to.part.row
                       && from.part.column == to.part.column;
-            int first = -1;
-            int last = -1;
-            NormalizeSelectionItems(*editor, first, last);
-            const std::vector<RichItem> items = editor->richDocument().items(from.part);
-            for (int i = std::max(first, 0);
-                 enabled && i <= last && i < static_cast<int>(items.size());
-                 ++i)
-                enabled = items[static_cast<std::size_t>(i)].StyleNo != platform::rvsTable;
+            const std::vector<RichItem> items = SelectedItems(*editor);
+            enabled = enabled && std::none_of(items.begin(), items.end(), [](const RichItem &item) {
+                          return item.StyleNo == platform::rvsTable;
+                      });
         }
         setEnabled(enabled);
     } catch (...) {
@@ -248,14 +244,13 @@ bool TrvActionInsertHyperlink::GetSelectionTarget(RichEditor &editor, std::strin
 
     target.clear();
     const bool result = editor.hasSelection();
-    int first = -1;
-    int last = -1;
-    NormalizeSelectionItems(editor, first, last);
+    int first = 0;
+    const std::vector<RichItem> items = SelectedItems(editor, &first);
     const DocumentPart part = editor.selectionBounds().first.part;
-    const std::vector<RichItem> items = editor.richDocument().items(part);
     bool found = false;
-    for (int i = std::max(first, 0); i <= last && i < static_cast<int>(items.size()); ++i) {
-        const RichItem &item = items[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const RichItem &item = items[k];
+        const int i = first + static_cast<int>(k);
         std::string value;
         if (item.isText() || (SetToPictures && item.isPicture())) {
             value = item.Tag;
@@ -297,14 +292,10 @@ void TrvActionInsertHyperlink::SetHyperlinkToSelection(RichEditor &editor,
     ApplyToEditor(editor, target.empty() ? 0 : 1);
     m_referenceStyle.reset();
 
-    int first = -1;
-    int last = -1;
-    NormalizeSelectionItems(editor, first, last);
     const DocumentPart part = editor.selectionBounds().first.part;
-    const std::vector<RichItem> selected = editor.richDocument().items(part);
     std::vector<int> positions;
-    for (int i = std::max(first, 0); i <= last && i < static_cast<int>(selected.size()); ++i)
-        positions.push_back(selected[static_cast<std::size_t>(i)].Position);
+    for (const RichItem &item : SelectedItems(editor))
+        positions.push_back(item.Position);
     const bool hotPictures = SetToPictures && ValidProperty(rvhlJump);
     for (const int position : positions) {
         const int no = itemStartingAt(editor, part, position);

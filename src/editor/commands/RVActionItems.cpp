@@ -38,6 +38,17 @@ bool currentItem(RichEditor &editor, platform::ItemPosition &at, platform::RichI
     return true;
 }
 
+// The target's editor when its caret is outside table cells; inside one the command beeps.
+RichEditor *editorOutsideCells(TrvAction &action, QObject *target)
+{
+    RichEditor *editor = action.GetTargetEditor(target);
+    if (editor && inCell(*editor)) {
+        QApplication::beep();
+        return nullptr;
+    }
+    return editor;
+}
+
 bool isObjectWithProperties(const platform::RichItem &item)
 {
     return item.isPicture() || item.StyleNo == platform::rvsBreak
@@ -132,13 +143,9 @@ void TrvActionInsertPageBreak::UpdateTarget(QObject *target)
 
 void TrvActionInsertPageBreak::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = editorOutsideCells(*this, target);
     if (!editor)
         return;
-    if (inCell(*editor)) {
-        QApplication::beep();
-        return;
-    }
     editor->insertPageBreak();
 }
 
@@ -166,13 +173,9 @@ void TrvActionRemovePageBreak::UpdateTarget(QObject *target)
 
 void TrvActionRemovePageBreak::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = editorOutsideCells(*this, target);
     if (!editor)
         return;
-    if (inCell(*editor)) {
-        QApplication::beep();
-        return;
-    }
     const platform::ItemPosition at = editor->caretPosition();
     editor->removePageBreakBefore(at.part, at.item);
 }

@@ -8,6 +8,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <functional>
+
 namespace office {
 
 using platform::ListKind;
@@ -146,22 +148,29 @@ void TrvActionParaList::ExecuteTarget(QObject *target)
         UpdateNumberingCommands(styles, listNo);
 }
 
+namespace {
+
+// Every switch of the kind among the owner's children takes the levels of list style listNo.
+template<typename Switch>
+void setSwitchLevels(QObject *owner, const StyleSheet &styles, int listNo)
+{
+    if (listNo < 0 || listNo >= static_cast<int>(styles.ListStyles.size()) || !owner)
+        return;
+    for (QObject *child : owner->children())
+        if (auto *listSwitch = qobject_cast<Switch *>(child))
+            listSwitch->ListLevels = styles.ListStyles[static_cast<std::size_t>(listNo)].Levels;
+}
+
+} // namespace
+
 void TrvActionParaList::UpdateBulletsCommands(const StyleSheet &styles, int listNo)
 {
-    if (listNo < 0 || listNo >= static_cast<int>(styles.ListStyles.size()) || !parent())
-        return;
-    for (QObject *child : parent()->children())
-        if (auto *bullets = qobject_cast<TrvActionParaBullets *>(child))
-            bullets->ListLevels = styles.ListStyles[static_cast<std::size_t>(listNo)].Levels;
+    setSwitchLevels<TrvActionParaBullets>(parent(), styles, listNo);
 }
 
 void TrvActionParaList::UpdateNumberingCommands(const StyleSheet &styles, int listNo)
 {
-    if (listNo < 0 || listNo >= static_cast<int>(styles.ListStyles.size()) || !parent())
-        return;
-    for (QObject *child : parent()->children())
-        if (auto *numbering = qobject_cast<TrvActionParaNumbering *>(child))
-            numbering->ListLevels = styles.ListStyles[static_cast<std::size_t>(listNo)].Levels;
+    setSwitchLevels<TrvActionParaNumbering>(parent(), styles, listNo);
 }
 
 // The switches.
@@ -228,6 +237,18 @@ int TrvActionCustomParaListSwitcher::listStyleFor(RichEditor &editor, bool unuse
     return listNo;
 }
 
+RichEditor *TrvActionCustomParaListSwitcher::editorToApply(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    if (!editor || editor->isReadOnly())
+        return nullptr;
+    if (isChecked()) {
+        RichLists(*editor).removeLists(false);
+        return nullptr;
+    }
+    return editor;
+}
+
 void TrvActionCustomParaListSwitcher::apply(RichEditor &editor, int listNo)
 {
     RichLists(editor).applyListStyle(listNo, -1, 1, false, false);
@@ -235,17 +256,24 @@ void TrvActionCustomParaListSwitcher::apply(RichEditor &editor, int listNo)
 
 namespace {
 
-// Level i of a default list: its marker half an inch further in per level, the text a quarter
-// inch after it.
-ListLevel defaultLevel(ListKind kind, int i, int fontSize)
+// The levels of a default list: level i's marker half an inch further in per level, the text a
+// quarter inch after it; `finish` gives each level what its kind adds.
+void defaultLevels(TRVListLevelCollection &levels,
+                   ListKind kind,
+                   int fontSize,
+                   const std::function<void(ListLevel &, int)> &finish)
 {
-    ListLevel level;
-    level.ListType = kind;
-    level.FirstIndent = 0;
-    level.LeftIndent = 24 + 48 * i;
-    level.MarkerIndent = 48 * i;
-    level.FontSize = fontSize;
-    return level;
+    levels.clear();
+    for (int i = 0; i < static_cast<int>(platform::kMaxListLevels); ++i) {
+        ListLevel level;
+        level.ListType = kind;
+        level.FirstIndent = 0;
+        level.LeftIndent = 24 + 48 * i;
+        level.MarkerIndent = 48 * i;
+        level.FontSize = fontSize;
+        finish(level, i);
+        levels.push_back(level);
+    }
 }
 
 } // namespace
@@ -260,9 +288,7 @@ TrvActionParaBullets::TrvActionParaBullets(QObject *owner)
 
 void TrvActionParaBullets::InitListLevels(TRVListLevelCollection &levels) const
 {
-    levels.clear();
-    for (int i = 0; i < static_cast<int>(platform::kMaxListLevels); ++i) {
-        ListLevel level = defaultLevel(ListKind::Bullet, i, 12);
+    defaultLevels(levels, ListKind::Bullet, 12, [](ListLevel &level, int i) {
         switch (i % 3) {
         case 0:
             level.FontName = "Symbol";
@@ -280,19 +306,14 @@ void TrvActionParaBullets::InitListLevels(TRVListLevelCollection &levels) const
             level.FormatString = "\xA7";
             break;
         }
-        levels.push_back(level);
-    }
+    });
 }
 
 void TrvActionParaBullets::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
-    if (!editor || editor->isReadOnly())
+    RichEditor *editor = editorToApply(target);
+    if (!editor)
         return;
-    if (isChecked()) {
-        RichLists(*editor).removeLists(false);
-        return;
-    }
     apply(*editor, listStyleFor(*editor, false));
 }
 
@@ -306,24 +327,17 @@ TrvActionParaNumbering::TrvActionParaNumbering(QObject *owner)
 
 void TrvActionParaNumbering::InitListLevels(TRVListLevelCollection &levels) const
 {
-    levels.clear();
-    for (int i = 0; i < static_cast<int>(platform::kMaxListLevels); ++i) {
-        ListLevel level = defaultLevel(ListKind::Decimal, i, 10);
+    defaultLevels(levels, ListKind::Decimal, 10, [](ListLevel &level, int i) {
         // The pattern "%%%d:s." formatted with i: the level's own counter and a dot.
         level.FormatString = "%" + std::to_string(i) + ":s.";
-        levels.push_back(level);
-    }
+    });
 }
 
 void TrvActionParaNumbering::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
-    if (!editor || editor->isReadOnly())
+    RichEditor *editor = editorToApply(target);
+    if (!editor)
         return;
-    if (isChecked()) {
-        RichLists(*editor).removeLists(false);
-        return;
-    }
     // The paragraphs just before and after count: a list there with these levels goes on.
     const QTextDocument &doc = editor->richDocument().textDocument();
     const QTextCursor c = editor->textCursor();

@@ -42,6 +42,9 @@ protected:
     // The list style a new list of these levels uses when none is continued: an equal one
     // (unused only when asked), the host's, or a new one named "2".
     int listStyleFor(platform::RichEditor &editor, bool unusedOnly);
+    // The target's editor when the switch applies its list there; nullptr without one, when it
+    // is read-only, or when the switch was checked and took the lists away instead.
+    platform::RichEditor *editorToApply(QObject *target);
     void apply(platform::RichEditor &editor, int listNo);
 };
 

@@ -29,35 +29,30 @@ void ConvertParaStyles(RichEditor &editor,
                        int userData,
                        const ParaStyleChange &change)
 {
-    const platform::RichEditorLink::ParaConversionHandler previous = editor.OnParaStyleConversion;
-    SetParaStyleConversionChain(editor, [&](int oldNo, int, int &newNo) {
+    RunParaStyleConversion(editor, userData, [&](int oldNo, int, int &newNo) {
         platform::StyleSheet &sheet = editor.styles();
         const ParaStyle &old = paraAt(sheet, oldNo);
         if ((old.Options & platform::rvpaoStyleProtect) != 0)
             return;
         ParaStyle copy = old;
         change(copy, oldNo);
-        int found = -1;
-        if (TRVAEvents *events = RVA_Events())
-            found = events->DoStyleNeeded(sender, sheet, TRVAStyleInfo{nullptr, &copy});
-        if (found < 0)
-            found = sheet.findParaStyle(copy, oldNo);
-        if (found < 0) {
-            copy.Standard = false;
-            found = sheet.addParaStyle(copy);
-            if (TRVAEvents *events = RVA_Events())
-                events->DoAddStyle(sender, TRVAStyleInfo{nullptr, &sheet.ParaStyles.back()});
-        }
-        newNo = found;
+        newNo = MatchOrAddStyle(sheet, sender, std::move(copy), oldNo);
     });
-    try {
-        editor.applyParaStyleConversion(userData);
-    } catch (...) {
-        SetParaStyleConversionChain(editor, previous);
-        throw;
-    }
-    SetParaStyleConversionChain(editor, previous);
 }
+
+namespace {
+
+// The paragraph conversion with the command's own change: the paragraph commands and the
+// colour commands derive from different bases but convert alike.
+template<typename Command>
+void convertBy(Command &command, RichEditor &editor, int userData)
+{
+    ConvertParaStyles(editor, &command, userData, [&](ParaStyle &copy, int styleNo) {
+        command.ApplyConversion(editor, copy, styleNo, userData);
+    });
+}
+
+} // namespace
 
 // ---- TrvActionParaStyles ------------------------------------------------------------------
 
@@ -75,9 +70,7 @@ void TrvActionParaStyles::ExecuteTarget(QObject *target)
 
 void TrvActionParaStyles::ApplyToEditor(RichEditor &editor, int userData)
 {
-    ConvertParaStyles(editor, this, userData, [&](ParaStyle &copy, int styleNo) {
-        ApplyConversion(editor, copy, styleNo, userData);
-    });
+    convertBy(*this, editor, userData);
 }
 
 void TrvActionParaStyles::ApplyConversion(RichEditor &, ParaStyle &, int, int) {}
@@ -87,12 +80,6 @@ void TrvActionParaStyles::ApplyConversion(RichEditor &, ParaStyle &, int, int) {
 namespace {
 
 using namespace platform;
-
-struct ParaCollectData final : TrvIterationData
-{
-    int lastStyle = -1;
-    bool first = true;
-};
 
 void addTab(std::vector<RVTabInfo> &tabs, const RVTabInfo &tab)
 {
@@ -115,7 +102,7 @@ void TrvActionParagraph::ProcessItem(const DocumentPart &part,
                                      RichEditor &editor,
                                      TrvIterationData &data)
 {
-    auto &d = static_cast<ParaCollectData &>(data);
+    auto &d = static_cast<TrvCollectData &>(data);
     const int paraNo = IteratedItem(part, itemNo, editor).ParaNo;
     if (paraNo == d.lastStyle)
         return;
@@ -177,11 +164,8 @@ void TrvActionParagraph::CollectFromSelection(RichEditor &editor)
     DeleteAllTabs = false;
     DeleteTabs.clear();
     Tabs.clear();
-    int first = 0;
-    int last = 0;
-    NormalizeSelectionItems(editor, first, last);
-    ParaCollectData data;
-    IterateItems(editor.caretEditor().part(), editor, first, last, data);
+    TrvCollectData data;
+    IterateSelection(editor, data);
 }
 
 void TrvActionParagraph::ExecuteTarget(QObject *target)
@@ -294,9 +278,7 @@ TrvActionParaCustomColor::TrvActionParaCustomColor(QObject *owner)
 
 void TrvActionParaCustomColor::ApplyColor(RichEditor &editor, int userData)
 {
-    ConvertParaStyles(editor, this, userData, [&](ParaStyle &copy, int styleNo) {
-        ApplyConversion(editor, copy, styleNo, userData);
-    });
+    convertBy(*this, editor, userData);
 }
 
 TrvActionParaColor::TrvActionParaColor(QObject *owner)

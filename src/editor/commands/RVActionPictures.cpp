@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -114,27 +115,43 @@ QString tooLargeText(QSize size)
                                        + std::to_string(size.height()) + " Pixel.");
 }
 
+// The default editor when a picture is at its caret (`picture`); else nullptr.
+RichEditor *editorWithPicture(std::optional<CurrentPicture> &picture)
+{
+    RichEditor *editor = RVA_Settings().DefaultControl;
+    picture = editor ? currentPicture(*editor) : std::nullopt;
+    return picture ? editor : nullptr;
+}
+
+// Runs `open`, which hands the picture's pixels to a dialog; false, logged, when they cannot be
+// read.
+bool pictureOpened(const std::function<void()> &open)
+{
+    try {
+        open();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcOffice) << "picture not opened:" << platform::Cp1252::toQString(e.what());
+        return false;
+    }
+}
+
 // Rotate and resize: the dialog's result replaces the picture at the caret as one undo step;
 // the item keeps name and tag and shows the new picture at its own size.
 template<typename Dialog>
 void replaceByDialog(TImage32 *Dialog::*source, TImage32 *Dialog::*result)
 {
-    RichEditor *editor = RVA_Settings().DefaultControl;
+    std::optional<CurrentPicture> picture;
+    RichEditor *editor = editorWithPicture(picture);
     if (!editor)
-        return;
-    const std::optional<CurrentPicture> picture = currentPicture(*editor);
-    if (!picture)
         return;
     const platform::PictureVAlign valign = picture->item.Picture.VAlign;
     Dialog dialog;
-    try {
+    const bool opened = pictureOpened([&] {
         (dialog.*source)->Bitmap
             = platform::picture::Bitmap32(GraphicPixels(*picture->item.Picture.Graphic.graphic));
-    } catch (const std::exception &e) {
-        qCWarning(lcOffice) << "picture not opened:" << platform::Cp1252::toQString(e.what());
-        return;
-    }
-    if (dialog.exec() != widgets::mrOk)
+    });
+    if (!opened || dialog.exec() != widgets::mrOk)
         return;
     editor->beginUndoGroup(kPictureUndoGroup);
     editor->setUndoGroupMode(true);
@@ -180,11 +197,9 @@ void TPictureSingleResize::Click(QObject *)
 
 void TPictureSchredder::Click(QObject *)
 {
-    RichEditor *editor = RVA_Settings().DefaultControl;
+    std::optional<CurrentPicture> picture;
+    RichEditor *editor = editorWithPicture(picture);
     if (!editor)
-        return;
-    const std::optional<CurrentPicture> picture = currentPicture(*editor);
-    if (!picture)
         return;
     const platform::PictureVAlign valign = picture->item.Picture.VAlign;
     TPictureSchredderDlg dialog;
@@ -202,13 +217,9 @@ void TPictureSchredder::Click(QObject *)
                         << "part file not deleted:" << platform::Cp1252::toQString(file);
         }
     } deleteParts{dialog};
-    try {
-        dialog.SetSource(GraphicPixels(*picture->item.Picture.Graphic.graphic));
-    } catch (const std::exception &e) {
-        qCWarning(lcOffice) << "picture not opened:" << platform::Cp1252::toQString(e.what());
-        return;
-    }
-    if (dialog.exec() != widgets::mrOk)
+    const bool opened = pictureOpened(
+        [&] { dialog.SetSource(GraphicPixels(*picture->item.Picture.Graphic.graphic)); });
+    if (!opened || dialog.exec() != widgets::mrOk)
         return;
     if (const std::optional<CurrentPicture> now = currentPicture(*editor)) {
         bool caretPlaced = false;

@@ -23,8 +23,7 @@ void ConvertTextStyles(RichEditor &editor,
                        int userData,
                        const TextStyleChange &change)
 {
-    const platform::RichEditorLink::StyleConversionHandler previous = editor.OnStyleConversion;
-    SetStyleConversionChain(editor, [&](int oldNo, int, bool appliedToText, int &newNo) {
+    RunStyleConversion(editor, userData, [&](int oldNo, int, bool appliedToText, int &newNo) {
         platform::StyleSheet &sheet = editor.styles();
         const TextStyle &old
             = sheet.TextStyles[static_cast<std::size_t>(sheet.validTextStyle(oldNo))];
@@ -33,27 +32,33 @@ void ConvertTextStyles(RichEditor &editor,
             return;
         TextStyle copy = old;
         change(copy, oldNo);
-        int found = -1;
-        if (TRVAEvents *events = RVA_Events())
-            found = events->DoStyleNeeded(sender, sheet, TRVAStyleInfo{&copy, nullptr});
-        if (found < 0)
-            found = sheet.findTextStyle(copy, oldNo);
-        if (found < 0) {
-            copy.Standard = false;
-            found = sheet.addTextStyle(copy);
-            if (TRVAEvents *events = RVA_Events())
-                events->DoAddStyle(sender, TRVAStyleInfo{&sheet.TextStyles.back(), nullptr});
-        }
-        newNo = found;
+        newNo = MatchOrAddStyle(sheet, sender, std::move(copy), oldNo);
     });
-    try {
-        editor.applyStyleConversion(userData);
-    } catch (...) {
-        SetStyleConversionChain(editor, previous);
-        throw;
-    }
-    SetStyleConversionChain(editor, previous);
 }
+
+namespace {
+
+// The text conversion with the command's own change: the style commands and the colour
+// commands derive from different bases but convert alike.
+template<typename Command>
+void convertBy(Command &command, RichEditor &editor, int userData)
+{
+    ConvertTextStyles(editor, &command, userData, [&](TextStyle &copy, int styleNo) {
+        command.ApplyConversion(editor, copy, styleNo, userData);
+    });
+}
+
+// The font part of a text style: name, size, colour, style bits and character set.
+void takeFont(platform::Font &font, const TextStyle &style)
+{
+    font.setName(style.FontName);
+    font.setSize(style.Size);
+    font.setColor(style.Color);
+    font.setStyle(style.Style);
+    font.setCharset(style.Charset);
+}
+
+} // namespace
 
 // ---- TrvActionTextStyles ------------------------------------------------------------------
 
@@ -69,9 +74,7 @@ void TrvActionTextStyles::ExecuteTarget(QObject *target)
 
 void TrvActionTextStyles::ApplyToEditor(RichEditor &editor, int userData)
 {
-    ConvertTextStyles(editor, this, userData, [&](TextStyle &copy, int styleNo) {
-        ApplyConversion(editor, copy, styleNo, userData);
-    });
+    convertBy(*this, editor, userData);
 }
 
 void TrvActionTextStyles::ApplyConversion(RichEditor &, TextStyle &, int, int) {}
@@ -345,22 +348,23 @@ TrvActionFonts::TrvActionFonts(QObject *owner)
     MessageNumber = 162;
 }
 
-void TrvActionFonts::ExecuteTarget(QObject *target)
+RichEditor *TrvActionFonts::dialogEditor(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
+    if (editor && !UserInterface) {
+        ApplyToEditor(*editor, 0);
+        return nullptr;
+    }
+    return editor;
+}
+
+void TrvActionFonts::ExecuteTarget(QObject *target)
+{
+    RichEditor *editor = dialogEditor(target);
     if (!editor)
         return;
-    if (!UserInterface) {
-        ApplyToEditor(*editor, 0);
-        return;
-    }
-    const TextStyle &current
-        = editor->styles().TextStyles[static_cast<std::size_t>(editor->currentTextStyle())];
-    Font.setName(current.FontName);
-    Font.setSize(current.Size);
-    Font.setColor(current.Color);
-    Font.setStyle(current.Style);
-    Font.setCharset(current.Charset);
+    takeFont(Font,
+             editor->styles().TextStyles[static_cast<std::size_t>(editor->currentTextStyle())]);
     platform::TFontDialog dialog;
     dialog.Font = Font;
     if (!dialog.Execute(editor->window()))
@@ -380,12 +384,6 @@ void TrvActionFonts::ApplyConversion(RichEditor &, TextStyle &fontInfo, int, int
 
 namespace {
 
-struct FontCollectData final : TrvIterationData
-{
-    int lastStyle = -1;
-    bool first = true;
-};
-
 constexpr unsigned kAllFontProperties = 0x1FFF;
 
 } // namespace
@@ -399,7 +397,7 @@ void TrvActionFontEx::ProcessItem(const platform::DocumentPart &part,
                                   RichEditor &editor,
                                   TrvIterationData &data)
 {
-    auto &d = static_cast<FontCollectData &>(data);
+    auto &d = static_cast<TrvCollectData &>(data);
     const platform::RichItem &item = IteratedItem(part, itemNo, editor);
     if (!item.isText() || item.StyleNo == d.lastStyle)
         return;
@@ -409,11 +407,7 @@ void TrvActionFontEx::ProcessItem(const platform::DocumentPart &part,
         = sheet.TextStyles[static_cast<std::size_t>(sheet.validTextStyle(item.StyleNo))];
     if (d.first) {
         d.first = false;
-        Font.setName(s.FontName);
-        Font.setSize(s.Size);
-        Font.setColor(s.Color);
-        Font.setStyle(s.Style);
-        Font.setCharset(s.Charset);
+        takeFont(Font, s);
         StyleEx = s.StyleEx;
         VShift = s.VShift;
         CharScale = s.CharScale;
@@ -451,22 +445,15 @@ bool TrvActionFontEx::ContinueIteration(TrvIterationData &)
 void TrvActionFontEx::CollectFromSelection(RichEditor &editor)
 {
     ValidProperties = kAllFontProperties;
-    int first = 0;
-    int last = 0;
-    NormalizeSelectionItems(editor, first, last);
-    FontCollectData data;
-    IterateItems(editor.caretEditor().part(), editor, first, last, data);
+    TrvCollectData data;
+    IterateSelection(editor, data);
 }
 
 void TrvActionFontEx::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = dialogEditor(target);
     if (!editor)
         return;
-    if (!UserInterface) {
-        ApplyToEditor(*editor, 0);
-        return;
-    }
     CollectFromSelection(*editor);
     platform::TfrmRVFont form(QApplication::activeWindow());
     if (TRvColorDialog *colors = RVA_Settings().ColorDialog)
@@ -563,9 +550,7 @@ TrvActionFontCustomColor::TrvActionFontCustomColor(QObject *owner)
 
 void TrvActionFontCustomColor::ApplyColor(RichEditor &editor, int userData)
 {
-    ConvertTextStyles(editor, this, userData, [&](TextStyle &copy, int styleNo) {
-        ApplyConversion(editor, copy, styleNo, userData);
-    });
+    convertBy(*this, editor, userData);
 }
 
 TrvActionFontColor::TrvActionFontColor(QObject *owner)

@@ -228,6 +228,11 @@ public:
                          platform::TextStyle &fontInfo,
                          int styleNo,
                          int userData) override;
+
+protected:
+    // The target's editor when the dialog is to be shown; without UserInterface the command's
+    // font goes to the editor at once and the result is nullptr.
+    platform::RichEditor *dialogEditor(QObject *target);
 };
 
 // The extended font dialog over a selection that may mix properties; only the properties

@@ -1,6 +1,7 @@
 #include "editor/commands/RVActions.h"
 
 #include "editor/commands/RVAControlPanel.h"
+#include "editor/commands/RVActionHelpers.h"
 #include "platform/editorpack/RvaMessages.h"
 #include "platform/richtext/RichTable.h"
 
@@ -174,6 +175,14 @@ void LocalizeCommands(QObject *owner)
     for (QObject *child : owner->children())
         if (auto *action = qobject_cast<TrvCustomAction *>(child))
             action->Localize();
+}
+
+void TrvAction::IterateSelection(RichEditor &editor, TrvIterationData &data)
+{
+    int first = 0;
+    int last = 0;
+    NormalizeSelectionItems(editor, first, last);
+    IterateItems(editor.caretEditor().part(), editor, first, last, data);
 }
 
 bool TrvAction::EverySelectedCellItem(platform::RichEditor &editor)

@@ -38,6 +38,14 @@ struct TrvFlagData final : TrvIterationData
     bool flag = true;
 };
 
+// The walk of a property dialog over a selection: the style met last, so that a run of items
+// of one style is looked at once, and whether the first style was taken yet.
+struct TrvCollectData final : TrvIterationData
+{
+    int lastStyle = -1;
+    bool first = true;
+};
+
 // A command on a rich-text editor: it finds the editor itself (its own Control, else the
 // control panel's default editor, else the target the mechanism offers) and is enabled by the
 // framework rule. Without an editor it is disabled and executing it does nothing.
@@ -75,6 +83,9 @@ public:
                       int firstItem,
                       int lastItem,
                       TrvIterationData &data);
+    // Walks the selected items of the caret editor's part: those NormalizeSelectionItems
+    // gives.
+    void IterateSelection(platform::RichEditor &editor, TrvIterationData &data);
 
 protected:
     // The resolved object: Control, else the default editor, else the target.

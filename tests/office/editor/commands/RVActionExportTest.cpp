@@ -282,6 +282,66 @@ TEST_F(InsertFileTest, IsDisabledOnABlockOfCells)
     EXPECT_FALSE(insertFile->isEnabled());
 }
 
+// The dialog reads only existing files under the command's own title; the chosen type is kept
+// for the next run, the file name only when the insertion worked and the command updates it.
+TEST_F(InsertFileTest, TheDialogKeepsTheTypeAndTheNameOfAFileThatWasInserted)
+{
+    platform::RichDocument source;
+    ItemWriter(source, DocumentPart{}).addText(QStringLiteral("Mitte"), 0, 0, true);
+    const std::string good = dir.file("teil.rtf");
+    writeFileBytes(good, platform::SaveRtf(source));
+    const std::string bad = dir.file("falsch.rtf");
+    writeFileBytes(bad, "kein RTF");
+    const std::string other = dir.file("anders.rtf");
+    writeFileBytes(other, platform::SaveRtf(source));
+    // A name no file has: the dialog proposes it, so what it gives back is the typed one.
+    const std::string before = dir.file("vorher.rtf");
+
+    struct Run
+    {
+        const char *name;
+        std::string file;
+        std::string filter; // empty: the type the dialog proposes
+        bool autoUpdate;
+        std::vector<std::string> messages;
+        std::string remembered;
+    };
+    for (const Run &run : {Run{"RTF chosen", good, "RichText", true, {}, good},
+                           Run{"unreadable", bad, {}, true, {platform::RvaText(223)}, before},
+                           Run{"no update", other, {}, false, {}, before}}) {
+        SCOPED_TRACE(run.name);
+        editor->richDocument().clear();
+        editor->insertTextAsTyped(QStringLiteral("AB"));
+        editor->setCaretCharCount(1);
+        insertFile->AutoUpdateFileName = run.autoUpdate;
+        insertFile->FileName = before;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
+        QString title;
+        QString shownFilter;
+        testsupport::answerNextFileDialog({{run.file}, run.filter, [&](QFileDialog &shown) {
+                                               mode = shown.fileMode();
+                                               accept = shown.acceptMode();
+                                               title = shown.windowTitle();
+                                               shownFilter = shown.selectedNameFilter();
+                                           }});
+        MessageAnswers answers;
+        insertFile->ExecuteTarget(editor);
+        EXPECT_EQ(mode, QFileDialog::ExistingFile);
+        EXPECT_EQ(accept, QFileDialog::AcceptOpen);
+        EXPECT_EQ(title, QStringLiteral("Datei"));
+        if (run.filter.empty()) {
+            EXPECT_TRUE(shownFilter.startsWith(QStringLiteral("RichText")))
+                << shownFilter.toStdString();
+        }
+        EXPECT_EQ(insertFile->FilterIndex, 2); // RVF, RTF, ...
+        EXPECT_EQ(answers.texts, run.messages);
+        EXPECT_EQ(editor->toPlainText(),
+                  run.messages.empty() ? QStringLiteral("AMitteB") : QStringLiteral("AB"));
+        EXPECT_EQ(insertFile->FileName, run.remembered);
+    }
+}
+
 TEST_F(InsertFileTest, AnHtmlFileLoadsItsRelativePicturesThroughThePictureImport)
 {
     TRvHtmlImporter importer;

@@ -1,15 +1,20 @@
 #include "support/DialogDriver.h"
 
+#include "editor/commands/RVAControlPanel.h"
 #include "editor/commands/RVActionHelpers.h"
 #include "platform/editorpack/TfrmInteger.h"
 #include "platform/richtext/RichTable.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <type_traits>
 
 using namespace office;
 using platform::Canvas;
@@ -148,12 +153,14 @@ TEST(RVActionHelpersTest, SelectionItemsDropItemsTouchedOnlyAtTheirEdge)
         int from, to; // character positions
         int first, last;
         bool single;
+        const char *items; // the texts SelectedItems gives
     };
     // "EinsZweiDrei": items 0..3, 4..7, 8..11.
-    for (const Case c : {Case{4, 8, 1, 1, true}, // exactly "Zwei": its neighbours only touched
-                         Case{2, 6, 0, 1, false},
-                         Case{5, 5, 1, 1, true}, // no selection: the caret's item
-                         Case{2, 10, 0, 2, false}}) {
+    for (const Case c :
+         {Case{4, 8, 1, 1, true, "Zwei"}, // exactly "Zwei": its neighbours only touched
+          Case{2, 6, 0, 1, false, "EinsZwei"},
+          Case{5, 5, 1, 1, true, "Zwei"}, // no selection: the caret's item
+          Case{2, 10, 0, 2, false, "EinsZweiDrei"}}) {
         editor.setCaretCharCount(c.from);
         QTextCursor cursor = editor.textCursor();
         cursor.setPosition(c.to, QTextCursor::KeepAnchor);
@@ -164,6 +171,12 @@ TEST(RVActionHelpersTest, SelectionItemsDropItemsTouchedOnlyAtTheirEdge)
         EXPECT_EQ(first, c.first) << c.from << "-" << c.to;
         EXPECT_EQ(last, c.last) << c.from << "-" << c.to;
         EXPECT_EQ(GetSingleSelectedItem(editor).has_value(), c.single);
+        int firstNo = -1;
+        QString texts;
+        for (const platform::RichItem &item : SelectedItems(editor, &firstNo))
+            texts += item.Text;
+        EXPECT_EQ(texts, QString::fromLatin1(c.items)) << c.from << "-" << c.to;
+        EXPECT_EQ(firstNo, c.first) << c.from << "-" << c.to;
     }
     EXPECT_EQ(CountChar('a', "Banane ab"), 3);
 }
@@ -227,4 +240,126 @@ TEST(RVActionHelpersTest, TheIntegerQuestionGivesTheNumberOnlyOnOk)
         EXPECT_EQ(InputInteger("Zeilen", "&Anzahl:", value), ok);
         EXPECT_EQ(value, ok ? 7 : 2);
     }
+}
+
+namespace {
+
+// The style list of a sheet for the kind of `style`, and the kind's entry in a style info.
+std::vector<platform::TextStyle> &listOf(platform::StyleSheet &sheet, const platform::TextStyle &)
+{
+    return sheet.TextStyles;
+}
+std::vector<platform::ParaStyle> &listOf(platform::StyleSheet &sheet, const platform::ParaStyle &)
+{
+    return sheet.ParaStyles;
+}
+const void *entryOf(const TRVAStyleInfo &info, const platform::TextStyle &)
+{
+    return info.Text;
+}
+const void *entryOf(const TRVAStyleInfo &info, const platform::ParaStyle &)
+{
+    return info.Para;
+}
+
+// A converted copy of style 0 that differs from it (text: bold; paragraph: centred).
+template<typename Style>
+Style changedCopy(platform::StyleSheet &sheet)
+{
+    Style copy = listOf(sheet, Style{}).at(0);
+    if constexpr (std::is_same_v<Style, platform::TextStyle>)
+        copy.Style |= platform::rvfsBoldBit;
+    else
+        copy.Alignment = platform::ParaAlignment::Center;
+    return copy;
+}
+
+// The host's choice comes first, then an equal style of the sheet, else the copy is appended
+// as a non-standard style and the host is told of exactly that entry, for either kind.
+template<typename Style>
+void checkMatchOrAdd(const char *kind)
+{
+    SCOPED_TRACE(kind);
+    TRVAControlPanel panel;
+    InitRVActions();
+    const auto done = qScopeGuard([] { DoneRVActions(); });
+    platform::StyleSheet sheet;
+    auto &styles = listOf(sheet, Style{});
+    ASSERT_EQ(styles.size(), 1U);
+    QObject sender;
+
+    int hostChoice = -1;
+    const void *askedFor = nullptr;
+    std::vector<const void *> added;
+    RVA_Events()->OnStyleNeeded
+        = [&](QObject *from, platform::StyleSheet &, const TRVAStyleInfo &info, int &no) {
+              EXPECT_EQ(from, &sender);
+              askedFor = entryOf(info, Style{});
+              no = hostChoice;
+          };
+    RVA_Events()->OnAddStyle = [&](QObject *from, const TRVAStyleInfo &info) {
+        EXPECT_EQ(from, &sender);
+        added.push_back(entryOf(info, Style{}));
+    };
+
+    // Nothing equal yet: appended, not standard, reported.
+    const int appended = MatchOrAddStyle(sheet, &sender, changedCopy<Style>(sheet), 0);
+    EXPECT_NE(askedFor, nullptr);
+    ASSERT_EQ(appended, 1);
+    ASSERT_EQ(styles.size(), 2U);
+    EXPECT_FALSE(styles[1].Standard);
+    EXPECT_EQ(added, std::vector<const void *>{&styles[1]});
+
+    // The same change again finds the appended style; the host is asked, nothing is added.
+    EXPECT_EQ(MatchOrAddStyle(sheet, &sender, changedCopy<Style>(sheet), 0), 1);
+    EXPECT_EQ(styles.size(), 2U);
+    EXPECT_EQ(added.size(), 1U);
+
+    // An unchanged copy is the old style itself.
+    EXPECT_EQ(MatchOrAddStyle(sheet, &sender, styles[0], 0), 0);
+
+    // The host's choice wins over the equal style.
+    hostChoice = 0;
+    EXPECT_EQ(MatchOrAddStyle(sheet, &sender, changedCopy<Style>(sheet), 0), 0);
+    EXPECT_EQ(styles.size(), 2U);
+}
+
+} // namespace
+
+TEST(RVActionHelpersTest, AConvertedStyleIsTheHostsChoiceAnEqualStyleOrAnAppendedCopy)
+{
+    checkMatchOrAdd<platform::TextStyle>("text");
+    checkMatchOrAdd<platform::ParaStyle>("paragraph");
+}
+
+TEST(RVActionHelpersTest, AConversionThatThrowsLeavesTheHandlersThatWereThere)
+{
+    RichEditor editor;
+    ItemWriter(editor.richDocument(), DocumentPart{}).addText("Text", 0, 0, true);
+    editor.selectEverything();
+    int ownCalls = 0;
+    editor.OnStyleConversion = [&](int, int, bool, int &) { ++ownCalls; };
+    editor.OnParaStyleConversion = [&](int, int, int &) { ++ownCalls; };
+
+    EXPECT_THROW(
+        RunStyleConversion(
+            editor, 0, [](int, int, bool, int &) -> void { throw std::runtime_error("Stil"); }),
+        std::runtime_error);
+    EXPECT_THROW(
+        RunParaStyleConversion(
+            editor, 0, [](int, int, int &) -> void { throw std::runtime_error("Absatz"); }),
+        std::runtime_error);
+    ASSERT_TRUE(static_cast<bool>(editor.OnStyleConversion));
+    ASSERT_TRUE(static_cast<bool>(editor.OnParaStyleConversion));
+    int newNo = 0;
+    editor.OnStyleConversion(0, 0, true, newNo);
+    editor.OnParaStyleConversion(0, 0, newNo);
+    EXPECT_EQ(ownCalls, 2);
+
+    // A conversion that works runs the given handler and also leaves the editor's own.
+    int given = 0;
+    RunStyleConversion(editor, 0, [&](int, int, bool, int &) { ++given; });
+    EXPECT_GT(given, 0);
+    editor.OnStyleConversion(0, 0, true, newNo);
+    EXPECT_EQ(ownCalls, 3);
 }
