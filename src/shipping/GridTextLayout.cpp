@@ -426,7 +426,38 @@ void formatCellText(platform::DataSet *dataSet,
                     int kind,
                     bool forceCurrency,
                     bool secondCurrency,
-                    bool cut);
+                    bool cut)
+{
+    // A rule that cannot read what it needs leaves the text as far as it got.
+    try {
+        switch (kind) {
+        case GridKindNotes:
+            kindNotes(dataSet, name, text, cut);
+            break;
+        case GridKindOrders:
+            kindOrders(dataSet, field, name, text, forceCurrency, secondCurrency, cut);
+            break;
+        case GridKindOrderLines:
+            kindOrderLines(dataSet, name, text, forceCurrency, secondCurrency);
+            break;
+        case GridKindReminders:
+            kindReminders(dataSet, field, name, text, forceCurrency, secondCurrency);
+            break;
+        case GridKindTasks:
+            kindTasks(dataSet, field, name, text);
+            break;
+        case GridKindBookings:
+            kindBookings(dataSet, field, name, text);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "The cell text of field" << platform::Cp1252::toQString(name)
+                              << "in a grid of kind" << kind
+                              << "stays as far as it got:" << platform::exceptionText(e);
+    }
+}
 
 } // namespace
 
@@ -505,50 +536,6 @@ void FormatGridCellText(platform::DataSet *dataSet,
     const std::string name = field ? platform::Cp1252::upper(field->fieldName()) : std::string();
     formatCellText(dataSet, field, name, text, kind, forceCurrency, secondCurrency, cut);
 }
-
-namespace {
-
-void formatCellText(platform::DataSet *dataSet,
-                    platform::DataSetField *field,
-                    std::string_view name,
-                    std::string &text,
-                    int kind,
-                    bool forceCurrency,
-                    bool secondCurrency,
-                    bool cut)
-{
-    // A rule that cannot read what it needs leaves the text as far as it got.
-    try {
-        switch (kind) {
-        case GridKindNotes:
-            kindNotes(dataSet, name, text, cut);
-            break;
-        case GridKindOrders:
-            kindOrders(dataSet, field, name, text, forceCurrency, secondCurrency, cut);
-            break;
-        case GridKindOrderLines:
-            kindOrderLines(dataSet, name, text, forceCurrency, secondCurrency);
-            break;
-        case GridKindReminders:
-            kindReminders(dataSet, field, name, text, forceCurrency, secondCurrency);
-            break;
-        case GridKindTasks:
-            kindTasks(dataSet, field, name, text);
-            break;
-        case GridKindBookings:
-            kindBookings(dataSet, field, name, text);
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcShipping) << "The cell text of field" << platform::Cp1252::toQString(name)
-                              << "in a grid of kind" << kind
-                              << "stays as far as it got:" << platform::exceptionText(e);
-    }
-}
-
-} // namespace
 
 std::string AmountMask(bool manyDecimals)
 {
