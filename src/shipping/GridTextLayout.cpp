@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
+#include <span>
 
 namespace shipping {
 
@@ -261,6 +262,44 @@ void kindNotes(platform::DataSet *ds, std::string_view name, std::string &text, 
     }
 }
 
+// How a booking direction shows an account column: the account kind looked up and whether the
+// text stays empty. A direction without an entry shows nothing.
+struct DirectionAccount
+{
+    int direction;
+    std::uint8_t kind;
+    bool empty;
+};
+
+// The booked account ("DEZ").
+constexpr DirectionAccount BookedAccount[] = {
+    {0, records::akExpense, false},
+    {1, records::akIncome, true},
+    {5, records::akIncome, false},
+    {7, records::akMoney, false},
+};
+
+// The money account paid through ("ZA").
+constexpr DirectionAccount PaymentAccount[] = {
+    {0, records::akMoney, false},
+    {1, records::akMoney, true},
+    {5, records::akMoney, false},
+    {7, records::akMoney, false},
+};
+
+// The account number in `text` as the booking direction shows it.
+void accountOfDirection(std::string &text,
+                        int direction,
+                        std::span<const DirectionAccount> accounts)
+{
+    for (const DirectionAccount &a : accounts)
+        if (a.direction == direction) {
+            text = records::KontoDisplayText(text, a.kind, a.empty);
+            return;
+        }
+    text.clear();
+}
+
 void kindOrderLines(
     platform::DataSet *ds, std::string_view name, std::string &text, bool force, bool second)
 {
@@ -273,23 +312,7 @@ void kindOrderLines(
         text = moneyText(ds, numberOf(text), "DM", force, second);
         records::MarkSpecialCode(name, text, false);
     } else if (name == "DEZ"sv) {
-        switch (fieldInteger(ds, "WIN")) {
-        case 0:
-            text = records::KontoDisplayText(text, 2, false);
-            break;
-        case 1:
-            text = records::KontoDisplayText(text, 1, true);
-            break;
-        case 5:
-            text = records::KontoDisplayText(text, 1, false);
-            break;
-        case 7:
-            text = records::KontoDisplayText(text, 0, false);
-            break;
-        default:
-            text.clear();
-            break;
-        }
+        accountOfDirection(text, fieldInteger(ds, "WIN"), BookedAccount);
     } else if (name == "GRUP"sv) {
         const int group = static_cast<int>(platform::StrToIntDef(records::TrimText(text), 0));
         text = settings::Settings().PartsGroup.NameOfIndex(group);
@@ -305,19 +328,7 @@ void kindOrderLines(
         if (fieldInteger(ds, "WIN") == 5)
             text = ".";
     } else if (name == "ZA"sv) {
-        switch (fieldInteger(ds, "WIN")) {
-        case 0:
-        case 5:
-        case 7:
-            text = records::KontoDisplayText(text, 0, false);
-            break;
-        case 1:
-            text = records::KontoDisplayText(text, 0, true);
-            break;
-        default:
-            text.clear();
-            break;
-        }
+        accountOfDirection(text, fieldInteger(ds, "WIN"), PaymentAccount);
     }
 }
 
@@ -415,7 +426,38 @@ void formatCellText(platform::DataSet *dataSet,
                     int kind,
                     bool forceCurrency,
                     bool secondCurrency,
-                    bool cut);
+                    bool cut)
+{
+    // A rule that cannot read what it needs leaves the text as far as it got.
+    try {
+        switch (kind) {
+        case GridKindNotes:
+            kindNotes(dataSet, name, text, cut);
+            break;
+        case GridKindOrders:
+            kindOrders(dataSet, field, name, text, forceCurrency, secondCurrency, cut);
+            break;
+        case GridKindOrderLines:
+            kindOrderLines(dataSet, name, text, forceCurrency, secondCurrency);
+            break;
+        case GridKindReminders:
+            kindReminders(dataSet, field, name, text, forceCurrency, secondCurrency);
+            break;
+        case GridKindTasks:
+            kindTasks(dataSet, field, name, text);
+            break;
+        case GridKindBookings:
+            kindBookings(dataSet, field, name, text);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcShipping) << "The cell text of field" << platform::Cp1252::toQString(name)
+                              << "in a grid of kind" << kind
+                              << "stays as far as it got:" << platform::exceptionText(e);
+    }
+}
 
 } // namespace
 
@@ -494,50 +536,6 @@ void FormatGridCellText(platform::DataSet *dataSet,
     const std::string name = field ? platform::Cp1252::upper(field->fieldName()) : std::string();
     formatCellText(dataSet, field, name, text, kind, forceCurrency, secondCurrency, cut);
 }
-
-namespace {
-
-void formatCellText(platform::DataSet *dataSet,
-                    platform::DataSetField *field,
-                    std::string_view name,
-                    std::string &text,
-                    int kind,
-                    bool forceCurrency,
-                    bool secondCurrency,
-                    bool cut)
-{
-    // A rule that cannot read what it needs leaves the text as far as it got.
-    try {
-        switch (kind) {
-        case GridKindNotes:
-            kindNotes(dataSet, name, text, cut);
-            break;
-        case GridKindOrders:
-            kindOrders(dataSet, field, name, text, forceCurrency, secondCurrency, cut);
-            break;
-        case GridKindOrderLines:
-            kindOrderLines(dataSet, name, text, forceCurrency, secondCurrency);
-            break;
-        case GridKindReminders:
-            kindReminders(dataSet, field, name, text, forceCurrency, secondCurrency);
-            break;
-        case GridKindTasks:
-            kindTasks(dataSet, field, name, text);
-            break;
-        case GridKindBookings:
-            kindBookings(dataSet, field, name, text);
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcShipping) << "The cell text of field" << platform::Cp1252::toQString(name)
-                              << "in a grid of kind" << kind
-                              << "stays as far as it got:" << platform::exceptionText(e);
-    }
-}
-
-} // namespace
 
 std::string AmountMask(bool manyDecimals)
 {

@@ -4,6 +4,7 @@
 #include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
+#include "records/AccountStack.h"
 #include "settings/Settings.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"
@@ -49,6 +50,7 @@ std::unique_ptr<platform::MemTable> rowTable(const Cells &cells)
         .text("FLAGSTR", 20)
         .integer("WIN")
         .integer("ZA")
+        .text("DEZ", 10)
         .floating("STK")
         .boolean("DM")
         .text("CAPTION", 40)
@@ -76,6 +78,7 @@ protected:
     {
         platform::Clock::setFixed(Today + 0.25);
         settings::Settings().PriorityNames = {"niedrig", "normal", "hoch"};
+        records::DIKontoStack().Reset(); // the built-in accounts
     }
     void TearDown() override
     {
@@ -179,6 +182,22 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"unreadable direction", 4, {}, "WIN", "abc", ""},
         CellCase{"direction off the table", 4, {{"WIN", 9}}, "WIN", "", "9"},
         CellCase{"pieces of a payment", 4, {{"WIN", 5}, {"STK", 2.0}}, "STK", "", "."},
+        // The account columns show the account of the kind the booking direction books on
+        // (150 is an income account; other kinds show their default), or nothing, not even the
+        // settlement account 10000.
+        CellCase{"expense account of direction 0", 4, {{"WIN", 0}}, "DEZ", "150", "Wareneinkauf"},
+        CellCase{"income account left empty for direction 1", 4, {{"WIN", 1}}, "DEZ", "150", ""},
+        CellCase{"income account of direction 5",
+                 4,
+                 {{"WIN", 5}},
+                 "DEZ",
+                 "150",
+                 "Erl\xF6se steuerpflichtig"},
+        CellCase{"money account of direction 7", 4, {{"WIN", 7}}, "DEZ", "150", "Geld-Konto 1"},
+        CellCase{"no account for direction 3", 4, {{"WIN", 3}}, "DEZ", "10000", ""},
+        CellCase{"payment account of direction 5", 4, {{"WIN", 5}}, "ZA", "150", "Geld-Konto 1"},
+        CellCase{"payment account left empty for direction 1", 4, {{"WIN", 1}}, "ZA", "150", ""},
+        CellCase{"no payment account for direction 6", 4, {{"WIN", 6}}, "ZA", "10000", ""},
         CellCase{"reminder notes", 5, {}, "GZS", "", "Druck"},
         CellCase{"reminder without due date", 5, {}, "ZZD", "", "Kein"},
         CellCase{"reminder level off the table", 5, {{"MS", 10}}, "MS", "", "?"},

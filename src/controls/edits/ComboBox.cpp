@@ -230,13 +230,8 @@ void TI_CustomComboBox::EditPopup(bool open)
     }
     if (!m_popup.Closing())
         return;
-    if (TI_PopupListBox *list = m_list) {
-        m_list = nullptr;
-        list->OnMouseUp = nullptr;
-        list->ClosePopup();
-        // it may be the caller (a release over it)
-        list->deleteLater();
-    }
+    // it may be the caller (a release over it)
+    EditPopupGuard::Release(m_list, &TI_PopupListBox::OnMouseUp);
 }
 
 void TI_CustomComboBox::CloseUp(bool accept, bool immediate)

@@ -592,13 +592,8 @@ void TI_CustomFloatEdit::EditPopup(bool open)
     }
     if (!m_popup.Closing())
         return;
-    if (TI_CustomCalculator *calculator = m_calculator) {
-        m_calculator = nullptr;
-        calculator->OnCloseUp = nullptr;
-        calculator->ClosePopup();
-        // it may be the caller (a click on its "=" button)
-        calculator->deleteLater();
-    }
+    // it may be the caller (a click on its "=" button)
+    EditPopupGuard::Release(m_calculator, &TI_CustomCalculator::OnCloseUp);
 }
 
 void TI_CustomFloatEdit::CloseUp(bool accept, bool immediate)

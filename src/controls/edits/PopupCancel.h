@@ -52,6 +52,18 @@ public:
     // Shown no more; false when nothing was shown.
     bool Closing();
     void Stop() { m_cancel->Stop(); }
+    // The edit lets its popup go: `popup` forgets it, its hook back into the edit is cut, and
+    // it closes and is deleted once the event at hand is over (it may be the caller).
+    template<typename Popup, typename Hook>
+    static void Release(QPointer<Popup> &popup, Hook Popup::*hook)
+    {
+        if (Popup *p = popup) {
+            popup = nullptr;
+            p->*hook = nullptr;
+            p->ClosePopup();
+            p->deleteLater();
+        }
+    }
 
     // The edit's button click: a missing sender on a drop-down button presses the button
     // (which comes back as the sender); otherwise the popup closes when shown, else opens.

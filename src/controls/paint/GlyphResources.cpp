@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <QLine>
 #include <QPainter>
 #include <QPolygon>
 
@@ -30,6 +31,17 @@ void polygon(QImage &image, std::initializer_list<QPoint> points, QColor color =
     p.drawPolygon(QPolygon(QList<QPoint>(points)));
 }
 
+// A picture of straight strokes in one pen.
+QImage strokes(int w, int h, const QPen &pen, std::initializer_list<QLine> lines)
+{
+    QImage image = blank(w, h);
+    QPainter p(&image);
+    p.setPen(pen);
+    for (const QLine &line : lines)
+        p.drawLine(line);
+    return image;
+}
+
 QImage arrowRight()
 {
     QImage image = blank(10, 10);
@@ -39,25 +51,13 @@ QImage arrowRight()
 
 QImage editCursor()
 {
-    QImage image = blank(10, 10);
-    QPainter p(&image);
-    p.setPen(Qt::black);
-    p.drawLine(3, 1, 7, 1);
-    p.drawLine(5, 1, 5, 8);
-    p.drawLine(3, 8, 7, 8);
-    return image;
+    return strokes(10, 10, QPen(Qt::black), {{3, 1, 7, 1}, {5, 1, 5, 8}, {3, 8, 7, 8}});
 }
 
 QImage insertStar()
 {
-    QImage image = blank(10, 10);
-    QPainter p(&image);
-    p.setPen(Qt::black);
-    p.drawLine(5, 2, 5, 8);
-    p.drawLine(2, 5, 8, 5);
-    p.drawLine(3, 3, 7, 7);
-    p.drawLine(3, 7, 7, 3);
-    return image;
+    return strokes(
+        10, 10, QPen(Qt::black), {{5, 2, 5, 8}, {2, 5, 8, 5}, {3, 3, 7, 7}, {3, 7, 7, 3}});
 }
 
 QImage multiDot()
@@ -79,12 +79,7 @@ QImage multiArrow()
 
 QImage checkMark()
 {
-    QImage image = blank(10, 10);
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 2));
-    p.drawLine(1, 5, 4, 8);
-    p.drawLine(4, 8, 9, 2);
-    return image;
+    return strokes(10, 10, QPen(Qt::black, 2), {{1, 5, 4, 8}, {4, 8, 9, 2}});
 }
 
 QImage tableMark()
@@ -136,16 +131,15 @@ QImage invalidValue()
 // A paper clip lying on its side: the mark of a second text line that is cut off.
 QImage paperClip()
 {
-    QImage image = blank(14, 6);
-    QPainter p(&image);
-    p.setPen(QColor(0, 0, 128));
-    p.drawLine(2, 0, 12, 0);
-    p.drawLine(13, 1, 13, 4);
-    p.drawLine(12, 5, 1, 5);
-    p.drawLine(0, 4, 0, 3);
-    p.drawLine(1, 2, 10, 2);
-    p.drawLine(11, 3, 11, 3);
-    return image;
+    return strokes(14,
+                   6,
+                   QPen(QColor(0, 0, 128)),
+                   {{2, 0, 12, 0},
+                    {13, 1, 13, 4},
+                    {12, 5, 1, 5},
+                    {0, 4, 0, 3},
+                    {1, 2, 10, 2},
+                    {11, 3, 11, 3}});
 }
 
 using Maker = std::function<QImage()>;

@@ -13,11 +13,138 @@ namespace {
 // Merged cells cut apart while a row or column goes, to be joined again afterwards.
 struct Rejoin
 {
-    int row;
-    int column;
-    int rows;
-    int columns;
+    int line;
+    int cross;
+    int lineSpan;
+    int crossSpan;
 };
+
+// The table seen along its rows or along its columns, so that a row operation and its column
+// twin are written once: a "line" is a row (or a column), "cross" the place along it.
+class TableAxis
+{
+public:
+    TableAxis(QTextTable *table, bool columns)
+        : m_table(table)
+        , m_columns(columns)
+    {}
+
+    int lines() const { return m_columns ? m_table->columns() : m_table->rows(); }
+    int crossCount() const { return m_columns ? m_table->rows() : m_table->columns(); }
+    QTextTableCell cellAt(int line, int cross) const
+    {
+        return m_columns ? m_table->cellAt(cross, line) : m_table->cellAt(line, cross);
+    }
+    int line(const QTextTableCell &cell) const { return m_columns ? cell.column() : cell.row(); }
+    int cross(const QTextTableCell &cell) const { return m_columns ? cell.row() : cell.column(); }
+    int lineSpan(const QTextTableCell &cell) const
+    {
+        return m_columns ? cell.columnSpan() : cell.rowSpan();
+    }
+    int crossSpan(const QTextTableCell &cell) const
+    {
+        return m_columns ? cell.rowSpan() : cell.columnSpan();
+    }
+    int first(const TableSelection &b) const { return m_columns ? b.LeftColumn : b.TopRow; }
+    int span(const TableSelection &b) const { return m_columns ? b.ColumnSpan : b.RowSpan; }
+
+    void insert(int at, int count) const
+    {
+        if (m_columns)
+            m_table->insertColumns(at, count);
+        else
+            m_table->insertRows(at, count);
+    }
+    void remove(int line) const
+    {
+        if (m_columns)
+            m_table->removeColumns(line, 1);
+        else
+            m_table->removeRows(line, 1);
+    }
+    void split(int line, int cross, int lineSpan, int crossSpan) const
+    {
+        if (m_columns)
+            m_table->splitCell(cross, line, crossSpan, lineSpan);
+        else
+            m_table->splitCell(line, cross, lineSpan, crossSpan);
+    }
+    void merge(int line, int cross, int lineSpan, int crossSpan) const
+    {
+        if (m_columns)
+            m_table->mergeCells(cross, line, crossSpan, lineSpan);
+        else
+            m_table->mergeCells(line, cross, lineSpan, crossSpan);
+    }
+
+private:
+    QTextTable *m_table;
+    bool m_columns;
+};
+
+void removeLine(const TableAxis &axis, int line)
+{
+    // The engine removes no row (or column) that a merged cell reaches across: such cells are
+    // cut at the line first and joined again past it.
+    std::vector<Rejoin> rejoin;
+    for (int x = 0; x < axis.crossCount();) {
+        const QTextTableCell cell = axis.cellAt(line, x);
+        const int first = axis.line(cell);
+        const int cross = axis.cross(cell);
+        const int span = axis.lineSpan(cell);
+        const int width = axis.crossSpan(cell);
+        x = cross + width;
+        if (span == 1)
+            continue;
+        const int keep = first < line ? line - first : 1;
+        axis.split(first, cross, keep, width);
+        const int rest = span - 1; // the cell's lines without this one
+        const int restFirst = first < line ? first : line;
+        if (rest * width > 1 && (first < line ? rest > keep : true))
+            rejoin.push_back({restFirst, cross, rest, width});
+    }
+    axis.remove(line);
+    for (const Rejoin &j : rejoin)
+        axis.merge(j.line, j.cross, j.lineSpan, j.crossSpan);
+}
+
+// The cell becomes `count` cells along the axis (side by side when it runs along columns).
+void splitCellAlong(const TableAxis &axis, int line, int cross, int count)
+{
+    const QTextTableCell cell = axis.cellAt(line, cross);
+    const int width = axis.crossSpan(cell);
+    const int span = axis.lineSpan(cell);
+    if (span < count) {
+        // Lines go in after the cell; the cells of other places that end where they go in take
+        // them over, so they keep their extent (cells reaching across grow by themselves).
+        const int add = count - span;
+        const int at = line + span;
+        std::vector<std::pair<int, int>> grow;
+        for (int x = 0; x < axis.crossCount(); ++x) {
+            if (x >= cross && x < cross + width)
+                continue;
+            const QTextTableCell before = axis.cellAt(at - 1, x);
+            if (axis.cross(before) == x && axis.line(before) + axis.lineSpan(before) == at)
+                grow.emplace_back(axis.line(before), axis.cross(before));
+        }
+        axis.insert(at, add);
+        for (const auto &[l, x] : grow) {
+            const QTextTableCell before = axis.cellAt(l, x);
+            axis.merge(l, x, axis.lineSpan(before) + add, axis.crossSpan(before));
+        }
+    }
+    const int lines = axis.lineSpan(axis.cellAt(line, cross));
+    if (lines > 1 || width > 1)
+        axis.split(line, cross, 1, width);
+    // The lines the cell covered are shared out as evenly as they go.
+    int start = line;
+    for (int i = 0; i < count; ++i) {
+        const int extent = lines / count + (i < lines % count ? 1 : 0);
+        if (extent > 1 || width > 1)
+            axis.merge(start, cross, extent, width);
+        start += extent;
+    }
+}
 
 } // namespace
 
@@ -156,98 +283,36 @@ void RichTable::selectWhole()
 
 bool RichTable::insertRowsAbove(int count)
 {
-    TableSelection b;
-    if (count < 1 || !selectionBounds(true, b))
-        return false;
-    return change([&] {
-        m_table->insertRows(b.TopRow, count);
-        return true;
-    });
+    return insertLines(Lines::Rows, false, count);
 }
 
 bool RichTable::insertRowsBelow(int count)
 {
-    TableSelection b;
-    if (count < 1 || !selectionBounds(true, b))
-        return false;
-    return change([&] {
-        m_table->insertRows(b.TopRow + b.RowSpan, count);
-        return true;
-    });
+    return insertLines(Lines::Rows, true, count);
 }
 
 bool RichTable::insertColumnsLeft(int count)
 {
-    TableSelection b;
-    if (count < 1 || !selectionBounds(true, b))
-        return false;
-    return change([&] {
-        m_table->insertColumns(b.LeftColumn, count);
-        applyColumnWidths();
-        return true;
-    });
+    return insertLines(Lines::Columns, false, count);
 }
 
 bool RichTable::insertColumnsRight(int count)
 {
+    return insertLines(Lines::Columns, true, count);
+}
+
+bool RichTable::insertLines(Lines lines, bool after, int count)
+{
     TableSelection b;
     if (count < 1 || !selectionBounds(true, b))
         return false;
     return change([&] {
-        m_table->insertColumns(b.LeftColumn + b.ColumnSpan, count);
-        applyColumnWidths();
+        const TableAxis axis(m_table, lines == Lines::Columns);
+        axis.insert(after ? axis.first(b) + axis.span(b) : axis.first(b), count);
+        if (lines == Lines::Columns)
+            applyColumnWidths();
         return true;
     });
-}
-
-void RichTable::removeRow(int row)
-{
-    // The engine removes no row that a merged cell reaches across: such cells are cut at the
-    // row first and joined again below it.
-    std::vector<Rejoin> rejoin;
-    for (int c = 0; c < m_table->columns();) {
-        const QTextTableCell cell = m_table->cellAt(row, c);
-        const int top = cell.row();
-        const int left = cell.column();
-        const int rows = cell.rowSpan();
-        const int columns = cell.columnSpan();
-        c = left + columns;
-        if (rows == 1)
-            continue;
-        const int keep = top < row ? row - top : 1;
-        m_table->splitCell(top, left, keep, columns);
-        const int restRows = rows - 1; // the cell's rows without this one
-        const int restTop = top < row ? top : row;
-        if (restRows * columns > 1 && (top < row ? restRows > keep : true))
-            rejoin.push_back({restTop, left, restRows, columns});
-    }
-    m_table->removeRows(row, 1);
-    for (const Rejoin &j : rejoin)
-        m_table->mergeCells(j.row, j.column, j.rows, j.columns);
-}
-
-void RichTable::removeColumn(int column)
-{
-    std::vector<Rejoin> rejoin;
-    for (int r = 0; r < m_table->rows();) {
-        const QTextTableCell cell = m_table->cellAt(r, column);
-        const int top = cell.row();
-        const int left = cell.column();
-        const int rows = cell.rowSpan();
-        const int columns = cell.columnSpan();
-        r = top + rows;
-        if (columns == 1)
-            continue;
-        const int keep = left < column ? column - left : 1;
-        m_table->splitCell(top, left, rows, keep);
-        const int restColumns = columns - 1;
-        const int restLeft = left < column ? left : column;
-        if (restColumns * rows > 1 && (left < column ? restColumns > keep : true))
-            rejoin.push_back({top, restLeft, rows, restColumns});
-    }
-    m_table->removeColumns(column, 1);
-    for (const Rejoin &j : rejoin)
-        m_table->mergeCells(j.row, j.column, j.rows, j.columns);
 }
 
 void RichTable::removeTableItem()
@@ -257,35 +322,30 @@ void RichTable::removeTableItem()
 
 bool RichTable::deleteSelectedRows()
 {
-    TableSelection b;
-    if (!selectionBounds(true, b))
-        return false;
-    return change([&] {
-        if (b.RowSpan >= m_table->rows()) {
-            removeTableItem();
-            return true;
-        }
-        for (int r = b.TopRow + b.RowSpan - 1; r >= b.TopRow; --r)
-            removeRow(r);
-        deleteEmptyRowsAndColumns();
-        return true;
-    });
+    return deleteSelectedLines(Lines::Rows);
 }
 
 bool RichTable::deleteSelectedColumns()
+{
+    return deleteSelectedLines(Lines::Columns);
+}
+
+bool RichTable::deleteSelectedLines(Lines lines)
 {
     TableSelection b;
     if (!selectionBounds(true, b))
         return false;
     return change([&] {
-        if (b.ColumnSpan >= m_table->columns()) {
+        const TableAxis axis(m_table, lines == Lines::Columns);
+        if (axis.span(b) >= axis.lines()) {
             removeTableItem();
             return true;
         }
-        for (int c = b.LeftColumn + b.ColumnSpan - 1; c >= b.LeftColumn; --c)
-            removeColumn(c);
+        for (int l = axis.first(b) + axis.span(b) - 1; l >= axis.first(b); --l)
+            removeLine(axis, l);
         deleteEmptyRowsAndColumns();
-        applyColumnWidths();
+        if (lines == Lines::Columns)
+            applyColumnWidths();
         return true;
     });
 }
@@ -294,22 +354,16 @@ bool RichTable::deleteEmptyRowsAndColumns()
 {
     return change([&] {
         bool changed = false;
-        for (int r = m_table->rows() - 1; r >= 0; --r) {
-            bool begins = false;
-            for (int c = 0; c < m_table->columns() && !begins; ++c)
-                begins = m_table->cellAt(r, c).row() == r;
-            if (!begins) {
-                removeRow(r);
-                changed = true;
-            }
-        }
-        for (int c = m_table->columns() - 1; c >= 0; --c) {
-            bool begins = false;
-            for (int r = 0; r < m_table->rows() && !begins; ++r)
-                begins = m_table->cellAt(r, c).column() == c;
-            if (!begins) {
-                removeColumn(c);
-                changed = true;
+        for (const bool columns : {false, true}) {
+            const TableAxis axis(m_table, columns);
+            for (int l = axis.lines() - 1; l >= 0; --l) {
+                bool begins = false;
+                for (int x = 0; x < axis.crossCount() && !begins; ++x)
+                    begins = axis.line(axis.cellAt(l, x)) == l;
+                if (!begins) {
+                    removeLine(axis, l);
+                    changed = true;
+                }
             }
         }
         if (m_table->rows() == 0 || m_table->columns() == 0) {
@@ -364,77 +418,6 @@ bool RichTable::mergeSelectedCells(bool allowRowsColumns)
     return done;
 }
 
-void RichTable::splitCellColumns(int row, int column, int count)
-{
-    QTextTableCell cell = m_table->cellAt(row, column);
-    const int rowSpan = cell.rowSpan();
-    const int span = cell.columnSpan();
-    if (span < count) {
-        // Columns go in after the cell; the cells of other rows that end where they go in
-        // take them over, so they keep their extent (cells reaching across grow by themselves).
-        const int add = count - span;
-        const int at = column + span;
-        std::vector<std::pair<int, int>> grow;
-        for (int r = 0; r < m_table->rows(); ++r) {
-            if (r >= row && r < row + rowSpan)
-                continue;
-            const QTextTableCell left = m_table->cellAt(r, at - 1);
-            if (left.row() == r && left.column() + left.columnSpan() == at)
-                grow.emplace_back(left.row(), left.column());
-        }
-        m_table->insertColumns(at, add);
-        for (const auto &[r, c] : grow) {
-            const QTextTableCell left = m_table->cellAt(r, c);
-            m_table->mergeCells(r, c, left.rowSpan(), left.columnSpan() + add);
-        }
-    }
-    const int columns = m_table->cellAt(row, column).columnSpan();
-    if (columns > 1 || rowSpan > 1)
-        m_table->splitCell(row, column, rowSpan, 1);
-    // The columns the cell covered are shared out as evenly as they go.
-    int start = column;
-    for (int i = 0; i < count; ++i) {
-        const int width = columns / count + (i < columns % count ? 1 : 0);
-        if (width > 1 || rowSpan > 1)
-            m_table->mergeCells(row, start, rowSpan, width);
-        start += width;
-    }
-}
-
-void RichTable::splitCellRows(int row, int column, int count)
-{
-    QTextTableCell cell = m_table->cellAt(row, column);
-    const int columnSpan = cell.columnSpan();
-    const int span = cell.rowSpan();
-    if (span < count) {
-        const int add = count - span;
-        const int at = row + span;
-        std::vector<std::pair<int, int>> grow;
-        for (int c = 0; c < m_table->columns(); ++c) {
-            if (c >= column && c < column + columnSpan)
-                continue;
-            const QTextTableCell above = m_table->cellAt(at - 1, c);
-            if (above.column() == c && above.row() + above.rowSpan() == at)
-                grow.emplace_back(above.row(), above.column());
-        }
-        m_table->insertRows(at, add);
-        for (const auto &[r, c] : grow) {
-            const QTextTableCell above = m_table->cellAt(r, c);
-            m_table->mergeCells(r, c, above.rowSpan() + add, above.columnSpan());
-        }
-    }
-    const int rows = m_table->cellAt(row, column).rowSpan();
-    if (rows > 1 || columnSpan > 1)
-        m_table->splitCell(row, column, 1, columnSpan);
-    int start = row;
-    for (int i = 0; i < count; ++i) {
-        const int height = rows / count + (i < rows % count ? 1 : 0);
-        if (height > 1 || columnSpan > 1)
-            m_table->mergeCells(start, column, height, columnSpan);
-        start += height;
-    }
-}
-
 void RichTable::selectBlock(int top, int left, int bottom, int right)
 {
     QTextCursor c(&m_editor.richDocument().textDocument());
@@ -445,27 +428,46 @@ void RichTable::selectBlock(int top, int left, int bottom, int right)
 
 bool RichTable::splitSelectedCellsVertically(int count)
 {
+    return splitSelectedCells(Lines::Columns, count);
+}
+
+bool RichTable::splitSelectedCellsHorizontally(int count)
+{
+    return splitSelectedCells(Lines::Rows, count);
+}
+
+bool RichTable::splitSelectedCells(Lines lines, int count)
+{
     if (count < 2)
         return false;
     std::vector<std::pair<int, int>> cells = selectedMainCells();
     if (cells.empty())
         return false;
+    const bool columns = lines == Lines::Columns;
     // The block is selected again afterwards, found by the text of its corner cells.
     QTextCursor first(&m_editor.richDocument().textDocument());
     first.setPosition(m_table->cellAt(cells.front().first, cells.front().second).firstPosition());
     const QTextTableCell lastCell = m_table->cellAt(cells.back().first, cells.back().second);
     QTextCursor last(first);
     last.setPosition(lastCell.firstPosition());
-    const int lastRows = lastCell.rowSpan();
-    const int lastWidth = std::max(lastCell.columnSpan(), count);
-    // Right to left: columns go in to the right of a cell, so the cells still to do stay put.
-    std::sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) {
-        return a.second != b.second ? a.second > b.second : a.first > b.first;
+    const int lastRows = columns ? lastCell.rowSpan() : std::max(lastCell.rowSpan(), count);
+    const int lastColumns
+        = columns ? std::max(lastCell.columnSpan(), count) : lastCell.columnSpan();
+    // Last line first: lines go in after a cell, so the cells still to do stay put.
+    const auto lineFirst = [columns](const std::pair<int, int> &cell) {
+        return columns ? std::pair(cell.second, cell.first) : cell;
+    };
+    std::sort(cells.begin(), cells.end(), [&](const auto &a, const auto &b) {
+        return lineFirst(a) > lineFirst(b);
     });
     const bool done = change([&] {
-        for (const auto &[r, c] : cells)
-            splitCellColumns(r, c, count);
-        applyColumnWidths();
+        const TableAxis axis(m_table, columns);
+        for (const std::pair<int, int> &cell : cells) {
+            const auto [line, cross] = lineFirst(cell);
+            splitCellAlong(axis, line, cross, count);
+        }
+        if (columns)
+            applyColumnWidths();
         return true;
     });
     if (done) {
@@ -474,39 +476,6 @@ bool RichTable::splitSelectedCellsVertically(int count)
         selectBlock(topLeft.row(),
                     topLeft.column(),
                     bottomRight.row() + lastRows - 1,
-                    bottomRight.column() + lastWidth - 1);
-    }
-    return done;
-}
-
-bool RichTable::splitSelectedCellsHorizontally(int count)
-{
-    if (count < 2)
-        return false;
-    std::vector<std::pair<int, int>> cells = selectedMainCells();
-    if (cells.empty())
-        return false;
-    QTextCursor first(&m_editor.richDocument().textDocument());
-    first.setPosition(m_table->cellAt(cells.front().first, cells.front().second).firstPosition());
-    const QTextTableCell lastCell = m_table->cellAt(cells.back().first, cells.back().second);
-    QTextCursor last(first);
-    last.setPosition(lastCell.firstPosition());
-    const int lastHeight = std::max(lastCell.rowSpan(), count);
-    const int lastColumns = lastCell.columnSpan();
-    std::sort(cells.begin(), cells.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first > b.first : a.second > b.second;
-    });
-    const bool done = change([&] {
-        for (const auto &[r, c] : cells)
-            splitCellRows(r, c, count);
-        return true;
-    });
-    if (done) {
-        const QTextTableCell topLeft = m_table->cellAt(first.position());
-        const QTextTableCell bottomRight = m_table->cellAt(last.position());
-        selectBlock(topLeft.row(),
-                    topLeft.column(),
-                    bottomRight.row() + lastHeight - 1,
                     bottomRight.column() + lastColumns - 1);
     }
     return done;
@@ -534,16 +503,19 @@ bool RichTable::unmergeSelectedCells(bool rows, bool columns)
 
 bool RichTable::selectionHasRowSpan() const
 {
-    for (const auto &[r, c] : selectedMainCells())
-        if (m_table->cellAt(r, c).rowSpan() > 1)
-            return true;
-    return false;
+    return selectionHasSpan(Lines::Rows);
 }
 
 bool RichTable::selectionHasColumnSpan() const
 {
+    return selectionHasSpan(Lines::Columns);
+}
+
+bool RichTable::selectionHasSpan(Lines lines) const
+{
+    const TableAxis axis(m_table, lines == Lines::Columns);
     for (const auto &[r, c] : selectedMainCells())
-        if (m_table->cellAt(r, c).columnSpan() > 1)
+        if (axis.lineSpan(m_table->cellAt(r, c)) > 1)
             return true;
     return false;
 }

@@ -90,17 +90,20 @@ public:
     bool setCellBestWidths(const std::vector<int> &widths);
 
 private:
+    // Each row operation has its twin on columns: one code seen along either direction.
+    enum class Lines { Rows, Columns };
+    bool insertLines(Lines lines, bool after, int count);
+    bool deleteSelectedLines(Lines lines);
+    bool splitSelectedCells(Lines lines, int count);
+    bool selectionHasSpan(Lines lines) const;
+
     template<typename Body>
     bool change(Body &&body);
     // Every main cell overlapping the selection, bottom-right first.
     std::vector<std::pair<int, int>> selectedMainCells() const;
-    void splitCellColumns(int row, int column, int count);
-    void splitCellRows(int row, int column, int count);
     // The table as an item of its part, selected.
     QTextCursor tableItemCursor() const;
     void removeTableItem();
-    void removeRow(int row);
-    void removeColumn(int column);
     void selectBlock(int top, int left, int bottom, int right);
     void applyColumnWidths();
 

@@ -208,7 +208,59 @@ INSTANTIATE_TEST_SUITE_P(
                                     f.selectBlock(0, 0, 3, 4);
                                 },
                                 [](RichTable &t) { return t.unmergeSelectedCells(true, true); },
-                                "a b _ _ c/d e _ _ f/_ _ _ _ _/g h _ _ i"}),
+                                "a b _ _ c/d e _ _ f/_ _ _ _ _/g h _ _ i"},
+                      // Rows and columns are one operation seen along either direction: each
+                      // case above has its twin along the other one here.
+                      TableCase{"TwoRowsAboveABlock",
+                                [](TableFixture &f) { f.selectBlock(1, 0, 2, 1); },
+                                [](RichTable &t) { return t.insertRowsAbove(2); },
+                                "a b c/_ _ _/_ _ _/d e f/g h i"},
+                      TableCase{"ColumnRightOfTheCaret",
+                                [](TableFixture &f) { f.caretIn(0, 0); },
+                                [](RichTable &t) { return t.insertColumnsRight(1); },
+                                "a _ b c/d _ e f/g _ h i"},
+                      TableCase{"DeletingARowThroughAMergedCell",
+                                [](TableFixture &f) {
+                                    f.selectBlock(0, 1, 2, 1);
+                                    RichTable(f.editor, f.table).mergeSelectedCells(true);
+                                    f.editor.clearUndo();
+                                    f.caretIn(1, 0);
+                                },
+                                [](RichTable &t) { return t.deleteSelectedRows(); },
+                                "a b+e+h[2x1] c/g . i"},
+                      TableCase{"DeletingAColumnThroughAMergedCell",
+                                [](TableFixture &f) {
+                                    f.selectBlock(1, 0, 1, 2);
+                                    RichTable(f.editor, f.table).mergeSelectedCells(true);
+                                    f.editor.clearUndo();
+                                    f.caretIn(0, 1);
+                                },
+                                [](RichTable &t) { return t.deleteSelectedColumns(); },
+                                "a c/d e f[1x2] ./g i"},
+                      TableCase{"MergingWholeColumnsDropsTheEmptiedColumn",
+                                [](TableFixture &f) { f.selectBlock(0, 1, 2, 2); },
+                                [](RichTable &t) { return t.mergeSelectedCells(true); },
+                                "a b c+e f+h i[3x1]/d ./g ."},
+                      TableCase{"SplittingACellIntoThreeRows",
+                                [](TableFixture &f) { f.caretIn(1, 1); },
+                                [](RichTable &t) { return t.splitSelectedCellsHorizontally(3); },
+                                "a b c/d[3x1] e f[3x1]/. _ ./. _ ./g h i"},
+                      TableCase{"SplittingTheSplitCellsIntoTwoColumns",
+                                [](TableFixture &f) {
+                                    f.caretIn(1, 1);
+                                    RichTable(f.editor, f.table).splitSelectedCellsHorizontally(3);
+                                    f.editor.clearUndo();
+                                },
+                                [](RichTable &t) { return t.splitSelectedCellsVertically(2); },
+                                "a b[1x2] . c/d[3x1] e _ f[3x1]/. _ _ ./. _ _ ./g h[1x2] . i"},
+                      TableCase{"SplittingAMergedCellKeepsItsRows",
+                                [](TableFixture &f) {
+                                    f.selectBlock(0, 0, 1, 0);
+                                    RichTable(f.editor, f.table).mergeSelectedCells(true);
+                                    f.editor.clearUndo();
+                                },
+                                [](RichTable &t) { return t.splitSelectedCellsHorizontally(2); },
+                                "a+d b c/_ e f/g h i"}),
     namedBy(&TableCase::name));
 
 // The bounds count the edited cell only when asked, widen to merged cells, and the table at
