@@ -1,7 +1,8 @@
 #pragma once
 
-// What the benchmark programs share: a temporary folder for their fixtures, a bulk insert
-// with plain SQL, and a console reporter that prints each ratio with its goal at the end.
+// What the benchmark programs share: how a benchmark is repeated (BENCH_REPEATED), the main of
+// a program (runProgram), a temporary folder for their fixtures, plain SQL baselines, and a
+// console reporter that prints each ratio with its goal at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -10,9 +11,15 @@
 #include "platform/tables/MemTable.h"
 #include "platform/tables/SqliteConnection.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -22,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -80,22 +88,68 @@ inline void paintOffscreenUnlessAsked()
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
-// The offscreen platform answers window calls it has no use for (raise() of every popup shown)
-// with a warning each, in Qt's default category, so thousands of them would bury what a run
-// reports on standard error. Those lines alone are left out; every other message passes.
-inline void quietUnsupportedWindowCalls()
+// Warnings a run expects by the thousand (of `category`, "default" for those without one, and
+// starting with `startsWith`) are left out of standard error, so that they do not bury what it
+// reports; each is counted. Every other message passes. Returns the number for quietCount.
+struct QuietWarning
+{
+    std::string category;
+    std::string startsWith;
+    long long count = 0;
+};
+
+inline std::vector<QuietWarning> &quietWarningList()
+{
+    static std::vector<QuietWarning> list;
+    return list;
+}
+
+inline std::mutex &quietWarningMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+inline std::size_t quietWarnings(std::string category, std::string startsWith)
 {
     static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (type == QtWarningMsg
-                && message.startsWith(QLatin1String("This plugin does not support")))
-                return;
+    static const bool installed = [] {
+        previous = qInstallMessageHandler([](QtMsgType type,
+                                             const QMessageLogContext &context,
+                                             const QString &message) {
+            if (type == QtWarningMsg && context.category) {
+                const std::lock_guard<std::mutex> lock(quietWarningMutex());
+                for (QuietWarning &quiet : quietWarningList())
+                    if (quiet.category == context.category
+                        && message.startsWith(QString::fromStdString(quiet.startsWith))) {
+                        ++quiet.count;
+                        return;
+                    }
+            }
             if (previous)
                 previous(type, context, message);
             else
                 std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
         });
+        return true;
+    }();
+    (void)installed;
+    const std::lock_guard<std::mutex> lock(quietWarningMutex());
+    quietWarningList().push_back({std::move(category), std::move(startsWith)});
+    return quietWarningList().size() - 1;
+}
+
+inline long long quietCount(std::size_t filter)
+{
+    const std::lock_guard<std::mutex> lock(quietWarningMutex());
+    return quietWarningList().at(filter).count;
+}
+
+// The offscreen platform answers window calls it has no use for (raise() of every popup shown)
+// with a warning each, in Qt's default category.
+inline void quietUnsupportedWindowCalls()
+{
+    quietWarnings("default", "This plugin does not support");
 }
 
 // Adds the minimum and maximum over the repetitions to the statistics Google Benchmark reports
@@ -110,6 +164,41 @@ inline benchmark::internal::Benchmark *withMinAndMax(benchmark::internal::Benchm
             return *std::max_element(v.begin(), v.end());
         });
 }
+
+// How the runs of a benchmark are repeated; the ratios read every repetition, and the
+// statistics give their minimum and maximum beside the median.
+struct Runs
+{
+    int repetitions = 5;
+    benchmark::TimeUnit unit = benchmark::kMillisecond;
+    // > 0: exactly this many iterations per repetition, for work too long to repeat often.
+    benchmark::IterationCount iterations = 0;
+    // > 0: each repetition runs at least this many seconds (Google Benchmark's own choice
+    // otherwise).
+    double minTime = 0;
+};
+
+inline benchmark::internal::Benchmark *repeated(benchmark::internal::Benchmark *b, const Runs &runs)
+{
+    b->Unit(runs.unit)->Repetitions(runs.repetitions);
+    if (runs.iterations > 0)
+        b->Iterations(runs.iterations);
+    if (runs.minTime > 0)
+        b->MinTime(runs.minTime);
+    return withMinAndMax(b);
+}
+
+} // namespace benchsupport
+
+// Registers `fn` as BENCHMARK does, repeated as the designated initializers of Runs say, e.g.
+// BENCH_REPEATED(BM_Walk, .repetitions = 7, .unit = benchmark::kMicrosecond)->Arg(1000);
+// arguments and other settings chain after it.
+#define BENCH_REPEATED(fn, ...)                                                                    \
+    BENCHMARK(fn)->Apply([](benchmark::internal::Benchmark *b) {                                   \
+        benchsupport::repeated(b, benchsupport::Runs{__VA_ARGS__});                                \
+    })
+
+namespace benchsupport {
 
 // A read-only handle on a table file with the map and cache the program gives its tables, so
 // a baseline and the program read the file the same way. `noMutex`: without the handle's mutex,
@@ -234,6 +323,9 @@ public:
         // A floor made of several benchmarks: its value for repetition i (< 0: none), in place
         // of `reference`.
         std::function<double(const Times &, std::size_t)> floorOf = nullptr;
+        // What the line says after its figures, asked once the runs are done (empty: nothing),
+        // where a ratio needs a word to be read right.
+        std::function<std::string()> note = nullptr;
     };
 
     explicit RatiosReporter(std::vector<Pair> pairs)
@@ -269,18 +361,30 @@ public:
             if (ratios.empty())
                 continue;
             std::sort(ratios.begin(), ratios.end());
-            std::printf("ratio %-44s min %6.2f  median %6.2f  max %6.2f",
+            std::printf("ratio %-44s min %s  median %s  max %s",
                         p.label.c_str(),
-                        ratios.front(),
-                        ratios[ratios.size() / 2],
-                        ratios.back());
+                        ratioText(ratios.front()).c_str(),
+                        ratioText(ratios[ratios.size() / 2]).c_str(),
+                        ratioText(ratios.back()).c_str());
             if (p.goal > 0)
                 std::printf("  (goal: at most %.2f: %s)",
                             p.goal,
                             ratios[ratios.size() / 2] <= p.goal ? "met" : "NOT met");
+            if (p.note)
+                if (const std::string note = p.note(); !note.empty())
+                    std::printf("  (%s)", note.c_str());
             std::printf("\n");
         }
         std::fflush(stdout);
+    }
+
+    // Two decimals, or the exponent form where two decimals would read 0.00: a ratio of a few
+    // microseconds against many milliseconds is small, not nothing.
+    static std::string ratioText(double ratio)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, ratio >= 0.005 || ratio <= 0 ? "%6.2f" : "%.1e", ratio);
+        return text;
     }
 
 private:
@@ -288,34 +392,125 @@ private:
     Times m_times;
 };
 
-// The main of a ratio benchmark: reads the benchmark options, builds the fixture before any
-// timing, runs the benchmarks through the reporter.
-template<class Reporter>
-int runWithRatio(int argc,
-                 char **argv,
-                 const std::function<void()> &buildFixture,
-                 Reporter &reporter)
+// The application a benchmark program makes before anything else, if any; programs that
+// paint draw off screen unless a platform is asked for by hand.
+enum class Application { None, Core, Gui, Widgets };
+
+// What a benchmark program is besides its benchmarks: the main of each is runProgram.
+struct Program
 {
-    benchmark::Initialize(&argc, argv);
-    buildFixture();
+    Application application = Application::None;
+    std::vector<RatiosReporter::Pair> ratios = {};
+    // Made after the options are read and before any timing.
+    std::function<void()> buildFixture = nullptr;
+    // The repetitions of all benchmarks run in mixed order, for work on a disk or a machine that
+    // other work shares: a busy spell then falls on both sides of a ratio and not on one of them.
+    // An interleaving option given by hand wins.
+    bool interleaved = false;
+    // After the ratio lines, while the application still exists: the program's own lines and
+    // the release of what needs the application.
+    std::function<void()> finish = nullptr;
+};
+
+inline int runProgram(int argc, char **argv, const Program &program)
+{
+    std::unique_ptr<QCoreApplication> app;
+    switch (program.application) {
+    case Application::None:
+        break;
+    case Application::Core:
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        break;
+    case Application::Gui:
+        paintOffscreenUnlessAsked();
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        quietUnsupportedWindowCalls();
+        break;
+    case Application::Widgets:
+        paintOffscreenUnlessAsked();
+        app = std::make_unique<QApplication>(argc, argv);
+        quietUnsupportedWindowCalls();
+        break;
+    }
+    // After the application, which takes its own options out of argv.
+    std::vector<char *> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (program.interleaved)
+        args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
+    int count = static_cast<int>(args.size());
+    RatiosReporter reporter(program.ratios);
+    benchmark::Initialize(&count, args.data());
+    if (program.buildFixture)
+        program.buildFixture();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (program.finish)
+        program.finish();
     return 0;
 }
 
-// runWithRatio for benchmarks that write to a disk other work shares: the repetitions of all
-// benchmarks run in mixed order, so that a busy spell of the disk falls on both sides of a ratio
-// and not on one of them. An interleaving option given by hand wins.
-template<class Reporter>
-int runInterleaved(int argc,
-                   char **argv,
-                   const std::function<void()> &buildFixture,
-                   Reporter &reporter)
+} // namespace benchsupport
+
+// The main of a benchmark program that needs nothing before its application: the designated
+// initializers of benchsupport::Program, e.g.
+// BENCH_MAIN(.application = benchsupport::Application::Widgets, .ratios = {...})
+#define BENCH_MAIN(...)                                                                            \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        return benchsupport::runProgram(argc, argv, benchsupport::Program{__VA_ARGS__});           \
+    }
+
+namespace benchsupport {
+
+// One round of a plain baseline over a statement: steps it to its end, reads every column of
+// every row with the getter of its type and hands each row to `eachRow`, then resets it for the
+// next round. Returns the rows read.
+template<class EachRow>
+int readEveryRow(sqlite3_stmt *st, EachRow &&eachRow)
 {
-    std::vector<char *> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
-    return runWithRatio(static_cast<int>(args.size()), args.data(), buildFixture, reporter);
+    TypedColumns columns(st);
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        columns.read(st);
+        eachRow(st);
+        ++rows;
+    }
+    sqlite3_reset(st);
+    benchmark::DoNotOptimize(columns.integers);
+    benchmark::DoNotOptimize(columns.doubles);
+    benchmark::DoNotOptimize(columns.bytes);
+    return rows;
+}
+
+inline int readEveryRow(sqlite3_stmt *st)
+{
+    return readEveryRow(st, [](sqlite3_stmt *) {});
+}
+
+// A key pressed and released on `receiver`, and what it changed painted.
+inline void pressKey(QWidget &receiver, int key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&receiver, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&receiver, &release);
+    QApplication::processEvents();
+}
+
+// One keystroke on `receiver` per iteration, a letter and Backspace in turn, so the text keeps
+// its size; afterwards it is as it was.
+inline void typeLetterAndBackspace(benchmark::State &state, QWidget &receiver)
+{
+    bool letter = true;
+    for (auto _ : state) {
+        if (letter)
+            pressKey(receiver, Qt::Key_E, QStringLiteral("e"));
+        else
+            pressKey(receiver, Qt::Key_Backspace, QString());
+        letter = !letter;
+    }
+    if (!letter)
+        pressKey(receiver, Qt::Key_Backspace, QString());
 }
 
 // The shape of the module's result rows that the output benchmarks feed: names with umlauts and

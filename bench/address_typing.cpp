@@ -42,7 +42,7 @@ struct Fixture
     std::map<int, std::unique_ptr<office::TSendDlg>> dialogs;
     std::map<int, std::unique_ptr<QLineEdit>> plain;
 };
-Fixture *fixture = nullptr;
+std::unique_ptr<Fixture> fixture;
 
 void activate(QWidget &window, QWidget &field)
 {
@@ -80,15 +80,6 @@ QLineEdit &fieldFor(int count, bool dialog)
     return *edit;
 }
 
-void send(QLineEdit &edit, int key, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&edit, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&edit, &release);
-    QApplication::processEvents(); // the changed field painted
-}
-
 // The field's window active and the field focused, as the user types into it.
 void placeCaret(QLineEdit &edit, int percent)
 {
@@ -108,16 +99,7 @@ void BM_Keystroke(benchmark::State &state)
 {
     QLineEdit &edit = fieldFor(static_cast<int>(state.range(0)), state.range(2) != 0);
     placeCaret(edit, static_cast<int>(state.range(1)));
-    bool letter = true;
-    for (auto _ : state) {
-        if (letter)
-            send(edit, Qt::Key_E, QStringLiteral("e"));
-        else
-            send(edit, Qt::Key_Backspace, QString());
-        letter = !letter;
-    }
-    if (!letter) // leave the field as it was
-        send(edit, Qt::Key_Backspace, QString());
+    benchsupport::typeLetterAndBackspace(state, edit);
 }
 
 // The work after the pause: parse, lay out and mark the changed field, then paint it.
@@ -129,36 +111,28 @@ void BM_Settle(benchmark::State &state)
     bool letter = true;
     for (auto _ : state) {
         state.PauseTiming();
-        send(*edit,
-             letter ? Qt::Key_E : Qt::Key_Backspace,
-             letter ? QStringLiteral("e") : QString());
+        benchsupport::pressKey(*edit,
+                               letter ? Qt::Key_E : Qt::Key_Backspace,
+                               letter ? QStringLiteral("e") : QString());
         letter = !letter;
         state.ResumeTiming();
         edit->SettleMarks();
         QApplication::processEvents();
     }
     if (!letter)
-        send(*edit, Qt::Key_Backspace, QString());
+        benchsupport::pressKey(*edit, Qt::Key_Backspace, QString());
 }
 
-BENCHMARK(BM_Keystroke)
+BENCH_REPEATED(BM_Keystroke, .repetitions = 5, .unit = benchmark::kMicrosecond, .minTime = 0.2)
     ->ArgsProduct({{1, 50, 200, 1000}, {0, 50, 100}, {0, 1}})
-    ->ArgNames({"addresses", "at", "dialog"})
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.2)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+    ->ArgNames({"addresses", "at", "dialog"});
 
-BENCHMARK(BM_Settle)
+BENCH_REPEATED(BM_Settle, .repetitions = 5, .unit = benchmark::kMicrosecond, .minTime = 0.2)
     ->Arg(1)
     ->Arg(50)
     ->Arg(200)
     ->Arg(1000)
-    ->ArgNames({"addresses"})
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.2)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+    ->ArgNames({"addresses"});
 
 std::string keystroke(int count, int at, int dialog)
 {
@@ -186,9 +160,7 @@ double allowedKey(const benchsupport::RatiosReporter::Times &times, int at, std:
 
 int main(int argc, char **argv)
 {
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    std::vector<benchsupport::RatiosReporter::Pair> pairs;
+    benchsupport::Program program{.application = benchsupport::Application::Widgets};
     for (int at : {0, 50, 100}) {
         benchsupport::RatiosReporter::Pair pair;
         pair.label = "key at 200 addresses / allowed, caret at " + std::to_string(at) + "%";
@@ -197,24 +169,19 @@ int main(int argc, char **argv)
         pair.floorOf = [at](const benchsupport::RatiosReporter::Times &times, std::size_t i) {
             return allowedKey(times, at, i);
         };
-        pairs.push_back(std::move(pair));
+        program.ratios.push_back(std::move(pair));
     }
-    benchsupport::RatiosReporter reporter(std::move(pairs));
-    Fixture owned;
-    fixture = &owned;
-    setenv("TARVO_PROGRAM_DIR", owned.program.path().c_str(), 1);
+    program.buildFixture = [] {
+        fixture = std::make_unique<Fixture>();
+        setenv("TARVO_PROGRAM_DIR", fixture->program.path().c_str(), 1);
+        for (int count : kCounts) {
+            fieldFor(count, true);
+            fieldFor(count, false);
+        }
+    };
     // Other work on the machine falls on both sides of the goal: the repetitions run mixed.
-    const int result = benchsupport::runInterleaved(
-        argc,
-        argv,
-        [] {
-            for (int count : kCounts) {
-                fieldFor(count, true);
-                fieldFor(count, false);
-            }
-        },
-        reporter);
-    owned.dialogs.clear();
-    owned.plain.clear();
-    return result;
+    program.interleaved = true;
+    // The windows go before the application.
+    program.finish = [] { fixture.reset(); };
+    return benchsupport::runProgram(argc, argv, program);
 }

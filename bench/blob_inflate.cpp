@@ -86,7 +86,7 @@ void BM_LoaderDecompressStream(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_LoaderDecompressStream)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_LoaderDecompressStream, .repetitions = 5);
 
 void BM_ZlibOnlyReader(benchmark::State &state)
 {
@@ -98,7 +98,7 @@ void BM_ZlibOnlyReader(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_ZlibOnlyReader)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_ZlibOnlyReader, .repetitions = 5);
 
 void BM_ZlibUncompress(benchmark::State &state)
 {
@@ -114,7 +114,7 @@ void BM_ZlibUncompress(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob().plain.size()));
 }
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_ZlibUncompress, .repetitions = 5);
 
 const std::string &bomb()
 {
@@ -131,7 +131,7 @@ void BM_BombZlibOnlyReader(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
 }
-BENCHMARK(BM_BombZlibOnlyReader)->Unit(benchmark::kMillisecond);
+BENCH_REPEATED(BM_BombZlibOnlyReader, .repetitions = 1);
 
 void BM_BombLoaderDecompressStream(benchmark::State &state)
 {
@@ -144,7 +144,7 @@ void BM_BombLoaderDecompressStream(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
 }
-BENCHMARK(BM_BombLoaderDecompressStream)->Unit(benchmark::kMillisecond);
+BENCH_REPEATED(BM_BombLoaderDecompressStream, .repetitions = 1);
 
 // The least any reader must do: inflate the cap's worth into a buffer allocated in the timer.
 void BM_BombZlibInflateToTheCap(benchmark::State &state)
@@ -163,16 +163,13 @@ void BM_BombZlibInflateToTheCap(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * core::MaxInflatedSize));
 }
-BENCHMARK(BM_BombZlibInflateToTheCap)->Unit(benchmark::kMillisecond);
+BENCH_REPEATED(BM_BombZlibInflateToTheCap, .repetitions = 1);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::RatiosReporter reporter({
-        {"DecompressStream / uncompress", "BM_ZlibUncompress", "BM_LoaderDecompressStream", 1.2},
-        {"InflateToStream / uncompress", "BM_ZlibUncompress", "BM_ZlibOnlyReader", 1.2},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { blob(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::None,
+         .ratios = {
+                 {"DecompressStream / uncompress", "BM_ZlibUncompress", "BM_LoaderDecompressStream", 1.2},
+                 {"InflateToStream / uncompress", "BM_ZlibUncompress", "BM_ZlibOnlyReader", 1.2},
+             },
+         .buildFixture = [] { blob(); })

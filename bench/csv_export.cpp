@@ -126,16 +126,14 @@ void BM_CsvExport(benchmark::State &state)
 
 // Both write and sync to a disk that other work shares: more repetitions, run in mixed order.
 constexpr int kRepetitions = 9;
-BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
-BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCH_REPEATED(BM_PlainLoop, .repetitions = kRepetitions, .minTime = 0.5);
+BENCH_REPEATED(BM_CsvExport, .repetitions = kRepetitions, .minTime = 0.5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::RatiosReporter reporter({
-        {"CSV export / plain buffered loop (both fsync)", "BM_PlainLoop", "BM_CsvExport", 1.5},
-    });
-    return benchsupport::runInterleaved(
-        argc, argv, [] { rows(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::None,
+         .ratios = {
+                 {"CSV export / plain buffered loop (both fsync)", "BM_PlainLoop", "BM_CsvExport", 1.5},
+             },
+         .buildFixture = [] { rows(); },
+         .interleaved = true)

@@ -199,29 +199,17 @@ void BM_MillionRowsThousandCells(benchmark::State &state)
     state.counters["empty_grid_bytes"] = double(gridBytes);
 }
 
-void statistics(benchmark::internal::Benchmark *b)
-{
-    benchsupport::withMinAndMax(b->Repetitions(5))->Unit(benchmark::kMillisecond);
-}
-
 } // namespace
 
-BENCHMARK(BM_VectorTable)->Apply(statistics);
-BENCHMARK(BM_DataGridTable)->Apply(statistics);
-BENCHMARK(BM_MillionRowsThousandCells)
+BENCH_REPEATED(BM_VectorTable, .repetitions = 5);
+BENCH_REPEATED(BM_DataGridTable, .repetitions = 5);
+BENCH_REPEATED(BM_MillionRowsThousandCells, .repetitions = 1, .iterations = 1)
     ->ArgName("row_step")
     ->Arg(1)
-    ->Arg(1000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Arg(1000);
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"typed grid / vector table", "BM_VectorTable", "BM_DataGridTable", 0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { texts(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+         .ratios = {
+                 {"typed grid / vector table", "BM_VectorTable", "BM_DataGridTable", 0},
+             },
+         .buildFixture = [] { texts(); })

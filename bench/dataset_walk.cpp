@@ -78,20 +78,9 @@ void BM_BareStep(benchmark::State &state)
     sqlite3 *db = benchsupport::openLikeTheProgram(orders().file());
     sqlite3_stmt *st = benchsupport::prepare(
         db, "SELECT rowid, ID_ORDER, * FROM Auftraege ORDER BY ID_ORDER, rowid");
-    for (auto _ : state) {
-        benchsupport::TypedColumns columns(st);
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            columns.read(st);
-            ++rows;
-        }
-        sqlite3_reset(st);
-        if (rows != kOrders)
+    for (auto _ : state)
+        if (benchsupport::readEveryRow(st) != kOrders)
             state.SkipWithError("bare loop missed rows");
-        benchmark::DoNotOptimize(columns.integers);
-        benchmark::DoNotOptimize(columns.doubles);
-        benchmark::DoNotOptimize(columns.bytes);
-    }
     sqlite3_finalize(st);
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kOrders);
@@ -149,19 +138,16 @@ void BM_CursorWalk(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kOrders);
 }
 
-BENCHMARK(BM_CoveringIndex)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_BareStep)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_CursorWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+BENCH_REPEATED(BM_CoveringIndex, .repetitions = 5, .minTime = 1.0);
+BENCH_REPEATED(BM_BareStep, .repetitions = 5, .minTime = 1.0);
+BENCH_REPEATED(BM_CursorWalk, .repetitions = 5, .minTime = 1.0);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::RatiosReporter reporter({
-        {"cursor walk / bare sqlite3_step", "BM_BareStep", "BM_CursorWalk", 1.3},
-        {"cursor walk / covering index (floor)", "BM_CoveringIndex", "BM_CursorWalk", 0},
-        {"bare sqlite3_step / covering index", "BM_CoveringIndex", "BM_BareStep", 0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { orders(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::None,
+         .ratios = {
+                 {"cursor walk / bare sqlite3_step", "BM_BareStep", "BM_CursorWalk", 1.3},
+                 {"cursor walk / covering index (floor)", "BM_CoveringIndex", "BM_CursorWalk", 0},
+                 {"bare sqlite3_step / covering index", "BM_CoveringIndex", "BM_BareStep", 0},
+             },
+         .buildFixture = [] { orders(); })

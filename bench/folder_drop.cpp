@@ -119,31 +119,22 @@ void BM_PlainWalk(benchmark::State &state)
                                                         | benchmark::Counter::kInvert);
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    b->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Repetitions(5);
-    benchsupport::withMinAndMax(b);
-}
-
-BENCHMARK(BM_DropFolder)->Apply(sizes);
-BENCHMARK(BM_PlainWalk)->Apply(sizes);
+BENCH_REPEATED(BM_DropFolder, .repetitions = 5)->Arg(2000)->Arg(8000)->Arg(32000);
+BENCH_REPEATED(BM_PlainWalk, .repetitions = 5)->Arg(2000)->Arg(8000)->Arg(32000);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"per file: drop of 32,000 / drop of 2,000",
-         "BM_DropFolder/2000",
-         "BM_DropFolder/32000",
-         1.3},
-        {"per file: drop of 8,000 / drop of 2,000", "BM_DropFolder/2000", "BM_DropFolder/8000", 0},
-        {"per file: plain walk of 32,000 / of 2,000", "BM_PlainWalk/2000", "BM_PlainWalk/32000", 0},
-        {"drop / plain walk, 32,000 files", "BM_PlainWalk/32000", "BM_DropFolder/32000", 0},
-    });
-    // The folders lie on a disk other work shares: the repetitions run in mixed order.
-    const int result = benchsupport::runInterleaved(argc, argv, buildFixture, reporter);
-    core::setSpecialFolderSourceForTests(nullptr);
-    return result;
-}
+BENCH_MAIN(.application = benchsupport::Application::Core,
+         .ratios = {
+             {"per file: drop of 32,000 / drop of 2,000",
+              "BM_DropFolder/2000",
+              "BM_DropFolder/32000",
+              1.3},
+             {"per file: drop of 8,000 / drop of 2,000", "BM_DropFolder/2000", "BM_DropFolder/8000", 0},
+             {"per file: plain walk of 32,000 / of 2,000", "BM_PlainWalk/2000", "BM_PlainWalk/32000", 0},
+             {"drop / plain walk, 32,000 files", "BM_PlainWalk/32000", "BM_DropFolder/32000", 0},
+         },
+         .buildFixture = buildFixture,
+         // The folders lie on a disk other work shares.
+         .interleaved = true,
+         .finish = [] { core::setSpecialFolderSourceForTests(nullptr); })

@@ -91,20 +91,13 @@ void BM_BarScan(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_BarScan)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+BENCH_REPEATED(BM_BareWalk, .repetitions = 5, .minTime = 1.0);
+BENCH_REPEATED(BM_BarScan, .repetitions = 5, .minTime = 1.0);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchsupport::quietUnsupportedWindowCalls();
-    benchsupport::RatiosReporter reporter({
-        {"search bar scan / bare cursor walk", "BM_BareWalk", "BM_BarScan", 2.0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { records(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+         .ratios = {
+                 {"search bar scan / bare cursor walk", "BM_BareWalk", "BM_BarScan", 2.0},
+             },
+         .buildFixture = [] { records(); })

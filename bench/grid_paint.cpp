@@ -81,7 +81,7 @@ struct Fixture
     }
 };
 
-// Owned by main, so the grid goes before the application does: a widget outliving
+// Released after the runs, so the grid goes before the application does: a widget outliving
 // QApplication crashes in its destructor.
 std::unique_ptr<Fixture> g_fixture;
 
@@ -162,32 +162,29 @@ void positions(benchmark::internal::Benchmark *b)
     b->ArgName("start_middle_end")->Arg(0)->Arg(1)->Arg(2);
 }
 
-void statistics(benchmark::internal::Benchmark *b)
-{
-    benchsupport::withMinAndMax(b->Repetitions(7))->Unit(benchmark::kMicrosecond);
-}
-
 } // namespace
 
-BENCHMARK(BM_GridPaintScreen)->Apply(positions)->Apply(statistics);
-BENCHMARK(BM_PlainPaintScreen)->Apply(positions)->Apply(statistics);
-BENCHMARK(BM_GridDownAndRepaint)->Apply(statistics);
+BENCH_REPEATED(BM_GridPaintScreen, .repetitions = 7, .unit = benchmark::kMicrosecond)
+    ->Apply(positions);
+BENCH_REPEATED(BM_PlainPaintScreen, .repetitions = 7, .unit = benchmark::kMicrosecond)
+    ->Apply(positions);
+BENCH_REPEATED(BM_GridDownAndRepaint, .repetitions = 7, .unit = benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
     const std::string grid = "BM_GridPaintScreen/start_middle_end:";
     const std::string plain = "BM_PlainPaintScreen/start_middle_end:";
-    benchsupport::RatiosReporter reporter({
-        {"grid screen / plain screen, start", plain + "0", grid + "0", 2.0},
-        {"grid screen / plain screen, middle", plain + "1", grid + "1", 2.0},
-        {"grid screen / plain screen, end", plain + "2", grid + "2", 2.0},
-        {"grid screen at the end / at the start", grid + "0", grid + "2", 1.25},
-        {"Down key and repaint / grid screen, end", grid + "2", "BM_GridDownAndRepaint", 1.5},
-    });
-    const int result = benchsupport::runWithRatio(
-        argc, argv, [] { fixture(); }, reporter);
-    g_fixture.reset();
-    return result;
+    return benchsupport::runProgram(
+        argc,
+        argv,
+        {.application = benchsupport::Application::Widgets,
+         .ratios = {
+             {"grid screen / plain screen, start", plain + "0", grid + "0", 2.0},
+             {"grid screen / plain screen, middle", plain + "1", grid + "1", 2.0},
+             {"grid screen / plain screen, end", plain + "2", grid + "2", 2.0},
+             {"grid screen at the end / at the start", grid + "0", grid + "2", 1.25},
+             {"Down key and repaint / grid screen, end", grid + "2", "BM_GridDownAndRepaint", 1.5},
+         },
+         .buildFixture = [] { fixture(); },
+         .finish = [] { g_fixture.reset(); }});
 }

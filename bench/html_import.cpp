@@ -81,91 +81,58 @@ void BM_ImportNested(benchmark::State &state)
 {
     importHtml(state, nested(int(state.range(0))), 1);
 }
-BENCHMARK(BM_ImportNested)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_ImportNested, .repetitions = 5)->Arg(2)->Arg(8)->Arg(32)->Arg(2000);
 
 void BM_QtSetHtmlNested(benchmark::State &state)
 {
     qtSetHtml(state, nested(int(state.range(0))), 1);
 }
-BENCHMARK(BM_QtSetHtmlNested)
-    ->Arg(2)
-    ->Arg(8)
-    ->Arg(32)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_QtSetHtmlNested, .repetitions = 5)->Arg(2)->Arg(8)->Arg(32);
 
 void BM_ImportRows(benchmark::State &state)
 {
     const int count = int(state.range(0));
     importHtml(state, rows(count), kRowsPerIteration / count);
 }
-BENCHMARK(BM_ImportRows)
-    ->Arg(100)
-    ->Arg(kRowsPerIteration)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_ImportRows, .repetitions = 5)->Arg(100)->Arg(kRowsPerIteration);
 
 void BM_QtSetHtmlRows(benchmark::State &state)
 {
     const int count = int(state.range(0));
     qtSetHtml(state, rows(count), kRowsPerIteration / count);
 }
-BENCHMARK(BM_QtSetHtmlRows)
-    ->Arg(100)
-    ->Arg(kRowsPerIteration)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_QtSetHtmlRows, .repetitions = 5)->Arg(100)->Arg(kRowsPerIteration);
 
 void BM_ImportOneRow(benchmark::State &state)
 {
     importHtml(state, oneRow(int(state.range(0))), 1);
 }
-BENCHMARK(BM_ImportOneRow)
-    ->Arg(200000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_ImportOneRow, .repetitions = 5, .iterations = 1)->Arg(200000)->Arg(1000000);
 
 void BM_QtSetHtmlOneRow(benchmark::State &state)
 {
     qtSetHtml(state, oneRow(int(state.range(0))), 1);
 }
-BENCHMARK(BM_QtSetHtmlOneRow)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_QtSetHtmlOneRow, .repetitions = 5, .iterations = 1)->Arg(200000);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"import / Qt's reader, 2 levels", "BM_QtSetHtmlNested/2", "BM_ImportNested/2", 0},
-        {"import / Qt's reader, 8 levels", "BM_QtSetHtmlNested/8", "BM_ImportNested/8", 0},
-        {"import / Qt's reader, 32 levels", "BM_QtSetHtmlNested/32", "BM_ImportNested/32", 0},
-        {"import / Qt's reader, 10000 rows", "BM_QtSetHtmlRows/10000", "BM_ImportRows/10000", 0},
-        {"time per row, 10000 rows / 100 rows", "BM_ImportRows/100", "BM_ImportRows/10000", 1.5},
-        {"import / Qt's reader, one row of 200000 cells (2 MB)",
-         "BM_QtSetHtmlOneRow/200000",
-         "BM_ImportOneRow/200000",
-         2},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
-}
+BENCH_MAIN(
+        .application = benchsupport::Application::Widgets,
+        .ratios = {
+            {"import / Qt's reader, 2 levels", "BM_QtSetHtmlNested/2", "BM_ImportNested/2", 0},
+            {"import / Qt's reader, 8 levels", "BM_QtSetHtmlNested/8", "BM_ImportNested/8", 0},
+            {"import / Qt's reader, 32 levels", "BM_QtSetHtmlNested/32", "BM_ImportNested/32", 0},
+            {"import / Qt's reader, 10000 rows",
+             "BM_QtSetHtmlRows/10000",
+             "BM_ImportRows/10000",
+             0},
+            {"time per row, 10000 rows / 100 rows",
+             "BM_ImportRows/100",
+             "BM_ImportRows/10000",
+             1.5},
+            {"import / Qt's reader, one row of 200000 cells (2 MB)",
+             "BM_QtSetHtmlOneRow/200000",
+             "BM_ImportOneRow/200000",
+             2},
+        })

@@ -113,8 +113,8 @@ void BM_BytesReadAndWriteOnce(benchmark::State &state)
 // 100 sections of 200 lines (scanned), and 10 sections of 2,000 lines (key indexes).
 void sections(benchmark::internal::Benchmark *b)
 {
-    benchsupport::withMinAndMax(b->ArgName("sections")->Arg(100)->Arg(10)->Repetitions(5))
-        ->Unit(benchmark::kMicrosecond);
+    benchsupport::repeated(b->ArgName("sections")->Arg(100)->Arg(10),
+                           {.repetitions = 5, .unit = benchmark::kMicrosecond});
 }
 
 BENCHMARK(BM_IniReadOneKey)->Apply(sections);
@@ -124,26 +124,22 @@ BENCHMARK(BM_BytesReadAndWriteOnce)->Apply(sections);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::RatiosReporter reporter({
-        {"read one key / read the bytes, 100 sections",
-         "BM_BytesReadOnce/sections:100",
-         "BM_IniReadOneKey/sections:100",
-         10.0},
-        {"read one key / read the bytes, 10 sections",
-         "BM_BytesReadOnce/sections:10",
-         "BM_IniReadOneKey/sections:10",
-         10.0},
-        {"write one changed key / read and write the bytes, 100 sections",
-         "BM_BytesReadAndWriteOnce/sections:100",
-         "BM_IniWriteOneChangedKey/sections:100",
-         4.0},
-        {"write one changed key / read and write the bytes, 10 sections",
-         "BM_BytesReadAndWriteOnce/sections:10",
-         "BM_IniWriteOneChangedKey/sections:10",
-         4.0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::None,
+           .ratios = {
+               {"read one key / read the bytes, 100 sections",
+                "BM_BytesReadOnce/sections:100",
+                "BM_IniReadOneKey/sections:100",
+                10.0},
+               {"read one key / read the bytes, 10 sections",
+                "BM_BytesReadOnce/sections:10",
+                "BM_IniReadOneKey/sections:10",
+                10.0},
+               {"write one changed key / read and write the bytes, 100 sections",
+                "BM_BytesReadAndWriteOnce/sections:100",
+                "BM_IniWriteOneChangedKey/sections:100",
+                4.0},
+               {"write one changed key / read and write the bytes, 10 sections",
+                "BM_BytesReadAndWriteOnce/sections:10",
+                "BM_IniWriteOneChangedKey/sections:10",
+                4.0},
+           })

@@ -10,7 +10,7 @@
 // within 1.5x of the storage scan at 1,000,000 orders and linear in the table (1,000,000 orders
 // within 1.3 x 100 times 10,000), and within 2x of the bare walk.
 //
-// The suites are written once into $TMPDIR (or /tmp) as "tarvo-bench-invoice-search-<n>" and
+// The suites are written once into $TMPDIR (or /tmp) as "tarvo-bench-invoice-search-v1-<n>" and
 // reused by later runs: the 1,000,000 orders take a while to write.
 
 #include "BenchSupport.h"
@@ -306,18 +306,8 @@ void BM_SqlRangeQuery(benchmark::State &state)
     for (auto _ : state) {
         sqlite3_bind_int(st, 1, kFirst);
         sqlite3_bind_int(st, 2, kLast);
-        benchsupport::TypedColumns columns(st);
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            columns.read(st);
-            ++rows;
-        }
-        sqlite3_reset(st);
-        if (rows != kListed)
+        if (benchsupport::readEveryRow(st) != kListed)
             state.SkipWithError("the range query missed invoices");
-        benchmark::DoNotOptimize(columns.integers);
-        benchmark::DoNotOptimize(columns.doubles);
-        benchmark::DoNotOptimize(columns.bytes);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -334,22 +324,15 @@ void BM_BareDateWalk(benchmark::State &state)
     const double first = dateOf(kFirst);
     const double last = dateOf(kLast);
     for (auto _ : state) {
-        benchsupport::TypedColumns columns(st);
-        int rows = 0, listed = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            columns.read(st);
-            const double date = sqlite3_column_double(st, 4);
-            const int status = sqlite3_column_int(st, 5);
+        int listed = 0;
+        const int rows = benchsupport::readEveryRow(st, [&](sqlite3_stmt *row) {
+            const double date = sqlite3_column_double(row, 4);
+            const int status = sqlite3_column_int(row, 5);
             listed += date >= first && date < last && (status == 2 || status == 4)
-                      && sqlite3_column_int(st, 6) == 1;
-            ++rows;
-        }
-        sqlite3_reset(st);
+                      && sqlite3_column_int(row, 6) == 1;
+        });
         if (rows != kDateOrders || listed != kListed)
             state.SkipWithError("the bare walk missed rows");
-        benchmark::DoNotOptimize(columns.integers);
-        benchmark::DoNotOptimize(columns.doubles);
-        benchmark::DoNotOptimize(columns.bytes);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
@@ -396,46 +379,23 @@ void suiteSizes(benchmark::internal::Benchmark *b)
     b->Arg(10000)->Arg(100000)->Arg(1000000);
 }
 
-BENCHMARK(BM_SqlRangeQuery)
+BENCH_REPEATED(BM_SqlRangeQuery, .repetitions = kRepetitions, .minTime = 0.3)
     ->Arg(10000)
     ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.3)
-    ->Repetitions(kRepetitions);
-BENCHMARK(BM_NumberSearch)
+    ->Arg(1000000);
+BENCH_REPEATED(BM_NumberSearch, .repetitions = kRepetitions, .minTime = 0.5)
     ->Arg(10000)
     ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(kRepetitions);
-BENCHMARK(BM_NumberSearchIntoGrid)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(kRepetitions);
-BENCHMARK(BM_BareDateWalk)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
-BENCHMARK(BM_StorageScan)
-    ->Apply(suiteSizes)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); })
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(kRepetitions);
-BENCHMARK(BM_DateSearch)
-    ->Apply(suiteSizes)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); })
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(kRepetitions);
+    ->Arg(1000000);
+BENCH_REPEATED(BM_NumberSearchIntoGrid, .repetitions = kRepetitions, .minTime = 0.5)->Arg(10000);
+BENCH_REPEATED(BM_BareDateWalk, .repetitions = kRepetitions, .minTime = 0.5);
+BENCH_REPEATED(BM_StorageScan, .repetitions = kRepetitions, .minTime = 0.5)->Apply(suiteSizes);
+BENCH_REPEATED(BM_DateSearch, .repetitions = kRepetitions, .minTime = 0.5)->Apply(suiteSizes);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+         .ratios = {
         {"number search 1,000,000 / 10,000 orders",
          "BM_NumberSearch/10000",
          "BM_NumberSearch/1000000",
@@ -471,15 +431,12 @@ int main(int argc, char **argv)
          "BM_DateSearch/10000",
          "BM_DateSearch/1000000",
          1.3 * 100},
-    });
-    // The range query and the searches take turns, so that other work on the machine falls on
-    // both sides of every ratio.
-    return benchsupport::runInterleaved(
-        argc,
-        argv,
-        [] {
-            for (int orders : {10000, 100000, 1000000})
-                data(orders);
-        },
-        reporter);
-}
+    },
+         .buildFixture =
+             [] {
+                 for (int orders : {10000, 100000, 1000000})
+                     data(orders);
+             },
+         // The range query and the searches take turns, so that other work on the machine falls
+         // on both sides of every ratio.
+         .interleaved = true)

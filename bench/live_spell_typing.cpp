@@ -39,14 +39,14 @@ QString document(int words)
 }
 
 // The checker and one shown edit per document size and mode, built once: the first full pass
-// and Qt's lazy layout of the whole document are done before any timing. Main owns it, so the
-// edits go before the application.
+// and Qt's lazy layout of the whole document are done before any timing. It is released after
+// the runs, so the edits go before the application.
 struct Fixture
 {
     platform::spell::SpellChecker checker;
     std::map<std::pair<int, bool>, std::unique_ptr<QTextEdit>> edits;
 };
-Fixture *fixture = nullptr;
+std::unique_ptr<Fixture> fixture;
 
 QTextEdit &editFor(int words, bool spelling)
 {
@@ -64,15 +64,6 @@ QTextEdit &editFor(int words, bool spelling)
     return *edit;
 }
 
-void send(QTextEdit &edit, int key, const QString &text)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(edit.viewport(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(edit.viewport(), &release);
-    QApplication::processEvents(); // re-check, layout and paint of the changed line
-}
-
 // Args: words, caret place in percent of the blocks, live spelling (1) or plain edit (0).
 void BM_Keystroke(benchmark::State &state)
 {
@@ -85,27 +76,16 @@ void BM_Keystroke(benchmark::State &state)
     edit.setTextCursor(caret);
     edit.ensureCursorVisible();
     QApplication::processEvents();
-    bool letter = true;
-    for (auto _ : state) {
-        if (letter)
-            send(edit, Qt::Key_E, QStringLiteral("e"));
-        else
-            send(edit, Qt::Key_Backspace, QString());
-        letter = !letter;
-    }
-    if (!letter) // leave the document as it was
-        send(edit, Qt::Key_Backspace, QString());
+    // Each key is re-checked, laid out and painted.
+    benchsupport::typeLetterAndBackspace(state, *edit.viewport());
 }
 
 constexpr int kSmall = 1000;
 constexpr int kLarge = 100000;
 
-BENCHMARK(BM_Keystroke)
+BENCH_REPEATED(BM_Keystroke, .repetitions = 5, .unit = benchmark::kMicrosecond, .minTime = 0.3)
     ->ArgsProduct({{kSmall, kLarge}, {0, 50, 100}, {0, 1}})
-    ->ArgNames({"words", "at", "spell"})
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(0.3)
-    ->Repetitions(5);
+    ->ArgNames({"words", "at", "spell"});
 
 std::string name(int words, int at, int spell)
 {
@@ -117,26 +97,26 @@ std::string name(int words, int at, int spell)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    std::vector<benchsupport::RatiosReporter::Pair> pairs;
+    benchsupport::Program program{.application = benchsupport::Application::Widgets};
     for (int at : {0, 50, 100}) {
         const std::string where = " at " + std::to_string(at) + "%";
-        pairs.push_back({"spelling 100,000 / 1,000 words" + where,
-                         name(kSmall, at, 1),
-                         name(kLarge, at, 1),
-                         0});
-        pairs.push_back(
+        program.ratios.push_back({"spelling 100,000 / 1,000 words" + where,
+                                  name(kSmall, at, 1),
+                                  name(kLarge, at, 1),
+                                  0});
+        program.ratios.push_back(
             {"plain 100,000 / 1,000 words" + where, name(kSmall, at, 0), name(kLarge, at, 0), 0});
-        pairs.push_back(
+        program.ratios.push_back(
             {"spelling / plain, 1,000 words" + where, name(kSmall, at, 0), name(kSmall, at, 1), 0});
-        pairs.push_back({"spelling / plain, 100,000 words" + where,
-                         name(kLarge, at, 0),
-                         name(kLarge, at, 1),
-                         0});
+        program.ratios.push_back({"spelling / plain, 100,000 words" + where,
+                                  name(kLarge, at, 0),
+                                  name(kLarge, at, 1),
+                                  0});
     }
-    benchsupport::RatiosReporter reporter(std::move(pairs));
-    Fixture owned;
-    fixture = &owned;
-    return benchsupport::runWithRatio(
-        argc, argv, [&owned] { owned.checker.reloadDictionaries(); }, reporter);
+    program.buildFixture = [] {
+        fixture = std::make_unique<Fixture>();
+        fixture->checker.reloadDictionaries();
+    };
+    program.finish = [] { fixture.reset(); };
+    return benchsupport::runProgram(argc, argv, program);
 }

@@ -84,13 +84,7 @@ void BM_OpenLongText(benchmark::State &state)
         state.SkipWithError("the long text was not loaded whole");
     office::DoneRVActions();
 }
-BENCHMARK(BM_OpenLongText)
-    ->Arg(20971)
-    ->Arg(209714)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Iterations(1)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_OpenLongText, .repetitions = 5, .iterations = 1)->Arg(20971)->Arg(209714);
 
 // The width and the font the long-text editor lays its text out at, as it is opened above.
 struct EditorLayout
@@ -156,37 +150,21 @@ void BM_QtInsertInOneEditBlock(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_QtInsertInOneEditBlock)
+BENCH_REPEATED(BM_QtInsertInOneEditBlock, .repetitions = 5, .iterations = 1)
     ->Arg(20971)
-    ->Arg(209714)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->Iterations(1)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+    ->Arg(209714);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"open long text / Qt insert, 2 MB",
-         "BM_QtInsertInOneEditBlock/20971",
-         "BM_OpenLongText/20971",
-         0},
-        {"open long text / Qt insert, 20 MB",
-         "BM_QtInsertInOneEditBlock/209714",
-         "BM_OpenLongText/209714",
-         2.0},
-    });
-    return benchsupport::runWithRatio(
-        argc,
-        argv,
-        [] {
-            storedText(20971);
-            storedText(209714);
-            editorLayout();
-        },
-        reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+         .ratios = {
+                 {"open long text / Qt insert, 2 MB",
+                  "BM_QtInsertInOneEditBlock/20971",
+                  "BM_OpenLongText/20971",
+                  0},
+                 {"open long text / Qt insert, 20 MB",
+                  "BM_QtInsertInOneEditBlock/209714",
+                  "BM_OpenLongText/209714",
+                  2.0},
+             },
+         .buildFixture = [] { storedText(20971); storedText(209714); editorLayout(); })

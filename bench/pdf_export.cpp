@@ -2,16 +2,15 @@
 // QTextDocument::print of a copy of the same content onto a QPdfWriter with the same page and
 // margins. The goal: within 3x.
 #include "BenchSupport.h"
+#include "PagedLetter.h"
 
 #include "core/FileLinksCommands.h"
 #include "editor/print/CreatePDF.h"
 #include "platform/richtext/RichEditor.h"
 
-#include <QApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QTextDocument>
-#include <QTextFrame>
 
 #include <benchmark/benchmark.h>
 
@@ -23,25 +22,15 @@ using namespace platform;
 
 constexpr int kParagraphs = 3400;
 
-void fill(RichEditor &editor)
-{
-    TextStyle link = editor.styles().TextStyles[0];
-    link.Jump = true;
-    editor.styles().TextStyles.push_back(link);
-    ItemWriter w(editor.richDocument(), DocumentPart{});
-    for (int n = 0; n < kParagraphs; ++n) {
-        w.addText(
-            QStringLiteral("Absatz %1 mit Text, der die Zeile zum Teil füllt").arg(n), 0, 0, true);
-        if (n % 10 == 0)
-            w.addText(QStringLiteral(" Verweis"), 1, 0, false, "https://example.org/");
-    }
-}
-
 RichEditor &editor()
 {
     static RichEditor *e = [] {
         auto *made = new RichEditor;
-        fill(*made);
+        benchsupport::fillLinkedParagraphs(
+            *made,
+            kParagraphs,
+            QStringLiteral("Absatz %1 mit Text, der die Zeile zum Teil füllt"),
+            [](ItemWriter &, int) {});
         return made;
     }();
     return *e;
@@ -66,25 +55,17 @@ void BM_CreatePDFExport(benchmark::State &state)
             state.SkipWithError("the export failed");
     }
 }
-BENCHMARK(BM_CreatePDFExport)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_CreatePDFExport, .repetitions = 5);
 
 void BM_QTextDocumentPrintToPdf(benchmark::State &state)
 {
     const std::string file = folder().path() + "plain.pdf";
     const QTextDocument &source = editor().richDocument().textDocument();
     const double ppi = RichPagination::screenPixelsPerInch();
-    const QSizeF page = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())
-                            .fullRect(QPageLayout::Inch)
-                            .size()
-                        * ppi;
-    const qreal margin = 20 * ppi / 25.4;
+    const benchsupport::PrintPage page = benchsupport::a4WithPrintMargins();
     int pages = 0;
     for (auto _ : state) {
-        std::unique_ptr<QTextDocument> copy(source.clone());
-        QTextFrameFormat root = copy->rootFrame()->frameFormat();
-        root.setMargin(margin);
-        copy->rootFrame()->setFrameFormat(root);
-        copy->setPageSize(page);
+        const std::unique_ptr<QTextDocument> copy = benchsupport::pagedCopy(source, page);
         QPdfWriter writer(QString::fromStdString(file));
         writer.setResolution(qRound(ppi));
         writer.setPageLayout(
@@ -96,23 +77,21 @@ void BM_QTextDocumentPrintToPdf(benchmark::State &state)
     if (pages < 50)
         state.SkipWithError("the document does not fill 50 pages");
 }
-BENCHMARK(BM_QTextDocumentPrintToPdf)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_QTextDocumentPrintToPdf, .repetitions = 5);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchsupport::paintOffscreenUnlessAsked();
     // The viewer is never started from a benchmark.
     core::setDocumentOpenerForTests([](const std::string &, const std::string &, bool) {});
     setenv("TARVO_PROGRAM_DIR", folder().path().c_str(), 1);
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"PDF export / QTextDocument::print onto QPdfWriter",
-         "BM_QTextDocumentPrintToPdf",
-         "BM_CreatePDFExport",
-         3.0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
+    return benchsupport::runProgram(
+        argc,
+        argv,
+        {.application = benchsupport::Application::Widgets,
+         .ratios = {{"PDF export / QTextDocument::print onto QPdfWriter",
+                     "BM_QTextDocumentPrintToPdf",
+                     "BM_CreatePDFExport",
+                     3.0}}});
 }

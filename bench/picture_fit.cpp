@@ -55,7 +55,7 @@ void BM_FitWithSharpening(benchmark::State &state)
         benchmark::DoNotOptimize(fitted.Width());
     }
 }
-BENCHMARK(BM_FitWithSharpening)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCH_REPEATED(BM_FitWithSharpening, .repetitions = 7);
 
 void BM_StretchAlone(benchmark::State &state)
 {
@@ -65,23 +65,22 @@ void BM_StretchAlone(benchmark::State &state)
         benchmark::DoNotOptimize(small.constBits());
     }
 }
-BENCHMARK(BM_StretchAlone)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCH_REPEATED(BM_StretchAlone, .repetitions = 7);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchsupport::paintOffscreenUnlessAsked();
-    QGuiApplication app(argc, argv);
     // The working files go below a program folder of the run's own.
     benchsupport::TempFolder programFolder;
     setenv("TARVO_PROGRAM_DIR", programFolder.path().c_str(), 1);
-    benchsupport::RatiosReporter reporter({
-        {"fit 6000x4000 -> 200x200 sharpened / Lanczos stretch alone",
-         "BM_StretchAlone",
-         "BM_FitWithSharpening",
-         1.5},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { picture(); }, reporter);
+    return benchsupport::runProgram(
+        argc,
+        argv,
+        {.application = benchsupport::Application::Gui,
+         .ratios = {{"fit 6000x4000 -> 200x200 sharpened / Lanczos stretch alone",
+                     "BM_StretchAlone",
+                     "BM_FitWithSharpening",
+                     1.5}},
+         .buildFixture = [] { picture(); }});
 }

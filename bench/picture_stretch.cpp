@@ -38,7 +38,7 @@ void BM_LanczosReduction(benchmark::State &state)
         benchmark::DoNotOptimize(small.constBits());
     }
 }
-BENCHMARK(BM_LanczosReduction)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_LanczosReduction, .repetitions = 5);
 
 void BM_QtSmoothScaled(benchmark::State &state)
 {
@@ -47,20 +47,15 @@ void BM_QtSmoothScaled(benchmark::State &state)
         benchmark::DoNotOptimize(small.constBits());
     }
 }
-BENCHMARK(BM_QtSmoothScaled)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_QtSmoothScaled, .repetitions = 5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QGuiApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"Lanczos 4000x3000 -> 800x600 / QImage::scaled smooth",
-         "BM_QtSmoothScaled",
-         "BM_LanczosReduction",
-         4.0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { photo(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Gui,
+         .ratios = {
+                 {"Lanczos 4000x3000 -> 800x600 / QImage::scaled smooth",
+                  "BM_QtSmoothScaled",
+                  "BM_LanczosReduction",
+                  4.0},
+             },
+         .buildFixture = [] { photo(); })

@@ -73,7 +73,7 @@ void BM_ReplaceAllCommand(benchmark::State &state)
         paragraphs << paragraphText(n, QStringLiteral("Haus"));
     replaceAllCommand(state, paragraphs, kParagraphs);
 }
-BENCHMARK(BM_ReplaceAllCommand)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCH_REPEATED(BM_ReplaceAllCommand, .repetitions = 7);
 
 constexpr int kSpreadMatches = 20000;
 
@@ -84,7 +84,7 @@ void BM_ReplaceAllSpread(benchmark::State &state)
     const QString text = QStringLiteral("Haus Wort ").repeated(kSpreadMatches / paragraphs);
     replaceAllCommand(state, QStringList(paragraphs, text), kSpreadMatches);
 }
-BENCHMARK(BM_ReplaceAllSpread)->Arg(1)->Arg(2000)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCH_REPEATED(BM_ReplaceAllSpread, .repetitions = 7)->Arg(1)->Arg(2000);
 
 void BM_FindInsertLoop(benchmark::State &state)
 {
@@ -119,21 +119,16 @@ void BM_FindInsertLoop(benchmark::State &state)
         != kParagraphs)
         state.SkipWithError("not every occurrence was replaced");
 }
-BENCHMARK(BM_FindInsertLoop)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCH_REPEATED(BM_FindInsertLoop, .repetitions = 7);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"replace all / find and insertText", "BM_FindInsertLoop", "BM_ReplaceAllCommand", 2.0},
-        {"20,000 in one paragraph / in 2,000 paragraphs",
-         "BM_ReplaceAllSpread/2000",
-         "BM_ReplaceAllSpread/1",
-         1.5},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
-}
+BENCH_MAIN(
+        .application = benchsupport::Application::Widgets,
+        .ratios = {
+            {"replace all / find and insertText", "BM_FindInsertLoop", "BM_ReplaceAllCommand", 2.0},
+            {"20,000 in one paragraph / in 2,000 paragraphs",
+             "BM_ReplaceAllSpread/2000",
+             "BM_ReplaceAllSpread/1",
+             1.5},
+        })

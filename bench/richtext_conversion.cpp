@@ -61,7 +61,7 @@ void BM_EditorStyleConversion(benchmark::State &state)
     if (editor.richDocument().textDocument().blockCount() < kParagraphs)
         state.SkipWithError("the document is not whole");
 }
-BENCHMARK(BM_EditorStyleConversion)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCH_REPEATED(BM_EditorStyleConversion, .repetitions = 7);
 
 void BM_MergeCharFormat(benchmark::State &state)
 {
@@ -93,20 +93,14 @@ void BM_MergeCharFormat(benchmark::State &state)
     if (edit.document()->blockCount() < kParagraphs)
         state.SkipWithError("the document is not whole");
 }
-BENCHMARK(BM_MergeCharFormat)->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCH_REPEATED(BM_MergeCharFormat, .repetitions = 7);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"editor conversion / mergeCharFormat",
-         "BM_MergeCharFormat",
-         "BM_EditorStyleConversion",
-         3.0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+           .ratios = {
+               {"editor conversion / mergeCharFormat",
+                "BM_MergeCharFormat",
+                "BM_EditorStyleConversion",
+                3.0},
+           })

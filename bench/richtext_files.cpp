@@ -96,7 +96,7 @@ void BM_EditorLoadAndSaveRtf(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EditorLoadAndSaveRtf)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_EditorLoadAndSaveRtf, .repetitions = 5);
 
 void BM_PlainDocumentReadAndWriteRtf(benchmark::State &state)
 {
@@ -112,21 +112,15 @@ void BM_PlainDocumentReadAndWriteRtf(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PlainDocumentReadAndWriteRtf)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_PlainDocumentReadAndWriteRtf, .repetitions = 5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"editor RTF load and save / reader and writer alone",
-         "BM_PlainDocumentReadAndWriteRtf",
-         "BM_EditorLoadAndSaveRtf",
-         2.0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { fixture(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+         .ratios = {
+                 {"editor RTF load and save / reader and writer alone",
+                  "BM_PlainDocumentReadAndWriteRtf",
+                  "BM_EditorLoadAndSaveRtf",
+                  2.0},
+             },
+         .buildFixture = [] { fixture(); })

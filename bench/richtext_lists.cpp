@@ -166,12 +166,8 @@ void BM_CopyList(benchmark::State &state)
 
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(100)
-        ->Arg(kParagraphsPerIteration)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(5);
-    benchsupport::withMinAndMax(b);
+    benchsupport::repeated(b->Arg(100)->Arg(kParagraphsPerIteration),
+                           {.repetitions = 5, .iterations = 1});
 }
 BENCHMARK(BM_NumberParagraphs)->Apply(sizes);
 BENCHMARK(BM_IndentParagraphs)->Apply(sizes);
@@ -184,8 +180,6 @@ BENCHMARK(BM_CopyList)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
     const std::string big = "/" + std::to_string(kParagraphsPerIteration);
     std::vector<benchsupport::RatiosReporter::Pair> pairs;
     for (const auto &[label, name] : {std::pair{"numbering", "BM_NumberParagraphs"},
@@ -198,7 +192,6 @@ int main(int argc, char **argv)
                          std::string(name) + "/100",
                          std::string(name) + big,
                          1.5});
-    benchsupport::RatiosReporter reporter(pairs);
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
+    return benchsupport::runProgram(
+        argc, argv, {.application = benchsupport::Application::Widgets, .ratios = pairs});
 }

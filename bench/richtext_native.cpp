@@ -160,7 +160,7 @@ void BM_NativeSaveLoad(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_NativeSaveLoad)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_NativeSaveLoad, .repetitions = 5);
 
 void BM_HtmlRoundTrip(benchmark::State &state)
 {
@@ -181,17 +181,12 @@ void BM_HtmlRoundTrip(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_HtmlRoundTrip)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_HtmlRoundTrip, .repetitions = 5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"native save+load / Qt HTML round trip", "BM_HtmlRoundTrip", "BM_NativeSaveLoad", 1.0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { fixture(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+         .ratios = {
+                 {"native save+load / Qt HTML round trip", "BM_HtmlRoundTrip", "BM_NativeSaveLoad", 1.0},
+             },
+         .buildFixture = [] { fixture(); })

@@ -125,13 +125,13 @@ void BM_ReadRtfLetter(benchmark::State &state)
 {
     readDocument(state, fixture().letter);
 }
-BENCHMARK(BM_ReadRtfLetter)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_ReadRtfLetter, .repetitions = 5);
 
 void BM_ReadRtfDense(benchmark::State &state)
 {
     readDocument(state, fixture().dense);
 }
-BENCHMARK(BM_ReadRtfDense)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_ReadRtfDense, .repetitions = 5);
 
 // The value of each hex digit, 0 for any other byte.
 std::array<unsigned char, 256> hexDigits()
@@ -158,7 +158,7 @@ void BM_DecodePictureHexTable(benchmark::State &state)
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_DecodePictureHexTable)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_DecodePictureHexTable, .repetitions = 5);
 
 // The letter document as plain data: each block's formats and its runs with theirs.
 struct PreparedBlock
@@ -226,7 +226,7 @@ void BM_BuildLetterDocumentPlain(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BuildLetterDocumentPlain)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_BuildLetterDocumentPlain, .repetitions = 5);
 
 // A table of `rows` rows: an order number as a link, a text, a bold amount.
 std::string linkedTable(int rows)
@@ -271,12 +271,7 @@ void BM_EditorLoadLinkedTable(benchmark::State &state)
     state.counters["per_row"] = benchmark::Counter(
         double(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EditorLoadLinkedTable)
-    ->Arg(100)
-    ->Arg(400)
-    ->Arg(800)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+BENCH_REPEATED(BM_EditorLoadLinkedTable, .repetitions = 5)->Arg(100)->Arg(400)->Arg(800);
 
 // The least any load into the editor spends on the same table: an editor's document built
 // by plain code inside one edit block, the rows' texts in their formats (a link format of its
@@ -338,12 +333,7 @@ void BM_BuildLinkedTableInEditorPlain(benchmark::State &state)
     state.counters["per_row"] = benchmark::Counter(
         double(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BuildLinkedTableInEditorPlain)
-    ->Arg(100)
-    ->Arg(400)
-    ->Arg(800)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+BENCH_REPEATED(BM_BuildLinkedTableInEditorPlain, .repetitions = 5)->Arg(100)->Arg(400)->Arg(800);
 
 // The files layer's load of the same table into a document without an editor.
 void BM_LoadRtfLinkedTable(benchmark::State &state)
@@ -354,53 +344,48 @@ void BM_LoadRtfLinkedTable(benchmark::State &state)
         if (!platform::LoadRtf(document, rtf))
             state.SkipWithError("the table did not load");
 }
-BENCHMARK(BM_LoadRtfLinkedTable)->Arg(800)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCH_REPEATED(BM_LoadRtfLinkedTable, .repetitions = 5)->Arg(800);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"read 5 MB RTF letter / picture hex loop",
-         "BM_DecodePictureHexTable",
-         "BM_ReadRtfLetter",
-         0},
-        {"plain build of the letter's document / picture hex loop",
-         "BM_DecodePictureHexTable",
-         "BM_BuildLetterDocumentPlain",
-         0},
-        {"read 5 MB RTF letter / plain build of its document",
-         "BM_BuildLetterDocumentPlain",
-         "BM_ReadRtfLetter",
-         1.5},
-        {"read 5 MB RTF dense runs / picture hex loop",
-         "BM_DecodePictureHexTable",
-         "BM_ReadRtfDense",
-         0},
-        // Linear: 8 times the rows in at most 1.2 times 8 times the time.
-        {"editor load 800 linked rows / 100 rows",
-         "BM_EditorLoadLinkedTable/100",
-         "BM_EditorLoadLinkedTable/800",
-         9.6},
-        {"editor load 400 linked rows / 100 rows",
-         "BM_EditorLoadLinkedTable/100",
-         "BM_EditorLoadLinkedTable/400",
-         0},
-        {"plain build of 800 linked rows in an editor / 100 rows",
-         "BM_BuildLinkedTableInEditorPlain/100",
-         "BM_BuildLinkedTableInEditorPlain/800",
-         0},
-        {"editor load 800 linked rows / plain build of them",
-         "BM_BuildLinkedTableInEditorPlain/800",
-         "BM_EditorLoadLinkedTable/800",
-         0},
-        {"editor load 800 linked rows / LoadRtf of them",
-         "BM_LoadRtfLinkedTable/800",
-         "BM_EditorLoadLinkedTable/800",
-         0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { fixture(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+         .ratios = {
+                 {"read 5 MB RTF letter / picture hex loop",
+                  "BM_DecodePictureHexTable",
+                  "BM_ReadRtfLetter",
+                  0},
+                 {"plain build of the letter's document / picture hex loop",
+                  "BM_DecodePictureHexTable",
+                  "BM_BuildLetterDocumentPlain",
+                  0},
+                 {"read 5 MB RTF letter / plain build of its document",
+                  "BM_BuildLetterDocumentPlain",
+                  "BM_ReadRtfLetter",
+                  1.5},
+                 {"read 5 MB RTF dense runs / picture hex loop",
+                  "BM_DecodePictureHexTable",
+                  "BM_ReadRtfDense",
+                  0},
+                 // Linear: 8 times the rows in at most 1.2 times 8 times the time.
+                 {"editor load 800 linked rows / 100 rows",
+                  "BM_EditorLoadLinkedTable/100",
+                  "BM_EditorLoadLinkedTable/800",
+                  9.6},
+                 {"editor load 400 linked rows / 100 rows",
+                  "BM_EditorLoadLinkedTable/100",
+                  "BM_EditorLoadLinkedTable/400",
+                  0},
+                 {"plain build of 800 linked rows in an editor / 100 rows",
+                  "BM_BuildLinkedTableInEditorPlain/100",
+                  "BM_BuildLinkedTableInEditorPlain/800",
+                  0},
+                 {"editor load 800 linked rows / plain build of them",
+                  "BM_BuildLinkedTableInEditorPlain/800",
+                  "BM_EditorLoadLinkedTable/800",
+                  0},
+                 {"editor load 800 linked rows / LoadRtf of them",
+                  "BM_LoadRtfLinkedTable/800",
+                  "BM_EditorLoadLinkedTable/800",
+                  0},
+             },
+         .buildFixture = [] { fixture(); })

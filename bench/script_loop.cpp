@@ -39,9 +39,7 @@ void BM_ScriptForLoop(benchmark::State &state)
         = benchmark::Counter(static_cast<double>(state.iterations()) * Loop * 2,
                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScriptForLoop)->Unit(benchmark::kMillisecond)->Apply([](auto *b) {
-    benchsupport::withMinAndMax(b->Repetitions(10));
-});
+BENCH_REPEATED(BM_ScriptForLoop, .repetitions = 10);
 
 std::string nestedTextCalls(int depth)
 {
@@ -67,13 +65,10 @@ void BM_ScriptTimeLimit(benchmark::State &state)
             state.SkipWithError("the run did not end by its time limit");
     }
 }
-BENCHMARK(BM_ScriptTimeLimit)
+BENCH_REPEATED(BM_ScriptTimeLimit, .repetitions = 5, .iterations = 1)
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Apply([](auto *b) { benchsupport::withMinAndMax(b->Repetitions(5)); });
+    ->UseRealTime();
 
 // The plain work of one such statement, T := UpperCase(S) on 16 MB: the copy a variable read
 // makes and the upper-cased text. A limited run ends at most about this much after its 2 s.
@@ -86,9 +81,7 @@ void BM_PlainUpperCase16MB(benchmark::State &state)
         benchmark::DoNotOptimize(upper.data());
     }
 }
-BENCHMARK(BM_PlainUpperCase16MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply([](auto *b) {
-    benchsupport::withMinAndMax(b->Repetitions(5));
-});
+BENCH_REPEATED(BM_PlainUpperCase16MB, .repetitions = 5)->UseRealTime();
 
 } // namespace
 
@@ -99,11 +92,20 @@ int main(int argc, char **argv)
     // 1,000,000 rounds are 2,000,000 steps; at the budget's pace (its time over its steps)
     // they may take this long.
     const double loopMs = timeMs * 2'000'000.0 / static_cast<double>(budget.maxSteps);
-    benchsupport::RatiosReporter reporter({
-        {"for loop's steps / the time the budget gives them", "", "BM_ScriptForLoop", 1.0, loopMs},
-        {"limited run, UpperCase / the time limit", "", "BM_ScriptTimeLimit/0", 1.1, timeMs},
-        {"limited run, nested calls / the time limit", "", "BM_ScriptTimeLimit/1", 1.1, timeMs},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
+    return benchsupport::runProgram(
+        argc,
+        argv,
+        {.ratios = {
+             {"for loop's steps / the time the budget gives them",
+              "",
+              "BM_ScriptForLoop",
+              1.0,
+              loopMs},
+             {"limited run, UpperCase / the time limit", "", "BM_ScriptTimeLimit/0", 1.1, timeMs},
+             {"limited run, nested calls / the time limit",
+              "",
+              "BM_ScriptTimeLimit/1",
+              1.1,
+              timeMs},
+         }});
 }

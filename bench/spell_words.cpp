@@ -74,21 +74,15 @@ void BM_EngineWordTest(benchmark::State &state)
 }
 
 // Repeated, so the ratio line has a minimum, median and maximum to show.
-BENCHMARK(BM_HunspellSpell)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_EngineWordTest)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCH_REPEATED(BM_HunspellSpell, .repetitions = 5, .minTime = 0.5);
+BENCH_REPEATED(BM_EngineWordTest, .repetitions = 5, .minTime = 0.5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::RatiosReporter reporter(
-        {{"engine word test / hunspell spell", "BM_HunspellSpell", "BM_EngineWordTest", 1.5}});
-    return benchsupport::runWithRatio(
-        argc,
-        argv,
-        [] {
+BENCH_MAIN(
+        .ratios
+        = {{"engine word test / hunspell spell", "BM_HunspellSpell", "BM_EngineWordTest", 1.5}},
+        .buildFixture = [] {
             cp1252Words();
             tokens();
-        },
-        reporter);
-}
+        })

@@ -191,27 +191,22 @@ void BM_PreparedInserts(benchmark::State &state)
 
 // Both commit to a disk that other work shares: more repetitions, run in mixed order.
 constexpr int kRepetitions = 9;
-BENCHMARK(BM_PreparedInserts)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5)
-    ->Repetitions(kRepetitions);
-BENCHMARK(BM_SpoolJob)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+BENCH_REPEATED(BM_PreparedInserts, .repetitions = kRepetitions, .minTime = 0.5);
+BENCH_REPEATED(BM_SpoolJob, .repetitions = kRepetitions, .minTime = 0.5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::RatiosReporter reporter({
-        {"spool job / prepared inserts, one transaction", "BM_PreparedInserts", "BM_SpoolJob", 2.0},
-    });
-    return benchsupport::runInterleaved(
-        argc,
-        argv,
-        [] {
-            folder();
-            rows();
-            // The spool tables exist once the spooler has opened its database.
-            shipping::TExtSpooler().OpenSpoolDatabase(false);
-        },
-        reporter);
-}
+BENCH_MAIN(
+        .ratios = {{"spool job / prepared inserts, one transaction",
+                    "BM_PreparedInserts",
+                    "BM_SpoolJob",
+                    2.0}},
+        .buildFixture =
+            [] {
+                folder();
+                rows();
+                // The spool tables exist once the spooler has opened
+                // its database.
+                shipping::TExtSpooler().OpenSpoolDatabase(false);
+            },
+        .interleaved = true)

@@ -56,12 +56,7 @@ void BM_SpreadsheetInsert(benchmark::State &state)
     }
     office::DoneRVActions();
 }
-BENCHMARK(BM_SpreadsheetInsert)
-    ->Arg(400)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_SpreadsheetInsert, .repetitions = 7)->Arg(400)->Arg(4000);
 
 void BM_QtTableInOneEditBlock(benchmark::State &state)
 {
@@ -89,29 +84,18 @@ void BM_QtTableInOneEditBlock(benchmark::State &state)
         benchmark::DoNotOptimize(edit.document()->documentLayout()->documentSize());
     }
 }
-BENCHMARK(BM_QtTableInOneEditBlock)
-    ->Arg(400)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_QtTableInOneEditBlock, .repetitions = 7)->Arg(400)->Arg(4000);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"spreadsheet insert / Qt table, 400 rows",
-         "BM_QtTableInOneEditBlock/400",
-         "BM_SpreadsheetInsert/400",
-         0},
-        {"spreadsheet insert / Qt table, 4,000 rows",
-         "BM_QtTableInOneEditBlock/4000",
-         "BM_SpreadsheetInsert/4000",
-         2.0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+           .ratios = {
+               {"spreadsheet insert / Qt table, 400 rows",
+                "BM_QtTableInOneEditBlock/400",
+                "BM_SpreadsheetInsert/400",
+                0},
+               {"spreadsheet insert / Qt table, 4,000 rows",
+                "BM_QtTableInOneEditBlock/4000",
+                "BM_SpreadsheetInsert/4000",
+                2.0},
+           })

@@ -233,7 +233,7 @@ void places(benchmark::internal::Benchmark *b)
 
 void statistics(benchmark::internal::Benchmark *b)
 {
-    b->Unit(benchmark::kMicrosecond)->MinTime(0.5)->Repetitions(7);
+    benchsupport::repeated(b, {.repetitions = 7, .unit = benchmark::kMicrosecond, .minTime = 0.5});
 }
 
 BENCHMARK(BM_TableScreens)->Apply(places)->Apply(statistics);
@@ -242,24 +242,21 @@ BENCHMARK(BM_PlainOffsetScreens)->Apply(places)->Apply(statistics);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::RatiosReporter reporter({
-        {"table / plain keyed, start",
-         "BM_PlainKeyedScreens/place:0",
-         "BM_TableScreens/place:0",
-         0},
-        {"table / plain keyed, middle",
-         "BM_PlainKeyedScreens/place:1",
-         "BM_TableScreens/place:1",
-         0},
-        {"table / plain keyed, end", "BM_PlainKeyedScreens/place:2", "BM_TableScreens/place:2", 0},
-        {"table end / table start", "BM_TableScreens/place:0", "BM_TableScreens/place:2", 1.2},
-        {"count+offset end / start",
-         "BM_PlainOffsetScreens/place:0",
-         "BM_PlainOffsetScreens/place:2",
-         0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] { addresses(); }, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::None,
+         .ratios = {
+                 {"table / plain keyed, start",
+                  "BM_PlainKeyedScreens/place:0",
+                  "BM_TableScreens/place:0",
+                  0},
+                 {"table / plain keyed, middle",
+                  "BM_PlainKeyedScreens/place:1",
+                  "BM_TableScreens/place:1",
+                  0},
+                 {"table / plain keyed, end", "BM_PlainKeyedScreens/place:2", "BM_TableScreens/place:2", 0},
+                 {"table end / table start", "BM_TableScreens/place:0", "BM_TableScreens/place:2", 1.2},
+                 {"count+offset end / start",
+                  "BM_PlainOffsetScreens/place:0",
+                  "BM_PlainOffsetScreens/place:2",
+                  0},
+             },
+         .buildFixture = [] { addresses(); })

@@ -236,35 +236,30 @@ void rowCounts(benchmark::internal::Benchmark *b)
     b->ArgName("rows")->Arg(1000)->Arg(100000);
 }
 
-void statistics(benchmark::internal::Benchmark *b)
-{
-    benchsupport::withMinAndMax(b->Repetitions(7))->Unit(benchmark::kMicrosecond);
-}
-
 } // namespace
 
-BENCHMARK(BM_DataGridPaintScreen)->Apply(rowCounts)->Apply(statistics);
-BENCHMARK(BM_PlainPaintScreen)->Apply(rowCounts)->Apply(statistics);
+BENCH_REPEATED(BM_DataGridPaintScreen, .repetitions = 7, .unit = benchmark::kMicrosecond)
+    ->Apply(rowCounts);
+BENCH_REPEATED(BM_PlainPaintScreen, .repetitions = 7, .unit = benchmark::kMicrosecond)
+    ->Apply(rowCounts);
 
 int main(int argc, char **argv)
 {
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
     const std::string grid = "BM_DataGridPaintScreen/rows:";
     const std::string plain = "BM_PlainPaintScreen/rows:";
-    benchsupport::RatiosReporter reporter({
-        {"typed grid screen / plain screen, 1,000 rows", plain + "1000", grid + "1000", 1.5},
-        {"typed grid screen / plain screen, 100,000 rows", plain + "100000", grid + "100000", 1.5},
-        {"typed grid screen at 100,000 rows / at 1,000", grid + "1000", grid + "100000", 1.25},
-    });
-    const int result = benchsupport::runWithRatio(
+    return benchsupport::runProgram(
         argc,
         argv,
-        [] {
-            fixture(1000);
-            fixture(100000);
-        },
-        reporter);
-    g_fixtures.clear();
-    return result;
+        {.application = benchsupport::Application::Widgets,
+         .ratios = {
+             {"typed grid screen / plain screen, 1,000 rows", plain + "1000", grid + "1000", 1.5},
+             {"typed grid screen / plain screen, 100,000 rows", plain + "100000", grid + "100000", 1.5},
+             {"typed grid screen at 100,000 rows / at 1,000", grid + "1000", grid + "100000", 1.25},
+         },
+         .buildFixture =
+             [] {
+                 fixture(1000);
+                 fixture(100000);
+             },
+         .finish = [] { g_fixtures.clear(); }});
 }

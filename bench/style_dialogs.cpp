@@ -54,12 +54,7 @@ void BM_FontDialogPreparation(benchmark::State &state)
     }
     office::DoneRVActions();
 }
-BENCHMARK(BM_FontDialogPreparation)
-    ->Arg(1000)
-    ->Arg(4000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchsupport::withMinAndMax(b); });
+BENCH_REPEATED(BM_FontDialogPreparation, .repetitions = 7)->Arg(1000)->Arg(4000);
 
 // Four times the time at 1,000 paragraphs: what 4,000 cost when each paragraph costs the same.
 std::function<double(const benchsupport::RatiosReporter::Times &, std::size_t)>
@@ -73,18 +68,12 @@ fourTimes(const std::string &name)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::RatiosReporter reporter({
-        {"font dialog 4,000 / 1,000 per paragraph",
-         "",
-         "BM_FontDialogPreparation/4000",
-         1.5,
-         0,
-         fourTimes("BM_FontDialogPreparation")},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::Widgets,
+           .ratios = {
+               {"font dialog 4,000 / 1,000 per paragraph",
+                "",
+                "BM_FontDialogPreparation/4000",
+                1.5,
+                0,
+                fourTimes("BM_FontDialogPreparation")},
+           })

@@ -135,26 +135,20 @@ void BM_PlainMerge(benchmark::State &state)
                                                         | benchmark::Counter::kInvert);
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    benchsupport::withMinAndMax(
-        b->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(9));
-}
-
-BENCHMARK(BM_PlainMerge)->Apply(sizes);
-BENCHMARK(BM_SuggestMerge)->Apply(sizes);
+BENCH_REPEATED(BM_PlainMerge, .repetitions = 9, .unit = benchmark::kMicrosecond)
+    ->Arg(10000)
+    ->Arg(100000);
+BENCH_REPEATED(BM_SuggestMerge, .repetitions = 9, .unit = benchmark::kMicrosecond)
+    ->Arg(10000)
+    ->Arg(100000);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::RatiosReporter reporter({
-        {"list of 100,000 against 10,000 (flat: 1)",
-         "BM_SuggestMerge/10000",
-         "BM_SuggestMerge/100000"},
-        {"program against plain, 10,000", "BM_PlainMerge/10000", "BM_SuggestMerge/10000"},
-        {"program against plain, 100,000", "BM_PlainMerge/100000", "BM_SuggestMerge/100000"},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
-}
+BENCH_MAIN(.application = benchsupport::Application::None,
+           .ratios = {
+               {"list of 100,000 against 10,000 (flat: 1)",
+                "BM_SuggestMerge/10000",
+                "BM_SuggestMerge/100000"},
+               {"program against plain, 10,000", "BM_PlainMerge/10000", "BM_SuggestMerge/10000"},
+               {"program against plain, 100,000", "BM_PlainMerge/100000", "BM_SuggestMerge/100000"},
+           })

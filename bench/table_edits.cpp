@@ -247,40 +247,31 @@ void BM_QtInsertTable(benchmark::State &state)
     }
 }
 
-benchmark::internal::Benchmark *shape(benchmark::internal::Benchmark *b)
-{
-    return benchsupport::withMinAndMax(
-        b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7));
-}
-
-BENCHMARK(BM_DeleteRow)->Arg(10)->Arg(1000)->Apply([](auto *b) { shape(b); });
-BENCHMARK(BM_QtRemoveRow)->Arg(10)->Arg(1000)->Apply([](auto *b) { shape(b); });
-BENCHMARK(BM_MergeTwoByTwo)->Arg(10)->Arg(1000)->Apply([](auto *b) { shape(b); });
-BENCHMARK(BM_QtMergeCells)->Arg(1000)->Apply([](auto *b) { shape(b); });
-BENCHMARK(BM_InsertTable)->Arg(1000)->Apply([](auto *b) { shape(b); });
-BENCHMARK(BM_QtInsertTable)->Arg(1000)->Apply([](auto *b) { shape(b); });
+BENCH_REPEATED(BM_DeleteRow, .repetitions = 7, .iterations = 3)->Arg(10)->Arg(1000);
+BENCH_REPEATED(BM_QtRemoveRow, .repetitions = 7, .iterations = 3)->Arg(10)->Arg(1000);
+BENCH_REPEATED(BM_MergeTwoByTwo, .repetitions = 7, .iterations = 3)->Arg(10)->Arg(1000);
+BENCH_REPEATED(BM_QtMergeCells, .repetitions = 7, .iterations = 3)->Arg(1000);
+BENCH_REPEATED(BM_InsertTable, .repetitions = 7, .iterations = 3)->Arg(1000);
+BENCH_REPEATED(BM_QtInsertTable, .repetitions = 7, .iterations = 3)->Arg(1000);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchsupport::paintOffscreenUnlessAsked();
-    QApplication app(argc, argv);
-    benchsupport::quietUnsupportedWindowCalls();
-    benchsupport::RatiosReporter reporter({
-        {"delete row, 1,000 rows / 10 rows", "BM_DeleteRow/10", "BM_DeleteRow/1000", 3.0},
-        {"delete row / Qt removeRows, 1,000 rows", "BM_QtRemoveRow/1000", "BM_DeleteRow/1000", 0},
-        {"Qt removeRows alone, 1,000 rows / 10 rows",
-         "BM_QtRemoveRow/10",
-         "BM_QtRemoveRow/1000",
-         0},
-        {"merge 2x2, 1,000 rows / 10 rows", "BM_MergeTwoByTwo/10", "BM_MergeTwoByTwo/1000", 0},
-        {"merge 2x2 / Qt mergeCells, 1,000 rows",
-         "BM_QtMergeCells/1000",
-         "BM_MergeTwoByTwo/1000",
-         0},
-        {"insert 1,000x50 / Qt insertTable", "BM_QtInsertTable/1000", "BM_InsertTable/1000", 0},
-    });
-    return benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
-}
+BENCH_MAIN(
+        .application = benchsupport::Application::Widgets,
+        .ratios = {
+            {"delete row, 1,000 rows / 10 rows", "BM_DeleteRow/10", "BM_DeleteRow/1000", 3.0},
+            {"delete row / Qt removeRows, 1,000 rows",
+             "BM_QtRemoveRow/1000",
+             "BM_DeleteRow/1000",
+             0},
+            {"Qt removeRows alone, 1,000 rows / 10 rows",
+             "BM_QtRemoveRow/10",
+             "BM_QtRemoveRow/1000",
+             0},
+            {"merge 2x2, 1,000 rows / 10 rows", "BM_MergeTwoByTwo/10", "BM_MergeTwoByTwo/1000", 0},
+            {"merge 2x2 / Qt mergeCells, 1,000 rows",
+             "BM_QtMergeCells/1000",
+             "BM_MergeTwoByTwo/1000",
+             0},
+            {"insert 1,000x50 / Qt insertTable", "BM_QtInsertTable/1000", "BM_InsertTable/1000", 0},
+        })

@@ -218,28 +218,14 @@ void frames(benchmark::internal::Benchmark *b)
     for (int kind = 0; kind < KindCount; ++kind)
         for (int size : {1, 4, 16})
             b->Args({kind, size});
-    b->ArgNames({"kind", "MB"})->Unit(benchmark::kMillisecond)->Repetitions(3);
-    benchsupport::withMinAndMax(b);
+    b->ArgNames({"kind", "MB"});
 }
 
-BENCHMARK(BM_ReadInternalMessage)->Apply(frames);
-BENCHMARK(BM_PlainLoop)->Apply(frames);
+BENCH_REPEATED(BM_ReadInternalMessage, .repetitions = 3)->Apply(frames);
+BENCH_REPEATED(BM_PlainLoop, .repetitions = 3)->Apply(frames);
 
-} // namespace
-
-int main(int argc, char **argv)
+void printMemory()
 {
-    std::vector<benchsupport::RatiosReporter::Pair> pairs;
-    for (int kind = 0; kind < KindCount; ++kind) {
-        const std::string args = "kind:" + std::to_string(kind) + "/MB:16";
-        pairs.push_back({std::string("time, 16 MB of ") + kKindNames[kind] + " / plain loop",
-                         "BM_PlainLoop/" + args,
-                         "BM_ReadInternalMessage/" + args,
-                         0});
-    }
-    benchsupport::RatiosReporter reporter(pairs);
-    const int result = benchsupport::runWithRatio(
-        argc, argv, [] {}, reporter);
     double worst = 0;
     for (const auto &[key, r] : g_results) {
         std::printf("memory per body byte, %-22s %2zu MB: %5.2f%s\n",
@@ -253,5 +239,38 @@ int main(int argc, char **argv)
         std::printf("memory per body byte, worst: %.3f  (goal: at most 4.000: %s)\n",
                     worst,
                     worst <= 4.0 ? "met" : "NOT met");
-    return result;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The bodies past the budget are refused by design, each with the reader's warning; the
+    // reader still writes every warning, but they are counted here instead of filling the log.
+    const std::size_t refusals
+        = benchsupport::quietWarnings("tarvo.core", "Reading an internal message failed");
+    benchsupport::Program program;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const std::string args = "kind:" + std::to_string(kind) + "/MB:16";
+        benchsupport::RatiosReporter::Pair pair{std::string("time, 16 MB of ") + kKindNames[kind]
+                                                    + " / plain loop",
+                                                "BM_PlainLoop/" + args,
+                                                "BM_ReadInternalMessage/" + args};
+        // A body the budget cannot hold is refused at its array's header, before a value is
+        // read, so its time is a small part of a loop that reads all 16 MB.
+        pair.note = [kind]() -> std::string {
+            const auto found = g_results.find({kind, 16});
+            return found != g_results.end() && found->second.refused
+                       ? "refused by the memory budget before a value is read"
+                       : "";
+        };
+        program.ratios.push_back(std::move(pair));
+    }
+    program.finish = [refusals] {
+        printMemory();
+        std::printf(
+            "refusals of bodies past the budget, each a warning left out of the log: %lld\n",
+            benchsupport::quietCount(refusals));
+    };
+    return benchsupport::runProgram(argc, argv, program);
 }
