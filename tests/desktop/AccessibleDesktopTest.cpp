@@ -92,6 +92,9 @@ TEST(DesktopAccessibility, ScreenReaderReadsTheResultListAfterFinden)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     env.insert(QStringLiteral("TARVO_PROGRAM_DIR"), programDir);
+    // Ended by a signal, the program cannot remove its connection's file: it goes with `dir`.
+    QDir().mkpath(QString::fromStdString(dir.path() + "tmp"));
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(dir.path() + "tmp"));
     env.insert(QStringLiteral("TARVO_AUTO_ANSWER"), QStringLiteral("no"));
     env.remove(QStringLiteral("TARVO_SEARCH_AFTER_START"));
     env.remove(QStringLiteral("TARVO_CLOSE_AFTER_START"));

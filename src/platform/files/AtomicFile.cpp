@@ -4,6 +4,7 @@
 #include "platform/files/SharedFile.h"
 #include "platform/text/Cp1252.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,27 +55,62 @@ int removeAgedOwnFiles(const std::string &folder,
                        std::string_view prefix,
                        std::size_t randomChars,
                        int minAgeSeconds,
-                       const std::function<bool(int folderFd, const char *name)> &stillInUse)
+                       const std::function<bool(int folderFd, const char *name)> &stillInUse,
+                       const std::vector<std::string_view> &companions)
 {
     DIR *dir = ::opendir(folder.c_str());
     if (dir == nullptr)
         return 0;
+    const int fd = ::dirfd(dir);
     const std::time_t now = std::time(nullptr);
-    int removed = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const std::string_view entryName = entry->d_name;
-        if (entryName.size() != prefix.size() + randomChars
-            || entryName.compare(0, prefix.size(), prefix) != 0)
-            continue;
+    const std::size_t ownerSize = prefix.size() + randomChars;
+    // Only this user's plain files, and only those nobody can still be busy with.
+    const auto removable = [&](const char *name) {
         struct stat st
         {
         };
-        // Only this user's plain files, and only those nobody can still be busy with.
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
-            || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime < minAgeSeconds
-            || (stillInUse && stillInUse(::dirfd(dir), entry->d_name)))
+        return ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+               && st.st_uid == ::geteuid() && now - st.st_mtime >= minAgeSeconds
+               && !(stillInUse && stillInUse(fd, name));
+    };
+    const auto isCompanion = [&](std::string_view rest) {
+        return std::any_of(companions.begin(), companions.end(), [&](std::string_view mark) {
+            return !mark.empty() && rest.substr(0, mark.size()) == mark;
+        });
+    };
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() < ownerSize || entryName.compare(0, prefix.size(), prefix) != 0)
             continue;
-        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+        const std::string_view rest = entryName.substr(ownerSize);
+        if (rest.empty()) {
+            if (!removable(entry->d_name))
+                continue;
+        } else {
+            if (!isCompanion(rest))
+                continue;
+            // A companion is never in use by itself: its owner decides, and one whose owner is
+            // gone (removed by an earlier pass) would otherwise stay for ever. It must not be
+            // left behind for a new file that happens to get the same name.
+            struct stat companion
+            {
+            };
+            if (::fstatat(fd, entry->d_name, &companion, AT_SYMLINK_NOFOLLOW) != 0
+                || !S_ISREG(companion.st_mode) || companion.st_uid != ::geteuid()
+                || now - companion.st_mtime < minAgeSeconds)
+                continue;
+            const std::string owner(entryName.substr(0, ownerSize));
+            struct stat ownerStat
+            {
+            };
+            const bool ownerGone
+                = ::fstatat(fd, owner.c_str(), &ownerStat, AT_SYMLINK_NOFOLLOW) != 0
+                  && errno == ENOENT;
+            if (!ownerGone && !removable(owner.c_str()))
+                continue;
+        }
+        if (::unlinkat(fd, entry->d_name, 0) == 0)
             ++removed;
     }
     ::closedir(dir);

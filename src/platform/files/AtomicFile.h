@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -36,11 +37,15 @@ int removeStaleTempFiles(std::string_view path, int minAgeSeconds);
 // Removes, in `folder` (an operating-system path), this user's plain files named `prefix`
 // followed by `randomChars` characters that are at least `minAgeSeconds` old and not
 // `stillInUse` (asked with the folder's descriptor and the entry's name); the number removed.
-// The leftovers of crashed writers and processes are found this way.
+// The leftovers of crashed writers and processes are found this way. A file that belongs to
+// such a file (its name followed by one of `companions` and anything after it, e.g. a
+// database's journal) and is at least `minAgeSeconds` old too goes with it, and also when its
+// owner is gone already; it stays while its owner stays.
 int removeAgedOwnFiles(const std::string &folder,
                        std::string_view prefix,
                        std::size_t randomChars,
                        int minAgeSeconds,
-                       const std::function<bool(int folderFd, const char *name)> &stillInUse = {});
+                       const std::function<bool(int folderFd, const char *name)> &stillInUse = {},
+                       const std::vector<std::string_view> &companions = {});
 
 } // namespace platform

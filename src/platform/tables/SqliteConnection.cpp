@@ -65,8 +65,15 @@ bool mainFileInUse(int folderFd, const char *name)
 
 int removeOrphanedMainFiles(int minAgeSeconds)
 {
-    return removeAgedOwnFiles(
-        tempFolder(), kMainFilePrefix, kMainFileRandomChars, minAgeSeconds, mainFileInUse);
+    // SQLite's journal of the main file ("-journal", made by the first write transaction while
+    // the file is empty) and its super-journal ("-mj...", made by a commit over several table
+    // files) outlive a killed process too.
+    return removeAgedOwnFiles(tempFolder(),
+                              kMainFilePrefix,
+                              kMainFileRandomChars,
+                              minAgeSeconds,
+                              mainFileInUse,
+                              {"-journal", "-mj"});
 }
 
 namespace {

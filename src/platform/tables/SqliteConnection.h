@@ -109,10 +109,10 @@ private:
 };
 
 // Removes this user's private main database files ("tarvo-db-XXXXXX" in $TMPDIR) of processes
-// that ended without closing their connection (a crash, a kill): a live connection holds a
-// lock on its file, which goes with its process. Files younger than `minAgeSeconds` stay (their
-// connection may not have taken its lock yet). The number removed. The first connection of a
-// process runs it.
+// that ended without closing their connection (a crash, a kill), with their journals: a live
+// connection holds a lock on its file, which goes with its process. Files younger than
+// `minAgeSeconds` stay (their connection may not have taken its lock yet). The number of files
+// removed. The first connection of a process runs it.
 int removeOrphanedMainFiles(int minAgeSeconds);
 
 // An explicit transaction that rolls back unless committed.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,4 +82,74 @@ TEST(SqliteMainFile, FilesOfEndedProcessesAreRemovedAndLiveOnesStay)
     live.disconnect();
     left = mainFiles(tmp.path());
     EXPECT_EQ(left, (std::vector<std::string>{"tarvo-db-other-name", "tarvo-db-young1"}));
+}
+
+// A process killed inside its first write transaction leaves SQLite's journal of its main file
+// beside the file. The journal goes with its file, and one whose file went in an earlier sweep
+// goes too: otherwise it stays in the shared temporary folder for ever, and a new connection
+// whose file draws the same name would find a journal that is not its own.
+TEST(SqliteMainFile, JournalsGoWithTheirFilesAndOrphanedOnesGoToo)
+{
+    TempDir tmp;
+    TempDir data;
+    const testsupport::EnvScope tmpdir("TMPDIR", tmp.path());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SqliteConnection crashed(data.path());
+        crashed.connect();
+        crashed.beginTransaction();
+        ::_exit(0); // killed in the middle of the transaction
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::vector<std::string> crashed = mainFiles(tmp.path());
+    ASSERT_EQ(crashed.size(), 2u);
+    ASSERT_EQ(crashed[1], crashed[0] + "-journal");
+
+    platform::SqliteConnection live(data.path());
+    live.connect();
+    live.beginTransaction();
+    std::vector<std::string> liveFiles = mainFiles(tmp.path());
+    for (const std::string &name : crashed)
+        liveFiles.erase(std::find(liveFiles.begin(), liveFiles.end(), name));
+    ASSERT_EQ(liveFiles.size(), 2u);
+    ASSERT_EQ(liveFiles[1], liveFiles[0] + "-journal");
+
+    const struct
+    {
+        const char *name;
+        int ageSeconds;
+        bool stays;
+    } planted[] = {
+        {"tarvo-db-gone12-journal", 120, false},     // its file went in an earlier sweep
+        {"tarvo-db-gone34-mj0A1B2C9FF", 120, false}, // a super-journal of a killed commit
+        {"tarvo-db-young1-journal", 0, true},        // may belong to a file just being made
+        {"tarvo-db-abc123-backup", 120, true},       // not SQLite's
+        {"tarvo-db-journal", 120, true},             // no file's name before it
+    };
+    for (const auto &p : planted) {
+        testsupport::writeFileBytes(tmp.file(p.name), "");
+        age(tmp.file(p.name), p.ageSeconds);
+    }
+    for (const std::string &name : mainFiles(tmp.path())) {
+        if (name.rfind("tarvo-db-gone", 0) != 0 && name.rfind("tarvo-db-young", 0) != 0)
+            age(tmp.file(name), 120);
+    }
+
+    std::vector<std::string> expected = liveFiles;
+    for (const auto &p : planted) {
+        if (p.stays)
+            expected.emplace_back(p.name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(platform::removeOrphanedMainFiles(60), 4);
+    EXPECT_EQ(mainFiles(tmp.path()), expected);
+
+    // The live connection's journal stayed with its file, and both go at its end.
+    live.rollback();
+    live.disconnect();
+    for (const std::string &name : liveFiles)
+        EXPECT_FALSE(std::filesystem::exists(tmp.file(name))) << name;
 }
