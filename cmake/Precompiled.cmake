@@ -7,7 +7,9 @@
 # header does not spare, and loading the header (130 to 220 MB) costs 3 to 8 s of processor
 # time even for an empty file, about what parsing the headers as text costs. Measured per
 # file, none of four header sets (standard only, standard and QtCore, the widgets, the widgets
-# and GoogleTest) was faster beyond the noise of a shared machine (about 20 %).
+# and GoogleTest) was faster beyond the noise of a shared machine (about 20 %). clang loads
+# the header lazily and gains: a library file took 1.8 s instead of 4.4 to 4.8 s, a test file
+# 2.6 to 3.4 s instead of 4.9 to 6.7 s (-DTARVO_PCH=ON with the clang preset).
 option(TARVO_PCH "Precompile the standard and Qt headers that most files include" OFF)
 
 # Included (directly or through our headers) by most files of every library; nothing of ours
