@@ -28,12 +28,34 @@ SHARED_BY = 3
 ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.M)
 
 
+def without_build_pch(args):
+    """The arguments without the build's own precompiled header (cmake_pch.hxx): the file
+    precompiled beside it is the build compiler's and of no use to clang, which would try to
+    read it. Each file is then parsed with only what it includes itself."""
+    out = []
+    i = 0
+    while i < len(args):
+        arg = args[i]
+        if arg == '-Winvalid-pch':
+            i += 1
+        elif arg == '-include' and i + 1 < len(args) and 'cmake_pch.' in args[i + 1]:
+            i += 2
+        elif (arg == '-Xclang' and i + 3 < len(args) and args[i + 2] == '-Xclang'
+              and args[i + 1] in ('-include', '-include-pch') and 'cmake_pch.' in args[i + 3]):
+            i += 4
+        else:
+            out.append(arg)
+            i += 1
+    return out
+
+
 def flags_of(entry):
-    """The entry's arguments without compiler, output, -c and the source file."""
+    """The entry's arguments without compiler, output, -c, the source file and the build's
+    precompiled header."""
     args = entry['arguments'] if 'arguments' in entry else shlex.split(entry['command'])
     out = []
     skip = False
-    for arg in args[1:]:
+    for arg in without_build_pch(args[1:]):
         if skip:
             skip = False
         elif arg in ('-o', '-MF', '-MT', '-MQ'):

@@ -3,14 +3,14 @@
 # apt-get update runs only when a package is missing. Xvfb, openbox, xdotool and xprop
 # (x11-utils) run the desktop test set (tests/desktop); without them it is reported as skipped.
 # hunspell's own command line is what the spelling test of German letter text compares with.
-# clang and clang-tidy serve the clang preset and scripts/tidy.sh, libclang-rt-14-dev the
-# sanitizer and fuzz builds with clang. qt6-base-private-dev: the rich-text lists use the
-# engine's private list bookkeeping (src/platform/richtext/RichTextDocument.cpp). lld links the
-# programs in a quarter of the time the default linker takes (CMakeLists.txt).
+# lld links the programs, four times faster than GNU ld. clang and clang-tidy serve the clang
+# preset and scripts/tidy.sh, libclang-rt-14-dev the sanitizer and fuzz builds with clang.
+# qt6-base-private-dev: the rich-text lists use the engine's private list bookkeeping
+# (src/platform/richtext/RichTextDocument.cpp).
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config python3 clang-format lld
+  build-essential cmake ninja-build ccache lld pkg-config python3 clang-format
   clang clang-tidy libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6opengl6-dev
   libsqlite3-dev zlib1g-dev libjpeg-dev libpng-dev libhunspell-dev hunspell-de-de hunspell libcups2-dev
