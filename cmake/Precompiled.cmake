@@ -2,14 +2,11 @@
 # one per library and per test program: the targets differ in compile definitions, which clang
 # requires a shared header to match. Programs of one or two files gain nothing from one.
 #
-# Off by default: with g++ 12 they cost as much as they save. A file's time goes mostly into
-# instantiating templates and generating code at the end of the file, which a precompiled
-# header does not spare, and loading the header (130 to 220 MB) costs 3 to 8 s of processor
-# time even for an empty file, about what parsing the headers as text costs. Measured per
-# file, none of four header sets (standard only, standard and QtCore, the widgets, the widgets
-# and GoogleTest) was faster beyond the noise of a shared machine (about 20 %). clang loads
-# the header lazily and gains: a library file took 1.8 s instead of 4.4 to 4.8 s, a test file
-# 2.6 to 3.4 s instead of 4.9 to 6.7 s (-DTARVO_PCH=ON with the clang preset).
+# The dev preset turns them on and compiles with clang, which loads the header lazily: a
+# library file takes 1.8 s instead of 4.4 to 4.8 s, a test file 2.6 to 3.4 s instead of 4.9 to
+# 6.7 s. With g++ 12 they cost as much as they save: loading its header (130 to 220 MB) costs
+# 3 to 8 s of processor time even for an empty file, about what parsing the headers as text
+# costs, and the rest of a file's time (instantiating templates, generating code) stays.
 option(TARVO_PCH "Precompile the standard and Qt headers that most files include" OFF)
 
 # Included (directly or through our headers) by most files of every library; nothing of ours
@@ -29,6 +26,11 @@ set(TARVO_PCH_TEST_HEADERS <gtest/gtest.h> <filesystem> <thread>)
 function(tarvo_pch target)
   if(TARVO_PCH)
     target_precompile_headers(${target} PRIVATE ${TARVO_PCH_HEADERS} ${ARGN})
+    # Without a time stamp in it the header is the same in every build tree, so ccache can
+    # reuse what other trees compiled with it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
   endif()
 endfunction()
 

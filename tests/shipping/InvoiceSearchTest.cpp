@@ -425,7 +425,10 @@ TEST_F(Search, DamagedValuesLeaveTheirFieldEmptyAndAreLoggedOncePerSearch)
             EXPECT_EQ(km.fieldByName("ADRESSNNAME").asString(), "Kunde") << rows[i].number;
         }
         const std::vector<QString> warnings = log.warnings("tarvo.shipping");
-        for (const auto &[order, text] : told) {
+        for (const auto &entry : told) {
+            // Plain references: clang 14 cannot capture structured bindings in a lambda.
+            const auto &order = entry.first;
+            const auto &text = entry.second;
             EXPECT_EQ(std::count_if(
                           warnings.begin(),
                           warnings.end(),

@@ -223,7 +223,13 @@ TEST_F(OutputProgramsTest, ProgramsAreRecognisedHoweverTheyAreStarted)
             settle();
             ASSERT_TRUE(eventually([&] { return running(zapr1) && (!withPdf || running(zapr2)); }));
         }
-        const std::vector<std::string> log = starts();
+        // A program is listed as soon as it runs, but writes its start a moment later.
+        std::vector<std::string> log;
+        EXPECT_TRUE(eventually([&] {
+            log = starts();
+            return std::count(log.begin(), log.end(), zapr1) > 0
+                   && std::count(log.begin(), log.end(), zapr2) > 0;
+        }));
         EXPECT_EQ(std::count(log.begin(), log.end(), zapr1), 1);
         EXPECT_EQ(std::count(log.begin(), log.end(), zapr2), 1);
 

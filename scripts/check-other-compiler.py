@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Checks that clang accepts every C++ file under src/: each is parsed with clang++
--fsyntax-only and the flags of the dev build's compile commands (warnings are errors there),
-in parallel. Without clang++ on the machine the check is skipped.
+"""Checks that the compiler the build did not use accepts every C++ file under src/: the dev
+build compiles with clang, so each file is parsed with g++ -fsyntax-only (and with clang++
+when the build used g++), with the flags of the build's compile commands (warnings are errors
+there), in parallel. Without the other compiler on the machine the check is skipped.
 
-To stay fast on two cores, the files that share their flags (one library) share a precompiled
-header of the Qt and standard headers they include most; a group whose header does not build
-is parsed without one.
+clang parses the files that share their flags (one library) with a shared precompiled header
+of the Qt and standard headers they include most; a group whose header does not build is
+parsed without one. g++ parses each file alone: loading its precompiled header costs as much
+as parsing the headers as text.
 
-    scripts/check-clang.py [SOURCE_DIR [BUILD_DIR]]      (default: this tree, build/dev)
+    scripts/check-other-compiler.py [SOURCE_DIR [BUILD_DIR]]   (default: this tree, build/dev)
 
-CLANG_JOBS sets how many files are parsed at once (default: the number of processors).
+CHECK_JOBS sets how many files are parsed at once (default: the number of processors).
 Exit status 1 when a file does not compile, 2 when the compile commands are missing.
 """
 import collections
@@ -26,12 +28,14 @@ import tempfile
 # Headers included by at least this many files of a group go into its precompiled header.
 SHARED_BY = 3
 ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.M)
+# Options of a clang build that g++ does not take.
+CLANG_ONLY = {'-fpch-instantiate-templates'}
 
 
 def without_build_pch(args):
     """The arguments without the build's own precompiled header (cmake_pch.hxx): the file
-    precompiled beside it is the build compiler's and of no use to clang, which would try to
-    read it. Each file is then parsed with only what it includes itself."""
+    precompiled beside it is the build compiler's and of no use to the other one, which would
+    try to read it. Each file is then parsed with only what it includes itself."""
     out = []
     i = 0
     while i < len(args):
@@ -49,13 +53,37 @@ def without_build_pch(args):
     return out
 
 
-def flags_of(entry):
-    """The entry's arguments without compiler, output, -c, the source file and the build's
-    precompiled header."""
-    args = entry['arguments'] if 'arguments' in entry else shlex.split(entry['command'])
+def arguments_of(entry):
+    return entry['arguments'] if 'arguments' in entry else shlex.split(entry['command'])
+
+
+def built_by_clang(entries):
+    return bool(entries) and 'clang' in os.path.basename(arguments_of(entries[0])[0])
+
+
+def without_clang_options(args):
+    """The arguments without those only clang knows (-Xclang and the option it passes)."""
     out = []
     skip = False
-    for arg in without_build_pch(args[1:]):
+    for arg in args:
+        if skip:
+            skip = False
+        elif arg == '-Xclang':
+            skip = True
+        elif arg not in CLANG_ONLY:
+            out.append(arg)
+    return out
+
+
+def flags_of(entry, for_gcc=False):
+    """The entry's arguments without compiler, output, -c, the source file and the build's
+    precompiled header; for g++ also without clang's own options."""
+    args = without_build_pch(arguments_of(entry)[1:])
+    if for_gcc:
+        args = without_clang_options(args)
+    out = []
+    skip = False
+    for arg in args:
         if skip:
             skip = False
         elif arg in ('-o', '-MF', '-MT', '-MQ'):
@@ -81,24 +109,26 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     source = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..'))
     build = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(source, 'build/dev'))
-    clang = shutil.which('clang++')
-    if not clang:
-        print('clang++ not found: the clang check is skipped')
-        return 0
     commands = os.path.join(build, 'compile_commands.json')
     if not os.path.exists(commands):
         print(f'{commands} is missing: configure the dev preset first', file=sys.stderr)
         return 2
     with open(commands) as f:
         entries = json.load(f)
+    use_gcc = built_by_clang(entries)
+    name = 'g++' if use_gcc else 'clang++'
+    compiler = shutil.which(name)
+    if not compiler:
+        print(f'{name} not found: the check with the other compiler is skipped')
+        return 0
     src = os.path.join(source, 'src') + os.sep
     groups = collections.defaultdict(list)
     for entry in entries:
         if entry['file'].startswith(src) and entry['file'].endswith('.cpp'):
-            groups[flags_of(entry)].append(entry)
-    jobs = int(os.environ.get('CLANG_JOBS', os.cpu_count() or 2))
+            groups[flags_of(entry, use_gcc)].append(entry)
+    jobs = int(os.environ.get('CHECK_JOBS', os.cpu_count() or 2))
 
-    with tempfile.TemporaryDirectory(prefix='tarvo-clang-') as temp, \
+    with tempfile.TemporaryDirectory(prefix='tarvo-check-') as temp, \
             concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
 
         def build_pch(index, flags, files):
@@ -107,13 +137,14 @@ def main():
                 with open(entry['file'], encoding='utf-8', errors='replace') as f:
                     counts.update(set(ANGLE_INCLUDE.findall(f.read())))
             headers = sorted(h for h, n in counts.items() if n >= SHARED_BY and safe_for_pch(h))
-            if len(files) < SHARED_BY or not headers:
+            if use_gcc or len(files) < SHARED_BY or not headers:
                 return None
             header = os.path.join(temp, f'group{index}.h')
             with open(header, 'w') as f:
                 f.writelines(f'#include <{h}>\n' for h in headers)
             pch = header + '.pch'
-            done = run([clang, *flags, '-x', 'c++-header', header, '-o', pch], files[0]['directory'])
+            done = run([compiler, *flags, '-x', 'c++-header', header, '-o', pch],
+                       files[0]['directory'])
             return pch if done.returncode == 0 else None
 
         pchs = list(pool.map(lambda item: build_pch(item[0], *item[1]),
@@ -121,10 +152,11 @@ def main():
 
         def check(flags, pch, entry):
             extra = ['-include-pch', pch] if pch else []
-            done = run([clang, *flags, *extra, '-fsyntax-only', entry['file']], entry['directory'])
+            done = run([compiler, *flags, *extra, '-fsyntax-only', entry['file']],
+                       entry['directory'])
             if done.returncode != 0 and pch:
                 # A file the shared header does not suit gets a second try on its own.
-                done = run([clang, *flags, '-fsyntax-only', entry['file']], entry['directory'])
+                done = run([compiler, *flags, '-fsyntax-only', entry['file']], entry['directory'])
             return entry['file'], done
 
         futures = [pool.submit(check, flags, pch, entry)
@@ -136,7 +168,7 @@ def main():
                 failed.append(name)
                 sys.stdout.write(done.stdout + done.stderr)
     checked = sum(len(files) for files in groups.values())
-    print(f'clang++ -fsyntax-only: {checked} files of src checked, {len(failed)} failed')
+    print(f'{name} -fsyntax-only: {checked} files of src checked, {len(failed)} failed')
     for name in failed:
         print(f'  {os.path.relpath(name, source)}')
     return 1 if failed else 0
