@@ -163,14 +163,14 @@ def main():
                    for (flags, files), pch in zip(groups.items(), pchs) for entry in files]
         failed = []
         for future in futures:
-            name, done = future.result()
+            path, done = future.result()
             if done.returncode != 0:
-                failed.append(name)
+                failed.append(path)
                 sys.stdout.write(done.stdout + done.stderr)
     checked = sum(len(files) for files in groups.values())
     print(f'{name} -fsyntax-only: {checked} files of src checked, {len(failed)} failed')
-    for name in failed:
-        print(f'  {os.path.relpath(name, source)}')
+    for path in failed:
+        print(f'  {os.path.relpath(path, source)}')
     return 1 if failed else 0
 
 

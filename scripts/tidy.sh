@@ -49,11 +49,12 @@ fi
 
 if [ ! -f build/dev/compile_commands.json ]; then
     cmake --preset dev >/dev/null
-    # Some sources include the .moc files that the build generates.
-    mapfile -t autogen < <(ninja -C build/dev -t targets all \
-        | grep -oE '^[A-Za-z0-9_]+_autogen:' | tr -d ':')
-    cmake --build --preset dev --target "${autogen[@]}" >/dev/null
 fi
+# Some sources include the .moc files that the build generates, and the compile commands name
+# each target's precompiled header: both must be there before clang-tidy reads a file.
+mapfile -t needed < <(ninja -C build/dev -t targets all \
+    | grep -oE '^([A-Za-z0-9_]+_autogen|[^ :]+/cmake_pch\.hxx\.pch):' | tr -d ':')
+cmake --build --preset dev --target "${needed[@]}" >/dev/null
 
 # One log per file, printed in order afterwards, so parallel runs do not mix their lines.
 logs=$(mktemp -d)
