@@ -26,8 +26,9 @@ set(TARVO_PCH_TEST_HEADERS <gtest/gtest.h> <filesystem> <thread>)
 function(tarvo_pch target)
   if(TARVO_PCH)
     target_precompile_headers(${target} PRIVATE ${TARVO_PCH_HEADERS} ${ARGN})
-    # Without a time stamp in it the header is the same in every build tree, so ccache can
-    # reuse what other trees compiled with it.
+    # Without a time stamp in it the header comes out the same each time the tree builds it,
+    # so ccache reuses what was compiled with it before (after a clean build, say). Another
+    # tree's header holds that tree's paths, so clones do not share these files in the cache.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     endif()
