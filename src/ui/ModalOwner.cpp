@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 namespace widgets {
 
@@ -36,14 +37,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        const QEvent::Type type = e->type();
-        if (watched == m_owner
-            && (type == QEvent::WindowActivate || type == QEvent::ActivationChange
-                || type == QEvent::WindowStateChange || type == QEvent::Show)
-            && m_dialog && m_dialog->isVisible() && m_dialog->isMinimized()) {
-            // After the owner's own handling of its activation.
-            QTimer::singleShot(0, m_dialog, [dialog = m_dialog] {
-                if (!dialog->isVisible() || !dialog->isMinimized())
+        if (watched == m_owner && m_dialog && m_dialog->isVisible() && m_dialog->isMinimized()
+            && ownerComesBack(e)) {
+            // After the owner's own handling of its activation. A window manager minimises an
+            // owner together with its dialogs, the dialog's state often arriving before the
+            // owner's: the dialog comes back only with an owner that is on the screen itself.
+            QTimer::singleShot(0, m_dialog, [dialog = m_dialog, owner = m_owner] {
+                if (!dialog->isVisible() || !dialog->isMinimized() || !owner
+                    || owner->isMinimized())
                     return;
                 dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
                 dialog->show();
@@ -55,6 +56,24 @@ protected:
     }
 
 private:
+    // The owner was activated, shown or restored; its deactivation and its own minimising are
+    // no reason to show the dialog.
+    bool ownerComesBack(QEvent *e) const
+    {
+        switch (e->type()) {
+        case QEvent::WindowActivate:
+        case QEvent::Show:
+            return true;
+        case QEvent::ActivationChange:
+            return m_owner->isActiveWindow();
+        case QEvent::WindowStateChange:
+            return (static_cast<QWindowStateChangeEvent *>(e)->oldState() & Qt::WindowMinimized)
+                   && !m_owner->isMinimized();
+        default:
+            return false;
+        }
+    }
+
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_owner;
 };

@@ -187,8 +187,14 @@ TEST(DesktopAccessibility, MessageBoxIsADialogOfItsOwnerAndComesBackFromMinimise
                          QStringLiteral("_NET_WM_WINDOW_TYPE"),
                          QStringLiteral("WM_TRANSIENT_FOR"),
                          QStringLiteral("_MOTIF_WM_HINTS")});
-            xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id});
-            minimised = waitFor([box] { return box->isMinimized() || !box->isActiveWindow(); });
+            // openbox minimises the owner with its dialog, the owner first; under load it now
+            // and then hands the focus back to the dialog in between and restores both, as if
+            // the request had not come. The user would click again: so does the test.
+            for (int attempt = 0; attempt < 5 && !minimised; ++attempt) {
+                xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id});
+                minimised
+                    = waitFor([box] { return box->isMinimized() || !box->isActiveWindow(); }, 4000);
+            }
             // The user comes back to the program through its main form.
             xdotool({QStringLiteral("windowactivate"), QString::number(main.winId())});
             shownAgain = waitFor(
