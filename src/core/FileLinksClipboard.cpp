@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -61,6 +62,83 @@ QString osNameText(const std::string &bytes)
     return utf8.hasError() ? platform::Cp1252::toQString(bytes) : text;
 }
 
+// A count with the thousands separator of the messages.
+std::string thousands(std::size_t value)
+{
+    std::string digits = std::to_string(value);
+    for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3)
+        digits.insert(static_cast<std::size_t>(pos), ".");
+    return digits;
+}
+
+// Names that a list of the suite's Windows-1252 names cannot hold: the list could only keep a
+// "?" in their place and so name no file. They are counted, the first few kept, and one
+// message names them.
+class LeftOutNames final
+{
+public:
+    // The path as a Windows-1252 name; none, and the path's last part left out, when
+    // Windows-1252 cannot spell it.
+    std::optional<std::string> spelled(const QString &path)
+    {
+        std::string name = platform::Cp1252::fromQString(path);
+        if (platform::Cp1252::toQString(name) == path)
+            return name;
+        leaveOut(path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty));
+        return std::nullopt;
+    }
+
+    void leaveOut(const QString &name)
+    {
+        ++m_count;
+        if (m_names.size() < Shown)
+            m_names.push_back(name);
+    }
+
+    // Tells the user which names were left out, once for all of them.
+    void report() const
+    {
+        if (m_count == 0)
+            return;
+        qCWarning(lcCore) << "Left out" << m_count
+                          << "file names without a Windows-1252 spelling, the first:"
+                          << m_names.front();
+        const bool one = m_count == 1;
+        std::string text = "<B>" + thousands(m_count) + (one ? " Datei wurde" : " Dateien wurden")
+                           + " nicht \xFC"
+                             "bernommen:</B> "
+                           + (one ? "Ihr Name enth\xE4lt" : "Ihre Namen enthalten")
+                           + " Zeichen, die ein Dateiverweis nicht wiedergeben kann.";
+        for (const QString &name : m_names)
+            text += "<BR>" + shownName(name);
+        if (m_count > m_names.size())
+            text += "<BR>...";
+        ShowInfoBox(text);
+    }
+
+private:
+    // Names the message shows; a count stands for the rest.
+    static constexpr std::size_t Shown = 5;
+
+    std::size_t m_count = 0;
+    std::vector<QString> m_names;
+};
+
+// The Windows-1252 names of the local files of the mime data's uri-list, in their order.
+std::vector<std::string> localFileNames(const QMimeData &data, LeftOutNames &leftOut)
+{
+    std::vector<std::string> files;
+    if (!data.hasUrls())
+        return files;
+    for (const QUrl &url : data.urls()) {
+        if (!url.isLocalFile())
+            continue;
+        if (std::optional<std::string> file = leftOut.spelled(url.toLocalFile()))
+            files.push_back(std::move(*file));
+    }
+    return files;
+}
+
 // One drop or paste: walks the dropped folders and adds their files to the list. Folders are
 // remembered by device and inode, so a link back to a folder above (or two links to one folder)
 // does not walk it again; a link that leads out of the dropped folder is listed as itself, so a
@@ -80,23 +158,10 @@ public:
     DropWalk &operator=(const DropWalk &) = delete;
 
     // The local files of the mime data's uri-list; a name without a Windows-1252 spelling is
-    // left out, since the list could only hold a "?" in its place.
+    // left out.
     std::vector<std::string> localFiles(const QMimeData &data)
     {
-        std::vector<std::string> files;
-        if (!data.hasUrls())
-            return files;
-        for (const QUrl &url : data.urls()) {
-            if (!url.isLocalFile())
-                continue;
-            const QString path = url.toLocalFile();
-            const std::string file = platform::Cp1252::fromQString(path);
-            if (platform::Cp1252::toQString(file) == path)
-                files.push_back(file);
-            else
-                leaveOut(path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty));
-        }
-        return files;
+        return localFileNames(data, m_leftOut);
     }
 
     void addName(const std::string &name)
@@ -135,37 +200,12 @@ public:
                         + " Dateien \xFC"
                           "bernommen.</B><BR>Der abgelegte Ordner enth\xE4lt mehr Dateien.");
         }
-        if (m_leftOut == 0)
-            return;
-        qCWarning(lcCore) << "A drop left out" << m_leftOut
-                          << "names without a Windows-1252 spelling, the first:"
-                          << m_leftOutNames.front();
-        const bool one = m_leftOut == 1;
-        std::string text = "<B>" + thousands(m_leftOut) + (one ? " Datei wurde" : " Dateien wurden")
-                           + " nicht \xFC"
-                             "bernommen:</B> "
-                           + (one ? "Ihr Name enth\xE4lt" : "Ihre Namen enthalten")
-                           + " Zeichen, die ein Dateiverweis nicht wiedergeben kann.";
-        for (const QString &name : m_leftOutNames)
-            text += "<BR>" + shownName(name);
-        if (m_leftOut > m_leftOutNames.size())
-            text += "<BR>...";
-        ShowInfoBox(text);
+        m_leftOut.report();
     }
 
 private:
     // Every tenth of a second at the latest; the check itself costs a clock read.
     static constexpr qint64 PumpIntervalMs = 50;
-    // Names of left-out files the message shows; a count stands for the rest.
-    static constexpr std::size_t ShownLeftOut = 5;
-
-    static std::string thousands(std::size_t value)
-    {
-        std::string digits = std::to_string(value);
-        for (int pos = static_cast<int>(digits.size()) - 3; pos > 0; pos -= 3)
-            digits.insert(static_cast<std::size_t>(pos), ".");
-        return digits;
-    }
 
     // The folder with every link resolved and a trailing "/"; empty when it cannot be resolved.
     static std::string realFolder(const std::string &folder)
@@ -176,14 +216,6 @@ private:
         std::string path = AddTrailingBackslash(platform::Cp1252::fromUtf8(resolved));
         std::free(resolved);
         return path;
-    }
-
-    // A name the list cannot hold: counted, and the first few kept for the message.
-    void leaveOut(const QString &name)
-    {
-        ++m_leftOut;
-        if (m_leftOutNames.size() < ShownLeftOut)
-            m_leftOutNames.push_back(name);
     }
 
     void pumpIfDue()
@@ -219,8 +251,8 @@ private:
         for (const platform::DirEntry &entry : entries) {
             // Its Windows-1252 form names no file here, and two such names could merge.
             if (!entry.exact)
-                leaveOut(osNameText(entry.osName)
-                         + (entry.directory ? QStringLiteral("/") : QString()));
+                m_leftOut.leaveOut(osNameText(entry.osName)
+                                   + (entry.directory ? QStringLiteral("/") : QString()));
         }
         for (const platform::DirEntry &entry : entries) {
             if (m_capped)
@@ -249,8 +281,7 @@ private:
     bool m_capped = false;
     std::string m_root; // the dropped folder being walked, resolved
     std::set<std::pair<dev_t, ino_t>> m_visited;
-    std::size_t m_leftOut = 0;
-    std::vector<QString> m_leftOutNames;
+    LeftOutNames m_leftOut;
     QElapsedTimer m_sincePump;
 };
 
@@ -303,6 +334,25 @@ bool PasteFileLinks(std::vector<std::string> &list)
         walk.addName(name);
     walk.finish();
     return dropped.empty() ? added || (text.empty() && !list.empty()) : true;
+}
+
+std::vector<std::string> SpelledFileNames(const QStringList &paths)
+{
+    LeftOutNames leftOut;
+    std::vector<std::string> files;
+    for (const QString &path : paths)
+        if (std::optional<std::string> file = leftOut.spelled(path))
+            files.push_back(std::move(*file));
+    leftOut.report();
+    return files;
+}
+
+std::vector<std::string> DroppedFileNames(const QMimeData &data)
+{
+    LeftOutNames leftOut;
+    std::vector<std::string> files = localFileNames(data, leftOut);
+    leftOut.report();
+    return files;
 }
 
 int AddDroppedFiles(std::vector<std::string> &list, const QMimeData *data, std::size_t fileCap)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -28,6 +30,12 @@ inline constexpr std::size_t DropFileCap = 100000;
 // lines resolve to files; then its file list (folders with all their files). True when
 // anything was added.
 bool PasteFileLinks(std::vector<std::string> &list);
+// The paths as names a list of the suite can hold, in their order. A name that Windows-1252
+// cannot spell is left out (the list could only hold "?" in its place, naming no file), and one
+// message names the first few left out.
+std::vector<std::string> SpelledFileNames(const QStringList &paths);
+// The local files of a drop's or the clipboard's file list, as SpelledFileNames gives them.
+std::vector<std::string> DroppedFileNames(const QMimeData &data);
 // Adds the files of a drop (folders with all their files) in alias form; 0, or 1 when the
 // drop carries no file list.
 int AddDroppedFiles(std::vector<std::string> &list,

@@ -169,6 +169,9 @@ void TDCChoiceEdit::changeEvent(QEvent *event)
 
 QValidator::State TAddressLineValidator::validate(QString &input, int &pos) const
 {
+    // What cannot be seen cannot be checked: a soft hyphen or zero-width space between two
+    // addresses separates them, inside one it goes.
+    input = ResolveInvisibleCharacters(input, &pos);
     if (std::none_of(input.cbegin(), input.cend(), becomesBlank))
         return Acceptable;
     QString result;

@@ -36,7 +36,8 @@ public:
 
     // Makes the edit an address field: no length limit below what a job stores (a job keeps
     // every address), and line breaks, tabs and Unicode spaces that come in, by typing, pasting,
-    // dropping or setting the text, become the blank that separates addresses.
+    // dropping or setting the text, become the blank that separates addresses; invisible
+    // characters separate two addresses or go (ResolveInvisibleCharacters).
     void setAddressField();
 
     // Works out marks that are out of date now instead of after the pause.
@@ -66,7 +67,7 @@ private:
 
 // Turns each run of line breaks and tabs into one blank, the separator of an address field,
 // so a pasted spreadsheet column or a dropped list gives one address after another and never
-// a line of its own in the job.
+// a line of its own in the job; resolves invisible characters the same way.
 class TAddressLineValidator final : public QValidator
 {
     Q_OBJECT

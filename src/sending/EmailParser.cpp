@@ -168,8 +168,9 @@ int TEmailLineParser::FindInvalidAddress(const std::vector<std::string> &fields)
         // A tab or line break would reach the job's address lines and could forge one.
         bool invalid = (!hasAt && !Words.empty())
                        || std::any_of(field.begin(), field.end(), core::IsControlChar);
+        // A lone "@" is no address, and two in one word are two addresses run together.
         for (const std::string &word : Words)
-            invalid = invalid || word == "@";
+            invalid = invalid || word == "@" || std::count(word.begin(), word.end(), '@') > 1;
         if (invalid)
             return static_cast<int>(index);
     }
@@ -237,8 +238,77 @@ std::vector<std::pair<int, int>> AddressSpans(std::string_view text)
     return spans;
 }
 
+bool IsInvisibleCharacter(QChar c)
+{
+    return c.category() == QChar::Other_Format;
+}
+
+QString ResolveInvisibleCharacters(const QString &text, int *pos)
+{
+    if (std::none_of(text.cbegin(), text.cend(), IsInvisibleCharacter))
+        return text;
+    const auto endsWord
+        = [](QChar c) { return c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(';'); };
+    const auto visible = [&](QChar c) { return !endsWord(c) && !IsInvisibleCharacter(c); };
+    QString result;
+    result.reserve(text.size());
+    int caret = pos ? *pos : 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (endsWord(text.at(i))) {
+            result += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && !endsWord(text.at(end)))
+            ++end;
+        // Its pieces between invisible characters: split only when each is one address.
+        int pieces = 0;
+        bool eachOneAddress = true;
+        int ats = 0;
+        qsizetype pieceLength = 0;
+        for (qsizetype k = i; k <= end; ++k) {
+            if (k == end || IsInvisibleCharacter(text.at(k))) {
+                if (pieceLength > 0) {
+                    ++pieces;
+                    eachOneAddress = eachOneAddress && ats == 1;
+                }
+                ats = 0;
+                pieceLength = 0;
+            } else {
+                ++pieceLength;
+                ats += text.at(k) == QLatin1Char('@') ? 1 : 0;
+            }
+        }
+        const bool split = pieces > 1 && eachOneAddress;
+        for (qsizetype k = i; k < end; ++k) {
+            const QChar c = text.at(k);
+            if (!IsInvisibleCharacter(c)) {
+                result += c;
+                continue;
+            }
+            // One blank for a run, and only between two pieces of the word.
+            const bool between = split && k > i && visible(text.at(k - 1))
+                                 && std::any_of(text.cbegin() + k, text.cbegin() + end, visible);
+            if (between)
+                result += QLatin1Char(' ');
+            else if (k < caret)
+                --caret;
+        }
+        i = end;
+    }
+    if (pos)
+        *pos = caret;
+    return result;
+}
+
 void NormalizeAddressText(std::string &text)
 {
+    // The soft hyphen is the one invisible character Windows-1252 has.
+    if (text.find('\xAD') != std::string::npos)
+        text = platform::Cp1252::fromQString(
+            ResolveInvisibleCharacters(platform::Cp1252::toQString(text)));
     std::string result;
     result.reserve(text.size());
     for (const char c : text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,7 +66,7 @@ public:
 
     void SplitWords(std::string_view text);
     // The index of the first field that is no valid address field, or -1. A field holding a
-    // control character is not valid.
+    // control character, or a word with more than one "@", is not valid.
     int FindInvalidAddress(const std::vector<std::string> &fields);
     // "Hans h@f, Eva e@f" becomes "Hans <h@f>, Eva <e@f>"; words after the last address go.
     void FormatAddresses(std::string_view text, std::string &result);
@@ -72,8 +74,18 @@ public:
     void SplitFirstAddress(std::string_view text, std::string &first, std::string &rest);
 };
 
-// Every ",", ";" and no-break space becomes a blank; "<", ">" and the double quote go.
+// Every ",", ";" and no-break space becomes a blank; "<", ">" and the double quote go; soft
+// hyphens are resolved as ResolveInvisibleCharacters says.
 void NormalizeAddressText(std::string &text);
+// The invisible characters that text copied from a web page brings along (the format
+// characters: soft hyphen, zero-width spaces and joiners, direction marks, byte-order mark).
+bool IsInvisibleCharacter(QChar c);
+// The invisible characters of an address text, word by word (a word ends at a blank, a comma
+// or a semicolon): where they cut a word into pieces that each hold one "@", they become one
+// blank between those addresses; elsewhere they go, so an address broken up for hyphenation is
+// one address again, and two addresses run together keep their two "@", which the check
+// refuses. `pos`, when given, is a caret position, kept on its character.
+QString ResolveInvisibleCharacters(const QString &text, int *pos = nullptr);
 // Every run of blanks becomes one blank.
 void CollapseBlanks(std::string_view text, std::string &result);
 // The five lines "to=", "cc=", "bcc=", "ac=", "autobcc=", each ended by CR LF.

@@ -2,12 +2,14 @@
 
 #include "sending/SendDlg.h"
 
+#include "core/FileAccess.h"
 #include "core/FileLinksClipboard.h"
 #include "core/FormPlacement.h"
 #include "core/TextUtils.h"
 #include "editor/documents/PDFHistory.h"
 #include "platform/text/Cp1252.h"
 #include "sending/AttachmentsForm.h"
+#include "sending/Logging.h"
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"
 #include "ui/SplitterX.h"
@@ -24,7 +26,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -54,15 +55,19 @@ bool listed(const std::vector<std::string> &files, const std::string &file)
     return std::find(files.begin(), files.end(), file) != files.end();
 }
 
-// The local files a drop carries, in its order.
+// The local files a drop carries, in its order, that the list can name and that exist: a
+// name without a Windows-1252 spelling is left out and the user told which.
 std::vector<std::string> droppedFiles(const QMimeData *data)
 {
     std::vector<std::string> files;
     if (!data || !data->hasUrls())
         return files;
-    for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
-            files.push_back(Cp1252::fromQString(url.toLocalFile()));
+    for (std::string &file : core::DroppedFileNames(*data)) {
+        if (core::FileExists(file) || core::DirectoryExistsEx(file))
+            files.push_back(std::move(file));
+        else
+            qCWarning(lcOffice) << "A dropped file does not exist:" << Cp1252::toQString(file);
+    }
     return files;
 }
 

@@ -37,7 +37,8 @@ using TGridExtraCallback
 // Called after each row; setting `cancel` stops the walk.
 using TOutputProgress = std::function<void(bool &cancel)>;
 
-// The grid's columns in collection order, as the outputs see them.
+// Every column of the grid in collection order, hidden ones too (their width is 0 or less):
+// each output keeps the columns it shows.
 std::vector<TOutputColumn> OutputColumnsOf(widgets::TI_CustomDBGrid &grid);
 // The data set the grid shows; nullptr without one.
 platform::DataSet *GridDataSet(const widgets::TI_CustomDBGrid &grid);

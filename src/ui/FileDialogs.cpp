@@ -1,5 +1,6 @@
 #include "ui/FileDialogs.h"
 #include "core/FileAccess.h"
+#include "core/FileLinksClipboard.h"
 #include "core/UserMode.h"
 #include "platform/files/FileFilters.h"
 #include "platform/files/PathNames.h"
@@ -197,18 +198,9 @@ void TDDFileDialog::done(int result)
     QFileDialog::done(result);
 }
 
-std::string TDDFileDialog::FileName() const
-{
-    const QStringList chosen = selectedFiles();
-    return chosen.isEmpty() ? std::string() : Cp1252::fromQString(chosen.first());
-}
-
 std::vector<std::string> TDDFileDialog::Files() const
 {
-    std::vector<std::string> result;
-    for (const QString &file : selectedFiles())
-        result.push_back(Cp1252::fromQString(file));
-    return result;
+    return core::SpelledFileNames(selectedFiles());
 }
 
 void ExecuteFileDialog(std::string_view name,
@@ -264,9 +256,12 @@ void ExecuteFileDialog(std::string_view name,
 
     if (!dialog->Execute())
         return;
-    fileName = dialog->FileName();
+    std::vector<std::string> chosen = dialog->Files();
+    if (chosen.empty())
+        return;
+    fileName = chosen.front();
     if (files)
-        *files = dialog->Files();
+        *files = std::move(chosen);
     if (!folderKey.empty())
         core::UserModeWriteString(FileDialogFolderKey(folderKey),
                                   platform::ExtractFilePath(fileName));

@@ -61,8 +61,8 @@ public:
 
     // Runs the dialog modally; true when the user confirmed a choice.
     bool Execute();
-    // The chosen file and all chosen files, valid after a confirmed Execute.
-    std::string FileName() const;
+    // The chosen files, valid after a confirmed Execute. A name that Windows-1252 cannot spell
+    // is left out and the user told so: the suite's texts could only name it with a "?".
     std::vector<std::string> Files() const;
 
     // Whether the dialog keeps its size: an owner form with dlgpoOwnerFormCenter, or a main

@@ -299,8 +299,15 @@ bool TI_CustomFloatEdit::DoExit()
 {
     if (!TI_CustomChoiceEdit::DoExit())
         return false;
-    Reformat();
+    if (ReformatsOnExit())
+        Reformat();
     return true;
+}
+
+void TI_CustomFloatEdit::ShowFormattedText(const std::string &text)
+{
+    FlagScope showing(m_reformatting);
+    SetText(text);
 }
 
 void TI_CustomFloatEdit::ValidateEdit(bool &error)
@@ -353,7 +360,9 @@ void TI_CustomFloatEdit::MaskedPaste()
         return;
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     const int length = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
-    TakeNumberText(platform::Cp1252::fromQString(QApplication::clipboard()->text()), start, length);
+    if (!TakeNumberText(
+            platform::Cp1252::fromQString(QApplication::clipboard()->text()), start, length))
+        QApplication::beep();
 }
 
 bool TI_CustomFloatEdit::TakeNumberText(const std::string &pasted, int start, int length)
@@ -367,7 +376,7 @@ bool TI_CustomFloatEdit::TakeNumberText(const std::string &pasted, int start, in
         // the whole text replaced: the pasted number is the value, as the program sets one
         const std::optional<double> value = platform::TryStrToFormattedFloat(text);
         // a fraction has no place in an integer edit, as its separator cannot be typed there
-        if (!value || (m_dataType.Kind() == deInteger && *value != std::trunc(*value)))
+        if (!value || !TakesNumber(*value, true))
             return false;
         SetValue(*value);
         selectAll();
@@ -387,6 +396,15 @@ bool TI_CustomFloatEdit::TakeNumberText(const std::string &pasted, int start, in
     setSelection(static_cast<int>(at), std::max(length, 0));
     insert(platform::Cp1252::toQString(piece));
     return true;
+}
+
+bool TI_CustomFloatEdit::TakesNumber(double x, bool wholeOnly) const
+{
+    if (m_dataType.Kind() != deInteger)
+        return true;
+    // more would come back as the 32-bit limit, a number the user never gave
+    return (!wholeOnly || x == std::trunc(x)) && x >= std::numeric_limits<std::int32_t>::min()
+           && x <= std::numeric_limits<std::int32_t>::max();
 }
 
 bool TI_CustomFloatEdit::TypedTextFits(const std::string &before,
@@ -452,10 +470,12 @@ void TI_CustomFloatEdit::mouseReleaseEvent(QMouseEvent *e)
     QClipboard *clipboard = QApplication::clipboard();
     if (e->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
         // the X11 selection pasted with the middle button is a paste where it was clicked
-        if (!isReadOnly())
-            TakeNumberText(platform::Cp1252::fromQString(clipboard->text(QClipboard::Selection)),
-                           cursorPositionAt(e->position().toPoint()),
-                           0);
+        if (!isReadOnly()
+            && !TakeNumberText(
+                platform::Cp1252::fromQString(clipboard->text(QClipboard::Selection)),
+                cursorPositionAt(e->position().toPoint()),
+                0))
+            QApplication::beep();
         e->accept();
         return;
     }
@@ -604,8 +624,12 @@ void TI_CustomFloatEdit::CloseUp(bool accept, bool immediate)
         m_calculator->Input('=');
         const std::optional<double> value = platform::TryStrToFloat(m_calculator->DisplayText());
         if (!m_calculator->Error() && value) {
-            SetValue(*value);
-            selectAll();
+            if (TakesNumber(*value, false)) {
+                SetValue(*value);
+                selectAll();
+            } else {
+                QApplication::beep();
+            }
         }
     }
     TI_CustomChoiceEdit::CloseUp(accept, immediate);

@@ -91,6 +91,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool DoExit() override;
+    // Whether leaving the edit formats its text again (the base: always).
+    virtual bool ReformatsOnExit() const { return true; }
+    // Shows a text that is formatted already: the change notification does not read it back.
+    void ShowFormattedText(const std::string &text);
+    std::string FixedText(double x) const;
 
     // The open and close requests of the calculator.
     void EditPopup(bool open);
@@ -100,14 +105,15 @@ private:
     // the text first (a second sign or separator typed over a selection).
     bool FilterChar(char &c);
     // A pasted or dropped text, trimmed, for the LENGTH characters from START: over the whole
-    // text its number (TryStrToFormattedFloat) becomes the value, all of it selected; over a
-    // part it is inserted as typed when the result passes what typing checks. False when
-    // refused; the text is then unchanged.
+    // text its number (TryStrToFormattedFloat) becomes the value, all of it selected, unless an
+    // integer edit cannot hold it; over a part it is inserted as typed when the result passes
+    // what typing checks. False when refused; the text is then unchanged.
     bool TakeNumberText(const std::string &pasted, int start, int length);
     bool TypedTextFits(const std::string &before,
                        const std::string &typed,
                        const std::string &would) const;
-    std::string FixedText(double x) const;
+    // Whether the user's number fits the kind: an integer edit holds whole 32-bit numbers.
+    bool TakesNumber(double x, bool wholeOnly) const;
     void OnTextChanged();
 
     TFloatDataType_ m_dataType;

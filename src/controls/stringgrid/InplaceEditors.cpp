@@ -17,6 +17,7 @@
 #include <QTextFrame>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -515,7 +516,7 @@ void TI_InplaceFloatEdit::SetFloatText(double x)
     m_maskedText = CanEmpty && x == 0 ? std::string() : platform::FormatFloat(mask, x);
     m_maskedValue = x;
     m_masked = true;
-    SetText(m_maskedText);
+    ShowFormattedText(m_maskedText);
 }
 
 std::optional<double> TI_InplaceFloatEdit::TextNumber()
@@ -529,21 +530,36 @@ std::optional<double> TI_InplaceFloatEdit::TextNumber()
 
 void TI_InplaceFloatEdit::ShowCellText(const std::string &stored)
 {
-    if (DisplayMask().empty()) {
+    // The cell's text is read as a paste reads it; the program writes grouped amounts too.
+    const double value = platform::TryStrToFormattedFloat(stored).value_or(0);
+    m_storedText = stored;
+    if (!DisplayMask().empty()) {
+        SetFloatText(value);
+    } else if (CanEmpty && stored.find_first_not_of(" \t") == std::string::npos) {
         m_masked = false;
-        SetText(stored);
-        return;
+        ShowFormattedText(std::string());
+    } else if (DataType().Kind() == deInteger) {
+        m_masked = false;
+        // all its digits: the edit's own integer is 32 bits wide
+        constexpr double limit = 9.0e18;
+        ShowFormattedText(platform::IntToStr(
+            std::isfinite(value) ? std::llround(std::clamp(value, -limit, limit)) : 0));
+    } else {
+        m_masked = false;
+        ShowFormattedText(FixedText(value));
     }
-    SetFloatText(platform::TryStrToFloat(stored).value_or(0));
+    m_shownText = Text();
 }
 
 std::optional<std::string> TI_InplaceFloatEdit::CellText(const std::string &stored)
 {
+    // No click, focus change or key that leaves the text as it was shown changes the cell.
+    if (Text() == m_shownText)
+        return stored == m_storedText ? std::nullopt : std::optional(m_storedText);
     if (!m_masked)
         return Text();
     if (const std::optional<double> value = TextNumber()) {
-        // a stored text that is no number was shown as 0
-        if (platform::TryStrToFloat(stored).value_or(0) == *value)
+        if (platform::TryStrToFormattedFloat(stored) == value)
             return std::nullopt;
         return platform::FloatToStr(*value);
     }

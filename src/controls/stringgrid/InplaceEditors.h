@@ -119,14 +119,22 @@ public:
     // With the mask: the number of the text as the mask groups it (thousands separators,
     // currency text), the exact value while the text is the one the mask made.
     std::optional<double> TextNumber() override;
-    // A cell's stored text for editing: with the mask its number formatted (0 when it is no
-    // number), else the text itself.
+    // A cell's stored text for editing, read as a paste reads it (thousands separators, a
+    // currency text): its number with the mask, or as the edit formats it (an integer with all
+    // its digits); 0 for a text that is no number, nothing for a blank one the edit may leave
+    // empty.
     void ShowCellText(const std::string &stored);
-    // What the cell is to store, given what it stores now: with the mask the number of the text
-    // as a plain number text, empty for an emptied text; none while the stored text stands for
-    // that number or the text reads as no number (the cell keeps its last number). Without the
-    // mask, the text.
+    // What the cell is to store, given what it stores now. While the edit shows the text the
+    // cell was shown with (untouched, or typed back to it) the stored text as it came: none
+    // when the cell still holds it. Otherwise, with the mask, the number of the text as a plain
+    // number text, empty for an emptied text, none while the text reads as no number (the cell
+    // keeps its last number); without the mask, the text.
     std::optional<std::string> CellText(const std::string &stored);
+
+protected:
+    // The text the cell was shown with is formatted already: formatting it again could only
+    // lose what the edit cannot hold (an integer beyond 32 bits, a third decimal).
+    bool ReformatsOnExit() const override { return Text() != m_shownText; }
 
 private:
     // The grid's mask for a float or currency value; empty: the edit formats it itself.
@@ -136,6 +144,9 @@ private:
     std::string m_maskedText;
     double m_maskedValue = 0;
     bool m_masked = false;
+    // The cell's stored text and the text the edit was shown with for it.
+    std::string m_storedText;
+    std::string m_shownText;
 };
 
 // The memo of the second, long-text line.

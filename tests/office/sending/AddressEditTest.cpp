@@ -322,7 +322,9 @@ void bring(TDCChoiceEdit &edit, Way way, const QString &text)
 
 } // namespace
 
-TEST(AddressEdit, LineBreaksTabsAndUnicodeSpacesBecomeOneSeparatorHoweverTheyComeIn)
+// Line breaks, tabs and Unicode spaces become one separator; an invisible character separates
+// two whole addresses and goes anywhere else.
+TEST(AddressEdit, SpacesAndInvisibleCharactersHoweverTheyComeIn)
 {
     const struct
     {
@@ -339,6 +341,14 @@ TEST(AddressEdit, LineBreaksTabsAndUnicodeSpacesBecomeOneSeparatorHoweverTheyCom
         {QStringLiteral("\u00a0a@b.de\u00a0\u00a0"), QStringLiteral(" a@b.de ")},
         {QStringLiteral("Eva\u202fe@f.de\u2009x@y.de\u3000z@y.de"),
          QStringLiteral("Eva e@f.de x@y.de z@y.de")},
+        // A soft hyphen, zero-width space or byte-order mark of a web page.
+        {QStringLiteral("a@b.de\u00adc@d.de"), QStringLiteral("a@b.de c@d.de")},
+        {QStringLiteral("a@b.de\u200b\u200bc@d.de\ufeff"), QStringLiteral("a@b.de c@d.de")},
+        {QStringLiteral("info@versand\u00adabteilung.de"),
+         QStringLiteral("info@versandabteilung.de")},
+        {QStringLiteral("M\u00fcl\u00adler m\u00fcl\u200bler@x.de"),
+         QStringLiteral("M\u00fcller m\u00fcller@x.de")},
+        {QStringLiteral("a@b.de\u00adc@d\u00ad.de"), QStringLiteral("a@b.dec@d.de")},
     };
     for (Way way : {Way::Set, Way::Paste, Way::Drop}) {
         for (const auto &c : cases) {

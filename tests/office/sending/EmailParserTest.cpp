@@ -140,6 +140,16 @@ TEST(EmailLineParser, FindInvalidAddress)
           "e@f\xA0"},
          -1},
         {{"a@b", "c@d\xA0@"}, 1},
+        // Two "@" in one word are two addresses run together; a soft hyphen between two
+        // addresses separates them, inside one it goes.
+        {{"a@b.dec@d.de"}, 0},
+        {{"a@b.de", "x@y@z.de"}, 1},
+        {{"a@b.de\xAD"
+          "c@d.de"},
+         -1},
+        {{"a@b.de\xAD"
+          "c@d\xAD.de"},
+         0},
     };
     for (const auto &c : cases) {
         TEmailLineParser parser;
@@ -172,6 +182,12 @@ TEST(EmailLineParser, FormatAddresses)
          "Eva\xA0"
          "e@f\xA0",
          "Eva <e@f>"},
+        {"a@b.de\xAD"
+         "c@d.de",
+         "<a@b.de>, <c@d.de>"},
+        {"M\xFCl\xADler info@versand\xAD"
+         "abteilung.de",
+         "M\xFCller <info@versandabteilung.de>"},
     };
     for (const auto &c : cases) {
         TEmailLineParser parser;

@@ -3,6 +3,7 @@
 #include "core/FileLinksClipboard.h"
 #include "core/UiServices.h"
 #include "editor/documents/PDFHistory.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 #include "sending/AttachmentsForm.h"
 #include "ui/FlatButton.h"
@@ -16,6 +17,7 @@
 #include "support/CaseNames.h"
 #include "support/EnvScope.h"
 #include "support/FakeMonitors.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 
@@ -93,10 +95,14 @@ protected:
     }
     bool dropOnDialog(const Files &files)
     {
-        QMimeData data;
         QList<QUrl> urls;
         for (const std::string &file : files)
             urls << QUrl::fromLocalFile(Cp1252::toQString(file));
+        return dropOnDialog(urls);
+    }
+    bool dropOnDialog(const QList<QUrl> &urls)
+    {
+        QMimeData data;
         data.setUrls(urls);
         QDragEnterEvent enter(QPoint(20, 60), Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(dlg.get(), &enter);
@@ -358,6 +364,39 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                                            DropCase{"picker open", true, true, false},
                                            DropCase{"mail panel disabled", false, false, false}),
                          testsupport::namedBy(&DropCase::name));
+
+// A dropped file whose name Windows-1252 cannot spell would be listed as a "?" name that
+// names no file, and the mail would go without it: it is left out, and the user told which.
+TEST_F(SendDlgAttachmentsTest, DroppedNamesWithoutAWindows1252SpellingAreLeftOutAndNamed)
+{
+    testsupport::RecordingUi ui;
+    core::registerUiServices(&ui);
+    dlg->Pmailtype->setEnabled(true);
+    const std::string folder = platform::osPath(dir.path());
+    const std::string lodz = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA.pdf";
+    const std::string mueller = "Mu\xCC\x88ller.pdf"; // the umlaut decomposed, as macOS writes it
+    QList<QUrl> urls;
+    for (const std::string &name : {lodz, mueller, std::string("ok.pdf")}) {
+        testsupport::writeFileBytes(folder + name, "x");
+        urls << QUrl::fromLocalFile(QString::fromUtf8(folder + name));
+    }
+    EXPECT_TRUE(dropOnDialog(urls));
+    core::registerUiServices(&services);
+
+    EXPECT_EQ(dlg->AttachedFiles(), paths({"ok.pdf"}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string &message = ui.messages.front();
+    EXPECT_EQ(message.rfind("<B>2 Dateien wurden nicht \xFC"
+                            "bernommen:</B>",
+                            0),
+              0u)
+        << message;
+    for (const char *name : {"<BR>&#321;\xF3"
+                             "d&#378;.pdf",
+                             "<BR>Mu&#776;ller.pdf"})
+        EXPECT_NE(message.find(name), std::string::npos) << name << " in " << message;
+}
 
 TEST_F(SendDlgAttachmentsTest, HintShowsTheSelectedEntryOrSaysThereIsNone)
 {

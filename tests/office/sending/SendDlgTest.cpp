@@ -157,7 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   0,
                   &kInvalid},
-
+        CheckCase{"two addresses run together in Cc stay open",
+                  "a@b.de",
+                  "a@b.dec@d.de",
+                  false,
+                  true,
+                  true,
+                  0,
+                  &kInvalid},
         CheckCase{"mail with account and Cc", "a@b.de", "c@d.de", false, true, false, 1, nullptr}),
     testsupport::namedBy(&CheckCase::name));
 

@@ -6,7 +6,8 @@
 // Exit code 0 when the save succeeded, 3 when it failed.
 // "rewrite" writes the file's own bytes back in place under its exclusive lock, as a program
 // on a slow share does (emptied, half written, a pause, the rest), again and again until
-// <go file> is gone; exit code 0 after at least ten such saves.
+// <go file> is gone, and reports each save as one byte "S" on its standard output; exit code 0
+// after at least ten such saves.
 #include "platform/files/FileUpdate.h"
 #include "platform/files/SharedFile.h"
 #include "platform/spell/CustomDictionary.h"
@@ -84,6 +85,9 @@ int main(int argc, char **argv)
                 return 3;
             out.close();
             ++saves;
+            // the test loads until it has seen enough saves, however fast its loads are
+            if (::write(STDOUT_FILENO, "S", 1) != 1)
+                return 3;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return saves >= 10 ? 0 : 4;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -42,17 +43,61 @@ using testsupport::writeFileBytes;
 
 namespace {
 
-pid_t spawnPeer(const std::vector<std::string> &args)
+// The peer program; with `output` its standard output goes there.
+pid_t spawnPeer(const std::vector<std::string> &args, int output = -1)
 {
     const std::string program = testsupport::testProgramDir() + "spell_store_peer";
     std::vector<char *> argv{const_cast<char *>(program.c_str())};
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (output >= 0)
+        ::posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    ::posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
+
+// A pipe whose read end does not block; both ends close with it.
+struct Pipe
+{
+    Pipe()
+    {
+        EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    }
+    ~Pipe()
+    {
+        closeWriteEnd();
+        ::close(fds[0]);
+    }
+    Pipe(const Pipe &) = delete;
+    Pipe &operator=(const Pipe &) = delete;
+    void closeWriteEnd()
+    {
+        if (fds[1] >= 0)
+            ::close(fds[1]);
+        fds[1] = -1;
+    }
+    // The bytes waiting now; false once every writer has gone.
+    bool drain(int &count)
+    {
+        char buffer[64];
+        for (;;) {
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n > 0)
+                count += static_cast<int>(n);
+            else if (n == 0)
+                return false;
+            else if (errno != EINTR)
+                return true; // EAGAIN: nothing more yet
+        }
+    }
+    int fds[2] = {-1, -1};
+};
 
 int exitCode(pid_t pid)
 {
@@ -123,11 +168,14 @@ TEST(SpellSharedFiles, TwoProgramsSavingAtOnceBothKeepTheirEntries)
 }
 
 // Another program writes the dictionary in place under its lock, again and again: every load
-// meanwhile waits for the lock and holds all the words.
+// meanwhile waits for the lock and holds all the words. The loads go on until the other
+// program has reported ten saves, however fast a load is.
 TEST(SpellSharedFiles, ALoadWhileAnotherProgramWritesInPlaceHoldsItsWords)
 {
     constexpr int Words = 40;
-    constexpr int Loads = 300;
+    constexpr int Saves = 10;
+    // Ten saves take the other program some 40 ms; only a hang comes near this.
+    constexpr auto Bound = std::chrono::seconds(120);
     TempDir dir;
     const std::string file = dir.file("Firma.adu");
     std::string text = "#TarvoADU 1\r\n";
@@ -136,19 +184,35 @@ TEST(SpellSharedFiles, ALoadWhileAnotherProgramWritesInPlaceHoldsItsWords)
     writeFileBytes(file, text);
     const std::string ready = dir.file("ready");
     const std::string go = dir.file("go");
-    const pid_t peer = spawnPeer({"rewrite", file, "-", ready, go});
-    while (!exists(ready))
+    Pipe reports;
+    const pid_t peer = spawnPeer({"rewrite", file, "-", ready, go}, reports.fds[1]);
+    reports.closeWriteEnd();
+    int saves = 0;
+    // an end of the reports before the ready file: the other program could not start
+    while (!exists(ready) && reports.drain(saves))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_TRUE(exists(ready)) << "the other program ended with " << exitCode(peer);
     writeFileBytes(go, "");
+    int loads = 0;
+    int failed = 0;
     int incomplete = 0;
-    for (int load = 0; load < Loads; ++load) {
+    bool peerRunning = true;
+    const auto deadline = std::chrono::steady_clock::now() + Bound;
+    while (saves < Saves && peerRunning && std::chrono::steady_clock::now() < deadline) {
         CustomDictionary dictionary(file);
-        EXPECT_TRUE(dictionary.load()) << load;
-        if (dictionary.acceptedCount() != Words)
+        if (!dictionary.load())
+            ++failed;
+        else if (dictionary.acceptedCount() != Words)
             ++incomplete;
+        ++loads;
+        peerRunning = reports.drain(saves);
     }
     ::unlink(go.c_str());
-    EXPECT_EQ(incomplete, 0) << "loads of " << Loads << " without all the words";
+    EXPECT_GE(saves, Saves) << "the other program reported " << saves << " saves during " << loads
+                            << " loads, then "
+                            << (peerRunning ? "the bound of 120 s ran out" : "it ended");
+    EXPECT_EQ(failed, 0) << "of " << loads << " loads failed";
+    EXPECT_EQ(incomplete, 0) << "of " << loads << " loads without all the words";
     EXPECT_EQ(exitCode(peer), 0) << "the other program saved fewer than ten times";
 }
 

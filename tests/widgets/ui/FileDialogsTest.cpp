@@ -1,9 +1,12 @@
 #include "ui/FileDialogs.h"
 #include "core/FileDialogServices.h"
+#include "core/UiServices.h"
 #include "core/UserMode.h"
+#include "platform/files/AtomicFile.h"
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
 #include "support/EnvScope.h"
+#include "support/RecordingUi.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 #include "ui/Monitors.h"
@@ -224,6 +227,35 @@ TEST(FileDialogs, MultipleSelectionFillsFiles)
         = RunDialog("Open", "", f.docs.path(), {{"b.rtf", "c.rtf"}, "RichText", {}}, false, &files);
     EXPECT_EQ(files, (std::vector<std::string>{f.docs.file("b.rtf"), f.docs.file("c.rtf")}));
     EXPECT_EQ(chosen, f.docs.file("b.rtf"));
+}
+
+// A chosen name that Windows-1252 cannot spell would come back as a "?" name of no file: it
+// is left out and the user told which; a choice of such names alone is no choice.
+TEST(FileDialogs, NamesWithoutAWindows1252SpellingAreLeftOutAndNamed)
+{
+    DialogFixture f;
+    testsupport::RecordingUi ui;
+    core::registerUiServices(&ui);
+    const std::string lodz = "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA.rtf";
+    testsupport::writeFileBytes(platform::osPath(f.docs.path()) + lodz, "x");
+    const std::string shown = "<BR>&#321;\xF3"
+                              "d&#378;.rtf";
+
+    std::vector<std::string> files;
+    const std::string chosen = RunDialog(
+        "Open", "Docs", f.docs.path(), {{lodz, "b.rtf"}, "RichText", {}}, false, &files);
+    EXPECT_EQ(files, std::vector<std::string>{f.docs.file("b.rtf")});
+    EXPECT_EQ(chosen, f.docs.file("b.rtf"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(shown), std::string::npos) << ui.messages[0];
+
+    const std::string alone = RunDialog("Open", "Alone", f.docs.path(), {{lodz}, "RichText", {}});
+    EXPECT_EQ(alone, "");
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_NE(ui.messages[1].find(shown), std::string::npos) << ui.messages[1];
+    EXPECT_EQ(f.userModeText().find("Alone"), std::string::npos) << "no folder is remembered";
+    core::registerUiServices(nullptr);
 }
 
 TEST(FileDialogs, OverwriteIsAskedAndQtsOwnTextsReadGerman)
