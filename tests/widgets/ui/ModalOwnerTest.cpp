@@ -17,6 +17,7 @@ struct OwnerCase
     Qt::WindowStates ownerFrom;
     Qt::WindowStates ownerTo; // the owner's state change that reaches the watch
     QEvent::Type ownerEvent;  // sent to the owner afterwards, QEvent::None for none
+    bool ownerActive;         // whether the owner is the active window when the event arrives
     bool dialogShownAgain;
 };
 
@@ -32,13 +33,19 @@ TEST_P(ModalOwnerTest, DialogFollowsItsOwner)
     owner.setWindowState(c.ownerFrom);
     owner.show();
     QDialog dialog(&owner);
-    ASSERT_EQ(widgets::KeepModalWithOwner(&dialog), &owner);
     dialog.show();
     dialog.setWindowState(Qt::WindowMinimized);
+    // Some platforms activate the owner when its dialog is minimised; the watch starts after
+    // that so that each case below is the only thing it sees.
+    QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
+    ASSERT_EQ(widgets::KeepModalWithOwner(&dialog), &owner);
     ASSERT_TRUE(dialog.isMinimized());
+    ASSERT_TRUE(dialog.isVisible());
 
     owner.setWindowState(c.ownerTo);
+    // Which window the platform made active by now depends on the platform: say it here.
+    QApplication::setActiveWindow(c.ownerActive ? &owner : nullptr);
     if (c.ownerEvent != QEvent::None) {
         QEvent event(c.ownerEvent);
         QApplication::sendEvent(&owner, &event);
@@ -58,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Qt::WindowNoState,
                   Qt::WindowMinimized,
                   QEvent::None,
+                  false,
                   false},
         // The owner loses the focus to the minimised dialog's window manager before its own
         // minimising arrives.
@@ -65,16 +73,29 @@ INSTANTIATE_TEST_SUITE_P(
                   Qt::WindowNoState,
                   Qt::WindowNoState,
                   QEvent::ActivationChange,
+                  false,
                   false},
+        OwnerCase{"OwnerGainsTheActivation",
+                  Qt::WindowNoState,
+                  Qt::WindowNoState,
+                  QEvent::ActivationChange,
+                  true,
+                  true},
         // A pager activating a minimised owner does not make it visible yet.
         OwnerCase{"MinimisedOwnerActivated",
                   Qt::WindowNoState,
                   Qt::WindowMinimized,
                   QEvent::WindowActivate,
+                  false,
                   false},
-        OwnerCase{"OwnerRestored", Qt::WindowMinimized, Qt::WindowNoState, QEvent::None, true},
         OwnerCase{
-            "OwnerActivated", Qt::WindowNoState, Qt::WindowNoState, QEvent::WindowActivate, true}),
+            "OwnerRestored", Qt::WindowMinimized, Qt::WindowNoState, QEvent::None, false, true},
+        OwnerCase{"OwnerActivated",
+                  Qt::WindowNoState,
+                  Qt::WindowNoState,
+                  QEvent::WindowActivate,
+                  true,
+                  true}),
     [](const ::testing::TestParamInfo<OwnerCase> &info) { return std::string(info.param.name); });
 
 } // namespace
