@@ -1,10 +1,10 @@
 // The main of a harness in the regular build: replays a corpus folder through the harness, each
-// input in a child process of its own (this program again, with --one) that has 2 seconds of
-// processor time (6 in an unoptimised build) and 256 MB of address space above what it holds
-// after a first, empty input. A child that crashes, runs out of that memory, lets an exception
-// escape or overruns its time fails the replay. The time is processor time, so a loaded machine
-// does not fail an input that is fast; a wall-clock backstop ten times as long catches an input
-// that blocks without computing.
+// input in a child process of its own (this program again, with --one) that has 6 seconds of
+// processor time and 256 MB of address space above what it holds after a first, empty input.
+// A child that crashes, runs out of that memory, lets an exception escape or overruns its time
+// fails the replay. The time is processor time, so a loaded machine does not fail an input that
+// is fast; a wall-clock backstop ten times as long catches an input that blocks without
+// computing.
 
 #include "FuzzSupport.h"
 
