@@ -181,7 +181,7 @@ void TrvCustomPrintAction::UpdateTarget(QObject *target)
     if (!isEnabled())
         return;
     platform::RichEditor *editor = GetTargetEditor(target);
-    setEnabled(editor && editor->richDocument().itemCount() > 0 && hasPrinter());
+    setEnabled(editor && editor->richDocument().item({}, 0) && hasPrinter());
 }
 
 void TrvCustomPrintAction::AcquirePrint(QObject *owner, platform::TRVPrint *&print, bool &created)

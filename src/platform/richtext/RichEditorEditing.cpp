@@ -12,6 +12,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -115,10 +116,10 @@ bool RichEditor::setItemTag(const DocumentPart &part, int item, const std::strin
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size()))
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found)
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     if (it.StyleNo == rvsTable) {
         QTextTableFormat f = it.Table->format();
         f.setProperty(richprops::Tag, Cp1252::toQString(tag));
@@ -149,11 +150,10 @@ bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&chan
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(item)].isPicture())
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found || !found->isPicture())
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     PictureInfo picture = it.Picture;
     change(picture);
     QTextCharFormat f;
@@ -185,11 +185,10 @@ bool RichEditor::setPictureHot(const DocumentPart &part, int item, bool hot)
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(item)].isPicture())
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found || !found->isPicture())
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     QTextCharFormat f;
     f.setProperty(richprops::Hot, hot);
     // The click and hover code follow the anchor; a plain picture keeps its tag but no link.
@@ -202,11 +201,10 @@ bool RichEditor::setLineProperties(const DocumentPart &part, int item, int width
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || items[static_cast<std::size_t>(item)].StyleNo != rvsBreak)
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found || found->StyleNo != rvsBreak)
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     LineInfo line = it.Line;
     line.Width = std::max(1, width);
     line.Color = color;
@@ -228,11 +226,10 @@ bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(item)].PageBreakBefore)
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found || !found->PageBreakBefore)
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     if (it.StyleNo == rvsTable) {
         QTextTableFormat f = it.Table->format();
         f.clearProperty(richprops::PageBreak);
@@ -257,11 +254,10 @@ bool RichEditor::replaceCurrentPicture(const std::string &name,
     if (isReadOnly() || !graphic)
         return false;
     const ItemPosition at = caretPosition();
-    const std::vector<RichItem> items = m_document->items(at.part);
-    if (at.item < 0 || at.item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(at.item)].isPicture())
+    const std::optional<RichItem> found = m_document->item(at.part, at.item);
+    if (!found || !found->isPicture())
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(at.item)];
+    const RichItem &it = *found;
     PictureInfo picture = it.Picture;
     picture.Graphic.graphic = std::move(graphic);
     picture.VAlign = valign;
@@ -279,7 +275,7 @@ bool RichEditor::replaceCurrentPicture(const std::string &name,
 bool RichEditor::beginItemModify(const DocumentPart &part, int item)
 {
     m_modifiedItem = -1;
-    if (item < 0 || item >= m_document->itemCount(part))
+    if (!m_document->item(part, item))
         return false;
     m_modifiedPart = part;
     m_modifiedTable = part.table;
@@ -298,15 +294,12 @@ bool RichEditor::endItemModify(const DocumentPart &part, int item)
     m_modifiedItem = -1;
     if (!same)
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
     // The change may have removed the item (deleting every row removes the table). A table
     // changes only through the engine, which lays out what each change touched: marking all
     // of it would lay out every cell's text anew, seconds for a large table.
-    if (item < static_cast<int>(items.size())) {
-        const RichItem &it = items[static_cast<std::size_t>(item)];
-        if (it.StyleNo != rvsTable)
-            m_document->textDocument().markContentsDirty(it.Position, std::max(1, it.Length));
-    }
+    const std::optional<RichItem> it = m_document->item(part, item);
+    if (it && it->StyleNo != rvsTable)
+        m_document->textDocument().markContentsDirty(it->Position, std::max(1, it->Length));
     return true;
 }
 
