@@ -609,6 +609,11 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::InsertParagraphSeparator) && !isReadOnly()) {
+        breakParagraph();
+        event->accept();
+        return;
+    }
     const EditedItem before = itemAtCaret();
     // Typing into a watched item is one undo step with the tag or style its handler gives.
     const bool typing = before.at.item >= 0 && !isReadOnly()

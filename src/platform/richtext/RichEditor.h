@@ -219,6 +219,9 @@ public:
 
     // Editing, each undoable and refused by a read-only editor (false).
     bool insertTextAsTyped(const QString &text);
+    // Return: the paragraph is split at the caret (replacing the selection), and the new one
+    // continues its format. A page break stays with the paragraph's own text.
+    bool breakParagraph();
     // A picture (a hot one is a link to its tag) at the caret, after the resizer saw it.
     bool insertPicture(const std::string &name,
                        std::shared_ptr<const Graphic> graphic,

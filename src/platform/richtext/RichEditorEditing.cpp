@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -16,15 +17,94 @@
 
 namespace platform {
 
+namespace {
+
+// Keeps a paragraph's page break where the user put it while an edit at a cursor splits the
+// paragraph: the engine gives each new paragraph a copy of the split one's format, break
+// included, and every paragraph after the break would begin a page of its own. The break stays
+// with the paragraph's own text (with the first part when the paragraph is empty); the
+// paragraphs the edit makes begin no page.
+class PageBreakKeeper final
+{
+public:
+    // Made once the selection is gone, before the edit.
+    explicit PageBreakKeeper(const QTextCursor &at)
+        : m_first(at.block().blockNumber())
+    {
+        const QTextBlock block = at.block();
+        m_break = block.blockFormat().boolProperty(richprops::PageBreak);
+        if (m_break && block.length() > 1) {
+            // Moves along with the paragraph's first character when the edit inserts before it.
+            m_text = QTextCursor(block);
+        }
+    }
+
+    // After the edit, which ended at `end`.
+    void done(const QTextCursor &end) const
+    {
+        if (!m_break)
+            return;
+        const QTextDocument *document = end.document();
+        const int keeper = m_text.isNull() ? m_first : m_text.blockNumber();
+        for (QTextBlock b = document->findBlockByNumber(m_first);
+             b.isValid() && b.blockNumber() <= end.blockNumber();
+             b = b.next()) {
+            const bool keep = b.blockNumber() == keeper;
+            if (b.blockFormat().boolProperty(richprops::PageBreak) == keep)
+                continue;
+            QTextBlockFormat f = b.blockFormat();
+            if (keep) {
+                f.setProperty(richprops::PageBreak, true);
+                f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            } else {
+                f.clearProperty(richprops::PageBreak);
+                f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            }
+            QTextCursor(b).setBlockFormat(f);
+        }
+    }
+
+private:
+    int m_first;
+    bool m_break = false;
+    QTextCursor m_text;
+};
+
+} // namespace
+
 bool RichEditor::insertTextAsTyped(const QString &text)
 {
     if (isReadOnly())
         return false;
     const EditedItem before = itemAtCaret();
     QTextCursor c = textCursor();
-    edit([&] { c.insertText(text); });
+    edit([&] {
+        c.removeSelectedText();
+        const PageBreakKeeper breaks(c);
+        c.insertText(text);
+        breaks.done(c);
+    });
     setTextCursor(c);
     reportItemTextEdit(before);
+    return true;
+}
+
+bool RichEditor::breakParagraph()
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    edit([&] {
+        c.removeSelectedText();
+        const PageBreakKeeper breaks(c);
+        // The new paragraph continues the paragraph's format and the typing style, whatever
+        // the paragraph holds: the engine's own Return turns an empty paragraph's format back
+        // to its default (no style number) and inserts nothing then.
+        c.insertBlock(c.blockFormat(), c.charFormat());
+        breaks.done(c);
+    });
+    setTextCursor(c);
+    ensureCursorVisible();
     return true;
 }
 
@@ -327,7 +407,9 @@ QTextTable *RichEditor::insertTableItem(int rows,
         c.removeSelectedText();
         // The paragraph is split at the caret and the table goes between the halves.
         if (!c.atBlockStart()) {
+            const PageBreakKeeper breaks(c);
             c.insertBlock();
+            breaks.done(c);
             c.movePosition(QTextCursor::PreviousCharacter);
         }
         ItemWriter w(*m_document, c);
