@@ -4,6 +4,7 @@
 // caret blinking in a 2 MB text, as a share of one core. The editor is made, loaded and shown
 // as a caller does it; the caret visits paragraphs over the whole text.
 #include "BenchSupport.h"
+#include "StoredLongText.h"
 
 #include "controls/stringgrid/OrderL2Data.h"
 #include "editor/commands/RVAControlPanel.h"
@@ -11,51 +12,25 @@
 #include "editor/longtext/RVController.h"
 #include "platform/actions/Actions.h"
 #include "platform/files/Stream.h"
-#include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
-// 20,971 paragraphs of about 100 bytes are 2 MB of stored text.
 constexpr int kLetter = 10;
 constexpr int kLongText = 20000;
-constexpr int kTwoMegabytes = 20971;
-
-QString paragraphText(int n)
-{
-    return QStringLiteral("Absatz %1: Lieferung an die Filiale mit Hinweis auf Tor und Rampe, "
-                          "bitte vor Ort melden.")
-        .arg(n, 6, 10, QLatin1Char('0'));
-}
-
-const std::string &storedText(int paragraphs)
-{
-    static std::map<int, std::string> made;
-    std::string &bytes = made[paragraphs];
-    if (bytes.empty()) {
-        platform::RichDocument document;
-        platform::ItemWriter w(document, platform::DocumentPart{});
-        for (int n = 0; n < paragraphs; ++n)
-            w.addText(paragraphText(n), 0, 0, true);
-        bytes = platform::SaveNative(document);
-    }
-    return bytes;
-}
+constexpr int kTwoMegabytes = 20971; // paragraphs of stored text
 
 // The default long-text editor holding a text, shown, active and focused, its commands
 // registered with the program's controller.
@@ -70,7 +45,7 @@ public:
         std::unique_ptr<office::TCustomLongText2Editor> form = office::CreateLongTextEditor(
             office::DefaultLongTextEditorClass, nullptr, &m_data, nullptr);
         m_form.reset(dynamic_cast<office::TDefaultLongTextEditor *>(form.release()));
-        platform::MemoryStream stream(storedText(paragraphs));
+        platform::MemoryStream stream(benchsupport::storedLongText(paragraphs));
         m_form->LoadFromStream(stream);
         m_form->LoadOptions(false);
         m_form->show();
@@ -210,7 +185,7 @@ BENCH_MAIN(
                     0.02,
                     10000}},
         .buildFixture = [] {
-            storedText(kLetter);
-            storedText(kLongText);
-            storedText(kTwoMegabytes);
+            benchsupport::storedLongText(kLetter);
+            benchsupport::storedLongText(kLongText);
+            benchsupport::storedLongText(kTwoMegabytes);
         })

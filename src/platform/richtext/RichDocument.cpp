@@ -611,10 +611,8 @@ QTextBlockFormat RichDocument::paraFormat(int paraNo, bool pageBreakBefore, cons
     if (!pageBreakBefore && list.ListNo < 0)
         return cached;
     QTextBlockFormat f = cached;
-    if (pageBreakBefore) {
-        f.setProperty(richprops::PageBreak, true);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    }
+    if (pageBreakBefore)
+        setPageBreakBefore(f, true);
     if (list.ListNo >= 0)
         f.setProperty(richprops::List, QVariant::fromValue(list));
     return f;
@@ -796,24 +794,28 @@ QTextTable *ItemWriter::addTable(int rows,
     return table;
 }
 
+void setPageBreakBefore(QTextFormat &format, bool on)
+{
+    if (on)
+        format.setProperty(richprops::PageBreak, true);
+    else
+        format.clearProperty(richprops::PageBreak);
+    // Paragraphs and tables keep the engine's policy under one property.
+    format.setProperty(
+        QTextFormat::PageBreakPolicy,
+        static_cast<int>(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto));
+}
+
 void ItemWriter::setPageBreakBefore(bool on)
 {
     if (m_lastTable) {
         QTextTableFormat f = m_lastTable->format();
-        f.setProperty(richprops::PageBreak, on);
-        f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore
-                                : QTextFormat::PageBreak_Auto);
+        platform::setPageBreakBefore(f, on);
         m_lastTable->setFormat(f);
         return;
     }
     QTextBlockFormat f = m_cursor.blockFormat();
-    if (on) {
-        f.setProperty(richprops::PageBreak, true);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    } else {
-        f.clearProperty(richprops::PageBreak);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-    }
+    platform::setPageBreakBefore(f, on);
     m_cursor.setBlockFormat(f);
 }
 

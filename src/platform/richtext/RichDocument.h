@@ -288,6 +288,9 @@ QTextCharFormat pictureFormat(const PictureInfo &picture,
                               const std::string &tag = {},
                               const std::string &name = {});
 
+// Makes a paragraph's or a table's format begin a new page, or no longer.
+void setPageBreakBefore(QTextFormat &format, bool on);
+
 // Adds items at a cursor position of a document, as the loader and the building code do: an
 // item that begins a paragraph opens a new one (or takes over the empty place holder the
 // engine keeps before and after tables), other items go into the current paragraph.

@@ -53,13 +53,7 @@ public:
             if (b.blockFormat().boolProperty(richprops::PageBreak) == keep)
                 continue;
             QTextBlockFormat f = b.blockFormat();
-            if (keep) {
-                f.setProperty(richprops::PageBreak, true);
-                f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            } else {
-                f.clearProperty(richprops::PageBreak);
-                f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-            }
+            setPageBreakBefore(f, keep);
             QTextCursor(b).setBlockFormat(f);
         }
     }
@@ -184,8 +178,7 @@ bool RichEditor::insertPageBreak()
         c.removeSelectedText();
         c.insertBlock();
         QTextBlockFormat f = c.blockFormat();
-        f.setProperty(richprops::PageBreak, true);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        setPageBreakBefore(f, true);
         c.setBlockFormat(f);
     });
     setTextCursor(c);
@@ -312,16 +305,14 @@ bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)
     const RichItem &it = *found;
     if (it.StyleNo == rvsTable) {
         QTextTableFormat f = it.Table->format();
-        f.clearProperty(richprops::PageBreak);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        setPageBreakBefore(f, false);
         edit([&] { it.Table->setFormat(f); });
         return true;
     }
     QTextCursor c(&m_document->textDocument());
     c.setPosition(it.Position);
     QTextBlockFormat f = c.blockFormat();
-    f.clearProperty(richprops::PageBreak);
-    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    setPageBreakBefore(f, false);
     edit([&] { c.setBlockFormat(f); });
     return true;
 }

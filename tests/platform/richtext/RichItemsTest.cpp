@@ -57,8 +57,9 @@ void expectAgreesWithWholeList(const RichDocument &document, const std::string &
         const std::optional<RichItem> one = document.item({}, static_cast<int>(n));
         ASSERT_TRUE(one.has_value()) << n;
         ASSERT_EQ(describe(*one), describe(all[n])) << n;
-        if (all[n].StyleNo == rvsTable)
+        if (all[n].StyleNo == rvsTable) {
             EXPECT_EQ(document.tableItemNo({}, all[n].Table), static_cast<int>(n));
+        }
     }
     EXPECT_FALSE(document.item({}, static_cast<int>(all.size())).has_value());
     if (all.size() > 2) {
