@@ -474,8 +474,12 @@ void RichEditor::updateCurrentStyles()
 
 const std::vector<std::pair<QTextBlock, QString>> &RichEditor::listMarkers()
 {
-    if (!m_listMarkers || m_document->editBlockOpen())
+    // A list style changed in place changes the markers' texts, not the content.
+    const std::vector<ListStyle> &lists = m_document->styles().ListStyles;
+    if (!m_listMarkers || m_document->editBlockOpen() || lists != m_markedLists) {
         m_listMarkers = RichLists::markers(*m_document);
+        m_markedLists = lists;
+    }
     return *m_listMarkers;
 }
 

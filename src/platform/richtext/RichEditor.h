@@ -428,6 +428,7 @@ private:
     std::string m_hoveredLink;
     std::vector<int> m_softPageBreaks;
     std::optional<std::vector<std::pair<QTextBlock, QString>>> m_listMarkers;
+    std::vector<ListStyle> m_markedLists; // the list styles the markers were found with
     QPoint m_pressedAt;
     bool m_dropping = false;
     // The item inside the open modification bracket and the table holding its part.
