@@ -6,6 +6,7 @@
 // no width, and Qt then lays nothing out). The texts are plain paragraphs of about 100 bytes each:
 // 2 MB and 20 MB of stored text. The goal: within 2x at 20 MB.
 #include "BenchSupport.h"
+#include "StoredLongText.h"
 
 #include "controls/stringgrid/OrderL2Data.h"
 #include "editor/commands/RVAControlPanel.h"
@@ -24,37 +25,10 @@
 
 namespace {
 
-QString paragraphText(int n)
-{
-    return QStringLiteral("Absatz %1: Lieferung an die Filiale mit Hinweis auf Tor und Rampe, "
-                          "bitte vor Ort melden.")
-        .arg(n, 6, 10, QLatin1Char('0'));
-}
-
-// The stored long text of `paragraphs` paragraphs: the document's native bytes.
-const std::string &storedText(int paragraphs)
-{
-    static std::map<int, std::string> made;
-    std::string &bytes = made[paragraphs];
-    if (bytes.empty()) {
-        platform::RichDocument document;
-        {
-            QTextCursor block(&document.textDocument());
-            block.beginEditBlock();
-            platform::ItemWriter w(document, platform::DocumentPart{});
-            for (int n = 0; n < paragraphs; ++n)
-                w.addText(paragraphText(n), 0, 0, true);
-            block.endEditBlock();
-        }
-        bytes = platform::SaveNative(document);
-    }
-    return bytes;
-}
-
 void BM_OpenLongText(benchmark::State &state)
 {
     const int paragraphs = static_cast<int>(state.range(0));
-    const std::string &stored = storedText(paragraphs);
+    const std::string &stored = benchsupport::storedLongText(paragraphs);
     state.counters["MB"] = double(stored.size()) / (1 << 20);
     office::InitRVActions();
     office::RegisterDefaultLongTextEditor();
@@ -104,7 +78,7 @@ const EditorLayout &editorLayout()
         auto *editor = dynamic_cast<office::TDefaultLongTextEditor *>(form.get());
         form->show();
         QApplication::processEvents();
-        platform::MemoryStream stream(storedText(10));
+        platform::MemoryStream stream(benchsupport::storedLongText(10));
         editor->LoadFromStream(stream);
         editor->LoadOptions(false);
         const QTextDocument &document = editor->RV->richDocument().textDocument();
@@ -139,7 +113,7 @@ void BM_QtInsertInOneEditBlock(benchmark::State &state)
         for (int n = 0; n < paragraphs; ++n) {
             if (n > 0)
                 c.insertBlock();
-            c.insertText(paragraphText(n));
+            c.insertText(benchsupport::longTextParagraph(n));
         }
         c.endEditBlock();
         benchmark::DoNotOptimize(edit->document()->documentLayout()->documentSize());
@@ -167,4 +141,4 @@ BENCH_MAIN(.application = benchsupport::Application::Widgets,
                   "BM_OpenLongText/209714",
                   2.0},
              },
-         .buildFixture = [] { storedText(20971); storedText(209714); editorLayout(); })
+         .buildFixture = [] { benchsupport::storedLongText(20971); benchsupport::storedLongText(209714); editorLayout(); })

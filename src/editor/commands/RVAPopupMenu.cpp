@@ -13,6 +13,8 @@
 #include "platform/spell/SpellChecker.h"
 #include "platform/text/Cp1252.h"
 
+#include <optional>
+
 namespace office {
 
 using platform::RichEditor;
@@ -86,10 +88,10 @@ void TRVAPopupMenuHelper::PrepareItems()
 void TRVAPopupMenuHelper::addPictureItems(RichEditor &editor)
 {
     const platform::ItemPosition at = editor.caretPosition();
-    const std::vector<platform::RichItem> items = editor.richDocument().items(at.part);
-    if (at.item < 0 || at.item >= static_cast<int>(items.size()))
+    const std::optional<platform::RichItem> item = editor.richDocument().item(at.part, at.item);
+    if (!item)
         return;
-    const int kind = items[static_cast<std::size_t>(at.item)].StyleNo;
+    const int kind = item->StyleNo;
     const bool picture = kind == platform::rvsPicture;
     if (picture) {
         m_menu.AddSeparator();
@@ -369,10 +371,11 @@ bool AutoCorrectWordAtCaret(RichEditor &editor)
     const platform::ItemPosition caret = editor.caretPosition();
     if (caret.item < 0 || caret.offset < 1)
         return false;
-    const std::vector<platform::RichItem> items = editor.richDocument().items(caret.part);
-    if (caret.item >= static_cast<int>(items.size()))
+    const std::optional<platform::RichItem> found
+        = editor.richDocument().item(caret.part, caret.item);
+    if (!found)
         return false;
-    const platform::RichItem &item = items[static_cast<std::size_t>(caret.item)];
+    const platform::RichItem &item = *found;
     if (!item.isText())
         return false;
     const auto &styles = editor.styles().TextStyles;

@@ -191,10 +191,11 @@ void NormalizeSelectionItems(RichEditor &editor, int &first, int &last)
     last = to.item;
     if (first == last && from.offset == to.offset)
         return;
-    const std::vector<platform::RichItem> items = editor.richDocument().items(from.part);
-    if (first >= 0 && first < static_cast<int>(items.size()) && first < last
-        && from.offset >= itemEndOffset(items[static_cast<std::size_t>(first)]))
-        ++first;
+    if (first >= 0 && first < last) {
+        const std::optional<platform::RichItem> item = editor.richDocument().item(from.part, first);
+        if (item && from.offset >= itemEndOffset(*item))
+            ++first;
+    }
     if (last > first && to.offset == 0)
         --last;
 }
@@ -207,12 +208,7 @@ std::vector<platform::RichItem> SelectedItems(RichEditor &editor, int *first)
     from = std::max(from, 0);
     if (first)
         *first = from;
-    const std::vector<platform::RichItem> items
-        = editor.richDocument().items(editor.selectionBounds().first.part);
-    std::vector<platform::RichItem> selected;
-    for (int i = from; i <= last && i < static_cast<int>(items.size()); ++i)
-        selected.push_back(items[static_cast<std::size_t>(i)]);
-    return selected;
+    return editor.richDocument().items(editor.selectionBounds().first.part, from, last);
 }
 
 std::optional<platform::RichItem> GetSingleSelectedItem(RichEditor &editor)
@@ -222,11 +218,7 @@ std::optional<platform::RichItem> GetSingleSelectedItem(RichEditor &editor)
     NormalizeSelectionItems(editor, first, last);
     if (first < 0 || first != last)
         return std::nullopt;
-    const std::vector<platform::RichItem> items
-        = editor.richDocument().items(editor.selectionBounds().first.part);
-    if (first >= static_cast<int>(items.size()))
-        return std::nullopt;
-    return items[static_cast<std::size_t>(first)];
+    return editor.richDocument().item(editor.selectionBounds().first.part, first);
 }
 
 bool GetSelectedCellsColor(RichEditor &editor, QTextTable *table, platform::TColor &color)

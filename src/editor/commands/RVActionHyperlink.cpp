@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace office {
@@ -99,10 +100,10 @@ void TrvActionInsertHyperlink::UpdateTarget(QObject *target)
             // (part of) a table.
             enabled = from.part.table == to.part.table && from.part.row == to.part.row
                       && from.part.column == to.part.column;
-            const std::vector<RichItem> items = SelectedItems(*editor);
-            enabled = enabled && std::none_of(items.begin(), items.end(), [](const RichItem &item) {
-                          return item.StyleNo == platform::rvsTable;
-                      });
+            int first = 0;
+            int last = 0;
+            NormalizeSelectionItems(*editor, first, last);
+            enabled = enabled && !editor->richDocument().hasTableAmong(from.part, first, last);
         }
         setEnabled(enabled);
     } catch (...) {
@@ -215,19 +216,24 @@ bool TrvActionInsertHyperlink::GetSelectionTarget(RichEditor &editor, std::strin
 {
     if (!editor.hasSelection()) {
         const platform::ItemPosition at = editor.caretPosition();
-        const std::vector<RichItem> items = editor.richDocument().items(at.part);
-        const int count = static_cast<int>(items.size());
-        if (at.item >= 0 && at.item < count) {
-            const RichItem &item = items[static_cast<std::size_t>(at.item)];
+        const platform::RichDocument &document = editor.richDocument();
+        const std::optional<RichItem> current = document.item(at.part, at.item);
+        if (current) {
+            const RichItem &item = *current;
+            const auto linkAt = [&](int no) {
+                const std::optional<RichItem> other = document.item(at.part, no);
+                return other && isLinkText(editor, *other);
+            };
+            const auto nextOnLine = [&] {
+                const std::optional<RichItem> next = document.item(at.part, at.item + 1);
+                return next && !next->BeginsParagraph;
+            };
             int chosen = -1;
             if (isLinkText(editor, item)) {
                 chosen = at.item;
-            } else if (at.offset == 0 && !item.BeginsParagraph && at.item > 0
-                       && isLinkText(editor, items[static_cast<std::size_t>(at.item - 1)])) {
+            } else if (at.offset == 0 && !item.BeginsParagraph && linkAt(at.item - 1)) {
                 chosen = at.item - 1;
-            } else if (at.offset >= itemEndOffset(item) && at.item + 1 < count
-                       && !items[static_cast<std::size_t>(at.item + 1)].BeginsParagraph
-                       && isLinkText(editor, items[static_cast<std::size_t>(at.item + 1)])) {
+            } else if (at.offset >= itemEndOffset(item) && nextOnLine() && linkAt(at.item + 1)) {
                 chosen = at.item + 1;
             } else if (item.isPicture() && SetToPictures) {
                 chosen = at.item;
@@ -402,10 +408,10 @@ void TrvActionInsertHyperlink::DetectURLBeforeCaret(RichEditor &editor)
         || editor.hasSelection())
         return;
     const platform::ItemPosition at = editor.caretPosition();
-    const std::vector<RichItem> items = editor.richDocument().items(at.part);
-    if (at.item < 0 || at.item >= static_cast<int>(items.size()))
+    const std::optional<RichItem> found = editor.richDocument().item(at.part, at.item);
+    if (!found)
         return;
-    const RichItem &item = items[static_cast<std::size_t>(at.item)];
+    const RichItem &item = *found;
     if (!item.isText() || styleOf(editor, item.StyleNo).Jump || at.offset <= 1)
         return;
     const std::string text = Cp1252::fromQString(item.Text.left(at.offset));
@@ -453,10 +459,10 @@ void TrvActionInsertHyperlink::EndHyperlinkAtCaret(RichEditor &editor)
         return;
     const int current = editor.currentTextStyle();
     const platform::ItemPosition at = editor.caretPosition();
-    const std::vector<RichItem> items = editor.richDocument().items(at.part);
-    if (at.item < 0 || at.item >= static_cast<int>(items.size()))
+    const std::optional<RichItem> found = editor.richDocument().item(at.part, at.item);
+    if (!found)
         return;
-    const RichItem &item = items[static_cast<std::size_t>(at.item)];
+    const RichItem &item = *found;
     if (!item.isText() || item.StyleNo != current || !styleOf(editor, current).Jump)
         return;
     if (at.offset >= itemEndOffset(item))

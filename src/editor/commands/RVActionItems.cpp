@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QKeySequence>
 
+#include <optional>
+
 namespace office {
 
 using platform::RichEditor;
@@ -31,10 +33,10 @@ bool inCell(RichEditor &editor)
 bool currentItem(RichEditor &editor, platform::ItemPosition &at, platform::RichItem &item)
 {
     at = editor.caretPosition();
-    const std::vector<platform::RichItem> items = editor.richDocument().items(at.part);
-    if (at.item < 0 || at.item >= static_cast<int>(items.size()))
+    std::optional<platform::RichItem> found = editor.richDocument().item(at.part, at.item);
+    if (!found)
         return false;
-    item = items[static_cast<std::size_t>(at.item)];
+    item = std::move(*found);
     return true;
 }
 

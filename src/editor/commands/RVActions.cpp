@@ -7,6 +7,8 @@
 
 #include <QTextTable>
 
+#include <stdexcept>
+
 namespace office {
 
 using platform::DocumentPart;
@@ -82,11 +84,6 @@ std::vector<DocumentPart> cellsOf(QTextTable *table)
     return cells;
 }
 
-bool isTableItem(const platform::RichItem &item, QTextTable *table)
-{
-    return item.StyleNo == platform::rvsTable && item.Table == table;
-}
-
 } // namespace
 
 void TrvAction::IterateItems(const DocumentPart &part,
@@ -95,34 +92,13 @@ void TrvAction::IterateItems(const DocumentPart &part,
                              int lastItem,
                              TrvIterationData &data)
 {
-    const std::vector<platform::RichItem> items = editor.richDocument().items(part);
-    // The part's list serves ProcessItem; a cell's walk puts its own in place meanwhile.
-    struct WalkScope
-    {
-        TrvAction &self;
-        const std::vector<platform::RichItem> *items;
-        DocumentPart part;
-        const std::vector<platform::RichItem> *outerItems = self.m_walkItems;
-        DocumentPart outerPart = self.m_walkPart;
-        void enter() const
-        {
-            self.m_walkItems = items;
-            self.m_walkPart = part;
-        }
-        ~WalkScope()
-        {
-            self.m_walkItems = outerItems;
-            self.m_walkPart = outerPart;
-        }
-    } scope{*this, &items, part};
+    const platform::RichDocument &document = editor.richDocument();
     const QTextCursor cursor = editor.textCursor();
     if (cursor.hasComplexSelection()) {
         QTextTable *table = cursor.currentTable();
-        bool inPart = false;
-        for (const auto &item : items)
-            inPart = inPart || isTableItem(item, table);
         platform::TableSelection block;
-        if (inPart && platform::RichTable(editor, table).selectionBounds(false, block)) {
+        if (document.tableItemNo(part, table) >= 0
+            && platform::RichTable(editor, table).selectionBounds(false, block)) {
             for (const DocumentPart &cell : cellsOf(table)) {
                 const bool selected = cell.row >= block.TopRow
                                       && cell.row < block.TopRow + block.RowSpan
@@ -139,11 +115,36 @@ void TrvAction::IterateItems(const DocumentPart &part,
     }
     if (lastItem < firstItem)
         return;
-    lastItem = std::min(lastItem, static_cast<int>(items.size()) - 1);
-    for (int i = std::max(firstItem, 0); i <= lastItem; ++i) {
+    firstItem = std::max(firstItem, 0);
+    // Only the walked items are read: ProcessItem finds them here, a cell's walk puts its own
+    // in place meanwhile.
+    const std::vector<platform::RichItem> items = document.items(part, firstItem, lastItem);
+    struct WalkScope
+    {
+        TrvAction &self;
+        const std::vector<platform::RichItem> *items;
+        DocumentPart part;
+        int first;
+        const std::vector<platform::RichItem> *outerItems = self.m_walkItems;
+        DocumentPart outerPart = self.m_walkPart;
+        int outerFirst = self.m_walkFirst;
+        void enter() const
+        {
+            self.m_walkItems = items;
+            self.m_walkPart = part;
+            self.m_walkFirst = first;
+        }
+        ~WalkScope()
+        {
+            self.m_walkItems = outerItems;
+            self.m_walkPart = outerPart;
+            self.m_walkFirst = outerFirst;
+        }
+    } scope{*this, &items, part, firstItem};
+    for (int i = firstItem; i < firstItem + static_cast<int>(items.size()); ++i) {
         if (!ContinueIteration(data))
             return;
-        const platform::RichItem &item = items[static_cast<std::size_t>(i)];
+        const platform::RichItem &item = items[static_cast<std::size_t>(i - firstItem)];
         if (item.StyleNo == platform::rvsTable && item.Table) {
             for (const DocumentPart &cell : cellsOf(item.Table)) {
                 IterateItems(cell, editor, 0, editor.richDocument().itemCount(cell) - 1, data);
@@ -160,12 +161,15 @@ const platform::RichItem &
 TrvAction::IteratedItem(const DocumentPart &part, int itemNo, RichEditor &editor)
 {
     const bool walked = m_walkItems && m_walkPart.table == part.table && m_walkPart.row == part.row
-                        && m_walkPart.column == part.column;
+                        && m_walkPart.column == part.column && itemNo >= m_walkFirst
+                        && itemNo - m_walkFirst < static_cast<int>(m_walkItems->size());
     if (!walked) {
-        m_itemsOutsideWalk = editor.richDocument().items(part);
-        return m_itemsOutsideWalk.at(static_cast<std::size_t>(itemNo));
+        m_itemOutsideWalk = editor.richDocument().item(part, itemNo);
+        if (!m_itemOutsideWalk)
+            throw std::out_of_range("no such item");
+        return *m_itemOutsideWalk;
     }
-    return m_walkItems->at(static_cast<std::size_t>(itemNo));
+    return m_walkItems->at(static_cast<std::size_t>(itemNo - m_walkFirst));
 }
 
 void LocalizeCommands(QObject *owner)

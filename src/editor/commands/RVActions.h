@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace office {
@@ -91,7 +92,7 @@ protected:
     // The resolved object: Control, else the default editor, else the target.
     QObject *resolvedControl(QObject *target) const;
     // Item `itemNo` of the part, for ProcessItem: taken from the list the walk built once for
-    // the part, since building it for every item visited makes a walk quadratic.
+    // its items, since reading each item visited anew makes a walk quadratic.
     const platform::RichItem &
     IteratedItem(const platform::DocumentPart &part, int itemNo, platform::RichEditor &editor);
     // Walks the selected cells of the table at the caret with a TrvFlagData (ProcessItem
@@ -100,10 +101,11 @@ protected:
 
 private:
     QPointer<platform::RichEditor> m_control;
-    // The items of the part being walked (nullptr outside a walk).
+    // The items of the part being walked (nullptr outside a walk), from item m_walkFirst on.
     const std::vector<platform::RichItem> *m_walkItems = nullptr;
     platform::DocumentPart m_walkPart;
-    std::vector<platform::RichItem> m_itemsOutsideWalk;
+    int m_walkFirst = 0;
+    std::optional<platform::RichItem> m_itemOutsideWalk;
 };
 
 // Localises every TrvCustomAction that `owner` owns, in owner order.

@@ -12,6 +12,7 @@
 #include "ui/BusyCursor.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
@@ -40,9 +41,31 @@ std::shared_ptr<platform::TPrinterSource> &sourceSlot()
     return source;
 }
 
+// Counts the sources set, so an answer is known to be the current source's.
+int &sourceGeneration()
+{
+    static int generation = 0;
+    return generation;
+}
+
+// How long the answer whether there is a printer is kept.
+constexpr qint64 kPrinterAnswerMs = 3000;
+
+// Asking the printing system costs a round trip to its server (about 10 ms with CUPS), and the
+// print commands' states are asked after every key: printers come and go seldom, so the answer
+// is kept for a few seconds, for the source it came from.
 bool hasPrinter()
 {
-    return !RVPrinterSource().PrinterNames().empty();
+    static int askedGeneration = -1;
+    static bool any = false;
+    static QElapsedTimer askedAt;
+    if (askedGeneration != sourceGeneration() || !askedAt.isValid()
+        || askedAt.hasExpired(kPrinterAnswerMs)) {
+        any = !RVPrinterSource().PrinterNames().empty();
+        askedGeneration = sourceGeneration();
+        askedAt.start();
+    }
+    return any;
 }
 
 // The cursor goes back to normal however the block ends.
@@ -129,6 +152,7 @@ platform::TPrinterSource &RVPrinterSource()
 void SetRVPrinterSource(std::shared_ptr<platform::TPrinterSource> source)
 {
     sourceSlot() = std::move(source);
+    ++sourceGeneration();
 }
 
 std::string ExpandHeaderCodes(const std::string &text, const platform::TRVPrint &sender, int pageNo)
@@ -181,7 +205,7 @@ void TrvCustomPrintAction::UpdateTarget(QObject *target)
     if (!isEnabled())
         return;
     platform::RichEditor *editor = GetTargetEditor(target);
-    setEnabled(editor && editor->richDocument().itemCount() > 0 && hasPrinter());
+    setEnabled(editor && editor->richDocument().item({}, 0) && hasPrinter());
 }
 
 void TrvCustomPrintAction::AcquirePrint(QObject *owner, platform::TRVPrint *&print, bool &created)

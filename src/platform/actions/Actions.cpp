@@ -4,6 +4,7 @@
 #include "platform/text/Cp1252.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QMessageBox>
 
@@ -212,10 +213,21 @@ void TActionList::UpdateActions()
 
 // ---- idle updates ------------------------------------------------------------------------
 
+namespace {
+TActionIdleUpdates *s_idleUpdates = nullptr;
+}
+
 TActionIdleUpdates &TActionIdleUpdates::instance()
 {
-    static auto *updates = new TActionIdleUpdates; // lives as long as the application
-    return *updates;
+    if (!s_idleUpdates)
+        s_idleUpdates = new TActionIdleUpdates; // lives as long as the application
+    return *s_idleUpdates;
+}
+
+void TActionIdleUpdates::requestUpdate()
+{
+    if (s_idleUpdates)
+        s_idleUpdates->schedule();
 }
 
 TActionIdleUpdates::TActionIdleUpdates()
@@ -228,6 +240,16 @@ TActionIdleUpdates::TActionIdleUpdates()
         // The filter goes with the application; the object itself is never freed.
         connect(app, &QObject::destroyed, this, [this] { m_lists.clear(); });
     }
+    // The paste commands follow what the clipboard holds, whoever put it there.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            connect(clipboard, &QClipboard::dataChanged, this, &TActionIdleUpdates::schedule);
+}
+
+void TActionIdleUpdates::schedule()
+{
+    if (!m_lists.empty() && !m_timer.isActive())
+        m_timer.start();
 }
 
 void TActionIdleUpdates::registerList(TActionList *list)
@@ -241,7 +263,7 @@ void TActionIdleUpdates::unregisterList(TActionList *list)
     std::erase_if(m_lists, [list](const auto &l) { return l.data() == list || !l; });
 }
 
-bool TActionIdleUpdates::eventFilter(QObject *watched, QEvent *event)
+bool TActionIdleUpdates::eventFilter(QObject *, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -253,13 +275,8 @@ bool TActionIdleUpdates::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::ShortcutOverride:
-        if (!m_lists.empty() && !m_timer.isActive())
-            m_timer.start();
-        break;
-    case QEvent::Timer:
-        // Our own zero timer would otherwise schedule the next update for ever.
-        if (watched != &m_timer && watched != this && !m_lists.empty() && !m_timer.isActive())
-            m_timer.start();
+    case QEvent::WindowActivate:
+        schedule();
         break;
     default:
         break;

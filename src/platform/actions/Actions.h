@@ -102,14 +102,18 @@ private:
     std::vector<QPointer<TBasicAction>> m_actions;
 };
 
-// The idle updates: after input, focus and timer events of the application, one update of
-// every live action list runs once the event queue is empty (many events, one update).
+// The idle updates: after input and focus events of the application, and when something the
+// actions' states depend on changed (a document, a caret, the clipboard), one update of every
+// live action list runs once the event queue is empty (many events, one update). Timers do not
+// start one: a caret blinking or a button's timer changes no action's state.
 class TActionIdleUpdates final : public QObject
 {
     Q_OBJECT
 
 public:
     static TActionIdleUpdates &instance();
+    // Asks for an update when the idle updates exist (some action list was made).
+    static void requestUpdate();
     void registerList(TActionList *list);
     void unregisterList(TActionList *list);
     // Runs the pending update now (tests; the program waits for the queue to empty).
@@ -123,6 +127,7 @@ protected:
 
 private:
     TActionIdleUpdates();
+    void schedule();
     void run();
 
     QTimer m_timer;

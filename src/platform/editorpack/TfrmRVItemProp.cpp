@@ -21,6 +21,8 @@
 #include <QTextTable>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -161,9 +163,8 @@ bool TfrmRVItemProp::SetItem(RichEditor &editor)
     m_table = nullptr;
     m_newPicture.reset();
     const ItemPosition at = editor.caretPosition();
-    const std::vector<RichItem> items = editor.richDocument().items(at.part);
-    const bool onItem = at.item >= 0 && at.item < static_cast<int>(items.size());
-    const RichItem *item = onItem ? &items[static_cast<std::size_t>(at.item)] : nullptr;
+    const std::optional<RichItem> found = editor.richDocument().item(at.part, at.item);
+    const RichItem *item = found ? &*found : nullptr;
     // a picture or line at the caret wins over the table around it
     if (item && (item->isPicture() || item->StyleNo == rvsBreak)) {
         m_kind = item->StyleNo == rvsBreak ? rvsBreak : rvsPicture;

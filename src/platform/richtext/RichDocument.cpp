@@ -1,5 +1,6 @@
 #include "platform/richtext/RichDocument.h"
 
+#include "platform/richtext/RichItemIndex.h"
 #include "platform/richtext/RichObjectPainter.h"
 #include "platform/richtext/RichTextDocument.h"
 #include "platform/richtext/RtfReader.h"
@@ -140,137 +141,41 @@ QTextListFormat::Style qtListStyle(ListKind kind, int level)
     return bullets[level % 3];
 }
 
-bool isPlaceholder(const QTextBlock &block)
-{
-    return block.length() == 1 && !block.blockFormat().boolProperty(richprops::ItemBlock);
-}
-
-// Keeps an item list of one part: merges adjacent text of one style and tag.
-class ItemCollector
-{
-public:
-    explicit ItemCollector(std::vector<RichItem> &out)
-        : m_out(out)
-    {}
-
-    void block(const QTextBlock &block)
-    {
-        if (isPlaceholder(block))
-            return;
-        const QTextBlockFormat bf = block.blockFormat();
-        RichItem head;
-        head.ParaNo = bf.intProperty(richprops::ParaNo);
-        head.BeginsParagraph = true;
-        head.PageBreakBefore = bf.boolProperty(richprops::PageBreak);
-        if (bf.hasProperty(richprops::List))
-            head.List = bf.property(richprops::List).value<ListMarker>();
-        bool first = true;
-        auto begin = [&](RichItem item) {
-            if (first) {
-                item.BeginsParagraph = true;
-                item.PageBreakBefore = head.PageBreakBefore;
-                item.List = head.List;
-                first = false;
-            }
-            item.ParaNo = head.ParaNo;
-            m_out.push_back(std::move(item));
-        };
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat cf = fragment.charFormat();
-            const int type = cf.objectType();
-            if (type == richprops::PictureObject || type == richprops::LineObject) {
-                for (int i = 0; i < fragment.length(); ++i) {
-                    RichItem item;
-                    item.Position = fragment.position() + i;
-                    item.Length = 1;
-                    item.Tag = Cp1252::fromQString(cf.stringProperty(richprops::Tag));
-                    item.Name = Cp1252::fromQString(cf.stringProperty(richprops::Name));
-                    if (type == richprops::LineObject) {
-                        item.StyleNo = rvsBreak;
-                        item.Line = cf.property(richprops::Line).value<LineInfo>();
-                    } else {
-                        item.StyleNo = cf.boolProperty(richprops::Hot) ? rvsHotPicture : rvsPicture;
-                        item.Picture = cf.property(richprops::Picture).value<PictureInfo>();
-                    }
-                    begin(std::move(item));
-                }
-                continue;
-            }
-            const int styleNo = cf.intProperty(richprops::StyleNo);
-            const std::string tag = Cp1252::fromQString(cf.stringProperty(richprops::Tag));
-            if (!first && !m_out.empty() && m_out.back().StyleNo == styleNo
-                && m_out.back().Tag == tag
-                && m_out.back().Position + m_out.back().Length == fragment.position()) {
-                m_out.back().Text += fragment.text();
-                m_out.back().Length += fragment.length();
-                continue;
-            }
-            RichItem item;
-            item.StyleNo = styleNo;
-            item.Tag = tag;
-            item.Text = fragment.text();
-            item.Position = fragment.position();
-            item.Length = fragment.length();
-            begin(std::move(item));
-        }
-        if (first) {
-            // An empty paragraph is one empty text item in the typing style.
-            RichItem item;
-            item.StyleNo = block.charFormat().intProperty(richprops::StyleNo);
-            item.Position = block.position();
-            begin(std::move(item));
-        }
-    }
-
-    void table(QTextTable *table)
-    {
-        const QTextTableFormat tf = table->format();
-        RichItem item;
-        item.StyleNo = rvsTable;
-        item.BeginsParagraph = true;
-        item.Table = table;
-        item.ParaNo = tf.intProperty(richprops::ParaNo);
-        item.PageBreakBefore = tf.boolProperty(richprops::PageBreak);
-        item.Tag = Cp1252::fromQString(tf.stringProperty(richprops::Tag));
-        item.Name = Cp1252::fromQString(tf.stringProperty(richprops::Name));
-        item.Position = table->firstPosition() - 1;
-        item.Length = table->lastPosition() - table->firstPosition() + 2;
-        m_out.push_back(std::move(item));
-    }
-
-    void walk(QTextFrame::iterator it)
-    {
-        for (; !it.atEnd(); ++it) {
-            if (QTextFrame *frame = it.currentFrame()) {
-                if (auto *t = qobject_cast<QTextTable *>(frame))
-                    table(t);
-                else
-                    walk(frame->begin()); // frames of imported HTML: their content inline
-            } else {
-                block(it.currentBlock());
-            }
-        }
-    }
-
-private:
-    std::vector<RichItem> &m_out;
-};
-
 } // namespace
 
 RichDocument::RichDocument()
-    : m_document(std::make_unique<RichTextDocument>())
 {
+    attach(std::make_unique<RichTextDocument>());
+}
+
+RichDocument::~RichDocument() = default;
+
+QTextDocument &RichDocument::textDocument()
+{
+    return *m_document;
+}
+
+const QTextDocument &RichDocument::textDocument() const
+{
+    return *m_document;
+}
+
+void RichDocument::attach(std::unique_ptr<RichTextDocument> document)
+{
+    m_document = std::move(document);
     m_document->setUndoRedoEnabled(false);
     // Margins are the document's own (setMargins), not the engine's default.
     m_document->setDocumentMargin(0);
     auto *painter = new RichObjectPainter(m_styles, m_document.get());
     m_document->documentLayout()->registerHandler(richprops::PictureObject, painter);
     m_document->documentLayout()->registerHandler(richprops::LineObject, painter);
+    m_index = std::make_unique<RichItemIndex>(*m_document, m_walkedParagraphs);
+    // Connected before anyone else can connect: whoever reacts to a change may ask for items.
+    QObject::connect(m_document.get(),
+                     &QTextDocument::contentsChange,
+                     m_document.get(),
+                     [index = m_index.get()](int position, int, int) { index->changed(position); });
 }
-
-RichDocument::~RichDocument() = default;
 
 std::unique_ptr<RichDocument> RichDocument::copy() const
 {
@@ -278,12 +183,7 @@ std::unique_ptr<RichDocument> RichDocument::copy() const
     out->m_styles = m_styles;
     // The engine's copy keeps every format, frame and list; the object painter is the copy's.
     // Always one of ours (made here and by the constructor): its copy keeps lists linear.
-    out->m_document = static_cast<const RichTextDocument &>(*m_document).copy();
-    out->m_document->setUndoRedoEnabled(false);
-    out->m_document->setDocumentMargin(0);
-    auto *painter = new RichObjectPainter(out->m_styles, out->m_document.get());
-    out->m_document->documentLayout()->registerHandler(richprops::PictureObject, painter);
-    out->m_document->documentLayout()->registerHandler(richprops::LineObject, painter);
+    out->attach(m_document->copy());
     out->Color = Color;
     out->BackgroundBitmap = BackgroundBitmap;
     out->BackgroundStyle = BackgroundStyle;
@@ -536,20 +436,6 @@ void RichDocument::setColor(TColor color)
     m_document->rootFrame()->setFrameFormat(f);
 }
 
-std::vector<RichItem> RichDocument::items(const DocumentPart &part) const
-{
-    std::vector<RichItem> out;
-    ItemCollector collector(out);
-    if (part.isCell()) {
-        const QTextTableCell cell = part.table->cellAt(part.row, part.column);
-        if (cell.isValid())
-            collector.walk(cell.begin());
-    } else {
-        collector.walk(m_document->rootFrame()->begin());
-    }
-    return out;
-}
-
 namespace {
 
 // The engine has one background brush per table: the picture, when there is one, is tiled over
@@ -725,10 +611,8 @@ QTextBlockFormat RichDocument::paraFormat(int paraNo, bool pageBreakBefore, cons
     if (!pageBreakBefore && list.ListNo < 0)
         return cached;
     QTextBlockFormat f = cached;
-    if (pageBreakBefore) {
-        f.setProperty(richprops::PageBreak, true);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    }
+    if (pageBreakBefore)
+        setPageBreakBefore(f, true);
     if (list.ListNo >= 0)
         f.setProperty(richprops::List, QVariant::fromValue(list));
     return f;
@@ -910,24 +794,28 @@ QTextTable *ItemWriter::addTable(int rows,
     return table;
 }
 
+void setPageBreakBefore(QTextFormat &format, bool on)
+{
+    if (on)
+        format.setProperty(richprops::PageBreak, true);
+    else
+        format.clearProperty(richprops::PageBreak);
+    // Paragraphs and tables keep the engine's policy under one property.
+    format.setProperty(
+        QTextFormat::PageBreakPolicy,
+        static_cast<int>(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto));
+}
+
 void ItemWriter::setPageBreakBefore(bool on)
 {
     if (m_lastTable) {
         QTextTableFormat f = m_lastTable->format();
-        f.setProperty(richprops::PageBreak, on);
-        f.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore
-                                : QTextFormat::PageBreak_Auto);
+        platform::setPageBreakBefore(f, on);
         m_lastTable->setFormat(f);
         return;
     }
     QTextBlockFormat f = m_cursor.blockFormat();
-    if (on) {
-        f.setProperty(richprops::PageBreak, true);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    } else {
-        f.clearProperty(richprops::PageBreak);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
-    }
+    platform::setPageBreakBefore(f, on);
     m_cursor.setBlockFormat(f);
 }
 

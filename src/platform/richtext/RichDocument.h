@@ -9,8 +9,10 @@
 #include <QTextCursor>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,9 @@ class QTextList;
 class QTextTable;
 
 namespace platform {
+
+class RichItemIndex;
+class RichTextDocument;
 
 // Item kinds as the editing commands number them; a text item's kind is its text style number.
 constexpr int rvsBreak = -1; // a horizontal line
@@ -151,6 +156,15 @@ struct RichItem
     bool isPicture() const { return StyleNo == rvsPicture || StyleNo == rvsHotPicture; }
 };
 
+// A caret place: an item of a part and an offset in it. Text items count offsets in
+// characters from 0 to the length; other items have offset 0 (before) or 1 (after).
+struct ItemPosition
+{
+    DocumentPart part;
+    int item = -1; // -1: the part has no item
+    int offset = 0;
+};
+
 // New style numbers by old number, one list per kind; -1: the style is deleted.
 struct StyleRenumbering
 {
@@ -171,8 +185,8 @@ public:
     RichDocument(const RichDocument &) = delete;
     RichDocument &operator=(const RichDocument &) = delete;
 
-    QTextDocument &textDocument() { return *m_document; }
-    const QTextDocument &textDocument() const { return *m_document; }
+    QTextDocument &textDocument();
+    const QTextDocument &textDocument() const;
     StyleSheet &styles() { return m_styles; }
     const StyleSheet &styles() const { return m_styles; }
     // Replaces the sheet; the formats of the content are derived again.
@@ -205,10 +219,28 @@ public:
 
     // The items of a part in order; tables once each, their cells as parts of their own.
     std::vector<RichItem> items(const DocumentPart &part = {}) const;
-    int itemCount(const DocumentPart &part = {}) const
-    {
-        return static_cast<int>(items(part).size());
-    }
+    // Items first to last of a part (as far as the part has them). In the document's own part
+    // only the paragraphs holding them are read; a cell is read whole.
+    std::vector<RichItem> items(const DocumentPart &part, int first, int last) const;
+    std::optional<RichItem> item(const DocumentPart &part, int itemNo) const;
+    int itemCount(const DocumentPart &part = {}) const;
+    // The innermost cell holding a document position and the item there; a position in no item
+    // (a place holder in front of a table) has item -1.
+    ItemPosition itemPositionAt(int position) const;
+    // The document position of an item place; -1 when the place does not exist.
+    int charCountAt(const ItemPosition &at) const;
+    // The number of items of the paragraph holding a document position.
+    int paragraphItemCount(int position) const;
+    // The cells holding a document position, outermost first.
+    std::vector<DocumentPart> cellsAt(int position) const;
+    // The number of a table among the items of the part that holds it; -1 when it is none of
+    // them.
+    int tableItemNo(const DocumentPart &holder, const QTextTable *table) const;
+    // Whether a table is among items first to last of the part.
+    bool hasTableAmong(const DocumentPart &part, int first, int last) const;
+    // How many paragraphs the item walks have read in this document so far: what the cost of
+    // finding items grows with.
+    std::uint64_t walkedParagraphs() const { return m_walkedParagraphs; }
 
     // Table access; cells covered by a merge have no part of their own.
     TableProperties tableProperties(const QTextTable *table) const;
@@ -230,8 +262,17 @@ public:
     // The block's list, made visible; a list style that does not exist leaves the block plain.
     void applyList(const QTextBlock &block, const ListMarker &marker);
 
+    // Whether an edit block is open: the engine holds its change signals back meanwhile, so
+    // what is kept up to date by them may be out of date.
+    bool editBlockOpen() const;
+
 private:
-    std::unique_ptr<QTextDocument> m_document;
+    void attach(std::unique_ptr<RichTextDocument> document);
+
+    mutable std::uint64_t m_walkedParagraphs = 0;
+    // The document's own part's item numbers; made with the document, which it outlives.
+    std::unique_ptr<RichItemIndex> m_index;
+    std::unique_ptr<RichTextDocument> m_document;
     StyleSheet m_styles;
     // Formats made from the style records, by style number; emptied on restyle.
     std::vector<QTextCharFormat> m_textFormats;
@@ -246,6 +287,9 @@ QTextCharFormat pictureFormat(const PictureInfo &picture,
                               bool hot,
                               const std::string &tag = {},
                               const std::string &name = {});
+
+// Makes a paragraph's or a table's format begin a new page, or no longer.
+void setPageBreakBefore(QTextFormat &format, bool on);
 
 // Adds items at a cursor position of a document, as the loader and the building code do: an
 // item that begins a paragraph opens a new one (or takes over the empty place holder the

@@ -2,6 +2,7 @@
 
 #include "platform/ClassRegistry.h"
 #include "platform/Logging.h"
+#include "platform/actions/Actions.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichLists.h"
 #include "platform/richtext/RichPainter.h"
@@ -104,24 +105,6 @@ std::vector<std::pair<int, int>> selectedRanges(const QTextCursor &cursor)
     return {{cursor.selectionStart(), cursor.selectionEnd()}};
 }
 
-// The tables holding a position, outermost first.
-std::vector<QTextTable *> tablesAt(QTextDocument &document, int position)
-{
-    QTextCursor cursor(&document);
-    cursor.setPosition(position);
-    std::vector<QTextTable *> tables;
-    for (QTextFrame *frame = cursor.currentFrame(); frame; frame = frame->parentFrame())
-        if (auto *table = qobject_cast<QTextTable *>(frame))
-            tables.insert(tables.begin(), table);
-    return tables;
-}
-
-DocumentPart cellPartAt(QTextTable *table, int position)
-{
-    const QTextTableCell cell = table->cellAt(position);
-    return {table, cell.row(), cell.column()};
-}
-
 // The first handler set on the link or above it.
 template<typename Handler>
 const Handler *findHandler(RichEditorLink &link, Handler RichEditorLink::*slot)
@@ -167,6 +150,13 @@ RichEditor::RichEditor(QWidget *parent)
             &QTextDocument::contentsChange,
             this,
             &RichEditor::contentsChanged);
+    // The commands' states follow the document, the caret and the selection: their idle update
+    // runs after changes of these, not on the caret's blink.
+    connect(this, &QTextEdit::textChanged, this, &TActionIdleUpdates::requestUpdate);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TActionIdleUpdates::requestUpdate);
+    connect(this, &QTextEdit::selectionChanged, this, &TActionIdleUpdates::requestUpdate);
+    connect(this, &QTextEdit::undoAvailable, this, &TActionIdleUpdates::requestUpdate);
+    connect(this, &QTextEdit::redoAvailable, this, &TActionIdleUpdates::requestUpdate);
     // A pagination's breaks belong to the content it saw.
     connect(&m_document->textDocument(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_softPageBreaks.empty())
@@ -368,34 +358,12 @@ int RichEditor::formattedTextWidth() const
 
 ItemPosition RichEditor::itemPositionAt(int position) const
 {
-    ItemPosition at;
-    const std::vector<QTextTable *> tables = tablesAt(m_document->textDocument(), position);
-    if (!tables.empty())
-        at.part = cellPartAt(tables.back(), position);
-    const std::vector<RichItem> items = m_document->items(at.part);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const RichItem &item = items[i];
-        // A table of this part is passed over: the caret is in no cell of it here.
-        if (item.StyleNo == rvsTable)
-            continue;
-        if (position >= item.Position && position <= item.Position + item.Length) {
-            at.item = static_cast<int>(i);
-            at.offset = position - item.Position;
-            return at;
-        }
-    }
-    return at;
+    return m_document->itemPositionAt(position);
 }
 
 int RichEditor::charCountAt(const ItemPosition &at) const
 {
-    const std::vector<RichItem> items = m_document->items(at.part);
-    if (at.item < 0 || at.item >= static_cast<int>(items.size()))
-        return -1;
-    const RichItem &item = items[static_cast<std::size_t>(at.item)];
-    if (at.offset < 0 || at.offset > item.Length)
-        return -1;
-    return item.Position + at.offset;
+    return m_document->charCountAt(at);
 }
 
 ItemPosition RichEditor::caretPosition() const
@@ -419,14 +387,12 @@ QString RichEditor::selectedText() const
 
 void RichEditor::selectItem(const DocumentPart &part, int item)
 {
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size()))
+    const std::optional<RichItem> it = m_document->item(part, item);
+    if (!it)
         return;
     QTextCursor c = textCursor();
-    c.setPosition(items[static_cast<std::size_t>(item)].Position);
-    c.setPosition(items[static_cast<std::size_t>(item)].Position
-                      + items[static_cast<std::size_t>(item)].Length,
-                  QTextCursor::KeepAnchor);
+    c.setPosition(it->Position);
+    c.setPosition(it->Position + it->Length, QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 
@@ -454,11 +420,7 @@ void RichEditor::setCaretCharCount(int count)
 
 RichEditorLink &RichEditor::caretEditor()
 {
-    const int position = textCursor().position();
-    const std::vector<QTextTable *> tables = tablesAt(m_document->textDocument(), position);
-    std::vector<DocumentPart> parts;
-    for (QTextTable *table : tables)
-        parts.push_back(cellPartAt(table, position));
+    const std::vector<DocumentPart> parts = m_document->cellsAt(textCursor().position());
     // The chain stays while the caret stays in the same cells, so handlers set on it hold.
     bool same = parts.size() == m_cellEditors.size();
     for (std::size_t i = 0; same && i < parts.size(); ++i) {
@@ -510,6 +472,17 @@ void RichEditor::updateCurrentStyles()
     }
 }
 
+const std::vector<std::pair<QTextBlock, QString>> &RichEditor::listMarkers()
+{
+    // A list style changed in place changes the markers' texts, not the content.
+    const std::vector<ListStyle> &lists = m_document->styles().ListStyles;
+    if (!m_listMarkers || m_document->editBlockOpen() || lists != m_markedLists) {
+        m_listMarkers = RichLists::markers(*m_document);
+        m_markedLists = lists;
+    }
+    return *m_listMarkers;
+}
+
 void RichEditor::paintEvent(QPaintEvent *event)
 {
     QTextEdit::paintEvent(event);
@@ -519,9 +492,10 @@ void RichEditor::paintEvent(QPaintEvent *event)
     painter.save();
     painter.translate(-scroll);
     const QRectF area = QRectF(event->rect()).translated(scroll);
+    // Only the stretch of a long text on the screen is looked at: the caret's blink repaints.
     richpaint::paintParagraphDecorations(painter, *m_document, area);
     richpaint::paintGridLines(painter, *m_document, area, s_gridLineStyle);
-    RichLists::paintMarkers(painter, *m_document, area);
+    RichLists::paintMarkers(painter, *m_document, listMarkers(), area);
     painter.restore();
     if (!(Options & rvoShowPageBreaks))
         return;
@@ -529,15 +503,13 @@ void RichEditor::paintEvent(QPaintEvent *event)
     painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
     const QAbstractTextDocumentLayout *layout = m_document->textDocument().documentLayout();
     const int width = viewport()->width();
-    for (QTextBlock b = m_document->textDocument().begin(); b.isValid(); b = b.next()) {
+    const QRectF visible = QRectF(viewport()->rect()).translated(scroll);
+    for (const QTextBlock &b : richpaint::paragraphsNear(*m_document, visible)) {
         if (!b.blockFormat().boolProperty(richprops::PageBreak))
             continue;
         const QRectF r = layout->blockBoundingRect(b).translated(-scroll);
-        if (r.bottom() < 0)
-            continue;
-        if (r.top() > viewport()->height())
-            break;
-        painter.drawLine(QPointF(0, r.top()), QPointF(width, r.top()));
+        if (r.bottom() >= 0 && r.top() <= viewport()->height())
+            painter.drawLine(QPointF(0, r.top()), QPointF(width, r.top()));
     }
     // Soft breaks, dotted, at the top of the line a printed page begins with.
     painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DotLine));
@@ -638,6 +610,11 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
         }
     }
     if (tabInTable(*event)) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::InsertParagraphSeparator) && !isReadOnly()) {
+        breakParagraph();
         event->accept();
         return;
     }

@@ -4,12 +4,14 @@
 #include "platform/richtext/RichImport.h"
 
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextImageFormat>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,15 +130,6 @@ private:
     DocumentPart m_cell;
 };
 
-// A caret place: an item of a part and an offset in it. Text items count offsets in
-// characters from 0 to the length; other items have offset 0 (before) or 1 (after).
-struct ItemPosition
-{
-    DocumentPart part;
-    int item = -1; // -1: the part has no item
-    int offset = 0;
-};
-
 // The editor widget: a rich document edited through QTextEdit, used for editors and for hidden
 // views that import or convert. Text and paragraph formats always come from the style sheet.
 class RichEditor final : public QTextEdit, public RichEditorLink
@@ -226,6 +219,9 @@ public:
 
     // Editing, each undoable and refused by a read-only editor (false).
     bool insertTextAsTyped(const QString &text);
+    // Return: the paragraph is split at the caret (replacing the selection), and the new one
+    // continues its format. A page break stays with the paragraph's own text.
+    bool breakParagraph();
     // A picture (a hot one is a link to its tag) at the caret, after the resizer saw it.
     bool insertPicture(const std::string &name,
                        std::shared_ptr<const Graphic> graphic,
@@ -393,7 +389,8 @@ private:
     {
         ItemPosition at;
         QString text;
-        int count = 0;
+        int paragraph = -1;
+        int paragraphItems = 0;
     };
     EditedItem itemAtCaret() const;
     // Tab and Shift+Tab in a table cell go to the next and previous cell (Tab in the last cell
@@ -413,6 +410,9 @@ private:
     // Merges `format` into the one character of the item at `position`, as one edit.
     void mergeItemFormat(int position, const QTextCharFormat &format);
     void updateCurrentStyles();
+    // The list markers, found once for a content: the numbering counts from the document's
+    // start, and every blink of the caret repaints.
+    const std::vector<std::pair<QTextBlock, QString>> &listMarkers();
     // Changes the picture data of a picture item; false when the item is none.
     template<typename Change>
     bool changePicture(const DocumentPart &part, int item, Change &&change);
@@ -427,6 +427,8 @@ private:
     int m_lastParaStyle = 0;
     std::string m_hoveredLink;
     std::vector<int> m_softPageBreaks;
+    std::optional<std::vector<std::pair<QTextBlock, QString>>> m_listMarkers;
+    std::vector<ListStyle> m_markedLists; // the list styles the markers were found with
     QPoint m_pressedAt;
     bool m_dropping = false;
     // The item inside the open modification bracket and the table holding its part.

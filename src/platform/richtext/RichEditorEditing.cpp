@@ -8,12 +8,63 @@
 
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
+
+namespace {
+
+// Keeps a paragraph's page break where the user put it while an edit at a cursor splits the
+// paragraph: the engine gives each new paragraph a copy of the split one's format, break
+// included, and every paragraph after the break would begin a page of its own. The break stays
+// with the paragraph's own text (with the first part when the paragraph is empty); the
+// paragraphs the edit makes begin no page.
+class PageBreakKeeper final
+{
+public:
+    // Made once the selection is gone, before the edit.
+    explicit PageBreakKeeper(const QTextCursor &at)
+        : m_first(at.block().blockNumber())
+    {
+        const QTextBlock block = at.block();
+        m_break = block.blockFormat().boolProperty(richprops::PageBreak);
+        if (m_break && block.length() > 1) {
+            // Moves along with the paragraph's first character when the edit inserts before it.
+            m_text = QTextCursor(block);
+        }
+    }
+
+    // After the edit, which ended at `end`.
+    void done(const QTextCursor &end) const
+    {
+        if (!m_break)
+            return;
+        const QTextDocument *document = end.document();
+        const int keeper = m_text.isNull() ? m_first : m_text.blockNumber();
+        for (QTextBlock b = document->findBlockByNumber(m_first);
+             b.isValid() && b.blockNumber() <= end.blockNumber();
+             b = b.next()) {
+            const bool keep = b.blockNumber() == keeper;
+            if (b.blockFormat().boolProperty(richprops::PageBreak) == keep)
+                continue;
+            QTextBlockFormat f = b.blockFormat();
+            setPageBreakBefore(f, keep);
+            QTextCursor(b).setBlockFormat(f);
+        }
+    }
+
+private:
+    int m_first;
+    bool m_break = false;
+    QTextCursor m_text;
+};
+
+} // namespace
 
 bool RichEditor::insertTextAsTyped(const QString &text)
 {
@@ -21,9 +72,33 @@ bool RichEditor::insertTextAsTyped(const QString &text)
         return false;
     const EditedItem before = itemAtCaret();
     QTextCursor c = textCursor();
-    edit([&] { c.insertText(text); });
+    edit([&] {
+        c.removeSelectedText();
+        const PageBreakKeeper breaks(c);
+        c.insertText(text);
+        breaks.done(c);
+    });
     setTextCursor(c);
     reportItemTextEdit(before);
+    return true;
+}
+
+bool RichEditor::breakParagraph()
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor c = textCursor();
+    edit([&] {
+        c.removeSelectedText();
+        const PageBreakKeeper breaks(c);
+        // The new paragraph continues the paragraph's format and the typing style, whatever
+        // the paragraph holds: the engine's own Return turns an empty paragraph's format back
+        // to its default (no style number) and inserts nothing then.
+        c.insertBlock(c.blockFormat(), c.charFormat());
+        breaks.done(c);
+    });
+    setTextCursor(c);
+    ensureCursorVisible();
     return true;
 }
 
@@ -103,8 +178,7 @@ bool RichEditor::insertPageBreak()
         c.removeSelectedText();
         c.insertBlock();
         QTextBlockFormat f = c.blockFormat();
-        f.setProperty(richprops::PageBreak, true);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        setPageBreakBefore(f, true);
         c.setBlockFormat(f);
     });
     setTextCursor(c);
@@ -115,10 +189,10 @@ bool RichEditor::setItemTag(const DocumentPart &part, int item, const std::strin
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size()))
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found)
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     if (it.StyleNo == rvsTable) {
         QTextTableFormat f = it.Table->format();
         f.setProperty(richprops::Tag, Cp1252::toQString(tag));
@@ -149,11 +223,10 @@ bool RichEditor::changePicture(const DocumentPart &part, int item, Change &&chan
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(item)].isPicture())
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found || !found->isPicture())
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     PictureInfo picture = it.Picture;
     change(picture);
     QTextCharFormat f;
@@ -185,11 +258,10 @@ bool RichEditor::setPictureHot(const DocumentPart &part, int item, bool hot)
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(item)].isPicture())
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found || !found->isPicture())
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     QTextCharFormat f;
     f.setProperty(richprops::Hot, hot);
     // The click and hover code follow the anchor; a plain picture keeps its tag but no link.
@@ -202,11 +274,10 @@ bool RichEditor::setLineProperties(const DocumentPart &part, int item, int width
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || items[static_cast<std::size_t>(item)].StyleNo != rvsBreak)
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found || found->StyleNo != rvsBreak)
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     LineInfo line = it.Line;
     line.Width = std::max(1, width);
     line.Color = color;
@@ -228,23 +299,20 @@ bool RichEditor::removePageBreakBefore(const DocumentPart &part, int item)
 {
     if (isReadOnly())
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
-    if (item < 0 || item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(item)].PageBreakBefore)
+    const std::optional<RichItem> found = m_document->item(part, item);
+    if (!found || !found->PageBreakBefore)
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(item)];
+    const RichItem &it = *found;
     if (it.StyleNo == rvsTable) {
         QTextTableFormat f = it.Table->format();
-        f.clearProperty(richprops::PageBreak);
-        f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        setPageBreakBefore(f, false);
         edit([&] { it.Table->setFormat(f); });
         return true;
     }
     QTextCursor c(&m_document->textDocument());
     c.setPosition(it.Position);
     QTextBlockFormat f = c.blockFormat();
-    f.clearProperty(richprops::PageBreak);
-    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    setPageBreakBefore(f, false);
     edit([&] { c.setBlockFormat(f); });
     return true;
 }
@@ -257,11 +325,10 @@ bool RichEditor::replaceCurrentPicture(const std::string &name,
     if (isReadOnly() || !graphic)
         return false;
     const ItemPosition at = caretPosition();
-    const std::vector<RichItem> items = m_document->items(at.part);
-    if (at.item < 0 || at.item >= static_cast<int>(items.size())
-        || !items[static_cast<std::size_t>(at.item)].isPicture())
+    const std::optional<RichItem> found = m_document->item(at.part, at.item);
+    if (!found || !found->isPicture())
         return false;
-    const RichItem &it = items[static_cast<std::size_t>(at.item)];
+    const RichItem &it = *found;
     PictureInfo picture = it.Picture;
     picture.Graphic.graphic = std::move(graphic);
     picture.VAlign = valign;
@@ -279,7 +346,7 @@ bool RichEditor::replaceCurrentPicture(const std::string &name,
 bool RichEditor::beginItemModify(const DocumentPart &part, int item)
 {
     m_modifiedItem = -1;
-    if (item < 0 || item >= m_document->itemCount(part))
+    if (!m_document->item(part, item))
         return false;
     m_modifiedPart = part;
     m_modifiedTable = part.table;
@@ -298,15 +365,12 @@ bool RichEditor::endItemModify(const DocumentPart &part, int item)
     m_modifiedItem = -1;
     if (!same)
         return false;
-    const std::vector<RichItem> items = m_document->items(part);
     // The change may have removed the item (deleting every row removes the table). A table
     // changes only through the engine, which lays out what each change touched: marking all
     // of it would lay out every cell's text anew, seconds for a large table.
-    if (item < static_cast<int>(items.size())) {
-        const RichItem &it = items[static_cast<std::size_t>(item)];
-        if (it.StyleNo != rvsTable)
-            m_document->textDocument().markContentsDirty(it.Position, std::max(1, it.Length));
-    }
+    const std::optional<RichItem> it = m_document->item(part, item);
+    if (it && it->StyleNo != rvsTable)
+        m_document->textDocument().markContentsDirty(it->Position, std::max(1, it->Length));
     return true;
 }
 
@@ -334,7 +398,9 @@ QTextTable *RichEditor::insertTableItem(int rows,
         c.removeSelectedText();
         // The paragraph is split at the caret and the table goes between the halves.
         if (!c.atBlockStart()) {
+            const PageBreakKeeper breaks(c);
             c.insertBlock();
+            breaks.done(c);
             c.movePosition(QTextCursor::PreviousCharacter);
         }
         ItemWriter w(*m_document, c);

@@ -153,11 +153,13 @@ RichEditor::EditedItem RichEditor::itemAtCaret() const
     EditedItem edited;
     if (!OnItemTextEdit)
         return edited;
-    edited.at = caretPosition();
-    const std::vector<RichItem> items = m_document->items(edited.at.part);
-    edited.count = static_cast<int>(items.size());
-    if (edited.at.item >= 0 && items[static_cast<std::size_t>(edited.at.item)].isText())
-        edited.text = items[static_cast<std::size_t>(edited.at.item)].Text;
+    const int position = textCursor().position();
+    edited.at = itemPositionAt(position);
+    edited.paragraph = m_document->textDocument().findBlock(position).blockNumber();
+    edited.paragraphItems = m_document->paragraphItemCount(position);
+    const std::optional<RichItem> item = m_document->item(edited.at.part, edited.at.item);
+    if (item && item->isText())
+        edited.text = item->Text;
     else
         edited.at.item = -1;
     return edited;
@@ -167,17 +169,19 @@ void RichEditor::reportItemTextEdit(const EditedItem &before)
 {
     if (!OnItemTextEdit || before.at.item < 0)
         return;
-    const ItemPosition at = caretPosition();
+    const int position = textCursor().position();
+    const ItemPosition at = itemPositionAt(position);
     if (at.part.table != before.at.part.table || at.part.row != before.at.part.row
         || at.part.column != before.at.part.column || at.item != before.at.item)
         return;
-    const std::vector<RichItem> items = m_document->items(at.part);
-    // Typing that split or joined items changed no single item's text.
-    if (static_cast<int>(items.size()) != before.count)
+    // Typing that split or joined items (or paragraphs) changed no single item's text.
+    if (m_document->textDocument().findBlock(position).blockNumber() != before.paragraph
+        || m_document->paragraphItemCount(position) != before.paragraphItems)
         return;
-    const RichItem &item = items[static_cast<std::size_t>(at.item)];
-    if (!item.isText() || item.Text == before.text)
+    const std::optional<RichItem> found = m_document->item(at.part, at.item);
+    if (!found || !found->isText() || found->Text == before.text)
         return;
+    const RichItem &item = *found;
     std::string tag = item.Tag;
     int styleNo = item.StyleNo;
     OnItemTextEdit(before.text, at.part, at.item, tag, styleNo);
@@ -196,6 +200,7 @@ void RichEditor::reportItemTextEdit(const EditedItem &before)
 
 void RichEditor::contentsChanged(int, int removed, int added)
 {
+    m_listMarkers.reset();
     if (removed == 0 && added == 0)
         return;
     if (!m_liveSpelling && liveSpellingMode == LiveSpellingMode::rvlspOnChange && OnSpellingCheck

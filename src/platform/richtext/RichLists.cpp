@@ -134,6 +134,8 @@ std::vector<std::pair<QTextBlock, QString>> RichLists::markers(const RichDocumen
 {
     std::vector<std::pair<QTextBlock, QString>> out;
     const StyleSheet &styles = document.styles();
+    if (styles.ListStyles.empty())
+        return out; // no paragraph can be in a list
     struct Counters
     {
         std::array<int, kMaxListLevels> count{};

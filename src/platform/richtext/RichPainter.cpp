@@ -1,6 +1,7 @@
 #include "platform/richtext/RichPainter.h"
 
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichItemIndex.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -153,24 +154,79 @@ void collectTables(QTextFrame *frame, std::vector<QTextTable *> &out)
     }
 }
 
+std::vector<QTextBlock>
+paragraphsNear(const RichDocument &document, const QRectF &area, qreal reach)
+{
+    const QTextDocument &doc = document.textDocument();
+    const QAbstractTextDocumentLayout &layout = *doc.documentLayout();
+    QTextBlock block
+        = doc.findBlock(std::max(0, layout.hitTest(QPointF(0, area.top() - reach), Qt::FuzzyHit)));
+    if (!block.isValid())
+        block = doc.begin();
+    // The cells of a row lie side by side: a table is taken whole, from its first paragraph.
+    if (const QTextTable *table = outermostTableOf(doc, block))
+        block = doc.findBlock(table->firstPosition());
+    if (block.previous().isValid())
+        block = block.previous();
+    std::vector<QTextBlock> out;
+    for (; block.isValid(); block = block.next()) {
+        out.push_back(block);
+        // Past the area with a paragraph of the text itself: everything after lies below.
+        if (layout.blockBoundingRect(block).top() > area.bottom() + reach
+            && !outermostTableOf(doc, block))
+            break;
+    }
+    return out;
+}
+
+namespace {
+
+bool isDecorated(const StyleSheet &styles, const QTextBlock &block)
+{
+    const int paraNo = block.blockFormat().intProperty(richprops::ParaNo);
+    if (paraNo < 0 || paraNo >= static_cast<int>(styles.ParaStyles.size()))
+        return false;
+    const ParaStyle &s = styles.ParaStyles[static_cast<std::size_t>(paraNo)];
+    return s.Background.Color != clNone || s.Border.Style != BorderStyle::None;
+}
+
+// How far beyond its text area a paragraph's decoration may reach, with the margin the painting
+// allows besides.
+qreal decorationReach(const StyleSheet &styles)
+{
+    int reach = 0;
+    for (const ParaStyle &s : styles.ParaStyles) {
+        const RVRect &b = s.Border.BorderOffsets;
+        const RVRect &g = s.Background.BorderOffsets;
+        reach = std::max({reach,
+                          b.Top + s.Border.TotalWidth(),
+                          b.Bottom + s.Border.TotalWidth(),
+                          g.Top,
+                          g.Bottom});
+    }
+    return 50 + reach;
+}
+
+} // namespace
+
 std::vector<QTextBlock> decoratedParagraphs(const RichDocument &document)
 {
     std::vector<QTextBlock> out;
     const StyleSheet &styles = document.styles();
-    for (QTextBlock b = document.textDocument().begin(); b.isValid(); b = b.next()) {
-        const int paraNo = b.blockFormat().intProperty(richprops::ParaNo);
-        if (paraNo < 0 || paraNo >= static_cast<int>(styles.ParaStyles.size()))
-            continue;
-        const ParaStyle &s = styles.ParaStyles[static_cast<std::size_t>(paraNo)];
-        if (s.Background.Color != clNone || s.Border.Style != BorderStyle::None)
+    for (QTextBlock b = document.textDocument().begin(); b.isValid(); b = b.next())
+        if (isDecorated(styles, b))
             out.push_back(b);
-    }
     return out;
 }
 
 void paintParagraphDecorations(QPainter &painter, const RichDocument &document, const QRectF &area)
 {
-    paintParagraphDecorations(painter, document, decoratedParagraphs(document), area);
+    const StyleSheet &styles = document.styles();
+    std::vector<QTextBlock> decorated;
+    for (const QTextBlock &b : paragraphsNear(document, area, decorationReach(styles)))
+        if (isDecorated(styles, b))
+            decorated.push_back(b);
+    paintParagraphDecorations(painter, document, decorated, area);
 }
 
 void paintParagraphDecorations(QPainter &painter,

@@ -20,6 +20,11 @@ class RichDocument;
 // cell borders are invisible.
 namespace richpaint {
 
+// The paragraphs whose layout may reach into `area` (document coordinates) from up to `reach`
+// pixels away, in document order: the stretch of a long text around the area, a table whole.
+std::vector<QTextBlock>
+paragraphsNear(const RichDocument &document, const QRectF &area, qreal reach = 0);
+// Paints the decorations of the paragraphs near the area (an editor's visible stretch).
 void paintParagraphDecorations(QPainter &painter, const RichDocument &document, const QRectF &area);
 // The paragraphs that have a border or a background padding to paint, in document order; a
 // document that is no longer edited (a print copy) finds them once for all of its pages.

@@ -161,10 +161,7 @@ RichTable::AtCaret RichTable::atCaret(RichEditor &editor)
         return at;
     at.table = caret.part().table;
     at.holder = caret.parentEditor();
-    const std::vector<RichItem> items = editor.richDocument().items(at.holder->part());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].StyleNo == rvsTable && items[i].Table == at.table)
-            at.itemNo = static_cast<int>(i);
+    at.itemNo = editor.richDocument().tableItemNo(at.holder->part(), at.table);
     return at;
 }
 

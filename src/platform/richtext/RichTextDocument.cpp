@@ -152,6 +152,11 @@ void RichTextDocument::copyInPieces(RichTextDocument &out) const
     }
 }
 
+bool RichTextDocument::inEditBlock() const
+{
+    return QTextDocumentPrivate::get(this)->isInEditBlock();
+}
+
 QTextObject *RichTextDocument::createObject(const QTextFormat &format)
 {
     if (format.isListFormat())

@@ -19,6 +19,10 @@ public:
     // added with addResource() are not copied (the editor's pictures are item properties).
     std::unique_ptr<RichTextDocument> copy() const;
 
+    // Whether an edit block is open. The engine holds contentsChange back until the block
+    // ends, so values kept up to date by that signal may be out of date meanwhile.
+    bool inEditBlock() const;
+
 protected:
     QTextObject *createObject(const QTextFormat &format) override;
 

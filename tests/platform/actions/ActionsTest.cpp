@@ -3,8 +3,10 @@
 
 #include "platform/actions/Actions.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,13 +119,21 @@ TEST(ActionsTest, IdleUpdatesAfterManyInputEventsRunOnceAndThenRest)
     EXPECT_EQ(action->updates, before + 1); // ten key events, one update
     EXPECT_EQ(action->lastUpdateTarget, form.first);
 
-    // Nothing happens: no update keeps itself going.
-    const int after = action->updates;
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 150)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_LE(action->updates, after + 1); // at most the caret blink's timer
+    // Nothing happens: no update keeps itself going, and a timer (the caret's blink, a
+    // button's) starts none, however long the text whose commands would be asked.
+    EXPECT_FALSE(TActionIdleUpdates::instance().pending());
+    bool fired = false;
+    QTimer::singleShot(1, [&fired] { fired = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return fired; }, 2000));
+    EXPECT_FALSE(TActionIdleUpdates::instance().pending());
+    EXPECT_EQ(action->updates, before + 1);
+
+    // What the states depend on changed (an editor's text, the clipboard): one update.
+    TActionIdleUpdates::requestUpdate();
+    EXPECT_TRUE(TActionIdleUpdates::instance().pending());
+    ASSERT_TRUE(testsupport::waitFor([&] { return action->updates == before + 2; }, 2000));
+    QApplication::clipboard()->setText(QStringLiteral("kopiert"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return action->updates == before + 3; }, 2000));
 }
 
 TEST(ActionsTest, ExceptionsOfExecuteAndUpdateAreShownAndTheProgramGoesOn)

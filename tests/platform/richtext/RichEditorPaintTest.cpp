@@ -73,4 +73,55 @@ TEST(RichEditorPaint, ShownMarksKeepLinesInsideTheWindow)
     }
 }
 
+// Far down a long text the editor paints, of the paragraphs on the screen, what the engine
+// does not: the border of a bordered paragraph, the page-break mark above a paragraph that
+// begins a page and the number of a list paragraph; also when a table stands above them.
+TEST(RichEditorPaint, FarDownALongTextTheVisibleParagraphsGetTheirMarks)
+{
+    RichEditor editor;
+    StyleSheet &sheet = editor.styles();
+    ParaStyle bordered = sheet.ParaStyles[0];
+    bordered.Border.Style = BorderStyle::Single;
+    bordered.Border.Color = clRed;
+    bordered.Border.Width = 2;
+    bordered.Border.BorderOffsets = RVRect{4, 4, 4, 4};
+    const int borderedNo = sheet.addParaStyle(bordered);
+    ListStyle numbers;
+    numbers.Levels.resize(1);
+    numbers.Levels[0].ListType = ListKind::Decimal;
+    numbers.Levels[0].FormatString = "%0:s.";
+    numbers.Levels[0].FontColor = clBlue;
+    numbers.Levels[0].LeftIndent = 40;
+    numbers.Levels[0].MarkerIndent = 0;
+    sheet.ListStyles.push_back(numbers);
+    {
+        ItemWriter w(editor.richDocument(), DocumentPart{});
+        for (int n = 0; n < 3000; ++n) {
+            if (n == 2500)
+                w.addTable(2, 2, TableProperties{}, 0);
+            w.addText(QStringLiteral("Absatz %1").arg(n), 0, n == 2990 ? borderedNo : 0, true);
+            if (n == 2992)
+                w.setPageBreakBefore(true);
+            if (n == 2994)
+                w.setList(ListMarker{0, 0, 1, false});
+        }
+    }
+    editor.resize(400, 300);
+    editor.show();
+    // The caret at the end: the editor lays the text out to there and scrolls there.
+    editor.moveCursor(QTextCursor::End);
+    const QImage shot = editor.viewport()->grab().toImage();
+    const auto count = [&](auto &&matches) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += matches(shot.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count([](const QColor &c) { return c == QColor(Qt::red); }), 100); // the border
+    EXPECT_GT(count([](const QColor &c) { return c.blue() > 150 && c.red() < 100; }), 5);
+    const QRgb mark = editor.palette().color(QPalette::Mid).rgb();
+    EXPECT_GT(count([&](const QColor &c) { return c.rgb() == mark; }), 100); // the dashed line
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "editor/commands/RVActionTable.h"
 #include "editor/longtext/FToolbar.h"
+#include "platform/actions/Actions.h"
 #include "platform/richtext/RichDocument.h"
 #include "ui/FlatButton.h"
 
@@ -13,6 +14,8 @@
 #include <QTextTable>
 #include <QTimer>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 using namespace office;
@@ -364,4 +367,61 @@ TEST_F(ControllerTest, ACommaAfterAWebAddressMakesItALinkAndWhatFollowsIsPlain)
     EXPECT_NE(items[0].Tag.find("www.beispiel.de"), std::string::npos) << items[0].Tag;
     EXPECT_EQ(items[1].Text, QStringLiteral(", mehr"));
     EXPECT_FALSE(style(items[1]).Jump);
+}
+
+// What reaching the states of every command costs: the paragraphs read by item walks between an
+// input and the end of the idle update after it, with the caret in the middle of a letter and of
+// a long text. Links as text tags and a key handler, as in the program's editor forms.
+TEST_F(ControllerTest, AnIdleUpdateReadsAsMuchOfALongTextAsOfALetter)
+{
+    struct Reads
+    {
+        std::uint64_t afterMove = 0;
+        std::uint64_t afterTyping = 0;
+        std::uint64_t afterReturn = 0;
+    };
+    ASSERT_TRUE(testsupport::showActive(&form));
+    const auto reads = [this](int paragraphs) {
+        RichEditor *editor = addEditor();
+        editor->setOptions(editor->Options | platform::rvoTagsArePChars);
+        {
+            platform::ItemWriter w(editor->richDocument(), platform::DocumentPart{});
+            for (int n = 0; n < paragraphs; ++n)
+                w.addText(
+                    QStringLiteral("Absatz %1: Lieferung an die Filiale, bitte melden.").arg(n),
+                    0,
+                    0,
+                    true);
+        }
+        registerEditor(editor, 14);
+        editor->setFocus();
+        EXPECT_TRUE(testsupport::waitFor([&] { return editor->hasFocus(); }, 5000));
+        const QTextDocument &text = editor->richDocument().textDocument();
+        editor->setCaretCharCount(text.findBlockByNumber(paragraphs / 2).position() + 10);
+        platform::TActionIdleUpdates &idle = platform::TActionIdleUpdates::instance();
+        idle.flush(); // the numbers of the items in front are found once
+        const platform::RichDocument &document = editor->richDocument();
+        const auto readFor = [&](const std::function<void()> &input) {
+            const std::uint64_t before = document.walkedParagraphs();
+            const int updates = idle.updateCount();
+            input();
+            EXPECT_TRUE(testsupport::waitFor([&] { return idle.updateCount() > updates; }, 5000));
+            return document.walkedParagraphs() - before;
+        };
+        Reads r;
+        r.afterMove = readFor([] { testsupport::keyClick(Qt::Key_Right); });
+        r.afterTyping = readFor(
+            [] { testsupport::keyClick(Qt::Key_A, Qt::NoModifier, QStringLiteral("a")); });
+        r.afterReturn = readFor(
+            [] { testsupport::keyClick(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); });
+        UnregisterRVEditor(editor);
+        delete editor;
+        return r;
+    };
+    const Reads letter = reads(10);
+    const Reads longText = reads(20000);
+    EXPECT_GT(letter.afterMove, 0u); // the update asks for the item at the caret
+    EXPECT_EQ(longText.afterMove, letter.afterMove);
+    EXPECT_EQ(longText.afterTyping, letter.afterTyping);
+    EXPECT_EQ(longText.afterReturn, letter.afterReturn);
 }

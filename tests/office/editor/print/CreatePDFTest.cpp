@@ -1,6 +1,7 @@
 #include "support/EnvScope.h"
 #include "support/LockHolder.h"
 #include "support/TempDir.h"
+#include "support/WidgetEvents.h"
 
 #include "core/FileLinksCommands.h"
 #include "core/UserMode.h"
@@ -285,6 +286,66 @@ TEST(CreatePDFTest, EveryLineIsWrittenOnceOnThePagesOfThePreview)
         const QString line = QStringLiteral("Zeile %1").arg(i, 3, 10, QLatin1Char('0'));
         EXPECT_EQ(text.count(line), 1) << line.toStdString();
     }
+}
+
+// Return and typing after the paragraph a page break begins, with the keys as the user presses
+// them: the new paragraphs follow it on its page. One page break in the document, one in the
+// saved RTF, two pages in the PDF.
+TEST(CreatePDFTest, ParagraphsTypedAfterAPageBreakStayOnItsPage)
+{
+    ExportScope scope;
+    QWidget window;
+    auto *editor = new RichEditor(&window);
+    window.resize(600, 400);
+    editor->resize(600, 400);
+    {
+        ItemWriter w(editor->richDocument(), DocumentPart{});
+        for (const char *line : {"Sehr geehrte Frau M\xFCller,",
+                                 "",
+                                 "anbei der Lieferschein zu Ihrer Bestellung.",
+                                 "",
+                                 "Mit freundlichen Gr\xFC\xDF"
+                                 "en"})
+            w.addText(QString::fromLatin1(line), 0, 0, true);
+        w.addText(QStringLiteral("Anlage: Lieferschein"), 0, 0, true);
+        w.setPageBreakBefore(true);
+    }
+    ASSERT_TRUE(testsupport::showActive(&window));
+    editor->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return editor->hasFocus(); }, 5000));
+    const auto type = [](const QString &text) {
+        for (const QChar ch : text)
+            testsupport::keyClick(ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+    };
+    const auto returnKey
+        = [] { testsupport::keyClick(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); };
+    testsupport::keyClick(Qt::Key_End, Qt::ControlModifier);
+    returnKey();
+    type(QString::fromLatin1("Gr\xFC\xDF"
+                             "e aus K\xF6ln"));
+    returnKey();
+    type(QStringLiteral("Ihr Versand"));
+
+    int breaks = 0;
+    for (const platform::RichItem &item : editor->richDocument().items())
+        breaks += item.PageBreakBefore ? 1 : 0;
+    EXPECT_EQ(breaks, 1);
+    const std::string rtf = editor->saveRtf();
+    std::size_t pagebb = 0;
+    for (std::size_t at = rtf.find("\\pagebb"); at != std::string::npos;
+         at = rtf.find("\\pagebb", at + 1))
+        ++pagebb;
+    EXPECT_EQ(pagebb, 1u) << rtf;
+
+    const std::string file = scope.dir.file("brief.pdf");
+    ASSERT_TRUE(exportPdf(*editor, file));
+    EXPECT_TRUE(run("pdfinfo", {QString::fromStdString(file)})
+                    .contains(QRegularExpression("Pages:\\s+2\\n")));
+    std::vector<int> pages;
+    for (const Word &word : words(file))
+        if (word.text == QStringLiteral("Anlage:") || word.text == QStringLiteral("Versand"))
+            pages.push_back(word.page);
+    EXPECT_EQ(pages, (std::vector<int>{2, 2}));
 }
 
 // The PDF is readable as a new file is under the user's umask, and a file it replaces keeps

@@ -378,6 +378,46 @@ TEST(RVPrintActionsTest, EnablingRules)
     }
 }
 
+// A source that counts how often it is asked for its printers.
+class CountedPrinters final : public platform::TPrinterSource
+{
+public:
+    std::vector<std::string> PrinterNames() override
+    {
+        ++asked;
+        return {"Buero"};
+    }
+    std::vector<std::string> BinNames(const std::string &) override { return {}; }
+    int asked = 0;
+};
+
+// The print commands' states are asked after every key; the printing system, a round trip to
+// its server each time, is asked once for many updates. A source set anew is asked at once.
+TEST(RVPrintActionsTest, ManyUpdatesAskThePrintingSystemOnce)
+{
+    PrintForm f;
+    auto printers = std::make_shared<CountedPrinters>();
+    SetRVPrinterSource(printers);
+    TRVPrint panelPrint;
+    f.panel.setRVPrint(&panelPrint);
+    TrvActionPrintPreview preview(&f.window);
+    TrvActionPrint print(&f.window);
+    TrvActionQuickPrint quick(&f.window);
+    TrvActionPageSetup setup(&f.window);
+    for (int update = 0; update < 10; ++update)
+        for (platform::TBasicAction *a :
+             std::initializer_list<platform::TBasicAction *>{&preview, &print, &quick, &setup}) {
+            a->UpdateTarget(f.editor);
+            EXPECT_TRUE(a->isEnabled()) << a->Caption();
+        }
+    EXPECT_EQ(printers->asked, 1);
+
+    SetRVPrinterSource(std::make_shared<NoPrinters>());
+    quick.UpdateTarget(f.editor);
+    EXPECT_FALSE(quick.isEnabled());
+    f.panel.setRVPrint(nullptr);
+}
+
 // The page setup edits the header and footer records and the first page number; what it
 // sets is what the next print shows.
 TEST(RVPrintActionsTest, PageSetupChangesWhatIsPrinted)

@@ -1,0 +1,191 @@
+// What the long-text editor costs while nobody types: one idle update of every editor command
+// (their enabled and checked states) with the caret in a long text against one in a letter, the
+// update after a typed key likewise, and the processor time of ten seconds of idling with the
+// caret blinking in a 2 MB text, as a share of one core. The editor is made, loaded and shown
+// as a caller does it; the caret visits paragraphs over the whole text.
+#include "BenchSupport.h"
+#include "StoredLongText.h"
+
+#include "controls/stringgrid/OrderL2Data.h"
+#include "editor/commands/RVAControlPanel.h"
+#include "editor/longtext/DefaultLongTextEditor.h"
+#include "editor/longtext/RVController.h"
+#include "platform/actions/Actions.h"
+#include "platform/files/Stream.h"
+#include "platform/richtext/RichEditor.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kLetter = 10;
+constexpr int kLongText = 20000;
+constexpr int kTwoMegabytes = 20971; // paragraphs of stored text
+
+// The default long-text editor holding a text, shown, active and focused, its commands
+// registered with the program's controller.
+class ShownEditor final
+{
+public:
+    explicit ShownEditor(int paragraphs)
+    {
+        office::InitRVActions();
+        office::RegisterDefaultLongTextEditor();
+        office::GetRVController();
+        std::unique_ptr<office::TCustomLongText2Editor> form = office::CreateLongTextEditor(
+            office::DefaultLongTextEditorClass, nullptr, &m_data, nullptr);
+        m_form.reset(dynamic_cast<office::TDefaultLongTextEditor *>(form.release()));
+        platform::MemoryStream stream(benchsupport::storedLongText(paragraphs));
+        m_form->LoadFromStream(stream);
+        m_form->LoadOptions(false);
+        m_form->show();
+        m_form->activateWindow();
+        QApplication::setActiveWindow(m_form.get());
+        m_form->RV->setFocus();
+        QApplication::processEvents();
+    }
+    ~ShownEditor()
+    {
+        m_form->close();
+        m_form.reset();
+        office::ReleaseRVController();
+        office::DoneRVActions();
+    }
+    ShownEditor(const ShownEditor &) = delete;
+    ShownEditor &operator=(const ShownEditor &) = delete;
+
+    platform::RichEditor &editor() { return *m_form->RV; }
+    int paragraphs() { return editor().richDocument().textDocument().blockCount(); }
+    // The caret into paragraph n, some characters in.
+    void caretTo(int n)
+    {
+        const QTextBlock block = editor().richDocument().textDocument().findBlockByNumber(n);
+        editor().setCaretCharCount(block.position() + 10);
+    }
+
+private:
+    widgets::TOrderL2Data m_data;
+    std::unique_ptr<office::TDefaultLongTextEditor> m_form;
+};
+
+// Seconds of `work` alone.
+template<typename Work>
+double timed(Work &&work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The paragraph the caret visits in round i: steps over the whole text.
+int visited(int round, int paragraphs)
+{
+    return static_cast<int>((static_cast<long long>(round) * 7919) % paragraphs);
+}
+
+void BM_IdleUpdateAfterCaretMove(benchmark::State &state)
+{
+    ShownEditor shown(static_cast<int>(state.range(0)));
+    platform::TActionIdleUpdates &idle = platform::TActionIdleUpdates::instance();
+    idle.flush();
+    int round = 0;
+    for (auto _ : state) {
+        shown.caretTo(visited(round++, shown.paragraphs()));
+        state.SetIterationTime(timed([&] { idle.flush(); }));
+    }
+}
+BENCH_REPEATED(BM_IdleUpdateAfterCaretMove,
+               .repetitions = 5,
+               .unit = benchmark::kMicrosecond,
+               .minTime = 0.5)
+    ->UseManualTime()
+    ->Arg(kLetter)
+    ->Arg(kLongText);
+
+void BM_IdleUpdateAfterTyping(benchmark::State &state)
+{
+    ShownEditor shown(static_cast<int>(state.range(0)));
+    platform::TActionIdleUpdates &idle = platform::TActionIdleUpdates::instance();
+    platform::RichEditor &editor = shown.editor();
+    int round = 0;
+    for (auto _ : state) {
+        shown.caretTo(visited(round++, shown.paragraphs()));
+        idle.flush();
+        editor.insertTextAsTyped(QStringLiteral("a"));
+        state.SetIterationTime(timed([&] { idle.flush(); }));
+        editor.undoStep(); // the text stays as it was
+    }
+}
+BENCH_REPEATED(BM_IdleUpdateAfterTyping,
+               .repetitions = 5,
+               .unit = benchmark::kMicrosecond,
+               .minTime = 0.5)
+    ->UseManualTime()
+    ->Arg(kLetter)
+    ->Arg(kLongText);
+
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Ten seconds of the event loop with nothing to do but blink the caret; the time reported is
+// the processor time the program used meanwhile.
+void BM_TenSecondsIdleWithBlinkingCaret(benchmark::State &state)
+{
+    ShownEditor shown(static_cast<int>(state.range(0)));
+    shown.caretTo(shown.paragraphs() / 2);
+    platform::TActionIdleUpdates::instance().flush();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const double before = processSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.SetIterationTime(processSeconds() - before);
+    }
+    state.counters["blinks"] = QApplication::cursorFlashTime() > 0
+                                   ? 10000.0 / (QApplication::cursorFlashTime() / 2.0)
+                                   : 0;
+}
+BENCH_REPEATED(BM_TenSecondsIdleWithBlinkingCaret,
+               .repetitions = 3,
+               .unit = benchmark::kMillisecond,
+               .iterations = 1)
+    ->UseManualTime()
+    ->Arg(kTwoMegabytes);
+
+} // namespace
+
+BENCH_MAIN(
+        .application = benchsupport::Application::Widgets,
+        .ratios = {{"idle update after a caret move, 20,000 / 10 paragraphs",
+                    "BM_IdleUpdateAfterCaretMove/10",
+                    "BM_IdleUpdateAfterCaretMove/20000",
+                    1.5},
+                   {"idle update after a typed key, 20,000 / 10 paragraphs",
+                    "BM_IdleUpdateAfterTyping/10",
+                    "BM_IdleUpdateAfterTyping/20000",
+                    1.5},
+                   {"CPU of 10 s idle in 2 MB / one core (10 s)",
+                    "",
+                    "BM_TenSecondsIdleWithBlinkingCaret/20971",
+                    0.02,
+                    10000}},
+        .buildFixture = [] {
+            benchsupport::storedLongText(kLetter);
+            benchsupport::storedLongText(kLongText);
+            benchsupport::storedLongText(kTwoMegabytes);
+        })
