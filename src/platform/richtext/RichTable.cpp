@@ -609,6 +609,19 @@ void RichTable::applyColumnWidths(RichDocument &doc, QTextTable *table)
     QTextTableFormat f = table->format();
     if (!any && f.columnWidthConstraints().isEmpty())
         return;
+    // A table of a width of its own (100 % of the text, say) shares that width among columns of
+    // fixed widths in their proportions, as the RTF writer and office programs do; the engine
+    // would widen the table to their sum instead, past the paper's edge.
+    const bool allFixed = std::all_of(widths.begin(), widths.end(), [](const QTextLength &w) {
+        return w.type() == QTextLength::FixedLength;
+    });
+    if (any && allFixed && f.width().type() != QTextLength::VariableLength) {
+        double sum = 0;
+        for (const QTextLength &w : widths)
+            sum += w.rawValue();
+        for (QTextLength &w : widths)
+            w = QTextLength(QTextLength::PercentageLength, w.rawValue() * 100 / sum);
+    }
     f.setColumnWidthConstraints(any ? widths : QList<QTextLength>());
     table->setFormat(f);
 }

@@ -91,6 +91,8 @@ public:
 
     // The columns' widths as the cells' best widths give them: a column takes the best width
     // of its first single-column cell that has one; without any, the layout shares the width.
+    // A table of a width of its own shares it among columns of fixed widths in their
+    // proportions.
     static void applyColumnWidths(RichDocument &document, QTextTable *table);
 
 private:

@@ -111,6 +111,7 @@ enum class Word {
     SbkPage,
     // Tables.
     Trowd,
+    TrLeft,
     Cellx,
     ClMgf,
     ClMrg,
@@ -309,6 +310,8 @@ private:
     bool m_shapePictureRead = false;
     std::vector<std::string> m_fields;
     std::vector<CellDef> m_rowDef;
+    // Where the row being defined begins (\trleft), in twips.
+    int m_rowLeft = 0;
     CellDef m_cellDraft;
     // The side of the cell being defined that \brdr... words describe, or -1 (a paragraph's or
     // row's border, which the reader drops).

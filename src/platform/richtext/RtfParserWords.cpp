@@ -126,6 +126,7 @@ const std::unordered_map<std::string_view, Word> &words()
         {"sbkeven", Word::SbkPage},
         {"sbkodd", Word::SbkPage},
         {"trowd", Word::Trowd},
+        {"trleft", Word::TrLeft},
         {"cellx", Word::Cellx},
         {"clmgf", Word::ClMgf},
         {"clmrg", Word::ClMrg},
@@ -624,13 +625,19 @@ void Parser::word(Word w, bool hasParam, int param)
         break;
     case Word::Trowd:
         m_rowDef.clear();
+        m_rowLeft = 0;
         m_cellDraft = CellDef();
         m_borderSide = -1;
         m_builder.setRowDefinition(m_rowDef);
         break;
+    case Word::TrLeft:
+        m_rowLeft = clampTwips(param);
+        break;
     case Word::Cellx:
         if (int(m_rowDef.size()) < maxColumns) {
-            m_cellDraft.right = clampTwips(param);
+            // Edges count from the row's left edge: a row LibreOffice moves left by its cell
+            // gap (\trleft-108) keeps its first column's width.
+            m_cellDraft.right = clampTwips(clampTwips(param) - m_rowLeft);
             m_rowDef.push_back(m_cellDraft);
             m_builder.setRowDefinition(m_rowDef);
         }

@@ -137,9 +137,9 @@ TEST(NativePageTest, ThePageGoesWithTheDocumentProperties)
 }
 
 // A file the version before wrote (a letter read from RTF with its page setup and header, saved
-// then, which dropped them, and a table whose cells have best widths of 60, 240 and 90 pixels)
-// reads with today's defaults: no page of its own, so A4 with 2 cm margins, and the columns as
-// the cells' widths give them.
+// then, which dropped them, and a table of 100 % whose cells have best widths of 60, 240 and 90
+// pixels) reads with today's defaults: no page of its own, so A4 with 2 cm margins, and the
+// columns as the cells' widths give them.
 TEST(NativePageTest, AFileOfTheVersionBeforeReadsWithTheDefaults)
 {
     const std::string bytes
@@ -162,12 +162,13 @@ TEST(NativePageTest, AFileOfTheVersionBeforeReadsWithTheDefaults)
         if (item.StyleNo == rvsTable)
             table = item.Table;
     ASSERT_NE(table, nullptr);
-    std::vector<double> widths;
+    // The table is 100 % wide: its columns share that in the cells' proportions.
+    std::vector<long> percent;
     for (const QTextLength &w : table->format().columnWidthConstraints()) {
-        EXPECT_EQ(w.type(), QTextLength::FixedLength);
-        widths.push_back(w.rawValue());
+        EXPECT_EQ(w.type(), QTextLength::PercentageLength);
+        percent.push_back(std::lround(w.rawValue() * 390));
     }
-    EXPECT_EQ(widths, (std::vector<double>{60, 240, 90}));
+    EXPECT_EQ(percent, (std::vector<long>{6000, 24000, 9000}));
     // Saved again, it is a file of today's version and reads back the same.
     RichDocument again;
     const std::string saved = SaveNative(document);
@@ -219,34 +220,49 @@ std::vector<double> cellLefts(RichDocument &document, QTextTable *table)
 }
 
 // A table of 1.5, 8, 2, 2.5 and 2.5 cm from an office program keeps its columns through the own
-// format: laid out the same and written to RTF within a twip per column.
+// format: laid out the same and written to RTF within a twip per column. LibreOffice moves the
+// row left by its cell gap and gives the edges from there.
 TEST(NativePageTest, ColumnWidthsFromRtfSurviveTheOwnFormat)
 {
-    // The edges an office program writes for the five columns, in twips.
-    const std::vector<int> edges = {850, 5386, 6520, 7937, 9354};
-    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw11906\\paperh16838"
-                      "\\margl1134\\margr1134\\trowd\\trgaph70";
-    for (const int edge : edges)
-        rtf += "\\cellx" + std::to_string(edge);
-    rtf += "\\pard\\intbl Pos\\cell Artikel\\cell Menge\\cell Preis\\cell Summe\\cell\\row"
-           "\\pard\\par}";
-    RichDocument read;
-    ASSERT_TRUE(LoadRtf(read, rtf));
-    ASSERT_EQ(widthsOf(cellEdges(SaveRtf(read))), widthsOf(edges));
+    const std::vector<int> widths = {850, 4536, 1134, 1417, 1417};
+    const struct
+    {
+        const char *name;
+        const char *row;
+        std::vector<int> edges;
+    } cases[] = {
+        {"from the margin", "\\trowd\\trgaph70", {850, 5386, 6520, 7937, 9354}},
+        {"LibreOffice's", "\\trowd\\trql\\trleft-108", {742, 5278, 6412, 7829, 9246}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\paperw11906\\paperh16838"
+                          "\\margl1134\\margr1134";
+        rtf += c.row;
+        for (const int edge : c.edges)
+            rtf += "\\cellx" + std::to_string(edge);
+        rtf += "\\pard\\intbl Pos\\cell Artikel\\cell Menge\\cell Preis\\cell Summe\\cell\\row"
+               "\\pard\\par}";
+        RichDocument read;
+        ASSERT_TRUE(LoadRtf(read, rtf));
+        ASSERT_EQ(widthsOf(cellEdges(SaveRtf(read))), widths);
 
-    RichDocument loaded;
-    std::string error;
-    ASSERT_TRUE(LoadNative(loaded, SaveNative(read), kAllNativeOptions, &error)) << error;
-    QTextTable *table = onlyTable(loaded);
-    ASSERT_NE(table, nullptr);
-    const std::vector<int> written = widthsOf(cellEdges(SaveRtf(loaded)));
-    ASSERT_EQ(written.size(), edges.size());
-    for (std::size_t c = 0; c < written.size(); ++c)
-        EXPECT_NEAR(written[c], widthsOf(edges)[c], 1) << c;
-    const std::vector<double> lefts = cellLefts(loaded, table);
-    const std::vector<double> expected = cellLefts(read, onlyTable(read));
-    for (std::size_t c = 0; c < lefts.size(); ++c)
-        EXPECT_NEAR(lefts[c], expected[c], 0.5) << c;
+        RichDocument loaded;
+        std::string error;
+        ASSERT_TRUE(LoadNative(loaded, SaveNative(read), kAllNativeOptions, &error)) << error;
+        QTextTable *table = onlyTable(loaded);
+        ASSERT_NE(table, nullptr);
+        const std::vector<int> written = widthsOf(cellEdges(SaveRtf(loaded)));
+        ASSERT_EQ(written.size(), widths.size());
+        for (std::size_t i = 0; i < written.size(); ++i)
+            EXPECT_NEAR(written[i], widths[i], 1) << i;
+        const std::vector<double> lefts = cellLefts(loaded, table);
+        const std::vector<double> expected = cellLefts(read, onlyTable(read));
+        for (std::size_t i = 0; i < lefts.size(); ++i)
+            EXPECT_NEAR(lefts[i], expected[i], 0.5) << i;
+        // 1.5 cm of 8 cm: the layout keeps the proportion.
+        EXPECT_NEAR((lefts[2] - lefts[1]) / (lefts[1] - lefts[0]), 4536.0 / 850, 0.05);
+    }
 }
 
 // Each kind of column width comes back as it was: fixed pixels, a percentage of the table, or
