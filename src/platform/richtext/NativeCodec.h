@@ -164,8 +164,8 @@ void writeSides(ByteWriter &w, const RVBooleanRect &sides);
 RVBooleanRect readSides(ByteReader &r);
 
 // The document's page as the root frame's page properties hold it (RtfReader.h): the page
-// setup's numbers in twips, whether the first page has parts of its own, and the header, the
-// footer, the first page's header and its footer as RTF documents (empty: none).
+// setup's numbers in twips, whether the first page has parts of its own, and the headers and
+// footers as RTF documents in the order of kRtfPageParts (empty: none).
 struct PageRecord
 {
     std::vector<int> Setup;

@@ -618,7 +618,7 @@ std::string SaveNative(const RichDocument &document, unsigned options)
                               | (options & rvfoSaveLayout ? kHasLayout : 0)
                               | (options & rvfoSaveDocProperties ? kHasDocProperties : 0)
                               | (options & rvfoSaveBack ? kHasBackground : 0)
-                              | (options & rvfoSaveDocProperties && !page.empty() ? kHasPage : 0);
+                              | ((options & rvfoSaveDocProperties) && !page.empty() ? kHasPage : 0);
     w.i32(contents);
     const StyleSheet &styles = document.styles();
     if (contents & kHasTextStyles) {

@@ -29,8 +29,8 @@ constexpr unsigned kAllNativeOptions = 0x3FF;
 // The document's own file format (".rvf"; templates ".RVF"; also the clipboard's and the long
 // texts' copies): a signature and version, then the style sheet, layout, background and
 // document properties (with them the page: its setup, headers and footers) as the options
-// say, then the items of the document and, nested, of its
-// table cells. Numbers are little-endian; texts of the content are UTF-8, tags and names
+// say, then the items of the document and, nested, of its table cells (tables with their
+// columns' widths). Numbers are little-endian; texts of the content are UTF-8, tags and names
 // Windows-1252; pictures keep their original bytes and kind. A file is never trusted: every
 // count and length is checked against the bytes that remain, nesting and table sizes are
 // bounded, and nothing reaches the document until the whole file has been read.

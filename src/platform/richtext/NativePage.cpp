@@ -11,8 +11,6 @@ namespace platform::native {
 
 namespace {
 
-// The parts in the order of the record and the file.
-constexpr int kPartProperties[] = {kRtfHeader, kRtfFooter, kRtfFirstHeader, kRtfFirstFooter};
 // A page setup has the paper's two sides, four margins and two distances of header and footer.
 constexpr int kMaxSetupNumbers = 8;
 // 22 inches, the most the RTF reader takes for a side or margin.
@@ -40,7 +38,7 @@ PageRecord pageOf(const QTextFrameFormat &root)
         page.Setup.resize(std::size_t(kMaxSetupNumbers));
     page.TitlePage = root.boolProperty(kRtfTitlePage);
     for (std::size_t i = 0; i < page.Parts.size(); ++i)
-        page.Parts[i] = root.property(kPartProperties[i]).toByteArray();
+        page.Parts[i] = root.property(kRtfPageParts[i]).toByteArray();
     return page;
 }
 
@@ -56,7 +54,7 @@ void setPage(QTextFrameFormat &root, const PageRecord &page)
         root.setProperty(kRtfTitlePage, true);
     for (std::size_t i = 0; i < page.Parts.size(); ++i)
         if (!page.Parts[i].isEmpty())
-            root.setProperty(kPartProperties[i], page.Parts[i]);
+            root.setProperty(kRtfPageParts[i], page.Parts[i]);
 }
 
 void writePage(ByteWriter &w, const PageRecord &page)

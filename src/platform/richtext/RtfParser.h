@@ -339,8 +339,8 @@ public:
     std::array<int, 8> pageSetup{-1, -1, -1, -1, -1, -1, -1, -1};
     std::array<int, 6> sectionPageSetup{-1, -1, -1, -1, -1, -1};
     bool titlePage = false;
-    // The header, the footer, the first page's header and its footer, each as an RTF document
-    // of its own (empty when none).
+    // The header, the footer, the first page's header and its footer (the order of
+    // kRtfPageParts), each as an RTF document of its own (empty when none).
     enum PagePart { Header, Footer, FirstHeader, FirstFooter };
     std::array<std::string, 4> pageParts;
     bool truncated = false;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace platform {
 
@@ -62,14 +61,9 @@ bool readInto(QTextCursor &cursor,
                 setup.resize(6);
             root.setProperty(kRtfPageSetup, setup);
         }
-        const std::pair<rtf::Parser::PagePart, int> parts[]
-            = {{rtf::Parser::Header, kRtfHeader},
-               {rtf::Parser::Footer, kRtfFooter},
-               {rtf::Parser::FirstHeader, kRtfFirstHeader},
-               {rtf::Parser::FirstFooter, kRtfFirstFooter}};
-        for (const auto &[part, property] : parts)
-            if (const std::string &rtfPart = parser.pageParts[part]; !rtfPart.empty())
-                root.setProperty(property, QByteArray::fromStdString(rtfPart));
+        for (std::size_t i = 0; i < parser.pageParts.size(); ++i)
+            if (!parser.pageParts[i].empty())
+                root.setProperty(kRtfPageParts[i], QByteArray::fromStdString(parser.pageParts[i]));
         if (parser.titlePage)
             root.setProperty(kRtfTitlePage, true);
         cursor.document()->rootFrame()->setFrameFormat(root);

@@ -45,6 +45,8 @@ constexpr int kRtfFooter = QTextFormat::UserProperty + 0x104;
 constexpr int kRtfFirstHeader = QTextFormat::UserProperty + 0x106;
 constexpr int kRtfFirstFooter = QTextFormat::UserProperty + 0x107;
 constexpr int kRtfTitlePage = QTextFormat::UserProperty + 0x108;
+// The headers and footers in the order the reader and the own format keep them.
+inline constexpr int kRtfPageParts[] = {kRtfHeader, kRtfFooter, kRtfFirstHeader, kRtfFirstFooter};
 // All of the document's page: what goes with its content through loads, copies and saves.
 inline constexpr int kRtfPageProperties[]
     = {kRtfPageSetup, kRtfHeader, kRtfFooter, kRtfFirstHeader, kRtfFirstFooter, kRtfTitlePage};

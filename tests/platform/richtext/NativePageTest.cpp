@@ -7,6 +7,7 @@
 #include "platform/richtext/RtfWriter.h"
 
 #include "richtext/RtfTestSupport.h"
+#include "support/RtfTables.h"
 #include "support/TempDir.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -177,27 +178,6 @@ TEST(NativePageTest, AFileOfTheVersionBeforeReadsWithTheDefaults)
     EXPECT_EQ(again.textDocument().toPlainText(), document.textDocument().toPlainText());
 }
 
-// The right edges of the first row of the first table in RTF.
-std::vector<int> cellEdges(const std::string &rtf)
-{
-    std::vector<int> edges;
-    const std::size_t row = rtf.find("\\row");
-    for (std::size_t at = rtf.find("\\cellx"); at < row; at = rtf.find("\\cellx", at + 1))
-        edges.push_back(std::stoi(rtf.substr(at + 6)));
-    return edges;
-}
-
-std::vector<int> widthsOf(const std::vector<int> &edges)
-{
-    std::vector<int> widths;
-    int left = 0;
-    for (const int right : edges) {
-        widths.push_back(right - left);
-        left = right;
-    }
-    return widths;
-}
-
 QTextTable *onlyTable(RichDocument &document)
 {
     for (const RichItem &item : document.items())
@@ -245,14 +225,14 @@ TEST(NativePageTest, ColumnWidthsFromRtfSurviveTheOwnFormat)
                "\\pard\\par}";
         RichDocument read;
         ASSERT_TRUE(LoadRtf(read, rtf));
-        ASSERT_EQ(widthsOf(cellEdges(SaveRtf(read))), widths);
+        ASSERT_EQ(testsupport::rtfColumnWidths(SaveRtf(read)), widths);
 
         RichDocument loaded;
         std::string error;
         ASSERT_TRUE(LoadNative(loaded, SaveNative(read), kAllNativeOptions, &error)) << error;
         QTextTable *table = onlyTable(loaded);
         ASSERT_NE(table, nullptr);
-        const std::vector<int> written = widthsOf(cellEdges(SaveRtf(loaded)));
+        const std::vector<int> written = testsupport::rtfColumnWidths(SaveRtf(loaded));
         ASSERT_EQ(written.size(), widths.size());
         for (std::size_t i = 0; i < written.size(); ++i)
             EXPECT_NEAR(written[i], widths[i], 1) << i;

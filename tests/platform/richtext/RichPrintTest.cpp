@@ -263,20 +263,26 @@ TEST(RichPrintTest, FlowingTextPrintsWholeAndInOrder)
     EXPECT_TRUE(info.contains(QStringLiteral("Brief an Müller"))) << info.toStdString();
 }
 
+// The editor's document printed into a PDF file, each page as poppler reads it back.
+QStringList printedPages(RichEditor &editor)
+{
+    TempDir dir;
+    const std::string file = dir.file("seiten.pdf");
+    TRVPrint print;
+    print.AssignSource(&editor);
+    print.FormatPages();
+    auto printer = pdfPrinter(file);
+    print.Print("Seiten", 1, false, *printer);
+    return pdfPages(file);
+}
+
 // A letter whose footer and header hold page-number fields prints each page's own number,
 // and its page count, in a PDF as other programs read it.
 TEST(RichPrintTest, PageNumberFieldsOfHeaderAndFooterPrintPerPage)
 {
-    TempDir dir;
-    const std::string file = dir.file("seiten.pdf");
     RichEditor editor;
     ASSERT_TRUE(editor.loadRtf(rtftest::fixture("page numbers").rtf));
-    TRVPrint print;
-    print.AssignSource(&editor);
-    ASSERT_EQ(print.FormatPages(), 2);
-    auto printer = pdfPrinter(file);
-    print.Print("Seiten", 1, false, *printer);
-    const QStringList pages = pdfPages(file);
+    const QStringList pages = printedPages(editor);
     ASSERT_EQ(pages.size(), 2);
     const auto tokens = tokensByPage(pages, QStringLiteral("((?:Seite|Blatt) \\d( von \\d)?)"));
     EXPECT_EQ(tokens[0], (std::vector<QString>{"Blatt 1", "Seite 1 von 2"}))
@@ -302,20 +308,13 @@ TEST(RichPrintTest, AFirstPageOfItsOwnPrintsItsFooterOnPageOneOnly)
     };
     for (const bool throughOwnFormat : {false, true}) {
         SCOPED_TRACE(throughOwnFormat ? "through the own format" : "as read");
-        TempDir dir;
-        const std::string file = dir.file("brief.pdf");
         RichEditor editor;
         ASSERT_TRUE(editor.loadRtf(rtftest::fixture("first page footer").rtf));
         if (throughOwnFormat) {
             const std::string bytes = SaveNative(editor.richDocument());
             ASSERT_TRUE(LoadNative(editor.richDocument(), bytes));
         }
-        TRVPrint print;
-        print.AssignSource(&editor);
-        ASSERT_EQ(print.FormatPages(), 3);
-        auto printer = pdfPrinter(file);
-        print.Print("Brief", 1, false, *printer);
-        const QStringList pages = pdfPages(file);
+        const QStringList pages = printedPages(editor);
         ASSERT_EQ(pages.size(), 3);
         for (const auto &e : expected) {
             const QString text = pages[e.page - 1].simplified();

@@ -10,6 +10,7 @@
 #include "platform/richtext/RtfReader.h"
 
 #include "support/DialogDriver.h"
+#include "support/RtfTables.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -199,16 +200,6 @@ TEST_F(TableCommandTest, AutomaticWidthSharesTheTextWidthAmongTheColumns)
     EXPECT_EQ(editor->caretEditor().part().table, tables().front());
 }
 
-// The right edges of the first row of the first table in RTF.
-std::vector<int> cellEdges(const std::string &rtf)
-{
-    std::vector<int> edges;
-    const std::size_t row = rtf.find("\\row");
-    for (std::size_t at = rtf.find("\\cellx"); at < row; at = rtf.find("\\cellx", at + 1))
-        edges.push_back(std::stoi(rtf.substr(at + 6)));
-    return edges;
-}
-
 // A table of "100 % der verfügbaren Breite" or of automatic width from the insert dialog is as
 // wide as the text on the document's page, in a narrow window and a wide one: saved as RTF, a
 // table of 100 % spans the paper less the margins (A4 with 2 cm margins, by its page setup or
@@ -259,7 +250,7 @@ TEST_F(TableCommandTest, ATableOfTheDialogIsAsWideAsThePagesTextWhateverTheWindo
             [](platform::TfrmInsTable &f) { f.accept(); }, &answers);
         action.ExecuteWith(letter);
         const std::string rtf = letter->saveRtf();
-        const std::vector<int> edges = cellEdges(rtf);
+        const std::vector<int> edges = testsupport::rtfCellEdges(rtf);
         ASSERT_EQ(edges.size(), 5u) << rtf;
         EXPECT_NEAR(edges.back(), c.twips, c.twips * 0.02) << rtf;
         // On paper (A4 with 2 cm margins, as printed and exported) its last column stands at
