@@ -142,7 +142,7 @@ void TrvActionInsertTable::FitCellWidths(TRVNewTable &table, int availableWidth)
 
 void TrvActionInsertTable::insert(RichEditor &editor, TRVNewTable &table)
 {
-    FitCellWidths(table, editor.formattedTextWidth() - 10);
+    FitCellWidths(table, editor.pageTextWidth() - 10);
     if (OnInserting)
         OnInserting(this, table);
     // The table and its cells' widths undo as one step.

@@ -10,7 +10,6 @@
 #include "platform/richtext/RVReportHelper.h"
 #include "platform/richtext/RichDocument.h"
 #include "platform/richtext/RichEditor.h"
-#include "platform/richtext/RtfReader.h"
 #include "platform/richtext/TextLinks.h"
 #include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
@@ -25,7 +24,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
 
 #include <algorithm>
 #include <cerrno>
@@ -67,16 +65,6 @@ std::string reserveTempFile(const std::string &target)
         throw std::runtime_error("no permissions for " + target + ": " + std::strerror(saved));
     }
     return pattern; // a file-system path
-}
-
-void copyPageParts(const QTextDocument &from, QTextDocument &to)
-{
-    const QTextFrameFormat source = from.rootFrame()->frameFormat();
-    QTextFrameFormat root = to.rootFrame()->frameFormat();
-    for (const int property : {platform::kRtfPageSetup, platform::kRtfHeader, platform::kRtfFooter})
-        if (source.hasProperty(property))
-            root.setProperty(property, source.property(property));
-    to.rootFrame()->setFrameFormat(root);
 }
 
 // Qt's PDF writer turns the link targets of text into link annotations of its own; the export
@@ -282,8 +270,6 @@ void TCreatePDF::Export(platform::RichEditor &edit, const std::string &fileName)
                               platform::kAllNativeOptions,
                               &error))
         throw std::runtime_error("the document cannot be copied: " + error);
-    // The header and footer of a letter read from RTF, which the own format does not carry.
-    copyPageParts(edit.richDocument().textDocument(), helper.RichView().textDocument());
     dropLinkTargets(helper.RichView().textDocument());
     if (!highQuality)
         rasterMetafiles(helper.RichView().textDocument());

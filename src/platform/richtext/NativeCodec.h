@@ -4,12 +4,18 @@
 #include "platform/richtext/StyleSheet.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QTextFormat>
+#include <QTextLength>
+
+#include <array>
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::native {
 
@@ -156,5 +162,27 @@ void writeRect(ByteWriter &w, const RVRect &rect);
 RVRect readRect(ByteReader &r);
 void writeSides(ByteWriter &w, const RVBooleanRect &sides);
 RVBooleanRect readSides(ByteReader &r);
+
+// The document's page as the root frame's page properties hold it (RtfReader.h): the page
+// setup's numbers in twips, whether the first page has parts of its own, and the headers and
+// footers as RTF documents in the order of kRtfPageParts (empty: none).
+struct PageRecord
+{
+    std::vector<int> Setup;
+    bool TitlePage = false;
+    std::array<QByteArray, 4> Parts;
+
+    bool empty() const;
+};
+PageRecord pageOf(const QTextFrameFormat &root);
+// Puts the record's parts on the root frame's format (the others stay).
+void setPage(QTextFrameFormat &root, const PageRecord &page);
+void writePage(ByteWriter &w, const PageRecord &page);
+PageRecord readPage(ByteReader &r);
+
+// A table's column widths (automatic, fixed in pixels or a percentage each), one per column;
+// none when the table leaves all of them to the layout.
+void writeColumnWidths(ByteWriter &w, const QList<QTextLength> &widths, int columns);
+QList<QTextLength> readColumnWidths(ByteReader &r, int columns);
 
 } // namespace platform::native

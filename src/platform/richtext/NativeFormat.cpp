@@ -4,6 +4,7 @@
 #include "platform/files/Stream.h"
 #include "platform/richtext/NativeCodec.h"
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichTable.h"
 
 #include <QTextDocument>
 #include <QTextTable>
@@ -26,7 +27,9 @@ constexpr unsigned kHasParaStyles = 0x02;
 constexpr unsigned kHasLayout = 0x04;
 constexpr unsigned kHasDocProperties = 0x08;
 constexpr unsigned kHasBackground = 0x10;
-constexpr unsigned kAllContents = 0x1F;
+// The page setup, headers and footers (version 4 on).
+constexpr unsigned kHasPage = 0x20;
+constexpr unsigned kAllContents = 0x3F;
 
 constexpr unsigned kBeginsParagraph = 0x1;
 constexpr unsigned kPageBreak = 0x2;
@@ -188,6 +191,7 @@ private:
             writeTableProperties(w, m_doc.tableProperties(t));
             w.i32(t->rows());
             w.i32(t->columns());
+            native::writeColumnWidths(w, t->format().columnWidthConstraints(), t->columns());
             for (int r = 0; r < t->rows(); ++r)
                 for (int c = 0; c < t->columns(); ++c) {
                     const bool main = m_doc.isMainCell(t, r, c);
@@ -244,6 +248,9 @@ struct FileTable
     TableProperties Properties;
     int Rows = 0;
     int Columns = 0;
+    QList<QTextLength> ColumnWidths;
+    // Files before version 4 kept the widths only as the cells' best widths.
+    bool WidthsFromCells = false;
     std::vector<FileCell> Cells;
 };
 
@@ -256,6 +263,7 @@ struct FileContent
     GraphicRef BackgroundBitmap;
     int BackgroundStyle = 0;
     std::vector<std::string> DocProperties;
+    native::PageRecord Page;
     std::vector<FileItem> Items;
 };
 
@@ -275,7 +283,7 @@ public:
         if (m_version < 1 || m_version > native::kVersion)
             m_r.fail("version " + std::to_string(m_version) + " is not known");
         f.Contents = static_cast<unsigned>(m_r.i32());
-        if (f.Contents & ~kAllContents)
+        if ((f.Contents & ~kAllContents) || (m_version < 4 && (f.Contents & kHasPage)))
             m_r.fail("unknown contents");
         if (f.Contents & kHasTextStyles) {
             f.Styles.DefCodePage = m_r.i32();
@@ -317,6 +325,8 @@ public:
             for (std::size_t i = 0; i < n; ++i)
                 f.DocProperties.push_back(m_r.string());
         }
+        if (f.Contents & kHasPage)
+            f.Page = native::readPage(m_r);
         f.Items = readPart(0);
         if (m_r.remaining() != 0)
             m_r.fail("bytes follow the document");
@@ -407,6 +417,10 @@ private:
             || !native::tableFits(depth, m_cells, t->Rows, t->Columns))
             m_r.fail("a table larger than the file allows");
         m_cells += cells;
+        if (m_version >= 4)
+            t->ColumnWidths = native::readColumnWidths(m_r, t->Columns);
+        else
+            t->WidthsFromCells = true;
         std::vector<char> covered(static_cast<std::size_t>(cells), 0);
         for (int r = 0; r < t->Rows; ++r)
             for (int c = 0; c < t->Columns; ++c) {
@@ -545,6 +559,13 @@ void buildItems(RichDocument &doc,
             for (const FileCell &cell : t.Cells)
                 if (!(cell.Properties == CellProperties()))
                     doc.setCellProperties(table, cell.Row, cell.Column, cell.Properties);
+            if (t.WidthsFromCells) {
+                RichTable::applyColumnWidths(doc, table);
+            } else if (!t.ColumnWidths.isEmpty()) {
+                QTextTableFormat f = table->format();
+                f.setColumnWidthConstraints(t.ColumnWidths);
+                table->setFormat(f);
+            }
             break;
         }
         default:
@@ -588,11 +609,16 @@ std::string SaveNative(const RichDocument &document, unsigned options)
     ByteWriter w(out);
     out.append(native::kSignature, sizeof native::kSignature);
     w.i32(native::kVersion);
+    // The page goes with the document's properties, as its paper and margins are the
+    // document's, not the editor's.
+    const native::PageRecord page
+        = native::pageOf(document.textDocument().rootFrame()->frameFormat());
     const unsigned contents = (options & rvfoSaveTextStyles ? kHasTextStyles : 0)
                               | (options & rvfoSaveParaStyles ? kHasParaStyles : 0)
                               | (options & rvfoSaveLayout ? kHasLayout : 0)
                               | (options & rvfoSaveDocProperties ? kHasDocProperties : 0)
-                              | (options & rvfoSaveBack ? kHasBackground : 0);
+                              | (options & rvfoSaveBack ? kHasBackground : 0)
+                              | ((options & rvfoSaveDocProperties) && !page.empty() ? kHasPage : 0);
     w.i32(contents);
     const StyleSheet &styles = document.styles();
     if (contents & kHasTextStyles) {
@@ -626,6 +652,8 @@ std::string SaveNative(const RichDocument &document, unsigned options)
         for (const std::string &p : document.DocProperties)
             w.bytes(p);
     }
+    if (contents & kHasPage)
+        native::writePage(w, page);
     PartWriter(document, w, options & rvfoSavePicturesBody).part(DocumentPart(), 0);
     return out;
 }
@@ -673,6 +701,11 @@ bool LoadNative(RichDocument &document,
     }
     if ((file->Contents & kHasDocProperties) && (options & rvfoLoadDocProperties))
         document.DocProperties = std::move(file->DocProperties);
+    if ((file->Contents & kHasPage) && (options & rvfoLoadDocProperties)) {
+        QTextFrameFormat root = text.rootFrame()->frameFormat();
+        native::setPage(root, file->Page);
+        text.rootFrame()->setFrameFormat(root);
+    }
     {
         QTextCursor block(&text);
         block.beginEditBlock();

@@ -28,16 +28,18 @@ constexpr unsigned kAllNativeOptions = 0x3FF;
 
 // The document's own file format (".rvf"; templates ".RVF"; also the clipboard's and the long
 // texts' copies): a signature and version, then the style sheet, layout, background and
-// document properties as the options say, then the items of the document and, nested, of its
-// table cells. Numbers are little-endian; texts of the content are UTF-8, tags and names
+// document properties (with them the page: its setup, headers and footers) as the options
+// say, then the items of the document and, nested, of its table cells (tables with their
+// columns' widths). Numbers are little-endian; texts of the content are UTF-8, tags and names
 // Windows-1252; pictures keep their original bytes and kind. A file is never trusted: every
 // count and length is checked against the bytes that remain, nesting and table sizes are
 // bounded, and nothing reaches the document until the whole file has been read.
 namespace native {
 inline constexpr char kSignature[8] = {'T', 'a', 'r', 'v', 'o', 'R', 'T', '\x1A'};
-// Version 1 files (lines without a style) and version 2 files (cells without their sides' own
-// lines) are still read.
-inline constexpr int kVersion = 3;
+// Version 1 files (lines without a style), version 2 files (cells without their sides' own
+// lines) and version 3 files (no page setup, headers and footers; tables without their
+// columns' widths, which the cells' best widths give then) are still read.
+inline constexpr int kVersion = 4;
 // Tables nested deeper than this, and more table cells than this in one file, are refused.
 // The engine's table layout doubles its work with each level of nesting.
 inline constexpr int kMaxDepth = 8;

@@ -386,7 +386,7 @@ void RichDocument::clear()
     // The engine's clear also resets the root frame, which holds margins and background; the
     // page setup, header and footer an RTF load put there belong to the content.
     QTextFrameFormat root = m_document->rootFrame()->frameFormat();
-    for (const int property : {kRtfPageSetup, kRtfHeader, kRtfFooter})
+    for (const int property : kRtfPageProperties)
         root.clearProperty(property);
     m_document->clear();
     m_document->rootFrame()->setFrameFormat(root);

@@ -6,6 +6,7 @@
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichLists.h"
 #include "platform/richtext/RichPainter.h"
+#include "platform/richtext/RtfWriter.h"
 #include "platform/spell/TextEditAccess.h"
 #include "platform/text/Cp1252.h"
 
@@ -25,6 +26,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace platform {
@@ -345,15 +347,10 @@ void RichEditor::reformat()
     m_document->textDocument().markContentsDirty(0, m_document->textDocument().characterCount());
 }
 
-int RichEditor::formattedTextWidth() const
+int RichEditor::pageTextWidth() const
 {
-    // The width the lines are broken at, less the margins; not the longest line's width, which
-    // is next to nothing in an empty letter.
-    const QTextDocument &document = m_document->textDocument();
-    const qreal width = document.textWidth() > 0 ? document.textWidth() : viewport()->width();
-    const QTextFrameFormat root = document.rootFrame()->frameFormat();
-    const qreal frame = 2 * (root.border() + root.padding());
-    return std::max(0, static_cast<int>(width - root.leftMargin() - root.rightMargin() - frame));
+    // At the 15 twips a pixel with which the RTF writer and reader count.
+    return static_cast<int>(std::lround(PageTextTwips(m_document->textDocument()) / 15.0));
 }
 
 ItemPosition RichEditor::itemPositionAt(int position) const

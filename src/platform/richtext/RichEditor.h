@@ -169,8 +169,10 @@ public:
     void resumeRedraw();
     // Lays the document out again after the style sheet changed in place.
     void reformat();
-    // The width text has between the margins, as the lines are broken (not the widest line).
-    int formattedTextWidth() const;
+    // The width text has on the document's page, between the page's margins (A4 with 2 cm
+    // margins when the document has no page setup), in the document's pixels: what a table as
+    // wide as the text is on paper, whatever the window's width.
+    int pageTextWidth() const;
 
     // Caret and selection.
     ItemPosition caretPosition() const;

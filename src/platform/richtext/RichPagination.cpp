@@ -110,16 +110,30 @@ void RichPagination::readPageParts(const RichDocument &source)
         const int twips = i < setup.size() ? setup[i].toInt() : -1;
         return (twips >= 0 ? twips : 720) * unit;
     };
-    for (const bool header : {true, false}) {
-        const QByteArray rtf = root.property(header ? kRtfHeader : kRtfFooter).toByteArray();
-        if (rtf.isEmpty())
+    // A first page of its own (\titlepg) takes its own parts and never the others.
+    const bool titlePage = root.boolProperty(kRtfTitlePage);
+    const struct
+    {
+        int property;
+        bool header;
+        PagePart::Pages pages;
+    } kinds[] = {
+        {kRtfHeader, true, titlePage ? PagePart::Pages::Following : PagePart::Pages::All},
+        {kRtfFooter, false, titlePage ? PagePart::Pages::Following : PagePart::Pages::All},
+        {kRtfFirstHeader, true, PagePart::Pages::First},
+        {kRtfFirstFooter, false, PagePart::Pages::First},
+    };
+    for (const auto &kind : kinds) {
+        const QByteArray rtf = root.property(kind.property).toByteArray();
+        if (rtf.isEmpty() || (kind.pages == PagePart::Pages::First && !titlePage))
             continue;
         PagePart part;
         part.document = ReadRtfDocument(std::string_view(rtf.constData(), std::size_t(rtf.size())));
         part.document->setDocumentMargin(0);
         part.document->setDefaultFont(doc().defaultFont());
-        part.header = header;
-        part.distance = distance(header ? 6 : 7);
+        part.header = kind.header;
+        part.pages = kind.pages;
+        part.distance = distance(kind.header ? 6 : 7);
         m_parts.push_back(std::move(part));
     }
 }
@@ -194,9 +208,13 @@ void RichPagination::drawPageParts(QPainter &painter,
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), paper), Qt::IntersectClip);
     // In the margins only: a page that is all print area (a report's) has no room for them.
-    for (const PagePart &part : m_parts)
+    for (const PagePart &part : m_parts) {
+        if (part.pages != PagePart::Pages::All
+            && (part.pages == PagePart::Pages::First) != (pageNo == 1))
+            continue;
         if (part.header ? printArea.top() > 0 : printArea.bottom() < paper.height())
             drawPagePart(painter, part, pageNo, paper, printArea);
+    }
     painter.restore();
 }
 

@@ -59,7 +59,8 @@ public:
     // units; nothing for a page that does not exist.
     void drawPage(QPainter &painter, int pageNo) const;
 
-    // The header and footer a load from RTF left on the document, with page pageNo's numbers,
+    // The headers and footers a load from RTF left on the document that page pageNo takes
+    // (the first page's own on a first page of its own), with the page's numbers,
     // for a paper of the size around the print area (both in layout units, from the painter's
     // origin); only where the print area leaves room above or below. drawPage draws them for
     // its own page; a caller that places pages on paper itself asks for them here.
@@ -91,12 +92,14 @@ private:
                      const RichLinkItem &item,
                      std::vector<RichLinkOnPage> &out) const;
 
-    // A header or footer a load from RTF left on the document, drawn on every page with its
-    // page numbers; its distance from the paper's top or bottom edge.
+    // A header or footer a load from RTF left on the document, drawn with its page numbers on
+    // the pages it is for; its distance from the paper's top or bottom edge.
     struct PagePart
     {
+        enum class Pages { All, First, Following };
         std::unique_ptr<QTextDocument> document;
         bool header = true;
+        Pages pages = Pages::All;
         qreal distance = 0;
     };
     void readPageParts(const RichDocument &source);

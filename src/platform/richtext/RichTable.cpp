@@ -586,18 +586,16 @@ bool RichTable::setCellBestWidth(int row, int column, int width)
     return changeCell(row, column, [&](CellProperties &p) { p.BestWidth = width; });
 }
 
-void RichTable::applyColumnWidths()
+void RichTable::applyColumnWidths(RichDocument &doc, QTextTable *table)
 {
-    // A column takes the best width of its first single-column cell that has one.
-    RichDocument &doc = m_editor.richDocument();
-    QList<QTextLength> widths(m_table->columns());
+    QList<QTextLength> widths(table->columns());
     bool any = false;
-    for (int c = 0; c < m_table->columns(); ++c)
-        for (int r = 0; r < m_table->rows(); ++r) {
-            const QTextTableCell cell = m_table->cellAt(r, c);
+    for (int c = 0; c < table->columns(); ++c)
+        for (int r = 0; r < table->rows(); ++r) {
+            const QTextTableCell cell = table->cellAt(r, c);
             if (cell.row() != r || cell.column() != c || cell.columnSpan() != 1)
                 continue;
-            const int best = doc.cellProperties(m_table, r, c).BestWidth;
+            const int best = doc.cellProperties(table, r, c).BestWidth;
             if (best == 0)
                 continue;
             widths[c] = best < 0 ? QTextLength(QTextLength::PercentageLength, std::min(-best, 100))
@@ -605,11 +603,24 @@ void RichTable::applyColumnWidths()
             any = true;
             break;
         }
-    QTextTableFormat f = m_table->format();
+    QTextTableFormat f = table->format();
     if (!any && f.columnWidthConstraints().isEmpty())
         return;
+    // A table of a width of its own (100 % of the text, say) shares that width among columns of
+    // fixed widths in their proportions, as the RTF writer and office programs do; the engine
+    // would widen the table to their sum instead, past the paper's edge.
+    const bool allFixed = std::all_of(widths.begin(), widths.end(), [](const QTextLength &w) {
+        return w.type() == QTextLength::FixedLength;
+    });
+    if (any && allFixed && f.width().type() != QTextLength::VariableLength) {
+        double sum = 0;
+        for (const QTextLength &w : widths)
+            sum += w.rawValue();
+        for (QTextLength &w : widths)
+            w = QTextLength(QTextLength::PercentageLength, w.rawValue() * 100 / sum);
+    }
     f.setColumnWidthConstraints(any ? widths : QList<QTextLength>());
-    m_table->setFormat(f);
+    table->setFormat(f);
 }
 
 } // namespace platform

@@ -89,6 +89,12 @@ public:
     // change; false when the count does not fit the grid.
     bool setCellBestWidths(const std::vector<int> &widths);
 
+    // The columns' widths as the cells' best widths give them: a column takes the best width
+    // of its first single-column cell that has one; without any, the layout shares the width.
+    // A table of a width of its own shares it among columns of fixed widths in their
+    // proportions.
+    static void applyColumnWidths(RichDocument &document, QTextTable *table);
+
 private:
     // Each row operation has its twin on columns: one code seen along either direction.
     enum class Lines { Rows, Columns };
@@ -105,7 +111,7 @@ private:
     QTextCursor tableItemCursor() const;
     void removeTableItem();
     void selectBlock(int top, int left, int bottom, int right);
-    void applyColumnWidths();
+    void applyColumnWidths() { applyColumnWidths(m_editor.richDocument(), m_table); }
 
     RichEditor &m_editor;
     QPointer<QTextTable> m_table;

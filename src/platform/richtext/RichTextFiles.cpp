@@ -146,7 +146,7 @@ bool importRtf(RichDocument &document,
         // What the document does not show but a save writes back.
         const QTextFrameFormat from = source->rootFrame()->frameFormat();
         QTextFrameFormat root = document.textDocument().rootFrame()->frameFormat();
-        for (const int property : {kRtfPageSetup, kRtfHeader, kRtfFooter})
+        for (const int property : kRtfPageProperties)
             if (from.hasProperty(property))
                 root.setProperty(property, from.property(property));
         document.textDocument().rootFrame()->setFrameFormat(root);

@@ -100,8 +100,6 @@ private:
     std::string charProps(const QTextCharFormat &f);
     void writeFrame(const QTextFrame *frame, std::string &out, bool &first);
     void writeTable(const QTextTable *table, std::string &out);
-    // The width text has between the page's margins, in twips.
-    int pageTextWidth() const;
     // Each column's width in twips as the table is laid out on the page.
     std::vector<int> columnTwips(const QTextTable *table) const;
     // A cell's borders (its own, else the table's) and shading, in front of its \cellx.
@@ -116,7 +114,7 @@ private:
                     const QString &name,
                     const QByteArray &original,
                     std::string &out);
-    // The page setup, header and footer a read from RTF left on the root frame.
+    // The page setup, headers and footers a read from RTF left on the root frame.
     std::string pageGroups();
     // The body of another document (a header or footer) with this document's tables.
     std::string writePart(const QTextDocument &part);
@@ -435,21 +433,6 @@ std::string DocumentWriter::cellLook(const QTextTableCellFormat &cell,
     return out;
 }
 
-int DocumentWriter::pageTextWidth() const
-{
-    // The page the document was read with, else the one the program prints on: A4 with
-    // 2 cm margins. RTF's own defaults stand for what the page setup leaves out.
-    const QVariantList setup
-        = m_document->rootFrame()->frameFormat().property(kRtfPageSetup).toList();
-    const auto given = [&setup](int i, int otherwise) {
-        const int v = i < setup.size() ? setup[i].toInt() : -1;
-        return v >= 0 ? v : otherwise;
-    };
-    if (setup.isEmpty() || given(0, -1) < 0)
-        return kA4Twips - 2 * kTwoCentimetres;
-    return std::max(1440, given(0, 12240) - given(2, 1800) - given(3, 1800));
-}
-
 std::vector<int> DocumentWriter::columnTwips(const QTextTable *table) const
 {
     const QTextTableFormat format = table->format();
@@ -587,10 +570,17 @@ std::string DocumentWriter::pageGroups()
     for (qsizetype i = 0; i < setup.size() && i < 8; ++i)
         if (const int twips = setup[i].toInt(); twips >= 0)
             appendNumber(out, words[i], twips);
+    // Readers take the orientation from this word, not from the paper's sides.
+    if (setup.size() >= 2 && setup[0].toInt() > setup[1].toInt() && setup[1].toInt() > 0)
+        out += "\\landscape";
+    if (root.boolProperty(kRtfTitlePage))
+        out += "\\titlepg";
     if (!out.empty())
         out += "\r\n";
-    const std::pair<int, const char *> parts[]
-        = {{kRtfHeader, "{\\header "}, {kRtfFooter, "{\\footer "}};
+    const std::pair<int, const char *> parts[] = {{kRtfHeader, "{\\header "},
+                                                  {kRtfFooter, "{\\footer "},
+                                                  {kRtfFirstHeader, "{\\headerf "},
+                                                  {kRtfFirstFooter, "{\\footerf "}};
     for (const auto &[property, word] : parts) {
         const QByteArray rtf = root.property(property).toByteArray();
         if (rtf.isEmpty())
@@ -605,7 +595,7 @@ std::string DocumentWriter::pageGroups()
 std::string DocumentWriter::write()
 {
     fontIndex(QTextCharFormat());
-    m_pageTwips = pageTextWidth();
+    m_pageTwips = PageTextTwips(*m_document);
     std::string body = pageGroups();
     bool first = true;
     writeFrame(m_document->rootFrame(), body, first);
@@ -667,6 +657,20 @@ std::string DocumentWriter::write()
 }
 
 } // namespace
+
+int PageTextTwips(const QTextDocument &document)
+{
+    // The page the document was read with, else the one the program prints on: A4 with
+    // 2 cm margins. RTF's own defaults stand for what the page setup leaves out.
+    const QVariantList setup = document.rootFrame()->frameFormat().property(kRtfPageSetup).toList();
+    const auto given = [&setup](int i, int otherwise) {
+        const int v = i < setup.size() ? setup[i].toInt() : -1;
+        return v >= 0 ? v : otherwise;
+    };
+    if (setup.isEmpty() || given(0, -1) < 0)
+        return kA4Twips - 2 * kTwoCentimetres;
+    return std::max(1440, given(0, 12240) - given(2, 1800) - given(3, 1800));
+}
 
 std::string WriteRtf(const QTextDocument &document, const RtfLinkHook &links)
 {

@@ -172,7 +172,7 @@ void Parser::closeDestination(const State &closed)
     else if (closed.dest == Dest::ColorTable)
         m_colorTableRtf = group;
     if (closed.keep != 0)
-        keepGroup(closed.keep == 1 ? header : footer, group);
+        keepGroup(pageParts[std::size_t(closed.keep - 1)], group);
     switch (closed.dest) {
     case Dest::FontTable:
         finishFontName();

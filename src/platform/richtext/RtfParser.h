@@ -111,6 +111,7 @@ enum class Word {
     SbkPage,
     // Tables.
     Trowd,
+    TrLeft,
     Cellx,
     ClMgf,
     ClMrg,
@@ -137,8 +138,18 @@ enum class Word {
     MargB,
     HeaderY,
     FooterY,
+    // The same of the first section (\pgwsxn ... \margbsxn), which a reader takes first.
+    PaperWSection,
+    PaperHSection,
+    MargLSection,
+    MargRSection,
+    MargTSection,
+    MargBSection,
     Header,
     Footer,
+    HeaderFirst,
+    FooterFirst,
+    TitlePg,
     // Pictures.
     PngBlip,
     JpegBlip,
@@ -212,8 +223,8 @@ struct State
     int field = -1;
     // Inside a shape (\shp) and its group.
     bool inShape = false;
-    // Where the group's "{" stands, and what of it the read keeps as RTF (1 the header,
-    // 2 the footer); set only on the group whose word asked for it.
+    // Where the group's "{" stands, and which page part the read keeps of it as RTF (see
+    // Parser::pageParts, counted from 1); set only on the group whose word asked for it.
     std::size_t start = 0;
     int keep = 0;
 };
@@ -299,6 +310,8 @@ private:
     bool m_shapePictureRead = false;
     std::vector<std::string> m_fields;
     std::vector<CellDef> m_rowDef;
+    // Where the row being defined begins (\trleft), in twips.
+    int m_rowLeft = 0;
     CellDef m_cellDraft;
     // The side of the cell being defined that \brdr... words describe, or -1 (a paragraph's or
     // row's border, which the reader drops).
@@ -315,14 +328,21 @@ private:
     int m_overrideListId = 0;
     int m_overrideLs = 0;
     int m_numberingKind = -1;
+    // A \sect was read: section properties after it belong to later pages.
+    bool m_firstSectionEnded = false;
 
 public:
     // The page setup in twips (paper width, height, margins left, right, top, bottom, the
-    // header's and the footer's distance from the edge; -1 not given), and the header and
-    // footer as RTF documents of their own (empty when none).
+    // header's and the footer's distance from the edge; -1 not given), the first section's
+    // paper and margins where it gave its own (they win), and whether its first page has a
+    // header and footer of its own.
     std::array<int, 8> pageSetup{-1, -1, -1, -1, -1, -1, -1, -1};
-    std::string header;
-    std::string footer;
+    std::array<int, 6> sectionPageSetup{-1, -1, -1, -1, -1, -1};
+    bool titlePage = false;
+    // The header, the footer, the first page's header and its footer (the order of
+    // kRtfPageParts), each as an RTF document of its own (empty when none).
+    enum PagePart { Header, Footer, FirstHeader, FirstFooter };
+    std::array<std::string, 4> pageParts;
     bool truncated = false;
     bool tooDeep = false;
     bool droppedPicture = false;

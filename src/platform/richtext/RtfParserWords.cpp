@@ -45,14 +45,16 @@ const std::unordered_map<std::string_view, Word> &words()
         {"result", Word::Transparent},
         {"stylesheet", Word::SkipDest},
         {"info", Word::SkipDest},
+        // Left and right pages' parts stand for the pages after the first.
         {"header", Word::Header},
-        {"headerl", Word::SkipDest},
+        {"headerl", Word::Header},
         {"headerr", Word::Header},
-        {"headerf", Word::SkipDest},
+        {"headerf", Word::HeaderFirst},
         {"footer", Word::Footer},
-        {"footerl", Word::SkipDest},
+        {"footerl", Word::Footer},
         {"footerr", Word::Footer},
-        {"footerf", Word::SkipDest},
+        {"footerf", Word::FooterFirst},
+        {"titlepg", Word::TitlePg},
         {"footnote", Word::SkipDest},
         {"annotation", Word::SkipDest},
         {"filetbl", Word::SkipDest},
@@ -124,6 +126,7 @@ const std::unordered_map<std::string_view, Word> &words()
         {"sbkeven", Word::SbkPage},
         {"sbkodd", Word::SbkPage},
         {"trowd", Word::Trowd},
+        {"trleft", Word::TrLeft},
         {"cellx", Word::Cellx},
         {"clmgf", Word::ClMgf},
         {"clmrg", Word::ClMrg},
@@ -161,6 +164,12 @@ const std::unordered_map<std::string_view, Word> &words()
         {"margb", Word::MargB},
         {"headery", Word::HeaderY},
         {"footery", Word::FooterY},
+        {"pgwsxn", Word::PaperWSection},
+        {"pghsxn", Word::PaperHSection},
+        {"marglsxn", Word::MargLSection},
+        {"margrsxn", Word::MargRSection},
+        {"margtsxn", Word::MargTSection},
+        {"margbsxn", Word::MargBSection},
         {"clcbpatraw", Word::ClCbPat},
         {"pngblip", Word::PngBlip},
         {"jpegblip", Word::JpegBlip},
@@ -295,9 +304,31 @@ void Parser::word(Word w, bool hasParam, int param)
         break;
     case Word::Header:
     case Word::Footer:
-        // Not shown, but kept for a save.
+    case Word::HeaderFirst:
+    case Word::FooterFirst:
+        // Not shown, but kept for printing and a save; not those of a table of page styles,
+        // which office programs write besides the document's own.
         setDest(Dest::Skip);
-        st.keep = w == Word::Header ? 1 : 2;
+        if (inText)
+            st.keep = 1
+                      + (w == Word::Header        ? PagePart::Header
+                         : w == Word::Footer      ? PagePart::Footer
+                         : w == Word::HeaderFirst ? PagePart::FirstHeader
+                                                  : PagePart::FirstFooter);
+        break;
+    case Word::TitlePg:
+        if (inText && !m_firstSectionEnded)
+            titlePage = on();
+        break;
+    case Word::PaperWSection:
+    case Word::PaperHSection:
+    case Word::MargLSection:
+    case Word::MargRSection:
+    case Word::MargTSection:
+    case Word::MargBSection:
+        if (inText && hasParam && !m_firstSectionEnded)
+            sectionPageSetup[std::size_t(int(w) - int(Word::PaperWSection))]
+                = std::clamp(param, 0, maxTwips);
         break;
     case Word::PaperW:
     case Word::PaperH:
@@ -568,6 +599,7 @@ void Parser::word(Word w, bool hasParam, int param)
         if (st.dest == Dest::Text) {
             m_builder.paragraph(st.par);
             m_builder.sectionEnds();
+            m_firstSectionEnded = true;
         }
         break;
     case Word::Sectd:
@@ -593,13 +625,19 @@ void Parser::word(Word w, bool hasParam, int param)
         break;
     case Word::Trowd:
         m_rowDef.clear();
+        m_rowLeft = 0;
         m_cellDraft = CellDef();
         m_borderSide = -1;
         m_builder.setRowDefinition(m_rowDef);
         break;
+    case Word::TrLeft:
+        m_rowLeft = clampTwips(param);
+        break;
     case Word::Cellx:
         if (int(m_rowDef.size()) < maxColumns) {
-            m_cellDraft.right = clampTwips(param);
+            // Edges count from the row's left edge: a row LibreOffice moves left by its cell
+            // gap (\trleft-108) keeps its first column's width.
+            m_cellDraft.right = clampTwips(clampTwips(param) - m_rowLeft);
             m_rowDef.push_back(m_cellDraft);
             m_builder.setRowDefinition(m_rowDef);
         }

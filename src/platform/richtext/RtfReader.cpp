@@ -11,6 +11,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <array>
 
 namespace platform {
 
@@ -45,20 +46,26 @@ bool readInto(QTextCursor &cursor,
     builder.finish(parser.finalParagraph());
     if (wholeDocument) {
         QTextFrameFormat root = cursor.document()->rootFrame()->frameFormat();
-        if (std::any_of(
-                parser.pageSetup.begin(), parser.pageSetup.end(), [](int v) { return v >= 0; })) {
+        std::array<int, 8> page = parser.pageSetup;
+        // The first section's own paper and margins are those of its pages: office programs
+        // that keep headers inside the margins give the document's margins without them.
+        for (std::size_t i = 0; i < parser.sectionPageSetup.size(); ++i)
+            if (parser.sectionPageSetup[i] >= 0)
+                page[i] = parser.sectionPageSetup[i];
+        if (std::any_of(page.begin(), page.end(), [](int v) { return v >= 0; })) {
             QVariantList setup;
-            for (const int v : parser.pageSetup)
+            for (const int v : page)
                 setup.append(v);
             // The header's and footer's distances only where the RTF gave them.
-            if (parser.pageSetup[6] < 0 && parser.pageSetup[7] < 0)
+            if (page[6] < 0 && page[7] < 0)
                 setup.resize(6);
             root.setProperty(kRtfPageSetup, setup);
         }
-        if (!parser.header.empty())
-            root.setProperty(kRtfHeader, QByteArray::fromStdString(parser.header));
-        if (!parser.footer.empty())
-            root.setProperty(kRtfFooter, QByteArray::fromStdString(parser.footer));
+        for (std::size_t i = 0; i < parser.pageParts.size(); ++i)
+            if (!parser.pageParts[i].empty())
+                root.setProperty(kRtfPageParts[i], QByteArray::fromStdString(parser.pageParts[i]));
+        if (parser.titlePage)
+            root.setProperty(kRtfTitlePage, true);
         cursor.document()->rootFrame()->setFrameFormat(root);
     }
     cursor.endEditBlock();

@@ -40,6 +40,16 @@ constexpr int kRtfTable = QTextFormat::UserProperty + 0x101;
 constexpr int kRtfPageSetup = QTextFormat::UserProperty + 0x102;
 constexpr int kRtfHeader = QTextFormat::UserProperty + 0x103;
 constexpr int kRtfFooter = QTextFormat::UserProperty + 0x104;
+// The first page's own header and footer (RTF documents as above), and whether the first page
+// takes them instead of the others (true; then a first page without one of them has none).
+constexpr int kRtfFirstHeader = QTextFormat::UserProperty + 0x106;
+constexpr int kRtfFirstFooter = QTextFormat::UserProperty + 0x107;
+constexpr int kRtfTitlePage = QTextFormat::UserProperty + 0x108;
+// The headers and footers in the order the reader and the own format keep them.
+inline constexpr int kRtfPageParts[] = {kRtfHeader, kRtfFooter, kRtfFirstHeader, kRtfFirstFooter};
+// All of the document's page: what goes with its content through loads, copies and saves.
+inline constexpr int kRtfPageProperties[]
+    = {kRtfPageSetup, kRtfHeader, kRtfFooter, kRtfFirstHeader, kRtfFirstFooter, kRtfTitlePage};
 // On a run that stands for a page-number field (PAGE, \chpgn: 1; NUMPAGES: 2), whose text is
 // the number the writer last saw: printed per page and written back as a field.
 constexpr int kRtfPageField = QTextFormat::UserProperty + 0x105;

@@ -42,4 +42,9 @@ std::string WriteRtf(const QTextDocument &document, const RtfLinkHook &links = {
 // The selection of a cursor as RTF, as WriteRtf writes a document.
 std::string WriteRtfSelection(const QTextCursor &cursor, const RtfLinkHook &links = {});
 
+// The width text has between the margins of the document's page, in twips: its page setup's
+// paper width less the left and right margins, or A4 with 2 cm margins when it has none. The
+// width that a table of 100 % is written with.
+int PageTextTwips(const QTextDocument &document);
+
 } // namespace platform

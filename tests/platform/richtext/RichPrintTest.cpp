@@ -1,4 +1,5 @@
 #include "platform/desktop/PrinterSource.h"
+#include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RVReportHelper.h"
 #include "platform/richtext/RichEditor.h"
@@ -262,26 +263,69 @@ TEST(RichPrintTest, FlowingTextPrintsWholeAndInOrder)
     EXPECT_TRUE(info.contains(QStringLiteral("Brief an Müller"))) << info.toStdString();
 }
 
+// The editor's document printed into a PDF file, each page as poppler reads it back.
+QStringList printedPages(RichEditor &editor)
+{
+    TempDir dir;
+    const std::string file = dir.file("seiten.pdf");
+    TRVPrint print;
+    print.AssignSource(&editor);
+    print.FormatPages();
+    auto printer = pdfPrinter(file);
+    print.Print("Seiten", 1, false, *printer);
+    return pdfPages(file);
+}
+
 // A letter whose footer and header hold page-number fields prints each page's own number,
 // and its page count, in a PDF as other programs read it.
 TEST(RichPrintTest, PageNumberFieldsOfHeaderAndFooterPrintPerPage)
 {
-    TempDir dir;
-    const std::string file = dir.file("seiten.pdf");
     RichEditor editor;
     ASSERT_TRUE(editor.loadRtf(rtftest::fixture("page numbers").rtf));
-    TRVPrint print;
-    print.AssignSource(&editor);
-    ASSERT_EQ(print.FormatPages(), 2);
-    auto printer = pdfPrinter(file);
-    print.Print("Seiten", 1, false, *printer);
-    const QStringList pages = pdfPages(file);
+    const QStringList pages = printedPages(editor);
     ASSERT_EQ(pages.size(), 2);
     const auto tokens = tokensByPage(pages, QStringLiteral("((?:Seite|Blatt) \\d( von \\d)?)"));
     EXPECT_EQ(tokens[0], (std::vector<QString>{"Blatt 1", "Seite 1 von 2"}))
         << pages[0].toStdString();
     EXPECT_EQ(tokens[1], (std::vector<QString>{"Blatt 2", "Seite 2 von 2"}))
         << pages[1].toStdString();
+}
+
+// A letter whose first page has a footer of its own (bank details) and no header prints that
+// footer on page 1 only; the following pages carry the header with their own numbers and
+// their footer. The same after the letter went through the own format.
+TEST(RichPrintTest, AFirstPageOfItsOwnPrintsItsFooterOnPageOneOnly)
+{
+    const struct
+    {
+        int page;
+        std::vector<const char *> shown;
+        std::vector<const char *> notShown;
+    } expected[] = {
+        {1, {"Erste Seite", "Sparkasse Musterstadt"}, {"Folgeseite", "Seite 1 von 3", "Vorlage"}},
+        {2, {"Zweite Seite", "Seite 2 von 3", "Folgeseite"}, {"Sparkasse", "Vorlage"}},
+        {3, {"Dritte Seite", "Seite 3 von 3", "Folgeseite"}, {"Sparkasse", "Vorlage"}},
+    };
+    for (const bool throughOwnFormat : {false, true}) {
+        SCOPED_TRACE(throughOwnFormat ? "through the own format" : "as read");
+        RichEditor editor;
+        ASSERT_TRUE(editor.loadRtf(rtftest::fixture("first page footer").rtf));
+        if (throughOwnFormat) {
+            const std::string bytes = SaveNative(editor.richDocument());
+            ASSERT_TRUE(LoadNative(editor.richDocument(), bytes));
+        }
+        const QStringList pages = printedPages(editor);
+        ASSERT_EQ(pages.size(), 3);
+        for (const auto &e : expected) {
+            const QString text = pages[e.page - 1].simplified();
+            for (const char *shown : e.shown)
+                EXPECT_TRUE(text.contains(QLatin1String(shown)))
+                    << "page " << e.page << " lacks " << shown << ": " << text.toStdString();
+            for (const char *notShown : e.notShown)
+                EXPECT_FALSE(text.contains(QLatin1String(notShown)))
+                    << "page " << e.page << " shows " << notShown << ": " << text.toStdString();
+        }
+    }
 }
 
 struct CopiesCase

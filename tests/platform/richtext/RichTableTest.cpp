@@ -381,6 +381,45 @@ TEST(RichTable, AttributesChangeTheCellsAndTheTable)
     EXPECT_FALSE(f.editor.canUndo());
 }
 
+// A table of a width of its own shares it among columns of fixed widths in their proportions
+// (the engine would widen it to their sum, past the paper's edge); a table of automatic width
+// keeps them fixed.
+TEST(RichTable, ATableOfItsOwnWidthSharesItAmongItsFixedColumns)
+{
+    const struct
+    {
+        const char *name;
+        int tableWidth;
+        QList<QTextLength> columns;
+    } cases[] = {
+        {"100 %",
+         -100,
+         {QTextLength(QTextLength::PercentageLength, 12.5),
+          QTextLength(QTextLength::PercentageLength, 37.5),
+          QTextLength(QTextLength::PercentageLength, 50)}},
+        {"400 pixels",
+         400,
+         {QTextLength(QTextLength::PercentageLength, 12.5),
+          QTextLength(QTextLength::PercentageLength, 37.5),
+          QTextLength(QTextLength::PercentageLength, 50)}},
+        {"automatic",
+         0,
+         {QTextLength(QTextLength::FixedLength, 100),
+          QTextLength(QTextLength::FixedLength, 300),
+          QTextLength(QTextLength::FixedLength, 400)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture f(false);
+        RichTable table(f.editor, f.table);
+        ASSERT_TRUE(table.setBestWidth(c.tableWidth));
+        ASSERT_TRUE(table.setCellBestWidths({100, 300, 400, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(f.table->format().columnWidthConstraints(), c.columns);
+        // The cells keep their own widths.
+        EXPECT_EQ(f.editor.richDocument().cellProperties(f.table, 0, 1).BestWidth, 300);
+    }
+}
+
 // All best widths at once: each main cell takes its own place's width (a merged cell the one
 // of its first place), the columns follow the first single-column cell with a width, and the
 // whole change is one undo step; a list that does not fit the grid changes nothing.

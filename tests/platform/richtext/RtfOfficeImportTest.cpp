@@ -61,7 +61,7 @@ const Reader readers[] = {
 };
 
 // The tables of a document, each as "row,column rows x columns text" per cell and its widths.
-std::vector<std::string> tables(RichDocument &document, bool widths = true)
+std::vector<std::string> tables(RichDocument &document)
 {
     std::vector<std::string> out;
     for (const RichItem &item : document.items()) {
@@ -70,8 +70,7 @@ std::vector<std::string> tables(RichDocument &document, bool widths = true)
         const QTextTable &table = *item.Table;
         std::string text = "widths";
         for (const QTextLength &w : table.format().columnWidthConstraints())
-            if (widths)
-                text += " " + QString::number(w.rawValue()).toStdString();
+            text += " " + QString::number(w.rawValue()).toStdString();
         for (int r = 0; r < table.rows(); ++r)
             for (int c = 0; c < table.columns(); ++c) {
                 if (!document.isMainCell(&table, r, c))
@@ -87,12 +86,11 @@ std::vector<std::string> tables(RichDocument &document, bool widths = true)
     return out;
 }
 
-// The tables with their cells' looks and the paragraphs that begin a page; the own format
-// keeps the widths as the cells' best widths, not as the columns'.
-std::string tableSummary(RichDocument &document, bool widths = true)
+// The tables with their cells' looks and the paragraphs that begin a page.
+std::string tableSummary(RichDocument &document)
 {
     std::string out;
-    for (const std::string &table : tables(document, widths))
+    for (const std::string &table : tables(document))
         out += table + "\n";
     for (const RichItem &item : document.items())
         if (item.StyleNo == rvsTable) {
@@ -121,7 +119,7 @@ std::string tableSummary(RichDocument &document, bool widths = true)
 }
 
 // What a read must keep: the tables with their cells' looks, the list markers, the
-// paragraphs that begin a page, the page setup, header and footer.
+// paragraphs that begin a page, the page setup, headers and footers.
 std::string summary(RichDocument &document)
 {
     std::string out = tableSummary(document);
@@ -130,7 +128,9 @@ std::string summary(RichDocument &document)
     const QTextFrameFormat root = document.textDocument().rootFrame()->frameFormat();
     for (const QVariant &v : root.property(kRtfPageSetup).toList())
         out += std::to_string(v.toInt()) + " ";
-    for (const int part : {kRtfHeader, kRtfFooter})
+    if (root.boolProperty(kRtfTitlePage))
+        out += "title page";
+    for (const int part : {kRtfHeader, kRtfFooter, kRtfFirstHeader, kRtfFirstFooter})
         out += "\n" + RtfToPlainText(root.property(part).toByteArray().toStdString());
     return out;
 }
@@ -269,6 +269,7 @@ TEST(RtfOfficeImportTest, FixturesKeepTheirStructureThroughASaveAndASecondLoad)
                              "page breaks",
                              "borders and shading",
                              "page setup",
+                             "first page footer",
                              "signature row",
                              "total frame"}) {
         SCOPED_TRACE(name);
@@ -278,10 +279,10 @@ TEST(RtfOfficeImportTest, FixturesKeepTheirStructureThroughASaveAndASecondLoad)
         RichDocument second;
         ASSERT_TRUE(LoadRtf(second, saved));
         EXPECT_EQ(summary(second), summary(first)) << saved;
-        // and through the own format, as the long-text editor saves
+        // and through the own format, as the long-text editor saves, page and widths included
         RichDocument native;
         ASSERT_TRUE(LoadNative(native, SaveNative(first)));
-        EXPECT_EQ(tableSummary(native, false), tableSummary(first, false));
+        EXPECT_EQ(summary(native), summary(first));
     }
 }
 

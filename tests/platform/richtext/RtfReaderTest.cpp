@@ -340,6 +340,59 @@ TEST(RtfReaderTest, PageSetupHeaderAndFooterAreKeptOnTheDocument)
     EXPECT_FALSE(target.rootFrame()->frameFormat().hasProperty(platform::kRtfPageSetup));
 }
 
+// Which header and footer each page takes: \titlepg gives the first page its own
+// (\headerf, \footerf; none where it has none), left and right pages' parts stand for the
+// following pages, parts in LibreOffice's table of page styles are not the document's, and a
+// later section's \titlepg is not the first page's. The first section's own paper and margins
+// win over the document's.
+TEST(RtfReaderTest, HeadersAndFootersAreKeptForThePagesTheyAreFor)
+{
+    const struct
+    {
+        const char *name;
+        std::string rtf;
+        std::string parts; // title page, header, footer, first header, first footer
+        std::string setup;
+    } cases[] = {
+        {"LibreOffice's letter with a first page of its own",
+         fixture("first page footer").rtf,
+         "yes|Seite 2 von 2|Folgeseite||Sparkasse Musterstadt IBAN DE02 1205 0000 0000 2051 00",
+         "11906 16838 1134 1134 1701 1701 -1 567"},
+        {"left and right pages",
+         "{\\rtf1\\ansi{\\headerl \\pard Links\\par}{\\headerr \\pard Rechts\\par}"
+         "{\\footerr \\pard Fuss\\par}\\pard Text\\par}",
+         "no|Links|Fuss||",
+         ""},
+        {"a first header without \\titlepg",
+         "{\\rtf1\\ansi{\\headerf \\pard Erste\\par}\\pard Text\\par}",
+         "no|||Erste|",
+         ""},
+        {"\\titlepg of the second section",
+         "{\\rtf1\\ansi\\margb1000\\sectd\\margbsxn1500{\\header \\pard Kopf\\par}"
+         "\\pard A\\par\\sect\\sectd\\titlepg\\margbsxn2000\\pard B\\par}",
+         "no|Kopf|||",
+         "-1 -1 -1 -1 -1 1500"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = platform::ReadRtfDocument(c.rtf);
+        const QTextFrameFormat root = document->rootFrame()->frameFormat();
+        std::string parts = root.boolProperty(platform::kRtfTitlePage) ? "yes" : "no";
+        for (const int property : {platform::kRtfHeader,
+                                   platform::kRtfFooter,
+                                   platform::kRtfFirstHeader,
+                                   platform::kRtfFirstFooter})
+            parts
+                += "|"
+                   + platform::RtfToPlainText(root.property(property).toByteArray().toStdString());
+        EXPECT_EQ(parts, c.parts);
+        std::string setup;
+        for (const QVariant &v : root.property(platform::kRtfPageSetup).toList())
+            setup += (setup.empty() ? "" : " ") + std::to_string(v.toInt());
+        EXPECT_EQ(setup, c.setup);
+    }
+}
+
 TEST(RtfReaderTest, PngPictureIsInsertedAtItsGoalSizeAndMetafilesLeaveNoText)
 {
     const auto document = read("picture");

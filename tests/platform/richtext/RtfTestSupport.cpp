@@ -261,6 +261,35 @@ const std::vector<Fixture> &fixtures()
          "{\\header \\pard\\qr\\f1\\cf1 Firma Muster GmbH\\par}\r\n"
          "{\\footer \\pard\\qc Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\r\n"
          "\\pard\\f0 Brieftext\\par}"},
+        // A letter as LibreOffice writes it when the first page has a footer of its own (bank
+        // details) and no header: the page styles' table beside the document's own section,
+        // whose paper and margins differ from the document's (the bottom margin there leaves
+        // out the footer), then \\titlepg with \\footerf.
+        {"first page footer",
+         "{\\rtf1\\ansi\\deff3\\adeflang1025\r\n"
+         "{\\fonttbl{\\f3\\froman\\fprq2\\fcharset0 Liberation Serif;}"
+         "{\\f4\\froman\\fprq2\\fcharset0 Arial;}}\r\n"
+         "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+         "{\\*\\pgdsctbl\r\n"
+         "{\\pgdsc0\\pgdscuse451\\pgwsxn11906\\pghsxn16838\\marglsxn1134\\margrsxn1134"
+         "\\margtsxn1701\\headery567\\margbsxn1701\\footery567"
+         "{\\header\\pard\\plain \\qr Kopf der Vorlage\\par }"
+         "{\\footer\\pard\\plain \\qc Fu\\'df der Vorlage\\par }\\pgdscnxt0 Default Page "
+         "Style;}\r\n"
+         "{\\pgdsc1\\pgdscuse451\\pgndec\\pgwsxn11906\\pghsxn16838\\marglsxn1134\\margrsxn1134"
+         "\\margtsxn1701\\margbsxn1701\\footery567\\titlepg"
+         "{\\footerf\\pard\\plain \\qc Erste Seite der Vorlage\\par }\\pgdscnxt0 First Page;}}\r\n"
+         "\\formshade{\\*\\pgdscno1}\\paperh16838\\paperw11906\\margl1134\\margr1134\\margt1701"
+         "\\margb567\\sectd\\sbknone\\pgndec\\sftnnar\\saftnnrlc\\sectunlocked1\\pgwsxn11906"
+         "\\pghsxn16838\\marglsxn1134\\margrsxn1134\\margtsxn1701\\margbsxn1701\\footery567"
+         "{\\header\\pard\\plain \\qr\\f4{\\loch Seite }{\\loch "
+         "{\\field{\\*\\fldinst  PAGE }{\\fldrslt 2}}}{\\loch  von }{\\loch "
+         "{\\field{\\*\\fldinst  NUMPAGES }{\\fldrslt 2}}}\r\n\\par }"
+         "{\\footer\\pard\\plain \\qc\\f4 Folgeseite\\par }"
+         "\\titlepg\\titlepg{\\footerf\\pard\\plain \\qc\\f4 Sparkasse Musterstadt "
+         "IBAN DE02 1205 0000 0000 2051 00\\par }\r\n"
+         "\\pard\\plain \\ql\\f4 Erste Seite\\par \\pard\\plain \\pagebb\\ql\\f4 Zweite Seite"
+         "\\par \\pard\\plain \\pagebb\\ql\\f4 Dritte Seite\\par }"},
         // A signature row: lines round "Unterschrift" and "Datum" and round the empty cells
         // below them, one of which holds only a bookmark.
         {"signature row",
@@ -326,8 +355,12 @@ std::string dump(const QTextDocument &document)
             out += " " + std::to_string(v.toInt());
         out += '\n';
     }
-    for (const auto &[property, name] :
-         {std::pair{platform::kRtfHeader, "header"}, std::pair{platform::kRtfFooter, "footer"}}) {
+    if (root.boolProperty(platform::kRtfTitlePage))
+        out += "title page\n";
+    for (const auto &[property, name] : {std::pair{platform::kRtfHeader, "header"},
+                                         std::pair{platform::kRtfFooter, "footer"},
+                                         std::pair{platform::kRtfFirstHeader, "first header"},
+                                         std::pair{platform::kRtfFirstFooter, "first footer"}}) {
         const QByteArray part = root.property(property).toByteArray();
         if (!part.isEmpty())
             out += std::string(name) + ":\n" + dump(*platform::ReadRtfDocument(part.toStdString()))

@@ -3,6 +3,7 @@
 
 #include "richtext/RtfTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/RtfTables.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -48,16 +49,6 @@ TEST(RtfWriterTest, PageNumbersAreWrittenBackAsFields)
     // \\chpgn of the header and PAGE of the footer
     EXPECT_EQ(count(written, "{\\field{\\*\\fldinst PAGE }{\\fldrslt "), 2u) << written;
     EXPECT_EQ(count(written, "{\\field{\\*\\fldinst NUMPAGES }{\\fldrslt "), 1u) << written;
-}
-
-// The right edges of the first row of the first table in a written document.
-std::vector<int> cellEdges(const std::string &rtf)
-{
-    std::vector<int> edges;
-    const std::size_t row = rtf.find("\\row");
-    for (std::size_t at = rtf.find("\\cellx"); at < row; at = rtf.find("\\cellx", at + 1))
-        edges.push_back(std::stoi(rtf.substr(at + 6)));
-    return edges;
 }
 
 // A table is written at the width it has on the page: a percentage of the page's text width
@@ -113,7 +104,7 @@ TEST(RtfWriterTest, TablesAreWrittenAtTheirWidthOnThePage)
         format.setColumnWidthConstraints(columns);
         QTextCursor(&document).insertTable(1, int(c.columns.size()), format);
         const std::string written = platform::WriteRtf(document);
-        const std::vector<int> edges = cellEdges(written);
+        const std::vector<int> edges = testsupport::rtfCellEdges(written);
         ASSERT_EQ(edges.size(), c.edges.size()) << written;
         for (std::size_t i = 0; i < edges.size(); ++i)
             EXPECT_NEAR(edges[i], c.edges[i], 2) << i << "\n" << written;

@@ -5,13 +5,18 @@
 #include "editor/commands/RVActionInsertTable.h"
 #include "editor/longtext/SetupDlg.h"
 #include "platform/editorpack/TfrmInsTable.h"
+#include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RichTable.h"
+#include "platform/richtext/RtfReader.h"
 
 #include "support/DialogDriver.h"
+#include "support/RtfTables.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextFrame>
+#include <QVBoxLayout>
 
 using namespace office;
 using editortest::TableCommandTest;
@@ -173,11 +178,9 @@ TEST_F(TableCommandTest, AutomaticWidthSharesTheTextWidthAmongTheColumns)
     TrvActionInsertTable::FitCellWidths(percent, 600);
     EXPECT_EQ(percent.CellBestWidths, std::vector<int>(3, 300));
 
-    // through the dialog: its automatic width fits the cells to the width between the margins
-    // of an empty letter (not to its longest line), here lines 610 pixels wide with margins of
-    // 5 and 15: (610 - 5 - 15 - 10 - 2 x 1 - 2 x (0 + 2) - 3 x 2 x 1) / 3 = 189
-    editor->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    editor->setLineWrapColumnOrWidth(610);
+    // through the dialog: its automatic width fits the cells to the page's text width (no page
+    // setup: A4 with 2 cm margins, 9638 twips, 643 pixels), not to the window or its longest
+    // line: (643 - 10 - 2 x 1 - 2 x (0 + 2) - 3 x 2 x 1) / 3 = 207
     editor->setMargins(platform::RVRect{5, 5, 15, 5});
     action.BestWidth = 0;
     action.ColCount = 3;
@@ -185,7 +188,7 @@ TEST_F(TableCommandTest, AutomaticWidthSharesTheTextWidthAmongTheColumns)
     int seen = 0;
     action.OnInserting = [&](QObject *, TRVNewTable &t) {
         ++seen;
-        EXPECT_EQ(t.CellBestWidths, std::vector<int>(3, 189));
+        EXPECT_EQ(t.CellBestWidths, std::vector<int>(3, 207));
     };
     QObject answers;
     testsupport::whenShown<platform::TfrmInsTable>([](platform::TfrmInsTable &f) { f.accept(); },
@@ -195,6 +198,77 @@ TEST_F(TableCommandTest, AutomaticWidthSharesTheTextWidthAmongTheColumns)
     ASSERT_EQ(tables().size(), 1u);
     EXPECT_EQ(tables().front()->columns(), 3);
     EXPECT_EQ(editor->caretEditor().part().table, tables().front());
+}
+
+// A table of "100 % der verfügbaren Breite" or of automatic width from the insert dialog is as
+// wide as the text on the document's page, in a narrow window and a wide one: saved as RTF, a
+// table of 100 % spans the paper less the margins (A4 with 2 cm margins, by its page setup or
+// without one: 17 cm, 9638 twips); one of automatic width spans that less the 10 pixels, cell
+// spacing and borders the command's rule keeps free (643 - 10 - 4 - 4 - 10 = 615 pixels, 9225
+// twips), and with 2.5 cm margins (9070 twips, 605 pixels) 575 pixels.
+TEST_F(TableCommandTest, ATableOfTheDialogIsAsWideAsThePagesTextWhateverTheWindow)
+{
+    const QVariantList a4 = {11906, 16838, 1134, 1134, 1134, 1134};
+    const struct
+    {
+        const char *name;
+        int window;
+        int bestWidth;
+        QVariantList pageSetup;
+        int twips;
+    } cases[] = {
+        {"100 %, narrow", 600, -100, a4, 9638},
+        {"100 %, wide", 1800, -100, a4, 9638},
+        {"100 %, no page setup", 1800, -100, {}, 9638},
+        {"100 %, 2.5 cm margins", 600, -100, {11906, 16838, 1418, 1418, 1134, 1134}, 9070},
+        {"automatic, narrow", 600, 0, a4, 9225},
+        {"automatic, wide", 1800, 0, a4, 9225},
+        {"automatic, no page setup", 1800, 0, {}, 9225},
+        {"automatic, 2.5 cm margins", 1800, 0, {11906, 16838, 1418, 1418, 1134, 1134}, 8625},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *letter = new platform::RichEditor(&window);
+        layout->addWidget(letter);
+        window.resize(c.window, 400);
+        testsupport::showActive(&window);
+        ASSERT_TRUE(testsupport::waitFor([&] { return letter->width() > c.window - 40; }));
+        if (!c.pageSetup.isEmpty()) {
+            QTextDocument &text = letter->richDocument().textDocument();
+            QTextFrameFormat root = text.rootFrame()->frameFormat();
+            root.setProperty(platform::kRtfPageSetup, c.pageSetup);
+            text.rootFrame()->setFrameFormat(root);
+        }
+        TrvActionInsertTable action;
+        action.BestWidth = c.bestWidth;
+        action.ColCount = 5;
+        action.RowCount = 2;
+        QObject answers;
+        testsupport::whenShown<platform::TfrmInsTable>(
+            [](platform::TfrmInsTable &f) { f.accept(); }, &answers);
+        action.ExecuteWith(letter);
+        const std::string rtf = letter->saveRtf();
+        const std::vector<int> edges = testsupport::rtfCellEdges(rtf);
+        ASSERT_EQ(edges.size(), 5u) << rtf;
+        EXPECT_NEAR(edges.back(), c.twips, c.twips * 0.02) << rtf;
+        // On paper (A4 with 2 cm margins, as printed and exported) its last column stands at
+        // the right of the print area and ends inside it.
+        QTextTable *table = letter->richDocument().items().at(0).Table;
+        ASSERT_NE(table, nullptr);
+        platform::ItemWriter(letter->richDocument(), platform::DocumentPart{table, 0, 4})
+            .addText(QStringLiteral("Summe"), 0, 0, true);
+        platform::TRVPrint print;
+        print.AssignSource(letter);
+        ASSERT_EQ(print.FormatPages(), 1);
+        const int last = table->cellAt(0, 4).firstPosition();
+        const auto pieces = print.pagination().rangeOnPages(last, 5);
+        ASSERT_FALSE(pieces.empty());
+        const QRectF area = print.pagination().printArea();
+        EXPECT_LT(pieces.front().Rect.right(), area.right()) << c.name;
+        EXPECT_GT(pieces.front().Rect.left(), area.left() + area.width() * 0.6) << c.name;
+    }
 }
 
 TEST_F(TableCommandTest, ACancelledPickerInsertsNothingAndStillReportsItsClosing)

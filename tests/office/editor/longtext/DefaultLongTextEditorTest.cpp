@@ -6,6 +6,8 @@
 #include "editor/commands/RVActionExport.h"
 #include "editor/commands/RVActionInsertTable.h"
 #include "editor/longtext/RVController.h"
+#include "editor/print/CreatePDF.h"
+#include "platform/richtext/RtfReader.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"
@@ -19,9 +21,11 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -398,4 +402,79 @@ TEST_F(LongTextTest, EscapeWithAnOpenFontListClosesOnlyTheList)
     testsupport::keyClick(Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(editor->isVisible());
+}
+
+namespace {
+
+// A letter as an office program writes it: A4 with its margins, the first page with its own
+// footer (bank details) and no header, the following pages numbered in the header.
+const char kLetterRtf[]
+    = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+      "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1701\\margb1701"
+      "\\headery567\\footery567\\sectd\\titlepg\r\n"
+      "{\\header \\pard\\qr Seite {\\field{\\*\\fldinst PAGE}{\\fldrslt 2}} von "
+      "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 2}}\\par}\r\n"
+      "{\\footer \\pard\\qc Folgeseite\\par}\r\n"
+      "{\\footerf \\pard\\qc Sparkasse IBAN DE02 1205 0000 0000 2051 00\\par}\r\n"
+      "\\pard Erste Seite\\par\\page\\pard Zweite Seite\\par}";
+
+// The text of each page of a PDF, as poppler reads it, blanks simplified.
+QStringList pdfPages(const std::string &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QString::fromStdString(file), QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.pop_back();
+    for (QString &page : pages)
+        page = page.simplified();
+    return pages;
+}
+
+} // namespace
+
+// A letter opened from RTF and saved in the editor keeps its page: opened again from what was
+// saved, it has its page setup, its header with the page-number fields, its footer and the
+// first page's own footer; its PDF shows the bank details on the first page only and each
+// following page's own number.
+TEST_F(LongTextTest, ALetterOpenedFromRtfKeepsItsPageThroughASaveAndInItsPdf)
+{
+    auto opened = openEditor(kLetterRtf);
+    const QTextFrameFormat before
+        = opened->RV->richDocument().textDocument().rootFrame()->frameFormat();
+    ASSERT_TRUE(before.hasProperty(platform::kRtfFirstFooter));
+    opened->SaveToTemp();
+    const std::string saved = testsupport::readFileBytes(data.TempFileName);
+    ASSERT_NE(saved.find(std::string_view(platform::native::kSignature,
+                                          sizeof platform::native::kSignature)),
+              std::string::npos);
+
+    auto reopened = openEditor(saved);
+    const QTextFrameFormat after
+        = reopened->RV->richDocument().textDocument().rootFrame()->frameFormat();
+    for (const int property : platform::kRtfPageProperties) {
+        SCOPED_TRACE(property - QTextFormat::UserProperty);
+        EXPECT_TRUE(before.hasProperty(property) || property == platform::kRtfFirstHeader);
+        EXPECT_EQ(after.property(property), before.property(property));
+    }
+    EXPECT_NE(after.property(platform::kRtfHeader).toByteArray().indexOf("NUMPAGES"), -1);
+
+    core::setDocumentOpenerForTests([](const std::string &, const std::string &, bool) {});
+    const std::string file = dir.file("brief.pdf");
+    TCreatePDF pdf;
+    int format = 0;
+    int filter = 0;
+    bool success = false;
+    pdf.CustomFileOperation(nullptr, reopened->RV, file, 2, format, filter, success);
+    core::setDocumentOpenerForTests(nullptr);
+    ASSERT_TRUE(success);
+    const QStringList pages = pdfPages(file);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Sparkasse IBAN"))) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Seite 1 von 2"))) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Folgeseite"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 2 von 2"))) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Folgeseite"))) << pages[1].toStdString();
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("Sparkasse"))) << pages[1].toStdString();
 }
