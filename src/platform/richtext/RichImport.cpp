@@ -270,25 +270,37 @@ private:
         bool skipBlanks = false; // the blanks that begin a row
         bool seen = false;       // the paragraph has row ends
     };
-    enum class Break : std::uint8_t { None, Line, Paragraph };
+    enum class Break : std::uint8_t { None, Blank, Line, Paragraph };
 
     // What goes before content that follows a row end.
-    static Break breakBefore(Rows &rows)
+    Break breakBefore(Rows &rows)
     {
         if (!std::exchange(rows.ended, false))
             return Break::None;
-        if (rows.length < kFlattenedParagraphLength) {
-            ++rows.length;
+        if (rows.length >= kFlattenedParagraphLength) {
+            rows.length = 0;
+            return Break::Paragraph;
+        }
+        ++rows.length;
+        if (m_rowLines < m_options.maxRowLines) {
+            ++m_rowLines;
             return Break::Line;
         }
-        rows.length = 0;
-        return Break::Paragraph;
+        if (!std::exchange(m_rowLinesWarned, true))
+            qCWarning(lcPlatform) << "Rows of flattened tables past" << m_options.maxRowLines
+                                  << "lines run on in their paragraph";
+        return Break::Blank;
+    }
+
+    static QChar breakCharacter(Break b)
+    {
+        return b == Break::Line ? QChar(QChar::LineSeparator) : QChar(u' ');
     }
 
     // Turns the source's row ends in `text` into line breaks and paragraph ends;
     // `write(piece, beginsParagraph)` takes each piece. `last`: the text ends the paragraph.
     template<class Write>
-    void splitRows(const QString &text, bool last, Rows &rows, const Write &write) const
+    void splitRows(const QString &text, bool last, Rows &rows, const Write &write)
     {
         QString piece;
         piece.reserve(text.size() + 1);
@@ -307,11 +319,12 @@ private:
             if (rows.skipBlanks && c == u' ')
                 continue;
             rows.skipBlanks = false;
-            switch (breakBefore(rows)) {
+            switch (const Break before = breakBefore(rows)) {
             case Break::None:
                 break;
+            case Break::Blank:
             case Break::Line:
-                piece += QChar::LineSeparator;
+                piece += breakCharacter(before);
                 break;
             case Break::Paragraph:
                 if (!piece.isEmpty())
@@ -364,8 +377,8 @@ private:
             if (cf.isImageFormat()) {
                 for (int i = 0; i < fragment.length(); ++i) {
                     const Break before = breakBefore(rows);
-                    if (before == Break::Line)
-                        writer.addText(QString(QChar::LineSeparator),
+                    if (before == Break::Line || before == Break::Blank)
+                        writer.addText(QString(breakCharacter(before)),
                                        styleOf(b.charFormatIndex(), b.charFormat(), {}, false),
                                        paraNo,
                                        false);
@@ -705,6 +718,9 @@ private:
     int m_tableDepth = 0;
     qint64 m_cells = 0;
     bool m_flattenedWarned = false;
+    // Lines the row ends of flattened tables made.
+    int m_rowLines = 0;
+    bool m_rowLinesWarned = false;
 };
 
 } // namespace

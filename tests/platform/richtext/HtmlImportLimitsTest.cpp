@@ -367,6 +367,21 @@ TEST(HtmlImportLimits, FlattenedRowsKeepTheirLines)
     }
 }
 
+// Past the lines flattened rows may make in one import (the engine cannot lay out a document
+// of much more than half a million lines), the rows run on a blank apart, text and order kept.
+TEST(HtmlImportLimits, RowsPastTheLineCapRunOn)
+{
+    ClipboardHtml block;
+    block.html = nestedTables(8, rowsOfOneCell(3) + QStringLiteral("mitten") + rowsOfOneCell(2));
+    ImportOptions options;
+    options.maxRowLines = 3;
+    RichDocument view;
+    ImportHtml(view, block, {}, options);
+    const std::vector<QStringList> found = paragraphs(view.textDocument());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], QStringList({"Zeile 0", "Zeile 1", "Zeile 2", "mitten Zeile 0 Zeile 1"}));
+}
+
 // A long table far below the cell budget pastes whole (through the own format).
 TEST(HtmlImportLimits, ALongTablePastesWhole)
 {
