@@ -301,8 +301,9 @@ TEST(HtmlImportLimits, FlattenedTablesBecomeParagraphsOfBoundedLength)
         for (std::size_t i = 0; i < found.size(); ++i) {
             const qsizetype length = found[i].join(QChar::LineSeparator).size();
             EXPECT_LE(length, kFlattenedParagraphLength + QStringLiteral("Zeile 999999").size());
-            if (i + 1 < found.size())
+            if (i + 1 < found.size()) {
                 EXPECT_GE(length, kFlattenedParagraphLength) << "paragraph " << i;
+            }
             rows += found[i];
         }
         EXPECT_GT(found.size(), 1u);
