@@ -4,11 +4,21 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+using namespace std::string_view_literals;
+
+// An element's name in lower case; names of HTML's elements fit in the string itself, so
+// reading a tag allocates nothing.
+using Name = std::u16string;
+using NameView = std::u16string_view;
 
 bool isNameChar(QChar c)
 {
@@ -16,49 +26,45 @@ bool isNameChar(QChar c)
 }
 
 template<typename Names>
-bool isIn(QStringView name, const Names &names)
+bool isIn(NameView name, const Names &names)
 {
-    return std::any_of(
-        names.begin(), names.end(), [name](const char16_t *n) { return name == QStringView(n); });
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-bool isOneOf(QStringView name, std::initializer_list<const char16_t *> names)
+bool isVoid(NameView name)
 {
+    static constexpr NameView names[] = {u"area",
+                                         u"base",
+                                         u"basefont",
+                                         u"br",
+                                         u"col",
+                                         u"embed",
+                                         u"frame",
+                                         u"hr",
+                                         u"img",
+                                         u"input",
+                                         u"keygen",
+                                         u"link",
+                                         u"meta",
+                                         u"param",
+                                         u"source",
+                                         u"track",
+                                         u"wbr"};
     return isIn(name, names);
 }
 
-bool isVoid(QStringView name)
-{
-    return isOneOf(name,
-                   {u"area",
-                    u"base",
-                    u"basefont",
-                    u"br",
-                    u"col",
-                    u"embed",
-                    u"frame",
-                    u"hr",
-                    u"img",
-                    u"input",
-                    u"keygen",
-                    u"link",
-                    u"meta",
-                    u"param",
-                    u"source",
-                    u"track",
-                    u"wbr"});
-}
-
 // Elements whose content is not markup.
-bool isRawText(QStringView name)
+bool isRawText(NameView name)
 {
-    return isOneOf(name, {u"script", u"style", u"textarea", u"title", u"xmp"});
+    static constexpr NameView names[] = {u"script", u"style", u"textarea", u"title", u"xmp"};
+    return isIn(name, names);
 }
 
-bool isTablePart(QStringView name)
+bool isTablePart(NameView name)
 {
-    return isOneOf(
-        name, {u"tr", u"td", u"th", u"tbody", u"thead", u"tfoot", u"caption", u"colgroup", u"col"});
+    static constexpr NameView names[]
+        = {u"tr", u"td", u"th", u"tbody", u"thead", u"tfoot", u"caption", u"colgroup", u"col"};
+    return isIn(name, names);
 }
 
 class Limiter
@@ -66,18 +72,22 @@ class Limiter
 public:
     // `sizes`: the cells of every table by its place among the document's table tags, as a
     // first pass measured them; without them, the pass measures (and keeps every table).
+    // `write`: the pass writes the HTML out (a pass that only measures need not).
     Limiter(const QString &html,
             int maxTableDepth,
             int maxDepth,
             qint64 maxCells,
-            const std::map<int, qint64> *sizes)
+            const std::map<int, qint64> *sizes,
+            bool write)
         : m_in(html)
         , m_maxTableDepth(maxTableDepth)
         , m_maxDepth(maxDepth)
         , m_maxCells(maxCells)
         , m_sizes(sizes)
+        , m_write(write)
     {
-        m_out.reserve(html.size());
+        if (m_write)
+            m_out.reserve(html.size());
     }
 
     QString run()
@@ -99,15 +109,52 @@ public:
     }
 
     const std::map<int, qint64> &measured() const { return m_measured; }
+    // The cells of the tables measured, or more than `maxCells` when past it.
+    qint64 measuredCells() const
+    {
+        qint64 cells = 0;
+        for (const auto &[ordinal, size] : m_measured)
+            cells = std::min(cells + size, m_maxCells + 1);
+        return cells;
+    }
+    // The pass dropped a table or a tag, or met a span; otherwise the HTML is written as it is.
+    bool changed() const { return m_changed; }
 
 private:
-    // Text between tags; a flattened cell or row only gets its separator after some, so
-    // thousands of empty nested tables do not become thousands of empty lines.
+    void put(QStringView text)
+    {
+        if (m_write)
+            m_out += text;
+    }
+
+    // Text between tags.
     void text(QStringView text)
     {
-        m_out += text;
-        if (!m_textSinceBreak)
-            m_textSinceBreak = !text.trimmed().isEmpty();
+        if (!text.trimmed().isEmpty())
+            content();
+        put(text);
+    }
+
+    // Text or a picture follows. The separator of a flattened cell or row is only written
+    // between two with content, so empty cells, rows and nested tables leave no blank or empty
+    // line behind.
+    void content()
+    {
+        if (std::exchange(m_rowEnded, false))
+            put(QStringView(&kHtmlRowEnd, 1));
+        else if (m_cellEnded)
+            put(u" ");
+        m_cellEnded = false;
+        m_textSinceBreak = true;
+    }
+
+    // The line of a flattened row ends, or the enclosing text's line before and after a
+    // flattened table, when it has text.
+    void endRow()
+    {
+        if (std::exchange(m_textSinceBreak, false))
+            m_rowEnded = true;
+        m_cellEnded = false;
     }
 
     // Handles the markup at `open` (a '<'); returns where the text goes on.
@@ -129,11 +176,13 @@ private:
         while (nameEnd < size && isNameChar(in[nameEnd]))
             ++nameEnd;
         if (nameEnd == nameStart || !in[nameStart].isLetter()) {
-            m_out += u'<';
+            put(u"<");
             return open + 1;
         }
         const qsizetype end = tagEnd(nameEnd);
-        const QString name = in.mid(nameStart, nameEnd - nameStart).toString().toLower();
+        Name name(std::size_t(nameEnd - nameStart), u'\0');
+        for (std::size_t i = 0; i < name.size(); ++i)
+            name[i] = in[nameStart + qsizetype(i)].toLower().unicode();
         const QStringView text = in.mid(open, end - open);
         if (closing) {
             endTag(name, text);
@@ -143,11 +192,12 @@ private:
         startTag(name, text, selfClosing);
         if (isRawText(name) && !selfClosing) {
             // Copied as it is up to its end tag, which closes it.
-            const qsizetype close
-                = m_in.indexOf(QStringLiteral("</") + name, end, Qt::CaseInsensitive);
+            QString closeTag = QStringLiteral("</");
+            closeTag += QStringView(name);
+            const qsizetype close = m_in.indexOf(closeTag, end, Qt::CaseInsensitive);
             if (close < 0)
                 return copy(end, size);
-            m_out += in.mid(end, close - end);
+            put(in.mid(end, close - end));
             return close;
         }
         return end;
@@ -174,23 +224,27 @@ private:
 
     qsizetype copy(qsizetype from, qsizetype to)
     {
-        m_out += QStringView(m_in).mid(from, to - from);
+        put(QStringView(m_in).mid(from, to - from));
         return to;
     }
 
-    void startTag(const QString &name, QStringView text, bool selfClosing)
+    void startTag(const Name &name, QStringView text, bool selfClosing)
     {
         // Every table tag counts, kept or not, so both passes number the tables alike.
-        const int ordinal = name == u"table" ? m_tableTags++ : -1;
-        if (m_droppedTables > 0 && (name == u"table" || isTablePart(name))) {
-            if (name == u"table")
+        const int ordinal = name == u"table"sv ? m_tableTags++ : -1;
+        if (m_droppedTables > 0 && (name == u"table"sv || isTablePart(name))) {
+            if (name == u"table"sv)
                 ++m_droppedTables;
+            else if (name == u"tr"sv) // the row before ends here when its end tag is missing
+                endRow();
+            else if (name == u"td"sv || name == u"th"sv) // and the cell before
+                m_cellEnded = m_textSinceBreak;
             return;
         }
-        const bool cell = name == u"td" || name == u"th";
-        if (cell || name == u"tr")
+        const bool cell = name == u"td"sv || name == u"th"sv;
+        if (cell || name == u"tr"sv)
             closeImplied(name);
-        if (!m_openTables.empty() && name == u"tr") {
+        if (!m_openTables.empty() && name == u"tr"sv) {
             ++m_openTables.back().rows;
             m_openTables.back().cells = 0;
         }
@@ -198,26 +252,31 @@ private:
         const QString withSpans = cell && !m_openTables.empty() ? clampedSpans(text) : QString();
         const QStringView tag = withSpans.isNull() ? text : QStringView(withSpans);
         if (isVoid(name) || selfClosing) {
-            m_out += tag;
+            if (name == u"img"sv)
+                content();
+            put(tag);
             return;
         }
-        if (!cell && name != u"tr")
+        if (!cell && name != u"tr"sv)
             closeImplied(name);
-        if (name == u"table" && (m_tables >= m_maxTableDepth || !withinBudget(ordinal))) {
+        if (name == u"table"sv && (m_tables >= m_maxTableDepth || !withinBudget(ordinal))) {
             ++m_droppedTables;
+            m_changed = true;
+            endRow();
             return;
         }
         if (int(m_open.size()) >= m_maxDepth) {
             ++m_dropped[name];
+            m_changed = true;
             return;
         }
         m_open.push_back(name);
-        if (name == u"table") {
+        if (name == u"table"sv) {
             ++m_tables;
             m_openTables.emplace_back();
             m_openTables.back().ordinal = ordinal;
         }
-        m_out += tag;
+        put(tag);
     }
 
     // Takes the table's cells from the budget when they fit in what is left.
@@ -234,7 +293,8 @@ private:
     }
 
     // The cell's tag with its spans written as fixed-width numbers, to be clamped once the
-    // table's real size is known (a span beyond it makes Qt widen the table to the span).
+    // table's real size is known (a span beyond it makes Qt widen the table to the span); a
+    // null text for a tag without spans, which stays as it is.
     QString clampedSpans(QStringView tag)
     {
         Table &t = m_openTables.back();
@@ -244,6 +304,9 @@ private:
         if (t.rowWidths.size() < std::size_t(t.rows))
             t.rowWidths.resize(std::size_t(t.rows), 0);
         ++t.rowWidths[std::size_t(t.rows - 1)];
+        if (!tag.contains(u"span", Qt::CaseInsensitive))
+            return {};
+        m_changed = true;
         qsizetype end = tag.size();
         if (tag.endsWith(u'>'))
             end = tag.size() - (tag.endsWith(QStringLiteral("/>")) ? 2 : 1);
@@ -320,8 +383,9 @@ private:
         for (const Span &s : t.spans) {
             const qint64 left = s.column ? t.widest - s.cell : t.rows - s.row;
             const qint64 span = std::clamp<qint64>(s.value, 1, std::max<qint64>(left, 1));
-            m_out.replace(
-                s.at, kSpanDigits, QString::number(span).rightJustified(kSpanDigits, u'0'));
+            if (m_write)
+                m_out.replace(
+                    s.at, kSpanDigits, QString::number(span).rightJustified(kSpanDigits, u'0'));
             if (s.column)
                 t.rowWidths[std::size_t(s.row)] += span - 1;
         }
@@ -331,17 +395,15 @@ private:
         m_measured[t.ordinal] = qint64(t.rows) * columns;
     }
 
-    void endTag(const QString &name, QStringView text)
+    void endTag(NameView name, QStringView text)
     {
-        if (m_droppedTables > 0 && (name == u"table" || isTablePart(name))) {
-            if (name == u"table")
-                --m_droppedTables;
-            else if ((name == u"td" || name == u"th") && m_textSinceBreak)
-                m_out += u' ';
-            else if (name == u"tr" && m_textSinceBreak) {
-                m_out += QStringLiteral("<br>");
-                m_textSinceBreak = false;
-            }
+        if (m_droppedTables > 0 && (name == u"table"sv || isTablePart(name))) {
+            if (name == u"table"sv && --m_droppedTables == 0)
+                endRow();
+            else if (name == u"td"sv || name == u"th"sv)
+                m_cellEnded = m_textSinceBreak;
+            else if (name == u"tr"sv)
+                endRow();
             return;
         }
         if (const auto d = m_dropped.find(name); d != m_dropped.end() && d->second > 0) {
@@ -351,14 +413,14 @@ private:
         const auto it = std::find(m_open.rbegin(), m_open.rend(), name);
         if (it != m_open.rend())
             popTo(std::size_t(m_open.rend() - it) - 1);
-        m_out += text;
+        put(text);
     }
 
     // Closes the elements down to and including the one at `index`.
     void popTo(std::size_t index)
     {
         while (m_open.size() > index) {
-            if (m_open.back() == u"table") {
+            if (m_open.back() == u"table"sv) {
                 --m_tables;
                 finishTable();
             }
@@ -368,13 +430,13 @@ private:
 
     // HTML ends some elements without an end tag when a sibling begins; the count of open
     // elements follows it, so old-style "<p>one<p>two" does not pile up.
-    void closeImplied(const QString &name)
+    void closeImplied(NameView name)
     {
         struct Rule
         {
-            std::vector<const char16_t *> starts; // the elements a rule is for
-            std::vector<const char16_t *> same;   // what they end
-            std::vector<const char16_t *> scope;  // what they never end beyond
+            std::vector<NameView> starts; // the elements a rule is for
+            std::vector<NameView> same;   // what they end
+            std::vector<NameView> scope;  // what they never end beyond
         };
         static const std::vector<Rule> rules = {
             {{u"td", u"th"}, {u"td", u"th"}, {u"table", u"tr"}},
@@ -404,15 +466,19 @@ private:
     const int m_maxDepth;
     const qint64 m_maxCells;
     const std::map<int, qint64> *m_sizes;
+    const bool m_write;
+    bool m_changed = false;
     std::map<int, qint64> m_measured;
     int m_tableTags = 0;
     qint64 m_cells = 0;
     QString m_out;
-    std::vector<QString> m_open;
+    std::vector<Name> m_open;
     int m_tables = 0;
     int m_droppedTables = 0;
-    std::map<QString, int> m_dropped;
+    std::map<Name, int, std::less<>> m_dropped;
     bool m_textSinceBreak = false;
+    bool m_rowEnded = false;
+    bool m_cellEnded = false;
 
     // A table kept open: its rows, the cells of its current row and of its widest row, and
     // where its cells' spans were written.
@@ -443,11 +509,12 @@ private:
 
 QString LimitHtmlNesting(const QString &html, int maxTableDepth, int maxDepth, qint64 maxCells)
 {
-    if (!html.contains(QStringLiteral("<table"), Qt::CaseInsensitive))
-        return Limiter(html, maxTableDepth, maxDepth, maxCells, nullptr).run();
-    Limiter measure(html, maxTableDepth, maxDepth, maxCells, nullptr);
+    // Most HTML needs no bounds: then the measuring pass is the only one, and the text stays.
+    Limiter measure(html, maxTableDepth, maxDepth, maxCells, nullptr, false);
     measure.run();
-    return Limiter(html, maxTableDepth, maxDepth, maxCells, &measure.measured()).run();
+    if (!measure.changed() && measure.measuredCells() <= maxCells)
+        return html;
+    return Limiter(html, maxTableDepth, maxDepth, maxCells, &measure.measured(), true).run();
 }
 
 } // namespace platform

@@ -215,6 +215,7 @@ HtmlFragment ImportHtml(RichDocument &view,
     options.baseText = base;
     options.picturesInSource = false;
     options.continueParagraph = false;
+    options.rowEnd = kHtmlRowEnd;
     const PictureImportHandler import = options.importPicture;
     options.importPicture = [&](const QString &location,
                                 int width,
@@ -225,8 +226,11 @@ HtmlFragment ImportHtml(RichDocument &view,
             import(resolve(location, basePath), width, height, graphic, invalid);
     };
     view.clear();
+    // The view only carries the HTML into an editor in the own format: without a page size
+    // the engine lays nothing out, which would cost more than the reading (a table's cells
+    // are laid out twice).
+    view.textDocument().setPageSize(QSizeF(0, 0));
     {
-        // One edit block: the view is laid out once at its end, not after every table.
         QTextCursor batch(&view.textDocument());
         batch.beginEditBlock();
         ItemWriter writer(view, DocumentPart{});

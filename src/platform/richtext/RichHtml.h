@@ -47,7 +47,9 @@ void PrepareImportView(const RichDocument &editor, RichDocument &view);
 // Replaces the view's content with the HTML, read by Qt's HTML reader and converted into
 // items and styles; the default font is Tahoma 10. Every picture goes through
 // `options.importPicture` with its location (a relative one resolved against `basePath`, a
-// folder) and the width and height the HTML asks for.
+// folder) and the width and height the HTML asks for. The view is left without a page size,
+// so it is not laid out: it is there to be saved in the own format; give it a page size to lay
+// it out.
 HtmlFragment ImportHtml(RichDocument &view,
                         const ClipboardHtml &html,
                         const QString &basePath,

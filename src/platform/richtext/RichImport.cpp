@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace platform {
 
@@ -259,15 +260,98 @@ private:
         return paraNo;
     }
 
+    // A paragraph of the source that holds flattened table rows, as it is written: rows end
+    // their line, and a long paragraph ends at a row end.
+    struct Rows
+    {
+        qsizetype length = 0;    // characters of the paragraph written
+        bool lineText = false;   // the line has content
+        bool ended = false;      // a line with content ended: a break before what follows
+        bool skipBlanks = false; // the blanks that begin a row
+        bool seen = false;       // the paragraph has row ends
+    };
+    enum class Break : std::uint8_t { None, Blank, Line, Paragraph };
+
+    // What goes before content that follows a row end.
+    Break breakBefore(Rows &rows)
+    {
+        if (!std::exchange(rows.ended, false))
+            return Break::None;
+        if (rows.length >= kFlattenedParagraphLength) {
+            rows.length = 0;
+            return Break::Paragraph;
+        }
+        ++rows.length;
+        if (m_rowLines < m_options.maxRowLines) {
+            ++m_rowLines;
+            return Break::Line;
+        }
+        if (!std::exchange(m_rowLinesWarned, true))
+            qCWarning(lcPlatform) << "Rows of flattened tables past" << m_options.maxRowLines
+                                  << "lines run on in their paragraph";
+        return Break::Blank;
+    }
+
+    static QChar breakCharacter(Break b)
+    {
+        return b == Break::Line ? QChar(QChar::LineSeparator) : QChar(u' ');
+    }
+
+    // Turns the source's row ends in `text` into line breaks and paragraph ends;
+    // `write(piece, beginsParagraph)` takes each piece. `last`: the text ends the paragraph.
+    template<class Write>
+    void splitRows(const QString &text, bool last, Rows &rows, const Write &write)
+    {
+        QString piece;
+        piece.reserve(text.size() + 1);
+        bool begins = false;
+        for (const QChar c : text) {
+            if (c == m_options.rowEnd) {
+                // The blank the source puts after a row's last cell.
+                for (; piece.endsWith(u' '); --rows.length)
+                    piece.chop(1);
+                rows.ended = rows.ended || rows.lineText;
+                rows.lineText = false;
+                rows.skipBlanks = true;
+                rows.seen = true;
+                continue;
+            }
+            if (rows.skipBlanks && c == u' ')
+                continue;
+            rows.skipBlanks = false;
+            switch (const Break before = breakBefore(rows)) {
+            case Break::None:
+                break;
+            case Break::Blank:
+            case Break::Line:
+                piece += breakCharacter(before);
+                break;
+            case Break::Paragraph:
+                if (!piece.isEmpty())
+                    write(piece, begins);
+                piece.clear();
+                begins = true;
+                break;
+            }
+            piece += c;
+            ++rows.length;
+            rows.lineText = rows.lineText || !c.isSpace();
+        }
+        // The blanks the source leaves after the last row.
+        for (; last && rows.seen && piece.endsWith(u' '); --rows.length)
+            piece.chop(1);
+        if (!piece.isEmpty())
+            write(piece, begins);
+    }
+
     void block(ItemWriter &writer, const QTextBlock &b, bool continueFirst)
     {
         const QTextBlockFormat bf = b.blockFormat();
         const int paraNo = paraOf(b);
         bool first = true;
-        const auto begins = [&] {
-            const bool begin = first && !continueFirst;
-            return begin;
-        };
+        Rows rows;
+        const auto begins
+            = [&](bool newParagraph) { return (first && !continueFirst) || newParagraph; };
         const auto started = [&] {
             if (!first)
                 return;
@@ -291,9 +375,27 @@ private:
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat cf = fragment.charFormat();
             if (cf.isImageFormat()) {
-                for (int i = 0; i < fragment.length(); ++i)
-                    if (picture(writer, cf.toImageFormat(), paraNo, begins()))
+                for (int i = 0; i < fragment.length(); ++i) {
+                    const Break before = breakBefore(rows);
+                    if (before == Break::Line || before == Break::Blank)
+                        writer.addText(QString(breakCharacter(before)),
+                                       styleOf(b.charFormatIndex(), b.charFormat(), {}, false),
+                                       paraNo,
+                                       false);
+                    if (picture(writer,
+                                cf.toImageFormat(),
+                                paraNo,
+                                begins(before == Break::Paragraph))) {
                         started();
+                        ++rows.length;
+                        rows.lineText = true;
+                        rows.skipBlanks = false;
+                    } else if (before == Break::Paragraph) {
+                        // Not written: what follows ends the paragraph instead.
+                        rows.ended = true;
+                        rows.length = kFlattenedParagraphLength;
+                    }
+                }
                 continue;
             }
             QString text = fragment.text();
@@ -309,12 +411,26 @@ private:
                     m_options.readHyperlink(cf.anchorHref(), styleNo, tag);
                 styleNo = m_target.styles().validTextStyle(styleNo);
             }
-            writer.addText(text, styleNo, paraNo, begins(), tag);
-            started();
+            const auto write = [&](const QString &piece, bool newParagraph) {
+                writer.addText(piece, styleNo, paraNo, begins(newParagraph), tag);
+                started();
+            };
+            QTextBlock::iterator after = it;
+            const bool last = (++after).atEnd();
+            if (!m_options.rowEnd) {
+                write(text, false);
+            } else if (rows.ended || rows.skipBlanks || (last && rows.seen)
+                       || text.contains(QChar(m_options.rowEnd))) {
+                splitRows(text, last, rows, write);
+            } else {
+                write(text, false);
+                rows.length += text.size();
+                rows.lineText = rows.lineText || !text.trimmed().isEmpty();
+            }
         }
         if (first) {
             const int styleNo = styleOf(b.charFormatIndex(), b.charFormat(), {}, false);
-            writer.addText({}, styleNo, paraNo, begins());
+            writer.addText({}, styleNo, paraNo, begins(false));
             started();
         }
     }
@@ -396,8 +512,12 @@ private:
         std::vector<SourceCell> cells;
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
+                // A cell begins where it is not its neighbour's above or to the left (a merged
+                // cell is a rectangle); asking the cell its row and column would search the
+                // table's cells each time.
                 const QTextTableCell cell = source->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
+                if (!cell.isValid() || (r > 0 && source->cellAt(r - 1, c) == cell)
+                    || (c > 0 && source->cellAt(r, c - 1) == cell))
                     continue;
                 realRow[std::size_t(r)] = 1;
                 realColumn[std::size_t(c)] = 1;
@@ -446,7 +566,8 @@ private:
         ++m_tableDepth;
         for (const SourceCell &cell : cells) {
             const auto [r, c, rowSpan, columnSpan] = place(cell);
-            ItemWriter cellWriter(m_target, DocumentPart{table, r, c});
+            // The cell is still empty: its first position is its end, and cheaper to find.
+            ItemWriter cellWriter(m_target, table->cellAt(r, c).firstCursorPosition());
             frame(cellWriter, cell.cell.begin(), false);
         }
         --m_tableDepth;
@@ -597,6 +718,9 @@ private:
     int m_tableDepth = 0;
     qint64 m_cells = 0;
     bool m_flattenedWarned = false;
+    // Lines the row ends of flattened tables made.
+    int m_rowLines = 0;
+    bool m_rowLinesWarned = false;
 };
 
 } // namespace

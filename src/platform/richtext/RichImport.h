@@ -28,6 +28,15 @@ using PictureImportHandler = std::function<void(const QString &location,
                                                 std::shared_ptr<const Graphic> &graphic,
                                                 bool &invalid)>;
 
+// A paragraph of flattened table rows ends at the first row end after this many characters:
+// the engine lays a paragraph out in one piece, so the paragraphs of a table of any length
+// stay short enough for the editor's layout in steps.
+inline constexpr int kFlattenedParagraphLength = 4096;
+// Lines the row ends of flattened tables make in one import; past them, rows run on a blank
+// apart, still in paragraphs of bounded length: the engine's layout fails on a document taller
+// than about eight million pixels, some 500,000 lines.
+inline constexpr int kMaxFlattenedLines = 200000;
+
 struct ImportOptions
 {
     UnicodeReadMode unicodeMode = UnicodeReadMode::Mixed;
@@ -43,6 +52,12 @@ struct ImportOptions
     bool resizePictures = false;
     // The first paragraph of the source continues the one at the writer (an insertion).
     bool continueParagraph = false;
+    // A character that ends a row of a table flattened in the source's text (0: none): each
+    // row ends its line, and a paragraph ends at the first row end after
+    // `kFlattenedParagraphLength` characters. Past `maxRowLines` lines, rows run on a blank
+    // apart.
+    char16_t rowEnd = 0;
+    int maxRowLines = kMaxFlattenedLines;
     ReadHyperlinkHandler readHyperlink;
     PictureImportHandler importPicture;
 };

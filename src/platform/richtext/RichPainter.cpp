@@ -12,6 +12,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace platform {
@@ -80,10 +81,14 @@ void paintBorder(QPainter &painter, const QRectF &text, const RVBorder &b)
     }
 }
 
+// The grid of a table where its borders do not show, in the rows that meet `area`: a long
+// table is not walked whole on every paint. The engine puts the cells of a row below the row
+// before and those of a column at one place, so a row's edge is found from its own cells.
 void gridOfTable(QPainter &painter,
                  const RichDocument &document,
                  const QAbstractTextDocumentLayout &layout,
-                 QTextTable *table)
+                 QTextTable *table,
+                 const QRectF &area)
 {
     const TableProperties p = document.tableProperties(table);
     const QRectF frame = layout.frameBoundingRect(table);
@@ -95,50 +100,77 @@ void gridOfTable(QPainter &painter,
         return;
     // Where each row and column begins: the text of its cells less their padding, half-way
     // into the spacing; the last edges are the table's inner edges.
-    const qreal padding = table->format().cellPadding();
-    const qreal spacing = table->format().cellSpacing();
-    std::vector<qreal> top(static_cast<std::size_t>(rows) + 1, inner.bottom());
+    const qreal before = table->format().cellPadding() + table->format().cellSpacing() / 2;
+    const auto textOf = [&](const QTextTableCell &cell) {
+        return layout.blockBoundingRect(cell.begin().currentBlock());
+    };
+    // A row's edge: above the highest text of the cells that begin in it (a row is only asked
+    // for where a cell begins, or below the last).
+    std::map<int, qreal> tops{{0, inner.top()}, {rows, inner.bottom()}};
+    const auto top = [&](int row) {
+        const auto [at, added] = tops.try_emplace(row, inner.bottom());
+        if (added)
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table->cellAt(row, c);
+                if (cell.isValid() && table->cellAt(row - 1, c) != cell)
+                    at->second = std::min(at->second, textOf(cell).top() - before);
+            }
+        return at->second;
+    };
+    // The rows that meet the area: the first column's cells stand in row order.
+    const auto firstBelow = [&](qreal y) {
+        int low = 0;
+        int high = rows;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (textOf(table->cellAt(mid, 0)).top() - before <= y)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    };
+    const int from = std::max(0, firstBelow(area.top()) - 1);
+    const int to = std::min(rows, firstBelow(area.bottom()) + 1);
+
+    // Each cell in those rows once, also one that begins above them; the columns' edges from
+    // the cells that begin at them.
+    std::vector<QTextTableCell> cells;
     std::vector<qreal> left(static_cast<std::size_t>(columns) + 1, inner.right());
-    for (int r = 0; r < rows; ++r)
+    for (int r = from; r < to; ++r)
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c)
+            if (!cell.isValid() || (c > 0 && table->cellAt(r, c - 1) == cell)
+                || (r > from && table->cellAt(r - 1, c) == cell))
                 continue;
-            const QRectF first = layout.blockBoundingRect(cell.begin().currentBlock());
-            top[static_cast<std::size_t>(r)]
-                = std::min(top[static_cast<std::size_t>(r)], first.top() - padding - spacing / 2);
-            left[static_cast<std::size_t>(c)]
-                = std::min(left[static_cast<std::size_t>(c)], first.left() - padding - spacing / 2);
+            cells.push_back(cell);
+            qreal &edge = left[static_cast<std::size_t>(c)];
+            edge = std::min(edge, textOf(cell).left() - before);
         }
-    top.front() = inner.top();
     left.front() = inner.left();
-    for (std::size_t i = top.size() - 1; i-- > 0;)
-        top[i] = std::min(top[i], top[i + 1]);
     for (std::size_t i = left.size() - 1; i-- > 0;)
         left[i] = std::min(left[i], left[i + 1]);
 
     if (p.BorderWidth <= 0)
         painter.drawRect(inner);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            const QTextTableCell cell = table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c)
-                continue;
-            const RVBooleanRect visible = document.cellProperties(table, r, c).VisibleBorders;
-            const bool none = p.CellBorderWidth <= 0;
-            const qreal x0 = left[static_cast<std::size_t>(c)];
-            const qreal x1 = left[static_cast<std::size_t>(c + cell.columnSpan())];
-            const qreal y0 = top[static_cast<std::size_t>(r)];
-            const qreal y1 = top[static_cast<std::size_t>(r + cell.rowSpan())];
-            if (none || !visible.Left)
-                painter.drawLine(QPointF(x0, y0), QPointF(x0, y1));
-            if (none || !visible.Right)
-                painter.drawLine(QPointF(x1, y0), QPointF(x1, y1));
-            if (none || !visible.Top)
-                painter.drawLine(QPointF(x0, y0), QPointF(x1, y0));
-            if (none || !visible.Bottom)
-                painter.drawLine(QPointF(x0, y1), QPointF(x1, y1));
-        }
+    for (const QTextTableCell &cell : cells) {
+        const int r = cell.row();
+        const int c = cell.column();
+        const RVBooleanRect visible = document.cellProperties(table, r, c).VisibleBorders;
+        const bool none = p.CellBorderWidth <= 0;
+        const qreal x0 = left[static_cast<std::size_t>(c)];
+        const qreal x1 = left[static_cast<std::size_t>(std::min(columns, c + cell.columnSpan()))];
+        const qreal y0 = top(r);
+        const qreal y1 = top(std::min(rows, r + cell.rowSpan()));
+        if (none || !visible.Left)
+            painter.drawLine(QPointF(x0, y0), QPointF(x0, y1));
+        if (none || !visible.Right)
+            painter.drawLine(QPointF(x1, y0), QPointF(x1, y1));
+        if (none || !visible.Top)
+            painter.drawLine(QPointF(x0, y0), QPointF(x1, y0));
+        if (none || !visible.Bottom)
+            painter.drawLine(QPointF(x0, y1), QPointF(x1, y1));
+    }
 }
 
 } // namespace
@@ -278,7 +310,7 @@ void paintGridLines(QPainter &painter,
     for (QTextTable *table : tables) {
         if (!doc.documentLayout()->frameBoundingRect(table).intersects(area))
             continue;
-        gridOfTable(painter, document, *doc.documentLayout(), table);
+        gridOfTable(painter, document, *doc.documentLayout(), table, area);
     }
     painter.restore();
 }

@@ -4,8 +4,12 @@
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichHtml.h"
+#include "platform/richtext/RichImport.h"
 #include "support/TempDir.h"
 
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
 
@@ -193,7 +197,7 @@ TEST(HtmlImportLimits, NestingLimitKeepsTextAndWhatItDoesNotBound)
                            + QStringLiteral("<script>if (a<b) x='<table>';</script>")
                            + QStringLiteral("<style>td > p { }</style>");
     EXPECT_EQ(LimitHtmlNesting(opaque, 1, 128),
-              QStringLiteral("<table><tr><td>x <br></td></tr></table>")
+              QStringLiteral("<table><tr><td>x</td></tr></table>")
                   + QStringLiteral("<!-- <table><table> -->")
                   + QStringLiteral("<script>if (a<b) x='<table>';</script>")
                   + QStringLiteral("<style>td > p { }</style>"));
@@ -244,6 +248,139 @@ TEST(HtmlImportLimits, TablesPastTheCellBudgetAreNeverBuilt)
     import(view, oneRow);
     EXPECT_TRUE(view.items().empty() || view.items().at(0).StyleNo != rvsTable);
     EXPECT_EQ(view.textDocument().toPlainText().count(u'x'), 200000);
+}
+
+// The non-empty paragraphs of a document in order (outer cells of nested tables hold empty
+// ones), each as its lines.
+std::vector<QStringList> paragraphs(const QTextDocument &document)
+{
+    std::vector<QStringList> out;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+        if (!b.text().isEmpty())
+            out.push_back(b.text().split(QChar::LineSeparator));
+    return out;
+}
+
+QString rowsOfOneCell(int count)
+{
+    QString html = QStringLiteral("<table>");
+    for (int r = 0; r < count; ++r)
+        html += QStringLiteral("<tr><td>Zeile %1</td></tr>").arg(r);
+    return html + QStringLiteral("</table>");
+}
+
+// A table that loses its tags, past the cell budget or nested too deep, reaches Qt's reader as
+// text alone (no element per row, the reader's costly part) and becomes paragraphs of bounded
+// length, a line per row, cut only once long: their number grows with the text, not faster.
+TEST(HtmlImportLimits, FlattenedTablesBecomeParagraphsOfBoundedLength)
+{
+    const struct
+    {
+        const char *name;
+        QString html;
+        int rows;
+        int tables; // kept
+        int tags;   // what Qt's reader gets: the kept tables' tags alone
+    } cases[] = {
+        {"past the cell budget",
+         rowsOfOneCell(kMaxHtmlTableCells + 20000),
+         kMaxHtmlTableCells + 20000,
+         0,
+         0},
+        {"nested deeper than the own format", nestedTables(8, rowsOfOneCell(3000)), 3000, 8, 48},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LimitHtmlNesting(c.html).count(u'<'), c.tags);
+        RichDocument view;
+        import(view, c.html);
+        EXPECT_EQ(tableDepth(view.textDocument().rootFrame()), c.tables);
+
+        QStringList rows;
+        const std::vector<QStringList> found = paragraphs(view.textDocument());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const qsizetype length = found[i].join(QChar::LineSeparator).size();
+            EXPECT_LE(length, kFlattenedParagraphLength + QStringLiteral("Zeile 999999").size());
+            if (i + 1 < found.size()) {
+                EXPECT_GE(length, kFlattenedParagraphLength) << "paragraph " << i;
+            }
+            rows += found[i];
+        }
+        EXPECT_GT(found.size(), 1u);
+        ASSERT_EQ(rows.size(), c.rows);
+        for (int r = 0; r < c.rows; ++r)
+            ASSERT_EQ(rows[r], QStringLiteral("Zeile %1").arg(r));
+    }
+}
+
+// Each flattened row ends its line, its cells a blank apart, whatever the table leaves out or
+// holds; empty rows leave no empty line, and the text round the table keeps its own lines.
+TEST(HtmlImportLimits, FlattenedRowsKeepTheirLines)
+{
+    const struct
+    {
+        const char *name;
+        QString table;
+        QStringList lines;
+    } cases[] = {
+        {"cells of a row",
+         QStringLiteral("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"),
+         {"a b", "c"}},
+        {"rows without end tags",
+         QStringLiteral("<table><tr><td>a<td>b<tr><td>c</table>"),
+         {"a b", "c"}},
+        {"empty rows",
+         QStringLiteral("<table><tr><td>a</td></tr><tr><td></td></tr><tr></tr><tr><td> "
+                        "</td></tr><tr><td>b</td></tr></table>"),
+         {"a", "b"}},
+        {"blanks between the tags",
+         QStringLiteral("<table>\n <tr>\n  <td> a </td>\n  <td>b</td>\n </tr>\n "
+                        "<tr><td>c</td></tr>\n</table>"),
+         {"a b", "c"}},
+        {"text round the table",
+         QStringLiteral("vor<table><tr><td>a</td></tr></table>nach"),
+         {"vor", "a", "nach"}},
+        {"formatted cells",
+         QStringLiteral("<table><tr><td><b>a</b></td><td><i>b</i></td></tr><tr><td><b>c</b></td></"
+                        "tr></table>"),
+         {"a b", "c"}},
+        {"a picture in a row",
+         QStringLiteral("<table><tr><td>a</td></tr><tr><td><img "
+                        "src=\"p.png\"></td></tr><tr><td>b</td></tr></table>"),
+         {"a", "\uFFFC", "b"}},
+    };
+    ImportOptions options;
+    options.importPicture
+        = [](const QString &, int, int, std::shared_ptr<const Graphic> &graphic, bool &) {
+              QImage image(4, 4, QImage::Format_RGB32);
+              image.fill(Qt::red);
+              graphic = Graphic::fromImage(image);
+          };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardHtml block;
+        block.html = nestedTables(8, c.table);
+        RichDocument view;
+        ImportHtml(view, block, {}, options);
+        const std::vector<QStringList> found = paragraphs(view.textDocument());
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], c.lines);
+    }
+}
+
+// Past the lines flattened rows may make in one import (the engine cannot lay out a document
+// of much more than half a million lines), the rows run on a blank apart, text and order kept.
+TEST(HtmlImportLimits, RowsPastTheLineCapRunOn)
+{
+    ClipboardHtml block;
+    block.html = nestedTables(8, rowsOfOneCell(3) + QStringLiteral("mitten") + rowsOfOneCell(2));
+    ImportOptions options;
+    options.maxRowLines = 3;
+    RichDocument view;
+    ImportHtml(view, block, {}, options);
+    const std::vector<QStringList> found = paragraphs(view.textDocument());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], QStringList({"Zeile 0", "Zeile 1", "Zeile 2", "mitten Zeile 0 Zeile 1"}));
 }
 
 // A long table far below the cell budget pastes whole (through the own format).

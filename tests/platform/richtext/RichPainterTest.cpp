@@ -1,7 +1,9 @@
+#include "platform/richtext/RichPainter.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -138,6 +141,79 @@ TEST_F(RichPainterTest, GridLinesShowInvisibleBordersUntilCleared)
     const QImage cleared = shot();
     RichEditor::setGridLineStyle(Qt::DotLine);
     EXPECT_EQ(gridPixels(cleared), 0);
+}
+
+// Grid lines are painted only for the rows in the painted area, so a long table scrolls
+// without walking all of its cells; the band shows what painting the whole table shows there:
+// the rows cut by its edges, and a merged cell that begins above it.
+TEST_F(RichPainterTest, GridLinesOfALongTableArePaintedInTheVisibleBand)
+{
+    const struct
+    {
+        const char *name;
+        int cellBorderWidth;
+        bool mergedCellBorders;
+        std::array<int, 4> edgesDown; // horizontal lines down the middle of each column
+        int sides; // vertical lines across row 150, the table's outer ones included
+    } cases[] = {
+        // The tops of rows 151 to 159, less those of rows 151 and 152 in the merged cell.
+        {"no cell borders", 0, true, {9, 7, 9, 9}, 5},
+        // Only round the merged cell: its sides and, at the top of row 153, its bottom.
+        {"only the merged cell's borders hidden", 1, false, {0, 1, 0, 0}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RichDocument document;
+        document.textDocument().setTextWidth(600);
+        TableProperties properties;
+        properties.BorderWidth = 0;
+        properties.CellBorderWidth = c.cellBorderWidth;
+        properties.BestWidth = -80;
+        ItemWriter w(document, DocumentPart{});
+        w.addText("Tabelle", 0, 0, true);
+        QTextTable *table = w.addTable(300, 4, properties, 0);
+        table->mergeCells(148, 1, 5, 1); // rows 148 to 152, from above the band into it
+        CellProperties merged = document.cellProperties(table, 148, 1);
+        merged.VisibleBorders = RVBooleanRect{
+            c.mergedCellBorders, c.mergedCellBorders, c.mergedCellBorders, c.mergedCellBorders};
+        document.setCellProperties(table, 148, 1, merged);
+
+        const QAbstractTextDocumentLayout &layout = *document.textDocument().documentLayout();
+        const auto textOf = [&](int row, int column) {
+            return layout.blockBoundingRect(
+                table->cellAt(row, column).firstCursorPosition().block());
+        };
+        const QRectF frame = layout.frameBoundingRect(table);
+        // From within row 150 to within row 159.
+        const QRectF band(frame.left(),
+                          textOf(150, 0).top() + 3,
+                          frame.width(),
+                          textOf(160, 0).top() - textOf(150, 0).top() - 6);
+        const auto paint = [&](const QRectF &area) {
+            QImage image(band.size().toSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.translate(-band.topLeft());
+            painter.setClipRect(band);
+            richpaint::paintGridLines(painter, document, area, Qt::SolidLine);
+            return image;
+        };
+        const QImage visible = paint(band);
+        EXPECT_TRUE(visible == paint(frame));
+        for (int column = 0; column < 4; ++column) {
+            const int x = static_cast<int>(textOf(0, column).center().x() - band.left());
+            int edges = 0;
+            for (int y = 1; y < visible.height(); ++y)
+                edges += visible.pixelColor(x, y) == QColor(128, 128, 128)
+                         && visible.pixelColor(x, y - 1) != QColor(128, 128, 128);
+            EXPECT_EQ(edges, c.edgesDown[static_cast<std::size_t>(column)]) << "column " << column;
+        }
+        const int y = static_cast<int>(textOf(150, 0).center().y() - band.top());
+        int sides = 0;
+        for (int x = 0; x < visible.width(); ++x)
+            sides += visible.pixelColor(x, y) == QColor(128, 128, 128);
+        EXPECT_EQ(sides, c.sides);
+    }
 }
 
 } // namespace
