@@ -327,7 +327,7 @@ bool SpoolDatabase::tablesUsable(const std::string &folder)
     }
 }
 
-bool SpoolDatabase::rebuildTables(const std::string &folder, RebuildWhen when)
+void SpoolDatabase::rebuildTables(const std::string &folder, RebuildWhen when)
 {
     m_connection.disconnect();
     const bool wait = when != RebuildWhen::Oversized;
@@ -337,11 +337,11 @@ bool SpoolDatabase::rebuildTables(const std::string &folder, RebuildWhen when)
         // Open elsewhere: broken tables another program has open may be whole by now.
         while (taken == platform::TableLock::Busy) {
             if (when == RebuildWhen::Broken && tablesUsable(folder))
-                return false;
+                return;
             if (!wait || !waitForLock(attempt++)) {
                 qCWarning(lcShipping) << "The spool database" << Cp1252::toQString(folder)
                                       << "is not rebuilt: another program has it open";
-                return false;
+                return;
             }
             taken = locks.lock(folder, SpoolTablesBoth);
         }
@@ -349,22 +349,23 @@ bool SpoolDatabase::rebuildTables(const std::string &folder, RebuildWhen when)
             throw platform::DatabaseError("Die Spool-Tabellen in " + folder
                                               + " k\xF6nnen nicht ersetzt werden",
                                           SQLITE_CANTOPEN);
-        // Looked at again under the locks: nothing may have changed since the decision.
+        // Decided again under the locks: another program may have changed the tables since.
         if (when == RebuildWhen::Broken && tablesUsable(folder))
-            return false;
+            return;
         if (when == RebuildWhen::Oversized) {
             connectTo(folder);
             m_spool.open();
             const bool waiting = jobsWaiting();
             m_connection.disconnect();
             if (waiting)
-                return false;
+                return;
         }
         StopOutputPrograms();
         if (PutSpoolTables(folder, SpoolTablesBoth, &locks))
-            return true;
+            return;
     }
-    return false;
+    qCWarning(lcShipping) << "The spool database" << Cp1252::toQString(folder)
+                          << "is not rebuilt: another program makes its tables again and again";
 }
 
 void SpoolDatabase::applySizeGuard(const std::string &folder)
@@ -425,7 +426,6 @@ void SpoolDatabase::Cleanup(bool reset)
             m_spool.refresh();
         }
         if (reset) {
-            StopOutputPrograms();
             m_open = false;
             rebuildTables(core::SpoolerFolder(), RebuildWhen::Always);
             m_connection.disconnect();

@@ -100,8 +100,9 @@ private:
     // Makes the tables anew in the folder, only while no other process on any machine has
     // them open (their replacing locks, waited for as for a busy database except for the size
     // guard), and never leaves a table file empty or half made: each new one replaces the old
-    // one whole. Disconnects first. False when not rebuilt; raises when it cannot be.
-    bool rebuildTables(const std::string &folder, RebuildWhen when);
+    // one whole; the output programs are stopped only once it rebuilds. Disconnects first;
+    // raises when the tables cannot be replaced at all.
+    void rebuildTables(const std::string &folder, RebuildWhen when);
     bool waitForLock(int attempt);
     void rememberFiles();
 
