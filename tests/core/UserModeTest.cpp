@@ -1,5 +1,6 @@
 #include "core/UserMode.h"
 #include "core/FileStreamEx.h"
+#include "platform/files/Process.h"
 
 #include "support/LockHolder.h"
 #include "support/LogCapture.h"
@@ -13,10 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -320,20 +319,6 @@ TEST(UserMode, PipeDeviceOrHugeFileGivesTheDefaultsAndStaysAsItIs)
     }
 }
 
-namespace {
-
-pid_t spawnUserModeWriter(const std::vector<std::string> &args)
-{
-    const std::string program = testsupport::testProgramDir() + "usermode_writer";
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    return pid;
-}
-
 // Two workstations write different keys into one "UserMode.INI" at the same moment, 500 each,
 // every one in its own write as the dialogs do: all 1,000 keys are kept.
 TEST(UserMode, TwoProgramsWritingKeysAtOnceKeepEveryKey)
@@ -341,23 +326,28 @@ TEST(UserMode, TwoProgramsWritingKeysAtOnceKeepEveryKey)
     constexpr int Keys = 500;
     TempDir dir;
     const std::string go = dir.file("go");
-    std::vector<pid_t> writers;
+    std::vector<int> writers;
     std::vector<std::string> ready;
     for (const char *who : {"A.", "B."}) {
         ready.push_back(dir.file(std::string("ready") + who));
-        writers.push_back(
-            spawnUserModeWriter({dir.path(), who, std::to_string(Keys), ready.back(), go}));
+        writers.push_back(platform::spawnProcess({testsupport::testProgramDir() + "usermode_writer",
+                                                  dir.path(),
+                                                  who,
+                                                  std::to_string(Keys),
+                                                  ready.back(),
+                                                  go}));
+        ASSERT_GT(writers.back(), 0);
     }
-    for (const std::string &r : ready)
-        while (!exists(r))
+    // A writer that ended before it was ready would be waited for in vain.
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        while (!exists(ready[i])) {
+            ASSERT_FALSE(platform::pollProcessExit(writers[i])) << "a writer ended at its start";
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-    writeFileBytes(go, "");
-    for (const pid_t pid : writers) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
     }
+    writeFileBytes(go, "");
+    for (const int pid : writers)
+        EXPECT_EQ(platform::waitProcessExit(pid), 0);
     int kept = 0;
     for (const char *who : {"A.", "B."}) {
         for (int i = 0; i < Keys; ++i)
@@ -365,5 +355,3 @@ TEST(UserMode, TwoProgramsWritingKeysAtOnceKeepEveryKey)
     }
     EXPECT_EQ(kept, 2 * Keys);
 }
-
-} // namespace

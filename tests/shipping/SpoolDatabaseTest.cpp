@@ -485,17 +485,17 @@ TEST_F(SpoolDatabaseTest, RebuildsNeverShowAnotherStationAMissingOrEmptyTable)
     testsupport::writeFileBytes(dir.file("go"), "");
     const int station = startStation("reopen", "Leser");
     int rebuilt = 0;
-    for (int attempt = 0; rebuilt < 10 && attempt < 100000; ++attempt) {
+    EXPECT_TRUE(eventually([&] {
         try {
             shipping::CreateSpoolTables(spoolFolder(), true);
             ++rebuilt;
         } catch (const platform::DatabaseError &e) {
             // The station has them open at this moment.
-            ASSERT_EQ(e.code(), SQLITE_BUSY) << e.what();
+            EXPECT_EQ(e.code(), SQLITE_BUSY) << e.what();
         }
-    }
+        return rebuilt == 10;
+    }));
     std::filesystem::remove(dir.file("go"));
-    EXPECT_EQ(rebuilt, 10);
     EXPECT_EQ(platform::waitProcessExit(station), 0);
 }
 

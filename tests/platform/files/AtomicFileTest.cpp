@@ -1,5 +1,6 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/AtomicFileWriter.h"
+#include "platform/files/Process.h"
 
 #include "support/TempDir.h"
 
@@ -11,10 +12,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -38,15 +37,11 @@ std::vector<std::string> namesStartingWith(const std::string &folder, const std:
 }
 
 // Starts the test's writer program with these arguments.
-pid_t spawnWriter(const std::vector<std::string> &args)
+int spawnWriter(std::vector<std::string> args)
 {
-    const std::string program = testsupport::testProgramDir() + "atomic_writer";
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    args.insert(args.begin(), testsupport::testProgramDir() + "atomic_writer");
+    const int pid = platform::spawnProcess(args);
+    EXPECT_GT(pid, 0);
     return pid;
 }
 
@@ -153,14 +148,15 @@ TEST(AtomicFile, KilledWritersLeaveOldOrNewAndTheNextSaveClearsTheirLitter)
     std::mt19937 random(25);
     for (int round = 0; round < 50; ++round) {
         ::unlink((path + ".started").c_str());
-        const pid_t pid = spawnWriter({path, sizeText});
-        while (::access((path + ".started").c_str(), F_OK) != 0)
+        const int pid = spawnWriter({path, sizeText});
+        while (::access((path + ".started").c_str(), F_OK) != 0) {
+            ASSERT_FALSE(platform::pollProcessExit(pid)) << "the writer ended at its start";
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
         ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in round " << round;
+        ASSERT_EQ(platform::waitProcessExit(pid), 128 + SIGKILL)
+            << "the writer failed on its own in round " << round;
         const std::string now = testsupport::readFileBytes(path);
         ASSERT_TRUE(now == oldContents || now == newContents) << "round " << round;
     }
@@ -186,9 +182,11 @@ TEST(AtomicFile, AWriterAtWorkKeepsItsTemporaryFileWhateverTheClocksSay)
         const std::string path = dir.file("liste.csv");
         const std::string ready = dir.file("ready");
         const std::string go = dir.file("go");
-        const pid_t pid = spawnWriter({path, "5000", "hold", ready, go});
-        while (::access(ready.c_str(), F_OK) != 0)
+        const int pid = spawnWriter({path, "5000", "hold", ready, go});
+        while (::access(ready.c_str(), F_OK) != 0) {
+            ASSERT_FALSE(platform::pollProcessExit(pid)) << "the writer ended at its start";
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         const std::vector<std::string> theirs = namesStartingWith(dir.path(), "liste.csv.tmp-");
         ASSERT_EQ(theirs.size(), 1u);
         age(dir.file(theirs[0]), ageSeconds);
@@ -198,10 +196,7 @@ TEST(AtomicFile, AWriterAtWorkKeepsItsTemporaryFileWhateverTheClocksSay)
         EXPECT_EQ(namesStartingWith(dir.path(), "liste.csv.tmp-"), theirs);
 
         testsupport::writeFileBytes(go, "");
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the other writer's save failed";
+        EXPECT_EQ(platform::waitProcessExit(pid), 0) << "the other writer's save failed";
         EXPECT_EQ(testsupport::readFileBytes(path), std::string(5000, 'n'));
         EXPECT_TRUE(namesStartingWith(dir.path(), "liste.csv.tmp-").empty());
     }
