@@ -3,6 +3,8 @@
 #include "core/FileAccess.h"
 #include "core/FileStreamEx.h"
 #include "core/Logging.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FileUpdate.h"
 #include "platform/text/Cp1252.h"
 
 #include "core/TextUtils.h"
@@ -24,6 +26,63 @@ std::size_t IniCommentPos(std::string_view value)
     }
     return 0;
 }
+
+namespace {
+
+// Stores the value as WriteString describes; true when the stored value changed. `added` tells
+// whether the key line was made.
+bool storeValue(TIniItems &items,
+                std::string_view section,
+                std::string_view ident,
+                std::string_view value,
+                bool stripComments,
+                bool &added)
+{
+    TSectionItem *s = items.findSection(section, true);
+    const std::ptrdiff_t found = items.findKey(*s, ident);
+    added = found < 0;
+    const std::size_t line = added ? items.addKey(*s, ident) : static_cast<std::size_t>(found);
+
+    std::string_view old = items.value(line);
+    std::size_t p = 0;
+    std::string comment;
+    if (stripComments) {
+        p = IniCommentPos(old);
+        if (p > 0) {
+            comment = std::string(old.substr(p - 1, 255));
+            old = TrimView(old.substr(0, p - 1));
+        }
+    }
+    if (old == value)
+        return false;
+
+    std::string stored(value);
+    if (p > 0) {
+        // The comment keeps its column when the new value leaves room for it.
+        if (value.size() + 1 < p)
+            stored.append(p - value.size() - 1, ' ');
+        else
+            stored += ' ';
+        stored += comment;
+    }
+    items.setValue(line, std::move(stored));
+    return true;
+}
+
+void deleteKey(TIniItems &items, std::string_view section, std::string_view ident, bool &deleted)
+{
+    deleted = false;
+    TSectionItem *s = items.findSection(section, false);
+    if (!s)
+        return;
+    const std::ptrdiff_t line = items.scanKey(*s, ident);
+    if (line < 0)
+        return;
+    items.deleteLine(*s, static_cast<std::size_t>(line));
+    deleted = true;
+}
+
+} // namespace
 
 TFastIniFile::TFastIniFile(std::string fileName)
     : m_fileName(std::move(fileName))
@@ -86,28 +145,85 @@ void TFastIniFile::Load()
 void TFastIniFile::Clear()
 {
     m_items.clear();
+    m_changes.clear();
     m_loaded = false;
     m_modified = false;
+}
+
+void TFastIniFile::noteChange(Change change)
+{
+    m_changes.push_back(std::move(change));
+    m_modified = true;
+    m_flushFailed = false; // a new change deserves its own attempt
+}
+
+void TFastIniFile::replayChanges(TIniItems &items) const
+{
+    for (const Change &c : m_changes) {
+        bool done = false;
+        switch (c.kind) {
+        case Change::Kind::Write:
+            storeValue(items, c.section, c.ident, c.value, c.stripComments, done);
+            break;
+        case Change::Kind::AddKey: {
+            TSectionItem *s = items.findSection(c.section, true);
+            if (items.findKey(*s, c.ident) < 0)
+                items.addKey(*s, c.ident);
+            break;
+        }
+        case Change::Kind::EraseSection:
+            items.eraseSection(c.section);
+            break;
+        case Change::Kind::DeleteKey:
+            deleteKey(items, c.section, c.ident, done);
+            break;
+        }
+    }
 }
 
 void TFastIniFile::Flush()
 {
     if (!m_modified)
         return;
-    // The lines stop at a NUL of the file; what stood behind it (the user's values, other
-    // programs' sections) would be lost with the rewrite, so such a file is never written.
-    if (m_items.cutAtNul()) {
+    bool cutAtNul = false;
+    std::string written;
+    platform::FileFailure failure;
+    const bool saved = platform::updateFile(
+        m_fileName,
+        platform::kMaxSettingsFileBytes,
+        [&](std::string &bytes) {
+            if (bytes == m_items.loadedText() && !m_items.cutAtNul()) {
+                // Nobody wrote the file since this object read it.
+                bytes = m_items.saveToBuffer();
+            } else {
+                TIniItems current(currentLookup());
+                current.loadFromBuffer(bytes);
+                // What stood behind a NUL (the user's values, other programs' sections) would
+                // be lost with the rewrite, so such a file is never written.
+                if (current.cutAtNul()) {
+                    cutAtNul = true;
+                    return false;
+                }
+                replayChanges(current);
+                bytes = current.saveToBuffer();
+            }
+            written = bytes;
+            return true;
+        },
+        failure);
+    if (cutAtNul) {
         m_flushFailed = true;
         throw EFileStreamError("Datei " + m_fileName
                                + " enth\xE4lt ein NUL-Zeichen und wird nicht \xFC"
                                  "berschrieben");
     }
-    try {
-        m_items.saveToFile(m_fileName);
-    } catch (...) {
+    if (!saved) {
         m_flushFailed = true;
-        throw;
+        throw EFileStreamError("Datei " + m_fileName + " kann nicht erstellt werden: "
+                               + platform::fileErrorText(failure.error, failure.osError));
     }
+    m_items.loadFromBuffer(std::move(written));
+    m_changes.clear();
     m_modified = false;
 }
 
@@ -148,36 +264,17 @@ void TFastIniFile::WriteString(std::string_view section,
         return;
     }
 
-    TSectionItem *s = m_items.findSection(section, true);
-    std::ptrdiff_t found = m_items.findKey(*s, ident);
-    const std::size_t line
-        = found >= 0 ? static_cast<std::size_t>(found) : m_items.addKey(*s, ident);
-
-    std::string_view old = m_items.value(line);
-    std::size_t p = 0;
-    std::string comment;
-    if (m_stripComments) {
-        p = IniCommentPos(old);
-        if (p > 0) {
-            comment = std::string(old.substr(p - 1, 255));
-            old = TrimView(old.substr(0, p - 1));
-        }
-    }
-    if (old == value)
-        return;
-
-    std::string stored(value);
-    if (p > 0) {
-        // The comment keeps its column when the new value leaves room for it.
-        if (value.size() + 1 < p)
-            stored.append(p - value.size() - 1, ' ');
-        else
-            stored += ' ';
-        stored += comment;
-    }
-    m_items.setValue(line, std::move(stored));
-    m_modified = true;
-    m_flushFailed = false; // a new change deserves its own attempt
+    bool added = false;
+    if (storeValue(m_items, section, ident, value, m_stripComments, added))
+        noteChange({Change::Kind::Write,
+                    m_stripComments,
+                    std::string(section),
+                    std::string(ident),
+                    std::string(value)});
+    else if (added)
+        // An empty key that stays in memory reaches the file with the next write-back.
+        m_changes.push_back(
+            {Change::Kind::AddKey, m_stripComments, std::string(section), std::string(ident), {}});
 }
 
 std::int32_t TFastIniFile::ReadInteger(std::string_view section,
@@ -301,22 +398,20 @@ void TFastIniFile::EraseSection(std::string_view section)
     ensureLoaded();
     m_items.eraseSection(section);
     // Also without such a section, so the next update rewrites the file.
-    m_modified = true;
-    m_flushFailed = false; // a new change deserves its own attempt
+    noteChange({Change::Kind::EraseSection, m_stripComments, std::string(section), {}, {}});
 }
 
 void TFastIniFile::DeleteKey(std::string_view section, std::string_view ident)
 {
     ensureLoaded();
-    TSectionItem *s = m_items.findSection(section, false);
-    if (!s)
-        return;
-    const std::ptrdiff_t line = m_items.scanKey(*s, ident);
-    if (line < 0)
-        return;
-    m_items.deleteLine(*s, static_cast<std::size_t>(line));
-    m_modified = true;
-    m_flushFailed = false; // a new change deserves its own attempt
+    bool deleted = false;
+    deleteKey(m_items, section, ident, deleted);
+    if (deleted)
+        noteChange({Change::Kind::DeleteKey,
+                    m_stripComments,
+                    std::string(section),
+                    std::string(ident),
+                    {}});
 }
 
 int TFastIniFile::CompareLists(const std::vector<std::string> &list1,

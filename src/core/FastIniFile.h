@@ -10,8 +10,11 @@
 namespace core {
 
 // A sectioned INI file kept in memory as typed lines, read on first access and written back
-// whole only when a value really changed; comments, blank lines, line order and the column
-// of a comment behind a value survive the rewrite. Names match without regard to case.
+// only when a value really changed; comments, blank lines, line order and the column of a
+// comment behind a value survive the rewrite. Names match without regard to case. Several
+// programs (on several workstations) write the same files: the write-back applies this
+// object's changes to the file as it is then, under one exclusive lock from reading it to
+// replacing it, so keys another program wrote since this object read the file stay.
 class TFastIniFile final
 {
 public:
@@ -64,9 +67,12 @@ public:
     // comparison of items at the same position, 0 when all are equal.
     static int CompareLists(const std::vector<std::string> &list1,
                             const std::vector<std::string> &list2);
-    // Writes the file when modified (temporary file renamed over it). Raises
-    // EFileStreamError on failure and then stays modified; a file whose reading stopped at a
-    // NUL byte is never written (its rest would be lost) and raises the same way.
+    // Writes the file when modified: under the file's exclusive lock the file is read again,
+    // this object's changes (the writes that changed a value, added keys, erased sections,
+    // deleted keys, in their order) are applied to it, and the result is renamed over it;
+    // afterwards this object holds the file as written. Raises EFileStreamError on failure
+    // and then stays modified; a file whose reading stops at a NUL byte is never written (its
+    // rest would be lost) and raises the same way.
     void Flush();
     // Reads the file, or starts empty when it is missing. Raises EFileStreamError when it
     // cannot be opened within the retry time and then stays not loaded.
@@ -85,11 +91,26 @@ public:
     bool Modified() const { return m_modified; }
 
 private:
+    // A change of this object, applied again to the file as it is when it is written.
+    struct Change
+    {
+        enum class Kind : std::uint8_t { Write, AddKey, EraseSection, DeleteKey };
+        Kind kind = Kind::Write;
+        bool stripComments = true; // of a write: whether a comment behind the value is kept
+        std::string section;
+        std::string ident;
+        std::string value;
+    };
+
     void ensureLoaded();
     TIniLookup currentLookup() const;
+    void noteChange(Change change);
+    // Applies the changes to `items`.
+    void replayChanges(TIniItems &items) const;
 
     std::string m_fileName;
     TIniItems m_items;
+    std::vector<Change> m_changes; // since the last write-back
     bool m_stripComments = true;
     bool m_loaded = false;
     bool m_modified = false;

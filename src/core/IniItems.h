@@ -108,6 +108,8 @@ public:
     // The last load met a NUL and dropped everything behind it: the lines are not the whole
     // file, so writing them back would erase the rest.
     bool cutAtNul() const { return m_cutAtNul; }
+    // The text the lines were loaded from (up to a NUL), whatever was written since.
+    const std::string &loadedText() const { return m_text; }
     // Every line followed by CR LF.
     std::string saveToBuffer() const;
     void loadFromFile(const std::string &fileName);

@@ -162,7 +162,9 @@ std::uint8_t RunCalcModule(bool Compressed,
     std::string backingFile;
     std::string error;
     try {
-        backingFile = core::PluginsTempFolder() + mapName + "-X";
+        // In the shared program folder: the tick count alone may be another workstation's too.
+        backingFile
+            = core::PluginsTempFolder() + mapName + "-" + platform::machineProcessTag() + "-X";
         platform::MemTable table(CalcTableFields());
         table.open();
         const core::TQZCurrencySetup &currency = core::CurrencySetup();

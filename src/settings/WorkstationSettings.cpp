@@ -11,6 +11,7 @@
 #include "core/SetupFolders.h"
 #include "core/TextUtils.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/FormatSettings.h"
 
 #include <QLocale>
 
@@ -83,6 +84,40 @@ std::string fontStyleText(int style)
     return text;
 }
 
+// The keys of the workstation file as a set of values gives them, in the order they are
+// written.
+struct WorkstationKeys
+{
+    struct Key
+    {
+        std::string section;
+        std::string name;
+        std::string text;
+        std::string id() const { return section + '\n' + name; }
+    };
+
+    void String(std::string_view section, std::string_view name, std::string text)
+    {
+        keys.push_back({std::string(section), std::string(name), std::move(text)});
+    }
+    void Integer(std::string_view section, std::string_view name, std::int32_t value)
+    {
+        String(section, name, platform::IntToStr(value));
+    }
+    void Bool(std::string_view section, std::string_view name, bool value)
+    {
+        String(section, name, value ? "1" : "0");
+    }
+    void Time(std::string_view section, std::string_view name, double value)
+    {
+        String(section, name, platform::TimeToStr(value));
+    }
+    // The keys of the save groups `sections` (TWorkstationSections).
+    void collect(const TUserPrinterValues &v, unsigned sections);
+
+    std::vector<Key> keys;
+};
+
 } // namespace
 
 std::string SystemLanguageName()
@@ -119,6 +154,13 @@ void TUserPrinterDef::Load(const std::string &fileName)
                               << "failed, the rest keeps its defaults:"
                               << platform::currentExceptionText();
     }
+    // What the file gave (or the defaults of what it did not): a save writes only what
+    // differs from it.
+    WorkstationKeys loaded;
+    loaded.collect(*this, wsScheduler | wsPrinters | wsMail | wsFolders | wsAddressFinder);
+    m_storedTexts.clear();
+    for (const WorkstationKeys::Key &key : loaded.keys)
+        m_storedTexts[key.id()] = key.text;
     SyncHelperSetup(false);
 }
 
@@ -244,126 +286,141 @@ void TUserPrinterDef::readValues(core::TFastIniFile &ini)
 void TUserPrinterDef::Save(const std::string &fileName, unsigned sections)
 {
     m_fileName = fileName;
+    if (sections & wsPrinters)
+        CanChangeCloseOrder = clamp(CanChangeCloseOrder, 0, 5000);
+    if (sections & wsFolders)
+        establishPdfBackupFolder();
+    WorkstationKeys mine;
+    mine.collect(*this, sections);
     {
+        // Only what this program changed: another workstation's keys in the same groups,
+        // written since this object read the file, stay.
         core::TFastIniFile ini(fileName);
-        writeValues(ini, sections);
+        for (const WorkstationKeys::Key &key : mine.keys) {
+            const auto stored = m_storedTexts.find(key.id());
+            if (stored == m_storedTexts.end() || stored->second != key.text)
+                ini.WriteString(key.section, key.name, key.text);
+        }
         ini.UpdateFile();
     }
+    for (const WorkstationKeys::Key &key : mine.keys)
+        m_storedTexts[key.id()] = key.text;
     if (sections & wsFolders)
         m_foldersRead = true; // the file holds this object's folders now
     SyncHelperSetup(false);
 }
 
-void TUserPrinterDef::writeValues(core::TFastIniFile &ini, unsigned sections)
+void WorkstationKeys::collect(const TUserPrinterValues &v, unsigned sections)
 {
+    WorkstationKeys &keys = *this;
+
     const bool printers = sections & wsPrinters;
     if (sections & wsMail) {
-        ini.WriteBool(kMail, "mailMAPI", mailMAPI);
-        ini.WriteString(kMail, "mailMAPI_Index", mailMAPI_Index);
-        ini.WriteInteger(kMail, "mailMAPI_Kind", mailMAPI_Kind);
-        ini.WriteString(kMail, "mailMAPI_Profil", mailMAPI_Profil);
-        ini.WriteString(kMail, "mailMAPI_ProfilePassword", mailMAPI_ProfilePassword);
+        keys.Bool(kMail, "mailMAPI", v.mailMAPI);
+        keys.String(kMail, "mailMAPI_Index", v.mailMAPI_Index);
+        keys.Integer(kMail, "mailMAPI_Kind", v.mailMAPI_Kind);
+        keys.String(kMail, "mailMAPI_Profil", v.mailMAPI_Profil);
+        keys.String(kMail, "mailMAPI_ProfilePassword", v.mailMAPI_ProfilePassword);
     }
     if (printers) {
-        ini.WriteInteger(kPrinters, "DuplexType", DuplexType);
-        for (int i = 0; i < CopyOptionCount; ++i)
-            ini.WriteString(kPrinters,
-                            captionKey(i),
-                            replaced(Copies_Caption_op[static_cast<std::size_t>(i)], kCrLf, "|"));
-        for (int i = 0; i < CopyOptionCount; ++i)
-            ini.WriteInteger(kPrinters, countKey(i), Copies_Count_op[static_cast<std::size_t>(i)]);
-        ini.WriteString(kPrinters, "DEFAULT", DefaultPrinter);
-        ini.WriteString(kPrinters, "FAX", FaxPrinter);
-        ini.WriteString(kPrinters, "SCRIPT", ScriptPrinter);
-        ini.WriteString(
-            "QuoteAnswercontact", kValue, replaced(QuoteAnswercontact, kCrLf, kQuoteBreak));
-        ini.WriteBool("QuoteAutoAnswercontact", kValue, QuoteAutoAnswercontact);
-        ini.WriteString(
-            "QuoteAnswercontactVS", kValue, replaced(QuoteAnswercontactVS, kCrLf, kQuoteBreak));
-        ini.WriteBool("QuoteAutoAnswercontactVS", kValue, QuoteAutoAnswercontactVS);
-        CanChangeCloseOrder = clamp(CanChangeCloseOrder, 0, 5000);
-        ini.WriteInteger("CanChangeCloseOrder", kValue, CanChangeCloseOrder);
-        ini.WriteBool("InCludeNumbernSelector", kValue, InCludeNumbernSelector);
-        ini.WriteBool("InCludePartsNoSelector", kValue, InCludePartsNoSelector);
-        ini.WriteBool("InCludeAdressGroupSelector", kValue, InCludeAdressGroupSelector);
-        ini.WriteBool("AdressSecondGray", kValue, AdressSecondGray);
-        ini.WriteBool("LayoutDataGridCanChange", kValue, LayoutDataGridCanChange);
-        ini.WriteString("DataGridGoNextColOrder", kValue, DataGridGoNextColOrder);
-        ini.WriteString("DataGridGoNextColPurchase", kValue, DataGridGoNextColPurchase);
-        ini.WriteInteger("DatagridHighWidth", kValue, DatagridHighWidth);
-        ini.WriteBool("LayoutZZSKAfterSumme", kValue, LayoutZZSKAfterSumme);
-        ini.WriteBool("DefaultExPage", kValue, DefaultExPage);
-        ini.WriteBool("NoneTaxUser", kValue, NoneTaxUser);
-        ini.WriteInteger("QuoteCharCount", kValue, QuoteCharCount);
-        ini.WriteInteger("ForceNewOrderAdressChanger", kValue, ForceNewOrderAdressChanger);
-        ini.WriteInteger("SoftReturn_MaxLines", kValue, SoftReturn_MaxLines);
-        ini.WriteInteger(
-            "Default_SoftReturn_Char", kValue, Default_SoftReturn_Char == SoftReturnNot ? 0 : 1);
-        ini.WriteString("CashGrayText", kValue, CashGrayText);
-        ini.WriteString("CashGrayTextPart", kValue, CashGrayTextPart);
-        ini.WriteString("CashRechnungIdent", kValue, CashRechnungIdent);
+        keys.Integer(kPrinters, "DuplexType", v.DuplexType);
+        for (int i = 0; i < TUserPrinterValues::CopyOptionCount; ++i)
+            keys.String(kPrinters,
+                        captionKey(i),
+                        replaced(v.Copies_Caption_op[static_cast<std::size_t>(i)], kCrLf, "|"));
+        for (int i = 0; i < TUserPrinterValues::CopyOptionCount; ++i)
+            keys.Integer(kPrinters, countKey(i), v.Copies_Count_op[static_cast<std::size_t>(i)]);
+        keys.String(kPrinters, "DEFAULT", v.DefaultPrinter);
+        keys.String(kPrinters, "FAX", v.FaxPrinter);
+        keys.String(kPrinters, "SCRIPT", v.ScriptPrinter);
+        keys.String(
+            "QuoteAnswercontact", kValue, replaced(v.QuoteAnswercontact, kCrLf, kQuoteBreak));
+        keys.Bool("QuoteAutoAnswercontact", kValue, v.QuoteAutoAnswercontact);
+        keys.String(
+            "QuoteAnswercontactVS", kValue, replaced(v.QuoteAnswercontactVS, kCrLf, kQuoteBreak));
+        keys.Bool("QuoteAutoAnswercontactVS", kValue, v.QuoteAutoAnswercontactVS);
+        keys.Integer("CanChangeCloseOrder", kValue, v.CanChangeCloseOrder);
+        keys.Bool("InCludeNumbernSelector", kValue, v.InCludeNumbernSelector);
+        keys.Bool("InCludePartsNoSelector", kValue, v.InCludePartsNoSelector);
+        keys.Bool("InCludeAdressGroupSelector", kValue, v.InCludeAdressGroupSelector);
+        keys.Bool("AdressSecondGray", kValue, v.AdressSecondGray);
+        keys.Bool("LayoutDataGridCanChange", kValue, v.LayoutDataGridCanChange);
+        keys.String("DataGridGoNextColOrder", kValue, v.DataGridGoNextColOrder);
+        keys.String("DataGridGoNextColPurchase", kValue, v.DataGridGoNextColPurchase);
+        keys.Integer("DatagridHighWidth", kValue, v.DatagridHighWidth);
+        keys.Bool("LayoutZZSKAfterSumme", kValue, v.LayoutZZSKAfterSumme);
+        keys.Bool("DefaultExPage", kValue, v.DefaultExPage);
+        keys.Bool("NoneTaxUser", kValue, v.NoneTaxUser);
+        keys.Integer("QuoteCharCount", kValue, v.QuoteCharCount);
+        keys.Integer("ForceNewOrderAdressChanger", kValue, v.ForceNewOrderAdressChanger);
+        keys.Integer("SoftReturn_MaxLines", kValue, v.SoftReturn_MaxLines);
+        keys.Integer("Default_SoftReturn_Char",
+                     kValue,
+                     v.Default_SoftReturn_Char == TUserPrinterValues::SoftReturnNot ? 0 : 1);
+        keys.String("CashGrayText", kValue, v.CashGrayText);
+        keys.String("CashGrayTextPart", kValue, v.CashGrayTextPart);
+        keys.String("CashRechnungIdent", kValue, v.CashRechnungIdent);
     }
     if (sections & wsScheduler) {
-        ini.WriteTime("SchedulerDayTime", kValue, SchedulerDayTime);
-        ini.WriteBool("SchedulerWakeup", kValue, SchedulerWakeup);
+        keys.Time("SchedulerDayTime", kValue, v.SchedulerDayTime);
+        keys.Bool("SchedulerWakeup", kValue, v.SchedulerWakeup);
     }
     if (printers) {
-        ini.WriteInteger("TimeColorsCount", kValue, TimeColorsCount);
-        ini.WriteInteger("InternMemoMaxCount", kValue, InternMemoMaxCount);
-        ini.WriteInteger(kCopies, "List", ListCopies);
+        keys.Integer("TimeColorsCount", kValue, v.TimeColorsCount);
+        keys.Integer("InternMemoMaxCount", kValue, v.InternMemoMaxCount);
+        keys.Integer(kCopies, "List", v.ListCopies);
     }
     if (sections & wsAddressFinder) {
-        ini.WriteBool("ExAdressFinder", "UseOnlySoundex", UseOnlySoundex);
-        ini.WriteInteger("ExAdressFinder", "sharpness", Sharpness);
+        keys.Bool("ExAdressFinder", "UseOnlySoundex", v.UseOnlySoundex);
+        keys.Integer("ExAdressFinder", "sharpness", v.Sharpness);
     }
     if (printers) {
-        ini.WriteInteger(
-            "DoublettenCheck", "DoublecheckAdress_Sharpness", DoublecheckAdress_Sharpness);
-        ini.WriteBool("SOUNDEX", "LEVEL1", SoundexLevels & 1);
-        ini.WriteBool("SOUNDEX", "LEVEL2", SoundexLevels & 2);
-        ini.WriteBool("SOUNDEX", "LEVEL3", SoundexLevels & 4);
-        ini.WriteInteger("Datagrid", "UserFontSizeDatagrid", UserFontSizeDatagrid);
-        ini.WriteInteger("OrderBrowser", "UserFirstFocusControlOrder", UserFirstFocusControlOrder);
-        ini.WriteInteger(
-            "OrderBrowser", "UserFirstFocusControlOrder_brief", UserFirstFocusControlOrder_brief);
-        ini.WriteInteger("TABLESECONDLINE", "DatagridSecondHeigth", DatagridSecondHeigth);
-        ini.WriteInteger("Datagrid", "DatagridHeigth", DatagridHeigth);
-        ini.WriteInteger("RTFX", "RTFHeigth", RTFHeigth);
-        ini.WriteInteger("EXTRA", "PayInAutoIntern", PayInAutoIntern);
-        ini.WriteBool("EXTRA", "ClickSound", ClickSound);
-        ini.WriteBool("EXTRA", "AutoHis", AutoHis);
-        ini.WriteBool("EXTRA", "NewArtlager", NewArtlager);
-        ini.WriteString("CONTACTMAILSUBJECT", "SUBJECT", ContactMailSubject);
-        ini.WriteBool("InsertDateByHTMLMail", "USE", InsertDateByHTMLMail);
+        keys.Integer(
+            "DoublettenCheck", "DoublecheckAdress_Sharpness", v.DoublecheckAdress_Sharpness);
+        keys.Bool("SOUNDEX", "LEVEL1", v.SoundexLevels & 1);
+        keys.Bool("SOUNDEX", "LEVEL2", v.SoundexLevels & 2);
+        keys.Bool("SOUNDEX", "LEVEL3", v.SoundexLevels & 4);
+        keys.Integer("Datagrid", "UserFontSizeDatagrid", v.UserFontSizeDatagrid);
+        keys.Integer("OrderBrowser", "UserFirstFocusControlOrder", v.UserFirstFocusControlOrder);
+        keys.Integer(
+            "OrderBrowser", "UserFirstFocusControlOrder_brief", v.UserFirstFocusControlOrder_brief);
+        keys.Integer("TABLESECONDLINE", "DatagridSecondHeigth", v.DatagridSecondHeigth);
+        keys.Integer("Datagrid", "DatagridHeigth", v.DatagridHeigth);
+        keys.Integer("RTFX", "RTFHeigth", v.RTFHeigth);
+        keys.Integer("EXTRA", "PayInAutoIntern", v.PayInAutoIntern);
+        keys.Bool("EXTRA", "ClickSound", v.ClickSound);
+        keys.Bool("EXTRA", "AutoHis", v.AutoHis);
+        keys.Bool("EXTRA", "NewArtlager", v.NewArtlager);
+        keys.String("CONTACTMAILSUBJECT", "SUBJECT", v.ContactMailSubject);
+        keys.Bool("InsertDateByHTMLMail", "USE", v.InsertDateByHTMLMail);
     }
     if (sections & wsFolders) {
-        ini.WriteString("V41", "AttachFolder", AttachFolder);
-        establishPdfBackupFolder();
-        ini.WriteString("PDF", "BackupDir", PdfBackupDir);
+        keys.String("V41", "AttachFolder", v.AttachFolder);
+        keys.String("PDF", "BackupDir", v.PdfBackupDir);
     }
     if (printers) {
-        ini.WriteString("V4", "DBIN", core::EncloseInQuotes(DBIN));
-        ini.WriteBool("V4", "UsePrinterDialog", UsePrinterDialog);
-        ini.WriteString(
-            "SECOND", "defaultprinterBinName2", core::EncloseInQuotes(defaultprinterBinName2));
-        ini.WriteString("SECOND",
-                        "BinFirstPrinterPage2_Name",
-                        core::EncloseInQuotes(BinFirstPrinterPage2_Name));
-        ini.WriteString("SECOND",
-                        "BinSecondPrinterPage2_Name",
-                        core::EncloseInQuotes(BinSecondPrinterPage2_Name));
-        ini.WriteString(kEf, "DefaultFontRTF_Name", DefaultFont.Name);
-        ini.WriteInteger(kEf, "DefaultFontRTF_Size", DefaultFont.Size);
-        ini.WriteString(kEf, "DefaultFontRTF_style", fontStyleText(DefaultFont.Style));
-        ini.WriteString(kEf, "DefaultFontRTF_color", platform::ColorToString(DefaultFont.Color));
-        ini.WriteString(
-            kEf, "DefaultArtikelFontcolor", platform::ColorToString(DefaultArtikelFontcolor));
-        ini.WriteString(
-            kEf, "DefaultArtikelLagercolor", platform::ColorToString(DefaultArtikelLagercolor));
-        ini.WriteBool(kEf, "UseDefaultFontByTextBlock", UseDefaultFontByTextBlock);
-        ini.WriteBool(kEf, "UseAutoInsertBriefanrede", UseAutoInsertBriefanrede);
-        ini.WriteBool(kEf, "UseAutoFormatBriefanrede", UseAutoFormatBriefanrede);
-        ini.WriteBool(kEf, "MessageAfterPrint", MessageAfterPrint);
+        keys.String("V4", "DBIN", core::EncloseInQuotes(v.DBIN));
+        keys.Bool("V4", "UsePrinterDialog", v.UsePrinterDialog);
+        keys.String(
+            "SECOND", "defaultprinterBinName2", core::EncloseInQuotes(v.defaultprinterBinName2));
+        keys.String("SECOND",
+                    "BinFirstPrinterPage2_Name",
+                    core::EncloseInQuotes(v.BinFirstPrinterPage2_Name));
+        keys.String("SECOND",
+                    "BinSecondPrinterPage2_Name",
+                    core::EncloseInQuotes(v.BinSecondPrinterPage2_Name));
+        keys.String(kEf, "DefaultFontRTF_Name", v.DefaultFont.Name);
+        keys.Integer(kEf, "DefaultFontRTF_Size", v.DefaultFont.Size);
+        keys.String(kEf, "DefaultFontRTF_style", fontStyleText(v.DefaultFont.Style));
+        keys.String(kEf, "DefaultFontRTF_color", platform::ColorToString(v.DefaultFont.Color));
+        keys.String(
+            kEf, "DefaultArtikelFontcolor", platform::ColorToString(v.DefaultArtikelFontcolor));
+        keys.String(
+            kEf, "DefaultArtikelLagercolor", platform::ColorToString(v.DefaultArtikelLagercolor));
+        keys.Bool(kEf, "UseDefaultFontByTextBlock", v.UseDefaultFontByTextBlock);
+        keys.Bool(kEf, "UseAutoInsertBriefanrede", v.UseAutoInsertBriefanrede);
+        keys.Bool(kEf, "UseAutoFormatBriefanrede", v.UseAutoFormatBriefanrede);
+        keys.Bool(kEf, "MessageAfterPrint", v.MessageAfterPrint);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace core {
@@ -129,8 +130,10 @@ public:
     // Never raises, and writes nothing back of what it did not read. Afterwards the helper
     // record is synchronised.
     void Load(const std::string &fileName);
-    // Writes the keys of the selected groups (TWorkstationSections) into the file and
-    // synchronises the helper record; a write failure raises core::EFileStreamError.
+    // Writes the keys of the selected groups (TWorkstationSections) that this object changed
+    // since it was loaded or last saved, merged into the file as it is now (another
+    // workstation's keys stay), and synchronises the helper record; an object that was never
+    // loaded writes every key of the groups. A write failure raises core::EFileStreamError.
     void Save(const std::string &fileName, unsigned sections);
 
     // The PDF backup folder, established on demand: a stored folder that is gone is created;
@@ -151,7 +154,6 @@ public:
 
 private:
     void readValues(core::TFastIniFile &ini);
-    void writeValues(core::TFastIniFile &ini, unsigned sections);
     // The folder as GetPdfBackupFolder gives it, without storing it.
     bool establishPdfBackupFolder();
 
@@ -160,6 +162,9 @@ private:
     // The folders group came from the file (or was saved to it): only then may establishing
     // the PDF backup folder write the group back.
     bool m_foldersRead = false;
+    // Each key's text as the file had it from this object: after the load, or as last saved
+    // (section and key joined by a line break).
+    std::map<std::string, std::string> m_storedTexts;
 };
 
 // The language name of the system's default locale, at most 128 characters.

@@ -4,6 +4,7 @@
 #include "core/ProgramFolders.h"
 #include "core/TextUtils.h"
 #include "core/UserMode.h"
+#include "platform/files/Process.h"
 #include "platform/files/Stream.h"
 #include "platform/paint/CanvasColors.h"
 #include "platform/richtext/RtfReader.h"
@@ -27,7 +28,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <unistd.h>
 
 namespace shipping {
 
@@ -167,8 +167,9 @@ void TextToRTF(const std::string &text, platform::Stream *stream, std::string &r
 
 std::string TempLayoutPath()
 {
-    // One per process: two programs open at the same time must not share it.
-    return core::PluginsTempFolder() + "TMP" + std::to_string(::getpid());
+    // One per process of every workstation sharing the program folder: two programs open at
+    // the same time must not restore or delete each other's copy.
+    return core::PluginsTempFolder() + "TMP" + platform::machineProcessTag();
 }
 
 std::uint16_t TFGridPrinterClass::ComposeFlags() const

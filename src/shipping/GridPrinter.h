@@ -31,6 +31,7 @@ class TsCheckBox;
 namespace shipping {
 
 class TGridTextLayoutMethode;
+struct GridLayoutChange;
 
 // Result codes of ShowGridPrinter besides the copies of a print job.
 inline constexpr std::int32_t GridPrinterNoData = -300;
@@ -103,7 +104,7 @@ platform::Font GridPrinterTextFont();
 // it, which is left at position 0. RTF passes through as it is.
 void TextToRTF(const std::string &text, platform::Stream *stream, std::string &rtf);
 // The full path (without extension) of this process's temporary column layout in the plug-in
-// temporary folder.
+// temporary folder of the shared program folder; its name carries the host and the process.
 std::string TempLayoutPath();
 
 // The list print/export dialog "Liste drucken/exportieren": output choices kept per user,
@@ -192,7 +193,8 @@ private:
     void StepProgress(bool &cancel);
     void ShowProgressPanel(bool inProgress);
     void ApplyLayoutRow();
-    void SaveLayouts();
+    // Saves the change into "USERGRIDOUT.TXT" as the file is now and shows the file's list.
+    void SaveLayouts(const GridLayoutChange &change);
     void EditLayout(bool isNew);
 
     bool m_autoSizeSwitchedOff = false;

@@ -7,6 +7,8 @@
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
+#include "platform/files/FileUpdate.h"
 #include "platform/files/Stream.h"
 #include "platform/paint/Canvas.h"
 #include "platform/tables/MemTableCsv.h"
@@ -28,6 +30,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <tuple>
 #include <unistd.h>
 
 namespace shipping {
@@ -44,6 +47,153 @@ constexpr bool OptionDefaults[5] = {false, true, true, false, false};
 std::string layoutFile()
 {
     return core::ProgramFolder() + GridOutLayoutFile;
+}
+
+std::vector<platform::FieldDef> layoutFields()
+{
+    return {{"Grid", platform::FieldKind::String, 100},
+            {"User", platform::FieldKind::String, 50},
+            {"ID", platform::FieldKind::AutoInc, 0},
+            {"Colums", platform::FieldKind::Blob, 0},
+            {"Lines", platform::FieldKind::Memo, 0}};
+}
+
+platform::MemTableCsvFormat layoutFormat(const std::string &file)
+{
+    platform::MemTableCsvFormat format;
+    // One damaged layout costs only itself; the others of every grid stay.
+    format.onBadRecord = [file](int record, const std::string &why) {
+        qCWarning(lcShipping) << "Layout record" << record << "of"
+                              << platform::Cp1252::toQString(file)
+                              << "is damaged and left out:" << platform::Cp1252::toQString(why);
+    };
+    return format;
+}
+
+// The layouts file as it is now: waits while another workstation replaces it, and refuses
+// (with a log line naming it) a pipe or a device in its place. False for a missing file.
+bool readLayoutsFile(const std::string &file, std::string &bytes)
+{
+    platform::FileInfo info;
+    if (platform::statPath(file, info) == platform::FileError::NotFound)
+        return false;
+    if (!info.regular) {
+        platform::LogRefusedSettingsFile(file, "not a regular file");
+        throw platform::DataSetError("Datei '" + file + "' ist keine gew\xF6hnliche Datei");
+    }
+    bool missing = false;
+    platform::FileFailure failure;
+    if (!platform::readWholeFile(file, platform::kMaxSettingsFileBytes, bytes, missing, failure))
+        throw platform::DataSetError("Datei '" + file + "' kann nicht gelesen werden: "
+                                     + platform::fileErrorText(failure.error, failure.osError));
+    return !missing;
+}
+
+using LayoutValues = std::tuple<std::string, std::string, std::string>; // Grid, User, Colums
+
+LayoutValues readLayout(platform::DataSet &t)
+{
+    return {t.fieldByName("Grid").asString(),
+            t.fieldByName("User").asString(),
+            t.fieldByName("Colums").asBytes()};
+}
+
+void writeLayout(platform::DataSet &t, const LayoutValues &v)
+{
+    t.fieldByName("Grid").setAsString(std::get<0>(v));
+    t.fieldByName("User").setAsString(std::get<1>(v));
+    t.fieldByName("Colums").setAsBytes(std::get<2>(v));
+}
+
+} // namespace
+
+// One change of the layout list, applied to the records the file holds when it is saved, so
+// what another workstation saved meanwhile stays.
+struct GridLayoutChange
+{
+    enum class Kind { Store, Delete, Move };
+    Kind kind = Kind::Store;
+    // The record as this dialog knew it (ID -1: a new one): found by its ID while that still
+    // holds the same layout, else by its grid and name.
+    std::int64_t id = -1;
+    std::string grid;
+    std::string user;
+    // Store: the layout's new name and columns.
+    std::string newUser;
+    std::string columns;
+    bool down = false; // Move: towards the end of the list
+
+    bool find(platform::MemTable &t) const
+    {
+        if (id >= 0 && t.locate("ID", std::to_string(id))
+            && t.fieldByName("Grid").asString() == grid && t.fieldByName("User").asString() == user)
+            return true;
+        for (t.first(); !t.eof(); t.next()) {
+            if (t.fieldByName("Grid").asString() == grid
+                && t.fieldByName("User").asString() == user)
+                return true;
+        }
+        return false;
+    }
+
+    // Applies the change to all records of `t`; the ID of the record that holds the changed
+    // layout afterwards, -1 when there is none.
+    std::int64_t applyTo(platform::MemTable &t) const
+    {
+        switch (kind) {
+        case Kind::Store:
+            // A layout another workstation deleted meanwhile comes back as a new one.
+            if (id >= 0 && find(t))
+                t.edit();
+            else
+                t.append();
+            writeLayout(t, {grid, newUser, columns});
+            t.post();
+            return t.fieldByName("ID").asInteger();
+        case Kind::Delete:
+            if (find(t))
+                t.deleteRecord();
+            return -1;
+        case Kind::Move:
+            break;
+        }
+        if (!find(t))
+            return -1;
+        const std::int64_t movingId = t.fieldByName("ID").asInteger();
+        const LayoutValues moving = readLayout(t);
+        // The neighbour in this grid's list; the IDs stay with their places.
+        do {
+            if (down)
+                t.next();
+            else
+                t.prior();
+            if (down ? t.eof() : t.bof())
+                return movingId;
+        } while (t.fieldByName("Grid").asString() != grid);
+        const std::int64_t otherId = t.fieldByName("ID").asInteger();
+        const LayoutValues other = readLayout(t);
+        t.edit();
+        writeLayout(t, moving);
+        t.post();
+        t.locate("ID", std::to_string(movingId));
+        t.edit();
+        writeLayout(t, other);
+        t.post();
+        return otherId;
+    }
+};
+
+namespace {
+
+// The current record of the list as a change keys it.
+GridLayoutChange currentLayout(platform::DataSet &list, GridLayoutChange::Kind kind)
+{
+    GridLayoutChange change;
+    change.kind = kind;
+    change.id = list.fieldByName("ID").asInteger();
+    change.grid = list.fieldByName("Grid").asString();
+    change.user = list.fieldByName("User").asString();
+    return change;
 }
 
 } // namespace
@@ -69,11 +219,7 @@ private:
 
 TFGridPrinterClass::TFGridPrinterClass(QWidget *parent)
     : QDialog(parent)
-    , KM({{"Grid", platform::FieldKind::String, 100},
-          {"User", platform::FieldKind::String, 50},
-          {"ID", platform::FieldKind::AutoInc, 0},
-          {"Colums", platform::FieldKind::Blob, 0},
-          {"Lines", platform::FieldKind::Memo, 0}})
+    , KM(layoutFields())
     , DS(&KM)
 {
     setObjectName(QStringLiteral("FGridPrinterClass"));
@@ -303,33 +449,26 @@ void TFGridPrinterClass::FormShow()
     KM.setFiltered(true);
     const std::string file = layoutFile();
     m_layoutsLoadFailed = false;
-    if (core::FileExists(file)) {
-        platform::MemTableCsvFormat format;
-        // One damaged layout costs only itself; the others of every grid stay.
-        format.onBadRecord = [&file](int record, const std::string &why) {
-            qCWarning(lcShipping) << "Layout record" << record << "of"
-                                  << platform::Cp1252::toQString(file)
-                                  << "is damaged and left out:" << platform::Cp1252::toQString(why);
-        };
-        try {
-            KM.loadFromFile(file, format);
-        } catch (const std::exception &e) {
-            // An unreadable list is an empty one, and the file is not written over from it.
-            m_layoutsLoadFailed = true;
-            qCWarning(lcShipping) << "Reading the output layouts file"
-                                  << platform::Cp1252::toQString(file)
-                                  << "failed:" << platform::exceptionText(e);
-            // Layouts made now cannot be kept: the user hears it before making one, once the
-            // dialog is up.
-            if (!(m_flags & gpHideLayouts)) {
-                std::string text;
-                core::ErrorMessagePrefix(text);
-                text += "Die gespeicherten Layouts konnten nicht gelesen werden (" + file
-                        + "): " + e.what()
-                        + "<BR>Neue Layouts werden nicht gespeichert, die Datei bleibt "
-                          "unver\xE4ndert.";
-                QTimer::singleShot(0, this, [text] { core::ShowInfoBox(text); });
-            }
+    try {
+        std::string bytes;
+        if (readLayoutsFile(file, bytes) && !bytes.empty())
+            KM.loadFromCsv(bytes, layoutFormat(file));
+    } catch (const std::exception &e) {
+        // An unreadable list is an empty one, and the file is not written over from it.
+        m_layoutsLoadFailed = true;
+        qCWarning(lcShipping) << "Reading the output layouts file"
+                              << platform::Cp1252::toQString(file)
+                              << "failed:" << platform::exceptionText(e);
+        // Layouts made now cannot be kept: the user hears it before making one, once the
+        // dialog is up.
+        if (!(m_flags & gpHideLayouts)) {
+            std::string text;
+            core::ErrorMessagePrefix(text);
+            text += "Die gespeicherten Layouts konnten nicht gelesen werden (" + file
+                    + "): " + e.what()
+                    + "<BR>Neue Layouts werden nicht gespeichert, die Datei bleibt "
+                      "unver\xE4ndert.";
+            QTimer::singleShot(0, this, [text] { core::ShowInfoBox(text); });
         }
     }
     m_layoutsReady = true;
@@ -498,17 +637,22 @@ void TFGridPrinterClass::EditLayout(bool isNew)
     if (!answer.empty()) {
         m_layoutsReady = false;
         try {
-            if (isNew || KM.isEmpty())
+            GridLayoutChange change;
+            change.grid = m_layoutGridKey;
+            if (isNew || KM.isEmpty()) {
                 KM.append();
-            else
+            } else {
+                change.id = KM.fieldByName("ID").asInteger();
+                change.user = KM.fieldByName("User").asString();
                 KM.edit();
-            KM.fieldByName("Grid").setAsString(m_layoutGridKey);
-            KM.fieldByName("User").setAsString(answer);
+            }
+            change.newUser = answer;
             platform::MemoryStream stream;
             m_grid->Columns().SaveToStream(stream);
-            KM.fieldByName("Colums").setAsBytes(stream.bytes());
+            change.columns = stream.bytes();
+            writeLayout(KM, {change.grid, change.newUser, change.columns});
             KM.post();
-            SaveLayouts();
+            SaveLayouts(change);
         } catch (const std::exception &e) {
             qCWarning(lcShipping) << "Storing the output layout"
                                   << platform::Cp1252::toQString(answer)
@@ -527,70 +671,82 @@ void TFGridPrinterClass::fdelClick()
 {
     if (KM.isEmpty())
         return;
+    const GridLayoutChange change = currentLayout(KM, GridLayoutChange::Kind::Delete);
     KM.deleteRecord();
-    SaveLayouts();
+    SaveLayouts(change);
 }
 
 void TFGridPrinterClass::fupClick(widgets::TFlatButton *sender)
 {
     if (KM.isEmpty())
         return;
-    struct Values
-    {
-        std::string grid, user, columns;
-        std::int64_t id = 0;
-    };
-    const auto read = [this] {
-        return Values{KM.fieldByName("Grid").asString(),
-                      KM.fieldByName("User").asString(),
-                      KM.fieldByName("Colums").asBytes(),
-                      KM.fieldByName("ID").asInteger()};
-    };
-    const auto write = [this](const Values &v) {
-        KM.edit();
-        KM.fieldByName("Grid").setAsString(v.grid);
-        KM.fieldByName("User").setAsString(v.user);
-        KM.fieldByName("Colums").setAsBytes(v.columns);
-        KM.post();
-    };
-    const bool down = sender == fdown;
-    const Values moving = read();
-    if (down)
+    GridLayoutChange change = currentLayout(KM, GridLayoutChange::Kind::Move);
+    change.down = sender == fdown;
+    const std::int64_t movingId = change.id;
+    const LayoutValues moving = readLayout(KM);
+    if (change.down)
         KM.next();
     else
         KM.prior();
-    const Values other = read();
-    if (other.id == moving.id)
+    if (KM.fieldByName("ID").asInteger() == movingId)
         return;
     // The IDs stay with their places; only the contents change places.
-    write(moving);
-    if (down)
+    const LayoutValues other = readLayout(KM);
+    KM.edit();
+    writeLayout(KM, moving);
+    KM.post();
+    if (change.down)
         KM.prior();
     else
         KM.next();
-    write(other);
-    if (down)
+    KM.edit();
+    writeLayout(KM, other);
+    KM.post();
+    if (change.down)
         KM.next();
     else
         KM.prior();
-    SaveLayouts();
+    SaveLayouts(change);
 }
 
-void TFGridPrinterClass::SaveLayouts()
+void TFGridPrinterClass::SaveLayouts(const GridLayoutChange &change)
 {
     platform::DataSet::DisabledControls quiet(KM);
     IG->setEnabled(false);
-    const std::int64_t id = KM.isEmpty() ? -1 : KM.fieldByName("ID").asInteger();
+    std::int64_t id = KM.isEmpty() ? -1 : KM.fieldByName("ID").asInteger();
     KM.setFiltered(false);
+    const std::string file = layoutFile();
     try {
-        if (m_layoutsLoadFailed)
-            throw platform::DataSetError("the file could not be read at opening, so this list "
-                                         "lacks the layouts it holds");
-        KM.saveToFile(layoutFile(), platform::MemTableCsvFormat{});
+        // The change goes into the records the file holds now, under the file's lock from
+        // reading it to replacing it: layouts another workstation saved since this dialog
+        // read the file stay, and this dialog's list shows them afterwards.
+        std::string written;
+        std::int64_t changedId = -1;
+        platform::FileFailure failure;
+        const bool saved = platform::updateFile(
+            file,
+            platform::kMaxSettingsFileBytes,
+            [&](std::string &bytes) {
+                platform::MemTable current(layoutFields());
+                current.open();
+                if (!bytes.empty())
+                    current.loadFromCsv(bytes, layoutFormat(file));
+                changedId = change.applyTo(current);
+                bytes = current.saveToCsv(platform::MemTableCsvFormat{});
+                written = bytes;
+                return true;
+            },
+            failure);
+        if (!saved)
+            throw platform::DataSetError(failure.saveMessage());
+        KM.loadFromCsv(written, layoutFormat(file));
+        m_layoutsLoadFailed = false;
+        if (changedId >= 0)
+            id = changedId;
     } catch (const std::exception &e) {
         // The list keeps its records in memory.
         qCWarning(lcShipping) << "Writing the output layouts file"
-                              << platform::Cp1252::toQString(layoutFile())
+                              << platform::Cp1252::toQString(file)
                               << "failed, the layouts live only until the dialog closes:"
                               << platform::exceptionText(e);
         // A file that could not be read is kept as it is on purpose, and the user was told so
@@ -599,7 +755,7 @@ void TFGridPrinterClass::SaveLayouts()
         if (!m_layoutsLoadFailed) {
             std::string text;
             core::ErrorMessagePrefix(text);
-            core::ShowInfoBox(text + "Die Layouts konnten nicht gespeichert werden (" + layoutFile()
+            core::ShowInfoBox(text + "Die Layouts konnten nicht gespeichert werden (" + file
                               + "): " + e.what());
         }
     }

@@ -9,6 +9,7 @@
 #include "shipping/Logging.h"
 #include "shipping/OutputPrograms.h"
 #include "shipping/SpoolSchema.h"
+#include "shipping/SpoolTables.h"
 #include "shipping/TableFiles.h"
 
 #include "platform/paint/PaintPump.h"
@@ -35,25 +36,35 @@ const char *const RebuildHelp = "Nicht gesendete Emails gehen bei diesem Vorgang
 const char *const BusyMessage = "Die Spool-Datenbank ist durch ein anderes Programm gesperrt."
                                 "<BR>Bitte versuchen Sie es sp\xE4ter noch einmal.";
 
-void createTable(std::string_view folder,
-                 std::string_view name,
-                 bool force,
-                 const std::vector<platform::FieldDef> &fields,
-                 const std::vector<platform::IndexDef> &indexes)
+// Makes the tables; with `force` over the existing ones, which then must not be open
+// anywhere.
+void createTables(std::string_view folder, unsigned tables, bool force)
 {
     const std::string dir = core::AddTrailingBackslash(folder);
-    platform::SqliteConnection connection(dir, platform::ServerType::Local);
-    connection.connect();
-    platform::SqliteTable table(&connection, name);
-    if (!force && table.exists())
+    if (!force) {
+        PutSpoolTables(dir, tables, nullptr);
         return;
-    DeleteTableFiles(dir, name, false);
-    table.createTable(fields);
-    table.open();
-    for (const platform::IndexDef &index : indexes)
-        table.addIndex(
-            index.name, index.field, index.unique ? platform::IndexUnique : platform::IndexNone);
-    table.close();
+    }
+    // A table that appears between taking the locks and putting the new ones in place is
+    // locked with the others in the next round.
+    for (int round = 0; round < 10; ++round) {
+        SpoolTableLocks locks;
+        const platform::TableLock taken = locks.lock(dir, tables);
+        if (taken == platform::TableLock::Busy)
+            throw platform::DatabaseError("Die Spool-Tabellen in " + dir
+                                              + " sind in einem anderen Programm ge\xF6"
+                                                "ffnet",
+                                          SQLITE_BUSY);
+        if (taken != platform::TableLock::Held)
+            throw platform::DatabaseError("Die Spool-Tabellen in " + dir
+                                              + " k\xF6nnen nicht ersetzt werden",
+                                          SQLITE_CANTOPEN);
+        if (PutSpoolTables(dir, tables, &locks))
+            return;
+    }
+    throw platform::DatabaseError("Die Spool-Tabellen in " + dir
+                                      + " werden immer wieder von einem anderen Programm angelegt",
+                                  SQLITE_BUSY);
 }
 
 bool isBusy(const platform::DatabaseError &e)
@@ -65,18 +76,17 @@ bool isBusy(const platform::DatabaseError &e)
 
 void CreateSpoolTables(std::string_view folder, bool force)
 {
-    CreateDetailTable(folder, force);
-    CreateSpoolTable(folder, force);
+    createTables(folder, SpoolTablesBoth, force);
 }
 
 void CreateSpoolTable(std::string_view folder, bool force)
 {
-    createTable(folder, SpoolTableName, force, SpoolFieldDefs(), SpoolIndexDefs());
+    createTables(folder, SpoolTableSpool, force);
 }
 
 void CreateDetailTable(std::string_view folder, bool force)
 {
-    createTable(folder, DetailTableName, force, DetailFieldDefs(), DetailIndexDefs());
+    createTables(folder, SpoolTableDet, force);
 }
 
 bool DeleteSpoolFiles(std::string_view folder, bool retry)
@@ -184,20 +194,15 @@ bool SpoolDatabase::OpenSpoolDatabase(bool startPDFProgram)
         OpenResult result = openTables();
         if (result == OpenResult::Broken) {
             try {
-                StopOutputPrograms();
-                const std::string folder = m_connection.connectPath().empty()
-                                               ? core::SpoolerFolder()
-                                               : m_connection.connectPath();
-                DeleteSpoolFiles(folder, true);
-                CreateSpoolTables(core::SpoolerFolder(), true);
-                m_connection.disconnect();
-                result = openTables();
+                rebuildTables(core::SpoolerFolder(), RebuildWhen::Broken);
             } catch (...) {
                 qCWarning(lcShipping) << "Rebuilding the spool database in"
                                       << Cp1252::toQString(core::SpoolerFolder())
                                       << "failed:" << platform::currentExceptionText();
-                result = OpenResult::Broken;
             }
+            // Also when another program holds the tables and they could not be rebuilt: it
+            // may have made them whole meanwhile.
+            result = openTables();
         }
         if (result != OpenResult::Open) {
             try {
@@ -239,13 +244,6 @@ SpoolDatabase::OpenResult SpoolDatabase::openTables()
         openSteps();
         return OpenResult::Open;
     } catch (const platform::DatabaseError &e) {
-        // The first start of a station finds no spool tables: they are made now, nothing failed.
-        if (m_connection.connected() && !m_spool.exists() && !m_det.exists()) {
-            qCInfo(lcShipping) << "The spool database"
-                               << Cp1252::toQString(m_connection.connectPath())
-                               << "does not exist yet; it is created";
-            return OpenResult::Broken;
-        }
         // Another process holding the files past the busy timeout is no reason to rebuild.
         qCWarning(lcShipping) << (isBusy(e) ? "Opening the busy spool database"
                                             : "Opening the spool database")
@@ -260,19 +258,31 @@ SpoolDatabase::OpenResult SpoolDatabase::openTables()
     }
 }
 
-void SpoolDatabase::openSteps()
+void SpoolDatabase::connectTo(const std::string &folder)
 {
     m_connection.disconnect();
-    const std::string folder = core::SpoolerFolder();
     m_connection.setConnectPath(folder);
     m_connection.setServerType(platform::ServerType::Local);
     m_spool.setTableName("SPOOL.ADT");
     m_spool.setIndexName("ID");
     m_det.setTableName("DET.ADT");
     m_det.setIndexName("IDMAIN");
-
-    const std::int64_t size = MeasureSpoolSize(folder);
     m_connection.connect();
+}
+
+void SpoolDatabase::openSteps()
+{
+    const std::string folder = core::SpoolerFolder();
+    const std::int64_t size = MeasureSpoolSize(folder);
+    connectTo(folder);
+    // The first start of a station finds no spool tables: they are made now, nothing failed.
+    // Each is put in place whole, and a station starting at the same moment keeps the one
+    // that came first.
+    if (!m_connection.tableExists(SpoolTableName) && !m_connection.tableExists(DetailTableName)) {
+        qCInfo(lcShipping) << "The spool database" << Cp1252::toQString(folder)
+                           << "does not exist yet; it is created";
+        CreateSpoolTables(folder, false);
+    }
     m_spool.open();
     m_det.open();
     if (size > SpoolSizeLimit)
@@ -302,14 +312,69 @@ bool SpoolDatabase::jobsWaiting()
     return waiting;
 }
 
+bool SpoolDatabase::tablesUsable(const std::string &folder)
+{
+    try {
+        connectTo(folder);
+        m_spool.open();
+        m_det.open();
+        m_connection.disconnect();
+        return true;
+    } catch (...) {
+        // Not usable: what failed is the rebuild's reason, logged by the opening before.
+        m_connection.disconnect();
+        return false;
+    }
+}
+
+void SpoolDatabase::rebuildTables(const std::string &folder, RebuildWhen when)
+{
+    m_connection.disconnect();
+    const bool wait = when != RebuildWhen::Oversized;
+    for (int attempt = 0, round = 0; round < 10; ++round) {
+        SpoolTableLocks locks;
+        platform::TableLock taken = locks.lock(folder, SpoolTablesBoth);
+        // Open elsewhere: broken tables another program has open may be whole by now.
+        while (taken == platform::TableLock::Busy) {
+            if (when == RebuildWhen::Broken && tablesUsable(folder))
+                return;
+            if (!wait || !waitForLock(attempt++)) {
+                qCWarning(lcShipping) << "The spool database" << Cp1252::toQString(folder)
+                                      << "is not rebuilt: another program has it open";
+                return;
+            }
+            taken = locks.lock(folder, SpoolTablesBoth);
+        }
+        if (taken != platform::TableLock::Held)
+            throw platform::DatabaseError("Die Spool-Tabellen in " + folder
+                                              + " k\xF6nnen nicht ersetzt werden",
+                                          SQLITE_CANTOPEN);
+        // Decided again under the locks: another program may have changed the tables since.
+        if (when == RebuildWhen::Broken && tablesUsable(folder))
+            return;
+        if (when == RebuildWhen::Oversized) {
+            connectTo(folder);
+            m_spool.open();
+            const bool waiting = jobsWaiting();
+            m_connection.disconnect();
+            if (waiting)
+                return;
+        }
+        StopOutputPrograms();
+        if (PutSpoolTables(folder, SpoolTablesBoth, &locks))
+            return;
+    }
+    qCWarning(lcShipping) << "The spool database" << Cp1252::toQString(folder)
+                          << "is not rebuilt: another program makes its tables again and again";
+}
+
 void SpoolDatabase::applySizeGuard(const std::string &folder)
 {
     try {
+        // The count sees only this machine; the locks of the rebuild see every machine.
         if (CountProcessesOfProgram(ThisProgramPath()) > 1 || jobsWaiting())
             return;
-        m_connection.disconnect();
-        StopOutputPrograms();
-        CreateSpoolTables(folder, true);
+        rebuildTables(folder, RebuildWhen::Oversized);
     } catch (...) {
         // The opening that follows finds out whether the tables are usable.
         qCWarning(lcShipping) << "Recreating the oversized spool tables in"
@@ -361,10 +426,8 @@ void SpoolDatabase::Cleanup(bool reset)
             m_spool.refresh();
         }
         if (reset) {
-            StopOutputPrograms();
             m_open = false;
-            m_connection.disconnect();
-            CreateSpoolTables(core::SpoolerFolder(), true);
+            rebuildTables(core::SpoolerFolder(), RebuildWhen::Always);
             m_connection.disconnect();
             OpenSpoolDatabase(true);
         }

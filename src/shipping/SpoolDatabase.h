@@ -84,11 +84,25 @@ public:
 
 private:
     enum class OpenResult { Open, Busy, Broken };
+    // Why the tables are made anew, which decides what is looked at once they are locked.
+    enum class RebuildWhen {
+        Always,    // the clean-up's reset
+        Broken,    // they could not be opened: not when they open now
+        Oversized, // the size guard: not while a job waits; never waiting for the locks
+    };
 
     OpenResult openTables();
+    void connectTo(const std::string &folder);
     void openSteps();
     void applySizeGuard(const std::string &folder);
     bool jobsWaiting();
+    bool tablesUsable(const std::string &folder);
+    // Makes the tables anew in the folder, only while no other process on any machine has
+    // them open (their replacing locks, waited for as for a busy database except for the size
+    // guard), and never leaves a table file empty or half made: each new one replaces the old
+    // one whole; the output programs are stopped only once it rebuilds. Disconnects first;
+    // raises when the tables cannot be replaced at all.
+    void rebuildTables(const std::string &folder, RebuildWhen when);
     bool waitForLock(int attempt);
     void rememberFiles();
 

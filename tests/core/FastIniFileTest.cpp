@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -512,6 +513,58 @@ TEST(FastIniFile, FailedWriteKeepsTheOldFileAndTheChange)
         TFastIniFile ini(dir.file("missing/g.ini"));
         ini.WriteString("A", "k", "1");
     });
+}
+
+// Two programs read the file long before either writes: each one's write-back applies only its
+// own changes to the file as the other left it, so the other's keys stay, whatever kind of
+// change it is.
+TEST(FastIniFile, WriteBackKeepsWhatAnotherProgramWroteSinceTheRead)
+{
+    const std::string original = "[MODE]\r\na=1   ; erster\r\nb=2\r\n\r\n[ALT]\r\nx=1\r\n";
+    const struct
+    {
+        const char *what;
+        std::function<void(TFastIniFile &)> mine;
+        std::string expected;
+    } cases[] = {
+        {"a changed value keeps its comment's column",
+         [](TFastIniFile &ini) { ini.WriteString("MODE", "a", "7"); },
+         "[MODE]\r\na=7   ; erster\r\nb=2\r\ntheirs=1\r\n\r\n[ALT]\r\nx=1\r\n"},
+        {"a new key in a new section",
+         [](TFastIniFile &ini) { ini.WriteString("NEU", "n", "5"); },
+         "[MODE]\r\na=1   ; erster\r\nb=2\r\ntheirs=1\r\n\r\n[ALT]\r\nx=1\r\n\r\n"
+         "[NEU]\r\nn=5\r\n"},
+        {"a deleted key",
+         [](TFastIniFile &ini) { ini.DeleteKey("MODE", "b"); },
+         "[MODE]\r\na=1   ; erster\r\ntheirs=1\r\n\r\n[ALT]\r\nx=1\r\n"},
+        {"an erased section",
+         [](TFastIniFile &ini) { ini.EraseSection("ALT"); },
+         "[MODE]\r\na=1   ; erster\r\nb=2\r\ntheirs=1\r\n\r\n"},
+        {"an empty key that came with a change",
+         [](TFastIniFile &ini) {
+             ini.WriteString("MODE", "leer", "");
+             ini.WriteString("MODE", "b", "3");
+         },
+         "[MODE]\r\na=1   ; erster\r\nb=3\r\ntheirs=1\r\nleer=\r\n\r\n[ALT]\r\nx=1\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("UserMode.INI");
+        writeFileBytes(path, original);
+        TFastIniFile mine(path);
+        ASSERT_EQ(mine.ReadString("MODE", "a", ""), "1");
+        {
+            TFastIniFile theirs(path);
+            theirs.WriteString("MODE", "theirs", "1");
+            theirs.UpdateFile();
+        }
+        c.mine(mine);
+        mine.UpdateFile();
+        EXPECT_EQ(readFileBytes(path), c.expected);
+        // This object now holds the file as written, the other program's key included.
+        EXPECT_EQ(mine.ReadString("MODE", "theirs", ""), "1");
+    }
 }
 
 TEST(FastIniFile, SaveReplacesTheFileWithoutTouchingItsOldContents)

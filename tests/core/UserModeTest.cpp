@@ -1,5 +1,6 @@
 #include "core/UserMode.h"
 #include "core/FileStreamEx.h"
+#include "platform/files/Process.h"
 
 #include "support/LockHolder.h"
 #include "support/LogCapture.h"
@@ -13,9 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace core;
 using testsupport::readFileBytes;
@@ -314,4 +317,41 @@ TEST(UserMode, PipeDeviceOrHugeFileGivesTheDefaultsAndStaysAsItIs)
         EXPECT_TRUE(log.hasWarning("tarvo.platform", {"Settings file", path, "not read"}))
             << log.dump();
     }
+}
+
+// Two workstations write different keys into one "UserMode.INI" at the same moment, 500 each,
+// every one in its own write as the dialogs do: all 1,000 keys are kept.
+TEST(UserMode, TwoProgramsWritingKeysAtOnceKeepEveryKey)
+{
+    constexpr int Keys = 500;
+    TempDir dir;
+    const std::string go = dir.file("go");
+    std::vector<int> writers;
+    std::vector<std::string> ready;
+    for (const char *who : {"A.", "B."}) {
+        ready.push_back(dir.file(std::string("ready") + who));
+        writers.push_back(platform::spawnProcess({testsupport::testProgramDir() + "usermode_writer",
+                                                  dir.path(),
+                                                  who,
+                                                  std::to_string(Keys),
+                                                  ready.back(),
+                                                  go}));
+        ASSERT_GT(writers.back(), 0);
+    }
+    // A writer that ended before it was ready would be waited for in vain.
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        while (!exists(ready[i])) {
+            ASSERT_FALSE(platform::pollProcessExit(writers[i])) << "a writer ended at its start";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    writeFileBytes(go, "");
+    for (const int pid : writers)
+        EXPECT_EQ(platform::waitProcessExit(pid), 0);
+    int kept = 0;
+    for (const char *who : {"A.", "B."}) {
+        for (int i = 0; i < Keys; ++i)
+            kept += UserModeReadInteger(who + std::to_string(i), -1, dir.path()) == i ? 1 : 0;
+    }
+    EXPECT_EQ(kept, 2 * Keys);
 }

@@ -3,6 +3,7 @@
 #include "core/FileAccess.h"
 #include "core/ProgramFolders.h"
 #include "core/UserMode.h"
+#include "platform/files/AtomicFile.h"
 #include "sending/CalcModule.h"
 #include "sending/NamedMappingView.h"
 #include "sending/PipeExChange.h"
@@ -145,7 +146,10 @@ protected:
     void expectMappingGone(const std::string &moduleFolder)
     {
         ASSERT_FALSE(mapName.empty());
-        EXPECT_FALSE(core::FileExists(core::PluginsTempFolder() + mapName + "-X"));
+        for (const auto &entry :
+             std::filesystem::directory_iterator(platform::osPath(core::PluginsTempFolder())))
+            EXPECT_NE(entry.path().filename().string().rfind(mapName, 0), 0u)
+                << entry.path().filename();
         EXPECT_FALSE(std::filesystem::exists(
             std::filesystem::symlink_status(office::MappingLinkPath(mapName))));
         EXPECT_FALSE(core::FileExists(moduleFolder + mapName));

@@ -84,11 +84,11 @@ TEST_F(WorkstationSettings, MissingFileGivesTheDefaults)
     EXPECT_EQ(def.DefaultArtikelLagercolor, 0xFFFAEA);
     EXPECT_FALSE(def.LanguageName.empty());
     EXPECT_LE(def.LanguageName.size(), 128u);
-    // Establishing the PDF backup folder stored it: the file now holds exactly that group.
+    // Establishing the PDF backup folder stored it: the file now holds exactly that key, the
+    // one value that changed.
     EXPECT_EQ(def.PdfBackupDir, env.pdfFallback());
     EXPECT_TRUE(core::DirectoryExistsEx(env.pdfFallback()));
-    EXPECT_EQ(readFileBytes(env.iniFile()),
-              "[V41]\r\nAttachFolder=\r\n\r\n[PDF]\r\nBackupDir=" + env.pdfFallback() + "\r\n");
+    EXPECT_EQ(readFileBytes(env.iniFile()), "[PDF]\r\nBackupDir=" + env.pdfFallback() + "\r\n");
 }
 
 TEST_F(WorkstationSettings, ClampsAndRangeRules)
@@ -282,6 +282,34 @@ TEST_F(WorkstationSettings, SavedGroupReadsBackAndOtherGroupsStay)
     EXPECT_EQ(back.DefaultFont.Style, core::TDefaultFont::fsItalic);
     EXPECT_EQ(back.DefaultArtikelLagercolor, 0x123456);
     EXPECT_EQ(back.Default_SoftReturn_Char, '\xAC');
+}
+
+// Two workstations loaded the file at their start; each then saves its own change of the same
+// groups. The second save writes only what it changed, so the first one's keys stay.
+TEST_F(WorkstationSettings, SavesWriteOnlyTheirOwnChangesOverAnotherWorkstations)
+{
+    const std::string original = fullFixture();
+    writeFileBytes(env.iniFile(), original);
+    TUserPrinterDef first;
+    TUserPrinterDef second;
+    first.Load(env.iniFile());
+    second.Load(env.iniFile());
+
+    first.AttachFolder = "/anh\xE4nge/erste/";
+    first.ClickSound = !first.ClickSound;
+    first.Save(env.iniFile(), settings::wsFolders | settings::wsPrinters);
+    second.DefaultPrinter = "Laser zwei";
+    second.Save(env.iniFile(), settings::wsFolders | settings::wsPrinters);
+
+    TUserPrinterDef back;
+    back.Load(env.iniFile());
+    EXPECT_EQ(back.AttachFolder, "/anh\xE4nge/erste/");
+    EXPECT_EQ(back.ClickSound, first.ClickSound);
+    EXPECT_EQ(back.DefaultPrinter, "Laser zwei");
+    // Saving again what nothing changed since leaves the file as it is.
+    const std::string saved = readFileBytes(env.iniFile());
+    second.Save(env.iniFile(), 31u);
+    EXPECT_TRUE(readFileBytes(env.iniFile()) == saved);
 }
 
 TEST_F(WorkstationSettings, PdfBackupFolderIsEstablishedOnDemand)

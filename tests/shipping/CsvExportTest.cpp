@@ -3,6 +3,7 @@
 #include "core/CurrencyFormats.h"
 #include "core/ShellJobs.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/Process.h"
 #include "platform/tables/MemTable.h"
 #include "shipping/GridTextLayout.h"
 #include "support/CaseNames.h"
@@ -237,6 +238,38 @@ TEST_F(CsvExport, FailedSaveIsReportedAndLeavesNoFile)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("besetzt.csv"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+// Another workstation saves the same file while this export writes it, and its clock runs two
+// minutes ahead (or behind) of the time the share stamped on this export's temporary file:
+// its save does not take that file away, and the export succeeds, every time.
+TEST_F(CsvExport, AnotherStationSavingTheSameFileWithItsClockAheadCostsTheExportNothing)
+{
+    for (const int ageSeconds : {120, -120}) {
+        SCOPED_TRACE(ageSeconds);
+        auto rows = shippingRows();
+        const std::string file = dir.file("liste.csv");
+        int otherStation = -1;
+        bool first = true;
+        exportTo(file, *rows, [&](bool &) {
+            if (!first)
+                return;
+            first = false;
+            for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
+                if (entry.path().filename().string().rfind("liste.csv.tmp-", 0) != 0)
+                    continue;
+                const auto stamp = std::filesystem::last_write_time(entry.path());
+                std::filesystem::last_write_time(entry.path(),
+                                                 stamp - std::chrono::seconds(ageSeconds));
+            }
+            const int pid = platform::spawnProcess(
+                {testsupport::testProgramDir() + "atomic_writer", file, "10", "once"});
+            otherStation = platform::waitProcessExit(pid);
+        });
+        EXPECT_EQ(otherStation, 0);
+        EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0]);
+        EXPECT_EQ(testsupport::readFileBytes(file), expected());
+    }
 }
 
 using testsupport::answerFileDialog;

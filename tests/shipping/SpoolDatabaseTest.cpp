@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,19 @@ const std::string RebuildMessage = "<B>Die Ausgabemodule m\xFCssen neu initalisi
 class SpoolDatabaseTest : public SpoolFixture
 {
 protected:
+    // Starts the module of another workstation (spool_station) in `mode`; returns once it is
+    // ready, that is, waiting for the file "go" of the program folder.
+    int startStation(const char *mode, const std::string &name)
+    {
+        const std::string ready = dir.file("ready-" + name);
+        std::filesystem::remove(ready);
+        const int pid = platform::spawnProcess(
+            {testsupport::testProgramDir() + "spool_station", mode, name, ready, dir.file("go")});
+        EXPECT_GT(pid, 0);
+        EXPECT_TRUE(eventually([&] { return std::filesystem::exists(ready); }));
+        return pid;
+    }
+
     // Starts the test peer that writes the spool database; returns once it holds its lock.
     int startWriter(int holdMs, const char *mode)
     {
@@ -376,6 +392,111 @@ TEST_F(SpoolDatabaseTest, CleanupWithResetRebuildsAndOpensAgain)
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(db.Spool().recordCount(), 0);
     EXPECT_EQ(db.Det().recordCount(), 0);
+}
+
+// Two workstations start at the same moment on an empty spool folder and each writes a job at
+// once: neither finds half a database, neither is refused, both jobs are there. Five times.
+TEST_F(SpoolDatabaseTest, TwoStationsStartingOnAnEmptySpoolFolderRefuseNoJob)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(spoolFolder());
+        std::filesystem::create_directories(spoolFolder());
+        std::filesystem::remove(dir.file("go"));
+        const int a = startStation("start", "A");
+        const int b = startStation("start", "B");
+        testsupport::writeFileBytes(dir.file("go"), "");
+        EXPECT_EQ(platform::waitProcessExit(a), 0);
+        EXPECT_EQ(platform::waitProcessExit(b), 0);
+        SpoolFiles files(spoolFolder());
+        EXPECT_EQ(files.count(files.spool, "COMPUTER='A'"), 1);
+        EXPECT_EQ(files.count(files.spool, "COMPUTER='B'"), 1);
+        EXPECT_EQ(files.det.recordCount(), 2);
+    }
+}
+
+// Another workstation has the tables open: neither the size guard nor the clean-up's reset
+// replaces them under it (the process count sees only this machine). Its tables stay the
+// files at their paths, and the job it writes afterwards is in them. Once it has ended, the
+// same step rebuilds the tables.
+TEST_F(SpoolDatabaseTest, NoRebuildWhileAnotherStationHasTheTablesOpen)
+{
+    const struct
+    {
+        const char *what;
+        int prio; // of the job already there: a finished one does not stop the size guard
+        std::function<void(shipping::SpoolDatabase &)> act;
+    } cases[] = {
+        {"the size guard",
+         0,
+         [](shipping::SpoolDatabase &db) { EXPECT_TRUE(db.OpenSpoolDatabase(false)); }},
+        {"the clean-up's reset",
+         2,
+         [](shipping::SpoolDatabase &db) {
+             EXPECT_TRUE(db.OpenSpoolDatabase(false));
+             db.setLockWait(200);
+             db.Cleanup(true);
+             EXPECT_TRUE(db.IsOpen());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(spoolFolder());
+        std::filesystem::create_directories(spoolFolder());
+        std::filesystem::remove(dir.file("go"));
+        shipping::CreateSpoolTables(spoolFolder(), false);
+        {
+            SpoolFiles files(spoolFolder());
+            files.addJob(c.prio, false, 2);
+        }
+        testsupport::writeFileBytes(spoolFolder() + "DET.ADM", "");
+        std::filesystem::resize_file(spoolFolder() + "DET.ADM", shipping::SpoolSizeLimit + 1);
+        const int station = startStation("hold", "Station");
+        const std::uintmax_t spoolSize = std::filesystem::file_size(spoolFolder() + "SPOOL.ADT");
+        {
+            shipping::SpoolDatabase db(pool);
+            c.act(db);
+            EXPECT_EQ(db.Spool().recordCount(), 1);
+        }
+        EXPECT_EQ(std::filesystem::file_size(spoolFolder() + "SPOOL.ADT"), spoolSize);
+        testsupport::writeFileBytes(dir.file("go"), "");
+        EXPECT_EQ(platform::waitProcessExit(station), 0)
+            << "the station's job is not in the tables at their paths";
+        {
+            SpoolFiles files(spoolFolder());
+            EXPECT_EQ(files.spool.recordCount(), 2);
+            EXPECT_EQ(files.det.recordCount(), 3);
+        }
+        EXPECT_TRUE(ui.messages.empty());
+
+        shipping::SpoolDatabase alone(pool);
+        c.act(alone);
+        alone.Spool().setFiltered(false);
+        EXPECT_EQ(alone.Spool().recordCount(), 0);
+        EXPECT_EQ(alone.Det().recordCount(), 0);
+    }
+}
+
+// Another workstation opens the tables again and again while this one rebuilds them over and
+// over: every opening finds both tables whole, never a missing, empty or half made file.
+TEST_F(SpoolDatabaseTest, RebuildsNeverShowAnotherStationAMissingOrEmptyTable)
+{
+    shipping::CreateSpoolTables(spoolFolder(), false);
+    testsupport::writeFileBytes(dir.file("go"), "");
+    const int station = startStation("reopen", "Leser");
+    int rebuilt = 0;
+    EXPECT_TRUE(eventually([&] {
+        try {
+            shipping::CreateSpoolTables(spoolFolder(), true);
+            ++rebuilt;
+        } catch (const platform::DatabaseError &e) {
+            // The station has them open at this moment.
+            EXPECT_EQ(e.code(), SQLITE_BUSY) << e.what();
+        }
+        return rebuilt == 10;
+    }));
+    std::filesystem::remove(dir.file("go"));
+    EXPECT_EQ(platform::waitProcessExit(station), 0);
 }
 
 } // namespace

@@ -44,6 +44,55 @@ void splitOsPath(const std::string &path, std::string &folder, std::string &name
     }
 }
 
+// The lock a writer holds on its temporary file from creating it to renaming it: a write
+// lock on the whole file, kept by the open file description, so it ends with the writer
+// however the writer ends, and a share passes it on to the other machines.
+enum class TempLock { Held, Busy, Unsupported };
+
+TempLock lockTempFile(int fd)
+{
+    struct flock fl
+    {
+    };
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    fl.l_pid = 0; // required for open-file-description locks
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0)
+        return TempLock::Held;
+    return errno == EAGAIN || errno == EACCES ? TempLock::Busy : TempLock::Unsupported;
+}
+
+// True when `name` in the folder still names the open file.
+bool namesTheFile(int fd, int folderFd, const char *name)
+{
+    struct stat byHandle
+    {
+    };
+    struct stat byName
+    {
+    };
+    return ::fstat(fd, &byHandle) == 0
+           && ::fstatat(folderFd, name, &byName, AT_SYMLINK_NOFOLLOW) == 0
+           && byHandle.st_dev == byName.st_dev && byHandle.st_ino == byName.st_ino;
+}
+
+// Puts the finished temporary file at the target without replacing one that is there.
+int publishIfMissing(const char *temp, const char *target)
+{
+    if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // File systems without the exclusive rename (network shares among them) still refuse a
+    // link over an existing name.
+    if (::link(temp, target) != 0)
+        return errno;
+    ::unlink(temp);
+    return 0;
+}
+
 } // namespace
 
 std::string osPath(std::string_view path)
@@ -117,13 +166,42 @@ int removeAgedOwnFiles(const std::string &folder,
     return removed;
 }
 
-int removeStaleTempFiles(std::string_view path, int minAgeSeconds)
+int removeStaleTempFiles(std::string_view path)
 {
     std::string folder;
     std::string name;
     splitOsPath(osPath(path), folder, name);
-    return removeAgedOwnFiles(
-        folder, name + std::string(kTempMark), kTempRandomChars, minAgeSeconds);
+    const std::string prefix = name + std::string(kTempMark);
+    DIR *dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    const int folderFd = ::dirfd(dir);
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() != prefix.size() + kTempRandomChars
+            || entryName.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st
+        {
+        };
+        if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(
+            folderFd, entry->d_name, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        // Removed only while this sweep holds the writer's lock itself: a writer that created
+        // the file a moment ago and has not locked it yet cannot lock it now, and makes
+        // another one.
+        if (lockTempFile(fd) == TempLock::Held && namesTheFile(fd, folderFd, entry->d_name)
+            && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 unsigned replacementFileMode(std::string_view path)
@@ -161,8 +239,9 @@ void AtomicFileWriter::abandon()
     if (m_fd < 0)
         return;
     const int saved = errno;
-    ::close(m_fd);
+    // Removed while still locked, so no sweep can have taken the name for another file.
     ::unlink(m_temp.c_str());
+    ::close(m_fd);
     m_fd = -1;
     errno = saved;
 }
@@ -177,12 +256,31 @@ bool AtomicFileWriter::open(std::string_view path, unsigned newFileMode)
         return false;
     }
     // Leftovers of writers that died between writing and renaming.
-    removeStaleTempFiles(path, StaleTempFileAgeSeconds);
-    m_temp = m_target + std::string(kTempMark) + std::string(kTempRandomChars, 'X');
-    // mkstemp creates the file 0600 whatever the umask; narrowing happens before any byte.
-    m_fd = mkstemp(m_temp.data());
-    if (m_fd < 0)
+    removeStaleTempFiles(path);
+    std::string folder;
+    std::string name;
+    splitOsPath(m_target, folder, name);
+    // A sweep of another writer may hold a file this writer has just made before this writer
+    // locks it, and removes it then: such a file is left to the sweep and another one made.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temp = m_target + std::string(kTempMark) + std::string(kTempRandomChars, 'X');
+        // mkstemp creates the file 0600 whatever the umask; narrowing happens before any byte.
+        m_fd = mkstemp(m_temp.data());
+        if (m_fd < 0)
+            return false;
+        const TempLock lock = lockTempFile(m_fd);
+        const bool mine
+            = lock == TempLock::Unsupported
+              || (lock == TempLock::Held && namesTheFile(m_fd, AT_FDCWD, m_temp.c_str()));
+        if (mine)
+            break;
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_fd < 0) {
+        errno = EAGAIN;
         return false;
+    }
     struct stat st
     {
     };
@@ -214,7 +312,7 @@ bool AtomicFileWriter::write(std::string_view bytes)
     return true;
 }
 
-bool AtomicFileWriter::commit()
+bool AtomicFileWriter::commit(Publish how)
 {
     if (m_fd < 0)
         return false;
@@ -226,20 +324,27 @@ bool AtomicFileWriter::commit()
     bool ok = ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0;
     // The data reaches the disk before the name does, so a power cut leaves old or new.
     ok = ok && ::fsync(m_fd) == 0;
-    const int saved = errno;
-    ok = (::close(m_fd) == 0) && ok;
-    m_fd = -1;
-    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) == 0) {
-        std::string folder;
-        std::string name;
-        splitOsPath(m_target, folder, name);
-        syncFolder(folder);
-        return true;
+    int err = ok ? 0 : errno;
+    // Renamed while the lock is held: until the name is gone no sweep may take the file.
+    if (ok) {
+        if (how == Publish::Replace)
+            err = ::rename(m_temp.c_str(), m_target.c_str()) == 0 ? 0 : errno;
+        else
+            err = publishIfMissing(m_temp.c_str(), m_target.c_str());
     }
-    const int err = ok ? errno : saved;
-    ::unlink(m_temp.c_str());
-    errno = err;
-    return false;
+    if (err != 0) {
+        abandon();
+        errno = err;
+        return false;
+    }
+    // The file is in place and synced: a late close error changes nothing.
+    ::close(m_fd);
+    m_fd = -1;
+    std::string folder;
+    std::string name;
+    splitOsPath(m_target, folder, name);
+    syncFolder(folder);
+    return true;
 }
 
 bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode)

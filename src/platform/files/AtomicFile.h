@@ -17,8 +17,8 @@ std::string osPath(std::string_view path);
 // synced, so a failed write or a power cut leaves the old contents or the new ones whole.
 // Keeps the old file's permission bits; a new file gets `newFileMode`, which the temporary file
 // already has from its first byte on, so a secret never lies readable for a moment. Temporary
-// files of this name left by killed writers of this user are removed first. Returns false
-// (errno set) on failure.
+// files of this name whose writers are gone are removed first. Returns false (errno set) on
+// failure.
 bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned newFileMode = 0644);
 
 // The permission bits a file written in place of `path` gets: those of the file it replaces,
@@ -26,13 +26,13 @@ bool writeFileAtomic(std::string_view path, std::string_view bytes, unsigned new
 // that produce under a private 0600 name give their result these bits before the rename.
 unsigned replacementFileMode(std::string_view path);
 
-// How old a leftover temporary file must be before a save removes it: a younger one may belong
-// to a writer that is still at work.
-inline constexpr int StaleTempFileAgeSeconds = 60;
-
-// Removes this user's temporary files of writeFileAtomic for `path` that are at least
-// `minAgeSeconds` old; the number removed.
-int removeStaleTempFiles(std::string_view path, int minAgeSeconds);
+// Removes this user's temporary files of writeFileAtomic for `path` whose writers are gone;
+// the number removed. A writer holds an open-file-description lock on its temporary file from
+// its creation to its rename, on whatever machine it runs, so a file nobody holds locked is a
+// leftover; the sweep removes it while holding that lock itself. Neither the file's age nor
+// any clock decides: the clocks of two workstations on one share differ. A file whose lock
+// cannot be asked for (a share without locks) stays.
+int removeStaleTempFiles(std::string_view path);
 
 // Removes, in `folder` (an operating-system path), this user's plain files named `prefix`
 // followed by `randomChars` characters that are at least `minAgeSeconds` old and not

@@ -128,6 +128,9 @@ bool updateFile(std::string_view path,
     };
     if (::fstat(file.handle(), &st) != 0)
         return failWith(failure, path, errno);
+    // A pipe or a device in the file's place would be read for ever or replaced by a file.
+    if (!S_ISREG(st.st_mode))
+        return failWith(failure, path, EINVAL);
     // The read-only attribute is the owner's write bit, which binds also a process run as root.
     if ((st.st_mode & S_IWUSR) == 0)
         return failWith(failure, path, EACCES);

@@ -5,6 +5,7 @@
 #include "platform/text/Cp1252.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -307,6 +308,19 @@ std::string computerName()
     if (::gethostname(name.data(), name.size() - 1) != 0)
         return {};
     return Cp1252::fromUtf8(name.data());
+}
+
+std::string machineProcessTag()
+{
+    std::string host = computerName();
+    for (char &c : host) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) || u >= 0x80)
+            c = (c == '-' || c == '.') ? c : '_';
+    }
+    if (host.empty())
+        host = "host";
+    return host + "-" + std::to_string(::getpid());
 }
 
 } // namespace platform

@@ -55,5 +55,9 @@ bool terminateProcess(int pid, int graceMs);
 std::string executablePath();
 // The machine's host name; "" when the system does not tell.
 std::string computerName();
+// This process as a part of a file name that differs between the processes of all machines
+// sharing a folder: the host name (letters, digits, "-", "_" and "." kept, other characters
+// as "_") and the process id, joined by "-".
+std::string machineProcessTag();
 
 } // namespace platform

@@ -11,12 +11,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -296,6 +298,13 @@ std::string SqliteConnection::attach(const std::string &filePath, bool create)
         ++it->second.users;
         return it->second.schema;
     }
+    TableFileLock mark;
+    for (int attempt = 0; mark.lockShared(filePath) == TableLock::Busy; ++attempt) {
+        if (!waitForTableFile(attempt))
+            throw DatabaseError("Tabellendatei '" + filePath
+                                    + "' wird von einem anderen Programm neu angelegt",
+                                SQLITE_BUSY);
+    }
     std::string schema = std::to_string(m_nextSchema++);
     schema.insert(0, 1, 't');
     try {
@@ -333,8 +342,22 @@ std::string SqliteConnection::attach(const std::string &filePath, bool create)
                  nullptr,
                  nullptr,
                  nullptr);
-    m_attached[filePath] = Attachment{schema, 1};
+    // A file the attach has just created is marked now.
+    if (!mark.held())
+        mark.lockShared(filePath);
+    m_attached[filePath] = Attachment{schema, 1, std::move(mark)};
     return schema;
+}
+
+bool SqliteConnection::waitForTableFile(int attempt)
+{
+    if (m_busyHandler)
+        return m_busyHandler(attempt);
+    constexpr int stepMs = 10;
+    if (static_cast<long long>(attempt) * stepMs >= m_busyTimeout)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    return true;
 }
 
 void SqliteConnection::release(const std::string &schema)

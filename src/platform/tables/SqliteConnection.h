@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tables/TableFileLock.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,7 +81,9 @@ public:
     // --- for SqliteTable
     sqlite3 *handle() const { return m_db; }
     // Attaches the file (shared by tables on the same file) and returns its schema name.
-    // `create` allows the file to be made; otherwise a missing file raises.
+    // `create` allows the file to be made; otherwise a missing file raises. While attached
+    // the file carries this process's open mark (TableFileLock); a file that another process
+    // is replacing is waited for like a busy database, then raises with SQLITE_BUSY.
     std::string attach(const std::string &filePath, bool create);
     void release(const std::string &schema);
     void registerTable(SqliteTable *table);
@@ -90,7 +94,10 @@ private:
     {
         std::string schema;
         int users = 0;
+        TableFileLock mark; // released once SQLite has let go of the file
     };
+    // One step of the wait for a table file another process is replacing; false: give up.
+    bool waitForTableFile(int attempt);
 
     std::string m_path;
     ServerType m_serverType = ServerType::Local;

@@ -6,7 +6,8 @@
 // Rows it reads: "Question" (a text to answer), "Reply" (what to put into ACTION; "GARBAGE"
 // writes bytes that are no table; "SHRINK" answers and then cuts the mapped file to 100 bytes, as
 // a script that rewrites the file would). Rows it writes: "Answer" = <kind> + ":" + Question,
-// "BackingFile" = "1" when the mapping's backing file exists while it runs. It drops the
+// "BackingFile" = "1" when the mapping's backing file (in the plug-in temporary folder, named
+// after the mapping) exists while it runs. It drops the
 // "Question" row, so the table it writes back is shorter than the one it got, and appends
 // <kind> to the "Helper" list when there is one (compressed when the list came compressed).
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -61,7 +63,15 @@ inline int AnswerMappedTable(const std::string &mapName, const std::string &kind
             office::AppendCalcListRow(table, "Helper", list, compressed);
         }
         office::AppendCalcRow(table, "Answer", kind + ":" + question);
-        const bool backing = core::FileExists(core::PluginsTempFolder() + mapName + "-X");
+        // The caller's backing file, which the published name leads to, in the plug-in
+        // temporary folder.
+        std::error_code ec;
+        const std::string target
+            = std::filesystem::read_symlink(platform::osPath(office::MappingLinkPath(mapName)), ec)
+                  .string();
+        const std::string folder = platform::osPath(core::PluginsTempFolder());
+        const bool backing = !ec && target.rfind(folder + mapName + "-", 0) == 0
+                             && std::filesystem::exists(target, ec);
         office::AppendCalcRow(table, "BackingFile", backing ? "1" : "0");
         const std::string bytes = office::CalcTableBytes(table);
         const std::size_t room = static_cast<std::size_t>(

@@ -1,19 +1,19 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/AtomicFileWriter.h"
+#include "platform/files/Process.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -36,7 +36,16 @@ std::vector<std::string> namesStartingWith(const std::string &folder, const std:
     return names;
 }
 
-// Puts the file's modification time `seconds` into the past.
+// Starts the test's writer program with these arguments.
+int spawnWriter(std::vector<std::string> args)
+{
+    args.insert(args.begin(), testsupport::testProgramDir() + "atomic_writer");
+    const int pid = platform::spawnProcess(args);
+    EXPECT_GT(pid, 0);
+    return pid;
+}
+
+// Puts the file's modification time `seconds` into the past (a negative number: the future).
 void age(const std::string &path, int seconds)
 {
     struct stat st
@@ -126,7 +135,7 @@ TEST(AtomicFile, Windows1252PathsReachTheFileSystemAsUtf8)
 }
 
 // A writer killed at any point leaves the old file or the new one, never a mix; what it leaves
-// beside it is removed by the next save once it is old enough that no writer can still own it.
+// beside it holds no writer's lock any more and is removed by the next save, however young.
 TEST(AtomicFile, KilledWritersLeaveOldOrNewAndTheNextSaveClearsTheirLitter)
 {
     TempDir dir;
@@ -135,42 +144,81 @@ TEST(AtomicFile, KilledWritersLeaveOldOrNewAndTheNextSaveClearsTheirLitter)
     const std::string oldContents(size, 'o');
     const std::string newContents(size, 'n');
     testsupport::writeFileBytes(path, oldContents);
-    const std::string writer = testsupport::testProgramDir() + "atomic_writer";
     const std::string sizeText = std::to_string(size);
     std::mt19937 random(25);
     for (int round = 0; round < 50; ++round) {
         ::unlink((path + ".started").c_str());
-        char *argv[] = {const_cast<char *>(writer.c_str()),
-                        const_cast<char *>(path.c_str()),
-                        const_cast<char *>(sizeText.c_str()),
-                        nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, writer.c_str(), nullptr, nullptr, argv, environ), 0);
-        while (::access((path + ".started").c_str(), F_OK) != 0)
+        const int pid = spawnWriter({path, sizeText});
+        while (::access((path + ".started").c_str(), F_OK) != 0) {
+            ASSERT_FALSE(platform::pollProcessExit(pid)) << "the writer ended at its start";
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
         ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own in round " << round;
+        ASSERT_EQ(platform::waitProcessExit(pid), 128 + SIGKILL)
+            << "the writer failed on its own in round " << round;
         const std::string now = testsupport::readFileBytes(path);
         ASSERT_TRUE(now == oldContents || now == newContents) << "round " << round;
     }
-    // A fresh leftover may belong to a writer at work: it stays. Old ones go, and only those
-    // of this file.
-    const std::vector<std::string> litter = namesStartingWith(dir.path(), "KORVA.INI.tmp-");
-    ASSERT_FALSE(litter.empty()); // 50 kills while writing leave some
-    for (const std::string &name : litter)
-        age(dir.file(name), 2 * platform::StaleTempFileAgeSeconds);
-    testsupport::writeFileBytes(dir.file("KORVA.INI.tmp-young1"), "in flight");
+    // Each writer cleared the litter of the one killed before it; what the last one left, and
+    // one made a moment ago by hand, go with the next save, and only leftovers of this file.
+    testsupport::writeFileBytes(dir.file("KORVA.INI.tmp-young1"), "left over");
     testsupport::writeFileBytes(dir.file("OTHER.INI.tmp-abcdef"), "not ours");
-    age(dir.file("OTHER.INI.tmp-abcdef"), 2 * platform::StaleTempFileAgeSeconds);
 
     ASSERT_TRUE(platform::writeFileAtomic(path, "final"));
     EXPECT_EQ(testsupport::readFileBytes(path), "final");
-    EXPECT_EQ(namesStartingWith(dir.path(), "KORVA.INI.tmp-"),
-              std::vector<std::string>{"KORVA.INI.tmp-young1"});
+    EXPECT_TRUE(namesStartingWith(dir.path(), "KORVA.INI.tmp-").empty());
     EXPECT_EQ(namesStartingWith(dir.path(), "OTHER.INI.tmp-").size(), 1u);
+}
+
+// Another workstation's writer is still at work on the same file, and its temporary file looks
+// two minutes old (this station's clock runs ahead) or two minutes young: a save here leaves
+// it alone, whatever the clocks say, and the other writer's save succeeds afterwards.
+TEST(AtomicFile, AWriterAtWorkKeepsItsTemporaryFileWhateverTheClocksSay)
+{
+    for (const int ageSeconds : {120, -120, 0}) {
+        SCOPED_TRACE(ageSeconds);
+        TempDir dir;
+        const std::string path = dir.file("liste.csv");
+        const std::string ready = dir.file("ready");
+        const std::string go = dir.file("go");
+        const int pid = spawnWriter({path, "5000", "hold", ready, go});
+        while (::access(ready.c_str(), F_OK) != 0) {
+            ASSERT_FALSE(platform::pollProcessExit(pid)) << "the writer ended at its start";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const std::vector<std::string> theirs = namesStartingWith(dir.path(), "liste.csv.tmp-");
+        ASSERT_EQ(theirs.size(), 1u);
+        age(dir.file(theirs[0]), ageSeconds);
+
+        ASSERT_TRUE(platform::writeFileAtomic(path, "ours"));
+        EXPECT_EQ(testsupport::readFileBytes(path), "ours");
+        EXPECT_EQ(namesStartingWith(dir.path(), "liste.csv.tmp-"), theirs);
+
+        testsupport::writeFileBytes(go, "");
+        EXPECT_EQ(platform::waitProcessExit(pid), 0) << "the other writer's save failed";
+        EXPECT_EQ(testsupport::readFileBytes(path), std::string(5000, 'n'));
+        EXPECT_TRUE(namesStartingWith(dir.path(), "liste.csv.tmp-").empty());
+    }
+}
+
+// The first writer of a file that is not there yet puts it in place; a second one asked not
+// to replace it is refused with EEXIST and leaves the first one's file as it is.
+TEST(AtomicFile, PublishingIfMissingNeverReplacesAFileThatAppeared)
+{
+    TempDir dir;
+    const std::string path = dir.file("SPOOL.ADT");
+    platform::AtomicFileWriter first;
+    platform::AtomicFileWriter second;
+    ASSERT_TRUE(first.open(path));
+    ASSERT_TRUE(second.open(path));
+    ASSERT_TRUE(first.write("erster"));
+    ASSERT_TRUE(second.write("zweiter"));
+    EXPECT_TRUE(first.commit(platform::AtomicFileWriter::Publish::IfMissing));
+    EXPECT_FALSE(second.commit(platform::AtomicFileWriter::Publish::IfMissing));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(testsupport::readFileBytes(path), "erster");
+    EXPECT_TRUE(namesStartingWith(dir.path(), "SPOOL.ADT.tmp-").empty());
 }
 
 TEST(AtomicFile, NewFilesTakeTheGivenModeWhateverTheUmaskAndOldFilesKeepTheirs)

@@ -3,8 +3,9 @@
 //   job:       writes one print job (a SPOOL record and three DET lines) in one transaction
 //              and holds the transaction open for the given time before giving it PRIO 2.
 //   exclusive: holds an exclusive lock on both tables for the given time.
-//   rebuild:   deletes both tables' files and creates them anew, as another program of the
-//              suite rebuilding the spool database does (the milliseconds are not used).
+//   rebuild:   deletes both tables' files and creates them anew, as a program outside the
+//              suite's file layer does, which does not ask whether they are open (the
+//              milliseconds are not used).
 // Creates "<folder>writer.held" once the transaction is open, so the test knows when to go on.
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/SqliteTable.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -38,9 +40,13 @@ int main(int argc, char **argv)
     const int holdMs = std::atoi(argv[2]);
     try {
         if (std::strcmp(argv[3], "rebuild") == 0) {
-            if (!shipping::DeleteSpoolFiles(folder, false))
-                return 3;
-            shipping::CreateSpoolTables(folder, true);
+            for (const char *name : {"DET.ADT", "SPOOL.ADT"}) {
+                std::error_code ec;
+                std::filesystem::remove(folder + name, ec);
+                if (ec)
+                    return 3;
+            }
+            shipping::CreateSpoolTables(folder, false);
             return 0;
         }
         platform::SqliteConnection connection(folder);
