@@ -13,8 +13,9 @@
 #include "platform/ClassRegistry.h"
 #include "platform/editorpack/TfrmRVFont.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/PathNames.h"
-#include "platform/files/Stream.h"
+#include "platform/files/SharedFile.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichTextFiles.h"
@@ -32,7 +33,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -102,13 +102,18 @@ void addCommandItem(widgets::TMenuItem *parent, const char *name, platform::Rich
     QObject::connect(command, &QAction::changed, parent->GetParentMenu(), follow);
 }
 
-std::string readWholeFile(const std::string &fileName)
+// A template read whole: only a regular file of bounded size, so a pipe or a device put in the
+// folder neither hangs nor empties the text.
+std::string readTemplateFile(const std::string &fileName)
 {
-    platform::FileStream file(fileName, platform::FileMode::openRead());
-    const std::int64_t size = file.size();
-    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), '\0');
-    file.readBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    return bytes;
+    QByteArray bytes;
+    QString error;
+    if (platform::ReadRegularFile(
+            platform::Cp1252::toQString(fileName), platform::kMaxInputFileBytes, bytes, &error)
+        != platform::BoundedRead::Read)
+        throw std::runtime_error("Die Vorlage " + fileName + " kann nicht gelesen werden: "
+                                 + platform::Cp1252::fromQString(error));
+    return bytes.toStdString();
 }
 
 } // namespace
@@ -151,7 +156,7 @@ void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool 
     {
         // Template pictures keep their size; the shrinking's registration is restored as found.
         TPictureResizerPause pause;
-        const std::string bytes = readWholeFile(fileName);
+        const std::string bytes = readTemplateFile(fileName);
         if (insert) {
             if (!RV->insertNative(bytes))
                 throw std::runtime_error("Die Vorlage " + fileName
@@ -218,8 +223,8 @@ void TDefaultLongTextEditor::SaveAsTemplate()
         fileName += ".rvf";
     if (!platform::writeFileAtomic(fileName,
                                    platform::SaveNative(RV->richDocument(), RV->RVFOptions)))
-        throw std::runtime_error("Die Vorlage " + fileName
-                                 + " kann nicht gespeichert werden: " + std::strerror(errno));
+        throw std::runtime_error("Die Vorlage " + fileName + " kann nicht gespeichert werden: "
+                                 + platform::osErrorText(errno));
 }
 
 namespace {
