@@ -513,7 +513,6 @@ void TDefaultLongTextEditor::LoadOptions(bool restricted)
         RV->resumeRedraw();
         m_redrawSuspended = false;
     }
-    RV->setReadOnly(m_restricted);
     if (m_restricted)
         RV->liveSpellingMode = platform::LiveSpellingMode::rvlspManualStart;
     else if (RV->liveSpellingMode == platform::LiveSpellingMode::rvlspOnChange)
@@ -541,6 +540,7 @@ void TDefaultLongTextEditor::TakeSnapshot()
 
 void TDefaultLongTextEditor::SetRestrictedMode(bool restricted)
 {
+    RV->setReadOnly(restricted);
     for (QWidget *control : std::initializer_list<QWidget *>{Panel2, SC_SAVESPAN, FOK, SC_PRINT})
         control->setEnabled(!restricted);
     if (QObject *module = LongTextActionsModule()) {

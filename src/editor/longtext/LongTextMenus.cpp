@@ -153,6 +153,9 @@ std::vector<std::string> TDefaultLongTextEditor::TemplateFiles()
 
 void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool insert)
 {
+    // A read-only text is neither replaced nor added to, and stays unmodified.
+    if (RV->isReadOnly())
+        return;
     {
         // Template pictures keep their size; the shrinking's registration is restored as found.
         TPictureResizerPause pause;
@@ -182,6 +185,8 @@ void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool 
 
 void TDefaultLongTextEditor::LoadFromTemplate()
 {
+    if (RV->isReadOnly())
+        return;
     if (RV->modified()
         && !widgets::ShowQuestionBox(
             "Wenn Sie fortsetzen, gehen Ihre \xC4nderungen verloren.<br><b>Weiter</b>?"))
@@ -194,6 +199,8 @@ void TDefaultLongTextEditor::LoadFromTemplate()
 
 void TDefaultLongTextEditor::InsertFromTemplate()
 {
+    if (RV->isReadOnly())
+        return;
     const std::string fileName = core::ExecuteFileDialog(
         DefaultLongTextEditorClass, {}, "Vorlage|*.RVF", "RVF", GetTemplateFolder(), false, {});
     if (!fileName.empty())
@@ -293,6 +300,8 @@ void ImportSpreadsheet(const std::string &fileName,
 
 void TDefaultLongTextEditor::InsertSpreadsheet()
 {
+    if (RV->isReadOnly())
+        return;
     const std::string fileName = core::ExecuteFileDialog(
         DefaultLongTextEditorClass, "TLongText2Editor.Import", "Excel|*.XLS", "XLS", {}, false, {});
     if (fileName.empty())
@@ -324,6 +333,8 @@ void InsertSpreadsheetFile(platform::RichEditor &editor, const std::string &file
 
 void TDefaultLongTextEditor::InsertSymbol()
 {
+    if (RV->isReadOnly())
+        return;
     widgets::TSymbolDlg dialog(nullptr);
     dialog.OnSymbol = [this](const std::string &text) {
         RV->insertTextAsTyped(platform::Cp1252::toQString(text));
@@ -338,6 +349,8 @@ bool TDefaultLongTextEditor::CaptureEnabled()
 
 void TDefaultLongTextEditor::CaptureScreenPicture()
 {
+    if (RV->isReadOnly())
+        return;
     widgets::TCaptureTheRectDlg dialog(this);
     if (dialog.exec() != widgets::mrOk)
         return;
@@ -347,6 +360,8 @@ void TDefaultLongTextEditor::CaptureScreenPicture()
 
 void TDefaultLongTextEditor::AllToStandardFont()
 {
+    if (RV->isReadOnly())
+        return;
     const QTextCursor selection = RV->textCursor();
     auto *command = qobject_cast<TrvActionFontEx *>(sharedCommand("rvActionFontEx1"));
     std::unique_ptr<TrvActionFontEx> own;
@@ -470,7 +485,7 @@ void TDefaultLongTextEditor::UpdateOwnItems()
 {
     if (!MNU_InsertSpreadsheet)
         return;
-    const bool writable = !m_restricted;
+    const bool writable = !RV->isReadOnly();
     for (widgets::TMenuItem *item :
          {MNU_InsertSpreadsheet, MNU_InsertSymbol, MNU_ShrinkAll, MNU_StandardFont})
         item->setEnabled(writable);
@@ -491,26 +506,32 @@ void TDefaultLongTextEditor::AddPopupMenuItems(IRVAPopupMenu &menu)
                              "rvActionParaList1"})
         if (platform::TBasicAction *command = sharedCommand(name))
             menu.AddActionItem(command);
-    if (!settings::QZHelperSetup().DatabasePath.empty()) {
-        const std::vector<std::string> templates = TemplateFiles();
-        if (!templates.empty())
-            menu.AddSeparator();
-        for (std::size_t i = 0; i < templates.size() && i < MaxPopupTemplates; ++i)
-            menu.AddClickItem(
-                TemplateItemPrefix + platform::ChangeFileExt(templates[i], {}),
-                false,
-                [this](widgets::TMenuItem *item) { InsertTemplateItem(item->Caption()); });
-        if (templates.empty() || templates.size() >= MaxPopupTemplates)
-            menu.AddClickItem("Aus Vorlage einf\xFCgen", false, [this](widgets::TMenuItem *) {
-                InsertFromTemplate();
-            });
-    }
-    menu.AddSeparator();
     auto *items = dynamic_cast<widgets::TCustomOxMenu *>(&menu);
     const auto enableLast = [items](bool enabled) {
         if (items && items->Items()->Count() > 0)
             items->Items()->Items(items->Items()->Count() - 1)->setEnabled(enabled);
     };
+    if (!settings::QZHelperSetup().DatabasePath.empty()) {
+        // Templates insert into the text: not into a read-only one.
+        const bool writable = !RV->isReadOnly();
+        const std::vector<std::string> templates = TemplateFiles();
+        if (!templates.empty())
+            menu.AddSeparator();
+        for (std::size_t i = 0; i < templates.size() && i < MaxPopupTemplates; ++i) {
+            menu.AddClickItem(
+                TemplateItemPrefix + platform::ChangeFileExt(templates[i], {}),
+                false,
+                [this](widgets::TMenuItem *item) { InsertTemplateItem(item->Caption()); });
+            enableLast(writable);
+        }
+        if (templates.empty() || templates.size() >= MaxPopupTemplates) {
+            menu.AddClickItem("Aus Vorlage einf\xFCgen", false, [this](widgets::TMenuItem *) {
+                InsertFromTemplate();
+            });
+            enableLast(writable);
+        }
+    }
+    menu.AddSeparator();
     menu.AddClickItem("Bild vom Bildschirm holen", false, [this](widgets::TMenuItem *) {
         CaptureScreenPicture();
     });

@@ -4,6 +4,7 @@
 #include "core/FileAccess.h"
 #include "editor/commands/RVAPopupMenu.h"
 #include "editor/commands/RVActionInsertTable.h"
+#include "editor/commands/RVActionModule.h"
 #include "editor/longtext/SetupDlg.h"
 #include "editor/pictures/RVPictureResizer.h"
 #include "platform/ClassRegistry.h"
@@ -542,6 +543,81 @@ TEST_F(LongTextMenuTest, ASpreadsheetIsInsertedAsOneEdit)
     EXPECT_EQ(cell(399, 1), "Teil 400");
     rv.undoStep();
     EXPECT_EQ(rv.richDocument().textDocument().toPlainText(), before);
+}
+
+// A read-only text: every item of the menus and of the popup that would change it is shown
+// disabled, the items that save, show or find stay; the editor's own items, run anyway, leave
+// the text as it is and ask nothing.
+TEST_F(LongTextMenuTest, AReadOnlyTextShowsEveryChangingItemDisabledAndKeepsItsText)
+{
+    TrvActionsResource commands;
+    SetLongTextActionsModule(&commands);
+    auto plain = textDocument(QStringLiteral("Vorlage"));
+    core::EnsureFolderPath(templateFolder());
+    writeTemplate("Gruss.RVF", *plain);
+    const std::map<int, std::string> values{{2, "1"}};
+    auto editor = openEditor(storedText(&values, *textDocument(QStringLiteral("Gesperrt"))));
+    ASSERT_TRUE(editor->RV->isReadOnly());
+    commands.ActionList1->UpdateActions();
+
+    const auto caption = [&](const char *name) { return commands.Action(name)->Caption(); };
+    const std::set<std::string> stayEnabled = {caption("rvActionSave1"),
+                                               caption("rvActionSaveAs1"),
+                                               caption("rvActionExport1"),
+                                               caption("rvActionSelectAll1"),
+                                               caption("rvActionFind1"),
+                                               caption("rvActionFindNext1"),
+                                               caption("rvActionInsertHyperlink1"),
+                                               "Bilder nicht automatisch zuschneiden",
+                                               "Vorgaben",
+                                               "Als Vorlage speichern"};
+    // Printing depends on the printers of the machine.
+    const std::set<std::string> printing
+        = {caption("rvActionPrintPreview1"), caption("rvActionPrint1")};
+    int checked = 0;
+    for (widgets::TMenuItem *menu : {editor->MNU_FILE, editor->MNU_RVEDIT, editor->MNU_TEMPLATES}) {
+        for (int i = 0; i < menu->Count(); ++i) {
+            const std::string name = menu->Items(i)->Caption();
+            if (name == "-" || printing.count(name))
+                continue;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(menu->Items(i)->Enabled(), stayEnabled.count(name) == 1);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 29);
+
+    TRVAPopupMenu popup;
+    editor->AddPopupMenuItems(popup);
+    int templateItems = 0;
+    for (int i = 0; i < popup.Items()->Count(); ++i) {
+        widgets::TMenuItem *item = popup.Items()->Items(i);
+        if (item->Caption() == "-")
+            continue;
+        SCOPED_TRACE(item->Caption());
+        EXPECT_FALSE(item->Enabled());
+        templateItems += item->Caption().find("Gruss") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(templateItems, 1);
+
+    editor->RV->setModified(false);
+    const std::string before = itemDump(editor->RV->richDocument());
+    dialogs.answers = {templateFolder() + "Gruss.RVF", templateFolder() + "Gruss.RVF"};
+    {
+        QuestionAnswers answers({widgets::mrOk});
+        editor->LoadFromTemplate();
+        editor->InsertFromTemplate();
+        editor->InsertTemplateItem(TemplateItemPrefix + std::string("Gruss"));
+        editor->LoadTemplateFile(templateFolder() + "Gruss.RVF", false);
+        editor->InsertSpreadsheet();
+        editor->InsertSymbol();
+        editor->CaptureScreenPicture();
+        editor->AllToStandardFont();
+        EXPECT_TRUE(answers.texts.empty());
+    }
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_EQ(itemDump(editor->RV->richDocument()), before);
+    EXPECT_FALSE(editor->RV->modified());
 }
 
 namespace {
