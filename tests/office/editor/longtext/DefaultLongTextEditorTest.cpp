@@ -6,6 +6,7 @@
 #include "editor/commands/RVActionExport.h"
 #include "editor/commands/RVActionInsertTable.h"
 #include "editor/longtext/RVController.h"
+#include "platform/richtext/RichRuler.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
 #include "ui/ModalResult.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QScreen>
 #include <QTextBlock>
@@ -398,4 +400,47 @@ TEST_F(LongTextTest, EscapeWithAnOpenFontListClosesOnlyTheList)
     testsupport::keyClick(Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_FALSE(editor->isVisible());
+}
+
+namespace {
+
+// The ruler as it paints at a device pixel ratio.
+QImage rulerPicture(QWidget &ruler, qreal ratio)
+{
+    QImage image(ruler.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    ruler.render(&image);
+    return image;
+}
+
+} // namespace
+
+// In a shown window made as small as it may be, the ruler keeps its height and paints the
+// same marks and numbers as in a window of the normal height, at pixel ratio 1 and 2; the
+// toolbar above and the bottom bar below keep theirs, and text still has room.
+TEST_F(LongTextTest, TheRulerKeepsItsHeightInAWindowOfMinimumHeight)
+{
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("Lineal"))));
+    ASSERT_TRUE(testsupport::showActive(editor.get()));
+    editor->resize(700, 520);
+    ASSERT_TRUE(testsupport::waitFor([&] { return editor->RV->height() > 200; }));
+    platform::RichRuler &ruler = *editor->RVRulerHorz;
+    const int whole = ruler.sizeHint().height();
+    ASSERT_EQ(ruler.height(), whole);
+    const QImage normal1 = rulerPicture(ruler, 1);
+    const QImage normal2 = rulerPicture(ruler, 2);
+    const int toolbar = editor->PT->height();
+
+    EXPECT_GE(editor->minimumHeight(), 300);
+    editor->resize(700, editor->minimumHeight());
+    ASSERT_TRUE(testsupport::waitFor([&] { return editor->height() == editor->minimumHeight(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(ruler.height(), whole);
+    EXPECT_TRUE(rulerPicture(ruler, 1) == normal1);
+    EXPECT_TRUE(rulerPicture(ruler, 2) == normal2);
+    EXPECT_EQ(editor->PT->height(), toolbar);
+    EXPECT_EQ(editor->Panel1->height(), 35);
+    EXPECT_LE(editor->Panel1->geometry().bottom(), editor->height() - 1);
+    EXPECT_GE(editor->RV->height(), editor->RV->minimumSizeHint().height());
 }
