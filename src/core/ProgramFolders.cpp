@@ -260,7 +260,7 @@ std::string UniqueTempName()
         if (platform::statPath(name, info, false) == platform::FileError::NotFound)
             return name;
     }
-    throw std::runtime_error("no free temporary name in " + folder);
+    throw std::runtime_error("Kein freier tempor\xE4rer Dateiname in " + folder + ".");
 }
 
 std::string ClientRootFolder()

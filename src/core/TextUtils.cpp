@@ -360,7 +360,7 @@ std::uint32_t NewGuidNumber()
 {
     const QUuid guid = QUuid::createUuid();
     if (guid.isNull())
-        throw std::runtime_error("no GUID");
+        throw std::runtime_error("Es kann keine GUID erzeugt werden.");
     const std::string text = guid.toString(QUuid::WithoutBraces).toUpper().toStdString();
     return ElfHashText(text);
 }

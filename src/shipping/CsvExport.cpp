@@ -6,6 +6,7 @@
 #include "core/UiServices.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/AtomicFileWriter.h"
+#include "platform/files/SharedFile.h"
 #include "platform/tables/DataSet.h"
 #include "platform/text/Cp1252.h"
 #include "records/TrimText.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -468,7 +468,7 @@ void TExportCSVTableClassA::run(platform::DataSet &dataSet,
             failure = errno;
         if (!saved)
             throw std::runtime_error("Datei '" + fileName + "' kann nicht erstellt werden. "
-                                     + platform::Cp1252::fromUtf8(std::strerror(failure)));
+                                     + platform::osErrorText(failure));
         m_written = fileName;
         if (openAfterwards)
             core::OpenDocumentLink(fileName);

@@ -80,6 +80,15 @@ QString toRichText(const std::string &html)
     return out;
 }
 
+// A label's rich text with every line at least as high as the label font's line spacing:
+// the text engine stacks lines by ascent and descent alone, which the font's metrics may
+// exceed, so two lines would touch and the last one's descenders fall on the label's edge.
+QString withLineSpacing(const QLabel &label, const QString &richText)
+{
+    return QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
+        .arg(QString::number(label.fontMetrics().lineSpacing()), richText);
+}
+
 // Drop-down items: highlight colours when selected, else white with every odd item light
 // yellow; the text 5 pixels in, one line, with an ellipsis.
 class InputItemDelegate final : public QStyledItemDelegate
@@ -354,7 +363,8 @@ void TFSB_BOX::attachInputCombo(QComboBox *combo)
 
 void TFSB_BOX::setMessageHtml(const std::string &html)
 {
-    messageLabel->setText(toRichText(html));
+    m_messageHtml = toRichText(html);
+    messageLabel->setText(withLineSpacing(*messageLabel, m_messageHtml));
 }
 
 int TFSB_BOX::labelHeight(QLabel *label) const
@@ -412,7 +422,7 @@ void TFSB_BOX::showHelp(TFlatButton *clicked)
 {
     if (m_helpText.empty())
         return;
-    helpLabel->setText(toRichText(MessageToHtml(m_helpText)));
+    helpLabel->setText(withLineSpacing(*helpLabel, toRichText(MessageToHtml(m_helpText))));
     const int h = labelHeight(helpLabel) + 5;
     const int grow = FP_help->isHidden() ? h : h - FP_help->height();
     FP_help->resize(kInnerWidth, h);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ public:
 
     // Message label text (already in the box's HTML form, Windows-1252).
     void setMessageHtml(const std::string &html);
+    // The message as the label shows it (rich text), without the line layout around it.
+    const QString &messageHtml() const { return m_messageHtml; }
     // Stored help text; a "Hilfe" button unfolds it.
     void setHelpText(const std::string &text) { m_helpText = text; }
     const std::string &helpText() const { return m_helpText; }
@@ -87,6 +90,7 @@ private:
 
     QSize m_screen;
     std::string m_helpText;
+    QString m_messageHtml;
     bool m_closingByLink = false;
     int m_clientHeight = 0;
     int m_maxHeight = 0;

@@ -90,7 +90,7 @@ private:
             if (alive.expired())
                 return;
             if (auto *box = qobject_cast<widgets::TFSB_BOX *>(QApplication::activeModalWidget())) {
-                texts.push_back(platform::Cp1252::fromQString(box->messageLabel->text()));
+                texts.push_back(platform::Cp1252::fromQString(box->messageHtml()));
                 int answer = widgets::mrCancel;
                 if (!m_answers.empty()) {
                     answer = m_answers.front();

@@ -35,7 +35,7 @@ private:
             if (alive.expired())
                 return;
             if (auto *box = qobject_cast<widgets::TFSB_BOX *>(QApplication::activeModalWidget())) {
-                texts.push_back(platform::Cp1252::fromQString(box->messageLabel->text()));
+                texts.push_back(platform::Cp1252::fromQString(box->messageHtml()));
                 box->done(m_answer);
             }
             arm();

@@ -5,12 +5,12 @@
 #include "core/Variant2Stream.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/LittleEndian.h"
+#include "platform/files/SharedFile.h"
 #include "platform/files/Stream.h"
 #include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -73,8 +73,8 @@ std::string makeTempFolder()
         if (::mkdir(platform::osPath(folder).c_str(), 0700) == 0)
             return folder;
         if (errno != EEXIST)
-            throw std::runtime_error("Ordner " + folder
-                                     + " kann nicht angelegt werden: " + std::strerror(errno));
+            throw std::runtime_error("Ordner " + folder + " kann nicht angelegt werden: "
+                                     + platform::osErrorText(errno));
     }
     throw std::runtime_error("Kein freier Ordner in " + base + ".");
 }
@@ -117,8 +117,8 @@ std::string NewL2TempName(const std::string &prefix)
             return name;
         }
         if (errno != EEXIST)
-            throw std::runtime_error("Datei " + name
-                                     + " kann nicht angelegt werden: " + std::strerror(errno));
+            throw std::runtime_error(
+                "Datei " + name + " kann nicht angelegt werden: " + platform::osErrorText(errno));
     }
     throw std::runtime_error("Kein freier Name f\xFCr eine Langtext-Kopie in " + start + ".");
 }

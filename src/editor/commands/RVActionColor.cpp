@@ -109,11 +109,11 @@ void TrvActionCustomColor::ExecuteTarget(QObject *target)
     }
     switch (UserInterface) {
     case rvacNone:
-        if (platform::RichEditor *editor = GetTargetEditor(target))
+        if (platform::RichEditor *editor = EditorToChange(target))
             ApplyColor(*editor, 0);
         break;
     case rvacColorDialog: {
-        platform::RichEditor *editor = GetTargetEditor(target);
+        platform::RichEditor *editor = EditorToChange(target);
         if (!editor)
             return;
         const TColor current = GetCurrentColor(*editor);
@@ -131,7 +131,7 @@ void TrvActionCustomColor::ExecuteTarget(QObject *target)
             m_color = dialog->Dialog.Color;
             if (RVA_Settings().AddColorNameToHints)
                 Localize();
-            if (platform::RichEditor *now = GetTargetEditor(target); now && guard)
+            if (platform::RichEditor *now = EditorToChange(target); now && guard)
                 ApplyColor(*now, 0);
         }
         if (OnHideColorPicker)
@@ -139,7 +139,7 @@ void TrvActionCustomColor::ExecuteTarget(QObject *target)
         break;
     }
     case rvacAdvanced: {
-        platform::RichEditor *editor = GetTargetEditor(target);
+        platform::RichEditor *editor = EditorToChange(target);
         if (!editor)
             return;
         m_pickerEditor = editor;

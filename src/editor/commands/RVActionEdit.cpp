@@ -148,7 +148,7 @@ void TrvCustomEditAction::updateBy(QObject *target,
         return;
     }
     RichEditor *editor = GetTargetEditor(target);
-    setEnabled(allowed && editor && editorTest(*editor));
+    setEnabled(CanActOn(editor) && editorTest(*editor));
 }
 
 void TrvCustomEditAction::executeBy(QObject *target,
@@ -157,7 +157,7 @@ void TrvCustomEditAction::executeBy(QObject *target,
 {
     if (isPlainEditTarget(target))
         handler(target, plainOperation);
-    else if (RichEditor *editor = GetTargetEditor(target))
+    else if (RichEditor *editor = EditorToChange(target))
         action(*editor);
 }
 
@@ -235,7 +235,7 @@ void TrvActionPaste::ExecuteTarget(QObject *target)
         handler(target, ecPaste);
         return;
     }
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     TPictureImportScope pictures(*editor, this);
@@ -255,7 +255,7 @@ TrvActionPasteSpecial::TrvActionPasteSpecial(QObject *owner)
 
 void TrvActionPasteSpecial::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     const QMimeData *data = clipboardData();
     if (!editor || !data)
         return;
@@ -313,12 +313,12 @@ TrvActionRedo::TrvActionRedo(QObject *owner)
 void TrvActionRedo::UpdateTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    setEnabled(RVA_Settings().ActionsEnabled && !Disabled && editor && editor->canRedo());
+    setEnabled(CanActOn(editor) && editor->canRedo());
 }
 
 void TrvActionRedo::ExecuteTarget(QObject *target)
 {
-    if (RichEditor *editor = GetTargetEditor(target))
+    if (RichEditor *editor = EditorToChange(target))
         editor->redoStep();
 }
 
@@ -349,13 +349,13 @@ TrvActionCharCase::TrvActionCharCase(QObject *owner)
 void TrvActionCharCase::UpdateTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    setEnabled(RVA_Settings().ActionsEnabled && !Disabled && editor && editor->hasSelection());
+    setEnabled(CanActOn(editor) && editor->hasSelection());
 }
 
 void TrvActionCharCase::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
-    if (!editor || !editor->hasSelection() || editor->isReadOnly())
+    RichEditor *editor = EditorToChange(target);
+    if (!editor || !editor->hasSelection())
         return;
     QTextCursor selection = editor->textCursor();
     const int start = selection.selectionStart();

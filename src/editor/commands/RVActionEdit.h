@@ -78,6 +78,7 @@ class TrvActionCopy final : public TrvCustomEditAction
     Q_OBJECT
 public:
     explicit TrvActionCopy(QObject *owner = nullptr);
+    bool ChangesDocument() const override { return false; }
     void UpdateTarget(QObject *target) override;
     void ExecuteTarget(QObject *target) override;
 };
@@ -114,6 +115,7 @@ class TrvActionSelectAll final : public TrvAction
     Q_OBJECT
 public:
     explicit TrvActionSelectAll(QObject *owner = nullptr);
+    bool ChangesDocument() const override { return false; }
     void ExecuteTarget(QObject *target) override;
 };
 

@@ -185,13 +185,12 @@ TrvActionInsertFile::TrvActionInsertFile(QObject *owner)
 void TrvActionInsertFile::UpdateTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    setEnabled(RVA_Settings().ActionsEnabled && !Disabled && editor
-               && !editor->hasCellBlockSelection());
+    setEnabled(CanActOn(editor) && !editor->hasCellBlockSelection());
 }
 
 void TrvActionInsertFile::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     std::vector<int> formats;
@@ -258,6 +257,8 @@ bool TrvActionInsertFile::InsertFile(RichEditor &editor,
                                      int customIndex,
                                      int format)
 {
+    if (editor.isReadOnly())
+        return false;
     bool ok = false;
     {
         TBusyCursorScope busy;

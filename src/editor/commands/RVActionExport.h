@@ -31,6 +31,8 @@ public:
     bool CreateDirectoryForHTMLImages = true;
     std::string CustomFilter;
 
+    // Exporting writes a copy and leaves the document as it is.
+    bool ChangesDocument() const override { return false; }
     void ExecuteTarget(QObject *target) override;
     // Writes the document in the format (TrvFileExportFilter); false, after message 225, when
     // it failed.
@@ -61,7 +63,7 @@ public:
     // Disabled while a block of table cells is selected.
     void UpdateTarget(QObject *target) override;
     // Inserts the file in the format (TrvFileImportFilter); false, after message 223, when it
-    // could not be read.
+    // could not be read; false at once, without a message, on a read-only editor.
     bool InsertFile(platform::RichEditor &editor,
                     const std::string &fileName,
                     int customIndex,

@@ -80,7 +80,7 @@ TrvActionSave &TrvActionNew::saveAction()
 
 RichEditor *TrvActionNew::editorToReplace(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     // Closing records the document with the default name first when it has no record.
     return editor && saveAction().CanCloseDocument(editor) ? editor : nullptr;
 }
@@ -163,6 +163,8 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
                              int customFilterIndex,
                              int fileFormat)
 {
+    if (editor.isReadOnly())
+        return;
     TrvActionSave &save = saveAction();
     int saveFormat = ffeRVF;
     bool ok = false;

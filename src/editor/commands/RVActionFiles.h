@@ -137,7 +137,8 @@ public:
 protected:
     // ActionSave, else the first save command of the owner; raises without one.
     TrvActionSave &saveAction();
-    // The target's editor once its document may go (saved or given up), else nullptr.
+    // The target's editor once its document may go (saved or given up), else nullptr; a
+    // read-only editor's never goes.
     platform::RichEditor *editorToReplace(QObject *target);
     // Colour, margins and background from the panel's defaults, then OnNew.
     void resetDocument(platform::RichEditor &editor);
@@ -166,7 +167,8 @@ public:
         OnOpenFile;
 
     void ExecuteTarget(QObject *target) override;
-    // Loads the file (a TrvFileImportFilter format) and records it with the save command.
+    // Loads the file (a TrvFileImportFilter format) and records it with the save command;
+    // a read-only editor keeps its document.
     void LoadFile(platform::RichEditor &editor,
                   const std::string &fileName,
                   int customFilterIndex,
@@ -192,6 +194,9 @@ public:
 
     int DocumentCount() const { return static_cast<int>(m_documents.size()); }
     const TrvaDocumentInfo &Documents(int index) const;
+
+    // Saving leaves the document as it is.
+    bool ChangesDocument() const override { return false; }
 
     int FindDocument(platform::RichEditor *editor) const;
     int SetDocumentInfo(platform::RichEditor *editor,
@@ -263,6 +268,7 @@ public:
     QPointer<TrvActionSave> ActionSave;
     TrvFileFilterSet Filter = 0x1F;
 
+    bool ChangesDocument() const override { return false; }
     void ExecuteTarget(QObject *target) override;
 };
 

@@ -96,7 +96,7 @@ void TrvActionFillColor::ProcessItem(const platform::DocumentPart &part,
 
 void TrvActionFillColor::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     m_textColor = platform::clNone;

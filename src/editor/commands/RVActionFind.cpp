@@ -84,7 +84,7 @@ Partner *partnerOf(const QPointer<Partner> &set, QObject *owner)
 bool hasDialogOwner(TrvAction &action, QObject *target)
 {
     RichEditor *editor = action.GetTargetEditor(target);
-    return RVA_Settings().ActionsEnabled && !action.Disabled && editor && editor->window();
+    return action.CanActOn(editor) && editor->window();
 }
 
 } // namespace
@@ -222,7 +222,7 @@ void TrvActionReplace::CloseDialog()
 
 void TrvActionReplace::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     if (TrvActionFind *find = partnerOf(ActionFind, parent()))

@@ -49,6 +49,7 @@ public:
 
     QPointer<TrvActionReplace> ActionReplace;
 
+    bool ChangesDocument() const override { return false; }
     // Enabled when the editor has an owner for the dialog.
     void UpdateTarget(QObject *target) override;
     void ExecuteTarget(QObject *target) override;
@@ -75,6 +76,7 @@ public:
 
     QPointer<TrvActionFind> ActionFind;
 
+    bool ChangesDocument() const override { return false; }
     void ExecuteTarget(QObject *target) override;
 };
 

@@ -63,6 +63,8 @@ public:
                        std::string &target)>
         OnGetHyperlinkTargetFromItem;
 
+    // On a read-only editor the dialog only shows the link.
+    bool ChangesDocument() const override { return false; }
     void UpdateTarget(QObject *target) override;
     void ExecuteTarget(QObject *target) override;
     // userData is the mode: 1 makes fontInfo a link style, 0 a plain style.

@@ -83,8 +83,7 @@ TrvActionInsertTable::~TrvActionInsertTable()
 void TrvActionInsertTable::UpdateTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    setEnabled(RVA_Settings().ActionsEnabled && !Disabled && editor
-               && !editor->hasCellBlockSelection());
+    setEnabled(CanActOn(editor) && !editor->hasCellBlockSelection());
 }
 
 void TrvActionInsertTable::ApplyTableProperties(TRVNewTable &table, int bestWidth) const
@@ -159,7 +158,7 @@ void TrvActionInsertTable::insert(RichEditor &editor, TRVNewTable &table)
 
 void TrvActionInsertTable::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     platform::TfrmInsTable form(QApplication::activeWindow());

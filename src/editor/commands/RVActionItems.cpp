@@ -19,11 +19,6 @@ using platform::RichEditor;
 
 namespace {
 
-bool actionsOn(const TrvAction &action)
-{
-    return RVA_Settings().ActionsEnabled && !action.Disabled;
-}
-
 bool inCell(RichEditor &editor)
 {
     return &editor.caretEditor() != &editor;
@@ -43,7 +38,7 @@ bool currentItem(RichEditor &editor, platform::ItemPosition &at, platform::RichI
 // The target's editor when its caret is outside table cells; inside one the command beeps.
 RichEditor *editorOutsideCells(TrvAction &action, QObject *target)
 {
-    RichEditor *editor = action.GetTargetEditor(target);
+    RichEditor *editor = action.EditorToChange(target);
     if (editor && inCell(*editor)) {
         QApplication::beep();
         return nullptr;
@@ -74,7 +69,7 @@ void TrvActionItemProperties::UpdateTarget(QObject *target)
     bool enabled = false;
     try {
         RichEditor *editor = GetTargetEditor(target);
-        if (actionsOn(*this) && editor) {
+        if (CanActOn(editor)) {
             if (editor->hasSelection()) {
                 // Only the object alone may be selected.
                 if (const auto single = GetSingleSelectedItem(*editor))
@@ -94,7 +89,7 @@ void TrvActionItemProperties::UpdateTarget(QObject *target)
 
 void TrvActionItemProperties::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     platform::TfrmRVItemProp form(QApplication::activeWindow());
@@ -117,7 +112,7 @@ TrvActionBackground::TrvActionBackground(QObject *owner)
 
 void TrvActionBackground::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     platform::TfrmRVBack form(QApplication::activeWindow());
@@ -140,7 +135,7 @@ TrvActionInsertPageBreak::TrvActionInsertPageBreak(QObject *owner)
 void TrvActionInsertPageBreak::UpdateTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    setEnabled(actionsOn(*this) && editor && !inCell(*editor));
+    setEnabled(CanActOn(editor) && !inCell(*editor));
 }
 
 void TrvActionInsertPageBreak::ExecuteTarget(QObject *target)
@@ -165,8 +160,7 @@ void TrvActionRemovePageBreak::UpdateTarget(QObject *target)
         RichEditor *editor = GetTargetEditor(target);
         platform::ItemPosition at;
         platform::RichItem item;
-        enabled
-            = actionsOn(*this) && editor && currentItem(*editor, at, item) && item.PageBreakBefore;
+        enabled = CanActOn(editor) && currentItem(*editor, at, item) && item.PageBreakBefore;
     } catch (const std::exception &) {
         enabled = false;
     }
@@ -222,12 +216,12 @@ TrvActionAddictSpell3::TrvActionAddictSpell3(QObject *owner)
 void TrvActionAddictSpell3::UpdateTarget(QObject *target)
 {
     RichEditor *editor = GetTargetEditor(target);
-    setEnabled(actionsOn(*this) && editor && !editor->hasCellBlockSelection() && RVAddictSpell());
+    setEnabled(CanActOn(editor) && !editor->hasCellBlockSelection() && RVAddictSpell());
 }
 
 void TrvActionAddictSpell3::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     platform::spell::SpellChecker *checker = RVAddictSpell();
     if (!editor || !checker)
         return;

@@ -65,6 +65,8 @@ class TrvActionShowSpecialCharacters : public TrvAction
 public:
     explicit TrvActionShowSpecialCharacters(QObject *owner = nullptr);
 
+    // A way of showing the document, also a read-only one.
+    bool ChangesDocument() const override { return false; }
     void UpdateTarget(QObject *target) override;
     void ExecuteTarget(QObject *target) override;
 };
@@ -77,7 +79,8 @@ class TrvActionAddictSpell3 : public TrvAction
 public:
     explicit TrvActionAddictSpell3(QObject *owner = nullptr);
 
-    // Enabled with a spell component and no block of table cells selected.
+    // Enabled with a spell component and no block of table cells selected; the check exists
+    // to correct the text, which a read-only editor refuses, so there it is disabled.
     void UpdateTarget(QObject *target) override;
     void ExecuteTarget(QObject *target) override;
 };

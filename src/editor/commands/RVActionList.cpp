@@ -104,9 +104,9 @@ TrvActionParaList::TrvActionParaList(QObject *owner)
 
 void TrvActionParaList::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
     // A read-only editor keeps its style sheet too: no list style is looked for or added.
-    if (!editor || editor->isReadOnly())
+    RichEditor *editor = EditorToChange(target);
+    if (!editor)
         return;
     platform::TfrmRVListGallery form(QApplication::activeWindow());
     form.Init(*editor);
@@ -239,8 +239,8 @@ int TrvActionCustomParaListSwitcher::listStyleFor(RichEditor &editor, bool unuse
 
 RichEditor *TrvActionCustomParaListSwitcher::editorToApply(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
-    if (!editor || editor->isReadOnly())
+    RichEditor *editor = EditorToChange(target);
+    if (!editor)
         return nullptr;
     if (isChecked()) {
         RichLists(*editor).removeLists(false);

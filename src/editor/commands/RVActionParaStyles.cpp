@@ -64,7 +64,7 @@ TrvActionParaStyles::TrvActionParaStyles(QObject *owner)
 
 void TrvActionParaStyles::ExecuteTarget(QObject *target)
 {
-    if (RichEditor *editor = GetTargetEditor(target))
+    if (RichEditor *editor = EditorToChange(target))
         ApplyToEditor(*editor, 0);
 }
 
@@ -170,7 +170,7 @@ void TrvActionParagraph::CollectFromSelection(RichEditor &editor)
 
 void TrvActionParagraph::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     if (!UserInterface) {
@@ -338,7 +338,7 @@ void TrvActionParaToggle::UpdateTarget(QObject *target)
 {
     try {
         RichEditor *editor = GetTargetEditor(target);
-        setEnabled(RVA_Settings().ActionsEnabled && !Disabled && editor);
+        setEnabled(CanActOn(editor));
         if (!editor) {
             setChecked(false);
             return;
@@ -516,7 +516,7 @@ int &TrvActionIndent::StartIndent(ParaStyle &paraInfo)
 
 void TrvActionIndent::ChangeIndent(QObject *target, int listLevelDelta)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     editor->beginUndoGroup(3);

@@ -299,8 +299,7 @@ void FreePictureHandlers()
 bool InsertCommandEnabled(TrvAction &action, QObject *target)
 {
     RichEditor *editor = action.GetTargetEditor(target);
-    return RVA_Settings().ActionsEnabled && !action.Disabled && editor
-           && !editor->hasCellBlockSelection();
+    return action.CanActOn(editor) && !editor->hasCellBlockSelection();
 }
 
 void TrvCustomInsertAction::UpdateTarget(QObject *target)
@@ -322,7 +321,7 @@ void TrvActionInsertPicture::UpdateTarget(QObject *target)
 
 void TrvActionInsertPicture::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (!editor)
         return;
     std::string fileName;
@@ -361,7 +360,7 @@ TrvActionInsertHLine::TrvActionInsertHLine(QObject *owner)
 
 void TrvActionInsertHLine::ExecuteTarget(QObject *target)
 {
-    if (RichEditor *editor = GetTargetEditor(target))
+    if (RichEditor *editor = EditorToChange(target))
         editor->insertLine(static_cast<std::uint8_t>(Width), Color, platform::LineStyle::Line);
 }
 

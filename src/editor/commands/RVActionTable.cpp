@@ -73,8 +73,8 @@ TrvActionTableCell::TrvActionTableCell(QObject *owner)
 
 void TrvActionTableCell::ExecuteTarget(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
-    if (!editor || editor->isReadOnly())
+    RichEditor *editor = EditorToChange(target);
+    if (!editor)
         return;
     const RichTable::AtCaret at = RichTable::atCaret(*editor);
     if (!at.table || !at.holder || at.itemNo < 0)
@@ -93,7 +93,7 @@ void TrvActionTableCell::UpdateTarget(QObject *target)
     bool enabled = false;
     try {
         RichEditor *editor = GetTargetEditor(target);
-        if (RVA_Settings().ActionsEnabled && !Disabled && editor) {
+        if (CanActOn(editor)) {
             const RichTable::AtCaret at = RichTable::atCaret(*editor);
             if (at.table) {
                 RichTable table(*editor, at.table);

@@ -68,7 +68,7 @@ TrvActionTextStyles::TrvActionTextStyles(QObject *owner)
 
 void TrvActionTextStyles::ExecuteTarget(QObject *target)
 {
-    if (RichEditor *editor = GetTargetEditor(target))
+    if (RichEditor *editor = EditorToChange(target))
         ApplyToEditor(*editor, 0);
 }
 
@@ -91,7 +91,7 @@ void TrvActionTextToggle::UpdateTarget(QObject *target)
 {
     try {
         RichEditor *editor = GetTargetEditor(target);
-        const bool enabled = RVA_Settings().ActionsEnabled && !Disabled && editor;
+        const bool enabled = CanActOn(editor);
         setEnabled(enabled);
         if (!enabled) {
             setChecked(false);
@@ -350,7 +350,7 @@ TrvActionFonts::TrvActionFonts(QObject *owner)
 
 RichEditor *TrvActionFonts::dialogEditor(QObject *target)
 {
-    RichEditor *editor = GetTargetEditor(target);
+    RichEditor *editor = EditorToChange(target);
     if (editor && !UserInterface) {
         ApplyToEditor(*editor, 0);
         return nullptr;

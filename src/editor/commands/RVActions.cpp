@@ -51,7 +51,19 @@ bool TrvAction::HandlesTarget(QObject *target)
 
 void TrvAction::UpdateTarget(QObject *target)
 {
-    setEnabled(RVA_Settings().ActionsEnabled && !Disabled && GetTargetEditor(target) != nullptr);
+    setEnabled(CanActOn(GetTargetEditor(target)));
+}
+
+bool TrvAction::CanActOn(const RichEditor *editor) const
+{
+    return RVA_Settings().ActionsEnabled && !Disabled && editor
+           && !(ChangesDocument() && editor->isReadOnly());
+}
+
+RichEditor *TrvAction::EditorToChange(QObject *target)
+{
+    RichEditor *editor = GetTargetEditor(target);
+    return editor && ChangesDocument() && editor->isReadOnly() ? nullptr : editor;
 }
 
 RichEditor *TrvAction::GetTargetEditor(QObject *target)

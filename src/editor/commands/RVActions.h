@@ -62,8 +62,20 @@ public:
     void setControl(platform::RichEditor *editor);
 
     bool HandlesTarget(QObject *target) override;
-    // Enabled := the panel's ActionsEnabled, not Disabled, and an editor to act on.
+    // Enabled := CanActOn the target editor.
     void UpdateTarget(QObject *target) override;
+
+    // Whether executing the command changes the document it acts on. Such a command is shown
+    // disabled on a read-only editor and does nothing there; one that only shows, selects,
+    // copies or saves, or that has a read-only mode of its own, says no.
+    virtual bool ChangesDocument() const { return true; }
+    // The framework rule on an editor: the panel's ActionsEnabled, not Disabled, an editor,
+    // and a writable one when the command changes the document. Every command's own rule
+    // starts from it.
+    bool CanActOn(const platform::RichEditor *editor) const;
+    // The target editor when the command may act on it: nullptr for a read-only editor when
+    // the command changes the document (what executing starts from).
+    platform::RichEditor *EditorToChange(QObject *target);
 
     // The editor the command works on (a cell's in-place editor is no widget here: the
     // editor holding the table is the target); nullptr when there is none. A resolved object

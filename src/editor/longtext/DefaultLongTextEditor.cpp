@@ -53,6 +53,8 @@ QPointer<QObject> g_actionsModule;
 
 // What a window frame (borders and title bar) takes at most beside the form.
 constexpr QSize kFrameAllowance(16, 40);
+// The form's designed minimum size.
+constexpr QSize kDesignedMinimum(670, 300);
 
 // The commands marked disabled in restricted mode, for every editor.
 constexpr const char *kRestrictedCommands[] = {"rvActionInsertPageBreak1",
@@ -196,7 +198,7 @@ void TDefaultLongTextEditor::BuildComponents()
     QFont formFont(QString::fromLatin1(platform::DefaultFontName));
     formFont.setPixelSize(11);
     setFont(formFont);
-    setMinimumSize(670, 300);
+    setMinimumSize(kDesignedMinimum);
     resize(670, 520);
 
     auto *layout = new QVBoxLayout(this);
@@ -345,6 +347,23 @@ void TDefaultLongTextEditor::FormCreate()
                      &fontCopy);
     UpdateOwnItems();
     widgets::SetupForm(this);
+    FitMinimumSize();
+}
+
+void TDefaultLongTextEditor::FitMinimumSize()
+{
+    // An explicit minimum overrides the layout's, which would then squeeze its rows (the ruler
+    // first) in a window made as small as allowed.
+    if (layout())
+        setMinimumSize(kDesignedMinimum.expandedTo(layout()->totalMinimumSize()));
+}
+
+bool TDefaultLongTextEditor::event(QEvent *event)
+{
+    const bool handled = TCustomLongText2Editor::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        FitMinimumSize();
+    return handled;
 }
 
 void TDefaultLongTextEditor::FitIntoScreen()
@@ -513,7 +532,6 @@ void TDefaultLongTextEditor::LoadOptions(bool restricted)
         RV->resumeRedraw();
         m_redrawSuspended = false;
     }
-    RV->setReadOnly(m_restricted);
     if (m_restricted)
         RV->liveSpellingMode = platform::LiveSpellingMode::rvlspManualStart;
     else if (RV->liveSpellingMode == platform::LiveSpellingMode::rvlspOnChange)
@@ -541,6 +559,7 @@ void TDefaultLongTextEditor::TakeSnapshot()
 
 void TDefaultLongTextEditor::SetRestrictedMode(bool restricted)
 {
+    RV->setReadOnly(restricted);
     for (QWidget *control : std::initializer_list<QWidget *>{Panel2, SC_SAVESPAN, FOK, SC_PRINT})
         control->setEnabled(!restricted);
     if (QObject *module = LongTextActionsModule()) {

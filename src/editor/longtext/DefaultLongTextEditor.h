@@ -189,12 +189,17 @@ public:
 protected:
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Keeps the smallest window size fitting what the layout needs, as it changes.
+    bool event(QEvent *event) override;
 
 private:
     void BuildComponents();
     void BuildMainMenu();
     void PrepareEditor();
     void FitIntoScreen();
+    // The designed minimum, raised to what the menu, the toolbar, the ruler, a few lines of
+    // text and the bottom bar need whole.
+    void FitMinimumSize();
     void ResetStyleToDefaultFont();
     void SetRestrictedMode(bool restricted);
     void UpdateOwnItems();

@@ -3,6 +3,7 @@
 #include "core/FileAccess.h"
 #include "platform/ClassRegistry.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/SharedFile.h"
 #include "platform/files/Stream.h"
 #include "sending/Logging.h"
 #include "ui/ModalOwner.h"
@@ -11,7 +12,6 @@
 #include <QShowEvent>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace office {
@@ -65,8 +65,8 @@ void TL2InterfaceHelper::SaveToTemp()
         if (!EditorInterface->SaveToStream(bytes))
             throw std::runtime_error("Der Text konnte nicht gespeichert werden.");
         if (!platform::writeFileAtomic(fileName, bytes.bytes()))
-            throw std::runtime_error("Die Datei " + fileName
-                                     + " kann nicht geschrieben werden: " + std::strerror(errno));
+            throw std::runtime_error("Die Datei " + fileName + " kann nicht geschrieben werden: "
+                                     + platform::osErrorText(errno));
     } catch (...) {
         restore();
         throw;

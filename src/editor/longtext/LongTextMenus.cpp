@@ -13,8 +13,9 @@
 #include "platform/ClassRegistry.h"
 #include "platform/editorpack/TfrmRVFont.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/BoundedRead.h"
 #include "platform/files/PathNames.h"
-#include "platform/files/Stream.h"
+#include "platform/files/SharedFile.h"
 #include "platform/richtext/NativeFormat.h"
 #include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichTextFiles.h"
@@ -32,7 +33,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -102,13 +102,18 @@ void addCommandItem(widgets::TMenuItem *parent, const char *name, platform::Rich
     QObject::connect(command, &QAction::changed, parent->GetParentMenu(), follow);
 }
 
-std::string readWholeFile(const std::string &fileName)
+// A template read whole: only a regular file of bounded size, so a pipe or a device put in the
+// folder neither hangs nor empties the text.
+std::string readTemplateFile(const std::string &fileName)
 {
-    platform::FileStream file(fileName, platform::FileMode::openRead());
-    const std::int64_t size = file.size();
-    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)), '\0');
-    file.readBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-    return bytes;
+    QByteArray bytes;
+    QString error;
+    if (platform::ReadRegularFile(
+            platform::Cp1252::toQString(fileName), platform::kMaxInputFileBytes, bytes, &error)
+        != platform::BoundedRead::Read)
+        throw std::runtime_error("Die Vorlage " + fileName + " kann nicht gelesen werden: "
+                                 + platform::Cp1252::fromQString(error));
+    return bytes.toStdString();
 }
 
 } // namespace
@@ -148,10 +153,13 @@ std::vector<std::string> TDefaultLongTextEditor::TemplateFiles()
 
 void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool insert)
 {
+    // A read-only text is neither replaced nor added to, and stays unmodified.
+    if (RV->isReadOnly())
+        return;
     {
         // Template pictures keep their size; the shrinking's registration is restored as found.
         TPictureResizerPause pause;
-        const std::string bytes = readWholeFile(fileName);
+        const std::string bytes = readTemplateFile(fileName);
         if (insert) {
             if (!RV->insertNative(bytes))
                 throw std::runtime_error("Die Vorlage " + fileName
@@ -177,6 +185,8 @@ void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool 
 
 void TDefaultLongTextEditor::LoadFromTemplate()
 {
+    if (RV->isReadOnly())
+        return;
     if (RV->modified()
         && !widgets::ShowQuestionBox(
             "Wenn Sie fortsetzen, gehen Ihre \xC4nderungen verloren.<br><b>Weiter</b>?"))
@@ -189,6 +199,8 @@ void TDefaultLongTextEditor::LoadFromTemplate()
 
 void TDefaultLongTextEditor::InsertFromTemplate()
 {
+    if (RV->isReadOnly())
+        return;
     const std::string fileName = core::ExecuteFileDialog(
         DefaultLongTextEditorClass, {}, "Vorlage|*.RVF", "RVF", GetTemplateFolder(), false, {});
     if (!fileName.empty())
@@ -218,8 +230,8 @@ void TDefaultLongTextEditor::SaveAsTemplate()
         fileName += ".rvf";
     if (!platform::writeFileAtomic(fileName,
                                    platform::SaveNative(RV->richDocument(), RV->RVFOptions)))
-        throw std::runtime_error("Die Vorlage " + fileName
-                                 + " kann nicht gespeichert werden: " + std::strerror(errno));
+        throw std::runtime_error("Die Vorlage " + fileName + " kann nicht gespeichert werden: "
+                                 + platform::osErrorText(errno));
 }
 
 namespace {
@@ -288,6 +300,8 @@ void ImportSpreadsheet(const std::string &fileName,
 
 void TDefaultLongTextEditor::InsertSpreadsheet()
 {
+    if (RV->isReadOnly())
+        return;
     const std::string fileName = core::ExecuteFileDialog(
         DefaultLongTextEditorClass, "TLongText2Editor.Import", "Excel|*.XLS", "XLS", {}, false, {});
     if (fileName.empty())
@@ -319,6 +333,8 @@ void InsertSpreadsheetFile(platform::RichEditor &editor, const std::string &file
 
 void TDefaultLongTextEditor::InsertSymbol()
 {
+    if (RV->isReadOnly())
+        return;
     widgets::TSymbolDlg dialog(nullptr);
     dialog.OnSymbol = [this](const std::string &text) {
         RV->insertTextAsTyped(platform::Cp1252::toQString(text));
@@ -333,6 +349,8 @@ bool TDefaultLongTextEditor::CaptureEnabled()
 
 void TDefaultLongTextEditor::CaptureScreenPicture()
 {
+    if (RV->isReadOnly())
+        return;
     widgets::TCaptureTheRectDlg dialog(this);
     if (dialog.exec() != widgets::mrOk)
         return;
@@ -342,6 +360,8 @@ void TDefaultLongTextEditor::CaptureScreenPicture()
 
 void TDefaultLongTextEditor::AllToStandardFont()
 {
+    if (RV->isReadOnly())
+        return;
     const QTextCursor selection = RV->textCursor();
     auto *command = qobject_cast<TrvActionFontEx *>(sharedCommand("rvActionFontEx1"));
     std::unique_ptr<TrvActionFontEx> own;
@@ -465,7 +485,7 @@ void TDefaultLongTextEditor::UpdateOwnItems()
 {
     if (!MNU_InsertSpreadsheet)
         return;
-    const bool writable = !m_restricted;
+    const bool writable = !RV->isReadOnly();
     for (widgets::TMenuItem *item :
          {MNU_InsertSpreadsheet, MNU_InsertSymbol, MNU_ShrinkAll, MNU_StandardFont})
         item->setEnabled(writable);
@@ -486,26 +506,32 @@ void TDefaultLongTextEditor::AddPopupMenuItems(IRVAPopupMenu &menu)
                              "rvActionParaList1"})
         if (platform::TBasicAction *command = sharedCommand(name))
             menu.AddActionItem(command);
-    if (!settings::QZHelperSetup().DatabasePath.empty()) {
-        const std::vector<std::string> templates = TemplateFiles();
-        if (!templates.empty())
-            menu.AddSeparator();
-        for (std::size_t i = 0; i < templates.size() && i < MaxPopupTemplates; ++i)
-            menu.AddClickItem(
-                TemplateItemPrefix + platform::ChangeFileExt(templates[i], {}),
-                false,
-                [this](widgets::TMenuItem *item) { InsertTemplateItem(item->Caption()); });
-        if (templates.empty() || templates.size() >= MaxPopupTemplates)
-            menu.AddClickItem("Aus Vorlage einf\xFCgen", false, [this](widgets::TMenuItem *) {
-                InsertFromTemplate();
-            });
-    }
-    menu.AddSeparator();
     auto *items = dynamic_cast<widgets::TCustomOxMenu *>(&menu);
     const auto enableLast = [items](bool enabled) {
         if (items && items->Items()->Count() > 0)
             items->Items()->Items(items->Items()->Count() - 1)->setEnabled(enabled);
     };
+    if (!settings::QZHelperSetup().DatabasePath.empty()) {
+        // Templates insert into the text: not into a read-only one.
+        const bool writable = !RV->isReadOnly();
+        const std::vector<std::string> templates = TemplateFiles();
+        if (!templates.empty())
+            menu.AddSeparator();
+        for (std::size_t i = 0; i < templates.size() && i < MaxPopupTemplates; ++i) {
+            menu.AddClickItem(
+                TemplateItemPrefix + platform::ChangeFileExt(templates[i], {}),
+                false,
+                [this](widgets::TMenuItem *item) { InsertTemplateItem(item->Caption()); });
+            enableLast(writable);
+        }
+        if (templates.empty() || templates.size() >= MaxPopupTemplates) {
+            menu.AddClickItem("Aus Vorlage einf\xFCgen", false, [this](widgets::TMenuItem *) {
+                InsertFromTemplate();
+            });
+            enableLast(writable);
+        }
+    }
+    menu.AddSeparator();
     menu.AddClickItem("Bild vom Bildschirm holen", false, [this](widgets::TMenuItem *) {
         CaptureScreenPicture();
     });

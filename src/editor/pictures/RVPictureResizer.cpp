@@ -6,6 +6,7 @@
 #include "editor/longtext/SetupDlg.h"
 #include "platform/ClassRegistry.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/SharedFile.h"
 #include "platform/text/Cp1252.h"
 #include "sending/Logging.h"
 #include "ui/MessageBox.h"
@@ -57,7 +58,7 @@ CreateWorkingFile(const std::string &folder, std::string_view stem, std::string_
             break;
     }
     throw PictureError("Die Arbeitsdatei kann in " + folder + " nicht angelegt werden ("
-                       + std::strerror(errno) + ").");
+                       + platform::osErrorText(errno) + ").");
 }
 
 TWorkingFile::~TWorkingFile()
@@ -85,8 +86,8 @@ void writeWorkingFile(const std::string &name, const QByteArray &bytes)
     if (fd >= 0)
         ::close(fd);
     if (!ok)
-        throw PictureError("Die Arbeitsdatei " + name
-                           + " kann nicht geschrieben werden: " + std::strerror(savedErrno));
+        throw PictureError("Die Arbeitsdatei " + name + " kann nicht geschrieben werden: "
+                           + platform::osErrorText(savedErrno));
 }
 
 QByteArray bmpBytes(const QImage &image)

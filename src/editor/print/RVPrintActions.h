@@ -58,6 +58,8 @@ class TrvCustomPrintAction : public TrvAction
 public:
     explicit TrvCustomPrintAction(QObject *owner = nullptr);
 
+    // Printing leaves the document as it is.
+    bool ChangesDocument() const override { return false; }
     // Enabled by the framework rule, when the editor holds an item and there is a printer.
     void UpdateTarget(QObject *target) override;
 

@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,14 +35,18 @@ private:
     int m_fd;
 };
 
-// The C library speaks the locale's encoding; the reasons join the Windows-1252 ones of the
-// file layer.
+// The reasons stand inside the suite's German messages, as those of the file layer.
 std::string errnoText()
 {
-    return Cp1252::fromQString(QString::fromLocal8Bit(std::strerror(errno)));
+    return osErrorText(errno);
 }
 
-// The chunked read behind both kinds of result buffer; `error` is plain text.
+std::string bytesText(std::int64_t bytes)
+{
+    return std::to_string(bytes) + " Bytes";
+}
+
+// The chunked read behind both kinds of result buffer; `error` is the reason in German.
 template<typename Bytes>
 BoundedRead readDescriptor(int fd, std::int64_t cap, Bytes &bytes, std::string &error)
 {
@@ -56,11 +59,11 @@ BoundedRead readDescriptor(int fd, std::int64_t cap, Bytes &bytes, std::string &
         return BoundedRead::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
+        error = "keine gew\xF6hnliche Datei";
         return BoundedRead::NotRegular;
     }
     if (st.st_size > cap) {
-        error = std::to_string(st.st_size) + " bytes, more than " + std::to_string(cap);
+        error = "zu gro\xDF (" + bytesText(st.st_size) + ", erlaubt sind " + bytesText(cap) + ")";
         return BoundedRead::TooLarge;
     }
     Bytes read;
@@ -78,7 +81,9 @@ BoundedRead readDescriptor(int fd, std::int64_t cap, Bytes &bytes, std::string &
             break;
         // A file that grows while it is read is held to the cap too.
         if (static_cast<std::int64_t>(read.size()) + n > cap) {
-            error = "grew past " + std::to_string(cap) + " bytes while read";
+            error = "w\xE4hrend des Lesens \xFC"
+                    "ber "
+                    + bytesText(cap) + " gewachsen";
             return BoundedRead::TooLarge;
         }
         read.append(chunk, static_cast<decltype(read.size())>(n));

@@ -27,7 +27,8 @@ enum class BoundedRead : std::uint8_t {
 
 // Reads a regular file of at most `cap` bytes in chunks; a special file is never read (and a
 // pipe never waited for), and a file that grows past the cap while it is read is refused.
-// `error`, when given, says what went wrong.
+// `error`, when given, says what went wrong, in German (Windows-1252): it is the reason the
+// user's messages quote.
 BoundedRead
 ReadRegularFile(const QString &path, qint64 cap, QByteArray &bytes, QString *error = nullptr);
 

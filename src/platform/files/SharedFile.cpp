@@ -201,6 +201,11 @@ std::string fileErrorText(FileError error, int osError)
     }
 }
 
+std::string osErrorText(int osError)
+{
+    return fileErrorText(fileErrorFromErrno(osError), osError);
+}
+
 SharedFile::~SharedFile()
 {
     close();

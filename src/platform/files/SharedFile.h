@@ -44,8 +44,11 @@ FileError fileErrorFromErrno(int err);
 // is none known to last. A missing entry or folder, missing permission, a read-only file system,
 // a folder where a file is meant and a bad name last: trying again only costs the user time.
 bool isRetryableFileError(int osError);
-// A short English description for error texts; the German texts belong to the callers.
+// The reason of a failed file operation as the user reads it inside the suite's German
+// messages (Windows-1252): the C library's texts are English, whatever the user reads.
 std::string fileErrorText(FileError error, int osError);
+// The same for a bare errno value.
+std::string osErrorText(int osError);
 
 // Test seam: called with the path and access before every open of SharedFile and every
 // writeFileAtomic; an errno it returns fails that open as the system would have (0: go on).

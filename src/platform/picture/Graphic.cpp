@@ -3,6 +3,7 @@
 #include "platform/Logging.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BoundedRead.h"
+#include "platform/files/SharedFile.h"
 #include "platform/picture/MetafileRaster.h"
 #include "platform/picture/PictureCheck.h"
 #include "platform/text/Cp1252.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 #include <jpeglib.h>
 
@@ -47,7 +47,7 @@ void save(std::string_view fileName, const QByteArray &bytes)
 {
     if (!writeFileAtomic(fileName, std::string_view(bytes.constData(), std::size_t(bytes.size()))))
         throw PictureError("Die Grafik kann nicht gespeichert werden: " + std::string(fileName)
-                           + " (" + std::strerror(errno) + ")");
+                           + " (" + osErrorText(errno) + ")");
 }
 
 QByteArray encodeWithQt(const QImage &image, const char *format)
@@ -175,7 +175,9 @@ QByteArray EncodeJpeg(const QImage &image, int quality)
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         std::free(out);
-        throw PictureError(std::string("JPEG-Fehler: ") + error.message);
+        // The library's own text is English: the log keeps it.
+        qCWarning(lcPlatform) << "JPEG encoding failed:" << error.message;
+        throw PictureError("Die Grafik kann nicht als JPEG geschrieben werden.");
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &out, &outSize);

@@ -15,15 +15,24 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform::native {
 
-// A native file that cannot be read; the text says where it went wrong.
+// A native file that cannot be read: what() is the reason the user reads (German, Windows-1252,
+// with the byte it was met at), detail() what the reader found there, for the log.
 class FormatError final : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    FormatError(const std::string &reason, std::string detail)
+        : std::runtime_error(reason)
+        , m_detail(std::move(detail))
+    {}
+    const std::string &detail() const { return m_detail; }
+
+private:
+    std::string m_detail;
 };
 
 // Appends the format's numbers and texts.
@@ -111,7 +120,7 @@ public:
     {
         const std::int32_t v = i32();
         if (v < 0 || static_cast<std::size_t>(v) * minBytes > remaining())
-            fail(std::string("the count of ") + what + " exceeds the file");
+            raise(kCutOff, std::string("the count of ") + what + " exceeds the file");
         return static_cast<std::size_t>(v);
     }
     std::string_view bytes()
@@ -136,14 +145,24 @@ public:
     }
     [[noreturn]] void fail(const std::string &what) const
     {
-        throw FormatError(what + " at byte " + std::to_string(m_pos));
+        raise("die Datei ist besch\xE4"
+              "digt",
+              what);
     }
 
 private:
     void need(std::size_t n, const char *what) const
     {
         if (remaining() < n)
-            fail(std::string("the file ends inside ") + what);
+            raise(kCutOff, std::string("the file ends inside ") + what);
+    }
+    // What a file cut short shows: it ends, or a count asks for more than is left.
+    static constexpr const char *kCutOff = "die Datei ist unvollst\xE4ndig oder besch\xE4"
+                                           "digt";
+    [[noreturn]] void raise(const char *reason, const std::string &what) const
+    {
+        const std::string at = std::to_string(m_pos);
+        throw FormatError(std::string(reason) + " (Byte " + at + ")", what + " at byte " + at);
     }
 
     std::string_view m_data;

@@ -594,7 +594,7 @@ std::optional<FileContent> parse(std::string_view bytes, std::string *error)
     try {
         return FileReader(bytes).read();
     } catch (const FormatError &e) {
-        qCWarning(lcPlatform) << "A native document could not be read:" << e.what();
+        qCWarning(lcPlatform) << "A native document could not be read:" << e.detail().c_str();
         if (error)
             *error = e.what();
     }

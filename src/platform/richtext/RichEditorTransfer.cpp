@@ -134,6 +134,11 @@ void RichEditor::insertFromMimeData(const QMimeData *source)
 
 void RichEditor::dropEvent(QDropEvent *event)
 {
+    // Nothing lands in a read-only text, not even through the drop handler's own import.
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
     if (OnDrop && event->mimeData()) {
         const bool fromHere = event->source() == this || event->source() == viewport();
         bool doDefault = true;

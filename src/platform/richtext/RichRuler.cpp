@@ -30,6 +30,12 @@ RichRuler::RichRuler(Qt::Orientation orientation, QWidget *parent)
 {
     setAccessibleName(m_texts.Ruler);
     setMouseTracking(true);
+    // Its thickness is that of its marks and numbers, whatever room the window has: a
+    // squeezed ruler would cut them.
+    if (orientation == Qt::Horizontal)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    else
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
 RichRuler::~RichRuler()
@@ -153,6 +159,12 @@ QSize RichRuler::sizeHint() const
 {
     const int thickness = fontMetrics().height() + 10;
     return m_orientation == Qt::Horizontal ? QSize(200, thickness) : QSize(thickness, 200);
+}
+
+QSize RichRuler::minimumSizeHint() const
+{
+    const QSize whole = sizeHint();
+    return m_orientation == Qt::Horizontal ? QSize(0, whole.height()) : QSize(whole.width(), 0);
 }
 
 void RichRuler::paintEvent(QPaintEvent *)

@@ -74,6 +74,8 @@ public:
     int pagePosition(Mark mark) const;
 
     QSize sizeHint() const override;
+    // As thick as sizeHint: a layout never squeezes the marks and numbers.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

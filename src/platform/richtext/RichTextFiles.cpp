@@ -134,7 +134,7 @@ bool importRtf(RichDocument &document,
 {
     if (!IsRtfText(rtf)) {
         if (error)
-            *error = "the data is no RTF";
+            *error = "die Daten sind kein RTF";
         return false;
     }
     const std::unique_ptr<QTextDocument> source = ReadRtfDocument(rtf);

@@ -1,5 +1,6 @@
 #include "platform/sheet/Spreadsheet.h"
 
+#include "platform/Logging.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/sheet/CompoundFileCheck.h"
@@ -375,11 +376,14 @@ Workbook ReadXls(std::string_view fileName)
         != BoundedRead::Read)
         fail(fileName, "Die Datei ist zu gro\xDF oder nicht lesbar.");
     if (std::string why;
-        !CheckCompoundFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), &why))
+        !CheckCompoundFile(std::string_view(bytes.constData(), std::size_t(bytes.size())), &why)) {
+        // What the check found is for the log; the user reads that the file is damaged.
+        qCWarning(lcPlatform) << "Spreadsheet" << Cp1252::toQString(fileName)
+                              << "refused:" << why.c_str();
         fail(fileName,
              "Die Tabelle ist besch\xE4"
-             "digt ("
-                 + why + ").");
+             "digt.");
+    }
     const void *handle = nullptr;
     if (freexl_open(osPath(fileName).c_str(), &handle) != FREEXL_OK) {
         if (handle != nullptr)

@@ -2,12 +2,11 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/BoundedRead.h"
+#include "platform/files/SharedFile.h"
 #include "platform/tables/FilterExpression.h"
 #include "platform/tables/MemTable.h"
-#include "platform/text/Cp1252.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace platform {
 
@@ -282,8 +281,8 @@ void MemTable::loadFromCsv(std::string_view bytes, const MemTableCsvFormat &form
 void MemTable::saveToFile(const std::string &path, const MemTableCsvFormat &format) const
 {
     if (!writeFileAtomic(path, saveToCsv(format)))
-        throw DataSetError("Datei '" + path + "' kann nicht geschrieben werden: "
-                           + Cp1252::fromUtf8(std::strerror(errno)));
+        throw DataSetError("Datei '" + path
+                           + "' kann nicht geschrieben werden: " + osErrorText(errno));
 }
 
 void MemTable::loadFromFile(const std::string &path, const MemTableCsvFormat &format)
@@ -291,8 +290,7 @@ void MemTable::loadFromFile(const std::string &path, const MemTableCsvFormat &fo
     std::string bytes;
     std::string why;
     if (ReadSettingsFile(path, bytes, &why) != BoundedRead::Read)
-        throw DataSetError("Datei '" + path
-                           + "' kann nicht gelesen werden: " + Cp1252::fromUtf8(why));
+        throw DataSetError("Datei '" + path + "' kann nicht gelesen werden: " + why);
     loadFromCsv(bytes, format);
 }
 

@@ -1,8 +1,10 @@
 #include "platform/tables/SqliteStatement.h"
 
+#include "platform/Logging.h"
 #include "platform/tables/DataSet.h"
 #include "platform/text/Cp1252.h"
 
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -11,14 +13,12 @@ namespace {
 
 [[noreturn]] void raiseFor(sqlite3 *db, int code, const std::string &what)
 {
-    std::string message = what;
-    if (db) {
-        message += ": ";
-        message += Cp1252::fromUtf8(sqlite3_errmsg(db));
-    }
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        message += " (die Datenbank ist von einem anderen Programm gesperrt)";
-    throw DatabaseError(message, code);
+    // SQLite's own text is English: the log keeps it, the message gives the reason in German.
+    if (db)
+        qCWarning(lcPlatform).noquote()
+            << Cp1252::toQString(what) << "- SQLite:" << QString::fromUtf8(sqlite3_errmsg(db))
+            << "(" << code << ")";
+    throw DatabaseError(what + ": " + sqliteReasonText(code), code);
 }
 
 } // namespace
@@ -61,6 +61,48 @@ int SqliteStatement::step(const std::string &what)
     if (rc == SQLITE_ROW || rc == SQLITE_DONE)
         return rc;
     raiseFor(m_db, rc, what);
+}
+
+std::string sqliteReasonText(int code)
+{
+    switch (code & 0xFF) {
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "Zugriff verweigert";
+    case SQLITE_ABORT:
+    case SQLITE_INTERRUPT:
+        return "der Vorgang wurde abgebrochen";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "die Datenbank ist von einem anderen Programm gesperrt";
+    case SQLITE_NOMEM:
+        return "nicht gen\xFCgend Speicher";
+    case SQLITE_READONLY:
+        return "die Datenbank ist schreibgesch\xFCtzt";
+    case SQLITE_IOERR:
+        return "Ein-/Ausgabefehler des Datentr\xE4gers";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "die Tabellendatei ist besch\xE4"
+               "digt oder keine Datenbank";
+    case SQLITE_FULL:
+        return "kein Platz mehr auf dem Datentr\xE4ger";
+    case SQLITE_CANTOPEN:
+        return "die Tabellendatei kann nicht ge\xF6"
+               "ffnet werden";
+    case SQLITE_SCHEMA:
+        return "der Aufbau der Tabelle hat sich ge\xE4ndert";
+    case SQLITE_TOOBIG:
+        return "ein Wert ist zu gro\xDF";
+    case SQLITE_CONSTRAINT:
+        return "ein Schl\xFCssel oder eine Feldbedingung wird verletzt";
+    case SQLITE_MISMATCH:
+        return "ein Wert passt nicht zum Feld";
+    case SQLITE_ERROR:
+        return "die Abfrage passt nicht zur Tabelle";
+    default:
+        return "Datenbankfehler " + std::to_string(code);
+    }
 }
 
 void sqliteExec(sqlite3 *db, const std::string &sql, const std::string &what)

@@ -65,8 +65,11 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// Runs SQL without results; raises DatabaseError with `what` and the database's message.
+// Runs SQL without results; raises DatabaseError with `what` and the reason of the failure.
 void sqliteExec(sqlite3 *db, const std::string &sql, const std::string &what);
+// The reason of a failed SQLite call, by its result code, as the user reads it inside the
+// suite's German messages (Windows-1252); SQLite's own texts are English and go to the log.
+std::string sqliteReasonText(int code);
 
 // A column of the current row: its bytes as stored, and a text column converted from UTF-8 to
 // Windows-1252 (both empty for NULL).

@@ -238,10 +238,14 @@ void expectCleanFailure(std::string_view bytes, const char *why = nullptr)
     ItemWriter w(doc, DocumentPart());
     w.addText("alter Inhalt", 0, 0, true);
     std::string error;
+    testsupport::LogCapture log;
     EXPECT_FALSE(LoadNative(doc, bytes, kAllNativeOptions, &error));
-    EXPECT_FALSE(error.empty());
+    // The user reads the reason in German with the byte it was met at; the log says what the
+    // reader found there.
+    EXPECT_EQ(error.rfind("die Datei ist ", 0), 0u) << error;
+    EXPECT_NE(error.find("(Byte "), std::string::npos) << error;
     if (why) {
-        EXPECT_NE(error.find(why), std::string::npos) << error;
+        EXPECT_TRUE(log.hasWarning("tarvo.platform", {"native document", why})) << log.dump();
     }
     EXPECT_TRUE(doc.items().empty());
     EXPECT_TRUE(doc.textDocument().toPlainText().isEmpty());

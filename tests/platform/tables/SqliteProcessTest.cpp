@@ -273,6 +273,9 @@ TEST_F(SqliteProcessTest, ADatabaseLockedTooLongGivesAClearErrorAndLosesNothing)
         } catch (const DatabaseError &e) {
             EXPECT_EQ(e.code(), SQLITE_BUSY);
             EXPECT_NE(std::string(e.what()).find("gesperrt"), std::string::npos) << e.what();
+            // SQLite's own English text goes to the log, not to the user.
+            EXPECT_EQ(std::string(e.what()).find("database is locked"), std::string::npos)
+                << e.what();
         }
         // The edit is still open and can be posted once the lock is gone.
         EXPECT_EQ(t.state(), platform::DataSetState::Edit);

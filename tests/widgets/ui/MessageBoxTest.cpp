@@ -11,12 +11,16 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,7 +152,7 @@ TEST(MessageBox, InfoBoxShowsTheCutMessage)
 {
     QString shown;
     whenBoxShows([&](TFSB_BOX *box) {
-        shown = box->messageLabel->text();
+        shown = box->messageHtml();
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Titel"));
         keyClick(Qt::Key_Escape);
     });
@@ -451,6 +455,75 @@ TEST(MessageBox, TheMessageIsShownWholeAboveTheButtons)
             EXPECT_GE(box.messageLabel->height(), box.messageLabel->heightForWidth(402));
             EXPECT_LT(box.messageLabel->geometry().bottom(), box.Pquestion->geometry().top());
         }
+}
+
+// The lines a label's rich text takes at its width, laid out apart from the label.
+int laidOutLines(const QLabel &label, const QString &richText)
+{
+    QTextDocument document;
+    document.setDefaultFont(label.font());
+    document.setDocumentMargin(0);
+    document.setHtml(richText);
+    document.setTextWidth(label.width());
+    document.size(); // lays the document out
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    return lines;
+}
+
+// Every label of the box is at least as high as its lines by its font's metrics, for one
+// line, the two of the close question, long lines that wrap and a help text, in the box's
+// fonts and in fonts whose lines need more than ascent and descent (positive leading).
+TEST(MessageBox, LabelsAreAsHighAsTheirLinesByTheFontsMetrics)
+{
+    std::vector<QFont> fonts;
+    for (const char *family : {"Liberation Sans", "DejaVu Sans"})
+        for (int pixels = 10; pixels <= 30; ++pixels) {
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(pixels);
+            if (QFontMetrics(font).leading() > 0)
+                fonts.push_back(font);
+        }
+    ASSERT_FALSE(fonts.empty()) << "no font whose metrics add leading";
+    const std::string wrapped = "Die Datei /home/buero/Briefe/Angebote/Angebot Mustermann.rtf "
+                                "kann nicht gelesen werden: die Datei ist unvollst\xE4ndig oder "
+                                "besch\xE4"
+                                "digt (Byte 261). Bitte pr\xFC"
+                                "fen Sie die Datei.";
+    const std::vector<std::string> texts = {"Eine Zeile",
+                                            "Das Dokument wurde ge\xE4ndert.<br><b>Jetzt "
+                                            "speichern</b>?",
+                                            wrapped + "<br>" + wrapped,
+                                            "Abgpq<br>Abgpq<br>Abgpq<br><b>Abgpq</b>"};
+    for (const QSize screen : {QSize(800, 600), QSize(1600, 1000)}) {
+        std::vector<std::optional<QFont>> cases = {std::nullopt};
+        cases.insert(cases.end(), fonts.begin(), fonts.end());
+        for (const std::optional<QFont> &font : cases)
+            for (const std::string &text : texts) {
+                SCOPED_TRACE(
+                    std::to_string(screen.width()) + " "
+                    + (font ? font->family().toStdString() + " " + std::to_string(font->pixelSize())
+                            : std::string("box font"))
+                    + " " + text);
+                TFSB_BOX box(nullptr, screen);
+                if (font) {
+                    box.messageLabel->setFont(*font);
+                    box.helpLabel->setFont(*font);
+                }
+                box.Pquestion->show();
+                box.setMessageHtml(text);
+                box.setHelpText(text);
+                box.layoutForShow();
+                box.showHelp(box.FBhelpQ);
+                for (QLabel *label : {box.messageLabel, box.helpLabel}) {
+                    const int lines = laidOutLines(*label, box.messageHtml());
+                    ASSERT_GE(lines, 1);
+                    EXPECT_GE(label->height(), lines * label->fontMetrics().lineSpacing())
+                        << label->objectName().toStdString() << " " << lines << " lines";
+                }
+            }
+    }
 }
 
 TEST(MessageBox, PullsTheFocusBackOnlyFromTheProgramsOwnWindows)

@@ -42,7 +42,7 @@ TEST_F(ToolkitUiServicesTest, CoreMessagesOpenTheSuitesBox)
 {
     QString text;
     whenBoxShows([&](TFSB_BOX *box) {
-        text = box->messageLabel->text();
+        text = box->messageHtml();
         testsupport::keyClick(Qt::Key_Return);
     });
     std::string prefix;

@@ -272,7 +272,8 @@ TEST(RVActionFillColorTest, TheDocumentColourIsTheEditorsBackground)
     }
 }
 
-TEST(RVActionFillColorTest, OnAReadOnlyEditorNoTargetChangesTheDocumentOrItsModifiedFlag)
+TEST(RVActionFillColorTest,
+     OnAReadOnlyEditorItIsDisabledAndChangesNeitherTheDocumentNorItsModifiedFlag)
 {
     for (const int tag : {1, 2, 3, 4}) {
         SCOPED_TRACE(tag);
@@ -296,8 +297,15 @@ TEST(RVActionFillColorTest, OnAReadOnlyEditorNoTargetChangesTheDocumentOrItsModi
         TrvActionFillColor fill;
         fill.setControl(&e.editor);
         Shown seen;
-        answer(seen, tag, platform::clRed);
-        ASSERT_TRUE(fill.ExecuteWith(&e.editor));
+        // A dialog shown by mistake is answered; the watch ends with the case.
+        QObject watch;
+        answer(seen, tag, platform::clRed, &watch);
+        // Disabled there: no dialog offers a target it could not fill.
+        fill.UpdateWith(&e.editor);
+        EXPECT_FALSE(fill.isEnabled());
+        EXPECT_FALSE(fill.ExecuteWith(&e.editor));
+        fill.ExecuteTarget(&e.editor);
+        EXPECT_FALSE(seen.shown);
         EXPECT_EQ(platform::SaveNative(e.editor.richDocument()), before);
         EXPECT_FALSE(e.editor.modified());
     }

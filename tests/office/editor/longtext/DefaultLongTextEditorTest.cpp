@@ -7,6 +7,7 @@
 #include "editor/commands/RVActionInsertTable.h"
 #include "editor/longtext/RVController.h"
 #include "editor/print/CreatePDF.h"
+#include "platform/richtext/RichRuler.h"
 #include "platform/richtext/RtfReader.h"
 #include "ui/CheckBox.h"
 #include "ui/FlatButton.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
@@ -432,6 +434,16 @@ QStringList pdfPages(const std::string &file)
     return pages;
 }
 
+// The ruler as it paints at a device pixel ratio.
+QImage rulerPicture(QWidget &ruler, qreal ratio)
+{
+    QImage image(ruler.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    ruler.render(&image);
+    return image;
+}
+
 } // namespace
 
 // A letter opened from RTF and saved in the editor keeps its page: opened again from what was
@@ -477,4 +489,33 @@ TEST_F(LongTextTest, ALetterOpenedFromRtfKeepsItsPageThroughASaveAndInItsPdf)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 2 von 2"))) << pages[1].toStdString();
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Folgeseite"))) << pages[1].toStdString();
     EXPECT_FALSE(pages[1].contains(QStringLiteral("Sparkasse"))) << pages[1].toStdString();
+}
+
+// In a shown window made as small as it may be, the ruler keeps its height and paints the
+// same marks and numbers as in a window of the normal height, at pixel ratio 1 and 2; the
+// toolbar above and the bottom bar below keep theirs, and text still has room.
+TEST_F(LongTextTest, TheRulerKeepsItsHeightInAWindowOfMinimumHeight)
+{
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("Lineal"))));
+    ASSERT_TRUE(testsupport::showActive(editor.get()));
+    editor->resize(700, 520);
+    ASSERT_TRUE(testsupport::waitFor([&] { return editor->RV->height() > 200; }));
+    platform::RichRuler &ruler = *editor->RVRulerHorz;
+    const int whole = ruler.sizeHint().height();
+    ASSERT_EQ(ruler.height(), whole);
+    const QImage normal1 = rulerPicture(ruler, 1);
+    const QImage normal2 = rulerPicture(ruler, 2);
+    const int toolbar = editor->PT->height();
+
+    EXPECT_GE(editor->minimumHeight(), 300);
+    editor->resize(700, editor->minimumHeight());
+    ASSERT_TRUE(testsupport::waitFor([&] { return editor->height() == editor->minimumHeight(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(ruler.height(), whole);
+    EXPECT_TRUE(rulerPicture(ruler, 1) == normal1);
+    EXPECT_TRUE(rulerPicture(ruler, 2) == normal2);
+    EXPECT_EQ(editor->PT->height(), toolbar);
+    EXPECT_EQ(editor->Panel1->height(), 35);
+    EXPECT_LE(editor->Panel1->geometry().bottom(), editor->height() - 1);
+    EXPECT_GE(editor->RV->height(), editor->RV->minimumSizeHint().height());
 }

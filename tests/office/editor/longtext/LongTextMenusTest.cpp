@@ -4,10 +4,13 @@
 #include "core/FileAccess.h"
 #include "editor/commands/RVAPopupMenu.h"
 #include "editor/commands/RVActionInsertTable.h"
+#include "editor/commands/RVActionModule.h"
 #include "editor/longtext/SetupDlg.h"
 #include "editor/pictures/RVPictureResizer.h"
 #include "platform/ClassRegistry.h"
 #include "platform/desktop/DesktopSnapshot.h"
+#include "platform/tables/MemTable.h"
+#include "platform/tables/MemTableCsv.h"
 #include "ui/ScreenCapture.h"
 #include "ui/Wave.h"
 #include "ui/menus/MenuItems.h"
@@ -19,7 +22,12 @@
 
 #include <QMessageBox>
 
+#include <cctype>
 #include <filesystem>
+#include <functional>
+#include <set>
+
+#include <sys/stat.h>
 
 using namespace office;
 using namespace longtexttest;
@@ -535,4 +543,177 @@ TEST_F(LongTextMenuTest, ASpreadsheetIsInsertedAsOneEdit)
     EXPECT_EQ(cell(399, 1), "Teil 400");
     rv.undoStep();
     EXPECT_EQ(rv.richDocument().textDocument().toPlainText(), before);
+}
+
+// A read-only text: every item of the menus and of the popup that would change it is shown
+// disabled, the items that save, show or find stay; the editor's own items, run anyway, leave
+// the text as it is and ask nothing.
+TEST_F(LongTextMenuTest, AReadOnlyTextShowsEveryChangingItemDisabledAndKeepsItsText)
+{
+    TrvActionsResource commands;
+    SetLongTextActionsModule(&commands);
+    auto plain = textDocument(QStringLiteral("Vorlage"));
+    core::EnsureFolderPath(templateFolder());
+    writeTemplate("Gruss.RVF", *plain);
+    const std::map<int, std::string> values{{2, "1"}};
+    auto editor = openEditor(storedText(&values, *textDocument(QStringLiteral("Gesperrt"))));
+    ASSERT_TRUE(editor->RV->isReadOnly());
+    commands.ActionList1->UpdateActions();
+
+    const auto caption = [&](const char *name) { return commands.Action(name)->Caption(); };
+    const std::set<std::string> stayEnabled = {caption("rvActionSave1"),
+                                               caption("rvActionSaveAs1"),
+                                               caption("rvActionExport1"),
+                                               caption("rvActionSelectAll1"),
+                                               caption("rvActionFind1"),
+                                               caption("rvActionFindNext1"),
+                                               caption("rvActionInsertHyperlink1"),
+                                               "Bilder nicht automatisch zuschneiden",
+                                               "Vorgaben",
+                                               "Als Vorlage speichern"};
+    // Printing depends on the printers of the machine.
+    const std::set<std::string> printing
+        = {caption("rvActionPrintPreview1"), caption("rvActionPrint1")};
+    int checked = 0;
+    for (widgets::TMenuItem *menu : {editor->MNU_FILE, editor->MNU_RVEDIT, editor->MNU_TEMPLATES}) {
+        for (int i = 0; i < menu->Count(); ++i) {
+            const std::string name = menu->Items(i)->Caption();
+            if (name == "-" || printing.count(name))
+                continue;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(menu->Items(i)->Enabled(), stayEnabled.count(name) == 1);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 29);
+
+    TRVAPopupMenu popup;
+    editor->AddPopupMenuItems(popup);
+    int templateItems = 0;
+    for (int i = 0; i < popup.Items()->Count(); ++i) {
+        widgets::TMenuItem *item = popup.Items()->Items(i);
+        if (item->Caption() == "-")
+            continue;
+        SCOPED_TRACE(item->Caption());
+        EXPECT_FALSE(item->Enabled());
+        templateItems += item->Caption().find("Gruss") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(templateItems, 1);
+
+    editor->RV->setModified(false);
+    const std::string before = itemDump(editor->RV->richDocument());
+    dialogs.answers = {templateFolder() + "Gruss.RVF", templateFolder() + "Gruss.RVF"};
+    {
+        QuestionAnswers answers({widgets::mrOk});
+        editor->LoadFromTemplate();
+        editor->InsertFromTemplate();
+        editor->InsertTemplateItem(TemplateItemPrefix + std::string("Gruss"));
+        editor->LoadTemplateFile(templateFolder() + "Gruss.RVF", false);
+        editor->InsertSpreadsheet();
+        editor->InsertSymbol();
+        editor->CaptureScreenPicture();
+        editor->AllToStandardFont();
+        EXPECT_TRUE(answers.texts.empty());
+    }
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_EQ(itemDump(editor->RV->richDocument()), before);
+    EXPECT_FALSE(editor->RV->modified());
+}
+
+namespace {
+
+// The words of a message that are English, not German (lower case).
+std::vector<std::string> englishWords(const std::string &message)
+{
+    static const std::set<std::string> english
+        = {"the",     "not",     "no",    "is",     "of",    "file",      "at",         "count",
+           "exceeds", "regular", "ends",  "inside", "such",  "directory", "permission", "denied",
+           "error",   "unknown", "could", "cannot", "read",  "data",      "more",       "than",
+           "while",   "grew",    "past",  "too",    "large", "shorter",   "header"};
+    std::vector<std::string> found;
+    std::string word;
+    for (const char c : message + ' ') {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            continue;
+        }
+        if (english.count(word))
+            found.push_back(word);
+        word.clear();
+    }
+    return found;
+}
+
+} // namespace
+
+// What the user reads when a load fails gives the reason in German: a template cut short,
+// missing, or a pipe or a folder in its place; the output layouts file that is no regular
+// file; a damaged spreadsheet.
+TEST_F(LongTextMenuTest, FailedLoadsTellTheirReasonInGerman)
+{
+    auto editor = openEditor(storedText(nullptr, *textDocument(QStringLiteral("Mein Text"))));
+    core::EnsureFolderPath(templateFolder());
+    const std::string whole = platform::SaveNative(*textDocument(QStringLiteral("Vorlage")));
+    const std::string folder = dir.path() + "kaputt/";
+    core::EnsureFolderPath(folder);
+    testsupport::writeFileBytes(folder + "Halb.RVF", whole.substr(0, whole.size() / 2));
+    testsupport::writeFileBytes(folder + "Kopf.RVF", whole.substr(0, 16));
+    ASSERT_EQ(::mkfifo((folder + "Rohr.RVF").c_str(), 0600), 0);
+    core::EnsureFolderPath(folder + "Ordner.RVF/");
+    ASSERT_EQ(::mkfifo((folder + "Layouts.TXT").c_str(), 0600), 0);
+    // A compound file's signature and nothing of its header after it.
+    testsupport::writeFileBytes(folder + "Kaputt.xls",
+                                std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
+                                    + std::string(100, '\0'));
+
+    const auto messageOf = [](const std::function<void()> &load) {
+        try {
+            load();
+        } catch (const std::exception &e) {
+            return std::string(e.what());
+        }
+        return std::string("(kein Fehler)");
+    };
+    const auto loadTemplate = [&](const std::string &name) {
+        return [&, name] { editor->LoadTemplateFile(folder + name, false); };
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> load;
+        const char *reason;
+    } cases[] = {
+        {"template cut in half",
+         loadTemplate("Halb.RVF"),
+         "unvollst\xE4ndig oder besch\xE4"
+         "digt (Byte "},
+        {"template with its header only", loadTemplate("Kopf.RVF"), "unvollst\xE4ndig"},
+        {"missing template", loadTemplate("Fehlt.RVF"), "Datei nicht gefunden"},
+        {"pipe as template", loadTemplate("Rohr.RVF"), "keine gew\xF6hnliche Datei"},
+        {"folder as template", loadTemplate("Ordner.RVF"), "keine gew\xF6hnliche Datei"},
+        {"pipe as output layouts",
+         [&] {
+             platform::MemTable layouts;
+             layouts.loadFromFile(folder + "Layouts.TXT", platform::MemTableCsvFormat{});
+         },
+         "keine gew\xF6hnliche Datei"},
+        {"missing output layouts",
+         [&] {
+             platform::MemTable layouts;
+             layouts.loadFromFile(folder + "Fehlt.TXT", platform::MemTableCsvFormat{});
+         },
+         "Datei nicht gefunden"},
+        {"damaged spreadsheet",
+         [&] { InsertSpreadsheetFile(*editor->RV, folder + "Kaputt.xls"); },
+         "Die Tabelle ist besch\xE4"
+         "digt."},
+    };
+    const std::string text = itemDump(editor->RV->richDocument());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = messageOf(c.load);
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(englishWords(message), std::vector<std::string>{}) << message;
+        EXPECT_EQ(itemDump(editor->RV->richDocument()), text);
+    }
 }

@@ -203,7 +203,7 @@ TEST_F(ConfigDialogTest, ResetAsksFirstAndRestoresTheDefaultsOnlyOnYes)
         ASSERT_TRUE(testsupport::showActive(&dialog));
         std::string asked;
         whenModalShows<TFSB_BOX>([&](TFSB_BOX *box) {
-            asked = Cp1252::fromQString(box->messageLabel->text());
+            asked = Cp1252::fromQString(box->messageHtml());
             testsupport::mouseClick(c.yes ? box->FB_OK : box->FB_BREAK1, QPoint(5, 5));
         });
         dialog.ResetButton_->Click();
