@@ -26,6 +26,16 @@ namespace {
 using gridprintertest::GridPrinterTest;
 using testsupport::whenShown;
 
+// The fields of the layouts file as it is stored.
+std::vector<platform::FieldDef> layoutsFileFields()
+{
+    return {{"Grid", platform::FieldKind::String, 100},
+            {"User", platform::FieldKind::String, 50},
+            {"ID", platform::FieldKind::AutoInc, 0},
+            {"Colums", platform::FieldKind::Blob, 0},
+            {"Lines", platform::FieldKind::Memo, 0}};
+}
+
 // Starts the module of another workstation saving layouts (layout_station); with `ready` it
 // returns once that one's dialog is open and waits for the file "go" of the program folder.
 int startLayoutStation(const std::string &prefix,
@@ -157,11 +167,7 @@ TEST_F(GridPrinterTest, DamagedLayoutRecordsCostOnlyThemselves)
 {
     const std::string file = dir.file("USERGRIDOUT.TXT");
     // The layouts file as the dialog writes it: two grids, four layouts.
-    platform::MemTable km({{"Grid", platform::FieldKind::String, 100},
-                           {"User", platform::FieldKind::String, 50},
-                           {"ID", platform::FieldKind::AutoInc, 0},
-                           {"Colums", platform::FieldKind::Blob, 0},
-                           {"Lines", platform::FieldKind::Memo, 0}});
+    platform::MemTable km(layoutsFileFields());
     km.open();
     for (auto [gridKey, user] : {std::pair{"UPSGRIDListe", "Eins"},
                                  {"UPSGRIDListe", "Zwei"},
@@ -194,11 +200,7 @@ TEST_F(GridPrinterTest, DamagedLayoutRecordsCostOnlyThemselves)
         form->fnew->Click();
         form->close();
 
-        platform::MemTable back({{"Grid", platform::FieldKind::String, 100},
-                                 {"User", platform::FieldKind::String, 50},
-                                 {"ID", platform::FieldKind::AutoInc, 0},
-                                 {"Colums", platform::FieldKind::Blob, 0},
-                                 {"Lines", platform::FieldKind::Memo, 0}});
+        platform::MemTable back(layoutsFileFields());
         back.open();
         back.loadFromFile(file, platform::MemTableCsvFormat{});
         std::vector<std::string> saved;

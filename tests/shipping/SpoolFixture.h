@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpoolTablesOpen.h"
 #include "core/WorkerThreadPool.h"
 #include "platform/files/Process.h"
 #include "platform/tables/SqliteConnection.h"
@@ -130,19 +131,9 @@ inline ObserverLog readObserverLog(const std::string &path)
 }
 
 // A connection of the test's own on the spool folder, for writing and reading jobs.
-struct SpoolFiles
+struct SpoolFiles : SpoolTablesOpen
 {
-    explicit SpoolFiles(const std::string &folder)
-        : connection(folder)
-    {
-        connection.connect();
-        spool.setConnection(&connection);
-        spool.setTableName("SPOOL");
-        det.setConnection(&connection);
-        det.setTableName("DET");
-        spool.open();
-        det.open();
-    }
+    using SpoolTablesOpen::SpoolTablesOpen;
 
     // A job with its lines; returns its ID.
     std::int64_t addJob(int prio, bool isMail, int lines, const std::string &computer = "test")
@@ -170,10 +161,6 @@ struct SpoolFiles
         table.setFiltered(false);
         return n;
     }
-
-    platform::SqliteConnection connection;
-    platform::SqliteTable spool;
-    platform::SqliteTable det;
 };
 
 // A reader of the spool table in a connection of its own, as an output program holds one:

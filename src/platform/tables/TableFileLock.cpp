@@ -162,11 +162,7 @@ TableLock TableFileLock::lockShared(std::string_view path)
         it = g_entries.emplace(key, entry).first;
     }
     ++it->second.shared;
-    m_device = key.first;
-    m_inode = key.second;
-    m_exclusive = false;
-    m_held = true;
-    return TableLock::Held;
+    return hold(key.first, key.second, false);
 }
 
 TableLock TableFileLock::lockExclusive(std::string_view path)
@@ -193,9 +189,14 @@ TableLock TableFileLock::lockExclusive(std::string_view path)
         return result;
     }
     g_entries.emplace(key, Entry{fd, 0, 1, true});
-    m_device = key.first;
-    m_inode = key.second;
-    m_exclusive = true;
+    return hold(key.first, key.second, true);
+}
+
+TableLock TableFileLock::hold(std::uint64_t device, std::uint64_t inode, bool exclusive)
+{
+    m_device = device;
+    m_inode = inode;
+    m_exclusive = exclusive;
     m_held = true;
     return TableLock::Held;
 }

@@ -43,6 +43,8 @@ public:
     bool held() const { return m_held; }
 
 private:
+    TableLock hold(std::uint64_t device, std::uint64_t inode, bool exclusive);
+
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
     bool m_exclusive = false;

@@ -18,6 +18,8 @@
 #include "platform/tables/SqliteConnection.h"
 #include "platform/tables/SqliteTable.h"
 #include "shipping/OutputPrograms.h"
+
+#include "../SpoolTablesOpen.h"
 #include "shipping/SpoolDatabase.h"
 
 #include <QCoreApplication>
@@ -65,23 +67,7 @@ void addJob(platform::SqliteConnection &connection,
     job.commit();
 }
 
-struct Tables
-{
-    explicit Tables(const std::string &folder)
-        : connection(folder)
-    {
-        connection.connect();
-        spool.setConnection(&connection);
-        spool.setTableName("SPOOL");
-        det.setConnection(&connection);
-        det.setTableName("DET");
-        spool.open();
-        det.open();
-    }
-    platform::SqliteConnection connection;
-    platform::SqliteTable spool;
-    platform::SqliteTable det;
-};
+using Tables = SpoolTablesOpen;
 
 bool hasJob(const std::string &folder, const std::string &name)
 {
