@@ -71,6 +71,17 @@ public:
     {
         return qobject_cast<TI_InplaceFloatEdit *>(grid->ActiveEditor());
     }
+    // Shows the form with `stored` in a number cell of `kind` and clicks into that cell; the
+    // cell's editor, or null when none opened or the form could not be shown.
+    TI_InplaceFloatEdit *clickIntoStored(TEditDataType_ kind, const std::string &stored)
+    {
+        grid->Columns().GetColumn(kNumber).SetNumericKind(kind);
+        grid->SetCellText(kNumber, 1, stored);
+        if (!testsupport::showActive(&form))
+            return nullptr;
+        clickCell(kNumber, 1);
+        return numberEditor();
+    }
 
     QWidget form;
     TDataGrid *grid;
@@ -167,11 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NumberCell, TypingStoresTheNumberAndTypingItBackRestoresTheStoredText)
 {
     NumberCellForm f;
-    f.grid->Columns().GetColumn(kNumber).SetNumericKind(deCurrency);
-    f.grid->SetCellText(kNumber, 1, "1.234,50");
-    ASSERT_TRUE(testsupport::showActive(&f.form));
-    f.clickCell(kNumber, 1);
-    TI_InplaceFloatEdit *number = f.numberEditor();
+    TI_InplaceFloatEdit *number = f.clickIntoStored(deCurrency, "1.234,50");
     ASSERT_NE(number, nullptr);
     ASSERT_EQ(number->Text(), "1234,50");
     testsupport::keyClick(Qt::Key_End, Qt::ControlModifier);
@@ -188,11 +195,7 @@ TEST(NumberCell, TypingStoresTheNumberAndTypingItBackRestoresTheStoredText)
 TEST(NumberCell, AnIntegerCellRefusesANumberBeyond32Bits)
 {
     NumberCellForm f;
-    f.grid->Columns().GetColumn(kNumber).SetNumericKind(deInteger);
-    f.grid->SetCellText(kNumber, 1, "12");
-    ASSERT_TRUE(testsupport::showActive(&f.form));
-    f.clickCell(kNumber, 1);
-    TI_InplaceFloatEdit *number = f.numberEditor();
+    TI_InplaceFloatEdit *number = f.clickIntoStored(deInteger, "12");
     ASSERT_NE(number, nullptr);
 
     QApplication::clipboard()->setText(QStringLiteral("123456789012"));
