@@ -8,8 +8,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/tables/DbConnection.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -209,8 +209,8 @@ inline sqlite3 *openLikeTheProgram(const std::string &file, bool noMutex = false
     sqlite3_open_v2(
         file.c_str(), &db, SQLITE_OPEN_READONLY | (noMutex ? SQLITE_OPEN_NOMUTEX : 0), nullptr);
     const std::string pragmas
-        = "PRAGMA mmap_size=" + std::to_string(platform::SqliteConnection::kMmapBytes)
-          + "; PRAGMA cache_size=-" + std::to_string(platform::SqliteConnection::kCacheKiB);
+        = "PRAGMA mmap_size=" + std::to_string(platform::DbConnection::kMmapBytes)
+          + "; PRAGMA cache_size=-" + std::to_string(platform::DbConnection::kCacheKiB);
     sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
     return db;
 }

@@ -6,8 +6,8 @@
 
 #include "BenchSupport.h"
 
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,9 +27,9 @@ class OrderTable final
 public:
     OrderTable()
     {
-        platform::SqliteConnection conn(folder());
+        platform::DbConnection conn(folder());
         conn.connect();
-        platform::SqliteTable t(&conn, "Auftraege");
+        platform::DbTable t(&conn, "Auftraege");
         t.createTable({{"ID", platform::FieldKind::AutoInc, 0},
                        {"ID_ORDER", platform::FieldKind::Integer, 0},
                        {"DATE", platform::FieldKind::DateTime, 0},
@@ -111,9 +111,9 @@ void BM_CoveringIndex(benchmark::State &state)
 
 void BM_CursorWalk(benchmark::State &state)
 {
-    platform::SqliteConnection conn(orders().folder());
+    platform::DbConnection conn(orders().folder());
     conn.connect();
-    platform::SqliteTable t(&conn, "Auftraege");
+    platform::DbTable t(&conn, "Auftraege");
     t.setIndexName("ID_ORDER");
     t.open();
     // As the search walks: large windows, since nothing waits for the user in between.

@@ -17,9 +17,9 @@
 
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_DBGrid.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/FormatSettings.h"
 #include "records/AdressExInfo.h"
 #include "shipping/DemoDatabase.h"
@@ -100,15 +100,15 @@ private:
     void build()
     {
         {
-            platform::SqliteConnection conn(folder());
+            platform::DbConnection conn(folder());
             conn.connect();
-            platform::SqliteTable orders(&conn, "Auftraege");
+            platform::DbTable orders(&conn, "Auftraege");
             orders.createTable(shipping::DemoDatabase::OrderFields());
             orders.open();
             orders.addIndex("ID", "ID", platform::IndexUnique);
             orders.addIndex("ID_ORDER", "ID_ORDER");
             orders.close();
-            platform::SqliteTable adr(&conn, "Adressen");
+            platform::DbTable adr(&conn, "Adressen");
             adr.createTable(shipping::DemoDatabase::AddressFields());
             adr.open();
             adr.addIndex("ID", "ID", platform::IndexUnique);
@@ -211,10 +211,10 @@ struct OpenTables
     }
     shipping::SearchTables tables() { return {ordersTable, link, adr, km}; }
 
-    platform::SqliteConnection conn;
-    platform::SqliteTable ordersTable{&conn, "Auftraege"};
-    platform::SqliteTable link{&conn, "Auftraege"};
-    platform::SqliteTable adr{&conn, "Adressen"};
+    platform::DbConnection conn;
+    platform::DbTable ordersTable{&conn, "Auftraege"};
+    platform::DbTable link{&conn, "Auftraege"};
+    platform::DbTable adr{&conn, "Adressen"};
     platform::MemTable km{shipping::ShippingRowFields()};
 };
 
@@ -295,8 +295,8 @@ void BM_SqlRangeQuery(benchmark::State &state)
     const std::string attach = "ATTACH DATABASE '" + data(orders).folder() + "Adressen.ADT' AS a";
     sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
     const std::string pragmas
-        = "PRAGMA a.mmap_size=" + std::to_string(platform::SqliteConnection::kMmapBytes)
-          + "; PRAGMA a.cache_size=-" + std::to_string(platform::SqliteConnection::kCacheKiB);
+        = "PRAGMA a.mmap_size=" + std::to_string(platform::DbConnection::kMmapBytes)
+          + "; PRAGMA a.cache_size=-" + std::to_string(platform::DbConnection::kCacheKiB);
     sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt *st = benchsupport::prepare(
         db,

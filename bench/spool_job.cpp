@@ -7,9 +7,9 @@
 
 #include "BenchSupport.h"
 
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/Cp1252.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/GridTextLayout.h"
@@ -40,9 +40,9 @@ public:
         ::setenv("TARVO_PROGRAM_DIR", m_folder.path().c_str(), 1);
         std::filesystem::create_directories(spoolFolder());
         std::filesystem::create_directories(moduleFolder());
-        platform::SqliteConnection conn(moduleFolder());
+        platform::DbConnection conn(moduleFolder());
         conn.connect();
-        platform::SqliteTable setup(&conn, "setup");
+        platform::DbTable setup(&conn, "setup");
         setup.createTable({{"Ident", K::Integer, 0},
                            {"stringItem", K::String, 100},
                            {"MemoItem", K::Memo, 0},
@@ -113,7 +113,7 @@ int lineCount()
 
 void BM_SpoolJob(benchmark::State &state)
 {
-    platform::SqliteConnection module(folder().moduleFolder());
+    platform::DbConnection module(folder().moduleFolder());
     module.connect();
     shipping::TExtSpooler spooler;
     spooler.AttachDatabase(&module);
@@ -147,8 +147,8 @@ void BM_PreparedInserts(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open(detFile().c_str(), &db);
     const std::string pragmas
-        = "PRAGMA mmap_size=" + std::to_string(platform::SqliteConnection::kMmapBytes)
-          + "; PRAGMA cache_size=-" + std::to_string(platform::SqliteConnection::kCacheKiB);
+        = "PRAGMA mmap_size=" + std::to_string(platform::DbConnection::kMmapBytes)
+          + "; PRAGMA cache_size=-" + std::to_string(platform::DbConnection::kCacheKiB);
     sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
     platform::MemTable &t = rows();
     const int n = t.fieldCount();

@@ -4,7 +4,7 @@
 #include "core/Logging.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/DataSetBlobStream.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 
 #include <zlib.h>
@@ -480,12 +480,12 @@ void LoadCompressedBlob(platform::DataSet &dataSet,
     }
 }
 
-std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view fieldName)
+std::string ReadAdsFieldRaw(platform::DbTable &table, std::string_view fieldName)
 {
     return table.readFieldRaw(fieldName).bytes;
 }
 
-void ReadCompressedAdsField(platform::SqliteTable &table,
+void ReadCompressedAdsField(platform::DbTable &table,
                             std::string_view fieldName,
                             platform::Stream &stream)
 {

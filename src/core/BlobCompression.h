@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/Stream.h"
+#include "platform/tables/DbForward.h"
 
 #include <cstddef>
 #include <string>
@@ -8,7 +9,6 @@
 
 namespace platform {
 class DataSet;
-class SqliteTable;
 } // namespace platform
 
 namespace core {
@@ -61,12 +61,12 @@ void LoadCompressedBlob(platform::DataSet &dataSet,
 
 // The field of the current record as stored in the table file, byte for byte. Raises the
 // table's error (platform::DataSetError) when the read fails.
-std::string ReadAdsFieldRaw(platform::SqliteTable &table, std::string_view fieldName);
+std::string ReadAdsFieldRaw(platform::DbTable &table, std::string_view fieldName);
 // ReadAdsFieldRaw then InflateToStream into the cleared stream, left at position 0: only the
 // zlib form inflates; gzip, raw deflate and plain contents give an empty stream, damaged or cut
 // data the part inflated before the damage, data past MaxInflatedSize an empty stream. Read
 // failures raise as ReadAdsFieldRaw does.
-void ReadCompressedAdsField(platform::SqliteTable &table,
+void ReadCompressedAdsField(platform::DbTable &table,
                             std::string_view fieldName,
                             platform::Stream &stream);
 

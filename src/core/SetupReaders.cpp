@@ -6,7 +6,7 @@
 #include "core/UiServices.h"
 #include "platform/files/Stream.h"
 #include "platform/tables/DataSet.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 
@@ -27,7 +27,7 @@ bool SelectSetupIndex(platform::DataSet &table)
     try {
         if (table.filtered())
             table.setFiltered(false);
-        if (auto *sqlite = dynamic_cast<platform::SqliteTable *>(&table)) {
+        if (auto *sqlite = dynamic_cast<platform::DbTable *>(&table)) {
             if (!platform::Cp1252::sameText(sqlite->indexName(), kIdentIndex))
                 sqlite->setIndexName(kIdentIndex);
         }
@@ -43,7 +43,7 @@ bool SelectSetupIndex(platform::DataSet &table)
 bool FindSetupRecord(platform::DataSet &table, int ident)
 {
     const std::string key = platform::IntToStr(ident);
-    auto *sqlite = dynamic_cast<platform::SqliteTable *>(&table);
+    auto *sqlite = dynamic_cast<platform::DbTable *>(&table);
     if (sqlite && platform::Cp1252::sameText(sqlite->indexName(), kIdentIndex))
         return table.seek(key);
     // Another data set (or another index): look the number up in the field itself.

@@ -7,7 +7,7 @@
 #include "platform/files/Stream.h"
 #include "platform/tables/ComponentStream.h"
 #include "platform/tables/DataSet.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 #include "records/Countries.h"
@@ -268,7 +268,7 @@ void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info)
     info.Clear();
     try {
         platform::MemoryStream stream;
-        if (auto *table = dynamic_cast<platform::SqliteTable *>(&dataSet)) {
+        if (auto *table = dynamic_cast<platform::DbTable *>(&dataSet)) {
             // The suite's tables hold EXTB as zlib only: anything else is no data here.
             core::ReadCompressedAdsField(*table, "EXTB", stream);
             if (stream.bytes().empty())
@@ -287,7 +287,7 @@ void LoadAdressExInfo(platform::DataSet &dataSet, TAdressExInfo &info)
 DeliveryAddressInfo LoadDeliveryAddressInfo(platform::DataSet &dataSet)
 {
     try {
-        if (auto *table = dynamic_cast<platform::SqliteTable *>(&dataSet))
+        if (auto *table = dynamic_cast<platform::DbTable *>(&dataSet))
             return ReadStoredDeliveryAddressInfo(core::ReadAdsFieldRaw(*table, "EXTB"));
         platform::MemoryStream stream;
         core::LoadCompressedBlob(dataSet, "EXTB", stream);

@@ -5,8 +5,8 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Stream.h"
 #include "platform/tables/ComponentStream.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Clock.h"
 #include "platform/text/FormatSettings.h"
 #include "records/AdressExInfo.h"
@@ -207,9 +207,9 @@ records::TLieferAnschrift customerShipTo(const DemoCustomer &c)
     return d;
 }
 
-void writeSettings(platform::SqliteConnection &connection)
+void writeSettings(platform::DbConnection &connection)
 {
-    platform::SqliteTable table(&connection, "setup.ADT");
+    platform::DbTable table(&connection, "setup.ADT");
     table.createTable(DemoDatabase::SettingsFields());
     table.open();
     table.addIndex("IDENT", "Ident");
@@ -232,9 +232,9 @@ void writeSettings(platform::SqliteConnection &connection)
     table.close();
 }
 
-void writeAddresses(platform::SqliteConnection &connection)
+void writeAddresses(platform::DbConnection &connection)
 {
-    platform::SqliteTable table(&connection, "Adressen.ADT");
+    platform::DbTable table(&connection, "Adressen.ADT");
     table.createTable(DemoDatabase::AddressFields());
     table.open();
     table.addIndex("ID", "ID", platform::IndexUnique);
@@ -265,9 +265,9 @@ void writeAddresses(platform::SqliteConnection &connection)
     table.close();
 }
 
-void writeOrders(platform::SqliteConnection &connection)
+void writeOrders(platform::DbConnection &connection)
 {
-    platform::SqliteTable table(&connection, "Auftraege.ADT");
+    platform::DbTable table(&connection, "Auftraege.ADT");
     table.createTable(DemoDatabase::OrderFields());
     table.open();
     table.addIndex("ID", "ID", platform::IndexUnique);
@@ -455,7 +455,7 @@ void DemoDatabase::Create(const std::string &folder)
     if (path.empty() || path.back() != '/')
         path += '/';
     std::filesystem::create_directories(platform::osPath(path));
-    platform::SqliteConnection connection(path);
+    platform::DbConnection connection(path);
     connection.connect();
     for (const char *table : {"setup", "Adressen", "Auftraege"}) {
         if (connection.tableExists(table))

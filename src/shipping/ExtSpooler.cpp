@@ -8,7 +8,7 @@
 #include "core/UiServices.h"
 #include "platform/files/Stream.h"
 #include "platform/paint/CanvasColors.h"
-#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/DbConnection.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 #include "records/TrimText.h"
@@ -72,7 +72,7 @@ private:
 class BulkAppend final
 {
 public:
-    explicit BulkAppend(platform::SqliteTable &table)
+    explicit BulkAppend(platform::DbTable &table)
         : m_table(table)
     {
         m_table.setBulkAppend(true);
@@ -82,7 +82,7 @@ public:
     BulkAppend &operator=(const BulkAppend &) = delete;
 
 private:
-    platform::SqliteTable &m_table;
+    platform::DbTable &m_table;
 };
 
 std::string numbered(const char *prefix, int n)
@@ -160,7 +160,7 @@ TExtSpooler::~TExtSpooler()
     m_pool.TerminateAll();
 }
 
-void TExtSpooler::AttachDatabase(platform::SqliteConnection *connection)
+void TExtSpooler::AttachDatabase(platform::DbConnection *connection)
 {
     m_modulePath = connection ? connection->connectPath() : std::string();
     try {
@@ -195,7 +195,7 @@ std::optional<std::string> TExtSpooler::setupLogo(int ident)
 
 void TExtSpooler::insertJobUnlessInserting()
 {
-    platform::SqliteTable &spool = m_database.Spool();
+    platform::DbTable &spool = m_database.Spool();
     if (spool.state() != platform::DataSetState::Insert)
         spool.append();
 }
@@ -209,7 +209,7 @@ void TExtSpooler::WritePageLayout(int kind)
         = LoadPageLayout(kind, folder, {}, [this](int ident) { return setupLogo(ident); });
 
     insertJobUnlessInserting();
-    platform::SqliteTable &spool = m_database.Spool();
+    platform::DbTable &spool = m_database.Spool();
     platform::MemoryStream report(layout.report);
     core::SaveCompressedBlob(spool, report, "RPT");
 
@@ -322,7 +322,7 @@ void TExtSpooler::writeDestinationFields(bool sendMode)
     const settings::TUserPrinterDef &workstation = settings::Settings().UserPrinterDef;
     const bool fax = sendMode && !m_isMail;
     insertJobUnlessInserting();
-    platform::SqliteTable &spool = m_database.Spool();
+    platform::DbTable &spool = m_database.Spool();
     spool.fieldByName("ReadReceiptTo").setAsBoolean(m_readReceipt);
     spool.fieldByName("MessagePriority").setAsInteger(m_mailPriority);
     m_readReceipt = false;
@@ -409,7 +409,7 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
     if (pdfMode != PdfModeNone)
         pdfMode = PdfModeFile;
 
-    platform::SqliteTable &spool = m_database.Spool();
+    platform::DbTable &spool = m_database.Spool();
     // Read before the transaction and kept until it is committed: a job that rolls back and
     // is tried again still has the protection the user asked for.
     const std::string protection = PeekPDFProtection();
@@ -424,7 +424,7 @@ void TExtSpooler::SpoolDataGrid(platform::DataSet &dataSet,
             }
         }
         // The whole job in one transaction: no other process sees it before it is complete.
-        platform::SqliteTransaction transaction(m_database.Connection());
+        platform::DbTransaction transaction(m_database.Connection());
         insertJobUnlessInserting();
         if (kind > 0)
             spool.fieldByName("ISMAIL").setAsBoolean(true);
@@ -522,7 +522,7 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
     const bool currentRowOnly = request.currentRowOnly;
     const bool noDetails = request.noDetails;
     const TSpoolRowCallback &rowCallback = request.rowCallback;
-    platform::SqliteTable &det = m_database.Det();
+    platform::DbTable &det = m_database.Det();
     // Every field is looked up once per job, not per cell. A column whose field is missing
     // keeps its name, so each of its cells fails (and is logged) as before.
     std::vector<TOutputColumn> shown;
@@ -592,7 +592,7 @@ void TExtSpooler::spoolRows(platform::DataSet &dataSet,
 
 void TExtSpooler::CancelJob()
 {
-    for (platform::SqliteTable *table : {&m_database.Spool(), &m_database.Det()}) {
+    for (platform::DbTable *table : {&m_database.Spool(), &m_database.Det()}) {
         try {
             if (table->state() == platform::DataSetState::Insert
                 || table->state() == platform::DataSetState::Edit)

@@ -2,7 +2,7 @@
 
 #include "core/WorkerThreadPool.h"
 #include "platform/paint/Canvas.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTable.h"
 #include "sending/AddressProviders.h"
 #include "sending/EmailParser.h"
 #include "sending/MailTextConnectPath.h"
@@ -20,7 +20,6 @@
 #include <vector>
 
 namespace platform {
-class SqliteConnection;
 class Stream;
 } // namespace platform
 
@@ -203,7 +202,7 @@ public:
 
     // The module's database: its folder holds the list layout file; its settings table
     // ("setup.adt", index "IDENT") gives the layouts. nullptr detaches. Failures are swallowed.
-    void AttachDatabase(platform::SqliteConnection *connection);
+    void AttachDatabase(platform::DbConnection *connection);
     const std::string &ModuleDatabasePath() const { return m_modulePath; }
 
     bool OpenSpoolDatabase(bool startPDFProgram)
@@ -213,7 +212,7 @@ public:
     void Cleanup(bool reset) { m_database.Cleanup(reset); }
     SpoolDatabase &Database() { return m_database; }
     // The job record (in edit state while the header/footer callback runs).
-    platform::SqliteTable &Spool() { return m_database.Spool(); }
+    platform::DbTable &Spool() { return m_database.Spool(); }
 
     // Writes one list job of the grid's rows (from the last to the first, or the current one)
     // and its visible columns. Result.Code is the number of copies, 0 when nothing was spooled
@@ -327,7 +326,7 @@ private:
     // The attachments and the subject of the last send dialog, for a repeated job.
     std::vector<std::string> m_attachments;
     std::string m_subject;
-    platform::SqliteTable m_setup;
+    platform::DbTable m_setup;
     SpoolDatabase m_database{m_pool};
     std::string m_printerName;
     std::string m_binName;

@@ -12,7 +12,7 @@
 #include "core/UiServices.h"
 #include "core/UserMode.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 #include "records/DocumentTypes.h"
@@ -525,7 +525,7 @@ int TExtSpooler::ChooseDestination(bool ask,
 
 void TExtSpooler::writeMailFields(int index, const TMailJobRequest &mail)
 {
-    platform::SqliteTable &spool = m_database.Spool();
+    platform::DbTable &spool = m_database.Spool();
     std::string accountFile;
     if (m_mailAccountFile) {
         m_mailAccountFile(accountFile);
@@ -564,7 +564,7 @@ void removeAccountFile(const std::string &file)
 
 void TExtSpooler::accountFileJobSettled()
 {
-    platform::SqliteTable &spool = m_database.Spool();
+    platform::DbTable &spool = m_database.Spool();
     if (m_pendingAccountFile.empty() || spool.state() != platform::DataSetState::Browse)
         return;
     std::string file = std::move(m_pendingAccountFile);

@@ -13,17 +13,17 @@ bool TSimpleAdsTable::CreateTable(const std::string &, platform::ServerType)
     throw EAbstractError("TSimpleAdsTable.CreateTable");
 }
 
-platform::SqliteTable *TSimpleAdsTable::GetTable()
+platform::DbTable *TSimpleAdsTable::GetTable()
 {
     throw EAbstractError("TSimpleAdsTable.GetTable");
 }
 
-void TSimpleAdsTable::Open(platform::SqliteConnection *, bool)
+void TSimpleAdsTable::Open(platform::DbConnection *, bool)
 {
     throw EAbstractError("TSimpleAdsTable.Open");
 }
 
-void TSimpleAdsTable::Create(platform::SqliteConnection *) {}
+void TSimpleAdsTable::Create(platform::DbConnection *) {}
 
 std::unique_ptr<TBookItem> NewBookItem()
 {

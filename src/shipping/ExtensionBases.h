@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tables/DbForward.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -10,8 +12,6 @@
 
 namespace platform {
 class DataSet;
-class SqliteConnection;
-class SqliteTable;
 enum class ServerType;
 } // namespace platform
 
@@ -33,10 +33,10 @@ public:
     Q_INVOKABLE TSimpleAdsTable() = default;
 
     virtual bool CreateTable(const std::string &folder, platform::ServerType serverTypes);
-    virtual platform::SqliteTable *GetTable();
-    virtual void Open(platform::SqliteConnection *connection, bool createIfMissing);
+    virtual platform::DbTable *GetTable();
+    virtual void Open(platform::DbConnection *connection, bool createIfMissing);
     // The creation step called right after the registry has made the object.
-    virtual void Create(platform::SqliteConnection *connection);
+    virtual void Create(platform::DbConnection *connection);
 };
 
 // Base of the special-price calculators that other programs of the suite register.

@@ -280,7 +280,7 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
 
 void TFGridPrinterClass::WriteHeaderFooter(TExtSpooler &spooler)
 {
-    platform::SqliteTable &job = spooler.Spool();
+    platform::DbTable &job = spooler.Spool();
     TextToRTF(m_headerText, nullptr, m_headerText);
     job.fieldByName("HTEXT").setAsBytes(m_headerText);
 

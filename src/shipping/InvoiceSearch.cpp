@@ -2,9 +2,9 @@
 
 #include "core/DateParsing.h"
 #include "core/UiServices.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 #include "records/AddInfoLines.h"
@@ -62,7 +62,7 @@ constexpr std::size_t kScanWindow = 4096;
 class WalkWindow final
 {
 public:
-    explicit WalkWindow(platform::SqliteTable &table)
+    explicit WalkWindow(platform::DbTable &table)
         : m_table(table)
     {
         m_table.setWalkWindow(kWalkWindow);
@@ -72,7 +72,7 @@ public:
     WalkWindow &operator=(const WalkWindow &) = delete;
 
 private:
-    platform::SqliteTable &m_table;
+    platform::DbTable &m_table;
 };
 
 std::int64_t integerOrZero(const platform::DataSetField &field)
@@ -303,8 +303,8 @@ namespace {
 class InvoiceLister final
 {
 public:
-    InvoiceLister(platform::SqliteTable &orders,
-                  platform::SqliteTable &link,
+    InvoiceLister(platform::DbTable &orders,
+                  platform::DbTable &link,
                   const SearchTables &tables,
                   const ShippingRowOptions &options,
                   DamagedValueLog &damaged)
@@ -346,8 +346,8 @@ public:
     }
 
 private:
-    platform::SqliteTable &m_orders;
-    platform::SqliteTable &m_link;
+    platform::DbTable &m_orders;
+    platform::DbTable &m_link;
     const platform::DataSetField &m_endText;
     const platform::DataSetField &m_linkType;
     ShippingRowBuilder m_rows;
@@ -359,7 +359,7 @@ private:
 class ChunkPump final
 {
 public:
-    ChunkPump(platform::SqliteConnection *connection, const SearchHooks &hooks, bool sharedRead)
+    ChunkPump(platform::DbConnection *connection, const SearchHooks &hooks, bool sharedRead)
         : m_connection(sharedRead ? connection : nullptr)
         , m_hooks(hooks)
     {
@@ -380,9 +380,9 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    platform::SqliteConnection *m_connection;
+    platform::DbConnection *m_connection;
     const SearchHooks &m_hooks;
-    std::optional<platform::SqliteReadScope> m_read;
+    std::optional<platform::DbReadScope> m_read;
     Clock::time_point m_chunkEnd = Clock::now() + kChunk;
 };
 
@@ -393,11 +393,11 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
                          const ShippingRowOptions &options,
                          const SearchHooks &hooks)
 {
-    platform::SqliteTable &orders = tables.orders;
-    platform::SqliteTable &link = tables.ordersLink;
+    platform::DbTable &orders = tables.orders;
+    platform::DbTable &link = tables.ordersLink;
     // Choosing the index again would read the table's first rows and prepare its reads anew;
     // the walk and the lookups position the tables themselves.
-    const auto useIndex = [](platform::SqliteTable &table, std::string_view name) {
+    const auto useIndex = [](platform::DbTable &table, std::string_view name) {
         if (!platform::Cp1252::sameText(table.indexName(), name))
             table.setIndexName(name);
     };
@@ -478,7 +478,7 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                                const ShippingRowOptions &options,
                                const SearchHooks &hooks)
 {
-    platform::SqliteTable &orders = tables.orders;
+    platform::DbTable &orders = tables.orders;
     if (hooks.progressStart)
         hooks.progressStart(orders.recordCount());
 
@@ -490,16 +490,16 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                                      orders.fieldByName("POT").index()};
     struct Hit
     {
-        platform::SqliteTable::SqlKey key;
+        platform::DbTable::SqlKey key;
         std::int64_t rowid;
     };
     std::vector<Hit> hits;
     {
-        platform::SqliteTable::ScanWindow window;
+        platform::DbTable::ScanWindow window;
         // Each window is a read of its own, closed before the bar moves.
         ChunkPump pump(orders.connection(), hooks, false);
         int position = 1;
-        const auto keep = [&](platform::SqliteTable::ScanRecord &record) {
+        const auto keep = [&](platform::DbTable::ScanRecord &record) {
             ++position;
             if (hooks.progressStep)
                 hooks.progressStep(position);
@@ -524,7 +524,7 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
     }
     // The rows come in the order of "ID_ORDER", as a walk on that index lists them.
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
-        return platform::SqliteTable::indexOrderBefore(a.key, a.rowid, b.key, b.rowid);
+        return platform::DbTable::indexOrderBefore(a.key, a.rowid, b.key, b.rowid);
     });
 
     const platform::DataSetField &number = orders.fieldByName("ID_ORDER");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tables/DbForward.h"
 #include "shipping/ShippingRows.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 namespace platform {
 class DataSet;
 class MemTable;
-class SqliteTable;
 } // namespace platform
 
 namespace shipping {
@@ -49,8 +49,8 @@ bool InRange(const SearchBounds &bounds, std::int64_t number, double date);
 // The tables one search reads and fills.
 struct SearchTables
 {
-    platform::SqliteTable &orders;     // walked by "ID_ORDER"
-    platform::SqliteTable &ordersLink; // the linked documents, sought by "ID"
+    platform::DbTable &orders;     // walked by "ID_ORDER"
+    platform::DbTable &ordersLink; // the linked documents, sought by "ID"
     platform::DataSet &addresses;
     platform::MemTable &km;
 };

@@ -2,8 +2,8 @@
 
 #include "controls/dbgrid/TDataSource.h"
 #include "platform/desktop/PostedMessage.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteTable.h"
 #include "shipping/InvoiceSearch.h"
 #include "shipping/ModuleFrame.h"
 #include "shipping/ShippingRows.h"
@@ -108,10 +108,10 @@ public:
     QComboBox *dMail = nullptr;
     widgets::TsCheckBox *sCheckSmartCountrys = nullptr;
 
-    platform::SqliteTable AdsTableSettings;
-    platform::SqliteTable Table_ORDERS;
-    platform::SqliteTable Table_ORDERSLINK;
-    platform::SqliteTable Table_ADR;
+    platform::DbTable AdsTableSettings;
+    platform::DbTable Table_ORDERS;
+    platform::DbTable Table_ORDERSLINK;
+    platform::DbTable Table_ADR;
 
 signals:
     // A search has ended (also after a failure); its rows are in KM().

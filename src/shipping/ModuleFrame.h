@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/desktop/PostedMessage.h"
-#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/DbConnection.h"
 
 #include <QWidget>
 
@@ -121,10 +121,10 @@ public:
     void Start(bool connect) override;
 
     // The connection every table of the module uses.
-    platform::SqliteConnection &AdsConnection() { return m_connection; }
+    platform::DbConnection &AdsConnection() { return m_connection; }
 
 private:
-    platform::SqliteConnection m_connection;
+    platform::DbConnection m_connection;
 };
 
 // Constructs a module form and runs its AfterConstruction, as the suite creates its forms.

@@ -7,8 +7,8 @@
 #include "core/UiServices.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Logging.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatFloat.h"
 #include "platform/text/FormatSettings.h"
@@ -49,20 +49,19 @@ std::atomic<TPartListTextHookFunc> g_hook{nullptr};
 
 // A second cursor on the article table that `dataSet` is, ordered by "ID"; null for anything
 // that is no table of the database.
-std::unique_ptr<platform::SqliteTable> articleTable(platform::DataSet *dataSet)
+std::unique_ptr<platform::DbTable> articleTable(platform::DataSet *dataSet)
 {
-    auto *table = dynamic_cast<platform::SqliteTable *>(dataSet);
+    auto *table = dynamic_cast<platform::DbTable *>(dataSet);
     if (!table || !table->connection())
         return nullptr;
-    auto articles
-        = std::make_unique<platform::SqliteTable>(table->connection(), table->tableName());
+    auto articles = std::make_unique<platform::DbTable>(table->connection(), table->tableName());
     articles->open();
     articles->setIndexName("ID");
     return articles;
 }
 
 // Moves the article cursor to the part's article; false when the part names none.
-bool seekArticle(platform::SqliteTable &articles, const std::string &idText)
+bool seekArticle(platform::DbTable &articles, const std::string &idText)
 {
     const auto id = platform::TryStrToInt(core::Trim(idText));
     return id && articles.seek(std::to_string(*id));
@@ -71,7 +70,7 @@ bool seekArticle(platform::SqliteTable &articles, const std::string &idText)
 } // namespace
 
 TLinkTableClass::TLinkTableClass()
-    : m_table(std::make_unique<platform::SqliteTable>())
+    : m_table(std::make_unique<platform::DbTable>())
 {}
 
 TLinkTableClass::~TLinkTableClass() = default;
@@ -91,14 +90,14 @@ const std::vector<platform::FieldDef> &TLinkTableClass::Fields()
     return fields;
 }
 
-void TLinkTableClass::Create(platform::SqliteConnection *connection, bool createIfMissing)
+void TLinkTableClass::Create(platform::DbConnection *connection, bool createIfMissing)
 {
     if (!m_table)
-        m_table = std::make_unique<platform::SqliteTable>();
+        m_table = std::make_unique<platform::DbTable>();
     Open(connection, createIfMissing);
 }
 
-void TLinkTableClass::Open(platform::SqliteConnection *connection, bool createIfMissing)
+void TLinkTableClass::Open(platform::DbConnection *connection, bool createIfMissing)
 {
     if (m_table->active())
         return;
@@ -107,7 +106,7 @@ void TLinkTableClass::Open(platform::SqliteConnection *connection, bool createIf
         if (!connection)
             throw std::invalid_argument("Keine Datenbankverbindung.");
         const std::string folder = core::AddTrailingBackslash(connection->connectPath());
-        platform::SqliteTable probe(connection, TableFile);
+        platform::DbTable probe(connection, TableFile);
         if (!probe.exists()) {
             if (!createIfMissing)
                 return;
@@ -135,9 +134,9 @@ bool TLinkTableClass::CreateTable(const std::string &folder, platform::ServerTyp
 {
     core::BusyCursorScope busy;
     const std::string dir = core::AddTrailingBackslash(folder);
-    platform::SqliteConnection connection(dir, serverTypes);
+    platform::DbConnection connection(dir, serverTypes);
     connection.connect();
-    platform::SqliteTable table(&connection, TableName);
+    platform::DbTable table(&connection, TableName);
     if (table.exists())
         return true;
     // Only the leftovers of a table whose file is gone (its journal) are deleted here.
@@ -192,7 +191,7 @@ void TLinkTableClass::WriteText(const std::string &text, int orgId)
     }
 }
 
-TLinkTableClass *LinkTable(platform::SqliteConnection *connection)
+TLinkTableClass *LinkTable(platform::DbConnection *connection)
 {
     std::lock_guard lock(g_linkMutex);
     if (g_linkTable && g_linkTable->GetTable()->active())
@@ -216,7 +215,7 @@ void TPutPartList::GetPartListText(platform::DataSet *dataSet,
                                    TPartListResult &result)
 {
     result = {};
-    auto *table = dynamic_cast<platform::SqliteTable *>(dataSet);
+    auto *table = dynamic_cast<platform::DbTable *>(dataSet);
     if (!table)
         return;
     TLinkTableClass *link = LinkTable(table->connection());
@@ -245,7 +244,7 @@ void TPutPartList::GetPartListText(platform::DataSet *dataSet,
 
 void TPutPartList::StorePartListText(platform::DataSet *dataSet, int orgId, const std::string &text)
 {
-    auto *table = dynamic_cast<platform::SqliteTable *>(dataSet);
+    auto *table = dynamic_cast<platform::DbTable *>(dataSet);
     if (!table)
         return;
     if (TLinkTableClass *link = LinkTable(table->connection()))
@@ -261,7 +260,7 @@ bool TPutPartList::CalculatePartListCost(platform::DataSet *dataSet,
 {
     cost = 0;
     weighted = 0;
-    if (!dynamic_cast<platform::SqliteTable *>(dataSet) || text.empty())
+    if (!dynamic_cast<platform::DbTable *>(dataSet) || text.empty())
         return false;
     TGetDataGridDataPartList list;
     list.SetText(text);

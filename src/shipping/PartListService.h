@@ -2,6 +2,7 @@
 
 #include "core/ChannelClasses.h"
 #include "platform/tables/DataSetField.h"
+#include "platform/tables/DbForward.h"
 #include "shipping/ExtensionBases.h"
 
 #include <memory>
@@ -10,8 +11,6 @@
 
 namespace platform {
 class DataSet;
-class SqliteConnection;
-class SqliteTable;
 enum class ServerType;
 } // namespace platform
 
@@ -27,14 +26,14 @@ public:
     Q_INVOKABLE TLinkTableClass();
     ~TLinkTableClass() override;
 
-    void Create(platform::SqliteConnection *connection, bool createIfMissing);
-    void Create(platform::SqliteConnection *connection) override { Create(connection, true); }
+    void Create(platform::DbConnection *connection, bool createIfMissing);
+    void Create(platform::DbConnection *connection) override { Create(connection, true); }
     // Opens the table when its file exists, else creates it first when asked to; a failure is
     // shown to the user.
-    void Open(platform::SqliteConnection *connection, bool createIfMissing) override;
+    void Open(platform::DbConnection *connection, bool createIfMissing) override;
     // Creates the table in the folder on a connection of its own, unless it exists.
     bool CreateTable(const std::string &folder, platform::ServerType serverTypes) override;
-    platform::SqliteTable *GetTable() override { return m_table.get(); }
+    platform::DbTable *GetTable() override { return m_table.get(); }
 
     // The text stored for that line (-1: the current record's), empty when there is none.
     void ReadText(int orgId, std::string &text);
@@ -43,12 +42,12 @@ public:
     static const std::vector<platform::FieldDef> &Fields();
 
 private:
-    std::unique_ptr<platform::SqliteTable> m_table;
+    std::unique_ptr<platform::DbTable> m_table;
 };
 
 // The process's one link table, open on `connection` (or on whichever connection it is open
 // already); null when it cannot be opened.
-TLinkTableClass *LinkTable(platform::SqliteConnection *connection);
+TLinkTableClass *LinkTable(platform::DbConnection *connection);
 // Frees the process's link table.
 void FreeLinkTable();
 

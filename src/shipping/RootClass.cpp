@@ -5,7 +5,7 @@
 #include "core/UiServices.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Logging.h"
-#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/DbConnection.h"
 #include "platform/text/Cp1252.h"
 #include "shipping/Logging.h"
 
@@ -45,12 +45,12 @@ std::string exceptionText()
     return platform::Cp1252::fromQString(platform::currentExceptionText());
 }
 
-void createTable(platform::SqliteConnection &connection,
+void createTable(platform::DbConnection &connection,
                  const std::string &name,
                  const std::vector<platform::FieldDef> &fields,
                  const std::vector<platform::IndexDef> &indexes)
 {
-    platform::SqliteTable table(&connection, name);
+    platform::DbTable table(&connection, name);
     // A present file stays whatever it holds: it may be the other table's partner full of
     // records, and one that is no table fails at opening with its own message.
     if (table.exists())
@@ -92,19 +92,19 @@ void TRootClass::SetText(const std::string &text)
     m_text = text;
 }
 
-void TRootClass::Create(platform::SqliteConnection *connection)
+void TRootClass::Create(platform::DbConnection *connection)
 {
     SetRootName({});
     SetFlag(false);
     SetText({});
-    m_master = std::make_unique<platform::SqliteTable>();
-    m_detail = std::make_unique<platform::SqliteTable>();
-    m_detail2 = std::make_unique<platform::SqliteTable>();
+    m_master = std::make_unique<platform::DbTable>();
+    m_detail = std::make_unique<platform::DbTable>();
+    m_detail2 = std::make_unique<platform::DbTable>();
     m_source = std::make_unique<widgets::TDataSource>();
     Open(connection);
 }
 
-void TRootClass::Open(platform::SqliteConnection *connection)
+void TRootClass::Open(platform::DbConnection *connection)
 {
     if (!m_master || m_master->active())
         return;
@@ -113,7 +113,7 @@ void TRootClass::Open(platform::SqliteConnection *connection)
         if (!connection)
             throw std::invalid_argument("Keine Datenbankverbindung.");
         const std::string folder = core::AddTrailingBackslash(connection->connectPath());
-        platform::SqliteTable probe(connection, MasterTableName());
+        platform::DbTable probe(connection, MasterTableName());
         if (!probe.exists() && !CreateTables(folder, connection->serverType()))
             throw std::runtime_error(CannotCreate);
         m_master->setConnection(connection);
@@ -143,7 +143,7 @@ void TRootClass::Open(platform::SqliteConnection *connection)
 bool TRootClass::CreateTables(const std::string &folder, platform::ServerType serverTypes)
 {
     core::BusyCursorScope busy;
-    platform::SqliteConnection connection(core::AddTrailingBackslash(folder), serverTypes);
+    platform::DbConnection connection(core::AddTrailingBackslash(folder), serverTypes);
     connection.connect();
     createTable(connection, MasterTableName(), MasterFields(), MasterIndexes());
     createTable(connection, DetailTableName(), DetailFields(), DetailIndexes());

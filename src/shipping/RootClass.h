@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/tables/DataSet.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTable.h"
 
 #include <QObject>
 
@@ -11,7 +11,6 @@
 #include <vector>
 
 namespace platform {
-class SqliteConnection;
 enum class ServerType;
 } // namespace platform
 
@@ -46,13 +45,13 @@ public:
     virtual void SetText(const std::string &text);
     // The creation step: empty name, flag and text (a descendant sets its root name here), the
     // tables and the data source, then Open.
-    virtual void Create(platform::SqliteConnection *connection);
+    virtual void Create(platform::DbConnection *connection);
     // Deletes the chosen master records with their details and takes the filter; the master's
     // filter stays on afterwards. A value that is no integer deletes nothing and is reported.
     virtual void DeleteRecords(std::unique_ptr<TRootFilter> filter);
 
     // Opens both tables, creating the missing ones; a failure is shown to the user.
-    void Open(platform::SqliteConnection *connection);
+    void Open(platform::DbConnection *connection);
     // Creates whichever of the two tables is missing in the folder, on a connection of its
     // own; an existing table file is never touched. Raises when a table cannot be created.
     bool CreateTables(const std::string &folder, platform::ServerType serverTypes);
@@ -60,9 +59,9 @@ public:
     const std::string &RootName() const { return m_rootName; }
     bool Flag() const { return m_flag; }
     const std::string &Text() const { return m_text; }
-    platform::SqliteTable *Master() const { return m_master.get(); }
-    platform::SqliteTable *Detail() const { return m_detail.get(); }
-    platform::SqliteTable *Detail2() const { return m_detail2.get(); }
+    platform::DbTable *Master() const { return m_master.get(); }
+    platform::DbTable *Detail() const { return m_detail.get(); }
+    platform::DbTable *Detail2() const { return m_detail2.get(); }
     widgets::TDataSource *MasterSource() const { return m_source.get(); }
 
     std::string MasterTableName() const { return m_rootName + ".ADT"; }
@@ -81,9 +80,9 @@ private:
     std::string m_text;
     std::string m_rootName;
     std::unique_ptr<widgets::TDataSource> m_source;
-    std::unique_ptr<platform::SqliteTable> m_master;
-    std::unique_ptr<platform::SqliteTable> m_detail;
-    std::unique_ptr<platform::SqliteTable> m_detail2;
+    std::unique_ptr<platform::DbTable> m_master;
+    std::unique_ptr<platform::DbTable> m_detail;
+    std::unique_ptr<platform::DbTable> m_detail2;
 };
 
 // Registers TRootClass by name.

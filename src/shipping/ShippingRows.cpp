@@ -2,7 +2,7 @@
 
 #include "core/TextUtils.h"
 #include "platform/tables/DataSet.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatFloat.h"
 #include "records/AdressExInfo.h"
@@ -157,7 +157,7 @@ namespace {
 class StoredBytes final
 {
 public:
-    StoredBytes(const platform::DataSetField &field, platform::SqliteTable *table)
+    StoredBytes(const platform::DataSetField &field, platform::DbTable *table)
     {
         const auto *held = std::get_if<std::string>(&field.value());
         // A table's blob field holds the stored bytes as they are (an empty one none); a memo
@@ -240,7 +240,7 @@ struct ShippingRowBuilder::DocumentFields
 {
     explicit DocumentFields(platform::DataSet &document)
         : dataSet(&document)
-        , isTable(dynamic_cast<platform::SqliteTable *>(&document) != nullptr)
+        , isTable(dynamic_cast<platform::DbTable *>(&document) != nullptr)
         , number(document.fieldByName("ID_ORDER"))
         , id(document.fieldByName("ID"))
         , addressId(document.fieldByName("AdressID"))
@@ -266,7 +266,7 @@ struct ShippingRowBuilder::DocumentFields
 struct ShippingRowBuilder::Fields
 {
     Fields(platform::DataSet &adr, platform::DataSet &km)
-        : isTable(dynamic_cast<platform::SqliteTable *>(&adr) != nullptr)
+        : isTable(dynamic_cast<platform::DbTable *>(&adr) != nullptr)
         , id(adr.fieldByName("ID"))
         , memo(adr.findField("MEMO"))
         , extb(adr.findField("EXTB"))
@@ -429,7 +429,7 @@ const records::DeliveryAddressInfo &ShippingRowBuilder::delivery(platform::DataS
     // Without the field the reader finds nothing to read.
     if (!extb)
         return none;
-    auto *table = isTable ? static_cast<platform::SqliteTable *>(&dataSet) : nullptr;
+    auto *table = isTable ? static_cast<platform::DbTable *>(&dataSet) : nullptr;
     std::optional<StoredBytes> read;
     try {
         read.emplace(*extb, table);

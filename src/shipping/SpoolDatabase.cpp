@@ -389,7 +389,7 @@ void SpoolDatabase::DeleteFinishedJobs()
         return;
     try {
         // One transaction: it waits for a writer to finish, and the clean-up is whole or none.
-        platform::SqliteTransaction transaction(m_connection);
+        platform::DbTransaction transaction(m_connection);
         m_spool.setFilter("PRIO=" + std::to_string(PrioFinished));
         m_spool.setFiltered(true);
         m_spool.first();

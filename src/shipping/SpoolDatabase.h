@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 
 #include <cstdint>
 #include <string>
@@ -45,7 +45,7 @@ std::int64_t MeasureSpoolSize(std::string_view folder);
 // spooler's, on which the output programs are started.
 //
 // A job (its SPOOL record and DET lines) is written inside one transaction on Connection()
-// (platform::SqliteTransaction), so no other process sees it before it is complete; a visible
+// (platform::DbTransaction), so no other process sees it before it is complete; a visible
 // job with PRIO 0 is therefore always a finished one.
 class SpoolDatabase final
 {
@@ -78,9 +78,9 @@ public:
     void Cleanup(bool reset);
     void ClosePreviewWindow();
 
-    platform::SqliteConnection &Connection() { return m_connection; }
-    platform::SqliteTable &Spool() { return m_spool; }
-    platform::SqliteTable &Det() { return m_det; }
+    platform::DbConnection &Connection() { return m_connection; }
+    platform::DbTable &Spool() { return m_spool; }
+    platform::DbTable &Det() { return m_det; }
 
 private:
     enum class OpenResult { Open, Busy, Broken };
@@ -116,9 +116,9 @@ private:
     static FileId fileIdOf(const std::string &path);
 
     core::TclThreadPool &m_pool;
-    platform::SqliteConnection m_connection;
-    platform::SqliteTable m_spool;
-    platform::SqliteTable m_det;
+    platform::DbConnection m_connection;
+    platform::DbTable m_spool;
+    platform::DbTable m_det;
     bool m_open = false;
     int m_lockWaitMs = SpoolLockWaitMs;
     FileId m_spoolFile;

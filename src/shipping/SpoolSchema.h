@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/tables/DataSetField.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTable.h"
 
 #include <string_view>
 #include <vector>

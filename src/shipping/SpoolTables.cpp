@@ -6,8 +6,8 @@
 #include "platform/files/AtomicFileWriter.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileUpdate.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 #include "shipping/SpoolSchema.h"
 #include "shipping/TableFiles.h"
@@ -84,9 +84,9 @@ std::string buildTable(const TableKind &kind)
 {
     const PrivateFolder folder;
     {
-        platform::SqliteConnection connection(folder.path(), platform::ServerType::Local);
+        platform::DbConnection connection(folder.path(), platform::ServerType::Local);
         connection.connect();
-        platform::SqliteTable table(&connection, kind.name);
+        platform::DbTable table(&connection, kind.name);
         table.createTable(kind.fields());
         table.open();
         for (const platform::IndexDef &index : kind.indexes())

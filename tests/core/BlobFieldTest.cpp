@@ -2,9 +2,9 @@
 #include "core/FastMemoryStream.h"
 
 #include "platform/tables/DataSet.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
@@ -37,17 +37,17 @@ protected:
             t.row({{"NR", ++nr}, {"EXTB", Cell::bytes(fixture(name))}});
         t.row({{"NR", ++nr}}); // an empty blob
         t.create(dir.path());
-        conn = std::make_unique<platform::SqliteConnection>(dir.path());
+        conn = std::make_unique<platform::DbConnection>(dir.path());
         conn->connect();
-        table = std::make_unique<platform::SqliteTable>(conn.get(), "Adressen");
+        table = std::make_unique<platform::DbTable>(conn.get(), "Adressen");
         table->open();
     }
 
     static constexpr const char *kFiles[] = {
         "blob_zlib9.bin", "blob_gzip.bin", "blob_raw.bin", "blob_plain.txt", "blob_zlib_cut.bin"};
     testsupport::TempDir dir;
-    std::unique_ptr<platform::SqliteConnection> conn;
-    std::unique_ptr<platform::SqliteTable> table;
+    std::unique_ptr<platform::DbConnection> conn;
+    std::unique_ptr<platform::DbTable> table;
 };
 
 } // namespace
@@ -102,9 +102,9 @@ TEST_F(BlobFieldTest, SavedBlobReadsBackThroughBothReadersAndAnotherConnection)
     ASSERT_GE(stored.size(), 2u);
     EXPECT_EQ(stored.substr(0, 2), std::string("\x78\x01"));
 
-    platform::SqliteConnection other(dir.path());
+    platform::DbConnection other(dir.path());
     other.connect();
-    platform::SqliteTable again(&other, "Adressen");
+    platform::DbTable again(&other, "Adressen");
     again.open();
     ASSERT_TRUE(again.locate("NR", "4"));
     TFastMemoryStream loaded;
@@ -132,7 +132,7 @@ TEST_F(BlobFieldTest, MissingFieldAndMissingRecord)
 
     // An empty table has no record to read from.
     SuiteTable("Leer").autoInc("ID").blob("EXTB").create(dir.path());
-    platform::SqliteTable empty(conn.get(), "Leer");
+    platform::DbTable empty(conn.get(), "Leer");
     empty.open();
     TFastMemoryStream none;
     LoadCompressedBlob(empty, "EXTB", none);

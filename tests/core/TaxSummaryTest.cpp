@@ -1,7 +1,7 @@
 #include "core/TaxSummary.h"
 
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
@@ -40,9 +40,9 @@ TEST(TaxSummary, LoadsFromTheSettingsMemoInTheLocalFormat)
         .row({{"Ident", 20}, {"MemoItem", Cell::bytes(memo)}})
         .row({{"Ident", 21}, {"MemoItem", "no stream"}})
         .create(dir.path());
-    platform::SqliteConnection conn(dir.path());
+    platform::DbConnection conn(dir.path());
     conn.connect();
-    platform::SqliteTable setup(&conn, "setup");
+    platform::DbTable setup(&conn, "setup");
     setup.open();
 
     core::TVSOBJ summary;

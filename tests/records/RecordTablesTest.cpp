@@ -1,7 +1,7 @@
 #include "core/SetupReaders.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 #include "records/AdressExInfo.h"
@@ -98,21 +98,21 @@ class RecordTables : public ::testing::Test
 protected:
     void SetUp() override
     {
-        conn = std::make_unique<platform::SqliteConnection>(dir.path());
+        conn = std::make_unique<platform::DbConnection>(dir.path());
         conn->connect();
     }
 
     testsupport::TempDir dir;
-    std::unique_ptr<platform::SqliteConnection> conn;
+    std::unique_ptr<platform::DbConnection> conn;
 };
 
-std::unique_ptr<platform::SqliteTable> openTable(platform::SqliteConnection &conn,
-                                                 const std::string &folder,
-                                                 const SuiteTable &def,
-                                                 const std::string &name)
+std::unique_ptr<platform::DbTable> openTable(platform::DbConnection &conn,
+                                             const std::string &folder,
+                                             const SuiteTable &def,
+                                             const std::string &name)
 {
     def.create(folder);
-    auto t = std::make_unique<platform::SqliteTable>(&conn, name);
+    auto t = std::make_unique<platform::DbTable>(&conn, name);
     t->open();
     return t;
 }

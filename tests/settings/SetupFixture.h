@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/UiServices.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "support/RecordingUi.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
@@ -41,18 +41,18 @@ public:
     {
         m_connection.connect();
         definition.create(m_dir.path());
-        m_table = std::make_unique<platform::SqliteTable>(&m_connection, "setup.ADT");
+        m_table = std::make_unique<platform::DbTable>(&m_connection, "setup.ADT");
         m_table->open();
     }
 
-    platform::SqliteTable &table() { return *m_table; }
+    platform::DbTable &table() { return *m_table; }
     const std::string &folder() const { return m_dir.path(); }
-    platform::SqliteConnection &connection() { return m_connection; }
+    platform::DbConnection &connection() { return m_connection; }
 
 private:
     testsupport::TempDir m_dir;
-    platform::SqliteConnection m_connection;
-    std::unique_ptr<platform::SqliteTable> m_table;
+    platform::DbConnection m_connection;
+    std::unique_ptr<platform::DbTable> m_table;
 };
 
 // The bytes as zlib compresses them at level 1.

@@ -8,9 +8,9 @@
 #include "core/UserMode.h"
 #include "platform/files/Process.h"
 #include "platform/files/Stream.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/Cp1252.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
@@ -117,9 +117,9 @@ protected:
                        {{0, "0711 2233"}, {11, "info@berg.de"}, {2, "Sehr geehrte Frau Berg,"}}))},
                   {"EXTB", Cell::bytes(testsupport::moreDataExtb({"Meier,,0711 123,m@berg.de"}))}})
             .create(moduleFolder);
-        module = std::make_unique<platform::SqliteConnection>(moduleFolder);
+        module = std::make_unique<platform::DbConnection>(moduleFolder);
         module->connect();
-        platform::SqliteTable setupTable(module.get(), "setup");
+        platform::DbTable setupTable(module.get(), "setup");
         setupTable.open();
         settings::Settings().LoadFromTable(setupTable);
         settings::Settings().AutoActionItems.GetItem(0).BCC = "archiv@firma.de\r\nchef@firma.de";
@@ -132,7 +132,7 @@ protected:
         ws.Copies_Caption_op[0] = "Original";
         ws.UsePrinterDialog = false;
         ws.mailMAPI = false;
-        addresses = std::make_unique<platform::SqliteTable>(module.get(), "Adressen");
+        addresses = std::make_unique<platform::DbTable>(module.get(), "Adressen");
         addresses->open();
 
         std::filesystem::create_directories(moduleFolder + "EmailAccounts");
@@ -211,12 +211,12 @@ protected:
     // one transaction.
     void postJob(int lines, std::chrono::milliseconds pause = 0ms)
     {
-        platform::SqliteTransaction transaction(spooler->Database().Connection());
-        platform::SqliteTable &spool = spooler->Spool();
+        platform::DbTransaction transaction(spooler->Database().Connection());
+        platform::DbTable &spool = spooler->Spool();
         spool.fieldByName("PrintName").setAsString("Rechnung");
         spool.post();
         const std::int64_t id = spool.fieldByName("ID").asInteger();
-        platform::SqliteTable &det = spooler->Database().Det();
+        platform::DbTable &det = spooler->Database().Det();
         for (int i = 0; i < lines; ++i) {
             det.append();
             det.fieldByName("d1").setAsString("Position " + std::to_string(i));
@@ -229,8 +229,8 @@ protected:
 
     std::string moduleFolder;
     std::string invoicePdf;
-    std::unique_ptr<platform::SqliteConnection> module;
-    std::unique_ptr<platform::SqliteTable> addresses;
+    std::unique_ptr<platform::DbConnection> module;
+    std::unique_ptr<platform::DbTable> addresses;
     std::unique_ptr<shipping::TExtSpooler> spooler;
     shipping::TSpoolDocument document;
     testsupport::TempDir tmp;
@@ -363,9 +363,9 @@ TEST_F(ExtSpoolerMailTest, MailJobThatFailsAfterItsAccountFileWasWrittenLeavesNo
     const Case cases[] = {
         {"the document printer's transaction rolls back after the post",
          [this] {
-             platform::SqliteTransaction transaction(spooler->Database().Connection());
+             platform::DbTransaction transaction(spooler->Database().Connection());
              spooler->Spool().post();
-             platform::SqliteTable &det = spooler->Database().Det();
+             platform::DbTable &det = spooler->Database().Det();
              det.append();
              det.fieldByName("idmain").setAsInteger(spooler->Spool().fieldByName("ID").asInteger());
              det.post();

@@ -8,9 +8,9 @@
 #include "platform/desktop/PrinterSource.h"
 #include "platform/files/Process.h"
 #include "platform/files/Stream.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/Clock.h"
 #include "platform/text/FormatSettings.h"
 #include "settings/Settings.h"
@@ -117,7 +117,7 @@ protected:
             .row({{"Ident", 31}, {"logo", Cell::bytes(packed.bytes())}})
             .row({{"Ident", 32}, {"logo", Cell::bytes(layoutLines())}})
             .create(moduleFolder);
-        module = std::make_unique<platform::SqliteConnection>(moduleFolder);
+        module = std::make_unique<platform::DbConnection>(moduleFolder);
         module->connect();
         spooler = std::make_unique<shipping::TExtSpooler>();
         spooler->AttachDatabase(module.get());
@@ -193,7 +193,7 @@ protected:
         return result;
     }
 
-    std::unique_ptr<platform::SqliteConnection> module;
+    std::unique_ptr<platform::DbConnection> module;
     std::unique_ptr<shipping::TExtSpooler> spooler;
     std::unique_ptr<platform::MemTable> rows;
     widgets::TDataSource source;

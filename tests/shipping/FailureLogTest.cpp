@@ -39,9 +39,9 @@ TEST_F(ShippingFailureLog, SpoolTableThatDoesNotOpenIsNamed)
         {"DET.ADT lost its index",
          [](const std::string &f) {
              std::filesystem::remove(f + "DET.ADT");
-             platform::SqliteConnection c(f);
+             platform::DbConnection c(f);
              c.connect();
-             platform::SqliteTable t(&c, "DET");
+             platform::DbTable t(&c, "DET");
              t.createTable({{"idmain", platform::FieldKind::Integer, 0}});
          },
          "DET"},

@@ -338,9 +338,9 @@ TEST_F(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
     for (int n = 1; n <= 700; ++n)
         rows.push_back({n, "01.11.2026", 2, 1, {}});
     write(rows);
-    platform::SqliteConnection other(m_dir.path());
+    platform::DbConnection other(m_dir.path());
     other.connect();
-    platform::SqliteTable orders(&other, "Auftraege");
+    platform::DbTable orders(&other, "Auftraege");
     orders.open();
     shipping::SearchHooks hooks;
     hooks.progressStep = [&](int pos) {
@@ -361,7 +361,7 @@ TEST_F(Search, AMissingCustomerGivesNoRow)
 {
     write({{7001, "01.11.2026", 2, 1, {}}});
     {
-        platform::SqliteTable orders(&m_tables->connection, "Auftraege");
+        platform::DbTable orders(&m_tables->connection, "Auftraege");
         orders.open();
         orders.first();
         orders.edit();

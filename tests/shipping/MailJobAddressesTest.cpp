@@ -78,7 +78,7 @@ protected:
                                     accountLine("Vertrieb"));
         testsupport::writeFileBytes(moduleFolder + "EmailAccounts/accounts_qz.txt",
                                     "eva=Vertrieb\r\n");
-        module = std::make_unique<platform::SqliteConnection>(moduleFolder);
+        module = std::make_unique<platform::DbConnection>(moduleFolder);
         module->connect();
         spooler = std::make_unique<shipping::TExtSpooler>();
         spooler->AttachDatabase(module.get());
@@ -102,7 +102,7 @@ protected:
     // What the document printer does after the destination: the record goes in.
     void postJob()
     {
-        platform::SqliteTable &spool = spooler->Spool();
+        platform::DbTable &spool = spooler->Spool();
         spool.fieldByName("PrintName").setAsString("Rechnung");
         spool.post();
     }
@@ -121,7 +121,7 @@ protected:
     }
 
     std::string moduleFolder;
-    std::unique_ptr<platform::SqliteConnection> module;
+    std::unique_ptr<platform::DbConnection> module;
     std::unique_ptr<shipping::TExtSpooler> spooler;
 
 private:

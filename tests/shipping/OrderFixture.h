@@ -5,9 +5,9 @@
 // values in the address memo and end texts in both stored forms.
 
 #include "platform/tables/ComponentStream.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/FormatSettings.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
@@ -128,10 +128,10 @@ struct OpenTables
         km.open();
     }
 
-    platform::SqliteConnection connection;
-    platform::SqliteTable orders;
-    platform::SqliteTable link;
-    platform::SqliteTable adr;
+    platform::DbConnection connection;
+    platform::DbTable orders;
+    platform::DbTable link;
+    platform::DbTable adr;
     platform::MemTable km;
 };
 

@@ -4,8 +4,8 @@
 #include "controls/stringgrid/TDataGrid.h"
 #include "core/ChannelClasses.h"
 #include "platform/ClassRegistry.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "shipping/ExtensionClasses.h"
 #include "shipping/PartList.h"
 #include "support/RecordingUi.h"
@@ -81,7 +81,7 @@ protected:
         shipping::RegisterExtensionClasses();
         connection.connect();
         using K = platform::FieldKind;
-        platform::SqliteTable create(&connection, "ARTIKEL");
+        platform::DbTable create(&connection, "ARTIKEL");
         create.createTable({{"ID", K::AutoInc, 0},
                             {"VKEU", K::Float, 0},
                             {"EKEU", K::Float, 0},
@@ -117,8 +117,8 @@ protected:
 
     TempDir dir;
     testsupport::RecordingUi ui;
-    platform::SqliteConnection connection{dir.path()};
-    platform::SqliteTable articles{&connection, "ARTIKEL"};
+    platform::DbConnection connection{dir.path()};
+    platform::DbTable articles{&connection, "ARTIKEL"};
 };
 
 TEST_F(PartListService, StoresAndReadsBackByLineAndCreatesTheTableOnFirstUse)
@@ -296,7 +296,7 @@ TEST(LinkTable, AMissingDatabaseFolderIsReported)
     testsupport::RecordingUi ui;
     core::registerUiServices(&ui);
     TempDir dir;
-    platform::SqliteConnection connection(dir.file("fehlt/"));
+    platform::DbConnection connection(dir.file("fehlt/"));
     shipping::TLinkTableClass link;
     link.Create(&connection, true);
     EXPECT_FALSE(link.GetTable()->active());

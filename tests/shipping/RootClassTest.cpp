@@ -1,8 +1,8 @@
 #include "shipping/RootClass.h"
 
 #include "platform/ClassRegistry.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "shipping/SpoolDatabase.h"
 #include "support/CaseNames.h"
 #include "support/RecordingUi.h"
@@ -197,7 +197,7 @@ protected:
 
     TempDir dir;
     testsupport::RecordingUi ui;
-    platform::SqliteConnection connection{dir.path()};
+    platform::DbConnection connection{dir.path()};
 };
 
 TEST_F(RootTables, MissingTablesAreCreatedWithEveryFieldAndIndexThenOpened)
@@ -254,9 +254,9 @@ TEST_F(RootTables, DetailFollowsItsMaster)
 TEST_F(RootTables, OnlyTheMasterFileCreatesNothingAndReportsTheDetail)
 {
     {
-        platform::SqliteConnection own(dir.path());
+        platform::DbConnection own(dir.path());
         own.connect();
-        platform::SqliteTable table(&own, "LAGER");
+        platform::DbTable table(&own, "LAGER");
         table.createTable(shipping::TRootClass::MasterFields());
     }
     connection.connect();
@@ -276,9 +276,9 @@ TEST_F(RootTables, OnlyTheMasterFileCreatesNothingAndReportsTheDetail)
 TEST_F(RootTables, OnlyTheDetailFileGetsItsMasterAndKeepsItsRecords)
 {
     {
-        platform::SqliteConnection own(dir.path());
+        platform::DbConnection own(dir.path());
         own.connect();
-        platform::SqliteTable table(&own, "S_LAGER");
+        platform::DbTable table(&own, "S_LAGER");
         table.createTable(shipping::TRootClass::DetailFields());
     }
     {
@@ -314,7 +314,7 @@ TEST_F(RootTables, AFileThatIsNoTableIsKeptAndReported)
 
 TEST_F(RootTables, AMissingDatabaseFolderIsReported)
 {
-    platform::SqliteConnection elsewhere(dir.file("gone/"));
+    platform::DbConnection elsewhere(dir.file("gone/"));
     StockRoot root;
     root.Create(&elsewhere);
     ASSERT_EQ(ui.messages.size(), 1u);

@@ -679,9 +679,9 @@ TEST_F(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)
 
     {
         // Another program changes the customer between two rows of one search.
-        platform::SqliteConnection other(m_dir.path());
+        platform::DbConnection other(m_dir.path());
         other.connect();
-        platform::SqliteTable adr(&other, "Adressen");
+        platform::DbTable adr(&other, "Adressen");
         adr.open();
         ASSERT_TRUE(adr.locate("ID", "1"));
         adr.edit();

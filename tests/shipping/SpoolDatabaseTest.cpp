@@ -169,9 +169,9 @@ TEST_F(SpoolDatabaseTest, GarbageOrBrokenTablesAreRebuilt)
         {"DET.ADT lost its index",
          [](const std::string &f) {
              std::filesystem::remove(f + "DET.ADT");
-             platform::SqliteConnection c(f);
+             platform::DbConnection c(f);
              c.connect();
-             platform::SqliteTable t(&c, "DET");
+             platform::DbTable t(&c, "DET");
              t.createTable({{"idmain", platform::FieldKind::Integer, 0}});
          }},
     };

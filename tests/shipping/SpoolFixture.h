@@ -3,8 +3,8 @@
 #include "SpoolTablesOpen.h"
 #include "core/WorkerThreadPool.h"
 #include "platform/files/Process.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "shipping/OutputPrograms.h"
 #include "support/RecordingUi.h"
 #include "support/TempDir.h"
@@ -153,7 +153,7 @@ struct SpoolFiles : SpoolTablesOpen
         return id;
     }
 
-    int count(platform::SqliteTable &table, const std::string &filter)
+    int count(platform::DbTable &table, const std::string &filter)
     {
         table.setFilter(filter);
         table.setFiltered(!filter.empty());

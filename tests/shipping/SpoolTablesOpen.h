@@ -2,8 +2,8 @@
 // writes and reads jobs beside the module.
 #pragma once
 
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 
 #include <string>
 
@@ -20,7 +20,7 @@ struct SpoolTablesOpen
         spool.open();
         det.open();
     }
-    platform::SqliteConnection connection;
-    platform::SqliteTable spool;
-    platform::SqliteTable det;
+    platform::DbConnection connection;
+    platform::DbTable spool;
+    platform::DbTable det;
 };

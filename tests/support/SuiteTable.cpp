@@ -1,9 +1,9 @@
 #include "support/SuiteTable.h"
 
 #include "platform/tables/DataSet.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 
 namespace testsupport {
 
@@ -75,15 +75,15 @@ void fill(platform::DataSet &table,
 
 std::string SuiteTable::create(const std::string &folder) const
 {
-    platform::SqliteConnection connection(folder);
+    platform::DbConnection connection(folder);
     connection.connect();
-    platform::SqliteTable table(&connection, m_name);
+    platform::DbTable table(&connection, m_name);
     table.createTable(m_fields);
     table.open();
     for (const Index &ix : m_indexes)
         table.addIndex(ix.name, ix.field, ix.options);
     {
-        platform::SqliteTransaction tx(connection);
+        platform::DbTransaction tx(connection);
         fill(table, m_rows);
         tx.commit();
     }

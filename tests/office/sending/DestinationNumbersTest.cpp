@@ -2,8 +2,8 @@
 
 #include "core/BlobCompression.h"
 #include "platform/files/Stream.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
@@ -107,14 +107,14 @@ protected:
                  {"EXTB",
                   testsupport::Cell::bytes(testsupport::moreDataExtb({"Meier,,0711 123,m@x.de"}))}})
             .create(dir.path());
-        connection = std::make_unique<platform::SqliteConnection>(dir.path());
+        connection = std::make_unique<platform::DbConnection>(dir.path());
         connection->connect();
-        platform::SqliteTable setupTable(connection.get(), "setup");
+        platform::DbTable setupTable(connection.get(), "setup");
         setupTable.open();
         settings::Settings().LoadFromTable(setupTable);
         ASSERT_EQ(settings::Settings().FreeFields[0].Kind, 1);
         ASSERT_EQ(settings::Settings().FreeFields[1].Kind, 0);
-        table = std::make_unique<platform::SqliteTable>(connection.get(), "Adressen");
+        table = std::make_unique<platform::DbTable>(connection.get(), "Adressen");
         table->open();
         table->first();
     }
@@ -126,8 +126,8 @@ protected:
 
     std::array<settings::TFreeField, settings::TSettings::FreeFieldCount> savedFields;
     testsupport::TempDir dir;
-    std::unique_ptr<platform::SqliteConnection> connection;
-    std::unique_ptr<platform::SqliteTable> table;
+    std::unique_ptr<platform::DbConnection> connection;
+    std::unique_ptr<platform::DbTable> table;
 };
 
 TEST_P(DestinationNumbers, CollectsValuesAndExtraRowsAndSortsTheWholeList)

@@ -3,8 +3,8 @@
 //   table_peer <folder> <table> count
 
 #include "platform/tables/DataSet.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +15,12 @@ int main(int argc, char **argv)
     if (argc < 4)
         return 2;
     try {
-        platform::SqliteConnection conn(argv[1]);
+        platform::DbConnection conn(argv[1]);
         const std::string command = argv[3];
         if (command == "append" && argc >= 7)
             conn.setBusyTimeout(std::atoi(argv[6]));
         conn.connect();
-        platform::SqliteTable table(&conn, argv[2]);
+        platform::DbTable table(&conn, argv[2]);
         table.open();
         if (command == "append" && argc >= 7) {
             table.append();

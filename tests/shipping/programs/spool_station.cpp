@@ -15,8 +15,8 @@
 #include "core/ProgramFolders.h"
 #include "core/SetupFolders.h"
 #include "core/WorkerThreadPool.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "shipping/OutputPrograms.h"
 
 #include "../SpoolTablesOpen.h"
@@ -49,13 +49,13 @@ void waitFor(const std::string &file)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
-void addJob(platform::SqliteConnection &connection,
-            platform::SqliteTable &spool,
-            platform::SqliteTable &det,
+void addJob(platform::DbConnection &connection,
+            platform::DbTable &spool,
+            platform::DbTable &det,
             const std::string &name,
             int prio)
 {
-    platform::SqliteTransaction job(connection);
+    platform::DbTransaction job(connection);
     spool.append();
     spool.fieldByName("PRIO").setAsInteger(prio);
     spool.fieldByName("COMPUTER").setAsString(name);

@@ -7,8 +7,8 @@
 //              suite's file layer does, which does not ask whether they are open (the
 //              milliseconds are not used).
 // Creates "<folder>writer.held" once the transaction is open, so the test knows when to go on.
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "shipping/SpoolDatabase.h"
 
 #include <sqlite3.h>
@@ -49,10 +49,10 @@ int main(int argc, char **argv)
             shipping::CreateSpoolTables(folder, false);
             return 0;
         }
-        platform::SqliteConnection connection(folder);
+        platform::DbConnection connection(folder);
         connection.connect();
-        platform::SqliteTable spool(&connection, "SPOOL");
-        platform::SqliteTable det(&connection, "DET");
+        platform::DbTable spool(&connection, "SPOOL");
+        platform::DbTable det(&connection, "DET");
         spool.open();
         det.open();
         if (std::strcmp(argv[3], "exclusive") == 0) {
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
             connection.commit();
             return 0;
         }
-        platform::SqliteTransaction job(connection);
+        platform::DbTransaction job(connection);
         spool.append();
         spool.fieldByName("PRIO").setAsInteger(0);
         spool.fieldByName("COMPUTER").setAsString("writer");

@@ -1,9 +1,9 @@
 #include "controls/search/FindInterface.h"
 #include "controls/popups/MessageBubble.h"
 #include "controls/popups/MessageWindow.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/Cp1252.h"
 #include "ui/FlatButton.h"
 
@@ -100,9 +100,9 @@ protected:
             m_dataSet = table.memTable();
         } else {
             table.create(m_dir.path());
-            m_connection = std::make_unique<platform::SqliteConnection>(m_dir.path());
+            m_connection = std::make_unique<platform::DbConnection>(m_dir.path());
             m_connection->connect();
-            auto sqlite = std::make_unique<platform::SqliteTable>(m_connection.get(), "Volltext");
+            auto sqlite = std::make_unique<platform::DbTable>(m_connection.get(), "Volltext");
             sqlite->open();
             m_dataSet = std::move(sqlite);
         }
@@ -150,7 +150,7 @@ protected:
 
     testsupport::TempDir m_dir;
     testsupport::EnvScope m_programDir{"TARVO_PROGRAM_DIR", m_dir.path()};
-    std::unique_ptr<platform::SqliteConnection> m_connection;
+    std::unique_ptr<platform::DbConnection> m_connection;
     std::unique_ptr<platform::DataSet> m_dataSet;
     testsupport::RecordingUi ui;
     int afterScrolls = 0;

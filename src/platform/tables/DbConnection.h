@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/tables/DbForward.h"
+#include "platform/tables/SqliteConnection.h"
