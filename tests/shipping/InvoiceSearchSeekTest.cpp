@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -168,17 +170,25 @@ TEST_F(NumberSeek, ListsExactlyWhatTheFullWalkLists)
     EXPECT_TRUE(fromDelivery);
 }
 
-// 100,000 orders, a few of them invoices: another program posts an order from inside the
-// search's paint pump and must get its commit through within a short busy timeout.
+// 100,000 orders, a few of them invoices: halfway through the walk another program starts to
+// post an order, and the walk's next paint pump waits for that post, which must get its commit
+// through within a short busy timeout while the search still has half its orders to go. The
+// walk's own progress starts the peer and forces the pump, so the test holds however fast the
+// walk runs.
 TEST(SearchWhileAnotherProgramPosts, ThePostCommitsWithinItsBusyTimeout)
 {
+    constexpr int kOrders = 100000;
+    constexpr int kPostAt = kOrders / 2;
+    // Longer than any chunk the search may work between two pumps (about 50 ms): a chunk that
+    // has run this long must end in a pump at the walk's next step between reads.
+    constexpr auto kOverrunChunk = std::chrono::milliseconds(200);
     TempDir dir;
     {
         auto adr = AddressesTable();
         adr.row({{"NName", "Kunde"}, {"ADR_43_", "D"}});
         adr.create(dir.path());
         auto orders = OrdersTable();
-        for (int n = 1; n <= 100000; ++n)
+        for (int n = 1; n <= kOrders; ++n)
             orders.row({{"ID_ORDER", n},
                         {"DATE", "01.11.2026"},
                         {"STATUS", 2},
@@ -187,14 +197,18 @@ TEST(SearchWhileAnotherProgramPosts, ThePostCommitsWithinItsBusyTimeout)
         orders.create(dir.path());
     }
     OpenTables tables(dir.path());
-    int pumps = 0;
-    int exitCode = -1;
-    QString output;
+    QProcess peer;
+    bool started = false;
+    bool finished = false;
+    int committedAt = 0; // the walk's position when the post had committed
+    int lastPosition = 0;
     shipping::SearchHooks hooks;
-    hooks.pump = [&] {
-        if (pumps++ > 0)
+    hooks.progressStep = [&](int position) {
+        lastPosition = position;
+        if (started || position < kPostAt)
             return;
-        QProcess peer;
+        started = true;
+        // Started inside the walk's read: the post waits for the walk to let go of it.
         peer.start(QString::fromStdString(testsupport::testProgramDir() + "table_peer"),
                    {QString::fromStdString(dir.path()),
                     "Auftraege",
@@ -202,17 +216,25 @@ TEST(SearchWhileAnotherProgramPosts, ThePostCommitsWithinItsBusyTimeout)
                     "ID_ORDER",
                     "200000",
                     "1500"});
+        std::this_thread::sleep_for(kOverrunChunk);
+    };
+    hooks.pump = [&] {
+        if (!started || finished)
+            return;
+        finished = true;
         // Far longer than the peer's busy timeout: a held read makes the peer fail, not hang.
         if (peer.waitForFinished(30000))
-            exitCode = peer.exitCode();
-        output = QString::fromUtf8(peer.readAllStandardOutput());
+            committedAt = lastPosition;
     };
     shipping::InvoiceSearch search;
     // The date test walks all 100,000 orders.
     ASSERT_TRUE(search.Run(
         "01.10.2026", "", {tables.orders, tables.link, tables.adr, tables.km}, {}, hooks));
-    ASSERT_GT(pumps, 0) << "the walk never let paint work through";
-    EXPECT_EQ(exitCode, 0) << output.toStdString();
+    ASSERT_TRUE(started) << "the walk never reached its middle";
+    ASSERT_TRUE(finished) << "the walk never let paint work through after a long chunk";
+    ASSERT_GT(committedAt, 0) << "the peer never ended";
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardOutput().toStdString();
+    EXPECT_LT(committedAt, lastPosition) << "the post came only after the walk";
     EXPECT_EQ(search.RowsAdded(), 100);
 }
 
