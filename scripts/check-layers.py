@@ -15,7 +15,8 @@ LAYERS = [
     ("sending/", 5, "office"),
     ("editor/", 5, "office"),
     ("shipping/", 6, "shipping"),
-    ("app/", 7, "app"),
+    ("output/", 7, "output"),
+    ("app/", 8, "app"),
 ]
 
 

@@ -1,0 +1,220 @@
+#include "output/JobOutput.h"
+
+#include "core/FileAccess.h"
+#include "core/ProgramFolders.h"
+#include "core/ShellJobs.h"
+#include "output/ListPainter.h"
+#include "output/Logging.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/text/Cp1252.h"
+#include "shipping/PdfNaming.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+
+#include <cups/cups.h>
+#include <qpdf/qpdf-c.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace output {
+
+namespace {
+
+using platform::Cp1252;
+
+// True when a folder text taken from the job would climb out of the folder it is put below.
+bool leavesFolder(std::string_view path)
+{
+    if (!path.empty() && path.front() == '/')
+        return true;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string canonical(const std::string &path)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(platform::osPath(path), ec);
+    return ec ? std::string() : real.string() + "/";
+}
+
+std::string errnoText()
+{
+    return Cp1252::fromUtf8(std::strerror(errno));
+}
+
+// Removes a temporary file however the print step ends.
+struct TempFile
+{
+    std::string path;
+    ~TempFile()
+    {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+};
+
+} // namespace
+
+std::string ModulePdfFileName(const ListJob &job, const std::string &pdfBackupFolder)
+{
+    const std::string x5Folder = shipping::X5Folder(job.x5);
+    if (leavesFolder(x5Folder) || leavesFolder(job.subPath))
+        throw JobFailed("Der Ordner der PDF-Datei liegt au\xDF"
+                        "erhalb des PDF-Ordners.");
+    const std::string name = shipping::PDFSpoolFileName(job.printName, job.orderId);
+    if (name.find('/') != std::string::npos)
+        throw JobFailed("Der Name der PDF-Datei ist ung\xFCltig.");
+    std::string folder = core::AddTrailingBackslash(pdfBackupFolder);
+    const std::string root = folder;
+    folder = core::AddTrailingBackslash(folder + x5Folder);
+    folder = core::AddTrailingBackslash(folder + job.subPath);
+    try {
+        core::ForceFolder(folder);
+    } catch (...) {
+        // Reported below as the folder that cannot be used.
+        qCWarning(lcOutput) << "Creating the PDF folder" << Cp1252::toQString(folder)
+                            << "failed:" << platform::currentExceptionText();
+    }
+    const std::string realRoot = canonical(root);
+    const std::string realFolder = canonical(folder);
+    if (realRoot.empty() || realFolder.empty())
+        throw JobFailed("Der PDF-Ordner " + folder + " kann nicht angelegt werden.");
+    // A link inside the backup folder must not carry the file elsewhere.
+    if (realFolder.rfind(realRoot, 0) != 0)
+        throw JobFailed("Der Ordner der PDF-Datei liegt au\xDF"
+                        "erhalb des PDF-Ordners.");
+    return folder + name;
+}
+
+QByteArray RenderListPdf(const ListJob &job)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(ListPageLayout(job));
+        writer.setResolution(600);
+        writer.setTitle(Cp1252::toQString(job.printName));
+        writer.setCreator(QStringLiteral("Paketlisten-Ausgabe"));
+        ListPainter(job).paint(writer);
+    }
+    return bytes;
+}
+
+QByteArray ProtectPdf(const QByteArray &pdf, const std::string &password)
+{
+    qpdf_data q = qpdf_init();
+    const std::unique_ptr<qpdf_data, void (*)(qpdf_data *)> cleanup(&q, qpdf_cleanup);
+    const std::string utf8 = Cp1252::toUtf8(password);
+    QByteArray result;
+    if ((qpdf_read_memory(
+             q, "list", pdf.constData(), static_cast<unsigned long long>(pdf.size()), nullptr)
+         & QPDF_ERRORS)
+            == 0
+        && (qpdf_init_write_memory(q) & QPDF_ERRORS) == 0) {
+        qpdf_set_r6_encryption_parameters2(q,
+                                           utf8.c_str(),
+                                           utf8.c_str(),
+                                           QPDF_TRUE,
+                                           QPDF_TRUE,
+                                           QPDF_TRUE,
+                                           QPDF_TRUE,
+                                           QPDF_TRUE,
+                                           QPDF_TRUE,
+                                           qpdf_r3p_full,
+                                           QPDF_TRUE);
+        if ((qpdf_write(q) & QPDF_ERRORS) == 0)
+            result = QByteArray(reinterpret_cast<const char *>(qpdf_get_buffer(q)),
+                                static_cast<qsizetype>(qpdf_get_buffer_length(q)));
+    }
+    if (result.isEmpty()) {
+        const std::string why
+            = qpdf_has_error(q) ? qpdf_get_error_full_text(q, qpdf_get_error(q)) : "unknown";
+        qCWarning(lcOutput) << "Protecting the PDF failed:" << QString::fromStdString(why);
+        throw JobFailed("Die PDF-Datei kann nicht gesch\xFCtzt werden.");
+    }
+    return result;
+}
+
+std::string WritePdfJob(const ListJob &job, const std::string &pdfBackupFolder)
+{
+    const std::string file = ModulePdfFileName(job, pdfBackupFolder);
+    QByteArray pdf = RenderListPdf(job);
+    if (!job.protection.empty())
+        pdf = ProtectPdf(pdf, job.protection);
+    const std::string_view bytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
+    if (!platform::writeFileAtomic(file, bytes, 0644))
+        throw JobFailed("Die PDF-Datei " + file + " kann nicht geschrieben werden: " + errnoText());
+    // The module's wait ends when the copy appears: it must appear whole.
+    const std::string copy = shipping::PDFSpoolFolder() + platform::ExtractFileName(file);
+    if (!platform::writeFileAtomic(copy, bytes, 0644))
+        throw JobFailed("Die Kopie " + copy + " kann nicht geschrieben werden: " + errnoText());
+    if (Cp1252::sameText(job.mailType, "autopdf"))
+        core::TShellThreadJob("open", {}, file).Execute();
+    return file;
+}
+
+int PrintListJob(const ListJob &job)
+{
+    const char *wanted = job.printerName.empty() ? nullptr : job.printerName.c_str();
+    const std::string printerUtf8 = Cp1252::toUtf8(job.printerName);
+    cups_dest_t *dest = cupsGetNamedDest(
+        CUPS_HTTP_DEFAULT, wanted != nullptr ? printerUtf8.c_str() : nullptr, nullptr);
+    if (dest == nullptr) {
+        if (wanted == nullptr)
+            throw JobFailed("Es ist kein Standarddrucker eingerichtet.");
+        throw JobFailed("Den Drucker \"" + job.printerName + "\" kennt das Drucksystem nicht.");
+    }
+    const std::string queue = dest->name;
+    cupsFreeDests(1, dest);
+
+    const QByteArray pdf = RenderListPdf(job);
+    TempFile temp;
+    {
+        std::string pattern = core::TempPath() + "paketliste-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            throw JobFailed("Die Druckdatei kann nicht angelegt werden: " + errnoText());
+        temp.path = pattern;
+        const bool written
+            = ::write(fd, pdf.constData(), static_cast<std::size_t>(pdf.size())) == pdf.size();
+        ::close(fd);
+        if (!written)
+            throw JobFailed("Die Druckdatei kann nicht geschrieben werden: " + errnoText());
+    }
+
+    cups_option_t *options = nullptr;
+    int count = 0;
+    count = cupsAddOption("copies", std::to_string(job.copies).c_str(), count, &options);
+    if (!job.tray.empty())
+        count = cupsAddOption("media-source", Cp1252::toUtf8(job.tray).c_str(), count, &options);
+    const char *sides = job.duplex == 1   ? "two-sided-short-edge"
+                        : job.duplex == 2 ? "two-sided-long-edge"
+                                          : "one-sided";
+    count = cupsAddOption("sides", sides, count, &options);
+    const std::string title = Cp1252::toUtf8(job.printName);
+    const int id = cupsPrintFile(queue.c_str(), temp.path.c_str(), title.c_str(), count, options);
+    cupsFreeOptions(count, options);
+    if (id == 0)
+        throw JobFailed("Der Drucker \"" + Cp1252::fromUtf8(queue) + "\" nimmt die Liste nicht an: "
+                        + Cp1252::fromUtf8(cupsLastErrorString()));
+    return id;
+}
+
+} // namespace output

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "output/ListJob.h"
+
+#include <QByteArray>
+
+#include <string>
+
+namespace output {
+
+// The PDF file the module named for the job, recomputed as the module computes it: the PDF
+// backup folder, the folder of "X5", "SubPath" and PDFSpoolFileName. Its folder is created.
+// Raises JobFailed when the name would lead out of the backup folder ("..", a link).
+std::string ModulePdfFileName(const ListJob &job, const std::string &pdfBackupFolder);
+// The list as a PDF document.
+QByteArray RenderListPdf(const ListJob &job);
+// The document protected with `password` as the text needed to open it (with it every use is
+// allowed). Raises JobFailed when the document cannot be read.
+QByteArray ProtectPdf(const QByteArray &pdf, const std::string &password);
+
+// A PDF job: the file written whole under the module's name (mode 0644), protected when the
+// job has a protection text, then its copy in "SPOOLER/PDFX/" that the module waits for; with
+// MAILTYPE "autopdf" the file is opened. Returns the file name; raises JobFailed.
+std::string WritePdfJob(const ListJob &job, const std::string &pdfBackupFolder);
+// A print job: the list as a PDF through CUPS to the job's printer (the default one when it
+// names none) with its tray, duplex mode and copies, titled with its name. Returns the CUPS job
+// id; raises JobFailed.
+int PrintListJob(const ListJob &job);
+
+} // namespace output

@@ -1,0 +1,273 @@
+#include "OutputFixture.h"
+#include "platform/files/PathNames.h"
+#include "platform/tables/DbConnection.h"
+#include "shipping/PdfNaming.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+using outputtest::OutputFixture;
+
+class OutputProgramTest : public OutputFixture
+{
+protected:
+    // The ID of the job of this name.
+    std::int64_t jobNamed(const std::string &printName)
+    {
+        spooltest::SpoolFiles files(spoolFolder());
+        files.spool.setFilter("PrintName='" + printName + "'");
+        files.spool.setFiltered(true);
+        files.spool.first();
+        return files.spool.isEmpty() ? 0 : files.spool.fieldByName("ID").asInteger();
+    }
+    std::string lastPrintName() const { return m_lastName; }
+
+    // Writes a PDF list job; its ID.
+    std::int64_t spoolPdf(platform::DataSet &rows, bool landscape = true)
+    {
+        const shipping::TStandardTableSpoolResult result
+            = spoolList(rows, shipping::JobKindListPdf, landscape);
+        m_lastFile = result.FileName;
+        spooltest::SpoolFiles files(spoolFolder());
+        files.spool.last();
+        m_lastName = files.spool.fieldByName("PrintName").asString();
+        return files.spool.fieldByName("ID").asInteger();
+    }
+    // In one transaction: every job of this station (or all listed) moves to `station`.
+    void moveJobs(const std::vector<std::int64_t> &ids, const std::string &station)
+    {
+        spooltest::SpoolFiles files(spoolFolder());
+        platform::DbTransaction transaction(files.connection);
+        for (const std::int64_t id : ids) {
+            files.spool.setFilter("ID=" + std::to_string(id));
+            files.spool.setFiltered(true);
+            files.spool.first();
+            files.spool.edit();
+            files.spool.fieldByName("COMPUTER").setAsString(station);
+            files.spool.post();
+        }
+        transaction.commit();
+    }
+    bool outputOnce(std::int64_t id)
+    {
+        return occurrences(log(), "Output job " + std::to_string(id) + " ") == 1;
+    }
+
+    std::string m_lastFile;
+    std::string m_lastName;
+};
+
+struct PdfCase
+{
+    const char *name;
+    int rows;
+    bool landscape;
+};
+
+class PdfJobTest : public OutputProgramTest, public ::testing::WithParamInterface<PdfCase>
+{
+};
+
+// A PDF job written by the module's spooler is output by the program the spooler starts: the
+// file under the module's name, its copy for the wait, every row in grid order under heads on
+// every page, header and footer text, page numbers and the job's orientation.
+TEST_P(PdfJobTest, WrittenWhereTheModuleWaitsForIt)
+{
+    const PdfCase &c = GetParam();
+    std::unique_ptr<platform::MemTable> rows = rowsOf(c.rows);
+    const std::int64_t id = spoolPdf(*rows, c.landscape);
+    ASSERT_GT(id, 0);
+    const std::string copy = shipping::PDFSpoolFolder() + platform::ExtractFileName(m_lastFile);
+    ASSERT_TRUE(eventually([&] { return prioOf(id) == 0; })) << log();
+    ASSERT_TRUE(std::filesystem::exists(m_lastFile));
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(m_lastFile));
+    EXPECT_EQ(std::filesystem::status(m_lastFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0644));
+    EXPECT_TRUE(outputOnce(id)) << log();
+
+    const std::string text = pdfText(m_lastFile);
+    std::size_t at = 0;
+    for (int i = 1; i <= c.rows; ++i) {
+        const std::string number = "R" + std::to_string(10000 + i);
+        const std::size_t found = text.find(number, at);
+        ASSERT_NE(found, std::string::npos) << "row " << i << " missing or out of order";
+        const std::size_t lineEnd = text.find('\n', found);
+        const std::string line = text.substr(found, lineEnd - found);
+        EXPECT_NE(line.find("Kunde-" + std::to_string(i)), std::string::npos) << line;
+        EXPECT_NE(line.find(std::to_string(i) + ",50"), std::string::npos) << line;
+        at = found;
+    }
+    EXPECT_NE(text.find("Kopf der Liste"), std::string::npos);
+    EXPECT_NE(text.find("Ende der Liste"), std::string::npos);
+    const std::string info = pdfInfo(m_lastFile);
+    const std::size_t pagesAt = info.find("Pages:");
+    ASSERT_NE(pagesAt, std::string::npos);
+    const int pages = std::stoi(info.substr(pagesAt + 6));
+    EXPECT_EQ(occurrences(text, "Betrag"), pages) << "heads on every page";
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_NE(text.find("Seite " + std::to_string(page) + " von " + std::to_string(pages)),
+                  std::string::npos);
+    EXPECT_EQ(c.rows > 100, pages > 1);
+    const std::size_t sizeAt = info.find("Page size:");
+    ASSERT_NE(sizeAt, std::string::npos);
+    double width = 0, height = 0;
+    std::sscanf(info.c_str() + sizeAt + 10, "%lf x %lf", &width, &height);
+    EXPECT_EQ(width > height, c.landscape) << info;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists,
+                         PdfJobTest,
+                         ::testing::Values(PdfCase{"ThreeRowsLandscape", 3, true},
+                                           PdfCase{"ManyPagesPortrait", 230, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Jobs the program cannot output each give one message, stay in the spool and are not tried
+// again; the program goes on with the next job.
+TEST_F(OutputProgramTest, DamagedJobsStayAndAreReportedOnce)
+{
+    // Parked on another station while they are damaged, so no program takes them half-way.
+    ::setenv("TARVO_STATION_IDENTITY", "Geparkt", 1);
+    std::unique_ptr<platform::MemTable> rows = rowsOf(3);
+    struct Damage
+    {
+        const char *what;
+        std::function<void(spooltest::SpoolFiles &, std::int64_t)> apply;
+    };
+    const std::vector<Damage> damages = {
+        {"no rows",
+         [](spooltest::SpoolFiles &f, std::int64_t id) {
+             f.det.setFilter("idmain=" + std::to_string(id));
+             f.det.setFiltered(true);
+             while (!f.det.isEmpty()) {
+                 f.det.first();
+                 f.det.deleteRecord();
+             }
+             f.det.setFiltered(false);
+         }},
+        {"header no RTF",
+         [](spooltest::SpoolFiles &f, std::int64_t) {
+             f.spool.fieldByName("HTEXT").setAsBytes("nur Text");
+         }},
+        {"absurd width",
+         [](spooltest::SpoolFiles &f, std::int64_t) {
+             f.spool.fieldByName("hw2").setAsInteger(5'000'000);
+         }},
+        {"folder out of the PDF folder",
+         [](spooltest::SpoolFiles &f, std::int64_t) {
+             f.spool.fieldByName("SubPath").setAsString("../../");
+         }},
+        {"100,000 rows of 400 characters",
+         [](spooltest::SpoolFiles &f, std::int64_t id) {
+             const std::string cell(400, 'y');
+             for (int i = 0; i < 100'000; ++i) {
+                 f.det.append();
+                 f.det.fieldByName("d1").setAsString(cell);
+                 f.det.fieldByName("d2").setAsString(cell);
+                 f.det.fieldByName("idmain").setAsInteger(id);
+                 f.det.post();
+             }
+         }},
+    };
+    std::vector<std::int64_t> damaged;
+    for (const Damage &d : damages) {
+        damaged.push_back(spoolPdf(*rows));
+        spooltest::SpoolFiles files(spoolFolder());
+        platform::DbTransaction transaction(files.connection);
+        files.spool.setFilter("ID=" + std::to_string(damaged.back()));
+        files.spool.setFiltered(true);
+        files.spool.first();
+        files.spool.edit();
+        d.apply(files, damaged.back());
+        files.spool.post();
+        transaction.commit();
+    }
+    const std::int64_t good = spoolPdf(*rows);
+    damaged.push_back(good);
+    moveJobs(damaged, shipping::StationIdentity());
+    damaged.pop_back();
+    ::unsetenv("TARVO_STATION_IDENTITY");
+    ASSERT_GT(startProgram(), 0);
+    ASSERT_TRUE(eventually([&] { return prioOf(good) == 0; })) << log();
+    // Another job: the damaged ones are not tried again.
+    const std::int64_t next = spoolPdf(*rows);
+    ASSERT_TRUE(eventually([&] { return prioOf(next) == 0; })) << log();
+    const std::string text = log();
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        EXPECT_EQ(occurrences(text, "Failed job " + std::to_string(damaged[i]) + " "), 1)
+            << damages[i].what << "\n"
+            << text;
+        EXPECT_EQ(prioOf(damaged[i]), shipping::JobKindListPdf) << damages[i].what;
+    }
+}
+
+// Two programs of one station and one of another on the same spool folder output every job
+// once, each job by a program of its own station.
+TEST_F(OutputProgramTest, EveryJobOnceWithTwoProgramsAndTwoStations)
+{
+    ::setenv("TARVO_STATION_IDENTITY", "Geparkt", 1);
+    std::unique_ptr<platform::MemTable> rows = rowsOf(20);
+    std::vector<std::int64_t> a, b;
+    for (int i = 0; i < 8; ++i)
+        (i % 2 == 0 ? a : b).push_back(spoolPdf(*rows));
+    moveJobs(a, "Station-A");
+    moveJobs(b, "Station-B");
+    ::setenv("TARVO_STATION_IDENTITY", "Station-A", 1);
+    ASSERT_GT(startProgram("ZAPR1.EXE"), 0);
+    ASSERT_GT(startProgram("ZAPR2.EXE"), 0);
+    ::setenv("TARVO_STATION_IDENTITY", "Station-B", 1);
+    ASSERT_GT(startProgram("ZAPR1.EXE"), 0);
+    ::unsetenv("TARVO_STATION_IDENTITY");
+    for (const auto *jobs : {&a, &b})
+        for (const std::int64_t id : *jobs)
+            ASSERT_TRUE(eventually([&] { return prioOf(id) == 0; })) << log();
+    for (const auto *jobs : {&a, &b})
+        for (const std::int64_t id : *jobs)
+            EXPECT_TRUE(outputOnce(id)) << log();
+}
+
+// A program killed in the middle of a job leaves it claimed by a program that is gone; the
+// next one takes it over and outputs it once.
+TEST_F(OutputProgramTest, KilledMidJobIsOutputOnceByTheNext)
+{
+    ::setenv("TARVO_STATION_IDENTITY", "Geparkt", 1);
+    std::unique_ptr<platform::MemTable> rows = rowsOf(40'000);
+    const std::int64_t id = spoolPdf(*rows);
+    moveJobs({id}, "Station-K");
+    ::setenv("TARVO_STATION_IDENTITY", "Station-K", 1);
+    const int first = startProgram();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(eventually([&] {
+        return log().find("Taking job " + std::to_string(id) + " ") != std::string::npos;
+    })) << log();
+    ::kill(first, SIGKILL);
+    ASSERT_GT(startProgram(), 0);
+    ::unsetenv("TARVO_STATION_IDENTITY");
+    ASSERT_TRUE(eventually([&] { return prioOf(id) == 0; }, 180s)) << log();
+    EXPECT_TRUE(outputOnce(id)) << log();
+}
+
+// Jobs of other kinds (documents, mail) of this station are left for the suite's programs,
+// with one log line each.
+TEST_F(OutputProgramTest, OtherKindsStayUntouched)
+{
+    ASSERT_TRUE(spooler->OpenSpoolDatabase(false));
+    spooltest::SpoolFiles files(spoolFolder());
+    const std::int64_t document = files.addJob(2, false, 2, shipping::StationIdentity());
+    const std::int64_t mail = files.addJob(5, true, 1, shipping::StationIdentity());
+    std::unique_ptr<platform::MemTable> rows = rowsOf(2);
+    const std::int64_t list = spoolPdf(*rows);
+    ASSERT_TRUE(eventually([&] { return prioOf(list) == 0; })) << log();
+    EXPECT_EQ(prioOf(document), 2);
+    EXPECT_EQ(prioOf(mail), 5);
+    const std::string text = log();
+    EXPECT_EQ(occurrences(text, "Leaving job " + std::to_string(document) + " "), 1) << text;
+    EXPECT_EQ(occurrences(text, "Leaving job " + std::to_string(mail) + " "), 1) << text;
+}
+
+} // namespace
