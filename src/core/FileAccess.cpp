@@ -11,6 +11,7 @@
 #include "platform/text/Cp1252.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -140,6 +141,25 @@ std::string linesText(const std::vector<std::string> &list)
 }
 
 } // namespace
+
+void ReportFileLocksUnsupported(std::string_view fileName, std::string_view setting)
+{
+    static std::atomic<bool> told{false};
+    const std::string folder = platform::ExtractFilePath(fileName);
+    qCWarning(lcCore) << "The folder" << platform::Cp1252::toQString(folder)
+                      << "keeps no file locks;" << platform::Cp1252::toQString(setting)
+                      << "was not saved in" << platform::Cp1252::toQString(fileName);
+    if (told.exchange(true))
+        return;
+    const bool programFolder = platform::Cp1252::sameText(AddTrailingBackslash(folder),
+                                                          AddTrailingBackslash(ProgramFolder()));
+    ShowInfoBox(std::string(programFolder ? "Der Programmordner " : "Der Ordner ") + folder
+                + " unterst\xFCtzt keine Dateisperren (z. B. eine Netzwerkfreigabe ohne "
+                  "Sperren). Nicht gespeichert werden konnte: "
+                + std::string(setting) + " in " + platform::ExtractFileName(fileName)
+                + ". Auch weitere Einstellungen in diesem Ordner werden bis zum Ende des "
+                  "Programms nicht gespeichert.");
+}
 
 void setRetryPauseForTests(std::function<void(int)> pause)
 {

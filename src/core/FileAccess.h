@@ -140,6 +140,11 @@ bool CopyFileOnce(std::string_view source, std::string_view target);
 // failure.
 void CopyFileBusy(std::string_view source, std::string_view target);
 
+// Tells the user once per run that the folder of `fileName` keeps no file locks (a share
+// mounted without lock support), so `setting` could not be saved there; every later call only
+// logs. The caller has seen the save fail and platform::fileSystemRefusesLocks confirm why.
+void ReportFileLocksUnsupported(std::string_view fileName, std::string_view setting);
+
 // Test hook: replaces the plain sleep between attempts (nullptr restores it), so a test can
 // record the pauses of a file that never frees up instead of waiting them out.
 void setRetryPauseForTests(std::function<void(int milliseconds)> pause);

@@ -1,7 +1,9 @@
 #include "core/UserMode.h"
 
+#include "core/FileAccess.h"
 #include "core/Logging.h"
 #include "core/ProgramFolders.h"
+#include "platform/files/SharedFile.h"
 #include "platform/text/Cp1252.h"
 
 #include "platform/text/FormatSettings.h"
@@ -51,8 +53,13 @@ void writeValue(std::string_view key, const std::string &text, std::string_view 
         ini->WriteString(UserModeSection, key, text);
         ini->UpdateFile();
     } catch (...) {
-        // A user-mode key that cannot be stored is not worth an error for the user.
+        // A user-mode key that cannot be stored is not worth an error for the user, unless
+        // the folder cannot keep any: then the user learns it once, with the key.
         warnUserMode("Writing", key, folder);
+        const std::string path = userModeIniPath(folder);
+        if (platform::fileSystemRefusesLocks(path))
+            ReportFileLocksUnsupported(
+                path, "die Einstellung \"" + std::string(key) + "\" [" + UserModeSection + "]");
     }
 }
 

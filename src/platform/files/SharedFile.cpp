@@ -126,9 +126,35 @@ FileError fileErrorFromErrno(int err)
     }
 }
 
+bool isLockUnsupportedError(int osError)
+{
+    return osError == ENOLCK || osError == EOPNOTSUPP || osError == EINVAL;
+}
+
+bool fileSystemRefusesLocks(std::string_view path)
+{
+    std::string os = osPath(path);
+    int fd = openForProbe(os);
+    if (fd < 0) {
+        const std::size_t slash = os.rfind('/');
+        os = slash == std::string::npos ? std::string(".")
+             : slash == 0               ? std::string("/")
+                                        : os.substr(0, slash);
+        fd = ::open(os.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return false;
+    struct flock fl = wholeFile(F_RDLCK);
+    const bool refused = ::fcntl(fd, F_OFD_GETLK, &fl) != 0 && isLockUnsupportedError(errno);
+    ::close(fd);
+    return refused;
+}
+
 bool isRetryableFileError(int osError)
 {
     switch (osError) {
+    case ENOLCK: // a file system without locks keeps refusing them
+    case EOPNOTSUPP:
     case ENOENT:
     case ENOTDIR:
     case EISDIR:
@@ -196,6 +222,8 @@ std::string fileErrorText(FileError error, int osError)
         return "Ordner ist nicht leer";
     case EBUSY:
         return "wird gerade verwendet";
+    case ENOLCK:
+        return "der Ordner unterst\xFCtzt keine Dateisperren";
     default:
         return "Systemfehler " + std::to_string(osError);
     }
@@ -307,6 +335,8 @@ bool SharedFile::open(std::string_view path,
         if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
             const int err = errno;
             ::close(fd);
+            if (isLockUnsupportedError(err))
+                return fail(ENOLCK); // one error however the file system words it
             return fail(err == EACCES ? EAGAIN : err);
         }
     }

@@ -44,6 +44,14 @@ FileError fileErrorFromErrno(int err);
 // is none known to last. A missing entry or folder, missing permission, a read-only file system,
 // a folder where a file is meant and a bad name last: trying again only costs the user time.
 bool isRetryableFileError(int osError);
+// True when a lock call failed because the file system keeps no locks at all (a share mounted
+// without lock support): ENOLCK, EOPNOTSUPP, and EINVAL, which the open-file-description lock
+// calls give where they are not supported. Waiting does not mend it.
+bool isLockUnsupportedError(int osError);
+// True when the file system of `path` (the file, or its folder when the file is missing)
+// refuses to say whether the file is locked: it keeps no locks, and every locked open there
+// fails with ENOLCK.
+bool fileSystemRefusesLocks(std::string_view path);
 // The reason of a failed file operation as the user reads it inside the suite's German
 // messages (Windows-1252): the C library's texts are English, whatever the user reads.
 std::string fileErrorText(FileError error, int osError);
@@ -72,6 +80,7 @@ public:
 
     // Opens `path` (Windows-1252); false with error() set on failure. A conflicting lock of
     // another open gives FileError::SharingViolation, and then nothing was created or truncated.
+    // A file system that keeps no locks fails a locked open at once with osError() ENOLCK.
     bool open(std::string_view path, OpenAccess access, ShareMode share, Disposition disposition);
     void close();
 
