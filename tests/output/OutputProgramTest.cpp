@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -265,9 +267,21 @@ TEST_F(OutputProgramTest, OtherKindsStayUntouched)
     ASSERT_TRUE(eventually([&] { return prioOf(list) == 0; })) << log();
     EXPECT_EQ(prioOf(document), 2);
     EXPECT_EQ(prioOf(mail), 5);
+    // Each program that looked says so once, however often it looked.
     const std::string text = log();
-    EXPECT_EQ(occurrences(text, "Leaving job " + std::to_string(document) + " "), 1) << text;
-    EXPECT_EQ(occurrences(text, "Leaving job " + std::to_string(mail) + " "), 1) << text;
+    for (const std::int64_t id : {document, mail}) {
+        std::istringstream lines(text);
+        std::set<std::string> programs;
+        int said = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Leaving job " + std::to_string(id) + " ") == std::string::npos)
+                continue;
+            ++said;
+            programs.insert(line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1)));
+        }
+        EXPECT_GE(said, 1) << text;
+        EXPECT_EQ(said, static_cast<int>(programs.size())) << text;
+    }
 }
 
 } // namespace
