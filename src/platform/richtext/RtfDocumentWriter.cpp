@@ -32,6 +32,7 @@ namespace platform {
 namespace {
 
 constexpr int kA4Twips = 11906;
+constexpr int kA4HeightTwips = 16838;
 constexpr int kTwoCentimetres = 1134;
 
 int twips(qreal pixels)
@@ -558,7 +559,21 @@ std::string DocumentWriter::pageGroups()
 {
     const QTextFrameFormat root = m_document->rootFrame()->frameFormat();
     std::string out;
-    const QVariantList setup = root.property(kRtfPageSetup).toList();
+    QVariantList setup = root.property(kRtfPageSetup).toList();
+    // Without a paper of its own the document is laid out on A4 with 2 cm margins (its tables'
+    // widths are parts of that text width): other readers are told so, or they take their own
+    // defaults and the tables no longer fit.
+    if (setup.isEmpty() || setup[0].toInt() < 0) {
+        setup.resize(std::max<qsizetype>(setup.size(), 6));
+        const int page[] = {kA4Twips,
+                            kA4HeightTwips,
+                            kTwoCentimetres,
+                            kTwoCentimetres,
+                            kTwoCentimetres,
+                            kTwoCentimetres};
+        for (std::size_t i = 0; i < std::size(page); ++i)
+            setup[qsizetype(i)] = page[i];
+    }
     static const char *const words[] = {"\\paperw",
                                         "\\paperh",
                                         "\\margl",

@@ -278,7 +278,11 @@ TEST(RtfOfficeImportTest, FixturesKeepTheirStructureThroughASaveAndASecondLoad)
         const std::string saved = SaveRtf(first);
         RichDocument second;
         ASSERT_TRUE(LoadRtf(second, saved));
-        EXPECT_EQ(summary(second), summary(first)) << saved;
+        // A document without a page of its own comes back on the page it was laid out on.
+        std::string expected = summary(first);
+        if (!first.textDocument().rootFrame()->frameFormat().hasProperty(kRtfPageSetup))
+            expected.insert(expected.rfind("\n\n\n\n"), "11906 16838 1134 1134 1134 1134 ");
+        EXPECT_EQ(summary(second), expected) << saved;
         // and through the own format, as the long-text editor saves, page and widths included
         RichDocument native;
         ASSERT_TRUE(LoadNative(native, SaveNative(first)));
@@ -300,7 +304,10 @@ TEST(RtfOfficeImportTest, PageSetupHeaderAndFooterGoWithTheLoadedDocument)
         EXPECT_NE(saved.find(written), std::string::npos) << written << "\n" << saved;
     ASSERT_TRUE(editor.loadRtf(fixture("merged heading").rtf));
     const std::string other = editor.saveRtf();
-    EXPECT_EQ(other.find("\\paperw"), std::string::npos);
+    // the page every document without one of its own is laid out on
+    EXPECT_NE(other.find("\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"),
+              std::string::npos)
+        << other;
     EXPECT_EQ(other.find("\\header"), std::string::npos);
 }
 

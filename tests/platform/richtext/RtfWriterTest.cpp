@@ -1,4 +1,5 @@
 #include "platform/richtext/RtfWriter.h"
+#include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RtfReader.h"
 
 #include "richtext/RtfTestSupport.h"
@@ -26,7 +27,11 @@ TEST(RtfWriterTest, FixturesSurviveAWriteAndASecondRead)
         const auto first = platform::ReadRtfDocument(fixture.rtf);
         const std::string written = platform::WriteRtf(*first);
         const auto second = platform::ReadRtfDocument(written);
-        EXPECT_EQ(rtftest::dump(*second), rtftest::dump(*first)) << written;
+        // A document without a page of its own comes back on the page it was laid out on.
+        std::string expected = rtftest::dump(*first);
+        if (!first->rootFrame()->frameFormat().hasProperty(platform::kRtfPageSetup))
+            expected = "page setup 11906 16838 1134 1134 1134 1134\n" + expected;
+        EXPECT_EQ(rtftest::dump(*second), expected) << written;
         EXPECT_EQ(platform::DocumentToPlainText(*second), platform::DocumentToPlainText(*first));
     }
 }
@@ -104,11 +109,36 @@ TEST(RtfWriterTest, TablesAreWrittenAtTheirWidthOnThePage)
         format.setColumnWidthConstraints(columns);
         QTextCursor(&document).insertTable(1, int(c.columns.size()), format);
         const std::string written = platform::WriteRtf(document);
+        // The page whose text width the widths are parts of is named: other readers take it
+        // instead of their own defaults, and the table fits their page too.
+        const char *page = c.pageSetup.isEmpty() ? "\\paperw11906\\paperh16838\\margl1134"
+                                                   "\\margr1134\\margt1134\\margb1134"
+                                                 : "\\paperw12240\\paperh15840\\margl1800"
+                                                   "\\margr1800\\margt1440\\margb1440";
+        EXPECT_NE(written.find(page), std::string::npos) << written;
         const std::vector<int> edges = testsupport::rtfCellEdges(written);
         ASSERT_EQ(edges.size(), c.edges.size()) << written;
         for (std::size_t i = 0; i < edges.size(); ++i)
             EXPECT_NEAR(edges[i], c.edges[i], 2) << i << "\n" << written;
     }
+}
+
+// A new document of the editor is laid out on A4 with 2 cm margins: its RTF says so, and a
+// reader takes that page back.
+TEST(RtfWriterTest, ANewDocumentNamesThePageItIsLaidOutOn)
+{
+    platform::RichEditor editor;
+    ASSERT_TRUE(editor.insertTextAsTyped(QStringLiteral("Brief")));
+    const std::string saved = editor.saveRtf();
+    EXPECT_NE(saved.find("\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134"
+                         "\\margb1134"),
+              std::string::npos)
+        << saved;
+    const auto read = platform::ReadRtfDocument(saved);
+    EXPECT_EQ(read->rootFrame()->frameFormat().property(platform::kRtfPageSetup).toList(),
+              (QVariantList{11906, 16838, 1134, 1134, 1134, 1134}));
+    EXPECT_EQ(platform::PageTextTwips(*read),
+              platform::PageTextTwips(editor.richDocument().textDocument()));
 }
 
 TEST(RtfWriterTest, SmallDocumentGivesTheExpectedBytes)
@@ -129,6 +159,7 @@ TEST(RtfWriterTest, SmallDocumentGivesTheExpectedBytes)
     EXPECT_EQ(platform::WriteRtf(document),
               "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
               "{\\colortbl ;\\red18\\green52\\blue86;}\r\n"
+              "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\r\n"
               "\\pard \\plain\\f0\\fs20 Gr\\'fc\\'dfe \\{x\\}\\\\ "
               "\\plain\\f0\\fs20\\b\\cf1 Welt\\plain\\f0\\fs20 \\tab \\u1046?\\par\r\n"
               "\\pard\\qc zwei}\r\n");
