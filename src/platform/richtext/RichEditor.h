@@ -222,7 +222,8 @@ public:
     // Editing, each undoable and refused by a read-only editor (false).
     bool insertTextAsTyped(const QString &text);
     // Return: the paragraph is split at the caret (replacing the selection), and the new one
-    // continues its format. A page break stays with the paragraph's own text.
+    // continues its format. A page break stays with the paragraph's own text. In an empty list
+    // item it takes the paragraph out of its list instead.
     bool breakParagraph();
     // A picture (a hot one is a link to its tag) at the caret, after the resizer saw it.
     bool insertPicture(const std::string &name,

@@ -4,6 +4,7 @@
 
 #include "platform/Logging.h"
 #include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichLists.h"
 #include "platform/text/Cp1252.h"
 
 #include <QKeyEvent>
@@ -88,6 +89,13 @@ bool RichEditor::breakParagraph()
     if (isReadOnly())
         return false;
     QTextCursor c = textCursor();
+    // Return in an empty list item ends the list: the paragraph leaves it and no new item
+    // follows, so a list is left by pressing Return twice.
+    if (!c.hasSelection() && c.block().length() == 1 && RichLists::marker(c.block()).ListNo >= 0) {
+        RichLists(*this).removeLists(false);
+        ensureCursorVisible();
+        return true;
+    }
     edit([&] {
         c.removeSelectedText();
         const PageBreakKeeper breaks(c);
