@@ -24,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtMath>
 
 #include <algorithm>
 #include <cerrno>
@@ -254,10 +255,8 @@ void TCreatePDF::Export(platform::RichEditor &edit, const std::string &fileName)
     CurrentPage = 0;
     const int ppi = qRound(platform::RichPagination::screenPixelsPerInch());
     m_pixelsToPoints = 72.0 / ppi;
-    PageLeft = MMToScreenPixels(kMarginMM);
-    PageTop = MMToScreenPixels(kMarginMM);
-    const int right = MMToScreenPixels(kMarginMM);
-    const int bottom = MMToScreenPixels(kMarginMM);
+    const int margin = MMToScreenPixels(kMarginMM);
+    const QSize paper(MulDiv(kA4Width, ppi, 72), MulDiv(kA4Height, ppi, 72));
     const bool highQuality = core::UserModeReadBool(PdfHighQualityKey, true, {}, true);
     const int jpegQuality
         = std::clamp(core::UserModeReadInteger(PdfJpegQualityKey, 80, {}, true), 1, 100);
@@ -277,9 +276,19 @@ void TCreatePDF::Export(platform::RichEditor &edit, const std::string &fileName)
                                     const platform::RichLinkItem &item,
                                     const QRect &rect) { AddHyperlink(sender, item, rect); };
 
-    const int width = std::max(kMinimumExtent, MulDiv(kA4Width, ppi, 72) - PageLeft - right);
-    const int height = std::max(kMinimumExtent, MulDiv(kA4Height, ppi, 72) - PageTop - bottom);
-    const int pages = helper.Format(width, height);
+    // The margins, grown where the letter's header or footer needs more room: the body never
+    // runs under them.
+    const platform::RichPagination::BodyArea body = platform::RichPagination::bodyArea(
+        helper.RichView(),
+        QSizeF(paper),
+        QRectF(margin, margin, paper.width() - 2 * margin, paper.height() - 2 * margin));
+    PageLeft = margin;
+    PageTop = qCeil(body.area.top());
+    const int right = margin;
+    const int bottom = paper.height() - qFloor(body.area.bottom());
+    const int width = std::max(kMinimumExtent, paper.width() - PageLeft - right);
+    const int height = std::max(kMinimumExtent, paper.height() - PageTop - bottom);
+    const int pages = helper.Format(width, height, body.firstPageDrop);
     AddTextLinks(helper);
 
     const std::string temp = reserveTempFile(fileName);

@@ -20,10 +20,11 @@ namespace office {
 inline constexpr const char *PdfHighQualityKey = "PDF.HighQuality";
 inline constexpr const char *PdfJpegQualityKey = "PDF.JPEGQuality";
 
-// Writes the document of a rich-text editor as a PDF file: A4 pages with 20 mm margins laid
-// out at screen resolution as the editor shows them, links (link items and plain-text
-// addresses) as link annotations, the suite's document information; the finished file is
-// opened in the viewer. The file appears under its name only when it is complete.
+// Writes the document of a rich-text editor as a PDF file: A4 pages with 20 mm margins (grown
+// where the letter's header or footer needs more room) laid out at screen resolution as the editor
+// shows them, links (link items and plain-text addresses) as link annotations, the suite's document
+// information; the finished file is opened in the viewer. The file appears under its name only when
+// it is complete.
 class TCreatePDF final : public QObject
 {
     Q_OBJECT

@@ -47,7 +47,11 @@ int TRVPrint::FormatPages()
                       TopMarginMM * toPixels,
                       paper.width() - (LeftMarginMM + RightMarginMM) * toPixels,
                       paper.height() - (TopMarginMM + BottomMarginMM) * toPixels);
-    m_pagination.paginate(m_source->richDocument(), paper, area);
+    // The document's header and footer keep the body away from them where they need more
+    // room than the margins.
+    const RichPagination::BodyArea body
+        = RichPagination::bodyArea(m_source->richDocument(), paper, area);
+    m_pagination.paginate(m_source->richDocument(), paper, body.area, body.firstPageDrop);
     return m_pagination.pageCount();
 }
 

@@ -10,10 +10,10 @@ TRVReportHelper::TRVReportHelper(QObject *owner)
 
 TRVReportHelper::~TRVReportHelper() = default;
 
-int TRVReportHelper::Format(int width, int height)
+int TRVReportHelper::Format(int width, int height, qreal firstPageDrop)
 {
     const QSizeF page(width, height);
-    m_pagination.paginate(m_document, page, QRectF(QPointF(0, 0), page));
+    m_pagination.paginate(m_document, page, QRectF(QPointF(0, 0), page), firstPageDrop);
     return m_pagination.pageCount();
 }
 

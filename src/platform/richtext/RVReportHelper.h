@@ -33,8 +33,9 @@ public:
         = std::function<void(TRVReportHelper &sender, const RichLinkItem &item, const QRect &rect)>;
     DrawHyperlinkHandler OnDrawHyperlink;
 
-    // Formats the document for pages of the size; the number of pages.
-    int Format(int width, int height);
+    // Formats the document for pages of the size, the first page's body lower by
+    // firstPageDrop; the number of pages.
+    int Format(int width, int height, qreal firstPageDrop = 0);
     int PagesCount() const { return m_pagination.pageCount(); }
     // Draws a formatted page (1-based) with its top-left corner at the painter's origin.
     void DrawPage(int pageNo, QPainter &painter);

@@ -66,9 +66,37 @@ double RichPagination::screenPixelsPerInch()
     return 100;
 }
 
+RichPagination::BodyArea
+RichPagination::bodyArea(const RichDocument &source, const QSizeF &paper, const QRectF &printArea)
+{
+    // A part that reaches into the margin pushes the body away by its height and a gap, as
+    // office programs grow the margin by the header's height and its spacing.
+    const qreal gap = screenPixelsPerInch() / 10;
+    qreal top = printArea.top();
+    qreal firstTop = printArea.top();
+    qreal bottom = printArea.bottom();
+    for (const PagePart &part : readPageParts(source)) {
+        part.document->setTextWidth(std::max<qreal>(printArea.width(), 1));
+        const qreal height = part.document->documentLayout()->documentSize().height();
+        if (!part.header) {
+            // One bottom margin for all pages: a page's own pagination has no other.
+            bottom = std::min(bottom, paper.height() - part.distance - height - gap);
+            continue;
+        }
+        const qreal needed = part.distance + height + gap;
+        if (part.pages != PagePart::Pages::First)
+            top = std::max(top, needed);
+        if (part.pages != PagePart::Pages::Following)
+            firstTop = std::max(firstTop, needed);
+    }
+    return {QRectF(printArea.left(), top, printArea.width(), bottom - top),
+            std::max<qreal>(firstTop - top, 0)};
+}
+
 void RichPagination::paginate(const RichDocument &source,
                               const QSizeF &pageSize,
-                              const QRectF &printArea)
+                              const QRectF &printArea,
+                              qreal firstPageDrop)
 {
     // A print area a line cannot fit in would make a page of every line, or none.
     constexpr qreal kLeastArea = 50;
@@ -88,6 +116,9 @@ void RichPagination::paginate(const RichDocument &source,
     root.setRightMargin(m_pageSize.width() - m_printArea.right());
     root.setBottomMargin(m_pageSize.height() - m_printArea.bottom());
     document->rootFrame()->setFrameFormat(root);
+    m_offset = 0;
+    if (firstPageDrop > 0)
+        dropFirstPage(firstPageDrop);
     document->setPageSize(m_pageSize);
     keepRowsWhole();
     m_pageCount = std::max(1, document->pageCount());
@@ -95,12 +126,32 @@ void RichPagination::paginate(const RichDocument &source,
     findLinks();
     m_decorated = richpaint::decoratedParagraphs(*m_copy);
     m_markers = RichLists::markers(*m_copy);
-    readPageParts(source);
+    m_parts = readPageParts(source);
 }
 
-void RichPagination::readPageParts(const RichDocument &source)
+void RichPagination::dropFirstPage(qreal drop)
 {
-    m_parts.clear();
+    // The first page's header is taller than the others': its body alone begins lower, below
+    // an empty paragraph of that height at the copy's start (the engine ignores the top margin
+    // of a frame's first paragraph). The first paragraph's own top margin, then no longer
+    // the first's, counts towards it; a page break there stays meaningless.
+    QTextCursor start(&doc());
+    QTextBlockFormat first = start.blockFormat();
+    const qreal margin = first.topMargin();
+    first.setPageBreakPolicy(first.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+    start.setBlockFormat(first);
+    start.insertBlock();
+    start.movePosition(QTextCursor::Start);
+    QTextBlockFormat spacer;
+    spacer.setLineHeight(std::max<qreal>(drop - margin, 0.5), QTextBlockFormat::FixedHeight);
+    start.setBlockFormat(spacer);
+    start.setBlockCharFormat(QTextCharFormat());
+    m_offset = 1;
+}
+
+std::vector<RichPagination::PagePart> RichPagination::readPageParts(const RichDocument &source)
+{
+    std::vector<PagePart> parts;
     const QTextFrameFormat root = source.textDocument().rootFrame()->frameFormat();
     const QVariantList setup = root.property(kRtfPageSetup).toList();
     // Twips in layout units; without a distance of its own a part stands half an inch from
@@ -130,12 +181,13 @@ void RichPagination::readPageParts(const RichDocument &source)
         PagePart part;
         part.document = ReadRtfDocument(std::string_view(rtf.constData(), std::size_t(rtf.size())));
         part.document->setDocumentMargin(0);
-        part.document->setDefaultFont(doc().defaultFont());
+        part.document->setDefaultFont(source.textDocument().defaultFont());
         part.header = kind.header;
         part.pages = kind.pages;
         part.distance = distance(kind.header ? 6 : 7);
-        m_parts.push_back(std::move(part));
+        parts.push_back(std::move(part));
     }
+    return parts;
 }
 
 void RichPagination::drawPagePart(QPainter &painter,
@@ -318,7 +370,7 @@ void RichPagination::findPageStarts()
             const int page
                 = static_cast<int>(std::floor((r.top() + line.y() + 0.5) / pageHeight)) + 1;
             for (; lastPage < page && lastPage < m_pageCount; ++lastPage)
-                m_pageStarts.push_back(b.position() + line.textStart());
+                m_pageStarts.push_back(b.position() + line.textStart() - m_offset);
         }
     }
 }
@@ -343,7 +395,7 @@ void RichPagination::findLinks()
                 items.back().Length += f.length();
                 continue;
             }
-            items.push_back({f.position(), f.length(), std::move(tag)});
+            items.push_back({f.position() - m_offset, f.length(), std::move(tag)});
         }
         for (const RichLinkItem &item : items)
             appendRange(b, item, m_links);
@@ -359,8 +411,10 @@ void RichPagination::appendRange(const QTextBlock &b,
         return;
     const QRectF r = doc().documentLayout()->blockBoundingRect(b);
     const qreal pageHeight = m_pageSize.height();
-    const int from = std::max(item.Position, b.position()) - b.position();
-    const int to = std::min(item.Position + item.Length, b.position() + b.length()) - b.position();
+    // The item's range is in the source's positions.
+    const int start = item.Position + m_offset;
+    const int from = std::max(start, b.position()) - b.position();
+    const int to = std::min(start + item.Length, b.position() + b.length()) - b.position();
     for (int i = 0; i < text->lineCount(); ++i) {
         const QTextLine line = text->lineAt(i);
         const int lineFrom = std::max(from, line.textStart());
@@ -386,7 +440,8 @@ std::vector<RichLinkOnPage> RichPagination::rangeOnPages(int position, int lengt
     if (!m_copy || length <= 0)
         return out;
     const RichLinkItem range{position, length, {}};
-    for (QTextBlock b = doc().findBlock(position); b.isValid() && b.position() < position + length;
+    const int start = position + m_offset;
+    for (QTextBlock b = doc().findBlock(start); b.isValid() && b.position() < start + length;
          b = b.next())
         appendRange(b, range, out);
     return out;

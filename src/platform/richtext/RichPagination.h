@@ -47,10 +47,25 @@ public:
     RichPagination(const RichPagination &) = delete;
     RichPagination &operator=(const RichPagination &) = delete;
 
+    // Where the body goes on paper of the size: in the print area given where the document's
+    // header and footer fit outside it, further in where they do not, so that they never
+    // cover it. A first page of its own whose header needs more room than the others' begins
+    // its body lower by firstPageDrop.
+    struct BodyArea
+    {
+        QRectF area;
+        qreal firstPageDrop = 0;
+    };
+    static BodyArea
+    bodyArea(const RichDocument &source, const QSizeF &paper, const QRectF &printArea);
+
     // Lays a copy of the document out on pages of the size, margins inside; the document's own
     // margins give way to the page's. A print area below 50 units either way is raised to
-    // 50, the page growing with it.
-    void paginate(const RichDocument &source, const QSizeF &pageSize, const QRectF &printArea);
+    // 50, the page growing with it. The first page's body begins lower by firstPageDrop.
+    void paginate(const RichDocument &source,
+                  const QSizeF &pageSize,
+                  const QRectF &printArea,
+                  qreal firstPageDrop = 0);
     int pageCount() const { return m_pageCount; }
     QSizeF pageSize() const { return m_pageSize; }
     QRectF printArea() const { return m_printArea; }
@@ -84,6 +99,7 @@ private:
     QTextDocument &doc() const;
     // What the editor paints over the engine's drawing: paragraph borders, list markers.
     void paintExtras(QPainter &painter, const QRectF &clip) const;
+    void dropFirstPage(qreal drop);
     void keepRowsWhole();
     void findPageStarts();
     void findLinks();
@@ -102,7 +118,7 @@ private:
         Pages pages = Pages::All;
         qreal distance = 0;
     };
-    void readPageParts(const RichDocument &source);
+    static std::vector<PagePart> readPageParts(const RichDocument &source);
     void drawPagePart(QPainter &painter,
                       const PagePart &part,
                       int pageNo,
@@ -114,6 +130,8 @@ private:
     QSizeF m_pageSize;
     QRectF m_printArea;
     int m_pageCount = 0;
+    // Positions in the copy are the source's plus this (a paragraph added at its start).
+    int m_offset = 0;
     std::vector<int> m_pageStarts;
     std::vector<RichLinkOnPage> m_links;
     // Found once per pagination: walking every paragraph for every page made a long

@@ -1,0 +1,205 @@
+// A letter's header and footer never cover its body in the PDF export: the body keeps the
+// 20 mm margins where the parts fit outside them and moves in where they do not.
+#include "support/CaseNames.h"
+#include "support/EnvScope.h"
+#include "support/TempDir.h"
+
+#include "core/FileLinksCommands.h"
+#include "editor/print/CreatePDF.h"
+#include "platform/richtext/RichEditor.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace office;
+using platform::RichEditor;
+
+namespace {
+
+constexpr double kPointsPerTwip = 1.0 / 20;
+constexpr double kMarginPt = 20 * 72 / 25.4;
+constexpr double kPaperHeightPt = 842;
+
+// Word boxes of poppler's text extraction: page (from 1), word, box from the top-left corner.
+struct Word
+{
+    int page;
+    QString text;
+    QRectF box;
+};
+
+std::vector<Word> words(const std::string &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {"-bbox", QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    std::vector<Word> out;
+    int page = 0;
+    const QRegularExpression re(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">"
+        "([^<]*)</word>");
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        out.push_back({page,
+                       m.captured(5),
+                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
+// A square logo as RTF picture data, shown 1 cm wide and high.
+std::string logo()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "{\\pict\\pngblip\\picw40\\pich40\\picwgoal567\\pichgoal567 " + png.toHex().toStdString()
+           + "}";
+}
+
+// A letter as LibreOffice writes it: paper, margins, the parts' distances and the parts, then
+// "Zeile n" lines enough for two pages.
+std::string letter(const std::string &page, const std::string &parts)
+{
+    std::string rtf
+        = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n" + page + "\r\n" + parts + "\r\n";
+    for (int n = 0; n < 70; ++n)
+        rtf += "\\pard\\f0\\fs22 Zeile " + std::to_string(n) + " des Briefes\\par\r\n";
+    return rtf + "}";
+}
+
+struct PartsCase
+{
+    std::string name;
+    std::string rtf;
+    double headerDistancePt; // where the header begins on the paper
+    double logoPt;           // the header picture's height (0: none)
+    int logoPages;           // the pages from the first that show it
+    bool partsFit;           // header and footer fit in the 20 mm margins
+};
+
+class PdfPageParts : public ::testing::TestWithParam<PartsCase>
+{
+};
+
+// On each of the first two pages the body's words lie below every word of the header (and
+// below the first page's logo) and above every word of the footer; where the parts fit in
+// the margins, the body begins where a letter without parts begins.
+TEST_P(PdfPageParts, HeaderAndFooterNeverCoverTheBody)
+{
+    const PartsCase &c = GetParam();
+    testsupport::TempDir dir;
+    testsupport::ProgramDirScope programDir(dir.path());
+    core::setDocumentOpenerForTests([](const std::string &, const std::string &, bool) {});
+    const auto exportWords = [&](const std::string &rtf, const std::string &name) {
+        RichEditor editor;
+        EXPECT_TRUE(editor.loadRtf(rtf));
+        TCreatePDF pdf;
+        int format = 0;
+        int filter = 0;
+        bool success = false;
+        const std::string file = dir.file(name);
+        pdf.CustomFileOperation(nullptr, &editor, file, 2, format, filter, success);
+        EXPECT_TRUE(success);
+        return words(file);
+    };
+    const std::vector<Word> all = exportWords(c.rtf, "brief.pdf");
+    core::setDocumentOpenerForTests(nullptr);
+
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        double headerBottom = c.headerDistancePt + (page <= c.logoPages ? c.logoPt : 0);
+        double footerTop = kPaperHeightPt;
+        double bodyTop = std::numeric_limits<double>::max();
+        double bodyBottom = 0;
+        int bodyWords = 0;
+        for (const Word &w : all) {
+            if (w.page != page)
+                continue;
+            if (w.text.startsWith(QLatin1String("Kopf"))) {
+                headerBottom = std::max(headerBottom, w.box.bottom());
+            } else if (w.text.startsWith(QLatin1String("Fu"))) {
+                footerTop = std::min(footerTop, w.box.top());
+            } else {
+                bodyTop = std::min(bodyTop, w.box.top());
+                bodyBottom = std::max(bodyBottom, w.box.bottom());
+                ++bodyWords;
+            }
+        }
+        ASSERT_GT(bodyWords, 20);
+        ASSERT_LT(footerTop, kPaperHeightPt) << "no footer drawn";
+        EXPECT_GT(bodyTop, headerBottom);
+        EXPECT_LT(bodyBottom, footerTop);
+        EXPECT_GE(bodyTop, kMarginPt - 1);
+        EXPECT_LE(bodyBottom, kPaperHeightPt - kMarginPt + 1);
+    }
+    if (c.partsFit) {
+        // The same letter without its parts: its body begins at the margin.
+        const std::vector<Word> plain = exportWords(letter("", ""), "ohne.pdf");
+        ASSERT_FALSE(plain.empty());
+        const auto first
+            = std::find_if(all.begin(), all.end(), [](const Word &w) { return w.text == "Zeile"; });
+        ASSERT_NE(first, all.end());
+        EXPECT_NEAR(first->box.top(), plain.front().box.top(), 0.5);
+    }
+}
+
+std::vector<PartsCase> partsCases()
+{
+    // One word a line: the words of the parts are told from the body's by their beginning.
+    const std::string footer = "{\\footer \\pard\\qc\\f0\\fs20 Fu\\'dfzeile1\\par "
+                               "Fu\\'dfzeile2\\par Fu\\'dfzeile3\\par}";
+    return {
+        {"two centimetres header distance and a logo on the first page",
+         letter("\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"
+                "\\headery1134\\footery1134\\titlepg",
+                "{\\header \\pard\\f0\\fs22 Kopfzeile\\par}{\\headerf \\pard\\f0\\fs22 " + logo()
+                    + " Kopflogo\\par}" + footer + "{\\footerf \\pard\\qc\\f0\\fs20 "
+                    + "Fu\\'dfbank\\par Fu\\'dfkonto\\par Fu\\'dfsteuer\\par}"),
+         1134 * kPointsPerTwip,
+         567 * kPointsPerTwip,
+         1,
+         false},
+        {"a logo header at the default distance",
+         letter("\\paperw11906\\paperh16838",
+                "{\\header \\pard\\f0\\fs22 " + logo() + " Kopflogo\\par}" + footer),
+         720 * kPointsPerTwip,
+         567 * kPointsPerTwip,
+         2,
+         false},
+        {"parts that fit in the margins",
+         letter("\\paperw11906\\paperh16838\\headery567\\footery567",
+                "{\\header \\pard\\qr\\f0\\fs20 Kopfzeile\\par}"
+                "{\\footer \\pard\\qc\\f0\\fs20 Fu\\'dfzeile\\par}"),
+         567 * kPointsPerTwip,
+         0,
+         0,
+         true},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters,
+                         PdfPageParts,
+                         ::testing::ValuesIn(partsCases()),
+                         testsupport::namedBy(&PartsCase::name));
+
+} // namespace
