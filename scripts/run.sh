@@ -15,10 +15,17 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(nproc)" --target paketlisten paketlisten-demo
+cmake --build --preset dev -j "$(nproc)" --target paketlisten paketlisten-demo paketlisten-output
 
 export TARVO_PROGRAM_DIR="${TARVO_PROGRAM_DIR:-$PWD/demo/program/}"
 mkdir -p "$TARVO_PROGRAM_DIR"
+# The module starts its output programs from the program folder: the output program under
+# both names, also in a program folder made before it existed.
+for name in ZAPR1.EXE ZAPR2.EXE; do
+    if [ ! -e "$TARVO_PROGRAM_DIR/$name" ]; then
+        ln -sfn "$PWD/build/dev/src/paketlisten-output" "$TARVO_PROGRAM_DIR/$name"
+    fi
+done
 
 if [ "$#" -eq 0 ]; then
     if [ ! -f demo/Auftraege.ADT ]; then
