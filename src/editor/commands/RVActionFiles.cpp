@@ -158,6 +158,47 @@ void TrvActionOpen::ExecuteTarget(QObject *target)
     LoadFile(*editor, dialog.FileName, customIndex, format);
 }
 
+namespace {
+
+// Reads the bytes of a built-in format into the document; false when they are not such a
+// document. The save format that goes with the read one is set either way.
+bool loadBytes(platform::RichDocument &document,
+               const std::string &bytes,
+               int fileFormat,
+               const platform::ImportOptions &options,
+               int textStyle,
+               int paraStyle,
+               int &saveFormat)
+{
+    const auto text = [&](platform::TextEncoding encoding) {
+        platform::LoadText(document, bytes, encoding, textStyle, paraStyle);
+        return true;
+    };
+    switch (fileFormat) {
+    case ffiRVF:
+        saveFormat = ffeRVF;
+        return platform::LoadNative(document, bytes);
+    case ffiRTF:
+        saveFormat = ffeRTF;
+        return platform::LoadRtf(document, bytes, options);
+    case ffiTextANSI:
+        saveFormat = ffeTextANSI;
+        return text(platform::TextEncoding::Ansi);
+    case ffiTextUnicode:
+        saveFormat = ffeTextUnicode;
+        return text(platform::TextEncoding::Unicode);
+    case ffiTextAuto: {
+        const bool unicode = platform::IsUnicodeText(bytes);
+        saveFormat = unicode ? ffeTextUnicode : ffeTextANSI;
+        return text(unicode ? platform::TextEncoding::Unicode : platform::TextEncoding::Ansi);
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TrvActionOpen::LoadFile(RichEditor &editor,
                              const std::string &fileName,
                              int customFilterIndex,
@@ -166,60 +207,60 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
     if (editor.isReadOnly())
         return;
     TrvActionSave &save = saveAction();
+    platform::RichDocument &document = editor.richDocument();
+    const int textStyle = editor.currentTextStyle();
+    const int paraStyle = editor.currentParaStyle();
     int saveFormat = ffeRVF;
+    std::string bytes;
+    if (fileFormat != ffiCustom) {
+        // A file that cannot be read leaves the letter, its undo and its modified flag as they
+        // were: it is read into a scratch document first (without the picture import and the
+        // link event, which the real read below runs once).
+        bool readable = false;
+        {
+            TBusyCursorScope busy;
+            if (readDocumentFile(fileName, bytes)) {
+                platform::RichDocument scratch;
+                scratch.setStyles(document.styles());
+                platform::ImportOptions options = FileImportOptions(editor, platform::rvlfRTF);
+                options.readHyperlink = {};
+                options.importPicture = {};
+                readable = loadBytes(
+                    scratch, bytes, fileFormat, options, textStyle, paraStyle, saveFormat);
+                if (!readable)
+                    qCWarning(lcOffice).noquote()
+                        << "Document" << platform::Cp1252::toQString(fileName)
+                        << "is no readable document of format" << fileFormat;
+            }
+        }
+        if (!readable) {
+            ShowFileError(kLoadError);
+            return;
+        }
+    }
     bool ok = false;
     {
         TBusyCursorScope busy;
         // Pictures the file refers to come through the downloading import, unless the editor
         // has its own; the scope removes it again also when the load fails.
         const TPictureImportScope pictures(editor, this);
-        const int textStyle = editor.currentTextStyle();
-        const int paraStyle = editor.currentParaStyle();
-        platform::RichDocument &document = editor.richDocument();
         document.clear();
         resetDocument(editor);
         editor.setCurrentTextStyle(textStyle);
-
-        std::string bytes;
-        const bool needsBytes = fileFormat != ffiCustom;
-        if (!needsBytes || readDocumentFile(fileName, bytes)) {
-            const auto text = [&](platform::TextEncoding encoding) {
-                platform::LoadText(document, bytes, encoding, textStyle, paraStyle);
-                return true;
-            };
-            switch (fileFormat) {
-            case ffiRVF:
-                ok = platform::LoadNative(document, bytes);
-                saveFormat = ffeRVF;
-                break;
-            case ffiRTF:
-                ok = platform::LoadRtf(
-                    document, bytes, FileImportOptions(editor, platform::rvlfRTF));
-                saveFormat = ffeRTF;
-                break;
-            case ffiTextANSI:
-                ok = text(platform::TextEncoding::Ansi);
-                saveFormat = ffeTextANSI;
-                break;
-            case ffiTextUnicode:
-                ok = text(platform::TextEncoding::Unicode);
-                saveFormat = ffeTextUnicode;
-                break;
-            case ffiTextAuto: {
-                const bool unicode = platform::IsUnicodeText(bytes);
-                ok = text(unicode ? platform::TextEncoding::Unicode : platform::TextEncoding::Ansi);
-                saveFormat = unicode ? ffeTextUnicode : ffeTextANSI;
-                break;
-            }
-            case ffiCustom:
-                saveFormat = ffeCustom;
-                if (TRVAEvents *events = RVA_Events())
-                    ok = events->DoCustomFileOperation(
-                        this, &editor, fileName, 0, saveFormat, customFilterIndex);
-                break;
-            default:
-                break;
-            }
+        if (fileFormat == ffiCustom) {
+            // The host's handler reads into the editor itself.
+            saveFormat = ffeCustom;
+            if (TRVAEvents *events = RVA_Events())
+                ok = events->DoCustomFileOperation(
+                    this, &editor, fileName, 0, saveFormat, customFilterIndex);
+        } else {
+            ok = loadBytes(document,
+                           bytes,
+                           fileFormat,
+                           FileImportOptions(editor, platform::rvlfRTF),
+                           textStyle,
+                           paraStyle,
+                           saveFormat);
         }
         if (!ok)
             document.clear();

@@ -243,12 +243,10 @@ TrvActionTableMergeCells::TrvActionTableMergeCells(QObject *owner)
 bool TrvActionTableMergeCells::ExecuteOnTable(RichEditor &editor, RichTable &table)
 {
     UndoGroup group(editor);
-    TableSelection block;
-    const bool had = table.selectionBounds(false, block);
+    // The merge selects the merged cell where the emptied rows and columns leave it; the
+    // block's old place may be past the narrower table.
     table.mergeSelectedCells(true);
     table.deleteEmptyRowsAndColumns();
-    if (had)
-        table.selectCell(block.TopRow, block.LeftColumn);
     return true;
 }
 

@@ -405,21 +405,49 @@ bool RichTable::mergeSelectedCells(bool allowRowsColumns)
     TableSelection b;
     if (!canMergeSelectedCells(allowRowsColumns) || !selectionBounds(false, b))
         return false;
+    // The merged cell moves up and left by the emptied rows and columns before it that go.
+    int top = b.TopRow;
+    int left = b.LeftColumn;
     const bool done = change([&] {
         m_table->mergeCells(b.TopRow, b.LeftColumn, b.RowSpan, b.ColumnSpan);
+        for (const bool columns : {false, true}) {
+            const TableAxis axis(m_table, columns);
+            int &place = columns ? left : top;
+            const int first = place;
+            for (int l = 0; l < first; ++l) {
+                bool begins = false;
+                for (int x = 0; x < axis.crossCount() && !begins; ++x)
+                    begins = axis.line(axis.cellAt(l, x)) == l;
+                if (!begins)
+                    --place;
+            }
+        }
         deleteEmptyRowsAndColumns();
         return true;
     });
     if (done && m_table)
-        selectCell(b.TopRow, b.LeftColumn);
+        selectCell(top, left);
     return done;
 }
 
 void RichTable::selectBlock(int top, int left, int bottom, int right)
 {
+    // A block worked out before a change may reach past the table it left: what of it
+    // exists is selected, never a cell the table no longer has.
+    if (!m_table || m_table->rows() < 1 || m_table->columns() < 1)
+        return;
+    const auto clamp = [](int value, int last) { return std::clamp(value, 0, last); };
+    top = clamp(top, m_table->rows() - 1);
+    bottom = clamp(bottom, m_table->rows() - 1);
+    left = clamp(left, m_table->columns() - 1);
+    right = clamp(right, m_table->columns() - 1);
+    const QTextTableCell first = m_table->cellAt(std::min(top, bottom), std::min(left, right));
+    const QTextTableCell last = m_table->cellAt(std::max(top, bottom), std::max(left, right));
+    if (!first.isValid() || !last.isValid())
+        return;
     QTextCursor c(&m_editor.richDocument().textDocument());
-    c.setPosition(m_table->cellAt(top, left).firstPosition());
-    c.setPosition(m_table->cellAt(bottom, right).lastPosition(), QTextCursor::KeepAnchor);
+    c.setPosition(first.firstPosition());
+    c.setPosition(last.lastPosition(), QTextCursor::KeepAnchor);
     m_editor.setTextCursor(c);
 }
 
@@ -435,21 +463,13 @@ bool RichTable::splitSelectedCellsHorizontally(int count)
 
 bool RichTable::splitSelectedCells(Lines lines, int count)
 {
-    if (count < 2)
+    TableSelection b;
+    if (count < 2 || !selectionBounds(true, b))
         return false;
     std::vector<std::pair<int, int>> cells = selectedMainCells();
     if (cells.empty())
         return false;
     const bool columns = lines == Lines::Columns;
-    // The block is selected again afterwards, found by the text of its corner cells.
-    QTextCursor first(&m_editor.richDocument().textDocument());
-    first.setPosition(m_table->cellAt(cells.front().first, cells.front().second).firstPosition());
-    const QTextTableCell lastCell = m_table->cellAt(cells.back().first, cells.back().second);
-    QTextCursor last(first);
-    last.setPosition(lastCell.firstPosition());
-    const int lastRows = columns ? lastCell.rowSpan() : std::max(lastCell.rowSpan(), count);
-    const int lastColumns
-        = columns ? std::max(lastCell.columnSpan(), count) : lastCell.columnSpan();
     // Last line first: lines go in after a cell, so the cells still to do stay put.
     const auto lineFirst = [columns](const std::pair<int, int> &cell) {
         return columns ? std::pair(cell.second, cell.first) : cell;
@@ -457,6 +477,8 @@ bool RichTable::splitSelectedCells(Lines lines, int count)
     std::sort(cells.begin(), cells.end(), [&](const auto &a, const auto &b) {
         return lineFirst(a) > lineFirst(b);
     });
+    const int rowsBefore = m_table->rows();
+    const int columnsBefore = m_table->columns();
     const bool done = change([&] {
         const TableAxis axis(m_table, columns);
         for (const std::pair<int, int> &cell : cells) {
@@ -467,14 +489,14 @@ bool RichTable::splitSelectedCells(Lines lines, int count)
             applyColumnWidths();
         return true;
     });
-    if (done) {
-        const QTextTableCell topLeft = m_table->cellAt(first.position());
-        const QTextTableCell bottomRight = m_table->cellAt(last.position());
-        selectBlock(topLeft.row(),
-                    topLeft.column(),
-                    bottomRight.row() + lastRows - 1,
-                    bottomRight.column() + lastColumns - 1);
-    }
+    // The block is selected again by its place in the grid: lines only go in after a cell of
+    // the block, so its corner stays and it grows by what went in. (Positions of text do not
+    // tell: a new cell after an empty one takes that cell's position.)
+    if (done && m_table)
+        selectBlock(b.TopRow,
+                    b.LeftColumn,
+                    b.TopRow + b.RowSpan - 1 + m_table->rows() - rowsBefore,
+                    b.LeftColumn + b.ColumnSpan - 1 + m_table->columns() - columnsBefore);
     return done;
 }
 

@@ -346,6 +346,80 @@ TEST(RichTable, EdgesOneCellTablesAndMergedBordersAreSafe)
         }
 }
 
+// A split selects the block of cells it made, found by its place in the grid: also when the
+// corner cell is empty (a new cell after it takes its text position) and when the split is
+// repeated on that selection, and a merge selects the merged cell where the emptied rows
+// leave it.
+TEST(RichTable, SplitsAndMergesSelectTheCellsTheyMade)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TableFixture &)> prepare;
+        std::vector<std::function<bool(RichTable &)>> operations;
+        std::string after;
+        TableSelection selected;
+    };
+    const auto mergedHeader = [](TableFixture &f) {
+        f.selectBlock(0, 0, 0, 2);
+        RichTable(f.editor, f.table).mergeSelectedCells(true);
+    };
+    const auto emptied = [](TableFixture &f) {
+        QTextCursor c(&f.editor.richDocument().textDocument());
+        c.setPosition(f.table->cellAt(1, 1).firstPosition());
+        c.setPosition(f.table->cellAt(1, 1).lastPosition(), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        f.caretIn(1, 1);
+    };
+    const auto columns
+        = [](int n) { return [n](RichTable &t) { return t.splitSelectedCellsVertically(n); }; };
+    const auto rows
+        = [](int n) { return [n](RichTable &t) { return t.splitSelectedCellsHorizontally(n); }; };
+    const Case cases[] = {
+        {"merged header split twice",
+         mergedHeader,
+         {columns(2), columns(2)},
+         "a b c _ _ _/d e f[1x2] ./g h i[1x2] .",
+         {0, 0, 4, 1}},
+        {"empty cell split twice",
+         emptied,
+         {columns(2), columns(2)},
+         "a b[1x4] . . . c/d _ _ _ _ f/g h[1x4] . . . i",
+         {1, 1, 4, 1}},
+        {"empty cell split into rows twice",
+         emptied,
+         {rows(2), rows(2)},
+         "a b c/d[4x1] _ f[4x1]/. _ ./. _ ./. _ ./g h i",
+         {1, 1, 1, 4}},
+        {"merged header split into columns, then rows",
+         mergedHeader,
+         {columns(3), rows(2)},
+         "a b c _ _/_ _ _/d e f/g h i",
+         {0, 0, 3, 2}},
+        {"merge below a row in which no cell begins",
+         [](TableFixture &f) {
+             f.table->mergeCells(0, 0, 2, 3); // as an import may leave it: row 1 is empty
+             f.selectBlock(2, 0, 2, 1);
+         },
+         {[](RichTable &t) { return t.mergeSelectedCells(true); }},
+         "a b c+d e f[1x2] ./g h i", // the emptied row and column go
+         {1, 0, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableFixture f(false);
+        c.prepare(f);
+        RichTable table(f.editor, f.table);
+        for (const auto &operation : c.operations)
+            ASSERT_TRUE(operation(table));
+        TableSelection selected;
+        ASSERT_TRUE(table.selectionBounds(true, selected));
+        EXPECT_EQ(f.dump(), c.after);
+        EXPECT_EQ(selected, c.selected) << selected.TopRow << "," << selected.LeftColumn << " "
+                                        << selected.ColumnSpan << "x" << selected.RowSpan;
+    }
+}
+
 // Cell and table attributes reach the engine's formats, each as one undo step.
 TEST(RichTable, AttributesChangeTheCellsAndTheTable)
 {

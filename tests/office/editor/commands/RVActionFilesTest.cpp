@@ -262,45 +262,99 @@ TEST_F(FileCommandTest, AutomaticTextDetectionKeepsAUnicodeFileUnicode)
     EXPECT_EQ(readFileBytes(name), utf16 + std::string("!\0", 2));
 }
 
-TEST_F(FileCommandTest, AFailedLoadLeavesAnEmptyDocumentThatIsNotTheFilesOwn)
+// A file that is no document of its format is read into a scratch document first: the letter
+// in the editor, its undo, its modified flag and the file it belongs to stay as they were, and
+// the load error is shown.
+TEST_F(FileCommandTest, AFailedOpenKeepsTheLetterItsUndoAndItsModifiedFlag)
 {
     struct Case
     {
         const char *name;
         int format;
         std::string bytes;
+        bool modified; // the letter's flag before the open
     };
-    RVA_Events()->OnCustomFileOperation
-        = [](QObject *, platform::RichEditor *, const std::string &, int, int &, int &, bool &) {
-              throw std::runtime_error("kein PDF-Leser");
-          };
-    for (const Case &c : {Case{"unreadable native file", ffiRVF, "kaputt"},
-                          Case{"raising custom load", ffiCustom, "%PDF-1.4"}}) {
+    std::string letter = readFileBytes(TARVO_TEST_DATA_DIR "editor/letter_merged_header.rtf");
+    ASSERT_GT(letter.size(), 1000u);
+    const std::string native = nativeFile(QStringLiteral("Sehr geehrte Damen und Herren"));
+    const Case cases[] = {
+        // An RTF cut off later is read as far as it goes, as damaged RTF always is.
+        {"LibreOffice letter cut off in its first word", ffiRTF, letter.substr(0, 4), true},
+        {"native letter cut in half", ffiRVF, native.substr(0, native.size() / 2), false},
+        {"empty RTF file", ffiRTF, "", false},
+        {"RTF file of one brace", ffiRTF, "{", true},
+        {"empty native file", ffiRVF, "", true},
+        {"unreadable native file", ffiRVF, "kaputt", false},
+    };
+    const std::string own = dir.file("brief.rtf");
+    writeFileBytes(own, letter);
+    int opened = 0;
+    open->OnOpenFile
+        = [&](QObject *, platform::RichEditor *, const std::string &, int, int) { ++opened; };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        editor->richDocument().clear();
-        type(QStringLiteral("bisher"));
-        const std::string name = dir.file(std::string("kaputt") + std::to_string(c.format));
-        writeFileBytes(name, c.bytes);
+        open->LoadFile(*editor, own, 0, ffiRTF);
+        ASSERT_TRUE(record().Defined);
+        const QString read = editor->toPlainText();
+        ASSERT_TRUE(read.contains(QStringLiteral("Lieferung")));
+        editor->caretToEnd();
+        type(QStringLiteral(" bisher"));
+        editor->setModified(c.modified);
+        const QString typed = editor->toPlainText();
+        opened = 0;
+
+        const std::string broken = dir.file("kaputt.rtf");
+        writeFileBytes(broken, c.bytes);
         {
             MessageAnswers answers;
-            open->LoadFile(*editor, name, 1, c.format);
+            open->LoadFile(*editor, broken, 0, c.format);
             ASSERT_EQ(answers.texts.size(), 1u);
             EXPECT_EQ(answers.texts[0], platform::RvaText(223));
             EXPECT_EQ(answers.captions[0], platform::RvaText(222));
         }
-        EXPECT_TRUE(editor->toPlainText().isEmpty());
-        EXPECT_TRUE(editor->modified());
-        EXPECT_FALSE(record().Defined);
-        EXPECT_EQ(record().FileName, name);
-
-        // Saving goes through save as (cancelled here): the original stays as it was.
-        bool asked = false;
-        testsupport::answerNextFileDialog({{}, {}, [&](QFileDialog &) { asked = true; }});
-        MessageAnswers answers;
-        save->ExecuteTarget(editor);
-        EXPECT_TRUE(asked);
-        EXPECT_EQ(readFileBytes(name), c.bytes);
+        EXPECT_EQ(editor->toPlainText(), typed);
+        EXPECT_EQ(editor->modified(), c.modified);
+        EXPECT_EQ(record().FileName, own);
+        EXPECT_TRUE(record().Defined);
+        EXPECT_EQ(opened, 0); // nothing was opened
+        ASSERT_TRUE(editor->canUndo());
+        for (int step = 0; step < 20 && editor->canUndo(); ++step)
+            editor->undoStep();
+        EXPECT_EQ(editor->toPlainText(), read);
+        EXPECT_EQ(readFileBytes(broken), c.bytes);
     }
+}
+
+// The host's own format reads into the editor itself: a load that raises leaves an empty
+// document that is not the file's own, so saving goes through save as.
+TEST_F(FileCommandTest, AFailedCustomLoadLeavesAnEmptyDocumentThatIsNotTheFilesOwn)
+{
+    RVA_Events()->OnCustomFileOperation
+        = [](QObject *, platform::RichEditor *, const std::string &, int, int &, int &, bool &) {
+              throw std::runtime_error("kein PDF-Leser");
+          };
+    type(QStringLiteral("bisher"));
+    const std::string name = dir.file("kaputt.pdf");
+    writeFileBytes(name, "%PDF-1.4");
+    {
+        MessageAnswers answers;
+        open->LoadFile(*editor, name, 1, ffiCustom);
+        ASSERT_EQ(answers.texts.size(), 1u);
+        EXPECT_EQ(answers.texts[0], platform::RvaText(223));
+        EXPECT_EQ(answers.captions[0], platform::RvaText(222));
+    }
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+    EXPECT_TRUE(editor->modified());
+    EXPECT_FALSE(record().Defined);
+    EXPECT_EQ(record().FileName, name);
+
+    // Saving goes through save as (cancelled here): the original stays as it was.
+    bool asked = false;
+    testsupport::answerNextFileDialog({{}, {}, [&](QFileDialog &) { asked = true; }});
+    MessageAnswers answers;
+    save->ExecuteTarget(editor);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(readFileBytes(name), "%PDF-1.4");
 }
 
 TEST_F(FileCommandTest, ASaveThatFailsHalfWayLeavesThePreviousFile)
