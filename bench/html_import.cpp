@@ -10,13 +10,18 @@
 // Qt's reader building it. Past the budget, 1,000,000 rows of one cell (18 MB) and one row of
 // 1,000,000 cells (10 MB) are timed against each other, with the peak of the process's
 // resident memory during each import (Qt's reader would take minutes for either).
+// A key typed in the editor after that row was pasted must take at most 0.1 s, as in a plain
+// text editor holding the same text in the same paragraphs.
 #include "BenchSupport.h"
 
 #include "platform/richtext/RichDocument.h"
+#include "platform/richtext/RichEditor.h"
 #include "platform/richtext/RichHtml.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -252,11 +257,56 @@ void BM_QtSetHtmlOneRow(benchmark::State &state)
 }
 BENCH_REPEATED(BM_QtSetHtmlOneRow, .repetitions = 5, .iterations = 1)->Arg(200000);
 
+// One key typed at the end of the paste, with the layout and the paint it brings about.
+void typeKeys(benchmark::State &state, QTextEdit &editor)
+{
+    editor.resize(800, 600);
+    editor.show();
+    editor.moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&editor, &press);
+        editor.viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    editor.hide();
+}
+
+void BM_KeyAfterHugeRow(benchmark::State &state)
+{
+    platform::RichEditor editor;
+    if (!platform::PasteHtml(editor, oneRow(int(state.range(0))).toStdString()))
+        state.SkipWithError("the row was not pasted");
+    typeKeys(state, editor);
+}
+BENCH_REPEATED(BM_KeyAfterHugeRow, .repetitions = 5, .iterations = 20)->Arg(1000000);
+
+// The same text in the same paragraphs in Qt's plain editor.
+void BM_PlainKeyAfterHugeRow(benchmark::State &state)
+{
+    platform::RichEditor pasted;
+    platform::PasteHtml(pasted, oneRow(int(state.range(0))).toStdString());
+    QTextEdit editor;
+    editor.setPlainText(pasted.toPlainText());
+    typeKeys(state, editor);
+}
+BENCH_REPEATED(BM_PlainKeyAfterHugeRow, .repetitions = 5, .iterations = 20)->Arg(1000000);
+
 } // namespace
 
 BENCH_MAIN(
         .application = benchsupport::Application::Widgets,
         .ratios = {
+            {"a key after a row of 1000000 cells / 0.1 s",
+             "",
+             "BM_KeyAfterHugeRow/1000000",
+             1,
+             100},
+            {"a key after a row of 1000000 cells / plain editor",
+             "BM_PlainKeyAfterHugeRow/1000000",
+             "BM_KeyAfterHugeRow/1000000",
+             0},
             {"import / Qt's reader, 2 levels", "BM_QtSetHtmlNested/2", "BM_ImportNested/2", 0},
             {"import / Qt's reader, 8 levels", "BM_QtSetHtmlNested/8", "BM_ImportNested/8", 0},
             {"import / Qt's reader, 32 levels", "BM_QtSetHtmlNested/32", "BM_ImportNested/32", 0},

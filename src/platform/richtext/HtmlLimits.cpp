@@ -143,7 +143,7 @@ private:
         if (std::exchange(m_rowEnded, false))
             put(QStringView(&kHtmlRowEnd, 1));
         else if (m_cellEnded)
-            put(u" ");
+            put(QStringView(&kHtmlCellEnd, 1));
         m_cellEnded = false;
         m_textSinceBreak = true;
     }

@@ -216,6 +216,7 @@ HtmlFragment ImportHtml(RichDocument &view,
     options.picturesInSource = false;
     options.continueParagraph = false;
     options.rowEnd = kHtmlRowEnd;
+    options.cellEnd = kHtmlCellEnd;
     const PictureImportHandler import = options.importPicture;
     options.importPicture = [&](const QString &location,
                                 int width,

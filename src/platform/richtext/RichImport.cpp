@@ -269,14 +269,25 @@ private:
         bool ended = false;      // a line with content ended: a break before what follows
         bool skipBlanks = false; // the blanks that begin a row
         bool seen = false;       // the paragraph has row ends
+        bool cellEnded = false;  // a cell with content ended: a blank or a paragraph end
     };
     enum class Break : std::uint8_t { None, Blank, Line, Paragraph };
 
     // What goes before content that follows a row end.
     Break breakBefore(Rows &rows)
     {
-        if (!std::exchange(rows.ended, false))
-            return Break::None;
+        const bool cellEnded = std::exchange(rows.cellEnded, false);
+        if (!std::exchange(rows.ended, false)) {
+            if (!cellEnded)
+                return Break::None;
+            // A row of many cells is cut between cells as long tables are between rows.
+            if (rows.length >= kFlattenedParagraphLength) {
+                rows.length = 0;
+                return Break::Paragraph;
+            }
+            ++rows.length;
+            return Break::Blank;
+        }
         if (rows.length >= kFlattenedParagraphLength) {
             rows.length = 0;
             return Break::Paragraph;
@@ -306,12 +317,16 @@ private:
         piece.reserve(text.size() + 1);
         bool begins = false;
         for (const QChar c : text) {
-            if (c == m_options.rowEnd) {
-                // The blank the source puts after a row's last cell.
+            if (c == m_options.rowEnd || (m_options.cellEnd && c == m_options.cellEnd)) {
+                // The blank the source puts after a row's or a cell's last word.
                 for (; piece.endsWith(u' '); --rows.length)
                     piece.chop(1);
-                rows.ended = rows.ended || rows.lineText;
-                rows.lineText = false;
+                if (c == m_options.rowEnd) {
+                    rows.ended = rows.ended || rows.lineText;
+                    rows.lineText = false;
+                } else {
+                    rows.cellEnded = rows.lineText;
+                }
                 rows.skipBlanks = true;
                 rows.seen = true;
                 continue;
@@ -419,8 +434,9 @@ private:
             const bool last = (++after).atEnd();
             if (!m_options.rowEnd) {
                 write(text, false);
-            } else if (rows.ended || rows.skipBlanks || (last && rows.seen)
-                       || text.contains(QChar(m_options.rowEnd))) {
+            } else if (rows.ended || rows.cellEnded || rows.skipBlanks || (last && rows.seen)
+                       || text.contains(QChar(m_options.rowEnd))
+                       || (m_options.cellEnd && text.contains(QChar(m_options.cellEnd)))) {
                 splitRows(text, last, rows, write);
             } else {
                 write(text, false);

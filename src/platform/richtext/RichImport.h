@@ -57,6 +57,9 @@ struct ImportOptions
     // `kFlattenedParagraphLength` characters. Past `maxRowLines` lines, rows run on a blank
     // apart.
     char16_t rowEnd = 0;
+    // A character that ends a cell of such a row (0: none): a blank, or a paragraph end where
+    // the paragraph has `kFlattenedParagraphLength` characters, so one long row is cut too.
+    char16_t cellEnd = 0;
     int maxRowLines = kMaxFlattenedLines;
     ReadHyperlinkHandler readHyperlink;
     PictureImportHandler importPicture;

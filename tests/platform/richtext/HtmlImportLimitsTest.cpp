@@ -238,8 +238,10 @@ TEST(HtmlImportLimits, TablesPastTheCellBudgetAreNeverBuilt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString limited = LimitHtmlNesting(c.html, 8, 128, c.budget);
+        QString limited = LimitHtmlNesting(c.html, 8, 128, c.budget);
         EXPECT_EQ(limited.count(QStringLiteral("<table")), c.tables);
+        // A flattened cell ends with its own mark, which the import makes a blank.
+        limited.replace(QChar(kHtmlCellEnd), u' ');
         EXPECT_TRUE(limited.contains(QLatin1String(c.text)));
     }
 
@@ -311,6 +313,35 @@ TEST(HtmlImportLimits, FlattenedTablesBecomeParagraphsOfBoundedLength)
         for (int r = 0; r < c.rows; ++r)
             ASSERT_EQ(rows[r], QStringLiteral("Zeile %1").arg(r));
     }
+}
+
+// One flattened row of a million cells is cut between cells into paragraphs of bounded length,
+// as a long table is between rows: every cell's text kept, in order, a blank apart.
+TEST(HtmlImportLimits, AFlattenedRowOfAMillionCellsBecomesParagraphsOfBoundedLength)
+{
+    constexpr int kCells = 1000000;
+    QString html = QStringLiteral("<table><tr>");
+    html.reserve(kCells * 16);
+    for (int i = 0; i < kCells; ++i)
+        html += QStringLiteral("<td>z%1</td>").arg(i % 10);
+    html += QStringLiteral("</tr></table>");
+    RichDocument view;
+    import(view, html);
+    const std::vector<QStringList> found = paragraphs(view.textDocument());
+    ASSERT_GT(found.size(), 1u);
+    qsizetype cells = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        ASSERT_EQ(found[i].size(), 1) << "paragraph " << i << " has line breaks";
+        const QString &text = found[i].front();
+        // cut at the first cell end past the bound: at most one cell's text and its blank over
+        ASSERT_LE(text.size(), kFlattenedParagraphLength + 3) << "paragraph " << i;
+        if (i + 1 < found.size())
+            ASSERT_GE(text.size(), kFlattenedParagraphLength) << "paragraph " << i;
+        const QStringList words = text.split(u' ');
+        for (const QString &word : words)
+            ASSERT_EQ(word, QStringLiteral("z%1").arg(cells++ % 10)) << "paragraph " << i;
+    }
+    EXPECT_EQ(cells, kCells);
 }
 
 // Each flattened row ends its line, its cells a blank apart, whatever the table leaves out or
