@@ -18,7 +18,8 @@ enum TOpenOption : unsigned {
 
 // The platform's open dialog over Qt's own (non-native) file dialog. Filter is the suite's
 // "description|mask|..." text and FilterIndex counts its pairs from 1; texts are
-// Windows-1252. On OK FileName and FilterIndex hold the user's choice.
+// Windows-1252. On OK FileName and FilterIndex hold the user's choice. A name (or folder)
+// that Windows-1252 cannot spell is not taken: the dialog tells which and why and stays open.
 class TOpenDialog
 {
 public:

@@ -3,10 +3,12 @@
 #include "platform/text/Cp1252.h"
 
 #include "support/DialogDriver.h"
+#include "support/RefusedFileName.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -130,6 +132,77 @@ TEST(SaveDialogTest, TheChosenTypeGivesTheExtension)
         testsupport::answerNextFileDialog({{"brief"}, c.choose, {}});
         ASSERT_TRUE(dialog.Execute());
         EXPECT_EQ(dialog.FileName, dir.file(c.saved));
+    }
+}
+
+// A name that Windows-1252 cannot spell would come back with "?" in its place and so name
+// another file: the dialog refuses it, says which name and why, and stays open; cancelled
+// then, nothing is opened or written and the fields stay as they were.
+TEST(SaveDialogTest, NamesWindows1252CannotSpellAreRefusedWithTheReason)
+{
+    const struct
+    {
+        const char *name;
+        bool saving;
+        const char *folder; // under the temporary folder, UTF-8
+        const char *typed;  // in that folder, typed with its whole path
+        const char *shown;  // the name the message gives (the whole path: ends with it)
+        const char *why;    // the characters it gives
+    } cases[] = {
+        {"open a file",
+         false,
+         "",
+         "\u0141\u00F3d\u017A.rtf",
+         "\u0141\u00F3d\u017A.rtf",
+         "\u0141 \u017A"},
+        {"save as",
+         true,
+         "",
+         "Krak\u00F3w-\u0141\u00F3d\u017A-neu",
+         "Krak\u00F3w-\u0141\u00F3d\u017A-neu",
+         "\u0141 \u017A"},
+        {"open from a folder that cannot be spelled",
+         false,
+         "\u0141\u00F3d\u017A",
+         "brief.rtf",
+         "\u0141\u00F3d\u017A/brief.rtf",
+         "\u0141 \u017A"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const QString folder
+            = QString::fromStdString(dir.path()) + QLatin1Char('/') + QString::fromUtf8(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile existing(folder + QLatin1Char('/') + QString::fromUtf8(c.typed));
+            if (!c.saving)
+                ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        }
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        std::unique_ptr<TOpenDialog> dialog
+            = c.saving ? std::make_unique<TSaveDialog>() : std::make_unique<TOpenDialog>();
+        dialog->Filter = RvfRtf;
+        dialog->DefaultExt = "rtf";
+        dialog->FileName = "alt.rtf";
+        dialog->InitialDir = dir.path();
+        dialog->Options |= c.saving ? ofOverwritePrompt : ofFileMustExist;
+        QObject context;
+        const auto answer = testsupport::typeNameAndOk(
+            folder + QLatin1Char('/') + QString::fromUtf8(c.typed), &context);
+        EXPECT_FALSE(dialog->Execute());
+        ASSERT_TRUE(answer->answered);
+        EXPECT_TRUE(answer->stayedOpen);
+        EXPECT_TRUE(answer->message.contains(c.saving ? QStringLiteral("wird nicht gespeichert")
+                                                      : QStringLiteral("wird nicht ge\u00F6ffnet")))
+            << answer->message.toStdString();
+        EXPECT_TRUE(answer->message.contains(QString::fromUtf8(c.shown)))
+            << answer->message.toStdString();
+        EXPECT_TRUE(answer->message.contains(QStringLiteral("(") + QString::fromUtf8(c.why)
+                                             + QStringLiteral(")")))
+            << answer->message.toStdString();
+        EXPECT_EQ(dialog->FileName, "alt.rtf");
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
     }
 }
 

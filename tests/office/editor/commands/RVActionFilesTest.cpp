@@ -8,6 +8,7 @@
 
 #include "support/DialogDriver.h"
 #include "support/FileSizeLimit.h"
+#include "support/RefusedFileName.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -355,6 +356,62 @@ TEST_F(FileCommandTest, AFailedCustomLoadLeavesAnEmptyDocumentThatIsNotTheFilesO
     save->ExecuteTarget(editor);
     EXPECT_TRUE(asked);
     EXPECT_EQ(readFileBytes(name), "%PDF-1.4");
+}
+
+// "Öffnen" and "Speichern unter" take no name that the program's file names cannot spell: the
+// dialog says which name and why; the letter, its file and its folder stay as they were (no
+// file under a name with "?" in it).
+TEST_F(FileCommandTest, NamesWithoutAWindows1252SpellingAreRefusedByOpenAndSaveAs)
+{
+    const std::string own = dir.file("brief.rtf");
+    writeFileBytes(own, rtfFile(QStringLiteral("Sehr geehrte Damen")));
+    open->LoadFile(*editor, own, 0, ffiRTF);
+    type(QStringLiteral("X"));
+    const QString folder = QString::fromStdString(dir.path());
+    const QString lodz = QStringLiteral("\u0141\u00F3d\u017A.rtf");
+    {
+        QFile file(folder + QLatin1Char('/') + lodz);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rtfFile(QStringLiteral("aus Polen")).c_str());
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    const struct
+    {
+        const char *name;
+        TrvAction *command;
+        QString typed;
+        QString said;
+    } cases[] = {
+        {"open", open, lodz, QStringLiteral("Die Datei wird nicht ge\u00F6ffnet")},
+        {"save as",
+         saveAs,
+         QStringLiteral("Krak\u00F3w-\u0141\u00F3d\u017A-neu.rtf"),
+         QStringLiteral("Unter diesem Namen wird nicht gespeichert")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open->InitialDir = dir.path();
+        saveAs->InitialDir = dir.path();
+        QObject context;
+        const auto answer
+            = testsupport::typeNameAndOk(folder + QLatin1Char('/') + c.typed, &context);
+        // The boxes (the open's question whether to save the letter first, answered no, and
+        // the dialog's refusal) go to one answerer; the refusal comes in Windows-1252, with
+        // "?" for what it cannot spell.
+        MessageAnswers boxes;
+        c.command->ExecuteTarget(editor);
+        ASSERT_TRUE(answer->answered);
+        EXPECT_TRUE(answer->stayedOpen);
+        ASSERT_FALSE(boxes.texts.empty());
+        const std::string refusal = boxes.texts.back();
+        EXPECT_EQ(refusal.find(platform::Cp1252::fromQString(c.said)), 3u) << refusal;
+        EXPECT_NE(refusal.find("<BR>" + platform::Cp1252::fromQString(c.typed)), std::string::npos)
+            << refusal;
+        EXPECT_EQ(editor->toPlainText(), QStringLiteral("Sehr geehrte DamenX"));
+        EXPECT_TRUE(editor->modified());
+        EXPECT_EQ(record().FileName, own);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    }
 }
 
 TEST_F(FileCommandTest, ASaveThatFailsHalfWayLeavesThePreviousFile)
