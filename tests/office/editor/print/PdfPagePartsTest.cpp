@@ -1,15 +1,17 @@
-// A letter's header and footer never cover its body in the PDF export: the body keeps the
-// 20 mm margins where the parts fit outside them and moves in where they do not.
+// A letter's header and footer never cover its body in the PDF export or on paper: the body
+// keeps the 20 mm margins where the parts fit outside them and moves in where they do not.
 #include "support/CaseNames.h"
 #include "support/EnvScope.h"
 #include "support/TempDir.h"
 
 #include "core/FileLinksCommands.h"
 #include "editor/print/CreatePDF.h"
+#include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RichEditor.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,69 +100,89 @@ struct PartsCase
     bool partsFit;           // header and footer fit in the 20 mm margins
 };
 
+void PrintTo(const PartsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class PdfPageParts : public ::testing::TestWithParam<PartsCase>
 {
 };
 
-// On each of the first two pages the body's words lie below every word of the header (and
-// below the first page's logo) and above every word of the footer; where the parts fit in
-// the margins, the body begins where a letter without parts begins.
+// The letter's pages as poppler reads them, through the PDF export or the print component
+// printing into a PDF file.
+std::vector<Word> pdfWords(const std::string &rtf, const std::string &file, bool printed)
+{
+    RichEditor editor;
+    EXPECT_TRUE(editor.loadRtf(rtf));
+    if (printed) {
+        platform::TRVPrint print;
+        print.AssignSource(&editor);
+        print.FormatPages();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(file));
+        print.Print("Brief", 1, false, printer);
+    } else {
+        core::setDocumentOpenerForTests([](const std::string &, const std::string &, bool) {});
+        TCreatePDF pdf;
+        int format = 0;
+        int filter = 0;
+        bool success = false;
+        pdf.CustomFileOperation(nullptr, &editor, file, 2, format, filter, success);
+        core::setDocumentOpenerForTests(nullptr);
+        EXPECT_TRUE(success);
+    }
+    return words(file);
+}
+
+// On each of the first two pages, exported and printed, the body's words lie below every word
+// of the header (and below the logo) and above every word of the footer; where the parts fit
+// in the margins, the body begins where a letter without parts begins.
 TEST_P(PdfPageParts, HeaderAndFooterNeverCoverTheBody)
 {
     const PartsCase &c = GetParam();
     testsupport::TempDir dir;
     testsupport::ProgramDirScope programDir(dir.path());
-    core::setDocumentOpenerForTests([](const std::string &, const std::string &, bool) {});
-    const auto exportWords = [&](const std::string &rtf, const std::string &name) {
-        RichEditor editor;
-        EXPECT_TRUE(editor.loadRtf(rtf));
-        TCreatePDF pdf;
-        int format = 0;
-        int filter = 0;
-        bool success = false;
-        const std::string file = dir.file(name);
-        pdf.CustomFileOperation(nullptr, &editor, file, 2, format, filter, success);
-        EXPECT_TRUE(success);
-        return words(file);
-    };
-    const std::vector<Word> all = exportWords(c.rtf, "brief.pdf");
-    core::setDocumentOpenerForTests(nullptr);
-
-    for (int page = 1; page <= 2; ++page) {
-        SCOPED_TRACE("page " + std::to_string(page));
-        double headerBottom = c.headerDistancePt + (page <= c.logoPages ? c.logoPt : 0);
-        double footerTop = kPaperHeightPt;
-        double bodyTop = std::numeric_limits<double>::max();
-        double bodyBottom = 0;
-        int bodyWords = 0;
-        for (const Word &w : all) {
-            if (w.page != page)
-                continue;
-            if (w.text.startsWith(QLatin1String("Kopf"))) {
-                headerBottom = std::max(headerBottom, w.box.bottom());
-            } else if (w.text.startsWith(QLatin1String("Fu"))) {
-                footerTop = std::min(footerTop, w.box.top());
-            } else {
-                bodyTop = std::min(bodyTop, w.box.top());
-                bodyBottom = std::max(bodyBottom, w.box.bottom());
-                ++bodyWords;
+    for (const bool printed : {false, true}) {
+        SCOPED_TRACE(printed ? "printed" : "exported");
+        const std::vector<Word> all = pdfWords(c.rtf, dir.file("brief.pdf"), printed);
+        for (int page = 1; page <= 2; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            double headerBottom = c.headerDistancePt + (page <= c.logoPages ? c.logoPt : 0);
+            double footerTop = kPaperHeightPt;
+            double bodyTop = std::numeric_limits<double>::max();
+            double bodyBottom = 0;
+            int bodyWords = 0;
+            for (const Word &w : all) {
+                if (w.page != page)
+                    continue;
+                if (w.text.startsWith(QLatin1String("Kopf"))) {
+                    headerBottom = std::max(headerBottom, w.box.bottom());
+                } else if (w.text.startsWith(QLatin1String("Fu"))) {
+                    footerTop = std::min(footerTop, w.box.top());
+                } else {
+                    bodyTop = std::min(bodyTop, w.box.top());
+                    bodyBottom = std::max(bodyBottom, w.box.bottom());
+                    ++bodyWords;
+                }
             }
+            ASSERT_GT(bodyWords, 20);
+            ASSERT_LT(footerTop, kPaperHeightPt) << "no footer drawn";
+            EXPECT_GT(bodyTop, headerBottom);
+            EXPECT_LT(bodyBottom, footerTop);
+            EXPECT_GE(bodyTop, kMarginPt - 1);
+            EXPECT_LE(bodyBottom, kPaperHeightPt - kMarginPt + 1);
         }
-        ASSERT_GT(bodyWords, 20);
-        ASSERT_LT(footerTop, kPaperHeightPt) << "no footer drawn";
-        EXPECT_GT(bodyTop, headerBottom);
-        EXPECT_LT(bodyBottom, footerTop);
-        EXPECT_GE(bodyTop, kMarginPt - 1);
-        EXPECT_LE(bodyBottom, kPaperHeightPt - kMarginPt + 1);
-    }
-    if (c.partsFit) {
-        // The same letter without its parts: its body begins at the margin.
-        const std::vector<Word> plain = exportWords(letter("", ""), "ohne.pdf");
-        ASSERT_FALSE(plain.empty());
-        const auto first
-            = std::find_if(all.begin(), all.end(), [](const Word &w) { return w.text == "Zeile"; });
-        ASSERT_NE(first, all.end());
-        EXPECT_NEAR(first->box.top(), plain.front().box.top(), 0.5);
+        if (c.partsFit) {
+            // The same letter without its parts: its body begins at the margin.
+            const std::vector<Word> plain = pdfWords(letter("", ""), dir.file("ohne.pdf"), printed);
+            ASSERT_FALSE(plain.empty());
+            const auto first = std::find_if(
+                all.begin(), all.end(), [](const Word &w) { return w.text == "Zeile"; });
+            ASSERT_NE(first, all.end());
+            EXPECT_NEAR(first->box.top(), plain.front().box.top(), 0.5);
+        }
     }
 }
 
