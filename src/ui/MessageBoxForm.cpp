@@ -24,7 +24,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace widgets {
@@ -80,13 +82,45 @@ QString toRichText(const std::string &html)
     return out;
 }
 
-// A label's rich text with every line at least as high as the label font's line spacing:
-// the text engine stacks lines by ascent and descent alone, which the font's metrics may
-// exceed, so two lines would touch and the last one's descenders fall on the label's edge.
-QString withLineSpacing(const QLabel &label, const QString &richText)
+// Sets a label's rich text with its lines set apart by what their glyphs cover, not only by
+// the font's metrics: the Tahoma the program registers draws accents, ascenders and descenders
+// beyond the ascent and descent it declares (14 rows in a 13-pixel font of 13 rows), so lines
+// stacked by its line spacing touch and the last line's descenders end on the label's last
+// row. Each line gets a fixed height of at least the line spacing and one row more than the
+// glyphs of the text cover; the text engine puts the baseline of such a line at four fifths of
+// its height and leaves the rest of the last line out of the text's height, so the label's
+// margins keep the first line's accents inside and the last line's descenders one row above
+// its edge.
+void setSpacedText(QLabel &label, const QString &richText)
 {
-    return QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
-        .arg(QString::number(label.fontMetrics().lineSpacing()), richText);
+    QTextDocument parsed;
+    parsed.setHtml(richText);
+    // One line of all the text's glyphs: a line break would be measured as a glyph of its own.
+    QString plain = parsed.toPlainText();
+    for (QChar &c : plain) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\n')
+            c = u' ';
+    }
+    const QFontMetrics metrics(label.font());
+    QFont bold = label.font();
+    bold.setBold(true);
+    // Rows relative to the baseline; the font's own extent counts even for a text without
+    // ascenders or descenders.
+    int inkTop = -metrics.ascent();
+    int inkBottom = metrics.descent() - 1;
+    for (const QFont &font : {label.font(), bold}) {
+        const QRect ink = QFontMetrics(font).tightBoundingRect(plain);
+        inkTop = std::min(inkTop, ink.top());
+        inkBottom = std::max(inkBottom, ink.bottom());
+    }
+    const int pitch = std::max(metrics.lineSpacing(), inkBottom - inkTop + 2);
+    // A clear row above and below the ink, the baseline rounded down above and up below: the
+    // engine may place it a row either way.
+    const int above = std::max(0, 1 - inkTop - pitch * 4 / 5);
+    const int below = std::max(0, (pitch * 4 + 4) / 5 + inkBottom + 2 - pitch);
+    label.setContentsMargins(0, above, 0, below);
+    label.setText(QStringLiteral("<div style=\"line-height:%1px\">%2</div>")
+                      .arg(QString::number(pitch), richText));
 }
 
 // Drop-down items: highlight colours when selected, else white with every odd item light
@@ -364,7 +398,7 @@ void TFSB_BOX::attachInputCombo(QComboBox *combo)
 void TFSB_BOX::setMessageHtml(const std::string &html)
 {
     m_messageHtml = toRichText(html);
-    messageLabel->setText(withLineSpacing(*messageLabel, m_messageHtml));
+    setSpacedText(*messageLabel, m_messageHtml);
 }
 
 int TFSB_BOX::labelHeight(QLabel *label) const
@@ -422,7 +456,7 @@ void TFSB_BOX::showHelp(TFlatButton *clicked)
 {
     if (m_helpText.empty())
         return;
-    helpLabel->setText(withLineSpacing(*helpLabel, toRichText(MessageToHtml(m_helpText))));
+    setSpacedText(*helpLabel, toRichText(MessageToHtml(m_helpText)));
     const int h = labelHeight(helpLabel) + 5;
     const int grow = FP_help->isHidden() ? h : h - FP_help->height();
     FP_help->resize(kInnerWidth, h);

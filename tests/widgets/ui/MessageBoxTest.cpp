@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace widgets;
@@ -524,6 +526,64 @@ TEST(MessageBox, LabelsAreAsHighAsTheirLinesByTheFontsMetrics)
                 }
             }
     }
+}
+
+// The runs of rows of a label that carry ink, drawn on white: first and last row of each.
+std::vector<std::pair<int, int>> inkRuns(QLabel &label)
+{
+    QImage image(label.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 192;
+        if (!ink)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.emplace_back(y, y);
+    }
+    return runs;
+}
+
+// What the eye sees on the screen, in the box's own fonts on small and large screens: every
+// line of the close question and of texts with accents, ascenders, descenders and bold lines
+// stands apart from the next by a blank row, and the last line's descenders end above the
+// label's last row. The font's metrics alone cannot show it: the registered Tahoma's glyphs
+// reach beyond the ascent and descent it declares (and the emboldened bold one row more), on
+// X11 as offscreen.
+TEST(MessageBox, LinesStandApartAndDescendersStayInsideTheLabel)
+{
+    const std::vector<std::pair<std::string, int>> texts = {
+        {"Das Dokument wurde ge\xE4ndert.<br><b>Jetzt speichern</b>?", 2},
+        {"Eine Zeile mit Unterl\xE4ngen: gjpqy", 1},
+        {"Qualit\xE4t gepr\xFC"
+         "ft<br><b>Jagd \xFC"
+         "ber Berge</b><br>gjpqy \xE4\xF6\xFC\xDF",
+         3},
+    };
+    for (const QSize screen : {QSize(800, 600), QSize(1600, 1000)})
+        for (const auto &[text, lines] : texts) {
+            SCOPED_TRACE(std::to_string(screen.width()) + " " + text);
+            TFSB_BOX box(nullptr, screen);
+            box.Pquestion->show();
+            box.setMessageHtml(text);
+            box.setHelpText(text);
+            box.layoutForShow();
+            box.showHelp(box.FBhelpQ);
+            for (QLabel *label : {box.messageLabel, box.helpLabel}) {
+                const auto runs = inkRuns(*label);
+                ASSERT_EQ(int(runs.size()), lines)
+                    << label->objectName().toStdString() << ": lines touch";
+                EXPECT_GT(runs.front().first, 0) << label->objectName().toStdString();
+                EXPECT_LT(runs.back().second, label->height() - 1)
+                    << label->objectName().toStdString() << ": descenders on the edge";
+                EXPECT_GE(label->height(), lines * label->fontMetrics().lineSpacing());
+            }
+        }
 }
 
 TEST(MessageBox, PullsTheFocusBackOnlyFromTheProgramsOwnWindows)
