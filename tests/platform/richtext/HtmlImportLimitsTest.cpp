@@ -335,8 +335,9 @@ TEST(HtmlImportLimits, AFlattenedRowOfAMillionCellsBecomesParagraphsOfBoundedLen
         const QString &text = found[i].front();
         // cut at the first cell end past the bound: at most one cell's text and its blank over
         ASSERT_LE(text.size(), kFlattenedParagraphLength + 3) << "paragraph " << i;
-        if (i + 1 < found.size())
+        if (i + 1 < found.size()) {
             ASSERT_GE(text.size(), kFlattenedParagraphLength) << "paragraph " << i;
+        }
         const QStringList words = text.split(u' ');
         for (const QString &word : words)
             ASSERT_EQ(word, QStringLiteral("z%1").arg(cells++ % 10)) << "paragraph " << i;
