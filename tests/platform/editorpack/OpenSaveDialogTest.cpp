@@ -171,13 +171,14 @@ TEST(SaveDialogTest, NamesWindows1252CannotSpellAreRefusedWithTheReason)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir dir;
-        const QString folder
-            = QString::fromStdString(dir.path()) + QLatin1Char('/') + QString::fromUtf8(c.folder);
+        const QString folder = QDir::cleanPath(QString::fromStdString(dir.path()) + QLatin1Char('/')
+                                               + QString::fromUtf8(c.folder));
         ASSERT_TRUE(QDir().mkpath(folder));
         {
             QFile existing(folder + QLatin1Char('/') + QString::fromUtf8(c.typed));
-            if (!c.saving)
+            if (!c.saving) {
                 ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            }
         }
         const QStringList before = QDir(folder).entryList(QDir::Files);
         std::unique_ptr<TOpenDialog> dialog

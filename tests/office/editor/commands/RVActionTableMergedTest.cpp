@@ -158,8 +158,9 @@ TEST_P(MergedTableCommands, LeaveTheTableWhole)
         ASSERT_NE(table(), nullptr);
         EXPECT_EQ(holesIn(table()), "");
         // A split selects the cells it made.
-        if (step.splitColumns > 0)
+        if (step.splitColumns > 0) {
             EXPECT_EQ(editor->textCursor().currentTable(), table());
+        }
     }
 
     // The whole run is undone step by step back to the letter as it was read.
