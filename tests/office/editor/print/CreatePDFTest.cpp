@@ -9,7 +9,9 @@
 #include "platform/richtext/Graphic.h"
 #include "platform/richtext/RVPrint.h"
 #include "platform/richtext/RichEditor.h"
+#include "platform/richtext/RtfReader.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -18,6 +20,7 @@
 #include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTextFrame>
 
 #include <gtest/gtest.h>
 
@@ -424,51 +427,86 @@ TEST(CreatePDFTest, PageNumbersOfTheLettersFooterCountPerPage)
     }
 }
 
+// A first page of its own with a 2 cm logo in its header: the body of that page begins below
+// the logo, lower than on the pages after it.
+void giveFirstPageALogoHeader(RichEditor &editor)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QTextFrame *root = editor.richDocument().textDocument().rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    format.setProperty(platform::kRtfTitlePage, true);
+    format.setProperty(platform::kRtfFirstHeader,
+                       "{\\rtf1\\ansi {\\pict\\pngblip\\picw40\\pich40\\picwgoal1134\\pichgoal1134 "
+                           + png.toHex() + "}\\par}");
+    root->setFrameFormat(format);
+}
+
 // Link items and plain-text addresses become link annotations over their text: the rectangle
-// is where the words are drawn, margins included; a link item that reads as an address gives
-// one annotation; "file://" addresses none.
+// is where the words are drawn, margins included, also where a first page's header moved the
+// body down; a link item that reads as an address gives one annotation; "file://" addresses
+// none.
 TEST(CreatePDFTest, LinksAreAnnotatedWhereTheirTextIs)
 {
-    ExportScope scope;
-    RichEditor editor;
-    buildLinkDocument(editor);
-    const std::string file = scope.dir.file("links.pdf");
-    ASSERT_TRUE(exportPdf(editor, file));
+    for (const bool logoHeader : {false, true}) {
+        SCOPED_TRACE(logoHeader ? "below a first page's logo header" : "without page parts");
+        ExportScope scope;
+        RichEditor editor;
+        buildLinkDocument(editor);
+        if (logoHeader)
+            giveFirstPageALogoHeader(editor);
+        const std::string file = scope.dir.file("links.pdf");
+        ASSERT_TRUE(exportPdf(editor, file));
 
-    const std::vector<std::pair<int, QString>> expected = {
-        {1, "https://example.org/eins"},
-        {2, "http://www.beispiel.de"},
-        {2, "mailto:a@b.de"},
-        {2, "https://doppelt.de"},
-    };
-    std::vector<std::pair<int, QString>> found = urls(file);
-    std::sort(found.begin(), found.end());
-    std::vector<std::pair<int, QString>> sorted = expected;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(found, sorted);
+        const std::vector<std::pair<int, QString>> expected = {
+            {1, "https://example.org/eins"},
+            {2, "http://www.beispiel.de"},
+            {2, "mailto:a@b.de"},
+            {2, "https://doppelt.de"},
+        };
+        std::vector<std::pair<int, QString>> found = urls(file);
+        std::sort(found.begin(), found.end());
+        std::vector<std::pair<int, QString>> sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(found, sorted);
 
-    const std::vector<Word> all = words(file);
-    const std::map<QString, QString> wordOf = {
-        {"https://example.org/eins", "Verweis"},
-        {"http://www.beispiel.de", "www.beispiel.de"},
-        {"mailto:a@b.de", "mailto:a@b.de"},
-        {"https://doppelt.de", "https://doppelt.de"},
-    };
-    for (const auto &[page, uri] : expected) {
-        const std::vector<QRectF> rects = annotationRects(file, uri);
-        ASSERT_EQ(rects.size(), 1u) << uri.toStdString();
-        // clang 14 cannot capture structured bindings in a lambda.
-        const auto onPage = page;
-        const auto text = wordOf.at(uri);
-        const auto word = std::find_if(all.begin(), all.end(), [&](const Word &w) {
-            return w.page == onPage && w.text == text;
-        });
-        ASSERT_NE(word, all.end()) << uri.toStdString();
-        EXPECT_TRUE(rects[0].adjusted(-2, -2, 2, 2).contains(word->box.center()))
-            << uri.toStdString() << " annotation " << rects[0].x() << "," << rects[0].y()
-            << " word " << word->box.x() << "," << word->box.y();
-        EXPECT_NEAR(rects[0].width(), word->box.width(), 8) << uri.toStdString();
-        EXPECT_GT(rects[0].left(), kMarginPt - 1);
+        const std::vector<Word> all = words(file);
+        const auto top = [&](int page, const QString &text) {
+            const auto w = std::find_if(all.begin(), all.end(), [&](const Word &w) {
+                return w.page == page && w.text == text;
+            });
+            return w == all.end() ? -1.0 : w->box.top();
+        };
+        // The logo stands half an inch from the paper's top and is 2 cm high; page 2 has no
+        // header and keeps the margin.
+        EXPECT_GT(top(1, "Erste"), logoHeader ? 36 + 2 * 72 / 2.54 : kMarginPt - 1);
+        EXPECT_LT(top(2, "Zweite"), kMarginPt + 5);
+        const std::map<QString, QString> wordOf = {
+            {"https://example.org/eins", "Verweis"},
+            {"http://www.beispiel.de", "www.beispiel.de"},
+            {"mailto:a@b.de", "mailto:a@b.de"},
+            {"https://doppelt.de", "https://doppelt.de"},
+        };
+        for (const auto &[page, uri] : expected) {
+            const std::vector<QRectF> rects = annotationRects(file, uri);
+            ASSERT_EQ(rects.size(), 1u) << uri.toStdString();
+            // clang 14 cannot capture structured bindings in a lambda.
+            const auto onPage = page;
+            const auto text = wordOf.at(uri);
+            const auto word = std::find_if(all.begin(), all.end(), [&](const Word &w) {
+                return w.page == onPage && w.text == text;
+            });
+            ASSERT_NE(word, all.end()) << uri.toStdString();
+            EXPECT_TRUE(rects[0].adjusted(-2, -2, 2, 2).contains(word->box.center()))
+                << uri.toStdString() << " annotation " << rects[0].x() << "," << rects[0].y()
+                << " word " << word->box.x() << "," << word->box.y();
+            EXPECT_NEAR(rects[0].width(), word->box.width(), 8) << uri.toStdString();
+            EXPECT_GT(rects[0].left(), kMarginPt - 1);
+        }
     }
 }
 
