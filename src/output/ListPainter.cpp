@@ -23,14 +23,17 @@ using platform::Cp1252;
 // A list without a font in its layout lines is set in the suite's usual list font.
 constexpr const char *DefaultFontName = "Arial";
 constexpr double PageNumberPointSize = 8.0;
-// The grid's widths are screen pixels at 96 dots per inch.
+// The grid's widths are screen pixels at 96 dots per inch for its 8-point font; on paper they
+// grow with the job font, so a column holds on paper what it showed on the screen.
 constexpr double PointsPerGridPixel = 72.0 / 96.0;
+constexpr double GridFontPoints = 8.0;
 constexpr double CellPaddingPt = 2.0;
 
 // The column edges in device pixels, scaled down together when the list is wider than the
 // page.
 std::vector<double> columnEdges(const ListJob &job, double pxPerPt, double textWidth)
 {
+    pxPerPt *= std::max(1.0, job.fontSize / GridFontPoints);
     double sum = 0;
     for (const ListColumn &c : job.columns)
         sum += c.width * PointsPerGridPixel * pxPerPt;
