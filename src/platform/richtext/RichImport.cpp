@@ -273,7 +273,7 @@ private:
     };
     enum class Break : std::uint8_t { None, Blank, Line, Paragraph };
 
-    // What goes before content that follows a row end.
+    // What goes before content that follows a row or a cell end.
     Break breakBefore(Rows &rows)
     {
         const bool cellEnded = std::exchange(rows.cellEnded, false);
