@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -137,6 +138,12 @@ bool OutputProgram::run()
 
 int OutputProgram::work()
 {
+    // A message box about a failed job runs the event loop: a notification then must not
+    // start a second walk inside the first; the first goes on once the box is closed.
+    if (m_working)
+        return 0;
+    m_working = true;
+    const auto done = qScopeGuard([this] { m_working = false; });
     int count = 0;
     while (!g_stop && m_claims) {
         std::optional<std::int64_t> id;

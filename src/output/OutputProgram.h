@@ -56,6 +56,7 @@ private:
     QTimer m_soon;
     QTimer m_poll;
     QTimer m_idle;
+    bool m_working = false;
 };
 
 // The end of a run without a window in which the module takes the program for running while
