@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "platform/files/BoundedRead.h"
 #include "platform/files/FileUpdate.h"
+#include "platform/files/SharedFile.h"
 #include "platform/text/Cp1252.h"
 
 #include "core/TextUtils.h"
@@ -181,6 +182,24 @@ void TFastIniFile::replayChanges(TIniItems &items) const
     }
 }
 
+std::string TFastIniFile::changedKeysText() const
+{
+    // Named for the user who is told that these settings were lost; a long list is cut.
+    constexpr std::size_t kNamed = 5;
+    std::string text;
+    std::size_t named = 0;
+    for (const Change &change : m_changes) {
+        if (change.ident.empty())
+            continue;
+        if (named == kNamed) {
+            text += " \x85";
+            break;
+        }
+        text += (named++ ? ", \"" : "\"") + change.ident + "\" [" + change.section + "]";
+    }
+    return text.empty() ? std::string("die ge\xE4nderten Einstellungen") : text;
+}
+
 void TFastIniFile::Flush()
 {
     if (!m_modified)
@@ -219,6 +238,9 @@ void TFastIniFile::Flush()
     }
     if (!saved) {
         m_flushFailed = true;
+        if (platform::isLockUnsupportedError(failure.osError)
+            && platform::fileSystemRefusesLocks(m_fileName))
+            ReportFileLocksUnsupported(m_fileName, changedKeysText());
         throw EFileStreamError("Datei " + m_fileName + " kann nicht erstellt werden: "
                                + platform::fileErrorText(failure.error, failure.osError));
     }

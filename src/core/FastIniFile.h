@@ -104,6 +104,8 @@ private:
 
     void ensureLoaded();
     TIniLookup currentLookup() const;
+    // The keys whose changes a failed write loses, for the user.
+    std::string changedKeysText() const;
     void noteChange(Change change);
     // Applies the changes to `items`.
     void replayChanges(TIniItems &items) const;

@@ -1,5 +1,6 @@
 #include "platform/files/SharedFile.h"
 
+#include "platform/Logging.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 
@@ -125,6 +126,18 @@ FileError fileErrorFromErrno(int err)
         return FileError::Other;
     }
 }
+
+namespace {
+
+void logLocksUnsupportedOnce(std::string_view path)
+{
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        qCWarning(lcPlatform) << "The file system keeps no file locks; files such as"
+                              << Cp1252::toQString(path) << "are read without one";
+}
+
+} // namespace
 
 bool isLockUnsupportedError(int osError)
 {
@@ -334,6 +347,14 @@ bool SharedFile::open(std::string_view path,
         struct flock fl = wholeFile(lockType);
         if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
             const int err = errno;
+            if (isLockUnsupportedError(err) && access == OpenAccess::Read && lockType == F_RDLCK) {
+                // A folder that keeps no locks cannot keep writers out, but the suite's writers
+                // replace whole files by renaming, so a read still sees a whole file: the
+                // settings there are read, only their writes fail.
+                logLocksUnsupportedOnce(path);
+                m_fd = fd;
+                return true;
+            }
             ::close(fd);
             if (isLockUnsupportedError(err))
                 return fail(ENOLCK); // one error however the file system words it
