@@ -138,10 +138,27 @@ bool OutputProgram::run()
 
 int OutputProgram::work()
 {
-    // A message box about a failed job runs the event loop: a notification then must not
-    // start a second walk inside the first; the first goes on once the box is closed.
+    // A message box runs the event loop: a notification then may walk the spool again, but
+    // never inside a walk, so failures are told once the walk is over.
     if (m_working)
         return 0;
+    const int count = walk();
+    reportFailures();
+    return count;
+}
+
+void OutputProgram::reportFailures()
+{
+    auto failures = std::exchange(m_failures, {});
+    for (const auto &[name, reason] : failures)
+        core::ShowInfoBox("<B>Die Liste \"" + name + "\" konnte nicht ausgegeben werden.</B><BR>"
+                              + reason,
+                          "Der Auftrag bleibt im Spooler.",
+                          "Paketlisten-Ausgabe");
+}
+
+int OutputProgram::walk()
+{
     m_working = true;
     const auto done = qScopeGuard([this] { m_working = false; });
     int count = 0;
@@ -206,10 +223,7 @@ void OutputProgram::outputJob(std::int64_t id)
             qCWarning(lcOutput) << "Marking job" << id
                                 << "as failed failed:" << platform::exceptionText(again);
         }
-        core::ShowInfoBox("<B>Die Liste \"" + name + "\" konnte nicht ausgegeben werden.</B><BR>"
-                              + reason,
-                          "Der Auftrag bleibt im Spooler.",
-                          "Paketlisten-Ausgabe");
+        m_failures.emplace_back(name, reason);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QFileSystemWatcher;
 class QSocketNotifier;
@@ -46,8 +48,12 @@ public:
     int work();
 
 private:
+    int walk();
     void outputJob(std::int64_t id);
     void schedule();
+    // Tells the user of the jobs that failed in the last walk; the walk is over by then, so
+    // jobs that come while a message is open are output meanwhile.
+    void reportFailures();
 
     OutputOptions m_options;
     std::unique_ptr<SpoolClaims> m_claims;
@@ -57,6 +63,7 @@ private:
     QTimer m_poll;
     QTimer m_idle;
     bool m_working = false;
+    std::vector<std::pair<std::string, std::string>> m_failures; // list name, reason
 };
 
 // The end of a run without a window in which the module takes the program for running while
