@@ -2,8 +2,8 @@
 // record anywhere in the table, also after another connection changed it, and cost the
 // distance moved rather than the position.
 
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"
 #include "support/TempDir.h"
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-using platform::SqliteConnection;
-using platform::SqliteTable;
+using platform::DbConnection;
+using platform::DbTable;
 using testsupport::SuiteTable;
 
 namespace {
@@ -69,7 +69,7 @@ expectedOrder(const std::string &folder, const std::string &orderBy, const std::
     return ids;
 }
 
-std::int64_t currentId(SqliteTable &t)
+std::int64_t currentId(DbTable &t)
 {
     return t.fieldByName("ID").asInteger();
 }
@@ -99,9 +99,9 @@ TEST_P(SqliteRecNoOrderTest, JumpsAndStepsLandOnTheRecordOfThatNumber)
     const int n = static_cast<int>(ids.size());
     ASSERT_GT(n, 600);
 
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName(c.index);
     t.open();
     if (*c.filter) {
@@ -169,13 +169,13 @@ protected:
 TEST_F(SqliteRecNoTest, ChangesByAnotherConnectionMoveTheNumbers)
 {
     createDet(dir.path(), 3000);
-    SqliteConnection conn(dir.path()), other(dir.path());
+    DbConnection conn(dir.path()), other(dir.path());
     conn.connect();
     other.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName("NAME");
     t.open();
-    SqliteTable writer(&other, "DET");
+    DbTable writer(&other, "DET");
     writer.setIndexName("NAME");
     writer.open();
 
@@ -210,7 +210,7 @@ TEST_F(SqliteRecNoTest, ChangesByAnotherConnectionMoveTheNumbers)
     }
 
     // A change through the reading connection itself, by another table object.
-    SqliteTable same(&conn, "DET");
+    DbTable same(&conn, "DET");
     same.open();
     same.last();
     same.deleteRecord();
@@ -237,13 +237,13 @@ TEST_F(SqliteRecNoTest, ChangesByAnotherConnectionMoveTheNumbers)
 TEST_F(SqliteRecNoTest, RandomMovesAndForeignChangesKeepNumberAndRecordTogether)
 {
     createDet(dir.path(), 4000);
-    SqliteConnection conn(dir.path()), other(dir.path());
+    DbConnection conn(dir.path()), other(dir.path());
     conn.connect();
     other.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName("NAME");
     t.open();
-    SqliteTable writer(&other, "DET");
+    DbTable writer(&other, "DET");
     writer.open();
     auto ids = expectedOrder(dir.path(), "NAME, ID", "");
 
@@ -305,7 +305,7 @@ TEST_F(SqliteRecNoTest, RandomMovesAndForeignChangesKeepNumberAndRecordTogether)
 
 // Counts the virtual machine's steps of the connection while `work` runs.
 template<typename Work>
-long stepsOf(SqliteConnection &conn, Work work)
+long stepsOf(DbConnection &conn, Work work)
 {
     long steps = 0;
     sqlite3_progress_handler(
@@ -328,9 +328,9 @@ TEST_F(SqliteRecNoTest, NumberedMovesCostTheSameAtTheStartAndAtTheEnd)
 {
     const int rows = 30000;
     createDet(dir.path(), rows);
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName("NAME");
     t.open();
 
