@@ -42,7 +42,7 @@ int copyTable(platform::DbTable &from, platform::DbConnection &server, const std
     to.createTable(from.fieldDefs());
     to.open();
     for (const platform::IndexDef &index : from.indexes())
-        to.addIndex(index.name, index.field, index.unique ? platform::IndexUnique : 0);
+        to.addIndex(index.name, index.field, index.unique ? unsigned(platform::IndexUnique) : 0u);
     to.setBulkAppend(true);
     int rows = 0;
     platform::DbTransaction tx(server);

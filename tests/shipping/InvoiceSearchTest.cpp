@@ -378,6 +378,26 @@ TEST_P(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
     EXPECT_EQ(std::count(found.begin(), found.end(), "9000"), 0);
 }
 
+// The requests a search sends a database server: a few per listed invoice (its linked
+// documents and its customer) and one per window of orders walked, never one per field.
+TEST_P(Search, RequestsToTheServerGrowWithTheInvoicesListed)
+{
+    std::vector<OrderRow> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({2000 + i, "05.11.2026", 2, 1, {}});
+    write(rows);
+    for (const auto &[first, last] :
+         {std::pair<const char *, const char *>{"2000", "2300"}, {"01.11.2026", "30.11.2026"}}) {
+        const std::uint64_t before = m_tables->connection.roundTrips();
+        EXPECT_EQ(search(first, last).size(), 300u) << first;
+        const std::uint64_t requests = m_tables->connection.roundTrips() - before;
+        if (GetParam() == testsupport::Engine::Files)
+            EXPECT_EQ(requests, 0u);
+        else
+            EXPECT_LE(requests, 300u * 2 + 2) << first;
+    }
+}
+
 TEST_P(Search, AMissingCustomerGivesNoRow)
 {
     write({{7001, "01.11.2026", 2, 1, {}}});

@@ -11,6 +11,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -210,6 +211,9 @@ private:
                 if (::setgid(m_gid) != 0 || ::setuid(m_uid) != 0)
                     ::_exit(126);
             }
+            // A test program that dies takes its server with it (set after the user change,
+            // which clears it).
+            ::prctl(PR_SET_PDEATHSIG, SIGINT);
             // The server's output is of no use to the test; the errors show in its absence.
             const int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) {

@@ -2,9 +2,11 @@
 
 #include "platform/tables/DataSetField.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace platform {

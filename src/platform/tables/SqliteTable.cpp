@@ -2,8 +2,8 @@
 
 #include "platform/Logging.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/tables/FilterExpression.h"
 #include "platform/tables/DbTable.h"
+#include "platform/tables/FilterExpression.h"
 #include "platform/tables/SqliteConnection.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"

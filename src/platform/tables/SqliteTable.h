@@ -98,7 +98,6 @@ public:
     void doFilterChanged() override;
 
 private:
-
     struct Row
     {
         std::int64_t rowid = 0;
@@ -216,8 +215,8 @@ private:
 
     SqliteConnection *m_connection = nullptr;
     const std::string &m_tableName; // the owner's
-    std::string m_schema;   // attachment of the file on the connection
-    std::string m_sqlTable; // schema.table, quoted
+    std::string m_schema;           // attachment of the file on the connection
+    std::string m_sqlTable;         // schema.table, quoted
     std::string m_indexName;
     int m_indexField = -1;
     std::vector<IndexDef> m_indexes;

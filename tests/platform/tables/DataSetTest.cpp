@@ -2,9 +2,9 @@
 // field conversions.
 
 #include "platform/tables/DataSet.h"
-#include "platform/tables/MemTable.h"
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
+#include "platform/tables/MemTable.h"
 #include "platform/text/FormatSettings.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -183,6 +184,41 @@ TEST_F(ServerFault, AConnectionLostInAWalkStopsItAndTheNextReadConnectsAgain)
     t.close();
     t.open();
     EXPECT_EQ(t.recordCount(), 600);
+}
+
+// Requests to the server are what a remote office waits for: a walk costs one per window, a
+// count one, and a post one for the write and one for the rows it shows.
+TEST_F(ServerFault, AWalkCostsOneRequestPerWindow)
+{
+    DbConnection conn(dir.path(), ServerType::Remote);
+    conn.connect();
+    DbTable t(&conn, "Auftraege");
+    t.setIndexName("ID_ORDER");
+    t.open();
+    std::uint64_t before = conn.roundTrips();
+    int rows = 0;
+    for (t.first(); !t.eof(); t.next())
+        ++rows;
+    EXPECT_EQ(rows, 600);
+    // 256 + 256 + 88 rows, and the read that finds no more.
+    EXPECT_EQ(conn.roundTrips() - before, 4u);
+
+    before = conn.roundTrips();
+    t.setWalkWindow(1024);
+    for (t.first(); !t.eof(); t.next())
+        ++rows;
+    // One window, and the read that finds no more (another program may have added some).
+    EXPECT_EQ(conn.roundTrips() - before, 2u);
+
+    before = conn.roundTrips();
+    EXPECT_EQ(t.recordCount(), 600);
+    EXPECT_EQ(conn.roundTrips() - before, 1u);
+
+    before = conn.roundTrips();
+    t.append();
+    t.fieldByName("ID_ORDER").setAsInteger(5000);
+    t.post();
+    EXPECT_EQ(conn.roundTrips() - before, 2u);
 }
 
 } // namespace

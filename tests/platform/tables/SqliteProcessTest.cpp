@@ -5,6 +5,7 @@
 #include "platform/tables/DbTable.h"
 #include "platform/text/FormatSettings.h"
 #include "support/SuiteTable.h"
+#include "support/TableEngines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@
 
 using platform::DatabaseError;
 using platform::DataSetError;
-using platform::FieldKind;
 using platform::DbConnection;
 using platform::DbTable;
+using platform::FieldKind;
 using testsupport::Cell;
 using testsupport::SuiteTable;
 
@@ -89,6 +90,23 @@ class SqliteProcessTest : public ::testing::Test
 protected:
     testsupport::TempDir dir;
 };
+
+// Two processes on one store, on each engine.
+class TableProcessTest : public ::testing::TestWithParam<testsupport::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        const std::string why = testsupport::useEngine(GetParam(), dir.path());
+        ASSERT_TRUE(why.empty()) << why;
+    }
+    testsupport::TempDir dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines,
+                         TableProcessTest,
+                         ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
+                         testsupport::engineName);
 
 TEST_F(SqliteProcessTest, TableWrittenByPythonIsReadAsTheFormatSays)
 {
@@ -198,14 +216,14 @@ TEST_F(SqliteProcessTest, TableWrittenByTheProgramIsReadByPythonAndItsPostIsSeen
     EXPECT_EQ(t.fieldByName("ID").asInteger(), 3);
 }
 
-TEST_F(SqliteProcessTest, PostsAreSeenAcrossProcessesWithoutReopening)
+TEST_P(TableProcessTest, PostsAreSeenAcrossProcessesWithoutReopening)
 {
     SuiteTable s("DET");
     s.autoInc("ID").integer("idmain").index("IDMAIN", "idmain");
     for (int i = 0; i < 1000; ++i)
         s.row({{"idmain", i}});
     s.create(dir.path());
-    DbConnection conn(dir.path());
+    DbConnection conn(dir.path(), platform::ServerType::Remote);
     conn.connect();
     DbTable t(&conn, "DET");
     t.setIndexName("IDMAIN");

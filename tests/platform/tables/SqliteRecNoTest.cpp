@@ -6,6 +6,7 @@
 #include "platform/tables/DbTable.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"
+#include "support/TableEngines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using platform::DbConnection;
@@ -52,6 +54,33 @@ void createDet(const std::string &folder, int rows)
     fillDet(folder, rows);
 }
 
+// The files' table "DET" on the server of `server` (its "DBSERVER.INI"), record by record
+// through the table layer, numbers kept.
+void copyDetToServer(const std::string &files, const std::string &server)
+{
+    SuiteTable("DET")
+        .autoInc("ID")
+        .text("NAME", 20)
+        .integer("GRP")
+        .index("NAME", "NAME")
+        .create(server);
+    DbConnection from(files), to(server, platform::ServerType::Remote);
+    from.connect();
+    to.connect();
+    DbTable a(&from, "DET"), b(&to, "DET");
+    a.open();
+    b.open();
+    b.setBulkAppend(true);
+    platform::DbTransaction tx(to);
+    for (a.first(); !a.eof(); a.next()) {
+        b.append();
+        for (int f = 0; f < a.fieldCount(); ++f)
+            b.field(f).setValue(a.field(f).value());
+        b.post();
+    }
+    tx.commit();
+}
+
 // The records' IDs in the order the table shows them, read by SQL of our own.
 std::vector<std::int64_t>
 expectedOrder(const std::string &folder, const std::string &orderBy, const std::string &where)
@@ -83,23 +112,32 @@ struct OrderCase
     const char *where;   // the same filter in SQL
 };
 
-class SqliteRecNoOrderTest : public ::testing::TestWithParam<OrderCase>
+// On each engine: the server's table is a copy of the files' one.
+class SqliteRecNoOrderTest
+    : public ::testing::TestWithParam<std::tuple<testsupport::Engine, OrderCase>>
 {
 protected:
     testsupport::TempDir dir;
+    testsupport::TempDir server;
 };
 
 // Jumps to the start, the middle and the end and back, steps across window borders both ways
 // and asks the number at each record: every answer matches the order SQL gives.
 TEST_P(SqliteRecNoOrderTest, JumpsAndStepsLandOnTheRecordOfThatNumber)
 {
-    const OrderCase &c = GetParam();
+    const OrderCase &c = std::get<1>(GetParam());
     createDet(dir.path(), 5000);
     const auto ids = expectedOrder(dir.path(), c.orderBy, c.where);
     const int n = static_cast<int>(ids.size());
     ASSERT_GT(n, 600);
+    std::string folder = dir.path();
+    if (std::get<0>(GetParam()) == testsupport::Engine::Server) {
+        ASSERT_EQ(testsupport::useEngine(testsupport::Engine::Server, server.path()), "");
+        copyDetToServer(dir.path(), server.path());
+        folder = server.path();
+    }
 
-    DbConnection conn(dir.path());
+    DbConnection conn(folder, platform::ServerType::Remote);
     conn.connect();
     DbTable t(&conn, "DET");
     t.setIndexName(c.index);
@@ -153,10 +191,17 @@ TEST_P(SqliteRecNoOrderTest, JumpsAndStepsLandOnTheRecordOfThatNumber)
 INSTANTIATE_TEST_SUITE_P(
     Orders,
     SqliteRecNoOrderTest,
-    ::testing::Values(OrderCase{"ByRecord", "", "", "ID", ""},
-                      OrderCase{"ByTextKeyWithEmptyKeys", "NAME", "", "NAME, ID", ""},
-                      OrderCase{"FilteredByKey", "NAME", "GRP=2", "NAME, ID", "WHERE GRP = 2"}),
-    testsupport::namedBy(&OrderCase::name));
+    ::testing::Combine(
+        ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
+        ::testing::Values(OrderCase{"ByRecord", "", "", "ID", ""},
+                          OrderCase{"ByTextKeyWithEmptyKeys", "NAME", "", "NAME, ID", ""},
+                          OrderCase{
+                              "FilteredByKey", "NAME", "GRP=2", "NAME, ID", "WHERE GRP = 2"})),
+    [](const ::testing::TestParamInfo<std::tuple<testsupport::Engine, OrderCase>> &info) {
+        return std::string(std::get<0>(info.param) == testsupport::Engine::Files ? "Files_"
+                                                                                 : "Server_")
+               + testsupport::caseName(std::get<1>(info.param).name);
+    });
 
 class SqliteRecNoTest : public ::testing::Test
 {
