@@ -378,8 +378,8 @@ TEST_P(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
     EXPECT_EQ(std::count(found.begin(), found.end(), "9000"), 0);
 }
 
-// The requests a search sends a database server: a few per listed invoice (its linked
-// documents and its customer) and one per window of orders walked, never one per field.
+// The requests a search sends a database server: one or two per listed invoice and one per
+// window of orders walked, never one per field or per order passed over.
 TEST_P(Search, RequestsToTheServerGrowWithTheInvoicesListed)
 {
     std::vector<OrderRow> rows;
@@ -394,7 +394,7 @@ TEST_P(Search, RequestsToTheServerGrowWithTheInvoicesListed)
         if (GetParam() == testsupport::Engine::Files)
             EXPECT_EQ(requests, 0u);
         else
-            EXPECT_LE(requests, 300u * 2 + 2) << first;
+            EXPECT_LE(requests, 300u * 2 + 3) << first;
     }
 }
 

@@ -495,12 +495,13 @@ bool PgTable::doGotoBookmark(const Bookmark &bookmark)
             return true;
         }
     }
+    // The record alone, in one request: a search that jumps from bookmark to bookmark reads
+    // no rows it does not show; a step from it reads the next window.
     auto row = rowByRecno(bookmark.id, true);
     if (!row)
         return false;
-    auto rows = fetch(true, Bound::AtOrAfter, &*row, nullptr, windowRows());
-    if (rows.empty())
-        return false;
+    std::vector<Row> rows;
+    rows.push_back(std::move(*row));
     setWindow(std::move(rows), false, std::nullopt);
     return true;
 }
