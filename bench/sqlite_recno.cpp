@@ -10,8 +10,8 @@
 
 #include "BenchSupport.h"
 
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,9 +32,9 @@ class AddressTable final
 public:
     AddressTable()
     {
-        platform::SqliteConnection conn(folder());
+        platform::DbConnection conn(folder());
         conn.connect();
-        platform::SqliteTable t(&conn, "Adressen");
+        platform::DbTable t(&conn, "Adressen");
         t.createTable({{"ID", platform::FieldKind::AutoInc, 0},
                        {"NAME", platform::FieldKind::String, 40},
                        {"ORT", platform::FieldKind::String, 30},
@@ -87,9 +87,9 @@ int startOf(int place)
 void BM_TableScreens(benchmark::State &state)
 {
     const int from = startOf(static_cast<int>(state.range(0)));
-    platform::SqliteConnection conn(addresses().folder());
+    platform::DbConnection conn(addresses().folder());
     conn.connect();
-    platform::SqliteTable t(&conn, "Adressen");
+    platform::DbTable t(&conn, "Adressen");
     t.setIndexName("NAME");
     t.open();
     platform::DataSetField &name = t.fieldByName("NAME");

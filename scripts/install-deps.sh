@@ -21,6 +21,7 @@ PACKAGES=(
   cups-daemon cups-client
   xdg-utils file
   libqpdf-dev libfreexl-dev libzip-dev poppler-utils
+  postgresql libpq-dev
   qt6-translations-l10n qt6-multimedia-dev
 )
 

@@ -449,22 +449,28 @@ std::string DemoDatabase::EndText(const std::vector<int> &linkedIds, bool compon
     return platform::ComponentStream::write(c);
 }
 
-void DemoDatabase::Create(const std::string &folder)
+void DemoDatabase::Create(const std::string &folder, const std::string &server)
 {
     std::string path = folder;
     if (path.empty() || path.back() != '/')
         path += '/';
     std::filesystem::create_directories(platform::osPath(path));
     platform::DbConnection connection(path);
+    if (!server.empty())
+        connection.setServerConnection(server);
     connection.connect();
     for (const char *table : {"setup", "Adressen", "Auftraege"}) {
         if (connection.tableExists(table))
-            throw std::runtime_error("The folder " + path + " already holds the table " + table
-                                     + ".ADT");
+            throw std::runtime_error(
+                server.empty() ? "The folder " + path + " already holds the table " + table + ".ADT"
+                               : "The database " + server + " already holds the table " + table);
     }
     writeSettings(connection);
     writeAddresses(connection);
     writeOrders(connection);
+    // Only once the tables are there does the folder point at them.
+    if (!server.empty())
+        platform::DbConnection::writeServerFile(path, server);
     // Telephone from extra value 0 ("Telefon"), e-mail from value 3 ("eMail").
     core::UserModeWriteInteger("LPK.AdressExObjectIDs_tel", 0, path);
     core::UserModeWriteInteger("LPK.AdressExObjectIDs_mail", 3, path);

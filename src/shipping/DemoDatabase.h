@@ -20,9 +20,11 @@ public:
     DemoDatabase() = delete;
 
     // Creates "setup.ADT", "Adressen.ADT", "Auftraege.ADT" and the module keys in
-    // "UserMode.INI" in `folder` (made when missing). Raises std::runtime_error when the folder
-    // already holds one of the tables: the generator never overwrites a database.
-    static void Create(const std::string &folder);
+    // "UserMode.INI" in `folder` (made when missing). With `server` (a libpq URI without
+    // password) the tables go to that database and the folder's "DBSERVER.INI" names it.
+    // Raises std::runtime_error when the folder or database already holds one of the tables:
+    // the generator never overwrites a database.
+    static void Create(const std::string &folder, const std::string &server = {});
 
     // The fields of the suite's order and address tables that the module reads, with the
     // sizes the suite gives them, and of the settings table.

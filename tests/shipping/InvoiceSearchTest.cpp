@@ -7,6 +7,7 @@
 #include "shipping/InvoiceSearch.h"
 #include "support/CaseNames.h"
 #include "support/LogCapture.h"
+#include "support/TableEngines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,8 @@ struct OrderRow
     std::string endText;
 };
 
-class Search : public ::testing::Test
+// The search on the table files (what only they can show).
+class SearchOnFiles : public ::testing::Test
 {
 protected:
     void SetUp() override { platform::Clock::setFixed(platform::EncodeDate(2026, 11, 20)); }
@@ -151,6 +153,8 @@ protected:
 
     void write(const std::vector<OrderRow> &rows)
     {
+        const std::string why = testsupport::useEngine(m_engine, m_dir.path());
+        ASSERT_TRUE(why.empty()) << why;
         auto adr = AddressesTable();
         adr.row({{"NName", "Kunde"}, {"ADR_43_", "D"}});
         adr.create(m_dir.path());
@@ -189,10 +193,27 @@ protected:
         return result;
     }
 
+    testsupport::Engine m_engine = testsupport::Engine::Files;
     TempDir m_dir;
     std::unique_ptr<OpenTables> m_tables;
     shipping::InvoiceSearch m_search;
 };
+
+// The search on each engine, with the same results.
+class Search : public SearchOnFiles, public ::testing::WithParamInterface<testsupport::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        m_engine = GetParam();
+        SearchOnFiles::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines,
+                         Search,
+                         ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
+                         testsupport::engineName);
 
 const std::vector<OrderRow> RangeOrders = {
     {998, "30.10.2026", 2, 1, {}},
@@ -213,7 +234,7 @@ struct SearchCase
     const char *shownFirst, *shownLast;
 };
 
-TEST_F(Search, ListsTheInvoicesOfTheRangeInNumberOrder)
+TEST_P(Search, ListsTheInvoicesOfTheRangeInNumberOrder)
 {
     write(RangeOrders);
     const std::vector<SearchCase> cases = {
@@ -237,7 +258,7 @@ TEST_F(Search, ListsTheInvoicesOfTheRangeInNumberOrder)
     }
 }
 
-TEST_F(Search, TheFirstLinkedDeliveryNoteIsTheSource)
+TEST_P(Search, TheFirstLinkedDeliveryNoteIsTheSource)
 {
     // Records 1..3 are linked documents; the invoices link them in their end texts.
     write({{300, "01.11.2026", 0, 2, {}},  // 1: an offer
@@ -254,7 +275,7 @@ TEST_F(Search, TheFirstLinkedDeliveryNoteIsTheSource)
         (std::vector<std::string>{"5012 7001", "5012 7002", "5013 7003", "7004", "7005", "7006"}));
 }
 
-TEST_F(Search, EmptiesEarlierRowsAndEndsOnTheFirstRow)
+TEST_P(Search, EmptiesEarlierRowsAndEndsOnTheFirstRow)
 {
     write(RangeOrders);
     search("", "");
@@ -264,7 +285,7 @@ TEST_F(Search, EmptiesEarlierRowsAndEndsOnTheFirstRow)
     EXPECT_FALSE(m_search.running());
 }
 
-TEST_F(Search, ShowsProgressPerOrderRecordOfTheWalk)
+TEST_P(Search, ShowsProgressPerOrderRecordOfTheWalk)
 {
     write(RangeOrders);
     struct ProgressCase
@@ -293,7 +314,7 @@ TEST_F(Search, ShowsProgressPerOrderRecordOfTheWalk)
     }
 }
 
-TEST_F(Search, ANestedRequestIsDroppedAndNoInvoiceIsListedTwice)
+TEST_P(Search, ANestedRequestIsDroppedAndNoInvoiceIsListedTwice)
 {
     write(RangeOrders);
     int nested = 0;
@@ -311,7 +332,7 @@ TEST_F(Search, ANestedRequestIsDroppedAndNoInvoiceIsListedTwice)
     EXPECT_FALSE(m_search.running());
 }
 
-TEST_F(Search, AFailureKeepsTheRowsAndCleansUp)
+TEST_P(Search, AFailureKeepsTheRowsAndCleansUp)
 {
     write(RangeOrders);
     int ends = 0;
@@ -331,14 +352,14 @@ TEST_F(Search, AFailureKeepsTheRowsAndCleansUp)
     EXPECT_EQ(search("1004", "1005"), std::vector<std::string>{"1004"});
 }
 
-TEST_F(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
+TEST_P(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
 {
     // More orders than the cursor reads at once, so the walk reads the table again further on.
     std::vector<OrderRow> rows;
     for (int n = 1; n <= 700; ++n)
         rows.push_back({n, "01.11.2026", 2, 1, {}});
     write(rows);
-    platform::DbConnection other(m_dir.path());
+    platform::DbConnection other(m_dir.path(), platform::ServerType::Remote);
     other.connect();
     platform::DbTable orders(&other, "Auftraege");
     orders.open();
@@ -357,7 +378,27 @@ TEST_F(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
     EXPECT_EQ(std::count(found.begin(), found.end(), "9000"), 0);
 }
 
-TEST_F(Search, AMissingCustomerGivesNoRow)
+// The requests a search sends a database server: one or two per listed invoice and one per
+// window of orders walked, never one per field or per order passed over.
+TEST_P(Search, RequestsToTheServerGrowWithTheInvoicesListed)
+{
+    std::vector<OrderRow> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({2000 + i, "05.11.2026", 2, 1, {}});
+    write(rows);
+    for (const auto &[first, last] :
+         {std::pair<const char *, const char *>{"2000", "2300"}, {"01.11.2026", "30.11.2026"}}) {
+        const std::uint64_t before = m_tables->connection.roundTrips();
+        EXPECT_EQ(search(first, last).size(), 300u) << first;
+        const std::uint64_t requests = m_tables->connection.roundTrips() - before;
+        if (GetParam() == testsupport::Engine::Files)
+            EXPECT_EQ(requests, 0u);
+        else
+            EXPECT_LE(requests, 300u * 2 + 3) << first;
+    }
+}
+
+TEST_P(Search, AMissingCustomerGivesNoRow)
 {
     write({{7001, "01.11.2026", 2, 1, {}}});
     {
@@ -377,7 +418,7 @@ TEST_F(Search, AMissingCustomerGivesNoRow)
 // read (the field that cannot be read stays empty, never 0, 30.12.1899 or ",00"), an order
 // whose status cannot be read is left out, and the log names the order and the field, once
 // per search however often the value is read.
-TEST_F(Search, DamagedValuesLeaveTheirFieldEmptyAndAreLoggedOncePerSearch)
+TEST_F(SearchOnFiles, DamagedValuesLeaveTheirFieldEmptyAndAreLoggedOncePerSearch)
 {
     write({{1000, "01.11.2026", 2, 1, {}},
            {1001, "02.11.2026", 2, 1, {}},

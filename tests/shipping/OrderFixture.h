@@ -110,8 +110,9 @@ inline std::string EndTextComponent(const std::vector<int> &orgIds)
 // The module's tables opened on a folder, as the main form holds them.
 struct OpenTables
 {
+    // The remote server type: a folder whose "DBSERVER.INI" names a server is read there.
     explicit OpenTables(const std::string &folder)
-        : connection(folder)
+        : connection(folder, platform::ServerType::Remote)
     {
         connection.connect();
         orders.setConnection(&connection);

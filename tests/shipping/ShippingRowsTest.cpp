@@ -4,6 +4,7 @@
 
 #include "shipping/ShippingRows.h"
 #include "support/CaseNames.h"
+#include "support/TableEngines.h"
 #include "support/TempDir.h"
 #include "support/ZlibBomb.h"
 
@@ -579,11 +580,15 @@ namespace {
 
 // Three customers (with a delivery address in use, with none, with one not in use) and
 // documents that share customers and carry their own, shared or no delivery addresses.
-class SharedAddresses : public ::testing::Test
+class SharedAddresses : public ::testing::TestWithParam<testsupport::Engine>
 {
 protected:
     void SetUp() override
     {
+        {
+            const std::string why = testsupport::useEngine(GetParam(), m_dir.path());
+            ASSERT_TRUE(why.empty()) << why;
+        }
         auto adr = AddressesTable();
         adr.row({{"Abt", "Erste GmbH"},
                  {"NName", "Eins"},
@@ -652,7 +657,7 @@ protected:
 
 } // namespace
 
-TEST_F(SharedAddresses, OneBuilderGivesTheRowsOfANewBuilderPerRow)
+TEST_P(SharedAddresses, OneBuilderGivesTheRowsOfANewBuilderPerRow)
 {
     const std::vector<Row> shared = rows(true);
     ASSERT_EQ(shared.size(), 8u);
@@ -669,7 +674,7 @@ TEST_F(SharedAddresses, OneBuilderGivesTheRowsOfANewBuilderPerRow)
     EXPECT_EQ(shared[7].at("ADRESSEMAIL"), "0171 1");
 }
 
-TEST_F(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)
+TEST_P(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)
 {
     OpenTables &t = *m_tables;
     shipping::ShippingRowOptions options;
@@ -679,7 +684,7 @@ TEST_F(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)
 
     {
         // Another program changes the customer between two rows of one search.
-        platform::DbConnection other(m_dir.path());
+        platform::DbConnection other(m_dir.path(), platform::ServerType::Remote);
         other.connect();
         platform::DbTable adr(&other, "Adressen");
         adr.open();
@@ -702,3 +707,8 @@ TEST_F(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)
     EXPECT_EQ(after.at("ADRESSSTRASSE"), "Allee 2");
     EXPECT_EQ(after.at("OUTLAND_TELEFON"), "089 neu");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines,
+                         SharedAddresses,
+                         ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
+                         testsupport::engineName);

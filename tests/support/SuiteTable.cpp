@@ -75,7 +75,8 @@ void fill(platform::DataSet &table,
 
 std::string SuiteTable::create(const std::string &folder) const
 {
-    platform::DbConnection connection(folder);
+    // A folder whose "DBSERVER.INI" names a server gets the table there.
+    platform::DbConnection connection(folder, platform::ServerType::Remote);
     connection.connect();
     platform::DbTable table(&connection, m_name);
     table.createTable(m_fields);

@@ -1,4 +1,150 @@
 #pragma once
 
 #include "platform/tables/DbForward.h"
-#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/DbTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform {
+
+class ConnectionEngine;
+class SqliteConnection;
+
+// The suite's database connection on a database folder: the table files in the folder (SQLite),
+// or, with a remote server type and a folder whose "DBSERVER.INI" names a server, the tables on
+// that PostgreSQL server. Each write outside an explicit transaction is committed at once.
+class DbConnection final
+{
+public:
+    DbConnection();
+    explicit DbConnection(std::string_view connectPath, ServerType type = ServerType::Local);
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    // The folder (Windows-1252; read back with one trailing "/"). Only while disconnected.
+    void setConnectPath(std::string_view path);
+    const std::string &connectPath() const { return m_path; }
+    // Only while disconnected.
+    void setServerType(ServerType type);
+    ServerType serverType() const { return m_serverType; }
+    // Every attached table file is mapped up to this size and gets a page cache of this many
+    // KiB, so walks are served from memory (the benchmarks use the same figures).
+    static constexpr std::int64_t kMmapBytes = std::int64_t(1) << 30;
+    static constexpr int kCacheKiB = 16384;
+
+    // The file in the database folder that names the database server.
+    static constexpr const char *kServerFile = "DBSERVER.INI";
+    // The server's connection text (a libpq URI without password) when this folder and server
+    // type use the database server, else empty.
+    std::string serverConnection() const;
+    bool usesServer() const { return !serverConnection().empty(); }
+    // Uses this server (a libpq URI without password) instead of what the folder's file names,
+    // whatever the server type; empty: the folder's file again. Only while disconnected. For
+    // the tools that fill a server.
+    void setServerConnection(std::string connection);
+    // Writes the folder's "DBSERVER.INI" naming the server; raises DatabaseError when it cannot.
+    static void writeServerFile(const std::string &folder, const std::string &connection);
+
+    // How long a statement waits for another process's lock before it fails (ms).
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
+    // Replaces the busy timeout of the table files while set: called with the number of
+    // earlier calls for the same lock; true tries again, false gives up. An empty handler
+    // brings the busy timeout back.
+    using BusyHandler = std::function<bool(int attempt)>;
+    void setBusyHandler(BusyHandler handler);
+
+    // Raises DatabaseError when the folder is missing or the store cannot be reached.
+    void connect();
+    // Closes every table of the connection first.
+    void disconnect();
+    void setConnected(bool on) { on ? connect() : disconnect(); }
+    bool connected() const;
+
+    // Whether the table exists; the name may carry ".ADT" and is matched without regard to
+    // case.
+    bool tableExists(std::string_view tableName) const;
+    // The path of the table's file: the existing one (any case), else the name as given with
+    // ".ADT". Empty when there is no connect path.
+    std::string tableFilePath(std::string_view tableName) const;
+    // The table name without ".ADT".
+    static std::string bareTableName(std::string_view tableName);
+
+    // Explicit transaction over all tables of the connection (a spool job and its lines).
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+    // Runs `done` once the explicit transaction ends: with true after its commit, with false
+    // when it is rolled back. Outside an explicit transaction it runs at once with true.
+    // `done` must not raise.
+    void whenTransactionEnds(std::function<void(bool committed)> done);
+
+    // Requests sent to the database server and answered (0 on the table files).
+    std::uint64_t roundTrips() const;
+
+    // The SQLite handle of the table files (nullptr on the server or while disconnected), for
+    // tools and tests that work on the files themselves.
+    sqlite3 *handle() const;
+
+    // --- for DbTable and the read scope
+    ConnectionEngine &engine() const;
+    void registerTable(DbTable *table);
+    void unregisterTable(DbTable *table);
+
+private:
+    void dropEngine();
+
+    std::string m_path;
+    ServerType m_serverType = ServerType::Local;
+    std::string m_server; // set by setServerConnection
+    int m_busyTimeout = 10000;
+    BusyHandler m_busyHandler;
+    mutable std::unique_ptr<ConnectionEngine> m_engine;
+    mutable SqliteConnection *m_sqlite = nullptr; // m_engine when it is the table files
+    std::vector<DbTable *> m_tables;
+};
+
+// An explicit transaction that rolls back unless committed.
+class DbTransaction final
+{
+public:
+    explicit DbTransaction(DbConnection &connection);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+    void commit();
+
+private:
+    DbConnection &m_connection;
+    bool m_done = false;
+};
+
+// Holds one read transaction across the reads of one chunk of work, so they share one lock
+// and one look at the store instead of taking them read by read. The owner ends it before it
+// pumps messages or waits for the user (an open read blocks other programs' commits). Does
+// nothing on a connection that is not connected or already in a transaction.
+class DbReadScope final
+{
+public:
+    explicit DbReadScope(DbConnection *connection);
+    ~DbReadScope() { end(); }
+    DbReadScope(const DbReadScope &) = delete;
+    DbReadScope &operator=(const DbReadScope &) = delete;
+    // Ends the read; the next read of the connection takes its own lock again.
+    void end();
+
+private:
+    DbConnection *m_connection;
+    bool m_open = false;
+};
+
+} // namespace platform

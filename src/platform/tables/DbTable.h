@@ -1,5 +1,134 @@
 #pragma once
 
-#include "platform/tables/DbConnection.h"
+#include "platform/tables/DataSet.h"
 #include "platform/tables/DbForward.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class TableEngine;
+
+// One table of the suite's database, on whichever engine its connection uses (a SQLite file
+// "<name>.ADT" in the folder, or a table on the database server; see docs/tables.md). The
+// cursor reads bounded windows of rows in the order of the current index and asks again from
+// the last key for the next window, so it never loads the whole table, never keeps a read open
+// between calls and sees what other processes post. Each post is committed at once unless the
+// connection is in a transaction.
+class DbTable final : public DataSet
+{
+public:
+    DbTable();
+    explicit DbTable(DbConnection *connection, std::string_view tableName = {});
+    ~DbTable() override;
+
+    // Only while closed.
+    void setConnection(DbConnection *connection);
+    DbConnection *connection() const { return m_connection; }
+    // With or without ".ADT"; found without regard to case.
+    void setTableName(std::string_view name);
+    const std::string &tableName() const { return m_tableName; }
+    bool exists() const;
+
+    // Orders the records by the index's field (empty: by record number). Names match without
+    // regard to case; an unknown name raises DataSetError.
+    void setIndexName(std::string_view name);
+    const std::string &indexName() const { return m_indexName; }
+    std::vector<IndexDef> indexes() const;
+
+    // Creates the table with these fields. Raises DatabaseError when the table already exists
+    // or cannot be written. The table stays closed.
+    void createTable(const std::vector<FieldDef> &fields);
+    // On the open table: an index with this name on one field.
+    void addIndex(std::string_view name, std::string_view fieldName, unsigned options = IndexNone);
+
+    // The current record's field as stored, read from the store itself.
+    RawField readFieldRaw(std::string_view fieldName);
+
+    // How many records the current index holds from the key `from` (inclusive; without it,
+    // from the start, empty keys included) up to the key `before` (exclusive; without it, to
+    // the end): what a soft seek to `from` followed by a walk that stops at `before` visits.
+    int countKeyRange(const std::optional<FieldValue> &from,
+                      const std::optional<FieldValue> &before) const;
+
+    // What an exact seek for `key` followed by reading field `resultField` gives (nullopt when
+    // the seek finds nothing), read without the record's other fields and without moving.
+    std::optional<FieldValue> seekValue(std::string_view key, int resultField) const;
+
+    // Rows read at once by walks that do not wait for the user (0: the usual window).
+    void setWalkWindow(std::size_t rows);
+
+    // While on, posting a new record does not read it back: the record stays as posted, with
+    // the number its auto-increment field got. For jobs that append many records and read none
+    // of them back (the lines of a spool job).
+    void setBulkAppend(bool on);
+
+    int recordCount() const override;
+    int recNo() const override;
+
+    using SqlKey = platform::SqlKey;
+    using ScanRecord = platform::ScanRecord;
+    using ScanTest = platform::ScanTest;
+    using ScanWindow = platform::ScanWindow;
+    static bool
+    indexOrderBefore(const SqlKey &a, std::int64_t rowidA, const SqlKey &b, std::int64_t rowidB)
+    {
+        return platform::indexOrderBefore(a, rowidA, b, rowidB);
+    }
+
+    // Reads up to `limit` records after record number `after` (0: from the first) in storage
+    // order in one read, which is closed before it returns, and keeps those that pass `keep`
+    // (which reads `fields`, field indexes, through the record); the filter and the master link
+    // apply. False when no record is left. A filter decided record by record in code raises
+    // DataSetError: the scan has no record to hand it.
+    bool scanWindow(std::int64_t after,
+                    const std::vector<int> &fields,
+                    std::size_t limit,
+                    const ScanTest &keep,
+                    ScanWindow &window) const;
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    bool doFirst() override;
+    bool doLast() override;
+    bool doNext() override;
+    bool doPrior() override;
+    bool doSetRecNo(int recNo) override;
+    void doRefresh() override;
+    Bookmark doBookmark() const override;
+    bool doGotoBookmark(const Bookmark &bookmark) override;
+    bool doBookmarkValid(const Bookmark &bookmark) const override;
+    bool doLocate(int fieldIndex,
+                  const FieldValue &value,
+                  std::string_view text,
+                  LocateOptions options) override;
+    bool doSeek(std::string_view key, bool soft, bool &found) override;
+    Record doEditRecord() override;
+    void doPost(Record &buffer, bool inserting, bool append) override;
+    int doDelete() override;
+    void doFilterChanged() override;
+
+private:
+    friend class TableEngine;
+    friend class DbConnection; // drops the engines when its own engine goes
+
+    // The engine of the connection's kind, made on first use.
+    TableEngine &engine() const;
+    void dropEngine();
+
+    DbConnection *m_connection = nullptr;
+    std::string m_tableName;
+    std::string m_indexName;
+    std::size_t m_walkWindow = 0;
+    bool m_bulkAppend = false;
+    mutable std::unique_ptr<TableEngine> m_engine;
+};
+
+} // namespace platform

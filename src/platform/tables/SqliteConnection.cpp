@@ -135,8 +135,6 @@ SqliteConnection::~SqliteConnection()
         qCWarning(lcPlatform) << "Disconnecting from" << Cp1252::toQString(m_path)
                               << "failed:" << currentExceptionText();
     }
-    for (SqliteTable *t : m_tables)
-        t->m_connection = nullptr;
 }
 
 void SqliteConnection::setConnectPath(std::string_view path)
@@ -238,9 +236,6 @@ void SqliteConnection::disconnect()
 {
     if (!m_db)
         return;
-    const auto tables = m_tables;
-    for (SqliteTable *t : tables)
-        t->close();
     if (inTransaction())
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (m_explicitTransaction)
@@ -268,18 +263,23 @@ std::string SqliteConnection::bareTableName(std::string_view tableName)
 
 std::string SqliteConnection::tableFilePath(std::string_view tableName) const
 {
-    if (m_path.empty())
+    return tableFilePathIn(m_path, tableName);
+}
+
+std::string SqliteConnection::tableFilePathIn(const std::string &folder, std::string_view tableName)
+{
+    if (folder.empty())
         return {};
     const std::string wanted = bareTableName(tableName) + ".ADT";
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(osPath(m_path), ec);
+    for (auto it = std::filesystem::directory_iterator(osPath(folder), ec);
          !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
         const std::string name = Cp1252::fromUtf8(it->path().filename().string());
         if (Cp1252::sameText(name, wanted) && !it->is_directory(ec))
-            return m_path + name;
+            return folder + name;
     }
-    return m_path + wanted;
+    return folder + wanted;
 }
 
 bool SqliteConnection::tableExists(std::string_view tableName) const
@@ -379,17 +379,6 @@ void SqliteConnection::release(const std::string &schema)
     }
 }
 
-void SqliteConnection::registerTable(SqliteTable *table)
-{
-    if (std::find(m_tables.begin(), m_tables.end(), table) == m_tables.end())
-        m_tables.push_back(table);
-}
-
-void SqliteConnection::unregisterTable(SqliteTable *table)
-{
-    m_tables.erase(std::remove(m_tables.begin(), m_tables.end(), table), m_tables.end());
-}
-
 bool SqliteConnection::inTransaction() const
 {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
@@ -451,54 +440,29 @@ void SqliteConnection::endTransaction(bool committed)
         done(committed);
 }
 
-SqliteTransaction::SqliteTransaction(SqliteConnection &connection)
-    : m_connection(connection)
+bool SqliteConnection::beginRead()
 {
-    m_connection.beginTransaction();
-}
-
-SqliteTransaction::~SqliteTransaction()
-{
-    if (m_done)
-        return;
-    try {
-        m_connection.rollback();
-    } catch (...) {
-        // A failed rollback leaves SQLite to roll back from the journal on the next open.
-        qCWarning(lcPlatform) << "Rolling back the transaction on"
-                              << Cp1252::toQString(m_connection.connectPath())
-                              << "failed:" << currentExceptionText();
-    }
-}
-
-void SqliteTransaction::commit()
-{
-    m_connection.commit();
-    m_done = true;
-}
-
-SqliteReadScope::SqliteReadScope(SqliteConnection *connection)
-    : m_connection(connection)
-{
-    if (!m_connection || !m_connection->handle() || m_connection->inTransaction())
-        return;
+    if (!m_db || inTransaction())
+        return false;
     // Deferred: the shared lock comes with the first read and goes with the end.
-    m_open = sqlite3_exec(m_connection->handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-void SqliteReadScope::end()
+void SqliteConnection::endRead()
 {
-    if (!m_open)
+    if (!m_db)
         return;
-    m_open = false;
-    sqlite3 *db = m_connection->handle();
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         // Nothing was written: giving the read up is all that is left to do.
-        qCWarning(lcPlatform) << "Ending the read on"
-                              << Cp1252::toQString(m_connection->connectPath()) << "failed:"
-                              << Cp1252::toQString(Cp1252::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        qCWarning(lcPlatform) << "Ending the read on" << Cp1252::toQString(m_path) << "failed:"
+                              << Cp1252::toQString(Cp1252::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+}
+
+std::unique_ptr<TableEngine> SqliteConnection::createTableEngine(DbTable &owner)
+{
+    return std::make_unique<SqliteTable>(owner, this);
 }
 
 } // namespace platform

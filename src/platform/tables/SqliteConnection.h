@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/tables/DbEngine.h"
 #include "platform/tables/TableFileLock.h"
 
 #include <cstdint>
@@ -15,19 +16,15 @@ namespace platform {
 
 class SqliteTable;
 
-// Local and remote servers open the same files in the same way; the value is kept for the
-// callers that read it back.
-enum class ServerType { Local, Remote, Internet };
-
-// One database connection on a folder of table files: one SQLite handle, to which every table
-// file that a table of this connection opens is attached, so one transaction can span tables.
-// Each write outside an explicit transaction is committed at once.
-class SqliteConnection final
+// The table files engine of a DbConnection: one SQLite handle on a folder of table files, to
+// which every table file that a table of this connection opens is attached, so one transaction
+// can span tables. Each write outside an explicit transaction is committed at once.
+class SqliteConnection final : public ConnectionEngine
 {
 public:
     SqliteConnection();
     explicit SqliteConnection(std::string_view connectPath, ServerType type = ServerType::Local);
-    ~SqliteConnection();
+    ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
 
@@ -51,32 +48,35 @@ public:
     void setBusyHandler(BusyHandler handler);
 
     // Raises DatabaseError when the folder is missing or the handle cannot be opened.
-    void connect();
+    void connect() override;
     // Closes every table of the connection first.
-    void disconnect();
-    void setConnected(bool on) { on ? connect() : disconnect(); }
-    bool connected() const { return m_db != nullptr; }
+    void disconnect() override;
+    bool connected() const override { return m_db != nullptr; }
+    bool beginRead() override;
+    void endRead() override;
+    std::unique_ptr<TableEngine> createTableEngine(DbTable &owner) override;
 
     // A table exists when its file exists in the folder; the name may carry ".ADT" and is
     // matched without regard to case.
-    bool tableExists(std::string_view tableName) const;
+    bool tableExists(std::string_view tableName) const override;
     // The path of the table's file: the existing one (any case), else the name as given with
     // ".ADT". Empty when there is no connect path.
     std::string tableFilePath(std::string_view tableName) const;
+    static std::string tableFilePathIn(const std::string &folder, std::string_view tableName);
     // The table name without ".ADT".
     static std::string bareTableName(std::string_view tableName);
 
     // Explicit transaction over all tables of the connection (a spool job and its lines).
     // Takes the write lock at once, waiting for other writers up to the busy timeout.
-    void beginTransaction();
-    void commit();
-    void rollback();
-    bool inTransaction() const;
+    void beginTransaction() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
     // Runs `done` once the explicit transaction ends: with true after its commit, with false
     // when it is rolled back (also by SQLite itself after an error, or by disconnect). Outside
     // an explicit transaction it runs at once with true: each write there is committed at once.
     // `done` must not raise.
-    void whenTransactionEnds(std::function<void(bool committed)> done);
+    void whenTransactionEnds(std::function<void(bool committed)> done) override;
 
     // --- for SqliteTable
     sqlite3 *handle() const { return m_db; }
@@ -86,8 +86,6 @@ public:
     // is replacing is waited for like a busy database, then raises with SQLITE_BUSY.
     std::string attach(const std::string &filePath, bool create);
     void release(const std::string &schema);
-    void registerTable(SqliteTable *table);
-    void unregisterTable(SqliteTable *table);
 
 private:
     struct Attachment
@@ -109,7 +107,6 @@ private:
     int m_mainFileFd = -1;                        // holds the main file's in-use lock
     std::map<std::string, Attachment> m_attached; // by file path
     int m_nextSchema = 1;
-    std::vector<SqliteTable *> m_tables;
     bool m_explicitTransaction = false;
     std::vector<std::function<void(bool)>> m_transactionEnd;
     void endTransaction(bool committed);
@@ -121,39 +118,5 @@ private:
 // `minAgeSeconds` stay (their connection may not have taken its lock yet). The number of files
 // removed. The first connection of a process runs it.
 int removeOrphanedMainFiles(int minAgeSeconds);
-
-// An explicit transaction that rolls back unless committed.
-class SqliteTransaction final
-{
-public:
-    explicit SqliteTransaction(SqliteConnection &connection);
-    ~SqliteTransaction();
-    SqliteTransaction(const SqliteTransaction &) = delete;
-    SqliteTransaction &operator=(const SqliteTransaction &) = delete;
-    void commit();
-
-private:
-    SqliteConnection &m_connection;
-    bool m_done = false;
-};
-
-// Holds one read transaction across the reads of one chunk of work, so they share one lock
-// and one look at the files instead of taking them read by read. The owner ends it before it
-// pumps messages or waits for the user (an open read blocks other programs' commits). Does
-// nothing on a connection that is not connected or already in a transaction.
-class SqliteReadScope final
-{
-public:
-    explicit SqliteReadScope(SqliteConnection *connection);
-    ~SqliteReadScope() { end(); }
-    SqliteReadScope(const SqliteReadScope &) = delete;
-    SqliteReadScope &operator=(const SqliteReadScope &) = delete;
-    // Ends the read; the next read of the connection takes its own lock again.
-    void end();
-
-private:
-    SqliteConnection *m_connection;
-    bool m_open = false;
-};
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/FilterExpression.h"
 #include "platform/tables/SqliteConnection.h"
 #include "platform/text/Cp1252.h"
@@ -88,43 +89,20 @@ std::string columnType(const FieldDef &def)
 
 } // namespace
 
-SqliteTable::SqliteTable(SqliteConnection *connection, std::string_view tableName)
-{
-    setConnection(connection);
-    setTableName(tableName);
-}
+static_assert(KeyInteger == SQLITE_INTEGER && KeyFloat == SQLITE_FLOAT && KeyText == SQLITE_TEXT
+              && KeyBlob == SQLITE_BLOB && KeyNull == SQLITE_NULL);
+
+SqliteTable::SqliteTable(DbTable &owner, SqliteConnection *connection)
+    : TableEngine(owner)
+    , m_connection(connection)
+    , m_tableName(owner.tableName())
+{}
 
 SqliteTable::~SqliteTable()
 {
-    try {
-        close();
-    } catch (...) {
-        // Closing only releases; the table goes anyway.
-        qCWarning(lcPlatform) << "Closing table" << Cp1252::toQString(m_tableName)
-                              << "failed:" << currentExceptionText();
-    }
-    if (m_connection)
-        m_connection->unregisterTable(this);
-}
-
-void SqliteTable::setConnection(SqliteConnection *connection)
-{
-    if (active())
-        throw DataSetError("Die Verbindung kann nur bei geschlossener Tabelle ge\xE4ndert werden");
-    if (m_connection)
-        m_connection->unregisterTable(this);
-    m_connection = connection;
-    if (m_connection)
-        m_connection->registerTable(this);
-}
-
-void SqliteTable::setTableName(std::string_view name)
-{
-    if (active())
-        throw DataSetError(
-            "Der Tabellenname kann nur bei geschlossener Tabelle ge\xE4ndert werden");
-    m_tableName = std::string(name);
-    m_readFailure.clear();
+    forgetStatements();
+    if (m_connection && !m_schema.empty())
+        m_connection->release(m_schema);
 }
 
 bool SqliteTable::exists() const

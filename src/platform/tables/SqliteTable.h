@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/tables/DataSet.h"
+#include "platform/tables/DbEngine.h"
 #include "platform/tables/SqliteStatement.h"
 
 #include <array>
@@ -17,144 +18,64 @@ namespace platform {
 
 class SqliteConnection;
 
-// Options of an index added to a table.
-enum IndexOptions : unsigned { IndexNone = 0, IndexUnique = 1, IndexPrimary = 2 };
-
-// One index of a table: its name and the field it orders by.
-struct IndexDef
-{
-    std::string name;
-    std::string field;
-    bool unique = false;
-};
-
-// What the raw field read gives: the kind as the database client names it, the length to read
-// (memo and blob bytes, 12 for a date, the field size for the others) and the bytes as stored.
-enum class RawFieldType { Other, Date, Memo, Binary };
-struct RawField
-{
-    RawFieldType type = RawFieldType::Other;
-    std::size_t length = 0;
-    std::string bytes;
-};
-
-// One table of the suite's database: a SQLite file "<name>.ADT" in the connection's folder
+// The table files engine of one DbTable: a SQLite file "<name>.ADT" in the connection's folder
 // holding the SQL table <name> (see docs/tables.md). The cursor reads bounded windows of rows
 // in the order of the current index and asks again from the last key for the next window, so
 // it never loads the whole table, never keeps a read open between calls and sees what other
 // processes post. Each post is committed at once unless the connection is in a transaction.
-class SqliteTable final : public DataSet
+class SqliteTable final : public TableEngine
 {
 public:
-    SqliteTable() = default;
-    explicit SqliteTable(SqliteConnection *connection, std::string_view tableName = {});
+    SqliteTable(DbTable &owner, SqliteConnection *connection);
     ~SqliteTable() override;
 
-    // Only while closed.
-    void setConnection(SqliteConnection *connection);
-    SqliteConnection *connection() const { return m_connection; }
-    // With or without ".ADT"; found without regard to case.
-    void setTableName(std::string_view name);
-    const std::string &tableName() const { return m_tableName; }
-    bool exists() const;
+    bool exists() const override;
 
     // Orders the records by the index's field (empty: by record number). Names match without
     // regard to case; an unknown name raises DataSetError.
-    void setIndexName(std::string_view name);
+    void setIndexName(std::string_view name) override;
     const std::string &indexName() const { return m_indexName; }
-    std::vector<IndexDef> indexes() const { return m_indexes; }
+    std::vector<IndexDef> indexes() const override { return m_indexes; }
 
     // Creates the table file with these fields. Raises DatabaseError when the table already
     // exists, that is when its file exists, whatever it holds, or when the file cannot be
     // written. The table stays closed.
-    void createTable(const std::vector<FieldDef> &fields);
+    void createTable(const std::vector<FieldDef> &fields) override;
     // On the open table: an SQL index with this name on one field.
-    void addIndex(std::string_view name, std::string_view fieldName, unsigned options = IndexNone);
+    void addIndex(std::string_view name, std::string_view fieldName, unsigned options) override;
 
     // The current record's field as stored, read from the file itself.
-    RawField readFieldRaw(std::string_view fieldName);
+    RawField readFieldRaw(std::string_view fieldName) override;
 
     // How many records the current index holds from the key `from` (inclusive; without it,
     // from the start, empty keys included) up to the key `before` (exclusive; without it, to
     // the end): what a soft seek to `from` followed by a walk that stops at `before` visits.
     int countKeyRange(const std::optional<FieldValue> &from,
-                      const std::optional<FieldValue> &before) const;
+                      const std::optional<FieldValue> &before) const override;
 
     // What an exact seek for `key` followed by reading field `resultField` gives (nullopt when
     // the seek finds nothing), read without the record's other fields and without moving.
-    std::optional<FieldValue> seekValue(std::string_view key, int resultField) const;
+    std::optional<FieldValue> seekValue(std::string_view key, int resultField) const override;
 
     // Rows read at once by walks that do not wait for the user (0: the usual window). A walk
     // that works through a whole range reads it in fewer, larger windows; each is still one
     // read that is closed before the rows are used.
-    void setWalkWindow(std::size_t rows) { m_walkWindow = rows; }
+    void setWalkWindow(std::size_t rows) override { m_walkWindow = rows; }
 
     // While on, posting a new record does not read it back from the file: the record stays as
     // posted, with the number the file gave its auto-increment field. For jobs that append many
     // records and read none of them back (the lines of a spool job).
-    void setBulkAppend(bool on) { m_bulkAppend = on; }
+    void setBulkAppend(bool on) override { m_bulkAppend = on; }
 
     int recordCount() const override;
     int recNo() const override;
 
-    // A key value exactly as SQLite holds it, so the next window starts exactly after it.
-    struct SqlKey
-    {
-        int type = SQLITE_NULL;
-        std::int64_t i = 0;
-        double d = 0;
-        std::string bytes;
-    };
-    // Whether record (a, rowidA) comes before record (b, rowidB) in the order of an index:
-    // empty keys first, then numbers by value, texts and bytes by their bytes; equal keys by
-    // record number.
-    static bool
-    indexOrderBefore(const SqlKey &a, std::int64_t rowidA, const SqlKey &b, std::int64_t rowidB);
-
-    // One record of a plain scan in storage order while the scan's test looks at it: each
-    // field is read from the row only when the test asks for it, so a test that fails on its
-    // first field reads nothing else.
-    class ScanRecord final
-    {
-    public:
-        // Field `c` of the fields the scan was asked for, as the record's field holds it.
-        const FieldValue &value(std::size_t c);
-
-    private:
-        friend class SqliteTable;
-        sqlite3_stmt *m_row = nullptr;
-        const std::vector<FieldKind> *m_kinds = nullptr;
-        std::vector<FieldValue> m_values;
-        std::vector<bool> m_read;
-    };
-    // Whether the scan keeps the record.
-    using ScanTest = std::function<bool(ScanRecord &record)>;
-
-    // One window of a plain scan in storage order (by record number) that tests a few fields of
-    // each record and keeps few: for walks that the order of an index and the fields they do
-    // not test would only slow down. Reused from window to window.
-    struct ScanWindow
-    {
-        std::vector<std::int64_t> rowids; // of the records kept
-        std::vector<SqlKey> keys;         // theirs on the current index; empty without one
-        std::size_t read = 0;             // records read
-        std::int64_t next = 0;            // where the next window starts
-        bool full = false;                // false: no record was left after this window
-
-        std::size_t size() const { return rowids.size(); }
-    };
-    // Reads up to `limit` records after record number `after` (0: from the first) in one read,
-    // which is closed before it returns, and keeps those that pass `keep` (which reads
-    // `fields`, field indexes, through the record); the filter and the master link apply.
-    // False when no record is left. A filter decided record by record in code raises
-    // DataSetError: the scan has no record to hand it.
     bool scanWindow(std::int64_t after,
                     const std::vector<int> &fields,
                     std::size_t limit,
                     const ScanTest &keep,
-                    ScanWindow &window) const;
+                    ScanWindow &window) const override;
 
-protected:
     void doOpen() override;
     void doClose() override;
     bool doFirst() override;
@@ -177,8 +98,6 @@ protected:
     void doFilterChanged() override;
 
 private:
-    friend class SqliteConnection; // forgets itself in its tables when it goes
-
     struct Row
     {
         std::int64_t rowid = 0;
@@ -295,9 +214,9 @@ private:
     int countWhere(const Condition &all) const;
 
     SqliteConnection *m_connection = nullptr;
-    std::string m_tableName;
-    std::string m_schema;   // attachment of the file on the connection
-    std::string m_sqlTable; // schema.table, quoted
+    const std::string &m_tableName; // the owner's
+    std::string m_schema;           // attachment of the file on the connection
+    std::string m_sqlTable;         // schema.table, quoted
     std::string m_indexName;
     int m_indexField = -1;
     std::vector<IndexDef> m_indexes;

@@ -9,7 +9,7 @@ namespace platform {
 
 // ---------------------------------------------------------------- records
 
-DataSet::Record SqliteTable::doEditRecord()
+TableEngine::Record SqliteTable::doEditRecord()
 {
     const std::int64_t rowid = m_window.at(static_cast<std::size_t>(m_pos)).rowid;
     auto row = rowById(rowid, false);
@@ -46,7 +46,7 @@ SqliteStatement &SqliteTable::insertStatement(const Record &buffer)
     return *st;
 }
 
-SqliteTable::SqlKey SqliteTable::keyOf(const Record &values) const
+SqlKey SqliteTable::keyOf(const Record &values) const
 {
     // As readRow reads it back: numbers as stored, texts as UTF-8, memos and blobs as bytes.
     SqlKey key;

@@ -28,7 +28,7 @@ int classRank(int type)
 
 // -1, 0 or 1 for two numbers of either kind, as SQLite compares them: an integer against a
 // real exactly, not through a rounded double.
-int compareNumbers(const SqliteTable::SqlKey &a, const SqliteTable::SqlKey &b)
+int compareNumbers(const SqlKey &a, const SqlKey &b)
 {
     if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
         return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
@@ -51,10 +51,7 @@ int compareNumbers(const SqliteTable::SqlKey &a, const SqliteTable::SqlKey &b)
 
 } // namespace
 
-bool SqliteTable::indexOrderBefore(const SqlKey &a,
-                                   std::int64_t rowidA,
-                                   const SqlKey &b,
-                                   std::int64_t rowidB)
+bool indexOrderBefore(const SqlKey &a, std::int64_t rowidA, const SqlKey &b, std::int64_t rowidB)
 {
     const int ra = classRank(a.type);
     const int rb = classRank(b.type);
@@ -71,17 +68,6 @@ bool SqliteTable::indexOrderBefore(const SqlKey &a,
             c = a.bytes.size() < b.bytes.size() ? -1 : a.bytes.size() > b.bytes.size();
     }
     return c != 0 ? c < 0 : rowidA < rowidB;
-}
-
-const FieldValue &SqliteTable::ScanRecord::value(std::size_t c)
-{
-    if (!m_read[c]) {
-        FieldValue &v = m_values[c];
-        v = std::monostate{};
-        readColumn(m_row, static_cast<int>(c) + 2, (*m_kinds)[c], v);
-        m_read[c] = true;
-    }
-    return m_values[c];
 }
 
 bool SqliteTable::scanWindow(std::int64_t after,
@@ -120,9 +106,11 @@ bool SqliteTable::scanWindow(std::int64_t after,
     window.next = after;
     window.full = false;
     ScanRecord record;
-    record.m_kinds = &kinds;
-    record.m_values.resize(fields.size());
-    record.m_read.assign(fields.size(), false);
+    record.start(
+        [](const void *row, int, int c, FieldKind kind, FieldValue &v) {
+            readColumn(static_cast<sqlite3_stmt *>(const_cast<void *>(row)), c + 2, kind, v);
+        },
+        &kinds);
     std::size_t n = 0;
     {
         SqliteStatement::Use use(st);
@@ -133,8 +121,7 @@ bool SqliteTable::scanWindow(std::int64_t after,
         while (st.step(readFailure()) == SQLITE_ROW) {
             sqlite3_stmt *row = st.get();
             ++n;
-            record.m_row = row;
-            std::fill(record.m_read.begin(), record.m_read.end(), false);
+            record.moveTo(row, 0);
             // The record number and the key are read only for the records kept (and the
             // record number of the window's last one): most records are not.
             if (keep(record)) {

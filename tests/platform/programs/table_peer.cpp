@@ -15,7 +15,8 @@ int main(int argc, char **argv)
     if (argc < 4)
         return 2;
     try {
-        platform::DbConnection conn(argv[1]);
+        // The remote server type: a folder whose "DBSERVER.INI" names a server is used there.
+        platform::DbConnection conn(argv[1], platform::ServerType::Remote);
         const std::string command = argv[3];
         if (command == "append" && argc >= 7)
             conn.setBusyTimeout(std::atoi(argv[6]));

@@ -2,9 +2,9 @@
 // field conversions.
 
 #include "platform/tables/DataSet.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/tables/MemTable.h"
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
 #include "platform/text/FormatSettings.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"
@@ -339,9 +339,9 @@ TEST(DataSetTest, AMovedFieldKeepsItsValuesInBothTables)
     s.integer("ID").text("Firma", 20).text("Ort", 20).integer("PLZ");
     s.row({{"ID", 1}, {"Firma", "Hansen"}, {"Ort", "Kiel"}, {"PLZ", 24103}});
     s.create(dir.path());
-    platform::SqliteConnection conn(dir.path());
+    platform::DbConnection conn(dir.path());
     conn.connect();
-    platform::SqliteTable sqlite(&conn, "Kunden.ADT");
+    platform::DbTable sqlite(&conn, "Kunden.ADT");
     sqlite.open();
     auto mem = s.memTable();
 

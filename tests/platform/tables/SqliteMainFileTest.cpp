@@ -1,3 +1,4 @@
+#include "platform/tables/DbConnection.h"
 #include "platform/tables/SqliteConnection.h"
 #include "support/EnvScope.h"
 #include "support/TempDir.h"
@@ -52,7 +53,7 @@ TEST(SqliteMainFile, FilesOfEndedProcessesAreRemovedAndLiveOnesStay)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platform::SqliteConnection crashed(data.path());
+        platform::DbConnection crashed(data.path());
         crashed.connect();
         ::_exit(0); // no disconnect: as a crash would leave it
     }
@@ -61,7 +62,7 @@ TEST(SqliteMainFile, FilesOfEndedProcessesAreRemovedAndLiveOnesStay)
     ASSERT_EQ(mainFiles(tmp.path()).size(), 1u);
     const std::string orphan = mainFiles(tmp.path()).front();
 
-    platform::SqliteConnection live(data.path());
+    platform::DbConnection live(data.path());
     live.connect();
     std::vector<std::string> both = mainFiles(tmp.path());
     ASSERT_EQ(both.size(), 2u);
@@ -97,7 +98,7 @@ TEST(SqliteMainFile, JournalsGoWithTheirFilesAndOrphanedOnesGoToo)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platform::SqliteConnection crashed(data.path());
+        platform::DbConnection crashed(data.path());
         crashed.connect();
         crashed.beginTransaction();
         ::_exit(0); // killed in the middle of the transaction
@@ -108,7 +109,7 @@ TEST(SqliteMainFile, JournalsGoWithTheirFilesAndOrphanedOnesGoToo)
     ASSERT_EQ(crashed.size(), 2u);
     ASSERT_EQ(crashed[1], crashed[0] + "-journal");
 
-    platform::SqliteConnection live(data.path());
+    platform::DbConnection live(data.path());
     live.connect();
     live.beginTransaction();
     std::vector<std::string> liveFiles = mainFiles(tmp.path());

@@ -1,10 +1,11 @@
 // The tables shared with other processes: files written by another tool, posts seen across
 // processes, locks, and files that are not what they should be.
 
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/FormatSettings.h"
 #include "support/SuiteTable.h"
+#include "support/TableEngines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@
 
 using platform::DatabaseError;
 using platform::DataSetError;
+using platform::DbConnection;
+using platform::DbTable;
 using platform::FieldKind;
-using platform::SqliteConnection;
-using platform::SqliteTable;
 using testsupport::Cell;
 using testsupport::SuiteTable;
 
@@ -90,12 +91,29 @@ protected:
     testsupport::TempDir dir;
 };
 
+// Two processes on one store, on each engine.
+class TableProcessTest : public ::testing::TestWithParam<testsupport::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        const std::string why = testsupport::useEngine(GetParam(), dir.path());
+        ASSERT_TRUE(why.empty()) << why;
+    }
+    testsupport::TempDir dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines,
+                         TableProcessTest,
+                         ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
+                         testsupport::engineName);
+
 TEST_F(SqliteProcessTest, TableWrittenByPythonIsReadAsTheFormatSays)
 {
     ASSERT_EQ(python("table_write.py", {q(dir.file("Pyt.ADT"))}).out, "ok");
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.connect();
-    SqliteTable t(&conn, "PYT");
+    DbTable t(&conn, "PYT");
     t.setIndexName("name");
     t.open();
     const struct
@@ -184,9 +202,9 @@ TEST_F(SqliteProcessTest, TableWrittenByTheProgramIsReadByPythonAndItsPostIsSeen
         .create(dir.path());
     ASSERT_DOUBLE_EQ(platform::EncodeDate(2026, 12, 24), 46380.0);
 
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.connect();
-    SqliteTable t(&conn, "Auftraege");
+    DbTable t(&conn, "Auftraege");
     t.open();
     EXPECT_EQ(t.recordCount(), 2);
     t.last();
@@ -198,16 +216,16 @@ TEST_F(SqliteProcessTest, TableWrittenByTheProgramIsReadByPythonAndItsPostIsSeen
     EXPECT_EQ(t.fieldByName("ID").asInteger(), 3);
 }
 
-TEST_F(SqliteProcessTest, PostsAreSeenAcrossProcessesWithoutReopening)
+TEST_P(TableProcessTest, PostsAreSeenAcrossProcessesWithoutReopening)
 {
     SuiteTable s("DET");
     s.autoInc("ID").integer("idmain").index("IDMAIN", "idmain");
     for (int i = 0; i < 1000; ++i)
         s.row({{"idmain", i}});
     s.create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), platform::ServerType::Remote);
     conn.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName("IDMAIN");
     t.open();
     // Walk into the second window, as a search does while it pumps paint messages.
@@ -240,9 +258,9 @@ TEST_F(SqliteProcessTest, ABusyDatabaseIsWaitedForNotReportedAsBroken)
 {
     const std::string file
         = SuiteTable("SPOOL").autoInc("ID").integer("PRIO").row({{"PRIO", 2}}).create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.connect();
-    SqliteTable t(&conn, "SPOOL");
+    DbTable t(&conn, "SPOOL");
     Locker lock(file, 0.7);
     ASSERT_TRUE(lock.locked());
     t.open(); // waits for the lock to go
@@ -256,10 +274,10 @@ TEST_F(SqliteProcessTest, ADatabaseLockedTooLongGivesAClearErrorAndLosesNothing)
 {
     const std::string file
         = SuiteTable("SPOOL").autoInc("ID").integer("PRIO").row({{"PRIO", 2}}).create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.setBusyTimeout(200);
     conn.connect();
-    SqliteTable t(&conn, "SPOOL");
+    DbTable t(&conn, "SPOOL");
     t.open();
     t.edit();
     t.fieldByName("PRIO").setAsInteger(7);
@@ -281,16 +299,16 @@ TEST_F(SqliteProcessTest, ADatabaseLockedTooLongGivesAClearErrorAndLosesNothing)
         EXPECT_EQ(t.state(), platform::DataSetState::Edit);
     }
     t.post();
-    SqliteConnection other(dir.path());
+    DbConnection other(dir.path());
     other.connect();
-    SqliteTable check(&other, "SPOOL");
+    DbTable check(&other, "SPOOL");
     check.open();
     EXPECT_EQ(check.fieldByName("PRIO").asInteger(), 7);
 }
 
 TEST_F(SqliteProcessTest, BadFilesGiveClearErrorsAndStayUntouched)
 {
-    SqliteConnection missing(dir.file("gibt-es-nicht/"));
+    DbConnection missing(dir.file("gibt-es-nicht/"));
     EXPECT_THROW(missing.connect(), DatabaseError);
     EXPECT_FALSE(missing.connected());
 
@@ -301,7 +319,7 @@ TEST_F(SqliteProcessTest, BadFilesGiveClearErrorsAndStayUntouched)
     std::rename(dir.file("Other.ADT").c_str(), dir.file("Auftraege.ADT").c_str());
     const std::string otherBytes = testsupport::readFileBytes(dir.file("Auftraege.ADT"));
 
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.connect();
     const struct
     {
@@ -311,7 +329,7 @@ TEST_F(SqliteProcessTest, BadFilesGiveClearErrorsAndStayUntouched)
                  {"Auftraege", "enth\xE4lt keine Tabelle"},
                  {"setup", "nicht gefunden"}};
     for (const auto &c : cases) {
-        SqliteTable t(&conn, c.table);
+        DbTable t(&conn, c.table);
         try {
             t.open();
             ADD_FAILURE() << c.table << " opened";
@@ -322,11 +340,11 @@ TEST_F(SqliteProcessTest, BadFilesGiveClearErrorsAndStayUntouched)
         EXPECT_FALSE(t.active());
     }
     // Creating over a file that is no database fails too.
-    SqliteTable create(&conn, "Adressen");
+    DbTable create(&conn, "Adressen");
     EXPECT_THROW(create.createTable({{"ID", FieldKind::AutoInc, 0}}), DatabaseError);
     // Creating a table that exists fails and keeps its records.
     SuiteTable("SPOOL").autoInc("ID").row({}).row({}).create(dir.path());
-    SqliteTable spool(&conn, "spool");
+    DbTable spool(&conn, "spool");
     EXPECT_THROW(spool.createTable({{"ID", FieldKind::AutoInc, 0}}), DatabaseError);
     spool.open();
     EXPECT_EQ(spool.recordCount(), 2);
@@ -340,10 +358,10 @@ TEST_F(SqliteProcessTest, BadFilesGiveClearErrorsAndStayUntouched)
 
 TEST_F(SqliteProcessTest, TableOperationsNeedAConnection)
 {
-    SqliteTable t;
+    DbTable t;
     t.setTableName("SPOOL");
     EXPECT_THROW(t.open(), DataSetError);
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     t.setConnection(&conn);
     EXPECT_THROW(t.open(), DatabaseError); // not connected
     conn.connect();

@@ -2,10 +2,11 @@
 // record anywhere in the table, also after another connection changed it, and cost the
 // distance moved rather than the position.
 
-#include "platform/tables/SqliteConnection.h"
-#include "platform/tables/SqliteTable.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"
+#include "support/TableEngines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
-using platform::SqliteConnection;
-using platform::SqliteTable;
+using platform::DbConnection;
+using platform::DbTable;
 using testsupport::SuiteTable;
 
 namespace {
@@ -52,6 +54,33 @@ void createDet(const std::string &folder, int rows)
     fillDet(folder, rows);
 }
 
+// The files' table "DET" on the server of `server` (its "DBSERVER.INI"), record by record
+// through the table layer, numbers kept.
+void copyDetToServer(const std::string &files, const std::string &server)
+{
+    SuiteTable("DET")
+        .autoInc("ID")
+        .text("NAME", 20)
+        .integer("GRP")
+        .index("NAME", "NAME")
+        .create(server);
+    DbConnection from(files), to(server, platform::ServerType::Remote);
+    from.connect();
+    to.connect();
+    DbTable a(&from, "DET"), b(&to, "DET");
+    a.open();
+    b.open();
+    b.setBulkAppend(true);
+    platform::DbTransaction tx(to);
+    for (a.first(); !a.eof(); a.next()) {
+        b.append();
+        for (int f = 0; f < a.fieldCount(); ++f)
+            b.field(f).setValue(a.field(f).value());
+        b.post();
+    }
+    tx.commit();
+}
+
 // The records' IDs in the order the table shows them, read by SQL of our own.
 std::vector<std::int64_t>
 expectedOrder(const std::string &folder, const std::string &orderBy, const std::string &where)
@@ -69,7 +98,7 @@ expectedOrder(const std::string &folder, const std::string &orderBy, const std::
     return ids;
 }
 
-std::int64_t currentId(SqliteTable &t)
+std::int64_t currentId(DbTable &t)
 {
     return t.fieldByName("ID").asInteger();
 }
@@ -83,25 +112,34 @@ struct OrderCase
     const char *where;   // the same filter in SQL
 };
 
-class SqliteRecNoOrderTest : public ::testing::TestWithParam<OrderCase>
+// On each engine: the server's table is a copy of the files' one.
+class SqliteRecNoOrderTest
+    : public ::testing::TestWithParam<std::tuple<testsupport::Engine, OrderCase>>
 {
 protected:
     testsupport::TempDir dir;
+    testsupport::TempDir server;
 };
 
 // Jumps to the start, the middle and the end and back, steps across window borders both ways
 // and asks the number at each record: every answer matches the order SQL gives.
 TEST_P(SqliteRecNoOrderTest, JumpsAndStepsLandOnTheRecordOfThatNumber)
 {
-    const OrderCase &c = GetParam();
+    const OrderCase &c = std::get<1>(GetParam());
     createDet(dir.path(), 5000);
     const auto ids = expectedOrder(dir.path(), c.orderBy, c.where);
     const int n = static_cast<int>(ids.size());
     ASSERT_GT(n, 600);
+    std::string folder = dir.path();
+    if (std::get<0>(GetParam()) == testsupport::Engine::Server) {
+        ASSERT_EQ(testsupport::useEngine(testsupport::Engine::Server, server.path()), "");
+        copyDetToServer(dir.path(), server.path());
+        folder = server.path();
+    }
 
-    SqliteConnection conn(dir.path());
+    DbConnection conn(folder, platform::ServerType::Remote);
     conn.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName(c.index);
     t.open();
     if (*c.filter) {
@@ -153,10 +191,17 @@ TEST_P(SqliteRecNoOrderTest, JumpsAndStepsLandOnTheRecordOfThatNumber)
 INSTANTIATE_TEST_SUITE_P(
     Orders,
     SqliteRecNoOrderTest,
-    ::testing::Values(OrderCase{"ByRecord", "", "", "ID", ""},
-                      OrderCase{"ByTextKeyWithEmptyKeys", "NAME", "", "NAME, ID", ""},
-                      OrderCase{"FilteredByKey", "NAME", "GRP=2", "NAME, ID", "WHERE GRP = 2"}),
-    testsupport::namedBy(&OrderCase::name));
+    ::testing::Combine(
+        ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
+        ::testing::Values(OrderCase{"ByRecord", "", "", "ID", ""},
+                          OrderCase{"ByTextKeyWithEmptyKeys", "NAME", "", "NAME, ID", ""},
+                          OrderCase{
+                              "FilteredByKey", "NAME", "GRP=2", "NAME, ID", "WHERE GRP = 2"})),
+    [](const ::testing::TestParamInfo<std::tuple<testsupport::Engine, OrderCase>> &info) {
+        return std::string(std::get<0>(info.param) == testsupport::Engine::Files ? "Files_"
+                                                                                 : "Server_")
+               + testsupport::caseName(std::get<1>(info.param).name);
+    });
 
 class SqliteRecNoTest : public ::testing::Test
 {
@@ -169,13 +214,13 @@ protected:
 TEST_F(SqliteRecNoTest, ChangesByAnotherConnectionMoveTheNumbers)
 {
     createDet(dir.path(), 3000);
-    SqliteConnection conn(dir.path()), other(dir.path());
+    DbConnection conn(dir.path()), other(dir.path());
     conn.connect();
     other.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName("NAME");
     t.open();
-    SqliteTable writer(&other, "DET");
+    DbTable writer(&other, "DET");
     writer.setIndexName("NAME");
     writer.open();
 
@@ -210,7 +255,7 @@ TEST_F(SqliteRecNoTest, ChangesByAnotherConnectionMoveTheNumbers)
     }
 
     // A change through the reading connection itself, by another table object.
-    SqliteTable same(&conn, "DET");
+    DbTable same(&conn, "DET");
     same.open();
     same.last();
     same.deleteRecord();
@@ -237,13 +282,13 @@ TEST_F(SqliteRecNoTest, ChangesByAnotherConnectionMoveTheNumbers)
 TEST_F(SqliteRecNoTest, RandomMovesAndForeignChangesKeepNumberAndRecordTogether)
 {
     createDet(dir.path(), 4000);
-    SqliteConnection conn(dir.path()), other(dir.path());
+    DbConnection conn(dir.path()), other(dir.path());
     conn.connect();
     other.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName("NAME");
     t.open();
-    SqliteTable writer(&other, "DET");
+    DbTable writer(&other, "DET");
     writer.open();
     auto ids = expectedOrder(dir.path(), "NAME, ID", "");
 
@@ -305,7 +350,7 @@ TEST_F(SqliteRecNoTest, RandomMovesAndForeignChangesKeepNumberAndRecordTogether)
 
 // Counts the virtual machine's steps of the connection while `work` runs.
 template<typename Work>
-long stepsOf(SqliteConnection &conn, Work work)
+long stepsOf(DbConnection &conn, Work work)
 {
     long steps = 0;
     sqlite3_progress_handler(
@@ -328,9 +373,9 @@ TEST_F(SqliteRecNoTest, NumberedMovesCostTheSameAtTheStartAndAtTheEnd)
 {
     const int rows = 30000;
     createDet(dir.path(), rows);
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName("NAME");
     t.open();
 

@@ -1,9 +1,10 @@
-#include "platform/tables/SqliteTable.h"
 #include "platform/tables/DataSetBlobStream.h"
-#include "platform/tables/SqliteConnection.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 #include "platform/text/FormatSettings.h"
 #include "support/CaseNames.h"
 #include "support/SuiteTable.h"
+#include "support/TableEngines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using platform::DataSetError;
+using platform::DbConnection;
+using platform::DbTable;
 using platform::FieldKind;
-using platform::SqliteConnection;
-using platform::SqliteTable;
 using testsupport::Cell;
 using testsupport::SuiteTable;
 
@@ -47,20 +49,49 @@ std::string zlibBytes(const std::string &plain)
     return out;
 }
 
+// What only the table files show.
 class SqliteTableTest : public ::testing::Test
 {
 protected:
     testsupport::TempDir dir;
 };
 
-TEST_F(SqliteTableTest, AutoIncGetsItsValueOnFirstPostAndTheTableIsFoundInAnyCase)
+// The table layer on each engine: the folder's tables, or those of the server its
+// "DBSERVER.INI" names (the remote server type uses it; without the file, the folder's).
+class TableTest : public ::testing::TestWithParam<testsupport::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        const std::string why = testsupport::useEngine(GetParam(), dir.path());
+        ASSERT_TRUE(why.empty()) << why;
+    }
+    testsupport::TempDir dir;
+};
+
+constexpr platform::ServerType kFolderServer = platform::ServerType::Remote;
+
+// The name of a case of a table run on each engine.
+template<class Case>
+auto engineAndCase(const char *Case::*member)
+{
+    return [member](const ::testing::TestParamInfo<std::tuple<testsupport::Engine, Case>> &info) {
+        return std::string(std::get<0>(info.param) == testsupport::Engine::Files ? "Files_"
+                                                                                 : "Server_")
+               + testsupport::caseName(std::get<1>(info.param).*member);
+    };
+}
+
+const auto kEngines = ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server);
+
+TEST_P(TableTest, AutoIncGetsItsValueOnFirstPostAndTheTableIsFoundInAnyCase)
 {
     SuiteTable("Auftraege").autoInc("ID").integer("ID_ORDER").create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
     EXPECT_TRUE(conn.tableExists("AUFTRAEGE.adt"));
     EXPECT_FALSE(conn.tableExists("Adressen"));
-    SqliteTable t(&conn, "auftraege.ADT");
+    DbTable t(&conn, "auftraege.ADT");
     t.open();
     EXPECT_TRUE(t.isEmpty());
     t.append();
@@ -89,11 +120,11 @@ TEST_F(SqliteTableTest, CreatingATableOverAnExistingFileRaisesAndLeavesTheFile)
     testsupport::writeFileBytes(dir.file("Leer.ADT"), "");
     const std::string foreign = testsupport::readFileBytes(dir.file("KUNDEN.adt"));
 
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path());
     conn.connect();
     for (const char *name : {"Kunden", "kunden.ADT", "Leer"}) {
         SCOPED_TRACE(name);
-        SqliteTable t(&conn, name);
+        DbTable t(&conn, name);
         EXPECT_THROW(t.createTable({{"ID", FieldKind::AutoInc, 0}, {"ORT", FieldKind::String, 30}}),
                      platform::DatabaseError);
     }
@@ -101,22 +132,22 @@ TEST_F(SqliteTableTest, CreatingATableOverAnExistingFileRaisesAndLeavesTheFile)
     EXPECT_EQ(testsupport::readFileBytes(dir.file("Leer.ADT")), "");
 
     // A new name still gets its file.
-    SqliteTable fresh(&conn, "Orte");
+    DbTable fresh(&conn, "Orte");
     fresh.createTable({{"ORT", FieldKind::String, 30}});
     EXPECT_TRUE(conn.tableExists("Orte"));
 }
 
-TEST_F(SqliteTableTest, APostIsSeenByASecondConnectionWithoutReopening)
+TEST_P(TableTest, APostIsSeenByASecondConnectionWithoutReopening)
 {
     SuiteTable("Adressen")
         .autoInc("ID")
         .text("NName", 35)
         .row({{"NName", "Alt"}})
         .create(dir.path());
-    SqliteConnection a(dir.path()), b(dir.path());
+    DbConnection a(dir.path(), kFolderServer), b(dir.path(), kFolderServer);
     a.connect();
     b.connect();
-    SqliteTable writer(&a, "Adressen"), reader(&b, "Adressen");
+    DbTable writer(&a, "Adressen"), reader(&b, "Adressen");
     writer.open();
     reader.open();
     ASSERT_EQ(reader.recordCount(), 1);
@@ -138,7 +169,7 @@ TEST_F(SqliteTableTest, APostIsSeenByASecondConnectionWithoutReopening)
     EXPECT_EQ(reader.fieldByName("NName").asString(), "Neu");
 }
 
-TEST_F(SqliteTableTest, MemoWithCompressedBytesComesBackByteForByteAlsoThroughTheRawRead)
+TEST_P(TableTest, MemoWithCompressedBytesComesBackByteForByteAlsoThroughTheRawRead)
 {
     std::string plain;
     for (int i = 0; i < 2000; ++i)
@@ -158,9 +189,9 @@ TEST_F(SqliteTableTest, MemoWithCompressedBytesComesBackByteForByteAlsoThroughTh
               {"MemoItem", Cell::bytes(packed)},
               {"Day", "24.12.2026"}})
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "setup.adt");
+    DbTable t(&conn, "setup.adt");
     t.open();
     EXPECT_EQ(t.fieldByName("MemoItem").asBytes(), packed);
 
@@ -180,7 +211,7 @@ TEST_F(SqliteTableTest, MemoWithCompressedBytesComesBackByteForByteAlsoThroughTh
     EXPECT_THROW(t.readFieldRaw("Nothing"), DataSetError);
 }
 
-TEST_F(SqliteTableTest, ExactAndSoftSeekOfATextKeyOnAnIntegerIndex)
+TEST_P(TableTest, ExactAndSoftSeekOfATextKeyOnAnIntegerIndex)
 {
     SuiteTable("Auftraege")
         .autoInc("ID")
@@ -191,9 +222,9 @@ TEST_F(SqliteTableTest, ExactAndSoftSeekOfATextKeyOnAnIntegerIndex)
         .row({{"ID_ORDER", 10}, {"Caption", "a"}})
         .row({{"ID_ORDER", 20}, {"Caption", "b"}})
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "Auftraege");
+    DbTable t(&conn, "Auftraege");
     t.setIndexName("id_order");
     t.open();
     EXPECT_EQ(column(t, "ID_ORDER"), (std::vector<std::string>{"10", "20", "30"}));
@@ -227,13 +258,15 @@ struct SeekValueCase
     const char *filter; // empty: none
 };
 
-class SeekValueTest : public ::testing::TestWithParam<SeekValueCase>
+class SeekValueTest
+    : public ::testing::TestWithParam<std::tuple<testsupport::Engine, SeekValueCase>>
 {
 };
 
 TEST_P(SeekValueTest, GivesTheFieldASeekFindsAndDoesNotMove)
 {
     testsupport::TempDir dir;
+    ASSERT_EQ(testsupport::useEngine(std::get<0>(GetParam()), dir.path()), "");
     SuiteTable("Auftraege")
         .autoInc("ID")
         .integer("ORG")
@@ -254,14 +287,14 @@ TEST_P(SeekValueTest, GivesTheFieldASeekFindsAndDoesNotMove)
         // No type and no caption: the field is empty either way.
         .row({{"ORG", 9}})
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable reader(&conn, "Auftraege"), seeker(&conn, "Auftraege");
-    for (SqliteTable *t : {&reader, &seeker}) {
+    DbTable reader(&conn, "Auftraege"), seeker(&conn, "Auftraege");
+    for (DbTable *t : {&reader, &seeker}) {
         t->setIndexName("ORG");
         t->open();
-        if (*GetParam().filter) {
-            t->setFilter(GetParam().filter);
+        if (*std::get<1>(GetParam()).filter) {
+            t->setFilter(std::get<1>(GetParam()).filter);
             t->setFiltered(true);
         }
     }
@@ -286,11 +319,13 @@ TEST_P(SeekValueTest, GivesTheFieldASeekFindsAndDoesNotMove)
     EXPECT_THROW(reader.seekValue("3", 0), DataSetError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters,
-                         SeekValueTest,
-                         ::testing::Values(SeekValueCase{"NoFilter", ""},
-                                           SeekValueCase{"FilterDropsTheFirstOfAKey", "POT=6"}),
-                         testsupport::namedBy(&SeekValueCase::name));
+INSTANTIATE_TEST_SUITE_P(
+    Filters,
+    SeekValueTest,
+    ::testing::Combine(kEngines,
+                       ::testing::Values(SeekValueCase{"NoFilter", ""},
+                                         SeekValueCase{"FilterDropsTheFirstOfAKey", "POT=6"})),
+    engineAndCase(&SeekValueCase::name));
 
 struct FilterCase
 {
@@ -299,13 +334,15 @@ struct FilterCase
     std::vector<std::string> ids;
 };
 
-class SqliteFilterTest : public ::testing::TestWithParam<FilterCase>
+class SqliteFilterTest
+    : public ::testing::TestWithParam<std::tuple<testsupport::Engine, FilterCase>>
 {
 };
 
 TEST_P(SqliteFilterTest, FilterTextSelectsTheRecords)
 {
     testsupport::TempDir dir;
+    ASSERT_EQ(testsupport::useEngine(std::get<0>(GetParam()), dir.path()), "");
     SuiteTable("SPOOL")
         .autoInc("ID")
         .boolean("ISMAIL")
@@ -317,14 +354,14 @@ TEST_P(SqliteFilterTest, FilterTextSelectsTheRecords)
         .row({{"ISMAIL", false}, {"PRIO", 0}, {"ADRESSIDF", 18}, {"Name", "b"}})
         .row({{"ISMAIL", false}, {"PRIO", 560}, {"Name", "x'); DROP TABLE SPOOL; --"}})
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "SPOOL");
+    DbTable t(&conn, "SPOOL");
     t.open();
-    t.setFilter(GetParam().filter);
+    t.setFilter(std::get<1>(GetParam()).filter);
     t.setFiltered(true);
-    EXPECT_EQ(column(t, "ID"), GetParam().ids);
-    EXPECT_EQ(t.recordCount(), static_cast<int>(GetParam().ids.size()));
+    EXPECT_EQ(column(t, "ID"), std::get<1>(GetParam()).ids);
+    EXPECT_EQ(t.recordCount(), static_cast<int>(std::get<1>(GetParam()).ids.size()));
     t.setFiltered(false);
     EXPECT_EQ(t.recordCount(), 4);
 }
@@ -332,19 +369,21 @@ TEST_P(SqliteFilterTest, FilterTextSelectsTheRecords)
 INSTANTIATE_TEST_SUITE_P(
     Texts,
     SqliteFilterTest,
-    ::testing::Values(
-        FilterCase{"IsMail", "ISMAIL=1", {"1"}},
-        FilterCase{"NoMailWithPriority", "ISMAIL=0 AND PRIO>0", {"2", "4"}},
-        FilterCase{"NoPriority", "PRIO=0", {"1", "3"}},
-        FilterCase{"AddressEquals", "ADRESSIDF=17", {"1", "2"}},
-        FilterCase{"AddressDiffersSkipsEmpty", "ADRESSIDF<>17", {"3"}},
-        FilterCase{"QuotedApostrophe", "Name='O''Brien'", {"1"}},
-        FilterCase{"QuotedStatementIsText", "Name='x''); DROP TABLE SPOOL; --'", {"4"}},
-        FilterCase{"NotOrAndOrder", "NOT (PRIO=0) OR ID>-1 AND ISMAIL=True", {"1", "2", "4"}},
-        FilterCase{"NegativeNumber", "ID>-1", {"1", "2", "3", "4"}}),
-    testsupport::namedBy(&FilterCase::name));
+    ::testing::Combine(
+        kEngines,
+        ::testing::Values(
+            FilterCase{"IsMail", "ISMAIL=1", {"1"}},
+            FilterCase{"NoMailWithPriority", "ISMAIL=0 AND PRIO>0", {"2", "4"}},
+            FilterCase{"NoPriority", "PRIO=0", {"1", "3"}},
+            FilterCase{"AddressEquals", "ADRESSIDF=17", {"1", "2"}},
+            FilterCase{"AddressDiffersSkipsEmpty", "ADRESSIDF<>17", {"3"}},
+            FilterCase{"QuotedApostrophe", "Name='O''Brien'", {"1"}},
+            FilterCase{"QuotedStatementIsText", "Name='x''); DROP TABLE SPOOL; --'", {"4"}},
+            FilterCase{"NotOrAndOrder", "NOT (PRIO=0) OR ID>-1 AND ISMAIL=True", {"1", "2", "4"}},
+            FilterCase{"NegativeNumber", "ID>-1", {"1", "2", "3", "4"}})),
+    engineAndCase(&FilterCase::name));
 
-TEST_F(SqliteTableTest, BadFilterTextRaisesAndKeepsTheOldFilter)
+TEST_P(TableTest, BadFilterTextRaisesAndKeepsTheOldFilter)
 {
     SuiteTable("SPOOL")
         .autoInc("ID")
@@ -352,9 +391,9 @@ TEST_F(SqliteTableTest, BadFilterTextRaisesAndKeepsTheOldFilter)
         .row({{"PRIO", 1}})
         .row({{"PRIO", 0}})
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "SPOOL");
+    DbTable t(&conn, "SPOOL");
     t.open();
     t.setFilter("PRIO=0");
     t.setFiltered(true);
@@ -364,16 +403,16 @@ TEST_F(SqliteTableTest, BadFilterTextRaisesAndKeepsTheOldFilter)
     EXPECT_EQ(t.recordCount(), 1);
 }
 
-TEST_F(SqliteTableTest, FilterRecordHandlerDropsRowsAcrossWindows)
+TEST_P(TableTest, FilterRecordHandlerDropsRowsAcrossWindows)
 {
     SuiteTable s("DET");
     s.autoInc("id").integer("idmain");
     for (int i = 0; i < 700; ++i)
         s.row({{"idmain", i}});
     s.create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.open();
     t.setOnFilterRecord(
         [](platform::DataSet &ds) { return ds.fieldByName("idmain").asInteger() % 300 == 299; });
@@ -384,16 +423,16 @@ TEST_F(SqliteTableTest, FilterRecordHandlerDropsRowsAcrossWindows)
     EXPECT_EQ(t.recNo(), 2);
 }
 
-TEST_F(SqliteTableTest, WalkBeyondOneWindowBothWaysAndDeleteWhileWalking)
+TEST_P(TableTest, WalkBeyondOneWindowBothWaysAndDeleteWhileWalking)
 {
     SuiteTable s("DET");
     s.autoInc("id").integer("idmain").index("IDMAIN", "idmain");
     for (int i = 0; i < 600; ++i)
         s.row({{"idmain", i % 3 == 0 ? Cell() : Cell(i % 5)}});
     s.create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "DET");
+    DbTable t(&conn, "DET");
     t.setIndexName("IDMAIN");
     t.open();
     int forward = 0;
@@ -422,7 +461,7 @@ TEST_F(SqliteTableTest, WalkBeyondOneWindowBothWaysAndDeleteWhileWalking)
     EXPECT_EQ(t.recordCount(), 600 - 80 - 80);
 }
 
-TEST_F(SqliteTableTest, TablesWithMemosAreWalkedCompletelyInSmallerWindows)
+TEST_P(TableTest, TablesWithMemosAreWalkedCompletelyInSmallerWindows)
 {
     SuiteTable s("Adressen");
     s.autoInc("ID").integer("KNR").memo("MEMO").index("KNR", "KNR");
@@ -434,9 +473,9 @@ TEST_F(SqliteTableTest, TablesWithMemosAreWalkedCompletelyInSmallerWindows)
     for (int k = 0; k < 100; ++k)
         expected.push_back(std::string(1000, static_cast<char>(k)));
     s.create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "Adressen");
+    DbTable t(&conn, "Adressen");
     t.setIndexName("KNR");
     t.open();
     std::vector<std::string> memos;
@@ -449,7 +488,7 @@ TEST_F(SqliteTableTest, TablesWithMemosAreWalkedCompletelyInSmallerWindows)
     EXPECT_EQ(back, expected);
 }
 
-TEST_F(SqliteTableTest, MasterDetailFollowsTheMaster)
+TEST_P(TableTest, MasterDetailFollowsTheMaster)
 {
     SuiteTable("SPOOL")
         .autoInc("ID")
@@ -467,9 +506,9 @@ TEST_F(SqliteTableTest, MasterDetailFollowsTheMaster)
         .row({{"idmain", 2}, {"d1", "b1"}})
         .row({{"idmain", 1}, {"d1", "a2"}})
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable master(&conn, "SPOOL"), detail(&conn, "DET");
+    DbTable master(&conn, "SPOOL"), detail(&conn, "DET");
     detail.setIndexName("IDMAIN");
     master.open();
     detail.open();
@@ -488,16 +527,16 @@ TEST_F(SqliteTableTest, MasterDetailFollowsTheMaster)
     EXPECT_EQ(detail.recordCount(), 4);
 }
 
-TEST_F(SqliteTableTest, BlobStreamsRoundTripBinaryBytes)
+TEST_P(TableTest, BlobStreamsRoundTripBinaryBytes)
 {
     SuiteTable("Auftraege").autoInc("ID").blob("Endtext").memo("Notes").create(dir.path());
     std::string bytes;
     for (int i = 0; i < 256; ++i)
         bytes += static_cast<char>(i);
     bytes += bytes;
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "Auftraege");
+    DbTable t(&conn, "Auftraege");
     t.open();
     t.append();
     {
@@ -522,7 +561,7 @@ TEST_F(SqliteTableTest, BlobStreamsRoundTripBinaryBytes)
                  DataSetError);
 }
 
-TEST_F(SqliteTableTest, TextIsCutToItsSizeAndDatesKeepTheirFraction)
+TEST_P(TableTest, TextIsCutToItsSizeAndDatesKeepTheirFraction)
 {
     SuiteTable("Auftraege")
         .autoInc("ID")
@@ -533,9 +572,9 @@ TEST_F(SqliteTableTest, TextIsCutToItsSizeAndDatesKeepTheirFraction)
         .currency("OPEN_")
         .boolean("B")
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "Auftraege");
+    DbTable t(&conn, "Auftraege");
     t.open();
     const double when = platform::EncodeDate(2026, 12, 24) + 0.75;
     t.append();
@@ -559,12 +598,12 @@ TEST_F(SqliteTableTest, TextIsCutToItsSizeAndDatesKeepTheirFraction)
     EXPECT_EQ(t.fieldByName("B").asString(), "True");
 }
 
-TEST_F(SqliteTableTest, MissingFieldRaisesAndFindFieldGivesNone)
+TEST_P(TableTest, MissingFieldRaisesAndFindFieldGivesNone)
 {
     SuiteTable("Adressen").autoInc("ID").text("NName", 35).create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "Adressen");
+    DbTable t(&conn, "Adressen");
     t.open();
     EXPECT_THROW(t.fieldByName("VName"), DataSetError);
     EXPECT_EQ(t.findField("VName"), nullptr);
@@ -573,7 +612,7 @@ TEST_F(SqliteTableTest, MissingFieldRaisesAndFindFieldGivesNone)
     EXPECT_EQ(t.findField("ID")->kind(), FieldKind::AutoInc);
 }
 
-TEST_F(SqliteTableTest, LocateBookmarksAndRecNo)
+TEST_P(TableTest, LocateBookmarksAndRecNo)
 {
     SuiteTable("Adressen")
         .autoInc("ID")
@@ -583,9 +622,9 @@ TEST_F(SqliteTableTest, LocateBookmarksAndRecNo)
         .row({{"NName", "Meier"}, {"KNR", 7}})
         .row({{"NName", "\xE4rger"}, {"KNR", 9}})
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable t(&conn, "Adressen");
+    DbTable t(&conn, "Adressen");
     t.open();
     EXPECT_TRUE(t.locate("KNR", "7"));
     EXPECT_EQ(t.recNo(), 2);
@@ -607,17 +646,17 @@ TEST_F(SqliteTableTest, LocateBookmarksAndRecNo)
     EXPECT_EQ(t.fieldByName("KNR").asInteger(), 9);
 }
 
-TEST_F(SqliteTableTest, OneTransactionSpansTwoTablesAndRollsBack)
+TEST_P(TableTest, OneTransactionSpansTwoTablesAndRollsBack)
 {
     SuiteTable("SPOOL").autoInc("ID").integer("PRIO").create(dir.path());
     SuiteTable("DET").autoInc("id").integer("idmain").create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable spool(&conn, "SPOOL"), det(&conn, "DET");
+    DbTable spool(&conn, "SPOOL"), det(&conn, "DET");
     spool.open();
     det.open();
     {
-        platform::SqliteTransaction tx(conn);
+        platform::DbTransaction tx(conn);
         spool.append();
         spool.post();
         det.append();
@@ -628,16 +667,16 @@ TEST_F(SqliteTableTest, OneTransactionSpansTwoTablesAndRollsBack)
     EXPECT_EQ(spool.recordCount(), 0);
     EXPECT_EQ(det.recordCount(), 0);
     {
-        platform::SqliteTransaction tx(conn);
+        platform::DbTransaction tx(conn);
         spool.append();
         spool.post();
         det.append();
         det.post();
         tx.commit();
     }
-    SqliteConnection other(dir.path());
+    DbConnection other(dir.path(), kFolderServer);
     other.connect();
-    SqliteTable otherDet(&other, "DET");
+    DbTable otherDet(&other, "DET");
     otherDet.open();
     EXPECT_EQ(otherDet.recordCount(), 1);
 }
@@ -666,9 +705,9 @@ TEST_F(SqliteTableTest, TransactionEndIsToldOnceWithItsOutcome)
         std::filesystem::create_directories(dir.file("db"));
         const std::string folder = dir.file("db") + "/";
         SuiteTable("SPOOL").autoInc("ID").integer("PRIO").create(folder);
-        SqliteConnection conn(folder);
+        DbConnection conn(folder);
         conn.connect();
-        SqliteTable spool(&conn, "SPOOL");
+        DbTable spool(&conn, "SPOOL");
         spool.open();
         std::vector<bool> told;
         const auto write = [&] {
@@ -680,7 +719,7 @@ TEST_F(SqliteTableTest, TransactionEndIsToldOnceWithItsOutcome)
             write();
             EXPECT_EQ(told, std::vector<bool>{true}) << "told at once";
         } else {
-            platform::SqliteTransaction tx(conn);
+            platform::DbTransaction tx(conn);
             write();
             EXPECT_TRUE(told.empty()) << "told before the end";
             if (c.end == End::Commit)
@@ -695,13 +734,13 @@ TEST_F(SqliteTableTest, TransactionEndIsToldOnceWithItsOutcome)
             spool.open();
         }
         {
-            platform::SqliteTransaction later(conn);
+            platform::DbTransaction later(conn);
             later.commit();
         }
         EXPECT_EQ(told.size(), 1u);
-        SqliteConnection other(folder);
+        DbConnection other(folder);
         other.connect();
-        SqliteTable otherSpool(&other, "SPOOL");
+        DbTable otherSpool(&other, "SPOOL");
         otherSpool.open();
         EXPECT_EQ(otherSpool.recordCount(), c.rowsAfter);
     }
@@ -712,7 +751,7 @@ TEST_F(SqliteTableTest, TransactionEndIsToldOnceWithItsOutcome)
 // A bulk append keeps the posted record instead of reading it back: it must be the record a
 // read gives (numbered, texts cut, empty fields empty), and the walk must go on from it in
 // the order of a text index, as from a record read.
-TEST_F(SqliteTableTest, BulkAppendKeepsTheRecordAReadWouldGive)
+TEST_P(TableTest, BulkAppendKeepsTheRecordAReadWouldGive)
 {
     SuiteTable("DET")
         .autoInc("id")
@@ -722,16 +761,16 @@ TEST_F(SqliteTableTest, BulkAppendKeepsTheRecordAReadWouldGive)
         .boolean("flag")
         .index("NAME", "name")
         .create(dir.path());
-    SqliteConnection conn(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
     conn.connect();
-    SqliteTable bulk(&conn, "DET");
+    DbTable bulk(&conn, "DET");
     bulk.setIndexName("NAME");
     bulk.open();
     bulk.setBulkAppend(true);
-    SqliteTable check(&conn, "DET");
+    DbTable check(&conn, "DET");
     check.setIndexName("NAME");
     check.open();
-    const auto record = [](SqliteTable &t) {
+    const auto record = [](DbTable &t) {
         std::vector<std::string> texts;
         for (int i = 0; i < t.fieldCount(); ++i)
             texts.push_back(t.field(i).isNull() ? "<null>" : t.field(i).asString());
@@ -770,3 +809,5 @@ TEST_F(SqliteTableTest, BulkAppendKeepsTheRecordAReadWouldGive)
     }
     EXPECT_EQ(column(bulk, "name"), column(check, "name"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, TableTest, kEngines, testsupport::engineName);

@@ -1,0 +1,320 @@
+#include "platform/tables/DbConnection.h"
+
+#include "platform/Logging.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathNames.h"
+#include "platform/tables/DbEngine.h"
+#include "platform/tables/DbTable.h"
+#include "platform/tables/PgConnection.h"
+#include "platform/tables/SqliteConnection.h"
+#include "platform/text/Cp1252.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+
+namespace {
+
+std::string trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// The value of `Connection` in section [PostgreSQL] of the folder's server file (any case of
+// the file name), empty when there is none.
+std::string serverFileConnection(const std::string &folder)
+{
+    if (folder.empty())
+        return {};
+    std::error_code ec;
+    std::string file;
+    for (auto it = std::filesystem::directory_iterator(osPath(folder), ec);
+         !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = Cp1252::fromUtf8(it->path().filename().string());
+        if (Cp1252::sameText(name, DbConnection::kServerFile) && !it->is_directory(ec))
+            file = folder + name;
+    }
+    if (file.empty())
+        return {};
+    std::ifstream in(osPath(file));
+    std::string line;
+    bool inSection = false;
+    // A connection text is one short line; a file that is no INI file stops here.
+    for (int lines = 0; lines < 1000 && std::getline(in, line); ++lines) {
+        const std::string text = trimmed(line);
+        if (text.empty() || text[0] == ';')
+            continue;
+        if (text[0] == '[') {
+            inSection = Cp1252::sameText(text, "[PostgreSQL]");
+            continue;
+        }
+        const auto eq = text.find('=');
+        if (inSection && eq != std::string::npos
+            && Cp1252::sameText(trimmed(text.substr(0, eq)), "Connection"))
+            return trimmed(text.substr(eq + 1));
+    }
+    return {};
+}
+
+} // namespace
+
+DbConnection::DbConnection() = default;
+
+DbConnection::DbConnection(std::string_view connectPath, ServerType type)
+    : m_serverType(type)
+{
+    setConnectPath(connectPath);
+}
+
+DbConnection::~DbConnection()
+{
+    try {
+        disconnect();
+    } catch (...) {
+        // A destructor cannot report it to the caller; the connection goes anyway.
+        qCWarning(lcPlatform) << "Disconnecting from" << Cp1252::toQString(m_path)
+                              << "failed:" << currentExceptionText();
+    }
+    for (DbTable *t : m_tables) {
+        t->dropEngine();
+        t->m_connection = nullptr;
+    }
+}
+
+void DbConnection::setConnectPath(std::string_view path)
+{
+    if (connected())
+        throw DataSetError("Der Datenbankpfad kann nur ohne Verbindung ge\xE4ndert werden");
+    m_path = AddTrailingBackslash(path);
+    dropEngine();
+}
+
+void DbConnection::setServerType(ServerType type)
+{
+    if (type == m_serverType)
+        return;
+    if (connected())
+        throw DataSetError("Der Servertyp kann nur ohne Verbindung ge\xE4ndert werden");
+    m_serverType = type;
+    dropEngine();
+}
+
+void DbConnection::setServerConnection(std::string connection)
+{
+    if (connected())
+        throw DataSetError("Der Datenbankserver kann nur ohne Verbindung ge\xE4ndert werden");
+    m_server = std::move(connection);
+    dropEngine();
+}
+
+void DbConnection::writeServerFile(const std::string &folder, const std::string &connection)
+{
+    const std::string file = AddTrailingBackslash(folder) + kServerFile;
+    std::ofstream out(osPath(file), std::ios::binary | std::ios::trunc);
+    out << "[PostgreSQL]\r\nConnection=" << connection << "\r\n";
+    out.close();
+    if (!out)
+        throw DatabaseError("Datei '" + file + "' kann nicht geschrieben werden", 14);
+}
+
+std::string DbConnection::serverConnection() const
+{
+    if (!m_server.empty())
+        return m_server;
+    if (m_serverType == ServerType::Local)
+        return {};
+    return serverFileConnection(m_path);
+}
+
+void DbConnection::dropEngine()
+{
+    if (!m_engine)
+        return;
+    for (DbTable *t : m_tables)
+        t->dropEngine();
+    m_engine.reset();
+    m_sqlite = nullptr;
+}
+
+ConnectionEngine &DbConnection::engine() const
+{
+    if (!m_engine) {
+        const std::string server = serverConnection();
+        if (!server.empty()) {
+            m_engine = std::make_unique<PgConnection>(server, m_path);
+        } else {
+            auto sqlite = std::make_unique<SqliteConnection>(m_path, m_serverType);
+            sqlite->setBusyTimeout(m_busyTimeout);
+            if (m_busyHandler)
+                sqlite->setBusyHandler(m_busyHandler);
+            m_sqlite = sqlite.get();
+            m_engine = std::move(sqlite);
+        }
+    }
+    return *m_engine;
+}
+
+void DbConnection::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = std::max(0, milliseconds);
+    if (m_sqlite)
+        m_sqlite->setBusyTimeout(m_busyTimeout);
+}
+
+void DbConnection::setBusyHandler(BusyHandler handler)
+{
+    m_busyHandler = std::move(handler);
+    if (m_sqlite)
+        m_sqlite->setBusyHandler(m_busyHandler);
+}
+
+void DbConnection::connect()
+{
+    if (m_engine && m_engine->connected())
+        return;
+    // The folder's server file is read again at every connect: a folder may have moved to
+    // the server since.
+    if (m_engine && !m_engine->connected()) {
+        const bool server = !serverConnection().empty();
+        if (server != (m_sqlite == nullptr))
+            dropEngine();
+    }
+    engine().connect();
+}
+
+void DbConnection::disconnect()
+{
+    if (!m_engine || !m_engine->connected())
+        return;
+    const auto tables = m_tables;
+    for (DbTable *t : tables)
+        t->close();
+    m_engine->disconnect();
+}
+
+bool DbConnection::connected() const
+{
+    return m_engine && m_engine->connected();
+}
+
+bool DbConnection::tableExists(std::string_view tableName) const
+{
+    if (m_path.empty())
+        return false;
+    return engine().tableExists(tableName);
+}
+
+std::string DbConnection::tableFilePath(std::string_view tableName) const
+{
+    return SqliteConnection::tableFilePathIn(m_path, tableName);
+}
+
+std::string DbConnection::bareTableName(std::string_view tableName)
+{
+    return SqliteConnection::bareTableName(tableName);
+}
+
+void DbConnection::beginTransaction()
+{
+    if (!connected())
+        throw DatabaseError("Keine Verbindung zur Datenbank", 21);
+    m_engine->beginTransaction();
+}
+
+void DbConnection::commit()
+{
+    if (m_engine)
+        m_engine->commit();
+}
+
+void DbConnection::rollback()
+{
+    if (m_engine)
+        m_engine->rollback();
+}
+
+bool DbConnection::inTransaction() const
+{
+    return m_engine && m_engine->inTransaction();
+}
+
+void DbConnection::whenTransactionEnds(std::function<void(bool committed)> done)
+{
+    if (m_engine)
+        m_engine->whenTransactionEnds(std::move(done));
+    else
+        done(true);
+}
+
+std::uint64_t DbConnection::roundTrips() const
+{
+    const auto *pg = dynamic_cast<const PgConnection *>(m_engine.get());
+    return pg ? pg->roundTrips() : 0;
+}
+
+sqlite3 *DbConnection::handle() const
+{
+    return m_sqlite ? m_sqlite->handle() : nullptr;
+}
+
+void DbConnection::registerTable(DbTable *table)
+{
+    if (std::find(m_tables.begin(), m_tables.end(), table) == m_tables.end())
+        m_tables.push_back(table);
+}
+
+void DbConnection::unregisterTable(DbTable *table)
+{
+    m_tables.erase(std::remove(m_tables.begin(), m_tables.end(), table), m_tables.end());
+}
+
+DbTransaction::DbTransaction(DbConnection &connection)
+    : m_connection(connection)
+{
+    m_connection.beginTransaction();
+}
+
+DbTransaction::~DbTransaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_connection.rollback();
+    } catch (...) {
+        // A failed rollback leaves the store to roll back by itself.
+        qCWarning(lcPlatform) << "Rolling back the transaction on"
+                              << Cp1252::toQString(m_connection.connectPath())
+                              << "failed:" << currentExceptionText();
+    }
+}
+
+void DbTransaction::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}
+
+DbReadScope::DbReadScope(DbConnection *connection)
+    : m_connection(connection)
+{
+    if (!m_connection || !m_connection->connected())
+        return;
+    m_open = m_connection->engine().beginRead();
+}
+
+void DbReadScope::end()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_connection->engine().endRead();
+}
+
+} // namespace platform

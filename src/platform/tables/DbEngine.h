@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/tables/DataSet.h"
+#include "platform/tables/DbTypes.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class DbTable;
+class TableEngine;
+
+// What a database engine does for a DbConnection: reach the tables' store, keep transactions,
+// and make the engine of each table. The SQLite table files and the PostgreSQL server are the
+// two engines.
+class ConnectionEngine
+{
+public:
+    virtual ~ConnectionEngine() = default;
+
+    virtual void connect() = 0;
+    virtual void disconnect() = 0;
+    virtual bool connected() const = 0;
+    virtual bool tableExists(std::string_view tableName) const = 0;
+
+    virtual void beginTransaction() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    virtual void whenTransactionEnds(std::function<void(bool committed)> done) = 0;
+
+    // One read transaction over the reads of a chunk of work; false when none was begun.
+    virtual bool beginRead() = 0;
+    virtual void endRead() = 0;
+
+    virtual std::unique_ptr<TableEngine> createTableEngine(DbTable &owner) = 0;
+};
+
+// What a database engine does for one DbTable: the cursor over the table's records in bounded
+// windows, the writes, and the table's definition. It works on its DbTable's data set state
+// (fields, current record, filter, master link) through the protected helpers below, so the
+// engines read like the data set they serve.
+class TableEngine
+{
+public:
+    explicit TableEngine(DbTable &owner)
+        : m_owner(owner)
+    {}
+    virtual ~TableEngine() = default;
+    TableEngine(const TableEngine &) = delete;
+    TableEngine &operator=(const TableEngine &) = delete;
+
+    virtual bool exists() const = 0;
+    virtual void setIndexName(std::string_view name) = 0;
+    virtual std::vector<IndexDef> indexes() const = 0;
+    virtual void createTable(const std::vector<FieldDef> &fields) = 0;
+    virtual void addIndex(std::string_view name, std::string_view fieldName, unsigned options) = 0;
+    virtual RawField readFieldRaw(std::string_view fieldName) = 0;
+    virtual int countKeyRange(const std::optional<FieldValue> &from,
+                              const std::optional<FieldValue> &before) const = 0;
+    virtual std::optional<FieldValue> seekValue(std::string_view key, int resultField) const = 0;
+    virtual void setWalkWindow(std::size_t rows) = 0;
+    virtual void setBulkAppend(bool on) = 0;
+    virtual int recordCount() const = 0;
+    virtual int recNo() const = 0;
+    virtual bool scanWindow(std::int64_t after,
+                            const std::vector<int> &fields,
+                            std::size_t limit,
+                            const ScanTest &keep,
+                            ScanWindow &window) const = 0;
+
+    virtual void doOpen() = 0;
+    virtual void doClose() = 0;
+    virtual bool doFirst() = 0;
+    virtual bool doLast() = 0;
+    virtual bool doNext() = 0;
+    virtual bool doPrior() = 0;
+    virtual bool doSetRecNo(int recNo) = 0;
+    virtual void doRefresh() = 0;
+    virtual Bookmark doBookmark() const = 0;
+    virtual bool doGotoBookmark(const Bookmark &bookmark) = 0;
+    virtual bool doBookmarkValid(const Bookmark &bookmark) const = 0;
+    virtual bool
+    doLocate(int fieldIndex, const FieldValue &value, std::string_view text, LocateOptions options)
+        = 0;
+    virtual bool doSeek(std::string_view key, bool soft, bool &found) = 0;
+    virtual std::vector<FieldValue> doEditRecord() = 0;
+    virtual void doPost(std::vector<FieldValue> &buffer, bool inserting, bool append) = 0;
+    virtual int doDelete() = 0;
+    virtual void doFilterChanged() = 0;
+
+protected:
+    using Record = std::vector<FieldValue>;
+    struct MasterRange
+    {
+        int fieldIndex = -1;
+        FieldValue value;
+    };
+
+    // The owning data set's state.
+    DbTable &owner() const { return m_owner; }
+    bool active() const;
+    DataSetState state() const;
+    void checkActive() const;
+    int fieldCount() const;
+    DataSetField &field(int index) const;
+    DataSetField &fieldByName(std::string_view name) const;
+    DataSetField *findField(std::string_view name) const;
+    const std::vector<FieldDef> &fieldDefs() const;
+    void setFieldDefs(std::vector<FieldDef> defs);
+    void setCurrentRecord(const Record *record);
+    const Record *currentRecord() const;
+    bool acceptRecord(const Record &record, bool withExpression = true);
+    const FilterExpression *activeFilter() const;
+    std::optional<MasterRange> masterRange() const;
+    bool hasFilterRecordHandler() const;
+    bool filtered() const;
+    void noteContentChanged();
+    void first();
+
+private:
+    DbTable &m_owner;
+};
+
+} // namespace platform

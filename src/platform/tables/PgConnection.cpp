@@ -1,0 +1,327 @@
+#include "platform/tables/PgConnection.h"
+
+#include "platform/Logging.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/PgTable.h"
+#include "platform/text/Cp1252.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Result codes of DatabaseError on the server, in SQLite's numbering where one fits.
+constexpr int kCantOpen = 14;
+constexpr int kError = 1;
+constexpr int kInterrupt = 9;
+
+std::string firstLine(const char *text)
+{
+    std::string s = text ? text : "";
+    const auto nl = s.find('\n');
+    if (nl != std::string::npos)
+        s.resize(nl);
+    return s;
+}
+
+} // namespace
+
+std::string pgConnectFailure(std::string_view message)
+{
+    const auto has = [&](const char *word) { return message.find(word) != std::string_view::npos; };
+    if (has("password authentication failed") || has("no password supplied")
+        || has("authentication failed"))
+        return "Anmeldung am Datenbankserver fehlgeschlagen: Benutzer oder Kennwort ist falsch";
+    if (has("database") && has("does not exist"))
+        return "Die Datenbank gibt es auf dem Datenbankserver nicht";
+    if (has("role") && has("does not exist"))
+        return "Den Benutzer gibt es auf dem Datenbankserver nicht";
+    if (has("timeout"))
+        return "Der Datenbankserver antwortet nicht (Zeit\xFC"
+               "berschreitung)";
+    if (has("invalid") || has("missing \"=\""))
+        return "Die Verbindungsangabe in \"DBSERVER.INI\" ist ung\xFCltig";
+    return "Der Datenbankserver ist nicht erreichbar";
+}
+
+PgResult::~PgResult()
+{
+    if (m_result)
+        PQclear(m_result);
+}
+
+PgResult::PgResult(PgResult &&other) noexcept
+    : m_result(other.m_result)
+{
+    other.m_result = nullptr;
+}
+
+PgResult &PgResult::operator=(PgResult &&other) noexcept
+{
+    if (this != &other) {
+        if (m_result)
+            PQclear(m_result);
+        m_result = other.m_result;
+        other.m_result = nullptr;
+    }
+    return *this;
+}
+
+int PgResult::rows() const
+{
+    return m_result ? PQntuples(m_result) : 0;
+}
+
+bool PgResult::isNull(int row, int col) const
+{
+    return PQgetisnull(m_result, row, col) != 0;
+}
+
+std::string_view PgResult::text(int row, int col) const
+{
+    return {PQgetvalue(m_result, row, col),
+            static_cast<std::size_t>(PQgetlength(m_result, row, col))};
+}
+
+std::int64_t PgResult::integer(int row, int col) const
+{
+    return std::strtoll(PQgetvalue(m_result, row, col), nullptr, 10);
+}
+
+double PgResult::real(int row, int col) const
+{
+    return std::strtod(PQgetvalue(m_result, row, col), nullptr);
+}
+
+std::string PgResult::bytes(int row, int col) const
+{
+    const char *text = PQgetvalue(m_result, row, col);
+    const std::size_t length = static_cast<std::size_t>(PQgetlength(m_result, row, col));
+    std::string out;
+    if (length >= 2 && text[0] == '\\' && text[1] == 'x') {
+        const auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        out.resize((length - 2) / 2);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<char>(nibble(text[2 + 2 * i]) << 4 | nibble(text[3 + 2 * i]));
+        return out;
+    }
+    std::size_t n = 0;
+    unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
+    if (raw) {
+        out.assign(reinterpret_cast<const char *>(raw), n);
+        PQfreemem(raw);
+    }
+    return out;
+}
+
+PgConnection::PgConnection(std::string connection, std::string folder)
+    : m_connection(std::move(connection))
+    , m_folder(std::move(folder))
+{}
+
+PgConnection::~PgConnection()
+{
+    disconnect();
+}
+
+std::string PgConnection::quote(std::string_view name)
+{
+    std::string q = "\"";
+    for (char c : name) {
+        if (c == '"')
+            q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+void PgConnection::open()
+{
+    // The URI names server and database; texts travel in Windows-1252, and a server that does
+    // not answer ends the attempt instead of hanging the start.
+    const char *keys[]
+        = {"dbname", "client_encoding", "connect_timeout", "application_name", nullptr};
+    const char *values[] = {m_connection.c_str(), "WIN1252", "10", "paketlisten", nullptr};
+    PGconn *conn = PQconnectdbParams(keys, values, 1);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        const std::string detail = conn ? firstLine(PQerrorMessage(conn)) : "out of memory";
+        if (conn)
+            PQfinish(conn);
+        // libpq's words name the server and user, never the password.
+        qCWarning(lcPlatform) << "Connecting to the database server for"
+                              << Cp1252::toQString(m_folder) << "failed:" << detail.c_str();
+        throw DatabaseError(pgConnectFailure(detail) + " (" + m_connection + ")", kCantOpen);
+    }
+    ++m_roundTrips;
+    m_conn = conn;
+}
+
+void PgConnection::connect()
+{
+    if (!m_conn)
+        open();
+}
+
+void PgConnection::disconnect()
+{
+    if (!m_conn)
+        return;
+    if (m_explicitTransaction)
+        endTransaction(false);
+    PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
+void PgConnection::ensureOpen() const
+{
+    if (!m_conn)
+        throw DatabaseError("Keine Verbindung zum Datenbankserver", kCantOpen);
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    // The connection broke earlier (server restarted, network gone): the next request tries
+    // it once more.
+    PQreset(m_conn);
+    ++m_roundTrips;
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        qCWarning(lcPlatform) << "Reconnecting to the database server failed:"
+                              << firstLine(PQerrorMessage(m_conn)).c_str();
+        throw DatabaseError(pgConnectFailure(firstLine(PQerrorMessage(m_conn))), kCantOpen);
+    }
+}
+
+PgResult PgConnection::exec(const std::string &sql,
+                            const std::vector<PgParam> &params,
+                            const std::string &what) const
+{
+    ensureOpen();
+    std::vector<const char *> values(params.size());
+    std::vector<int> lengths(params.size());
+    std::vector<int> formats(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!params[i].value)
+            continue;
+        values[i] = params[i].value->data();
+        lengths[i] = static_cast<int>(params[i].value->size());
+        // Bytes go as they are; texts as text (which may hold no NUL).
+        formats[i] = params[i].type == "bytea" ? 1 : 0;
+    }
+    ++m_roundTrips;
+    PgResult result(PQexecParams(m_conn,
+                                 sql.c_str(),
+                                 static_cast<int>(params.size()),
+                                 nullptr,
+                                 values.data(),
+                                 lengths.data(),
+                                 formats.data(),
+                                 0));
+    const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return result;
+    const char *state = result.get() ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const std::string code = state ? state : "";
+    const std::string detail = result.get() && PQresultErrorMessage(result.get())[0]
+                                   ? firstLine(PQresultErrorMessage(result.get()))
+                                   : firstLine(PQerrorMessage(m_conn));
+    qCWarning(lcPlatform) << "Database server:" << Cp1252::toQString(what)
+                          << "failed:" << Cp1252::toQString(detail) << "SQLSTATE" << code.c_str();
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DatabaseError(what + ": die Verbindung zum Datenbankserver ist abgebrochen",
+                            kCantOpen);
+    if (code == "57014")
+        throw DatabaseError(what + ": der Datenbankserver hat die Abfrage abgebrochen (Zeitlimit)",
+                            kInterrupt);
+    if (code == "42P01")
+        throw DatabaseError(what + ": die Tabelle fehlt auf dem Datenbankserver", kCantOpen);
+    if (code == "42P07")
+        throw DatabaseError(what + ": die Tabelle gibt es auf dem Datenbankserver schon", kError);
+    if (code == "23505")
+        throw DatabaseError(what + ": der Schl\xFCssel ist schon vergeben", 19);
+    if (code.rfind("40", 0) == 0 || code == "55P03")
+        throw DatabaseError(what + ": die Daten sind von einem anderen Programm gesperrt", 5);
+    throw DatabaseError(what + ": Fehler des Datenbankservers (" + Cp1252::fromUtf8(detail) + ")",
+                        kError);
+}
+
+std::string PgConnection::findTable(std::string_view tableName) const
+{
+    PgResult r = exec("SELECT c.relname FROM pg_class c WHERE c.relkind IN ('r', 'p') AND "
+                      "c.relnamespace = current_schema()::regnamespace AND lower(c.relname) = "
+                      "lower($1::text) ORDER BY c.relname LIMIT 1",
+                      {PgParam{DbConnection::bareTableName(tableName), "text"}},
+                      "Tabelle '" + std::string(tableName) + "' suchen");
+    return r.rows() ? std::string(r.text(0, 0)) : std::string();
+}
+
+bool PgConnection::tableExists(std::string_view tableName) const
+{
+    if (!m_conn)
+        return false;
+    return !findTable(tableName).empty();
+}
+
+void PgConnection::beginTransaction()
+{
+    exec("BEGIN", {}, "Transaktion beginnen");
+    m_explicitTransaction = true;
+}
+
+void PgConnection::commit()
+{
+    if (!m_explicitTransaction)
+        return;
+    try {
+        exec("COMMIT",
+             {},
+             "Transaktion abschlie\xDF"
+             "en");
+    } catch (...) {
+        endTransaction(false);
+        throw;
+    }
+    endTransaction(true);
+}
+
+void PgConnection::rollback()
+{
+    if (!m_explicitTransaction)
+        return;
+    try {
+        exec("ROLLBACK",
+             {},
+             "Transaktion zur\xFC"
+             "cksetzen");
+    } catch (...) {
+        // A lost connection rolls the transaction back on the server by itself.
+        endTransaction(false);
+        throw;
+    }
+    endTransaction(false);
+}
+
+void PgConnection::whenTransactionEnds(std::function<void(bool committed)> done)
+{
+    if (m_explicitTransaction)
+        m_transactionEnd.push_back(std::move(done));
+    else
+        done(true);
+}
+
+void PgConnection::endTransaction(bool committed)
+{
+    m_explicitTransaction = false;
+    std::vector<std::function<void(bool)>> waiting;
+    waiting.swap(m_transactionEnd);
+    for (const auto &done : waiting)
+        done(committed);
+}
+
+std::unique_ptr<TableEngine> PgConnection::createTableEngine(DbTable &owner)
+{
+    return std::make_unique<PgTable>(owner, this);
+}
+
+} // namespace platform

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/tables/DbEngine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace platform {
+
+// One parameter of a statement on the server: its text (or bytes) and the SQL type it is
+// cast to; no value is SQL NULL.
+struct PgParam
+{
+    std::optional<std::string> value;
+    std::string type; // "bigint", "double precision", "text", "bytea", a column's type
+};
+
+// A result of the server, freed with it.
+class PgResult final
+{
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result *result)
+        : m_result(result)
+    {}
+    ~PgResult();
+    PgResult(PgResult &&other) noexcept;
+    PgResult &operator=(PgResult &&other) noexcept;
+    PgResult(const PgResult &) = delete;
+    PgResult &operator=(const PgResult &) = delete;
+
+    pg_result *get() const { return m_result; }
+    int rows() const;
+    bool isNull(int row, int col) const;
+    std::string_view text(int row, int col) const;
+    std::int64_t integer(int row, int col) const;
+    double real(int row, int col) const;
+    // A bytea column's bytes (the server sends it as hex text).
+    std::string bytes(int row, int col) const;
+
+private:
+    pg_result *m_result = nullptr;
+};
+
+// The database server engine of a DbConnection: one libpq connection to a PostgreSQL database
+// named by the folder's "DBSERVER.INI" (credentials from libpq's own places: ~/.pgpass, the
+// service file, PG* variables). Texts travel in Windows-1252, the server converts them. Every
+// statement outside an explicit transaction is committed at once; a lost connection is
+// reported and opened again by the next statement.
+class PgConnection final : public ConnectionEngine
+{
+public:
+    PgConnection(std::string connection, std::string folder);
+    ~PgConnection() override;
+
+    void connect() override;
+    void disconnect() override;
+    bool connected() const override { return m_conn != nullptr; }
+    bool tableExists(std::string_view tableName) const override;
+    void beginTransaction() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return m_explicitTransaction; }
+    void whenTransactionEnds(std::function<void(bool committed)> done) override;
+    bool beginRead() override { return false; }
+    void endRead() override {}
+    std::unique_ptr<TableEngine> createTableEngine(DbTable &owner) override;
+
+    // One request to the server; raises DatabaseError with a German message (the server's
+    // own words in the log) when it fails. `what` says what was being done.
+    PgResult
+    exec(const std::string &sql, const std::vector<PgParam> &params, const std::string &what) const;
+    // The real name of a table (matched without regard to case), empty when it is missing.
+    std::string findTable(std::string_view tableName) const;
+    std::uint64_t roundTrips() const { return m_roundTrips; }
+    const std::string &connection() const { return m_connection; }
+
+    // Quoted SQL name.
+    static std::string quote(std::string_view name);
+
+private:
+    void open();
+    void ensureOpen() const;
+    std::string m_connection;
+    std::string m_folder;
+    mutable pg_conn *m_conn = nullptr;
+    mutable std::uint64_t m_roundTrips = 0;
+    bool m_explicitTransaction = false;
+    std::vector<std::function<void(bool)>> m_transactionEnd;
+    void endTransaction(bool committed);
+};
+
+// The German words for what libpq reports when a connection cannot be made.
+std::string pgConnectFailure(std::string_view libpqMessage);
+
+} // namespace platform

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/tables/DbEngine.h"
+#include "platform/tables/PgConnection.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The database server engine of one DbTable: the table of that name on the PostgreSQL server.
+// Reads go in bounded windows by (index key, record number) as on the table files, one request
+// each, and no read stays open between calls; each post is committed at once unless the
+// connection is in a transaction. The record number is the auto-increment field, or a hidden
+// identity column "_recno" in tables without one.
+class PgTable final : public TableEngine
+{
+public:
+    PgTable(DbTable &owner, PgConnection *connection);
+
+    bool exists() const override;
+    void setIndexName(std::string_view name) override;
+    std::vector<IndexDef> indexes() const override { return m_indexes; }
+    void createTable(const std::vector<FieldDef> &fields) override;
+    void addIndex(std::string_view name, std::string_view fieldName, unsigned options) override;
+    RawField readFieldRaw(std::string_view fieldName) override;
+    int countKeyRange(const std::optional<FieldValue> &from,
+                      const std::optional<FieldValue> &before) const override;
+    std::optional<FieldValue> seekValue(std::string_view key, int resultField) const override;
+    void setWalkWindow(std::size_t rows) override { m_walkWindow = rows; }
+    void setBulkAppend(bool on) override { m_bulkAppend = on; }
+    int recordCount() const override;
+    int recNo() const override;
+    bool scanWindow(std::int64_t after,
+                    const std::vector<int> &fields,
+                    std::size_t limit,
+                    const ScanTest &keep,
+                    ScanWindow &window) const override;
+
+    void doOpen() override;
+    void doClose() override;
+    bool doFirst() override;
+    bool doLast() override;
+    bool doNext() override;
+    bool doPrior() override;
+    bool doSetRecNo(int recNo) override;
+    void doRefresh() override;
+    Bookmark doBookmark() const override;
+    bool doGotoBookmark(const Bookmark &bookmark) override;
+    bool doBookmarkValid(const Bookmark &bookmark) const override;
+    bool doLocate(int fieldIndex,
+                  const FieldValue &value,
+                  std::string_view text,
+                  LocateOptions options) override;
+    bool doSeek(std::string_view key, bool soft, bool &found) override;
+    Record doEditRecord() override;
+    void doPost(Record &buffer, bool inserting, bool append) override;
+    int doDelete() override;
+    void doFilterChanged() override;
+
+    // The column type of a field kind on the server (docs/tables.md).
+    static std::string columnType(const FieldDef &def);
+
+private:
+    struct Row
+    {
+        std::int64_t recno = 0;
+        Record values;
+    };
+    // Part of a WHERE clause with "?" for its parameters, in order.
+    struct Condition
+    {
+        std::string sql;
+        std::vector<PgParam> params;
+    };
+    enum class Bound { None, After, Before, AtOrAfter };
+
+    void checkOpen() const;
+    std::string column(int field) const;
+    // The column as conditions and the order compare it: texts by their bytes.
+    std::string compared(int field) const;
+    PgParam param(int field, const FieldValue &value) const;
+    PgParam recnoParam(std::int64_t recno) const;
+    Condition where(bool filters, std::initializer_list<const Condition *> extra) const;
+    Condition boundCondition(Bound bound, const Row &from) const;
+    std::string orderBy(bool forward) const;
+    bool usesHandler() const;
+    PgResult
+    run(std::string sql, const std::vector<PgParam> &params, const std::string &what) const;
+    Row readRow(const PgResult &r, int row) const;
+    void readValue(const PgResult &r, int row, int col, int field, FieldValue &value) const;
+    std::vector<Row> fetch(bool forward,
+                           Bound bound,
+                           const Row *from,
+                           const Condition *extra,
+                           std::size_t limit,
+                           std::size_t offset = 0,
+                           bool filters = true) const;
+    std::optional<Row> rowByRecno(std::int64_t recno, bool filters) const;
+    int countWhere(const Condition &all) const;
+    int countBefore(const Row &row) const;
+    std::size_t windowRows() const { return m_walkWindow ? m_walkWindow : m_windowSize; }
+    void setWindow(std::vector<Row> rows, bool reversed, std::optional<int> first);
+    void clearWindow();
+    void readSchema();
+    // After a post: the posted record current, in the order of the index.
+    void showRecord(const Row &row);
+
+    PgConnection *m_connection;
+    const std::string &m_tableName;   // the owner's
+    std::string m_sqlName;            // the table's real name, quoted
+    std::string m_recno;              // the record number's column, quoted
+    int m_recnoField = -1;            // the auto-increment field, -1: the hidden column
+    std::vector<std::string> m_types; // each field's column type on the server
+    std::string m_selectList;
+    std::string m_indexName;
+    int m_indexField = -1;
+    std::vector<IndexDef> m_indexes;
+    std::vector<Row> m_window;
+    std::optional<int> m_first; // records before the window, when known
+    int m_pos = -1;
+    std::size_t m_windowSize = 256;
+    std::size_t m_walkWindow = 0;
+    bool m_bulkAppend = false;
+    Record m_editOriginal;
+    // Records were posted with their own auto-increment numbers (a copy): the server's counter
+    // is moved past them when the table closes.
+    bool m_numbersGiven = false;
+};
+
+} // namespace platform

@@ -1,0 +1,163 @@
+// The real program on the database server: started with the remote server type on a folder
+// whose "DBSERVER.INI" names the test's private PostgreSQL, it lists the same rows as on the
+// table files; a server it cannot use ends the start with the reason in the log.
+#include "ShippingTestSupport.h"
+
+#include "platform/tables/DbConnection.h"
+#include "shipping/DemoDatabase.h"
+#include "support/TableEngines.h"
+#include "support/TempDir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TempDir;
+
+struct ProgramRun
+{
+    bool finished = false;
+    std::string err;
+    std::vector<std::string> rows; // the "[row]" lines
+    bool has(const std::string &text) const { return err.find(text) != std::string::npos; }
+};
+
+// Runs the module on `folder` with server type `server`; with `bounds` ("first;last") it
+// searches once started and prints the rows, else it closes once its start was handled.
+ProgramRun runModule(const std::string &folder,
+                     const std::string &server,
+                     const std::string &programDir,
+                     const std::string &bounds,
+                     const std::string &password = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TARVO_PROGRAM_DIR"), QString::fromStdString(programDir));
+    env.insert(QStringLiteral("TARVO_AUTO_ANSWER"), QStringLiteral("no"));
+    if (bounds.empty())
+        env.insert(QStringLiteral("TARVO_CLOSE_AFTER_START"), QStringLiteral("1"));
+    else
+        env.insert(QStringLiteral("TARVO_SEARCH_AFTER_START"), QString::fromStdString(bounds));
+    if (!password.empty())
+        env.insert(QStringLiteral("PGPASSWORD"), QString::fromStdString(password));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TARVO_APP_PATH),
+                  {QString::fromStdString(folder),
+                   QString::fromStdString(server),
+                   QStringLiteral("12413"),
+                   QStringLiteral("0"),
+                   QStringLiteral("0"),
+                   QStringLiteral("0")});
+    ProgramRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.err = process.readAllStandardError().toStdString();
+    const std::string marker = "[row] ";
+    for (std::size_t pos = run.err.find(marker); pos != std::string::npos;
+         pos = run.err.find(marker, pos)) {
+        pos += marker.size();
+        run.rows.push_back(run.err.substr(pos, run.err.find('\n', pos) - pos));
+    }
+    return run;
+}
+
+class ServerStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shippingtest::createSpoolDatabase(programDir.path());
+        std::string why;
+        server = testsupport::sharedPostgres(&why);
+        ASSERT_NE(server, nullptr) << why;
+        ASSERT_TRUE(server->reset());
+    }
+
+    testsupport::PrivatePostgres *server = nullptr;
+    TempDir programDir;
+    TempDir files;
+    TempDir remote;
+};
+
+// "Finden" by number and by date lists the same rows from the server as from the files.
+TEST_F(ServerStart, TheDemoOnTheServerListsTheRowsOfTheDemoOnTheFiles)
+{
+    shipping::DemoDatabase::Create(files.path());
+    shipping::DemoDatabase::Create(remote.path(), server->uri());
+    ASSERT_TRUE(std::filesystem::exists(remote.file("DBSERVER.INI")));
+    ASSERT_FALSE(std::filesystem::exists(remote.file("Auftraege.ADT")));
+    for (const char *bounds : {";", "7001;7010", "01.01.2000;31.12.2099"}) {
+        SCOPED_TRACE(bounds);
+        const ProgramRun onFiles = runModule(files.path(), "2", programDir.path(), bounds);
+        const ProgramRun onServer = runModule(remote.path(), "2", programDir.path(), bounds);
+        ASSERT_TRUE(onFiles.finished && onServer.finished) << onServer.err;
+        EXPECT_TRUE(onServer.has("[start] connected=1 started=1")) << onServer.err;
+        EXPECT_FALSE(onFiles.rows.empty()) << onFiles.err;
+        EXPECT_EQ(onServer.rows, onFiles.rows) << onServer.err;
+    }
+}
+
+struct FaultCase
+{
+    const char *name;
+    // The folder's connection text for the server at `socketFolder`.
+    std::string (*connection)(const testsupport::PrivatePostgres &server);
+    const char *password;
+    const char *logged; // words of the reason in the log
+};
+
+const FaultCase kFaults[] = {
+    {"no server at that place",
+     [](const testsupport::PrivatePostgres &) {
+         return std::string("postgresql://tarvo@/firma?host=/nonexistent-socket-folder");
+     },
+     "",
+     "Der Datenbankserver ist nicht erreichbar"},
+    {"wrong password",
+     [](const testsupport::PrivatePostgres &s) { return s.uri("firma", "kennwort"); },
+     "xq7-verkehrt",
+     "Benutzer oder Kennwort ist falsch"},
+    {"missing database",
+     [](const testsupport::PrivatePostgres &s) { return s.uri("fehlt"); },
+     "",
+     "Die Datenbank gibt es auf dem Datenbankserver nicht"},
+};
+
+// The start's failure path: the reason in the log (in German, never the password), the module
+// closes at once.
+TEST_F(ServerStart, AServerItCannotUseEndsTheStartWithTheReason)
+{
+    for (const FaultCase &c : kFaults) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(remote.file("DBSERVER.INI"));
+        platform::DbConnection::writeServerFile(remote.path(), c.connection(*server));
+        const ProgramRun run = runModule(remote.path(), "2", programDir.path(), {}, c.password);
+        ASSERT_TRUE(run.finished) << run.err;
+        EXPECT_TRUE(run.has("[start] connected=0")) << run.err;
+        EXPECT_TRUE(run.has(c.logged)) << run.err;
+        if (*c.password)
+            EXPECT_FALSE(run.has(c.password)) << run.err;
+    }
+    // The local server type keeps to the folder's files whatever the folder's server file
+    // says: here there are none.
+    const ProgramRun local = runModule(remote.path(), "1", programDir.path(), {});
+    ASSERT_TRUE(local.finished) << local.err;
+    EXPECT_FALSE(local.has("Datenbankserver")) << local.err;
+}
+
+} // namespace
