@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace output {
 
@@ -98,6 +99,50 @@ void readFont(ListJob &job, const std::string &layoutLines)
     const std::string style = platform::Cp1252::lower(line(21));
     job.bold = style.find("fsbold") != std::string::npos;
     job.italic = style.find("fsitalic") != std::string::npos;
+}
+
+// An amount as the grid shows it: digits with "." between thousands, "," and decimals, maybe
+// signed ("1.234,50", ",50", "-12,00").
+bool isAmount(std::string_view text)
+{
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos || comma + 1 == text.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        if (!(digit || (c == '.' && i < comma) || i == comma))
+            return false;
+    }
+    return true;
+}
+
+// Columns the grid leaves left-aligned (its default) whose cells are all amounts are set on
+// their right edge, heads included, so the amounts' decimals stand one under the other.
+void alignAmountColumns(ListJob &job)
+{
+    const std::size_t count = job.columns.size();
+    std::vector<bool> any(count, false);
+    std::vector<bool> all(count, true);
+    for (std::size_t r = 0; r < job.rows.size(); ++r) {
+        const std::vector<std::string_view> cells = job.cells(r);
+        for (std::size_t c = 0; c < count && c < cells.size(); ++c) {
+            if (!all[c] || cells[c].empty())
+                continue;
+            any[c] = true;
+            all[c] = isAmount(cells[c]);
+        }
+    }
+    for (std::size_t c = 0; c < count; ++c) {
+        ListColumn &column = job.columns[c];
+        if (column.dataAlignment != 0 || !any[c] || !all[c])
+            continue;
+        column.dataAlignment = 1;
+        if (column.headAlignment == 0)
+            column.headAlignment = 1;
+    }
 }
 
 } // namespace
@@ -194,6 +239,7 @@ ListJob ReadListJob(platform::DataSet &spool, platform::DbTable &det)
     det.setFiltered(false);
     if (job.rows.empty())
         throw JobFailed("Die Liste hat keine Zeilen.");
+    alignAmountColumns(job);
     return job;
 }
 

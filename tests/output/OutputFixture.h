@@ -32,6 +32,9 @@ namespace outputtest {
 class OutputFixture : public spooltest::SpoolFixture
 {
 protected:
+    // The grid's columns the next jobs are written with.
+    std::vector<shipping::TOutputColumn> m_columns = columns();
+
     void SetUp() override
     {
         SpoolFixture::SetUp();
@@ -189,7 +192,7 @@ protected:
         };
         rows.first();
         shipping::TStandardTableSpoolResult result;
-        spooler->SpoolDataGrid(rows, columns(), request, result);
+        spooler->SpoolDataGrid(rows, m_columns, request, result);
         return result;
     }
     static std::string rtf(const std::string &text)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -131,6 +134,45 @@ INSTANTIATE_TEST_SUITE_P(Lists,
 
 // Jobs the program cannot output each give one message, stay in the spool and are not tried
 // again; the program goes on with the next job.
+// The grid leaves its columns left-aligned; in the list its amounts still end on one right
+// edge, under a head set the same way, while the texts stay on their left edge.
+TEST_F(OutputProgramTest, AmountsLineUpOnTheirRightEdge)
+{
+    m_columns[2].TitleAlignment = 0;
+    m_columns[2].Alignment = 0;
+    std::unique_ptr<platform::MemTable> rows = rowsOf(120); // amounts of 4 to 6 characters
+    const std::int64_t id = spoolPdf(*rows);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(eventually([&] { return prioOf(id) == 0; })) << log();
+
+    // Each word's box from the PDF, in tenths of a point: the amounts' and the head's right
+    // edges, the names' left edges.
+    const std::string boxes = run("pdftotext -bbox '" + m_lastFile + "' - 2>/dev/null");
+    std::set<long> amountRight, headRight, nameLeft;
+    const std::regex word(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
+         it != std::sregex_iterator();
+         ++it) {
+        const std::string text = (*it)[3];
+        const long left = std::lround(std::stod((*it)[1]) * 10);
+        const long right = std::lround(std::stod((*it)[2]) * 10);
+        if (text.size() > 3 && text.compare(text.size() - 3, 3, ",50") == 0)
+            amountRight.insert(right);
+        else if (text.rfind("Kunde-", 0) == 0)
+            nameLeft.insert(left);
+        else if (text == "Betrag")
+            headRight.insert(right);
+    }
+    ASSERT_FALSE(amountRight.empty()) << boxes.substr(0, 2000);
+    ASSERT_FALSE(headRight.empty());
+    ASSERT_FALSE(nameLeft.empty());
+    // Within half a point: one edge for "1,50" and "120,50" alike, and for the head.
+    EXPECT_LE(*amountRight.rbegin() - *amountRight.begin(), 5);
+    EXPECT_LE(std::labs(*headRight.rbegin() - *amountRight.rbegin()), 5);
+    EXPECT_LE(*nameLeft.rbegin() - *nameLeft.begin(), 5) << "texts stay on their left edge";
+}
+
 TEST_F(OutputProgramTest, DamagedJobsStayAndAreReportedOnce)
 {
     // Parked on another station while they are damaged, so no program takes them half-way.
