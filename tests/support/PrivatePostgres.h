@@ -76,37 +76,8 @@ public:
         // The password user is checked by password, everybody else is trusted.
         std::ofstream(m_dir / "data/pg_hba.conf", std::ios::trunc)
             << "local all kennwort scram-sha-256\nlocal all all trust\n";
-        if (run({std::string(Bin) + "/postgres",
-                 "-D",
-                 data,
-                 "-k",
-                 m_dir.string(),
-                 "-c",
-                 "listen_addresses=",
-                 "-c",
-                 "fsync=off",
-                 "-c",
-                 "full_page_writes=off",
-                 "-c",
-                 "synchronous_commit=off",
-                 "-c",
-                 "max_connections=40"},
-                &m_pid)
-            != 0)
-            return "postgres cannot be started";
-        // The server takes a moment to accept connections; it reports it through PQping.
-        const std::string info = "host=" + m_dir.string() + " user=tarvo dbname=postgres";
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (PQping(info.c_str()) != PQPING_OK) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = 0;
-                return "postgres ended at its start";
-            }
-            if (std::chrono::steady_clock::now() > until)
-                return "postgres does not accept connections";
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (const std::string why = startServer(); !why.empty())
+            return why;
         // One statement each: a database is never made inside a transaction.
         for (const char *statement : {"CREATE ROLE kennwort LOGIN PASSWORD 'geheim'",
                                       "CREATE DATABASE firma OWNER kennwort"}) {
@@ -155,11 +126,13 @@ public:
         }
     }
 
-    // Starts the stopped server again on the same folder.
-    bool restart()
+    const std::filesystem::path &folder() const { return m_dir; }
+
+private:
+    // Starts the server on the data folder and waits until it accepts connections; empty
+    // when it does, otherwise why not.
+    std::string startServer()
     {
-        if (m_pid > 0)
-            return true;
         const std::string data = (m_dir / "data").string();
         if (run({std::string(Bin) + "/postgres",
                  "-D",
@@ -169,23 +142,32 @@ public:
                  "-c",
                  "listen_addresses=",
                  "-c",
-                 "fsync=off"},
+                 "fsync=off",
+                 "-c",
+                 "full_page_writes=off",
+                 "-c",
+                 "synchronous_commit=off",
+                 "-c",
+                 "max_connections=40"},
                 &m_pid)
             != 0)
-            return false;
+            return "postgres cannot be started";
+        // The server takes a moment to accept connections; it reports it through PQping.
         const std::string info = "host=" + m_dir.string() + " user=tarvo dbname=postgres";
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (PQping(info.c_str()) != PQPING_OK) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = 0;
+                return "postgres ended at its start";
+            }
             if (std::chrono::steady_clock::now() > until)
-                return false;
+                return "postgres does not accept connections";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return true;
+        return {};
     }
 
-    const std::filesystem::path &folder() const { return m_dir; }
-
-private:
     void stop()
     {
         stopServer();
