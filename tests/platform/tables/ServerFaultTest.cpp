@@ -102,8 +102,9 @@ TEST_F(ServerFault, ConnectingFailsWithTheReasonInGermanAndWithoutThePassword)
         conn.setServerConnection(c.connection(*server));
         const std::string message = failure([&] { conn.connect(); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        if (*c.password)
+        if (*c.password) {
             EXPECT_EQ(message.find(c.password), std::string::npos) << message;
+        }
         EXPECT_FALSE(conn.connected());
     }
     // The right password gets in.
@@ -169,10 +170,11 @@ TEST_F(ServerFault, AConnectionLostInAWalkStopsItAndTheNextReadConnectsAgain)
     std::string message;
     try {
         for (t.first(); !t.eof(); t.next()) {
-            if (++read == 100)
+            if (++read == 100) {
                 ASSERT_TRUE(server->sql("postgres",
                                         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                         "WHERE application_name = 'paketlisten'"));
+            }
         }
     } catch (const DatabaseError &e) {
         message = e.what();
