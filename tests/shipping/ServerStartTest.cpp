@@ -150,8 +150,9 @@ TEST_F(ServerStart, AServerItCannotUseEndsTheStartWithTheReason)
         ASSERT_TRUE(run.finished) << run.err;
         EXPECT_TRUE(run.has("[start] connected=0")) << run.err;
         EXPECT_TRUE(run.has(c.logged)) << run.err;
-        if (*c.password)
+        if (*c.password) {
             EXPECT_FALSE(run.has(c.password)) << run.err;
+        }
     }
     // The local server type keeps to the folder's files whatever the folder's server file
     // says: here there are none.
