@@ -2,6 +2,7 @@
 #include "platform/files/PathNames.h"
 #include "platform/tables/DbConnection.h"
 #include "shipping/PdfNaming.h"
+#include "support/PdfWords.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -147,24 +147,18 @@ TEST_F(OutputProgramTest, AmountsLineUpOnTheirRightEdge)
 
     // Each word's box from the PDF, in tenths of a point: the amounts' and the head's right
     // edges, the names' left edges.
-    const std::string boxes = run("pdftotext -bbox '" + m_lastFile + "' - 2>/dev/null");
     std::set<long> amountRight, headRight, nameLeft;
-    const std::regex word(
-        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word);
-         it != std::sregex_iterator();
-         ++it) {
-        const std::string text = (*it)[3];
-        const long left = std::lround(std::stod((*it)[1]) * 10);
-        const long right = std::lround(std::stod((*it)[2]) * 10);
-        if (text.size() > 3 && text.compare(text.size() - 3, 3, ",50") == 0)
+    for (const testsupport::PdfWord &word : testsupport::pdfWords(m_lastFile)) {
+        const long left = std::lround(word.box.left() * 10);
+        const long right = std::lround(word.box.right() * 10);
+        if (word.text.size() > 3 && word.text.endsWith(",50"))
             amountRight.insert(right);
-        else if (text.rfind("Kunde-", 0) == 0)
+        else if (word.text.startsWith("Kunde-"))
             nameLeft.insert(left);
-        else if (text == "Betrag")
+        else if (word.text == "Betrag")
             headRight.insert(right);
     }
-    ASSERT_FALSE(amountRight.empty()) << boxes.substr(0, 2000);
+    ASSERT_FALSE(amountRight.empty());
     ASSERT_FALSE(headRight.empty());
     ASSERT_FALSE(nameLeft.empty());
     // Within half a point: one edge for "1,50" and "120,50" alike, and for the head.

@@ -1,5 +1,6 @@
 #include "support/EnvScope.h"
 #include "support/LockHolder.h"
+#include "support/PdfWords.h"
 #include "support/TempDir.h"
 #include "support/WidgetEvents.h"
 
@@ -66,34 +67,11 @@ struct Annotation
     QRectF rect;
 };
 
-// Word boxes of poppler's text extraction: page (from 1), word, box from the top-left corner.
-struct Word
-{
-    int page;
-    QString text;
-    QRectF box;
-};
+using Word = testsupport::PdfWord;
 
 std::vector<Word> words(const std::string &pdf)
 {
-    const QString html = run("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-    std::vector<Word> out;
-    int page = 0;
-    const QRegularExpression re(
-        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">"
-        "([^<]*)</word>");
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith("<page")) {
-            ++page;
-            continue;
-        }
-        out.push_back({page,
-                       m.captured(5),
-                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
-    }
-    return out;
+    return testsupport::pdfWords(pdf);
 }
 
 // pdfinfo -url: page and address of every link annotation.

@@ -2,6 +2,7 @@
 // keeps the 20 mm margins where the parts fit outside them and moves in where they do not.
 #include "support/CaseNames.h"
 #include "support/EnvScope.h"
+#include "support/PdfWords.h"
 #include "support/TempDir.h"
 
 #include "core/FileLinksCommands.h"
@@ -32,38 +33,11 @@ constexpr double kPointsPerTwip = 1.0 / 20;
 constexpr double kMarginPt = 20 * 72 / 25.4;
 constexpr double kPaperHeightPt = 842;
 
-// Word boxes of poppler's text extraction: page (from 1), word, box from the top-left corner.
-struct Word
-{
-    int page;
-    QString text;
-    QRectF box;
-};
+using Word = testsupport::PdfWord;
 
 std::vector<Word> words(const std::string &pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {"-bbox", QString::fromStdString(pdf), "-"});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    std::vector<Word> out;
-    int page = 0;
-    const QRegularExpression re(
-        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">"
-        "([^<]*)</word>");
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith("<page")) {
-            ++page;
-            continue;
-        }
-        out.push_back({page,
-                       m.captured(5),
-                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
-    }
-    return out;
+    return testsupport::pdfWords(pdf);
 }
 
 // A square logo as RTF picture data, shown 1 cm wide and high.
