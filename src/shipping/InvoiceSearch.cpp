@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -313,27 +314,124 @@ public:
         , m_endText(orders.fieldByName("Endtext"))
         , m_linkType(link.fieldByName("POT"))
         , m_rows(tables.addresses, tables.km, options)
+        , m_heldFields({orders.fieldByName("ID_ORDER").index(),
+                        orders.fieldByName("DATE").index(),
+                        orders.fieldByName("STATUS").index(),
+                        orders.fieldByName("POT").index(),
+                        orders.fieldByName("AdressID").index(),
+                        m_endText.index()})
+        , m_linkFields({m_linkType.index(),
+                        link.fieldByName("AdressID").index(),
+                        link.fieldByName("ID").index()})
     {
         m_rows.SetDamagedValueLog(&damaged);
+    }
+    ~InvoiceLister() { Forget(); }
+    InvoiceLister(const InvoiceLister &) = delete;
+    InvoiceLister &operator=(const InvoiceLister &) = delete;
+
+    // The fields of the orders that Prepare reads.
+    const std::vector<int> &HeldFields() const { return m_heldFields; }
+    bool Covers(std::int64_t bookmark) const { return m_covered.count(bookmark) != 0; }
+
+    // The orders the search has at hand (read by the walk or read ahead by bookmark): what
+    // listing those of the range will seek, the delivery notes their end texts link and the
+    // customers of their rows, is read ahead, one request per table, on engines that read
+    // ahead (DbTable::expectKeys). `covered`: the orders this look-ahead was made for.
+    void Prepare(const std::vector<platform::HeldRecord> &held,
+                 const SearchBounds &bounds,
+                 const std::vector<std::int64_t> &covered)
+    {
+        ForgetSeeks();
+        m_covered.insert(covered.begin(), covered.end());
+        struct Candidate
+        {
+            platform::FieldValue customer;
+            std::vector<int> links;
+        };
+        std::vector<Candidate> candidates;
+        std::vector<platform::FieldValue> linkKeys;
+        for (const platform::HeldRecord &order : held) {
+            m_covered.insert(order.bookmark);
+            const auto &v = order.values;
+            // The walk's own tests decide; a value it cannot read makes the order a candidate.
+            if (!passesScan([&] {
+                    return InRange(bounds, integerOrZero(v[0]), dateOrZero(v[1]))
+                           && listedStatus(integerOrZero(v[2]))
+                           && integerOrZero(v[3]) == records::dtRechnung;
+                }))
+                continue;
+            Candidate c{v[4], {}};
+            try {
+                m_lines.LoadFromStream(std::get_if<std::string>(&v[5]) ? std::get<std::string>(v[5])
+                                                                       : std::string());
+                for (int i = 0; i < m_lines.Count(); ++i) {
+                    c.links.push_back(m_lines.Items(i).ORG_ID);
+                    linkKeys.emplace_back(std::int64_t(m_lines.Items(i).ORG_ID));
+                }
+                m_linksOf.emplace(order.bookmark, c.links);
+            } catch (const std::exception &) {
+                // Read again and told when the invoice is listed.
+            }
+            candidates.push_back(std::move(c));
+        }
+        if (candidates.empty())
+            return;
+        // The delivery notes' own customers count for the rows built from them.
+        const std::vector<platform::HeldRecord> links
+            = m_link.expectKeys(m_linkFields[2], linkKeys, m_linkFields);
+        std::unordered_map<std::int64_t, const platform::HeldRecord *> linked;
+        for (const platform::HeldRecord &l : links)
+            if (const auto *id = std::get_if<std::int64_t>(&l.values[2]))
+                linked.emplace(*id, &l);
+        std::vector<platform::FieldValue> customers;
+        for (const Candidate &c : candidates) {
+            const platform::FieldValue *customer = &c.customer;
+            for (std::int64_t id : c.links) {
+                const auto it = linked.find(id);
+                if (it != linked.end()
+                    && mayReadAs(it->second->values[0], records::dtLieferschein)) {
+                    customer = &it->second->values[1];
+                    break;
+                }
+            }
+            customers.push_back(*customer);
+        }
+        m_rows.ExpectCustomers(customers);
+    }
+
+    // What was read ahead is read again when asked for: at the end of a chunk of work.
+    void Forget()
+    {
+        ForgetSeeks();
+        m_orders.forgetExpected();
     }
 
     // The current invoice of the orders; true when it gave a row.
     bool List(std::int64_t number)
     {
-        try {
-            m_lines.LoadFromStream(m_endText.asBytes());
-        } catch (const std::exception &e) {
-            // An unreadable end text links nothing: the invoice itself is the source.
-            qCWarning(lcShipping) << "The end text of invoice" << number
-                                  << "is unreadable, it links no delivery note:"
-                                  << platform::exceptionText(e);
+        // The links of an end text read ahead are not read again.
+        const auto read = m_linksOf.find(m_orders.bookmark().id);
+        if (read == m_linksOf.end()) {
+            try {
+                m_lines.LoadFromStream(m_endText.asBytes());
+            } catch (const std::exception &e) {
+                // An unreadable end text links nothing: the invoice itself is the source.
+                qCWarning(lcShipping)
+                    << "The end text of invoice" << number
+                    << "is unreadable, it links no delivery note:" << platform::exceptionText(e);
+            }
+            m_links.clear();
+            for (int i = 0; i < m_lines.Count(); ++i)
+                m_links.push_back(m_lines.Items(i).ORG_ID);
         }
+        const std::vector<int> &links = read == m_linksOf.end() ? m_links : read->second;
         platform::DataSet *source = &m_orders;
         const int linkPot = m_linkType.index();
-        for (int i = 0; i < m_lines.Count(); ++i) {
+        for (int id : links) {
             // Most linked documents are no delivery notes: their type alone is read, and only
             // the note found is read whole.
-            const std::string linked = platform::IntToStr(m_lines.Items(i).ORG_ID);
+            const std::string linked = platform::IntToStr(id);
             const std::optional<platform::FieldValue> linkedType
                 = m_link.seekValue(linked, linkPot);
             if (linkedType && mayReadAs(*linkedType, records::dtLieferschein) && m_link.seek(linked)
@@ -346,12 +444,26 @@ public:
     }
 
 private:
+    void ForgetSeeks()
+    {
+        m_covered.clear();
+        m_linksOf.clear();
+        m_link.forgetExpected();
+        m_rows.ForgetCustomers();
+    }
+
     platform::DbTable &m_orders;
     platform::DbTable &m_link;
     const platform::DataSetField &m_endText;
     const platform::DataSetField &m_linkType;
     ShippingRowBuilder m_rows;
     records::TAddInfoLines m_lines;
+    std::vector<int> m_heldFields;
+    std::vector<int> m_linkFields; // type, customer and number of a linked document
+    std::unordered_set<std::int64_t> m_covered;
+    // The linked ids of the end texts read ahead, by order; those of the last one read here.
+    std::unordered_map<std::int64_t, std::vector<int>> m_linksOf;
+    std::vector<int> m_links;
 };
 
 // Work of at most one chunk between two pumps. With a shared read, the reads of a chunk
@@ -366,16 +478,18 @@ public:
         if (m_connection)
             m_read.emplace(m_connection);
     }
-    void Tick()
+    // True when a chunk ended (and the pump ran).
+    bool Tick()
     {
         if (Clock::now() < m_chunkEnd)
-            return;
+            return false;
         m_read.reset();
         if (m_hooks.pump)
             m_hooks.pump();
         if (m_connection)
             m_read.emplace(m_connection);
         m_chunkEnd = Clock::now() + kChunk;
+        return true;
     }
 
 private:
@@ -465,11 +579,16 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
         if (InRange(bounds, numberValue, tested.date) && tested.listed
             && listed.insert(orders.bookmark().id).second) {
             ++m_invoices;
+            // The window of orders the walk read holds the next invoices: what they seek is
+            // read ahead for them at once.
+            if (!lister.Covers(orders.bookmark().id))
+                lister.Prepare(orders.recordsAhead(lister.HeldFields(), kWalkWindow), bounds, {});
             if (lister.List(numberValue))
                 ++m_rows;
         }
         orders.next();
-        pump.Tick();
+        if (pump.Tick())
+            lister.Forget();
     }
 }
 
@@ -479,8 +598,9 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                                const SearchHooks &hooks)
 {
     platform::DbTable &orders = tables.orders;
+    const int total = hooks.progressStart ? orders.recordCount() : -1;
     if (hooks.progressStart)
-        hooks.progressStart(orders.recordCount());
+        hooks.progressStart(total);
 
     // "DATE" has no index: the orders are read in storage order, which costs the database far
     // less than the order of "ID_ORDER", and only the fields the tests read; the order number
@@ -512,6 +632,19 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                    && passesScan(
                        [&] { return integerOrZero(record.value(2)) == records::dtRechnung; });
         };
+        // A store that can test the fields itself (exactly as `keep`, since its fields hold
+        // only values of their kind) hands over only the records that may pass.
+        if (bounds.firstDate >= 0 && bounds.lastDate >= 0) {
+            platform::ScanBound dateTest{fields[0], std::nullopt, std::nullopt, {}};
+            if (bounds.firstDate > 0)
+                dateTest.from = bounds.firstDate;
+            if (bounds.lastDate > 0)
+                dateTest.before = bounds.lastDate;
+            window.storeTests.push_back(dateTest);
+        }
+        window.storeTests.push_back(
+            {fields[1], std::nullopt, std::nullopt, {StatusUnpaid, StatusPaid}});
+        window.storeTests.push_back({fields[2], std::nullopt, std::nullopt, {records::dtRechnung}});
         std::int64_t after = 0;
         do {
             if (!orders.scanWindow(after, fields, kScanWindow, keep, window))
@@ -521,6 +654,10 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
             after = window.next;
             pump.Tick();
         } while (window.full);
+        // The bar walks every record, also those the store passed over.
+        if (hooks.progressStep)
+            while (position <= total)
+                hooks.progressStep(++position);
     }
     // The rows come in the order of "ID_ORDER", as a walk on that index lists them.
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
@@ -533,9 +670,17 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
     const platform::DataSetField &type = orders.fieldByName("POT");
     InvoiceLister lister(orders, tables.ordersLink, tables, options, m_damaged);
     ChunkPump pump(orders.connection(), hooks, true);
-    for (const Hit &hit : hits) {
+    for (std::size_t h = 0; h < hits.size(); ++h) {
+        const Hit &hit = hits[h];
+        // The next invoices are read ahead at once, with what they seek.
+        if (!lister.Covers(hit.rowid)) {
+            std::vector<std::int64_t> ahead;
+            for (std::size_t a = h; a < hits.size() && ahead.size() < kWalkWindow; ++a)
+                ahead.push_back(hits[a].rowid);
+            lister.Prepare(orders.expectBookmarks(ahead, lister.HeldFields()), bounds, ahead);
+        }
         // Another program may have changed or deleted the invoice since the scan: it is
-        // listed as it stands now, when it still passes.
+        // listed as it stands now (at most as old as the chunk of work), when it still passes.
         if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
             const Tested tested = testOrder(number, date, status, type, m_damaged);
             if (InRange(bounds, tested.number, tested.date) && tested.listed) {
@@ -544,7 +689,8 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                     ++m_rows;
             }
         }
-        pump.Tick();
+        if (pump.Tick())
+            lister.Forget();
     }
 }
 

@@ -420,6 +420,18 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
     return true;
 }
 
+void ShippingRowBuilder::ExpectCustomers(const std::vector<platform::FieldValue> &addressIds)
+{
+    if (auto *table = dynamic_cast<platform::DbTable *>(&m_adr))
+        table->expectKeys(m_fields->id.index(), addressIds, {});
+}
+
+void ShippingRowBuilder::ForgetCustomers()
+{
+    if (auto *table = dynamic_cast<platform::DbTable *>(&m_adr))
+        table->forgetExpected();
+}
+
 const records::DeliveryAddressInfo &ShippingRowBuilder::delivery(platform::DataSet &dataSet,
                                                                  bool isTable,
                                                                  platform::DataSetField *extb,

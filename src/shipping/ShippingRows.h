@@ -72,6 +72,11 @@ public:
     // field of the row empty and is told to the log given here (none: not told).
     bool Add(platform::DataSet &source, platform::DataSet &invoice);
     void SetDamagedValueLog(DamagedValueLog *log) { m_damaged = log; }
+    // The next rows will be built for these customers ("AdressID" values): where the address
+    // table reads ahead (platform::DbTable::expectKeys), they are read at once, until
+    // ForgetCustomers(), which the caller calls at the end of each chunk of work.
+    void ExpectCustomers(const std::vector<platform::FieldValue> &addressIds);
+    void ForgetCustomers();
 
 private:
     struct DocumentFields;

@@ -398,6 +398,118 @@ TEST_P(Search, RequestsToTheServerGrowWithTheInvoicesListed)
     }
 }
 
+// Invoices 2000 .. 2000 + count - 1 of customer 1 ("Kunde 1"), the first of every three
+// linking an offer and delivery note 9001 (customer 2), the second delivery note 9002
+// (customer 3), the third nothing.
+void writeLinkedInvoices(const std::string &folder, int count)
+{
+    auto adr = AddressesTable();
+    for (int c = 1; c <= 3; ++c)
+        adr.row({{"NName", "Kunde " + std::to_string(c)}, {"ADR_43_", "D"}});
+    adr.create(folder);
+    auto orders = OrdersTable();
+    orders.row({{"ID_ORDER", 9001}, {"DATE", "01.11.2026"}, {"POT", 6}, {"AdressID", 2}});
+    orders.row({{"ID_ORDER", 9002}, {"DATE", "01.11.2026"}, {"POT", 6}, {"AdressID", 3}});
+    orders.row({{"ID_ORDER", 9003}, {"DATE", "01.11.2026"}, {"POT", 2}, {"AdressID", 1}});
+    for (int i = 0; i < count; ++i) {
+        const std::string endText = i % 3 == 0   ? EndTextCsv({3, 1})
+                                    : i % 3 == 1 ? EndTextComponent({2})
+                                                 : std::string();
+        orders.row({{"ID_ORDER", 2000 + i},
+                    {"DATE", "05.11.2026"},
+                    {"STATUS", 2},
+                    {"POT", 1},
+                    {"AdressID", 1},
+                    {"Endtext", Cell::bytes(endText)}});
+    }
+    orders.create(folder);
+}
+
+// The rows of the result table as "numbers / last name".
+std::vector<std::string> numbersAndNames(platform::MemTable &km)
+{
+    std::vector<std::string> rows;
+    for (km.first(); !km.eof(); km.next())
+        rows.push_back(km.fieldByName("ID_ORDER").asString() + " / "
+                       + km.fieldByName("ADRESSNNAME").asString());
+    return rows;
+}
+
+// The search reads what its invoices seek (their delivery notes and customers) ahead, for the
+// orders at hand at once: its requests grow with the windows of orders and the chunks of work
+// (at whose end what was read ahead is dropped), not with the invoices, and the rows are what
+// the seeks one by one give.
+TEST_P(Search, ReadsAheadWhatTheInvoicesSeekAndListsTheSameRows)
+{
+    ASSERT_EQ(testsupport::useEngine(m_engine, m_dir.path()), "");
+    constexpr int kInvoices = 300;
+    writeLinkedInvoices(m_dir.path(), kInvoices);
+    m_tables = std::make_unique<OpenTables>(m_dir.path());
+    std::vector<std::string> expected;
+    for (int i = 0; i < kInvoices; ++i) {
+        const std::string number = std::to_string(2000 + i);
+        expected.push_back(i % 3 == 0   ? "9001 " + number + " / Kunde 2"
+                           : i % 3 == 1 ? "9002 " + number + " / Kunde 3"
+                                        : number + " / Kunde 1");
+    }
+    for (const auto &[first, last] :
+         {std::pair<const char *, const char *>{"2000", "2300"}, {"01.11.2026", "30.11.2026"}}) {
+        int pumps = 0;
+        shipping::SearchHooks hooks;
+        hooks.pump = [&pumps] { ++pumps; };
+        const std::uint64_t before = m_tables->connection.roundTrips();
+        EXPECT_TRUE(m_search.Run(first, last, tables(), {}, hooks));
+        const std::uint64_t requests = m_tables->connection.roundTrips() - before;
+        EXPECT_EQ(numbersAndNames(m_tables->km), expected) << first;
+        if (GetParam() == testsupport::Engine::Files) {
+            EXPECT_EQ(requests, 0u);
+        } else { // a few per search, and the look-ahead again after each pump
+            EXPECT_LE(requests, 8u + 4u * static_cast<unsigned>(pumps)) << first;
+        }
+    }
+}
+
+// What another program posts between two searches (a customer's name, a delivery note that
+// is none any more) shows in the next search: nothing read ahead outlives its search.
+TEST_P(Search, APostOfAnotherProgramShowsInTheNextSearch)
+{
+    ASSERT_EQ(testsupport::useEngine(m_engine, m_dir.path()), "");
+    writeLinkedInvoices(m_dir.path(), 3);
+    m_tables = std::make_unique<OpenTables>(m_dir.path());
+    for (const auto &[first, last] :
+         {std::pair<const char *, const char *>{"2000", "2003"}, {"05.11.2026", "06.11.2026"}}) {
+        SCOPED_TRACE(first);
+        EXPECT_TRUE(m_search.Run(first, last, tables(), {}));
+        EXPECT_EQ(numbersAndNames(m_tables->km),
+                  (std::vector<std::string>{
+                      "9001 2000 / Kunde 2", "9002 2001 / Kunde 3", "2002 / Kunde 1"}));
+        platform::DbConnection other(m_dir.path(), platform::ServerType::Remote);
+        other.connect();
+        platform::DbTable adr(&other, "Adressen"), orders(&other, "Auftraege");
+        adr.open();
+        orders.open();
+        ASSERT_TRUE(adr.locate("ID", "2"));
+        adr.edit();
+        adr.fieldByName("NName").setAsString("Neu");
+        adr.post();
+        ASSERT_TRUE(orders.locate("ID_ORDER", "9002"));
+        orders.edit();
+        orders.fieldByName("POT").setAsInteger(2);
+        orders.post();
+        EXPECT_TRUE(m_search.Run(first, last, tables(), {}));
+        EXPECT_EQ(
+            numbersAndNames(m_tables->km),
+            (std::vector<std::string>{"9001 2000 / Neu", "2001 / Kunde 1", "2002 / Kunde 1"}));
+        // Back for the next case.
+        adr.edit();
+        adr.fieldByName("NName").setAsString("Kunde 2");
+        adr.post();
+        orders.edit();
+        orders.fieldByName("POT").setAsInteger(6);
+        orders.post();
+    }
+}
+
 TEST_P(Search, AMissingCustomerGivesNoRow)
 {
     write({{7001, "01.11.2026", 2, 1, {}}});

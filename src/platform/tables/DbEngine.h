@@ -74,6 +74,23 @@ public:
                             const ScanTest &keep,
                             ScanWindow &window) const = 0;
 
+    // Look-ahead (see DbTable); engines that pay little per read keep the defaults: nothing.
+    virtual std::vector<HeldRecord> recordsAhead(const std::vector<int> &, std::size_t) const
+    {
+        return {};
+    }
+    virtual std::vector<HeldRecord>
+    expectKeys(int, const std::vector<FieldValue> &, const std::vector<int> &)
+    {
+        return {};
+    }
+    virtual std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &,
+                                                    const std::vector<int> &)
+    {
+        return {};
+    }
+    virtual void forgetExpected() {}
+
     virtual void doOpen() = 0;
     virtual void doClose() = 0;
     virtual bool doFirst() = 0;

@@ -146,6 +146,35 @@ bool DbTable::scanWindow(std::int64_t after,
     return engine().scanWindow(after, fields, limit, keep, window);
 }
 
+std::vector<HeldRecord> DbTable::recordsAhead(const std::vector<int> &fields, std::size_t max) const
+{
+    if (!active())
+        return {};
+    return engine().recordsAhead(fields, max);
+}
+
+std::vector<HeldRecord>
+DbTable::expectKeys(int field, const std::vector<FieldValue> &keys, const std::vector<int> &fields)
+{
+    if (!active() || keys.empty())
+        return {};
+    return engine().expectKeys(field, keys, fields);
+}
+
+std::vector<HeldRecord> DbTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,
+                                                 const std::vector<int> &fields)
+{
+    if (!active() || bookmarks.empty())
+        return {};
+    return engine().expectBookmarks(bookmarks, fields);
+}
+
+void DbTable::forgetExpected()
+{
+    if (m_engine)
+        m_engine->forgetExpected();
+}
+
 void DbTable::doOpen()
 {
     engine().doOpen();

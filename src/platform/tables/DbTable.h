@@ -93,6 +93,31 @@ public:
                     const ScanTest &keep,
                     ScanWindow &window) const;
 
+    // --- Look-ahead, for work that walks many records and seeks others for each of them (a
+    // search). Engines that answer every read with a request (the server) use it to read what
+    // a chunk of work will seek in one request; the table files ignore it. Results never
+    // depend on it: what was not read ahead is read as usual.
+
+    // The records the cursor has already read from the current one on (the current first, at
+    // most `max`), as bookmarks and the values of `fields`; reads nothing. Empty where the
+    // engine holds no rows.
+    std::vector<HeldRecord> recordsAhead(const std::vector<int> &fields, std::size_t max) const;
+    // The next calls will ask for the records whose field `field` holds one of `keys` (an
+    // exact seek or seekValue on an index of that field, a locate on it without options): an
+    // engine that pays per request reads them now, in one, and answers those calls from what
+    // it read until forgetExpected(), the next call of expectKeys or expectBookmarks, a write
+    // on the connection, or a change of the index, filter or master link. Returns the records
+    // read (bookmark and the values of `fields`), empty where nothing was read ahead.
+    std::vector<HeldRecord>
+    expectKeys(int field, const std::vector<FieldValue> &keys, const std::vector<int> &fields);
+    // The same for gotoBookmark to these records.
+    std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
+                                            const std::vector<int> &fields);
+    // What was read ahead is read again when asked for. The caller ends each chunk of work
+    // with it (before it pumps messages or waits), so nothing read ahead is older than the
+    // chunk that asked for it.
+    void forgetExpected();
+
 protected:
     void doOpen() override;
     void doClose() override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -101,6 +102,20 @@ private:
 // Whether the scan keeps the record.
 using ScanTest = std::function<bool(ScanRecord &record)>;
 
+// A test of one field that a store may apply itself before the scan's test sees a record,
+// where it can do so exactly: the server, whose columns hold only values of their kind. The
+// table files, whose fields may hold text another tool wrote, leave every record to the
+// scan's test, which must therefore test the same. Passes when the field's value (an empty
+// field read as 0) lies in [from, before), each where given, and is one of `oneOf` when that
+// is not empty (integer fields only).
+struct ScanBound
+{
+    int field = -1;
+    std::optional<double> from;
+    std::optional<double> before;
+    std::vector<std::int64_t> oneOf;
+};
+
 // One window of a plain scan in storage order (by record number) that tests a few fields of
 // each record and keeps few. Reused from window to window.
 struct ScanWindow
@@ -110,8 +125,19 @@ struct ScanWindow
     std::size_t read = 0;             // records read
     std::int64_t next = 0;            // where the next window starts
     bool full = false;                // false: no record was left after this window
+    // Set by the caller: what the store may test itself (the window then holds only records
+    // that pass them, and `limit` counts those).
+    std::vector<ScanBound> storeTests;
 
     std::size_t size() const { return rowids.size(); }
+};
+
+// A record read ahead of the seeks that will ask for it: its bookmark and the values of the
+// fields asked for, in their order.
+struct HeldRecord
+{
+    std::int64_t bookmark = 0;
+    std::vector<FieldValue> values;
 };
 
 } // namespace platform

@@ -87,20 +87,71 @@ std::string_view PgResult::text(int row, int col) const
             static_cast<std::size_t>(PQgetlength(m_result, row, col))};
 }
 
+namespace {
+
+// A binary value: big-endian bytes.
+std::uint64_t bigEndian(const char *bytes, int length)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < length; ++i)
+        v = v << 8 | static_cast<unsigned char>(bytes[i]);
+    return v;
+}
+
+} // namespace
+
 std::int64_t PgResult::integer(int row, int col) const
 {
-    return std::strtoll(PQgetvalue(m_result, row, col), nullptr, 10);
+    const char *value = PQgetvalue(m_result, row, col);
+    if (PQfformat(m_result, col) == 0)
+        return std::strtoll(value, nullptr, 10);
+    switch (PQgetlength(m_result, row, col)) {
+    case 1:
+        return value[0] != 0;
+    case 2:
+        return static_cast<std::int16_t>(bigEndian(value, 2));
+    case 4:
+        return static_cast<std::int32_t>(bigEndian(value, 4));
+    case 8:
+        return static_cast<std::int64_t>(bigEndian(value, 8));
+    default:
+        return 0;
+    }
 }
 
 double PgResult::real(int row, int col) const
 {
-    return std::strtod(PQgetvalue(m_result, row, col), nullptr);
+    const char *value = PQgetvalue(m_result, row, col);
+    if (PQfformat(m_result, col) == 0)
+        return std::strtod(value, nullptr);
+    const int length = PQgetlength(m_result, row, col);
+    if (length == 8) {
+        const std::uint64_t bits = bigEndian(value, 8);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    if (length == 4) {
+        const auto bits = static_cast<std::uint32_t>(bigEndian(value, 4));
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+    return 0;
+}
+
+bool PgResult::boolean(int row, int col) const
+{
+    const char *value = PQgetvalue(m_result, row, col);
+    return PQfformat(m_result, col) == 0 ? value[0] == 't' : value[0] != 0;
 }
 
 std::string PgResult::bytes(int row, int col) const
 {
     const char *text = PQgetvalue(m_result, row, col);
     const std::size_t length = static_cast<std::size_t>(PQgetlength(m_result, row, col));
+    if (PQfformat(m_result, col) == 1)
+        return std::string(text, length);
     std::string out;
     if (length >= 2 && text[0] == '\\' && text[1] == 'x') {
         const auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
@@ -195,7 +246,8 @@ void PgConnection::ensureOpen() const
 
 PgResult PgConnection::exec(const std::string &sql,
                             const std::vector<PgParam> &params,
-                            const std::string &what) const
+                            const std::string &what,
+                            bool binary) const
 {
     ensureOpen();
     std::vector<const char *> values(params.size());
@@ -210,6 +262,8 @@ PgResult PgConnection::exec(const std::string &sql,
         formats[i] = params[i].type == "bytea" ? 1 : 0;
     }
     ++m_roundTrips;
+    if (sql.compare(0, 6, "SELECT") != 0)
+        ++m_writes;
     PgResult result(PQexecParams(m_conn,
                                  sql.c_str(),
                                  static_cast<int>(params.size()),
@@ -217,7 +271,7 @@ PgResult PgConnection::exec(const std::string &sql,
                                  values.data(),
                                  lengths.data(),
                                  formats.data(),
-                                 0));
+                                 binary ? 1 : 0));
     const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;

@@ -41,9 +41,11 @@ public:
     int rows() const;
     bool isNull(int row, int col) const;
     std::string_view text(int row, int col) const;
+    // Each value as its column's type sends it, in text or in binary (PgConnection::exec).
     std::int64_t integer(int row, int col) const;
     double real(int row, int col) const;
-    // A bytea column's bytes (the server sends it as hex text).
+    bool boolean(int row, int col) const;
+    // A bytea column's bytes.
     std::string bytes(int row, int col) const;
 
 private:
@@ -76,11 +78,18 @@ public:
 
     // One request to the server; raises DatabaseError with a German message (the server's
     // own words in the log) when it fails. `what` says what was being done.
-    PgResult
-    exec(const std::string &sql, const std::vector<PgParam> &params, const std::string &what) const;
+    // `binary`: the values come in the types' binary form (no numeric columns then), which
+    // spares the server and the program turning numbers and bytes into text and back.
+    PgResult exec(const std::string &sql,
+                  const std::vector<PgParam> &params,
+                  const std::string &what,
+                  bool binary = false) const;
     // The real name of a table (matched without regard to case), empty when it is missing.
     std::string findTable(std::string_view tableName) const;
     std::uint64_t roundTrips() const { return m_roundTrips; }
+    // Statements sent that may have changed data (every one but a SELECT): what was read
+    // ahead before one of them is read again.
+    std::uint64_t writes() const { return m_writes; }
     const std::string &connection() const { return m_connection; }
 
     // Quoted SQL name.
@@ -93,6 +102,7 @@ private:
     std::string m_folder;
     mutable pg_conn *m_conn = nullptr;
     mutable std::uint64_t m_roundTrips = 0;
+    mutable std::uint64_t m_writes = 0;
     bool m_explicitTransaction = false;
     std::vector<std::function<void(bool)>> m_transactionEnd;
     void endTransaction(bool committed);

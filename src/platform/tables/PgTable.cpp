@@ -130,6 +130,14 @@ std::string PgTable::column(int field) const
     return PgConnection::quote(fieldDefs()[static_cast<std::size_t>(field)].name);
 }
 
+std::string PgTable::selected(int field) const
+{
+    // Results come in binary, where numeric has a form of its own: currency is read as the
+    // double the program keeps (the server converts it as the program would convert its text).
+    const FieldKind kind = fieldDefs()[static_cast<std::size_t>(field)].kind;
+    return kind == FieldKind::Currency ? column(field) + "::float8" : column(field);
+}
+
 std::string PgTable::compared(int field) const
 {
     const FieldKind kind = fieldDefs()[static_cast<std::size_t>(field)].kind;
@@ -256,7 +264,7 @@ PgTable::run(std::string sql, const std::vector<PgParam> &params, const std::str
             out += c;
         }
     }
-    return m_connection->exec(out, params, what);
+    return m_connection->exec(out, params, what, true);
 }
 
 void PgTable::readValue(const PgResult &r, int row, int col, int field, FieldValue &v) const
@@ -269,7 +277,7 @@ void PgTable::readValue(const PgResult &r, int row, int col, int field, FieldVal
         v = r.integer(row, col);
         break;
     case FieldKind::Boolean:
-        v = std::int64_t(r.text(row, col) == "t");
+        v = std::int64_t(r.boolean(row, col));
         break;
     case FieldKind::Float:
     case FieldKind::Currency:
@@ -485,6 +493,12 @@ Bookmark PgTable::doBookmark() const
 
 bool PgTable::doGotoBookmark(const Bookmark &bookmark)
 {
+    if (const auto held = expectedRow(-1, FieldValue(bookmark.id))) {
+        if (!*held)
+            return false;
+        showExpected(**held);
+        return true;
+    }
     for (std::size_t i = 0; i < m_window.size(); ++i) {
         if (m_window[i].recno == bookmark.id && !usesHandler()) {
             // Still there and still passing? The window may be old.
@@ -545,6 +559,12 @@ bool PgTable::doLocate(int fieldIndex,
         }
         return false;
     }
+    if (const auto held = expectedRow(fieldIndex, value)) {
+        if (!*held)
+            return false;
+        showExpected(**held);
+        return true;
+    }
     Condition c;
     c.sql = compared(fieldIndex) + " = ?";
     c.params.push_back(param(fieldIndex, value));
@@ -562,6 +582,13 @@ bool PgTable::doSeek(std::string_view key, bool soft, bool &found)
     FieldValue v;
     if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
         return false;
+    if (const auto held = soft ? std::nullopt : expectedRow(m_indexField, v)) {
+        if (!*held)
+            return false;
+        found = true;
+        showExpected(**held);
+        return true;
+    }
     Condition c;
     c.sql = compared(m_indexField) + (soft ? " >= ?" : " = ?");
     c.params.push_back(param(m_indexField, v));
@@ -586,6 +613,10 @@ std::optional<FieldValue> PgTable::seekValue(std::string_view key, int resultFie
     FieldValue v;
     if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
         return std::nullopt;
+    if (const auto held = expectedRow(m_indexField, v))
+        return *held ? std::optional<FieldValue>(
+                   (*held)->values[static_cast<std::size_t>(resultField)])
+                     : std::nullopt;
     Condition c;
     c.sql = compared(m_indexField) + " = ?";
     c.params.push_back(param(m_indexField, v));
@@ -701,12 +732,38 @@ bool PgTable::scanWindow(std::int64_t after,
         kinds.push_back(fieldDefs()[static_cast<std::size_t>(f)].kind);
         types.push_back(m_types[static_cast<std::size_t>(f)]);
     }
-    std::string columns = m_recno + ", " + (m_indexField >= 0 ? column(m_indexField) : "NULL");
+    std::string columns = m_recno + ", " + (m_indexField >= 0 ? selected(m_indexField) : "NULL");
     for (int f : fields)
-        columns += ", " + column(f);
+        columns += ", " + selected(f);
     Condition bound;
     bound.sql = m_recno + " > ?";
     bound.params.push_back(recnoParam(after));
+    // The server's columns hold only values of their kind: the tests it may apply are exact.
+    for (const ScanBound &test : window.storeTests) {
+        if (test.field < 0 || test.field >= fieldCount())
+            continue;
+        const FieldKind kind = fieldDefs()[static_cast<std::size_t>(test.field)].kind;
+        const bool integer = kind == FieldKind::Integer || kind == FieldKind::AutoInc;
+        if (!integer && kind != FieldKind::Float && kind != FieldKind::Currency
+            && kind != FieldKind::Date && kind != FieldKind::DateTime)
+            continue;
+        const std::string value = "coalesce(" + column(test.field) + ", 0)";
+        if (test.from) {
+            bound.sql += " AND " + value + " >= ?";
+            bound.params.push_back(PgParam{numberText(*test.from), "double precision"});
+        }
+        if (test.before) {
+            bound.sql += " AND " + value + " < ?";
+            bound.params.push_back(PgParam{numberText(*test.before), "double precision"});
+        }
+        if (integer && !test.oneOf.empty()) {
+            std::string list = "{";
+            for (std::int64_t n : test.oneOf)
+                list += (list.size() > 1 ? "," : "") + std::to_string(n);
+            bound.sql += " AND " + value + " = ANY(?)";
+            bound.params.push_back(PgParam{list + "}", "bigint[]"});
+        }
+    }
     const Condition all = where(true, {&bound});
     PgResult r = run("SELECT " + columns + " FROM " + m_sqlName + all.sql + " ORDER BY " + m_recno
                          + " LIMIT " + std::to_string(limit),
@@ -730,7 +787,7 @@ bool PgTable::scanWindow(std::int64_t after,
                 v = res.integer(rowIndex, col);
                 break;
             case FieldKind::Boolean:
-                v = std::int64_t(res.text(rowIndex, col) == "t");
+                v = std::int64_t(res.boolean(rowIndex, col));
                 break;
             case FieldKind::String:
                 v = std::string(res.text(rowIndex, col));

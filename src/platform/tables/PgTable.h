@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -39,6 +40,15 @@ public:
                     std::size_t limit,
                     const ScanTest &keep,
                     ScanWindow &window) const override;
+
+    std::vector<HeldRecord> recordsAhead(const std::vector<int> &fields,
+                                         std::size_t max) const override;
+    std::vector<HeldRecord> expectKeys(int field,
+                                       const std::vector<FieldValue> &keys,
+                                       const std::vector<int> &fields) override;
+    std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
+                                            const std::vector<int> &fields) override;
+    void forgetExpected() override { m_expected.reset(); }
 
     void doOpen() override;
     void doClose() override;
@@ -80,6 +90,8 @@ private:
 
     void checkOpen() const;
     std::string column(int field) const;
+    // The column as results read it.
+    std::string selected(int field) const;
     // The column as conditions and the order compare it: texts by their bytes.
     std::string compared(int field) const;
     PgParam param(int field, const FieldValue &value) const;
@@ -109,6 +121,30 @@ private:
     // After a post: the posted record current, in the order of the index.
     void showRecord(const Row &row);
 
+    // Records read ahead for the calls of one chunk of work (expectKeys, expectBookmarks).
+    struct Expected
+    {
+        int field = -1; // -1: by bookmark
+        // Each key asked for: the index of its first record in the current order, or npos
+        // when no record has it.
+        std::unordered_map<std::string, std::size_t> keys;
+        std::vector<Row> rows;
+        std::uint64_t writes = 0; // the connection's writes when read
+        std::string scope;        // the index, filter and master link read under
+    };
+    std::string expectScope() const;
+    std::vector<HeldRecord> readExpected(int field,
+                                         const std::string &column,
+                                         std::string keyArray,
+                                         std::string arrayType,
+                                         Expected expected,
+                                         const std::vector<int> &fields);
+    // The record read ahead for `key` of `field` (-1: a bookmark): nullopt when it was not
+    // read ahead (or no longer holds), a null pointer when no record has the key.
+    std::optional<const Row *> expectedRow(int field, const FieldValue &key) const;
+    // After a call answered from what was read ahead: that record alone is the window.
+    void showExpected(const Row &row);
+
     PgConnection *m_connection;
     const std::string &m_tableName;   // the owner's
     std::string m_sqlName;            // the table's real name, quoted
@@ -129,6 +165,7 @@ private:
     // Records were posted with their own auto-increment numbers (a copy): the server's counter
     // is moved past them when the table closes.
     bool m_numbersGiven = false;
+    std::optional<Expected> m_expected;
 };
 
 } // namespace platform

@@ -110,7 +110,7 @@ void PgTable::readSchema()
     setFieldDefs(std::move(defs));
     m_selectList = m_recno;
     for (int f = 0; f < fieldCount(); ++f)
-        m_selectList += ", " + column(f);
+        m_selectList += ", " + selected(f);
 }
 
 void PgTable::doOpen()
@@ -135,6 +135,7 @@ void PgTable::doOpen()
 void PgTable::doClose()
 {
     clearWindow();
+    m_expected.reset();
     if (!m_numbersGiven || m_recnoField < 0)
         return;
     m_numbersGiven = false;
@@ -224,10 +225,12 @@ void PgTable::addIndex(std::string_view name, std::string_view fieldName, unsign
     const DataSetField &f = fieldByName(fieldName);
     const bool unique = (options & (IndexUnique | IndexPrimary)) != 0;
     const std::string real = m_sqlName.substr(1, m_sqlName.size() - 2);
-    // The record number as second column serves the windows' (key, record number) order.
+    // In the windows' order: empty keys first, then by record number (its second column), so
+    // a window reads its rows off the index without sorting the rest of the table.
     m_connection->exec(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX "
                            + PgConnection::quote(serverIndexName(real, name)) + " ON " + m_sqlName
-                           + " (" + compared(f.index()) + (unique ? "" : ", " + m_recno) + ")",
+                           + " (" + compared(f.index()) + " NULLS FIRST"
+                           + (unique ? "" : ", " + m_recno) + ")",
                        {},
                        "Index '" + std::string(name) + "' anlegen");
     m_indexes.push_back(IndexDef{std::string(name), f.fieldName(), unique});
@@ -372,7 +375,7 @@ RawField PgTable::readFieldRaw(std::string_view fieldName)
         return raw;
     }
     PgResult r
-        = run("SELECT " + column(f.index()) + " FROM " + m_sqlName + " WHERE " + m_recno + " = ?",
+        = run("SELECT " + selected(f.index()) + " FROM " + m_sqlName + " WHERE " + m_recno + " = ?",
               {recnoParam(m_window[static_cast<std::size_t>(m_pos)].recno)},
               "Feld '" + f.fieldName() + "' lesen");
     if (r.rows() == 0)

@@ -1,0 +1,188 @@
+// PgTable's look-ahead: the records a chunk of work will seek, read in one request.
+
+#include "platform/tables/DbTable.h"
+#include "platform/tables/PgTable.h"
+
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// A key as the look-ahead files it: the integer in decimal, the text as it is; nullopt for
+// keys it does not hold (empty, or of another kind than the field), which are then read as
+// usual.
+std::optional<std::string> keyText(FieldKind kind, const FieldValue &key)
+{
+    if (kind == FieldKind::String) {
+        if (const auto *s = std::get_if<std::string>(&key))
+            return *s;
+        return std::nullopt;
+    }
+    if (const auto *i = std::get_if<std::int64_t>(&key))
+        return std::to_string(*i);
+    return std::nullopt;
+}
+
+// An element of an array literal: quoted, with its quotes and backslashes escaped.
+void appendArrayElement(std::string &array, const std::string &text)
+{
+    array += array.size() > 1 ? ",\"" : "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            array += '\\';
+        array += c;
+    }
+    array += '"';
+}
+
+} // namespace
+
+std::vector<HeldRecord> PgTable::recordsAhead(const std::vector<int> &fields, std::size_t max) const
+{
+    std::vector<HeldRecord> ahead;
+    if (m_pos < 0)
+        return ahead;
+    for (std::size_t i = static_cast<std::size_t>(m_pos); i < m_window.size() && ahead.size() < max;
+         ++i) {
+        HeldRecord held{m_window[i].recno, {}};
+        for (int f : fields)
+            held.values.push_back(m_window[i].values.at(static_cast<std::size_t>(f)));
+        ahead.push_back(std::move(held));
+    }
+    return ahead;
+}
+
+std::string PgTable::expectScope() const
+{
+    // What decides which record a seek finds: the order, the filter and the master link.
+    const Condition all = where(true, {});
+    std::string scope = std::to_string(m_indexField) + all.sql;
+    for (const PgParam &p : all.params)
+        scope += '\x1f' + p.value.value_or("\x1e") + '\x1f' + p.type;
+    return scope;
+}
+
+std::vector<HeldRecord>
+PgTable::expectKeys(int field, const std::vector<FieldValue> &keys, const std::vector<int> &fields)
+{
+    m_expected.reset();
+    if (field < 0 || field >= fieldCount() || usesHandler())
+        return {};
+    const FieldKind kind = fieldDefs()[static_cast<std::size_t>(field)].kind;
+    const std::string &type = m_types[static_cast<std::size_t>(field)];
+    const bool narrow = type == "integer";
+    if (kind != FieldKind::String && kind != FieldKind::Integer && kind != FieldKind::AutoInc)
+        return {};
+    Expected expected;
+    expected.field = field;
+    std::string array = "{";
+    for (const FieldValue &key : keys) {
+        const std::optional<std::string> text = keyText(kind, key);
+        if (!text)
+            continue;
+        // A number the column cannot hold is left to the seek itself, which reports it.
+        if (narrow) {
+            const std::int64_t n = std::get<std::int64_t>(key);
+            if (n < std::numeric_limits<std::int32_t>::min()
+                || n > std::numeric_limits<std::int32_t>::max())
+                continue;
+        }
+        if (expected.keys.emplace(*text, kNone).second)
+            appendArrayElement(array, *text);
+    }
+    if (expected.keys.empty())
+        return {};
+    return readExpected(field,
+                        compared(field),
+                        array + "}",
+                        kind == FieldKind::String ? "text[]" : type + "[]",
+                        std::move(expected),
+                        fields);
+}
+
+std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,
+                                                 const std::vector<int> &fields)
+{
+    m_expected.reset();
+    if (usesHandler())
+        return {};
+    Expected expected;
+    std::string array = "{";
+    for (std::int64_t id : bookmarks) {
+        const std::string text = std::to_string(id);
+        if (expected.keys.emplace(text, kNone).second)
+            appendArrayElement(array, text);
+    }
+    if (expected.keys.empty())
+        return {};
+    return readExpected(-1, m_recno, array + "}", "bigint[]", std::move(expected), fields);
+}
+
+std::vector<HeldRecord> PgTable::readExpected(int field,
+                                              const std::string &column,
+                                              std::string keyArray,
+                                              std::string arrayType,
+                                              Expected expected,
+                                              const std::vector<int> &fields)
+{
+    checkActive();
+    Condition keys;
+    keys.sql = column + " = ANY(?)";
+    keys.params.push_back(PgParam{std::move(keyArray), std::move(arrayType)});
+    const Condition all = where(true, {&keys});
+    PgResult r = run("SELECT " + m_selectList + " FROM " + m_sqlName + all.sql + orderBy(true),
+                     all.params,
+                     "Tabelle '" + m_tableName + "' lesen");
+    const FieldKind kind
+        = field < 0 ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;
+    std::vector<HeldRecord> held;
+    for (int i = 0; i < r.rows(); ++i) {
+        Row row = readRow(r, i);
+        const std::optional<std::string> key
+            = field < 0 ? std::optional<std::string>(std::to_string(row.recno))
+                        : keyText(kind, row.values[static_cast<std::size_t>(field)]);
+        const auto it = key ? expected.keys.find(*key) : expected.keys.end();
+        // The first record of a key in the current order is the one a seek finds.
+        if (it == expected.keys.end() || it->second != kNone)
+            continue;
+        it->second = expected.rows.size();
+        HeldRecord record{row.recno, {}};
+        for (int f : fields)
+            record.values.push_back(row.values.at(static_cast<std::size_t>(f)));
+        held.push_back(std::move(record));
+        expected.rows.push_back(std::move(row));
+    }
+    expected.writes = m_connection->writes();
+    expected.scope = expectScope();
+    m_expected = std::move(expected);
+    return held;
+}
+
+std::optional<const PgTable::Row *> PgTable::expectedRow(int field, const FieldValue &key) const
+{
+    if (!m_expected || m_expected->field != field || m_expected->writes != m_connection->writes())
+        return std::nullopt;
+    const FieldKind kind
+        = field < 0 ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;
+    const std::optional<std::string> text = keyText(kind, key);
+    if (!text)
+        return std::nullopt;
+    const auto it = m_expected->keys.find(*text);
+    if (it == m_expected->keys.end() || m_expected->scope != expectScope())
+        return std::nullopt;
+    if (it->second == kNone)
+        return static_cast<const Row *>(nullptr);
+    return &m_expected->rows[it->second];
+}
+
+void PgTable::showExpected(const Row &row)
+{
+    std::vector<Row> rows;
+    rows.push_back(row);
+    setWindow(std::move(rows), false, std::nullopt);
+}
+
+} // namespace platform

@@ -1,0 +1,199 @@
+// The look-ahead of the table layer: what a chunk of work will seek, read in one request on the
+// server and ignored by the table files. Seeks answered from it give what the seek itself
+// gives; a write on the connection or another filter makes them read again.
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
+#include "support/SuiteTable.h"
+#include "support/TableEngines.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+using platform::DbConnection;
+using platform::DbTable;
+using platform::FieldValue;
+using testsupport::SuiteTable;
+
+namespace {
+
+class ReadAheadTest : public ::testing::TestWithParam<testsupport::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(testsupport::useEngine(GetParam(), dir.path()), "");
+        SuiteTable("Auftraege")
+            .autoInc("ID")
+            .integer("ORG")
+            .integer("POT")
+            .text("Caption", 20)
+            .index("ORG", "ORG")
+            .index("Caption", "Caption")
+            .row({{"ORG", 7}, {"POT", 6}, {"Caption", "sieben"}})
+            // Two records with one key: the first in index order counts.
+            .row({{"ORG", 3}, {"POT", 2}, {"Caption", "drei \"a\""}})
+            .row({{"ORG", 3},
+                  {"POT", 6},
+                  {"Caption",
+                   "Gr\xFC\xDF"
+                   "e\\"}})
+            .row({{"ORG", 9}})
+            .create(dir.path());
+        conn.connect();
+        for (DbTable *t : {&ahead, &plain}) {
+            t->setIndexName("ORG");
+            t->open();
+        }
+    }
+    bool server() const { return GetParam() == testsupport::Engine::Server; }
+
+    // What each kind of seek finds for `key` on both tables (the locate on `field`, that of
+    // the index), compared field by field.
+    void expectSameSeeks(const char *key, const char *field = "ORG")
+    {
+        SCOPED_TRACE(key);
+        const int pot = ahead.fieldByName("POT").index();
+        const std::optional<FieldValue> value = ahead.seekValue(key, pot);
+        const bool found = plain.seek(key);
+        ASSERT_EQ(value.has_value(), found);
+        if (found) {
+            EXPECT_EQ(*value, plain.fieldByName("POT").value());
+        }
+        ASSERT_EQ(ahead.seek(key), found);
+        if (found) {
+            EXPECT_EQ(ahead.fieldByName("ID").value(), plain.fieldByName("ID").value());
+        }
+        ASSERT_EQ(ahead.locate(field, key), plain.locate(field, key));
+        if (found) {
+            EXPECT_EQ(ahead.fieldByName("ID").value(), plain.fieldByName("ID").value());
+        }
+    }
+
+    testsupport::TempDir dir;
+    DbConnection conn{dir.path(), platform::ServerType::Remote};
+    DbTable ahead{&conn, "Auftraege"};
+    DbTable plain{&conn, "Auftraege"};
+};
+
+TEST_P(ReadAheadTest, SeeksOfTheKeysReadAheadFindWhatTheSeekFindsWithoutARequest)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    const int pot = ahead.fieldByName("POT").index();
+    const std::vector<platform::HeldRecord> held = ahead.expectKeys(
+        org,
+        {FieldValue(std::int64_t(3)), FieldValue(std::int64_t(4)), FieldValue(std::int64_t(7))},
+        {pot});
+    if (server()) {
+        // Key 3 once, its first record in index order; key 4 has none.
+        ASSERT_EQ(held.size(), 2u);
+        EXPECT_EQ(held[0].bookmark, 2);
+        EXPECT_EQ(held[0].values, std::vector<FieldValue>{FieldValue(std::int64_t(2))});
+        EXPECT_EQ(held[1].bookmark, 1);
+    } else {
+        EXPECT_TRUE(held.empty());
+    }
+    const std::uint64_t before = conn.roundTrips();
+    for (const char *key : {"3", "4", "7"})
+        expectSameSeeks(key);
+    // The table read ahead asked nothing; the plain one asked for its seek and its locate.
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 3u * 2 : 0u);
+    // A key not read ahead is read as usual.
+    expectSameSeeks("9");
+    expectSameSeeks("abc");
+}
+
+TEST_P(ReadAheadTest, AWriteOnTheConnectionOrAnotherFilterReadsAgain)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    ahead.expectKeys(org, {FieldValue(std::int64_t(3)), FieldValue(std::int64_t(7))}, {});
+    // Another table of the connection changes what the seek of 3 finds.
+    ASSERT_TRUE(plain.seek("3"));
+    plain.edit();
+    plain.fieldByName("POT").setAsInteger(5);
+    plain.post();
+    expectSameSeeks("3");
+    EXPECT_EQ(ahead.fieldByName("POT").asInteger(), 5);
+
+    ahead.expectKeys(org, {FieldValue(std::int64_t(3))}, {});
+    for (DbTable *t : {&ahead, &plain}) {
+        t->setFilter("POT=6");
+        t->setFiltered(true);
+    }
+    expectSameSeeks("3");
+    EXPECT_EQ(ahead.fieldByName("Caption").asString(),
+              "Gr\xFC\xDF"
+              "e\\");
+
+    ahead.expectKeys(org, {FieldValue(std::int64_t(7))}, {});
+    ahead.forgetExpected();
+    const std::uint64_t before = conn.roundTrips();
+    expectSameSeeks("7");
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 5u : 0u);
+}
+
+TEST_P(ReadAheadTest, TextKeysAndBookmarksAreReadAheadAsWell)
+{
+    ahead.setIndexName("Caption");
+    plain.setIndexName("Caption");
+    const int caption = ahead.fieldByName("Caption").index();
+    ahead.expectKeys(caption,
+                     {FieldValue(std::string("drei \"a\"")),
+                      FieldValue(std::string("Gr\xFC\xDF"
+                                             "e\\")),
+                      FieldValue(std::string("vier"))},
+                     {});
+    for (const char *key : {"drei \"a\"",
+                            "Gr\xFC\xDF"
+                            "e\\",
+                            "vier",
+                            "sieben"})
+        expectSameSeeks(key, "Caption");
+
+    // Record 2 is deleted by another program after the look-ahead: it is still found until the
+    // look-ahead is dropped, then no more.
+    const std::vector<platform::HeldRecord> held
+        = ahead.expectBookmarks({4, 2, 99}, {ahead.fieldByName("ORG").index()});
+    if (server()) {
+        EXPECT_EQ(held.size(), 2u);
+    }
+    DbConnection other(dir.path(), platform::ServerType::Remote);
+    other.connect();
+    DbTable deleter(&other, "Auftraege");
+    deleter.open();
+    ASSERT_TRUE(deleter.locate("ID", "2"));
+    deleter.deleteRecord();
+    const std::uint64_t before = conn.roundTrips();
+    EXPECT_FALSE(ahead.gotoBookmark(platform::Bookmark{99}));
+    ASSERT_TRUE(ahead.gotoBookmark(platform::Bookmark{4}));
+    EXPECT_EQ(ahead.fieldByName("ORG").asInteger(), 9);
+    if (server()) {
+        EXPECT_TRUE(ahead.gotoBookmark(platform::Bookmark{2}));
+        EXPECT_EQ(conn.roundTrips() - before, 0u);
+    }
+    ahead.forgetExpected();
+    EXPECT_FALSE(ahead.gotoBookmark(platform::Bookmark{2}));
+    // The walk's own window is at hand without a read.
+    ahead.setIndexName("ORG");
+    ahead.first();
+    const std::vector<platform::HeldRecord> window
+        = ahead.recordsAhead({ahead.fieldByName("ORG").index()}, 10);
+    if (server()) {
+        ASSERT_EQ(window.size(), 3u);
+        EXPECT_EQ(window[0].values[0], FieldValue(std::int64_t(3)));
+        EXPECT_EQ(window[2].values[0], FieldValue(std::int64_t(9)));
+    } else {
+        EXPECT_TRUE(window.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines,
+                         ReadAheadTest,
+                         ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
+                         testsupport::engineName);
+
+} // namespace
