@@ -378,8 +378,10 @@ public:
         if (candidates.empty())
             return;
         // The delivery notes' own customers count for the rows built from them.
+        // The type of every linked document (most are no delivery notes), then the delivery
+        // notes whole.
         const std::vector<platform::HeldRecord> links
-            = m_link.expectKeys(m_linkFields[2], linkKeys, m_linkFields);
+            = m_link.expectKeys(m_linkFields[2], linkKeys, m_linkFields, false);
         std::unordered_map<std::int64_t, const platform::HeldRecord *> linked;
         for (const platform::HeldRecord &l : links)
             if (const auto *id = std::get_if<std::int64_t>(&l.values[2]))
@@ -397,6 +399,11 @@ public:
             }
             customers.push_back(*customer);
         }
+        std::vector<platform::FieldValue> notes;
+        for (const platform::HeldRecord &l : links)
+            if (mayReadAs(l.values[0], records::dtLieferschein))
+                notes.push_back(l.values[2]);
+        m_link.expectKeys(m_linkFields[2], notes, {});
         m_rows.ExpectCustomers(customers);
     }
 

@@ -80,7 +80,7 @@ public:
         return {};
     }
     virtual std::vector<HeldRecord>
-    expectKeys(int, const std::vector<FieldValue> &, const std::vector<int> &)
+    expectKeys(int, const std::vector<FieldValue> &, const std::vector<int> &, bool)
     {
         return {};
     }

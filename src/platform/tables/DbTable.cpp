@@ -153,12 +153,14 @@ std::vector<HeldRecord> DbTable::recordsAhead(const std::vector<int> &fields, st
     return engine().recordsAhead(fields, max);
 }
 
-std::vector<HeldRecord>
-DbTable::expectKeys(int field, const std::vector<FieldValue> &keys, const std::vector<int> &fields)
+std::vector<HeldRecord> DbTable::expectKeys(int field,
+                                            const std::vector<FieldValue> &keys,
+                                            const std::vector<int> &fields,
+                                            bool wholeRecords)
 {
     if (!active() || keys.empty())
         return {};
-    return engine().expectKeys(field, keys, fields);
+    return engine().expectKeys(field, keys, fields, wholeRecords);
 }
 
 std::vector<HeldRecord> DbTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,

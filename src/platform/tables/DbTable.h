@@ -105,11 +105,16 @@ public:
     // The next calls will ask for the records whose field `field` holds one of `keys` (an
     // exact seek or seekValue on an index of that field, a locate on it without options): an
     // engine that pays per request reads them now, in one, and answers those calls from what
-    // it read until forgetExpected(), the next call of expectKeys or expectBookmarks, a write
-    // on the connection, or a change of the index, filter or master link. Returns the records
-    // read (bookmark and the values of `fields`), empty where nothing was read ahead.
-    std::vector<HeldRecord>
-    expectKeys(int field, const std::vector<FieldValue> &keys, const std::vector<int> &fields);
+    // it read until forgetExpected(), the next call of expectBookmarks, a write on the
+    // connection, or a change of the index, filter or master link. Returns the records read
+    // (bookmark and the values of `fields`), empty where nothing was read ahead.
+    // `wholeRecords` false: only `fields` are read, for seekValue of them (a seek or locate of
+    // such a key reads as usual). A call for the same field while what was read ahead still
+    // holds adds to it; one for another field starts anew.
+    std::vector<HeldRecord> expectKeys(int field,
+                                       const std::vector<FieldValue> &keys,
+                                       const std::vector<int> &fields,
+                                       bool wholeRecords = true);
     // The same for gotoBookmark to these records.
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields);

@@ -613,7 +613,7 @@ std::optional<FieldValue> PgTable::seekValue(std::string_view key, int resultFie
     FieldValue v;
     if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
         return std::nullopt;
-    if (const auto held = expectedRow(m_indexField, v))
+    if (const auto held = expectedRow(m_indexField, v, resultField))
         return *held ? std::optional<FieldValue>(
                    (*held)->values[static_cast<std::size_t>(resultField)])
                      : std::nullopt;

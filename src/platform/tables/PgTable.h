@@ -45,7 +45,8 @@ public:
                                          std::size_t max) const override;
     std::vector<HeldRecord> expectKeys(int field,
                                        const std::vector<FieldValue> &keys,
-                                       const std::vector<int> &fields) override;
+                                       const std::vector<int> &fields,
+                                       bool wholeRecords) override;
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields) override;
     void forgetExpected() override { m_expected.reset(); }
@@ -129,6 +130,8 @@ private:
         // when no record has it.
         std::unordered_map<std::string, std::size_t> keys;
         std::vector<Row> rows;
+        // Per row: the fields read, empty when the whole record was.
+        std::vector<std::vector<int>> fieldsRead;
         std::uint64_t writes = 0; // the connection's writes when read
         std::string scope;        // the index, filter and master link read under
     };
@@ -138,10 +141,12 @@ private:
                                          std::string keyArray,
                                          std::string arrayType,
                                          Expected expected,
-                                         const std::vector<int> &fields);
+                                         const std::vector<int> &fields,
+                                         bool wholeRecords);
     // The record read ahead for `key` of `field` (-1: a bookmark): nullopt when it was not
-    // read ahead (or no longer holds), a null pointer when no record has the key.
-    std::optional<const Row *> expectedRow(int field, const FieldValue &key) const;
+    // read ahead (or no longer holds, or lacks field `needed`; -1: the whole record), a null
+    // pointer when no record has the key.
+    std::optional<const Row *> expectedRow(int field, const FieldValue &key, int needed = -1) const;
     // After a call answered from what was read ahead: that record alone is the window.
     void showExpected(const Row &row);
 

@@ -3,6 +3,7 @@
 #include "platform/tables/DbTable.h"
 #include "platform/tables/PgTable.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace platform {
@@ -65,9 +66,16 @@ std::string PgTable::expectScope() const
     return scope;
 }
 
-std::vector<HeldRecord>
-PgTable::expectKeys(int field, const std::vector<FieldValue> &keys, const std::vector<int> &fields)
+std::vector<HeldRecord> PgTable::expectKeys(int field,
+                                            const std::vector<FieldValue> &keys,
+                                            const std::vector<int> &fields,
+                                            bool wholeRecords)
 {
+    // What still holds for this field is kept beside the new keys.
+    std::optional<Expected> kept;
+    if (m_expected && m_expected->field == field && field >= 0
+        && m_expected->writes == m_connection->writes() && m_expected->scope == expectScope())
+        kept = std::move(m_expected);
     m_expected.reset();
     if (field < 0 || field >= fieldCount() || usesHandler())
         return {};
@@ -93,14 +101,32 @@ PgTable::expectKeys(int field, const std::vector<FieldValue> &keys, const std::v
         if (expected.keys.emplace(*text, kNone).second)
             appendArrayElement(array, *text);
     }
-    if (expected.keys.empty())
+    if (expected.keys.empty()) {
+        m_expected = std::move(kept);
         return {};
-    return readExpected(field,
-                        compared(field),
-                        array + "}",
-                        kind == FieldKind::String ? "text[]" : type + "[]",
-                        std::move(expected),
-                        fields);
+    }
+    std::vector<HeldRecord> held = readExpected(field,
+                                                compared(field),
+                                                array + "}",
+                                                kind == FieldKind::String ? "text[]" : type + "[]",
+                                                std::move(expected),
+                                                fields,
+                                                wholeRecords);
+    if (kept) {
+        Expected &now = *m_expected;
+        for (auto &[key, index] : kept->keys) {
+            if (now.keys.count(key))
+                continue; // read again just now
+            if (index == kNone) {
+                now.keys.emplace(key, kNone);
+                continue;
+            }
+            now.keys.emplace(key, now.rows.size());
+            now.rows.push_back(std::move(kept->rows[index]));
+            now.fieldsRead.push_back(std::move(kept->fieldsRead[index]));
+        }
+    }
+    return held;
 }
 
 std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,
@@ -118,7 +144,7 @@ std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t>
     }
     if (expected.keys.empty())
         return {};
-    return readExpected(-1, m_recno, array + "}", "bigint[]", std::move(expected), fields);
+    return readExpected(-1, m_recno, array + "}", "bigint[]", std::move(expected), fields, true);
 }
 
 std::vector<HeldRecord> PgTable::readExpected(int field,
@@ -126,21 +152,47 @@ std::vector<HeldRecord> PgTable::readExpected(int field,
                                               std::string keyArray,
                                               std::string arrayType,
                                               Expected expected,
-                                              const std::vector<int> &fields)
+                                              const std::vector<int> &fields,
+                                              bool wholeRecords)
 {
     checkActive();
     Condition keys;
     keys.sql = column + " = ANY(?)";
     keys.params.push_back(PgParam{std::move(keyArray), std::move(arrayType)});
     const Condition all = where(true, {&keys});
-    PgResult r = run("SELECT " + m_selectList + " FROM " + m_sqlName + all.sql + orderBy(true),
+    // Only some fields: the record number, the key and those.
+    std::vector<int> partial;
+    std::string selectList = m_selectList;
+    if (!wholeRecords) {
+        if (field >= 0)
+            partial.push_back(field);
+        for (int f : fields)
+            if (std::find(partial.begin(), partial.end(), f) == partial.end())
+                partial.push_back(f);
+        selectList = m_recno;
+        for (int f : partial)
+            selectList += ", " + selected(f);
+    }
+    PgResult r = run("SELECT " + selectList + " FROM " + m_sqlName + all.sql + orderBy(true),
                      all.params,
                      "Tabelle '" + m_tableName + "' lesen");
     const FieldKind kind
         = field < 0 ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;
     std::vector<HeldRecord> held;
     for (int i = 0; i < r.rows(); ++i) {
-        Row row = readRow(r, i);
+        Row row;
+        if (wholeRecords) {
+            row = readRow(r, i);
+        } else {
+            row.recno = r.integer(i, 0);
+            row.values.resize(static_cast<std::size_t>(fieldCount()));
+            for (std::size_t c = 0; c < partial.size(); ++c)
+                readValue(r,
+                          i,
+                          static_cast<int>(c) + 1,
+                          partial[c],
+                          row.values[static_cast<std::size_t>(partial[c])]);
+        }
         const std::optional<std::string> key
             = field < 0 ? std::optional<std::string>(std::to_string(row.recno))
                         : keyText(kind, row.values[static_cast<std::size_t>(field)]);
@@ -154,6 +206,7 @@ std::vector<HeldRecord> PgTable::readExpected(int field,
             record.values.push_back(row.values.at(static_cast<std::size_t>(f)));
         held.push_back(std::move(record));
         expected.rows.push_back(std::move(row));
+        expected.fieldsRead.push_back(partial);
     }
     expected.writes = m_connection->writes();
     expected.scope = expectScope();
@@ -161,7 +214,8 @@ std::vector<HeldRecord> PgTable::readExpected(int field,
     return held;
 }
 
-std::optional<const PgTable::Row *> PgTable::expectedRow(int field, const FieldValue &key) const
+std::optional<const PgTable::Row *>
+PgTable::expectedRow(int field, const FieldValue &key, int needed) const
 {
     if (!m_expected || m_expected->field != field || m_expected->writes != m_connection->writes())
         return std::nullopt;
@@ -175,6 +229,9 @@ std::optional<const PgTable::Row *> PgTable::expectedRow(int field, const FieldV
         return std::nullopt;
     if (it->second == kNone)
         return static_cast<const Row *>(nullptr);
+    const std::vector<int> &read = m_expected->fieldsRead[it->second];
+    if (!read.empty() && std::find(read.begin(), read.end(), needed) == read.end())
+        return std::nullopt;
     return &m_expected->rows[it->second];
 }
 

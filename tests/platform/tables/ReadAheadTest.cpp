@@ -107,6 +107,35 @@ TEST_P(ReadAheadTest, SeeksOfTheKeysReadAheadFindWhatTheSeekFindsWithoutARequest
     expectSameSeeks("abc");
 }
 
+// Reading only some fields serves their values; a later call for the same field adds whole
+// records to what is held.
+TEST_P(ReadAheadTest, SomeFieldsServeTheirValuesAndALaterCallAddsWholeRecords)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    const int pot = ahead.fieldByName("POT").index();
+    const int caption = ahead.fieldByName("Caption").index();
+    const std::vector<platform::HeldRecord> held = ahead.expectKeys(
+        org, {FieldValue(std::int64_t(3)), FieldValue(std::int64_t(7))}, {pot}, false);
+    EXPECT_EQ(held.size(), server() ? 2u : 0u);
+    std::uint64_t before = conn.roundTrips();
+    EXPECT_EQ(ahead.seekValue("3", pot), FieldValue(std::int64_t(2)));
+    EXPECT_EQ(ahead.seekValue("7", pot), FieldValue(std::int64_t(6)));
+    EXPECT_EQ(conn.roundTrips() - before, 0u);
+    // Fields not read, and the record itself, are read as usual.
+    EXPECT_EQ(ahead.seekValue("3", caption), FieldValue(std::string("drei \"a\"")));
+    ASSERT_TRUE(ahead.seek("7"));
+    EXPECT_EQ(ahead.fieldByName("Caption").asString(), "sieben");
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 2u : 0u);
+
+    ahead.expectKeys(org, {FieldValue(std::int64_t(3))}, {});
+    before = conn.roundTrips();
+    ASSERT_TRUE(ahead.seek("3"));
+    EXPECT_EQ(ahead.fieldByName("Caption").asString(), "drei \"a\"");
+    EXPECT_EQ(ahead.seekValue("7", pot), FieldValue(std::int64_t(6)));
+    EXPECT_EQ(conn.roundTrips() - before, 0u);
+    expectSameSeeks("7");
+}
+
 TEST_P(ReadAheadTest, AWriteOnTheConnectionOrAnotherFilterReadsAgain)
 {
     const int org = ahead.fieldByName("ORG").index();
