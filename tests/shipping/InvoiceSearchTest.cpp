@@ -258,6 +258,16 @@ TEST_P(Search, ListsTheInvoicesOfTheRangeInNumberOrder)
     }
 }
 
+// An order without a date reads as day 0 in the date test, on the server as on the files
+// (where the server tests the dates itself): only a range open at its start lists it.
+TEST_P(Search, AnOrderWithoutDateIsListedOnlyByARangeOpenAtItsStart)
+{
+    write({{7001, "", 2, 1, {}}, {7002, "05.11.2026", 4, 1, {}}, {7003, "", 3, 1, {}}});
+    EXPECT_EQ(search("", "01.12.2026"), (std::vector<std::string>{"7001", "7002"}));
+    EXPECT_EQ(search("01.11.2026", ""), std::vector<std::string>{"7002"});
+    EXPECT_EQ(search("01.11.2026", "01.12.2026"), std::vector<std::string>{"7002"});
+}
+
 TEST_P(Search, TheFirstLinkedDeliveryNoteIsTheSource)
 {
     // Records 1..3 are linked documents; the invoices link them in their end texts.
