@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -478,31 +479,38 @@ private:
 class ChunkPump final
 {
 public:
-    ChunkPump(platform::DbConnection *connection, const SearchHooks &hooks, bool sharedRead)
+    // `chunkEnds`, when given, runs at the end of each chunk, before the pump: what the chunk
+    // read ahead is dropped there.
+    ChunkPump(platform::DbConnection *connection,
+              const SearchHooks &hooks,
+              bool sharedRead,
+              std::function<void()> chunkEnds = nullptr)
         : m_connection(sharedRead ? connection : nullptr)
         , m_hooks(hooks)
+        , m_chunkEnds(std::move(chunkEnds))
     {
         if (m_connection)
             m_read.emplace(m_connection);
     }
-    // True when a chunk ended (and the pump ran).
-    bool Tick()
+    void Tick()
     {
         if (Clock::now() < m_chunkEnd)
-            return false;
+            return;
+        if (m_chunkEnds)
+            m_chunkEnds();
         m_read.reset();
         if (m_hooks.pump)
             m_hooks.pump();
         if (m_connection)
             m_read.emplace(m_connection);
         m_chunkEnd = Clock::now() + kChunk;
-        return true;
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     platform::DbConnection *m_connection;
     const SearchHooks &m_hooks;
+    std::function<void()> m_chunkEnds;
     std::optional<platform::DbReadScope> m_read;
     Clock::time_point m_chunkEnd = Clock::now() + kChunk;
 };
@@ -571,7 +579,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     } else {
         orders.first();
     }
-    ChunkPump pump(orders.connection(), hooks, true);
+    ChunkPump pump(orders.connection(), hooks, true, [&lister] { lister.Forget(); });
     while (!orders.eof()) {
         const Tested tested = testOrder(number, date, status, type, m_damaged);
         const std::int64_t numberValue = tested.number;
@@ -594,8 +602,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
                 ++m_rows;
         }
         orders.next();
-        if (pump.Tick())
-            lister.Forget();
+        pump.Tick();
     }
 }
 
@@ -676,7 +683,7 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
     const platform::DataSetField &status = orders.fieldByName("STATUS");
     const platform::DataSetField &type = orders.fieldByName("POT");
     InvoiceLister lister(orders, tables.ordersLink, tables, options, m_damaged);
-    ChunkPump pump(orders.connection(), hooks, true);
+    ChunkPump pump(orders.connection(), hooks, true, [&lister] { lister.Forget(); });
     for (std::size_t h = 0; h < hits.size(); ++h) {
         const Hit &hit = hits[h];
         // The next invoices are read ahead at once, with what they seek.
@@ -696,8 +703,7 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                     ++m_rows;
             }
         }
-        if (pump.Tick())
-            lister.Forget();
+        pump.Tick();
     }
 }
 
