@@ -59,6 +59,9 @@ std::vector<HeldRecord> PgTable::recordsAhead(const std::vector<int> &fields, st
 std::string PgTable::expectScope() const
 {
     // What decides which record a seek finds: the order, the filter and the master link.
+    // Without a filter or master link the order alone (the common case, kept short).
+    if (!activeFilter() && !masterRange())
+        return std::to_string(m_indexField);
     const Condition all = where(true, {});
     std::string scope = std::to_string(m_indexField) + all.sql;
     for (const PgParam &p : all.params)
@@ -217,7 +220,9 @@ std::vector<HeldRecord> PgTable::readExpected(int field,
 std::optional<const PgTable::Row *>
 PgTable::expectedRow(int field, const FieldValue &key, int needed) const
 {
-    if (!m_expected || m_expected->field != field || m_expected->writes != m_connection->writes())
+    // A filter decided record by record in code was not asked when the records were read.
+    if (!m_expected || m_expected->field != field || m_expected->writes != m_connection->writes()
+        || usesHandler())
         return std::nullopt;
     const FieldKind kind
         = field < 0 ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;

@@ -163,6 +163,14 @@ TEST_P(ReadAheadTest, AWriteOnTheConnectionOrAnotherFilterReadsAgain)
     const std::uint64_t before = conn.roundTrips();
     expectSameSeeks("7");
     EXPECT_EQ(conn.roundTrips() - before, server() ? 5u : 0u);
+
+    // A filter decided record by record in code, set after the look-ahead, decides as well.
+    ahead.expectKeys(org, {FieldValue(std::int64_t(7))}, {});
+    for (DbTable *t : {&ahead, &plain})
+        t->setOnFilterRecord(
+            [](platform::DataSet &ds) { return ds.fieldByName("ORG").asInteger() != 7; });
+    expectSameSeeks("7");
+    EXPECT_FALSE(ahead.seek("7"));
 }
 
 TEST_P(ReadAheadTest, TextKeysAndBookmarksAreReadAheadAsWell)
