@@ -119,7 +119,26 @@ struct FaultCase
     std::string (*connection)(const testsupport::PrivatePostgres &server);
     const char *password;
     const char *logged; // words of the reason in the log
+    // The table dropped from the demo database on the server, or none (an empty database).
+    const char *dropped = nullptr;
+    const char *start = "[start] connected=0"; // how the start ended
 };
+
+// The URI of a server of its own that was started and stopped: its socket folder and data
+// stay, as on an office machine where the server is down. A server that could not be started
+// gives a URI that fails otherwise, so the case cannot pass by it.
+std::string stoppedServerUri()
+{
+    static testsupport::PrivatePostgres server;
+    static const std::string uri = [] {
+        const std::string why = server.start();
+        if (!why.empty())
+            return "kein gestoppter Server: " + why;
+        server.stopServer();
+        return server.uri();
+    }();
+    return uri;
+}
 
 const FaultCase kFaults[] = {
     {"no server at that place",
@@ -128,6 +147,22 @@ const FaultCase kFaults[] = {
      },
      "",
      "Der Datenbankserver ist nicht erreichbar"},
+    {"server stopped",
+     [](const testsupport::PrivatePostgres &) { return stoppedServerUri(); },
+     "",
+     "Der Datenbankserver ist nicht erreichbar"},
+    {"no tables on the server",
+     [](const testsupport::PrivatePostgres &s) { return s.uri(); },
+     "",
+     "Tabelle 'setup' fehlt auf dem Datenbankserver",
+     nullptr,
+     "[start] connected=1 started=0"},
+    {"order table missing on the server",
+     [](const testsupport::PrivatePostgres &s) { return s.uri(); },
+     "",
+     "Tabelle 'Auftraege' fehlt auf dem Datenbankserver",
+     "Auftraege",
+     "[start] connected=1 started=0"},
     {"wrong password",
      [](const testsupport::PrivatePostgres &s) { return s.uri("firma", "kennwort"); },
      "xq7-verkehrt",
@@ -144,11 +179,17 @@ TEST_F(ServerStart, AServerItCannotUseEndsTheStartWithTheReason)
 {
     for (const FaultCase &c : kFaults) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->reset());
         std::filesystem::remove(remote.file("DBSERVER.INI"));
+        if (c.dropped) {
+            shipping::DemoDatabase::Create(remote.path(), server->uri());
+            ASSERT_TRUE(server->sql("firma", std::string("DROP TABLE \"") + c.dropped + "\""));
+            std::filesystem::remove(remote.file("DBSERVER.INI"));
+        }
         platform::DbConnection::writeServerFile(remote.path(), c.connection(*server));
         const ProgramRun run = runModule(remote.path(), "2", programDir.path(), {}, c.password);
         ASSERT_TRUE(run.finished) << run.err;
-        EXPECT_TRUE(run.has("[start] connected=0")) << run.err;
+        EXPECT_TRUE(run.has(c.start)) << run.err;
         EXPECT_TRUE(run.has(c.logged)) << run.err;
         if (*c.password) {
             EXPECT_FALSE(run.has(c.password)) << run.err;
