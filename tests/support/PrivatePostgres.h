@@ -126,6 +126,10 @@ public:
         }
     }
 
+    // Starts the stopped server again on its data and waits until it accepts connections;
+    // empty when it runs, otherwise why not.
+    std::string restartServer() { return m_pid > 0 ? std::string() : startServer(); }
+
     const std::filesystem::path &folder() const { return m_dir; }
 
 private:
