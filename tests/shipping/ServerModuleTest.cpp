@@ -1,9 +1,9 @@
-// The module on a database server that fails it while it works: a server that stops in the
-// middle of a search, a session the server ends, a read the server cancels at its time limit.
-// Each stops the search with one German message, the grid keeps the rows that came, nothing
-// hangs, and the next search lists everything again. A post in flight when the server goes is
-// wholly there afterwards or not at all. The server is one of these tests' own, so stopping it
-// touches no other test.
+// The module on a database server shared with another workstation, and a server that fails it
+// while it works: a server that stops in the middle of a search, a session the server ends, a
+// read the server cancels at its time limit. Each stops the search with one German message,
+// the grid keeps the rows that came, nothing hangs, and the next search lists everything again.
+// A post in flight when the server goes is wholly there afterwards or not at all. The server is
+// one of these tests' own, so stopping it touches no other test.
 #include "OrderFixture.h"
 #include "ShippingTestSupport.h"
 
@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ const SearchFault kSearchFaults[] = {
      "der Datenbankserver hat die Abfrage abgebrochen (Zeitlimit)"},
 };
 
-class ServerSearchFault : public ::testing::Test
+class ServerModule : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -227,6 +228,25 @@ protected:
         return ended;
     }
 
+    // Another workstation posts an invoice of customer 1 (a process of its own); its exit
+    // code, and what it printed in `out`.
+    int postFromAnotherProcess(int number, std::string &out)
+    {
+        QProcess peer;
+        peer.start(QString::fromStdString(testsupport::testProgramDir() + "invoice_peer"),
+                   {QString::fromStdString(db.path()),
+                    QString::number(number),
+                    QStringLiteral("1"),
+                    QStringLiteral("04.11.2026")});
+        if (!peer.waitForFinished(60000)) {
+            peer.kill();
+            peer.waitForFinished();
+            return -1;
+        }
+        out = peer.readAllStandardOutput().toStdString();
+        return peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
+    }
+
     std::vector<std::string> numbers()
     {
         std::vector<std::string> values;
@@ -247,13 +267,43 @@ protected:
     std::unique_ptr<TFMain001> form;
 };
 
-std::unique_ptr<PrivatePostgres> ServerSearchFault::s_server;
-std::string ServerSearchFault::s_why;
+std::unique_ptr<PrivatePostgres> ServerModule::s_server;
+std::string ServerModule::s_why;
+
+// Two workstations on one server: an invoice another process posts while the module's search
+// walks the orders is listed by that search, and one posted between two searches by the next,
+// without a new start.
+TEST_F(ServerModule, InvoicesAnotherProcessPostsAreListedByTheNextRead)
+{
+    writeDatabase();
+    start();
+    const int beyond = 1000 + kInvoices + 1; // after every number walked so far
+    int during = -1;
+    std::string out;
+    const auto hook
+        = QObject::connect(form->PG, &QProgressBar::valueChanged, form.get(), [&](int value) {
+              if (value > 1 && during < 0)
+                  during = postFromAnotherProcess(beyond, out);
+          });
+    ASSERT_TRUE(find()) << "the search hangs";
+    QObject::disconnect(hook);
+    ASSERT_EQ(during, 0) << out;
+    std::vector<std::string> rows = numbers();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kInvoices + 1));
+    EXPECT_EQ(rows.back(), std::to_string(beyond) + " M\xFCnchen");
+
+    ASSERT_EQ(postFromAnotherProcess(999, out), 0) << out;
+    ASSERT_TRUE(find()) << "the search hangs";
+    rows = numbers();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kInvoices + 2));
+    EXPECT_EQ(rows.front(), "999 M\xFCnchen");
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+}
 
 // The fault comes between two chunks of the search, when the bar moves for the first time
 // (rows have come by then); the search ends with the message, and the next one, after the
 // fault is healed, connects again and lists every invoice.
-TEST_F(ServerSearchFault, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchListsAll)
+TEST_F(ServerModule, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchListsAll)
 {
     writeDatabase();
     for (const SearchFault &c : kSearchFaults) {
@@ -298,7 +348,7 @@ TEST_F(ServerSearchFault, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchList
 // Posts on the server when it stops: a post made before is there afterwards; the posts of a
 // transaction still open are none of them there, and the failing post says why in German.
 // The connection serves again once the server is back.
-TEST_F(ServerSearchFault, APostInFlightWhenTheServerGoesIsWhollyThereOrNotAtAll)
+TEST_F(ServerModule, APostInFlightWhenTheServerGoesIsWhollyThereOrNotAtAll)
 {
     writeDatabase();
     platform::DbConnection conn(db.path(), platform::ServerType::Remote);
