@@ -121,9 +121,18 @@ public:
     {
         if (m_pid > 0) {
             ::kill(m_pid, SIGINT);
+            ::kill(m_pid, SIGCONT); // a held server takes the signal too
             ::waitpid(m_pid, nullptr, 0);
             m_pid = 0;
         }
+    }
+
+    // Holds the server's main process (SIGSTOP), as a server machine that hangs: new
+    // connections are taken by the system but never answered; or lets it go on (SIGCONT).
+    void hold(bool held) const
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, held ? SIGSTOP : SIGCONT);
     }
 
     // Starts the stopped server again on its data and waits until it accepts connections;
