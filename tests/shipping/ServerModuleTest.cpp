@@ -29,6 +29,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -257,6 +258,20 @@ protected:
         return values;
     }
 
+    // The grid's rows with every field.
+    std::vector<std::string> wholeRows()
+    {
+        std::vector<std::string> rows;
+        platform::MemTable &km = form->KM();
+        for (km.first(); !km.eof(); km.next()) {
+            std::string row;
+            for (int i = 0; i < km.fieldCount(); ++i)
+                row += km.field(i).fieldName() + "=" + km.field(i).asString() + "|";
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
     static std::unique_ptr<PrivatePostgres> s_server;
     static std::string s_why;
     testsupport::RecordingUi ui;
@@ -327,16 +342,16 @@ TEST_F(ServerModule, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchListsAll)
         ASSERT_LT(rowsAtFault, kInvoices);
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0].find(c.message), std::string::npos) << ui.messages[0];
-        const std::vector<std::string> kept = numbers();
+        const std::vector<std::string> kept = wholeRows();
         EXPECT_GE(static_cast<int>(kept.size()), rowsAtFault);
-        EXPECT_LT(static_cast<int>(kept.size()), kInvoices);
+        ASSERT_LT(static_cast<int>(kept.size()), kInvoices);
 
         ASSERT_TRUE(c.heal(scene));
         ASSERT_TRUE(find()) << "the search hangs";
         EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back();
-        const std::vector<std::string> all = numbers();
+        EXPECT_EQ(numbers().front(), "1000 M\xFCnchen");
+        const std::vector<std::string> all = wholeRows();
         ASSERT_EQ(all.size(), static_cast<std::size_t>(kInvoices));
-        EXPECT_EQ(all.front(), "1000 M\xFCnchen");
         // The rows kept are the list's first rows, whole.
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), all.begin()));
         form->close();
