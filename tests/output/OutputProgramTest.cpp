@@ -303,11 +303,7 @@ TEST_F(OutputProgramTest, KilledMidJobIsOutputOnceByTheNext)
 // a job without it is not.
 TEST_F(OutputProgramTest, AnAutoOpenPdfIsOpenedOnTheDesktop)
 {
-    std::filesystem::create_directories(dir.file("bin"));
-    std::filesystem::copy_file(testsupport::echoArgsProgram(), dir.file("bin/xdg-open"));
-    const char *path = std::getenv("PATH");
-    testsupport::EnvScope pathScope("PATH", dir.file("bin") + ":" + (path ? path : ""));
-    testsupport::EnvScope opened("ECHO_ARGS_OUT", dir.file("opened"));
+    const testsupport::StubDesktopOpener opener(dir);
     std::unique_ptr<platform::MemTable> rows = rowsOf(3);
     std::int64_t plain = 0, autoOpen = 0;
     std::string file;
@@ -327,9 +323,9 @@ TEST_F(OutputProgramTest, AnAutoOpenPdfIsOpenedOnTheDesktop)
     }
     ASSERT_GT(startProgram(), 0);
     ASSERT_TRUE(eventually([&] { return prioOf(plain) == 0 && prioOf(autoOpen) == 0; })) << log();
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("opened")); })) << log();
+    ASSERT_TRUE(eventually([&] { return opener.ran(); })) << log();
     // The later plain job would have written over the record had it been opened too.
-    EXPECT_EQ(testsupport::recordedArgs(dir.file("opened")), (std::vector<std::string>{file}));
+    EXPECT_EQ(opener.opened(), (std::vector<std::string>{file}));
 }
 
 // Jobs of other kinds (documents, mail) of this station are left for the suite's programs,
