@@ -10,6 +10,7 @@
 #include "controls/edits/ChoiceEdit.h"
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
+#include "platform/tables/PgConnection.h"
 #include "platform/text/Cp1252.h"
 #include "shipping/ExtSpooler.h"
 #include "shipping/MainForm.h"
@@ -30,6 +31,8 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -90,6 +93,7 @@ struct Scene
 {
     PrivatePostgres &server;
     std::unique_ptr<TableLock> lock;
+    std::vector<pid_t> held; // the module's server processes, stopped
 };
 
 struct SearchFault
@@ -127,6 +131,23 @@ const SearchFault kSearchFaults[] = {
          return true;
      },
      "der Datenbankserver hat die Abfrage abgebrochen (Zeitlimit)"},
+    {"server stops answering",
+     [](Scene &s) {
+         // No answer and no word of it, as from a machine that stopped: only the program's
+         // own limit (short here) ends the wait.
+         platform::setServerAnswerLimitForTests(std::chrono::seconds(3));
+         s.held = s.server.backends("paketlisten");
+         for (const pid_t pid : s.held)
+             ::kill(pid, SIGSTOP);
+         return !s.held.empty();
+     },
+     [](Scene &s) {
+         for (const pid_t pid : s.held)
+             ::kill(pid, SIGCONT);
+         platform::setServerAnswerLimitForTests(std::chrono::seconds(30));
+         return true;
+     },
+     "der Datenbankserver antwortet nicht"},
 };
 
 class ServerModule : public ::testing::Test
@@ -325,7 +346,7 @@ TEST_F(ServerModule, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchListsAll)
         SCOPED_TRACE(c.name);
         ui.messages.clear();
         start();
-        Scene scene{*s_server, nullptr};
+        Scene scene{*s_server, nullptr, {}};
         int rowsAtFault = -1;
         bool caused = false;
         const auto hook

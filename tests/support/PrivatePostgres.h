@@ -108,6 +108,31 @@ public:
         return ok;
     }
 
+    // The server processes serving the connections of an application (by its name).
+    std::vector<pid_t> backends(const std::string &application) const
+    {
+        const std::string info = "host=" + m_dir.string() + " user=tarvo dbname=postgres";
+        PGconn *conn = PQconnectdb(info.c_str());
+        std::vector<pid_t> pids;
+        if (PQstatus(conn) == CONNECTION_OK) {
+            const char *values[] = {application.c_str()};
+            PGresult *r
+                = PQexecParams(conn,
+                               "SELECT pid FROM pg_stat_activity WHERE application_name = $1",
+                               1,
+                               nullptr,
+                               values,
+                               nullptr,
+                               nullptr,
+                               0);
+            for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+                pids.push_back(static_cast<pid_t>(std::atoi(PQgetvalue(r, i, 0))));
+            PQclear(r);
+        }
+        PQfinish(conn);
+        return pids;
+    }
+
     // Empties database "firma" for the next test.
     bool reset() const
     {
