@@ -3,6 +3,7 @@
 // by number and by date, then the found rows output through the list dialog as a PDF (written
 // by the output program the module starts) and as a CSV file. Everything the user gets is the
 // same: the rows, the CSV byte for byte, the spooled list job and what a reader sees of the PDF.
+#include "ModuleFormDriver.h"
 #include "ShippingTestSupport.h"
 #include "SpoolTablesOpen.h"
 
@@ -28,7 +29,6 @@
 #include "ui/FlatButton.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,18 +46,6 @@ namespace {
 
 using shipping::TFMain001;
 using testsupport::TempDir;
-
-bool waitFor(const std::function<bool()> &done, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 std::string readBytes(const std::filesystem::path &file)
 {
@@ -158,25 +146,13 @@ public:
         m_args = std::make_unique<shippingtest::CommandLineScope>(
             std::vector<std::string>{m_db, "2", "12413"});
         m_form = shipping::CreateModuleForm<TFMain001>();
-        bool handled = false;
-        QObject::connect(
-            m_form.get(), &TFMain001::startHandled, m_form.get(), [&handled] { handled = true; });
-        m_form->show();
-        return waitFor([&handled] { return handled; }) && m_form->StartWorkDone();
+        return shippingtest::showAndAwaitStart(*m_form) && m_form->StartWorkDone();
     }
 
     // "Finden" with the bounds; the grid's rows once the search has ended.
     std::vector<std::string> find(const std::string &first, const std::string &last)
     {
-        m_form->dcfirstnum->setText(platform::Cp1252::toQString(first));
-        m_form->dclastnum->setText(platform::Cp1252::toQString(last));
-        int done = 0;
-        const auto c = QObject::connect(
-            m_form.get(), &TFMain001::searchDone, m_form.get(), [&done] { ++done; });
-        m_form->fgo->Click();
-        const bool ended = waitFor([&done] { return done > 0; });
-        QObject::disconnect(c);
-        if (!ended)
+        if (!shippingtest::clickFinden(*m_form, first, last))
             return {"the search did not end"};
         std::vector<std::string> rows;
         platform::MemTable &km = m_form->KM();
@@ -220,7 +196,7 @@ public:
 
         // The job is done once the output program has marked it (PRIO 0).
         SpoolTablesOpen files(m_program + "SPOOLER/");
-        const bool done = waitFor([&files] {
+        const bool done = testsupport::waitFor([&files] {
             files.spool.refresh();
             files.spool.first();
             return !files.spool.isEmpty() && files.spool.fieldByName("PRIO").asInteger() == 0;

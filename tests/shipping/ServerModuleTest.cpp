@@ -4,6 +4,7 @@
 // the grid keeps the rows that came, nothing hangs, and the next search lists everything again.
 // A post in flight when the server goes is wholly there afterwards or not at all. The server is
 // one of these tests' own, so stopping it touches no other test.
+#include "ModuleFormDriver.h"
 #include "OrderFixture.h"
 #include "ShippingTestSupport.h"
 
@@ -22,7 +23,6 @@
 #include "ui/FlatButton.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressBar>
 
@@ -46,18 +46,6 @@ using testsupport::PrivatePostgres;
 using testsupport::TempDir;
 
 constexpr int kInvoices = 10000;
-
-bool waitFor(const std::function<bool()> &done, int milliseconds = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A session of its own on the server that holds the order table locked until it ends.
 class TableLock final
@@ -228,27 +216,12 @@ protected:
         args = std::make_unique<shippingtest::CommandLineScope>(
             std::vector<std::string>{db.path(), "2", "12413"});
         form = shipping::CreateModuleForm<TFMain001>();
-        bool handled = false;
-        QObject::connect(
-            form.get(), &TFMain001::startHandled, form.get(), [&handled] { handled = true; });
-        form->show();
-        ASSERT_TRUE(waitFor([&handled] { return handled; }));
+        ASSERT_TRUE(shippingtest::showAndAwaitStart(*form));
         ASSERT_TRUE(form->StartWorkDone());
     }
 
     // "Finden" over all numbers; false when the search did not end.
-    bool find()
-    {
-        form->dcfirstnum->setText(QString());
-        form->dclastnum->setText(QString());
-        int done = 0;
-        const auto c
-            = QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&done] { ++done; });
-        form->fgo->Click();
-        const bool ended = waitFor([&done] { return done > 0; });
-        QObject::disconnect(c);
-        return ended;
-    }
+    bool find() { return shippingtest::clickFinden(*form, {}, {}); }
 
     // Another workstation posts an invoice of customer 1 (a process of its own); its exit
     // code, and what it printed in `out`.
