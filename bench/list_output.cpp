@@ -71,11 +71,14 @@ void BM_ListJobToPdf(benchmark::State &state)
 }
 BENCH_REPEATED(BM_ListJobToPdf, .repetitions = 5)->Arg(10'000)->Arg(100'000);
 
-// The floor: the same cells drawn at fixed places, one line per row, in one pass.
+// The floor: the same cells drawn at fixed places, one line per row, in one pass; also at
+// 100,000 rows, to show how Qt's PDF writer itself grows with the rows (no goal).
 void BM_PaintCellsFloor(benchmark::State &state)
 {
     const output::ListJob &j = job(static_cast<int>(state.range(0)));
     for (auto _ : state) {
+        // The program's memory setting for writing a PDF, so both write with the same heap.
+        const output::PdfScratchMemory scratch;
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -108,7 +111,7 @@ void BM_PaintCellsFloor(benchmark::State &state)
         benchmark::DoNotOptimize(bytes.size());
     }
 }
-BENCH_REPEATED(BM_PaintCellsFloor, .repetitions = 5)->Arg(10'000);
+BENCH_REPEATED(BM_PaintCellsFloor, .repetitions = 5)->Arg(10'000)->Arg(100'000);
 
 } // namespace
 
@@ -120,4 +123,8 @@ BENCH_MAIN(.application = benchsupport::Application::Gui,
                       {"100,000 rows / 10,000 rows (ten times the rows: 13 is 1.3 per row)",
                        "BM_ListJobToPdf/10000",
                        "BM_ListJobToPdf/100000",
-                       13.0}})
+                       13.0},
+                      {"the floor's 100,000 rows / 10,000 rows (reported, no goal)",
+                       "BM_PaintCellsFloor/10000",
+                       "BM_PaintCellsFloor/100000",
+                       0}})

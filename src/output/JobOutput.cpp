@@ -23,6 +23,10 @@
 #include <memory>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace output {
 
 namespace {
@@ -70,6 +74,24 @@ struct TempFile
 
 } // namespace
 
+PdfScratchMemory::PdfScratchMemory()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
+}
+
+PdfScratchMemory::~PdfScratchMemory()
+{
+#ifdef __GLIBC__
+    // glibc's starting values; the memory the list used goes back now.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    ::malloc_trim(0);
+#endif
+}
+
 std::string ModulePdfFileName(const ListJob &job, const std::string &pdfBackupFolder)
 {
     const std::string x5Folder = shipping::X5Folder(job.x5);
@@ -103,6 +125,7 @@ std::string ModulePdfFileName(const ListJob &job, const std::string &pdfBackupFo
 
 QByteArray RenderListPdf(const ListJob &job)
 {
+    const PdfScratchMemory scratch;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

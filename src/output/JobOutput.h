@@ -12,6 +12,20 @@ namespace output {
 // backup folder, the folder of "X5", "SubPath" and PDFSpoolFileName. Its folder is created.
 // Raises JobFailed when the name would lead out of the backup folder ("..", a link).
 std::string ModulePdfFileName(const ListJob &job, const std::string &pdfBackupFolder);
+// Keeps the heap's memory while a PDF is written and gives it back afterwards. Qt's PDF writer
+// compresses each page through two fresh 10 MB scratch buffers; with glibc's sliding thresholds
+// they come from the heap top and, after some hundred pages, are trimmed away again each page,
+// so every later page maps, faults in and unmaps its memory anew and a long list's pages cost
+// several times its first ones.
+class PdfScratchMemory final
+{
+public:
+    PdfScratchMemory();
+    ~PdfScratchMemory();
+    PdfScratchMemory(const PdfScratchMemory &) = delete;
+    PdfScratchMemory &operator=(const PdfScratchMemory &) = delete;
+};
+
 // The list as a PDF document.
 QByteArray RenderListPdf(const ListJob &job);
 // The document protected with `password` as the text needed to open it (with it every use is

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <memory>
@@ -58,7 +59,8 @@ rtfDocument(const std::string &rtf, QPaintDevice *device, double width)
 }
 
 // Draws a text in a cell from `left` to `right` on the baseline, cut with "..." when it does not
-// fit; alignment 1 right, 2 centre, else left.
+// fit; alignment 1 right, 2 centre, else left. The text is shaped once, for its width and its
+// glyphs alike: shaping is most of a list's time.
 void drawCell(QPainter &p,
               const QFontMetricsF &fm,
               std::string_view text,
@@ -75,17 +77,26 @@ void drawCell(QPainter &p,
     const double room = right - left - 2 * padding;
     if (room <= 0)
         return;
-    double advance = fm.horizontalAdvance(s);
+    QTextLayout layout(s, p.font(), p.device());
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    double advance = line.naturalTextWidth();
     if (advance > room) {
-        s = fm.elidedText(s, Qt::ElideRight, room);
-        advance = fm.horizontalAdvance(s);
+        const QString cut = fm.elidedText(s, Qt::ElideRight, room);
+        p.drawText(QPointF(left + padding, baseline), cut);
+        return;
     }
     double x = left + padding;
     if (alignment == 1)
         x = right - padding - advance;
     else if (alignment == 2)
         x = left + (right - left - advance) / 2;
-    p.drawText(QPointF(x, baseline), s);
+    line.draw(&p, QPointF(x, baseline - line.ascent()));
 }
 
 } // namespace

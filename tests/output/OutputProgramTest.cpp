@@ -2,6 +2,8 @@
 #include "platform/files/PathNames.h"
 #include "platform/tables/DbConnection.h"
 #include "shipping/PdfNaming.h"
+#include "support/EchoArgs.h"
+#include "support/EnvScope.h"
 #include "support/PdfWords.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +234,14 @@ TEST_F(OutputProgramTest, DamagedJobsStayAndAreReportedOnce)
     ::unsetenv("TARVO_STATION_IDENTITY");
     ASSERT_GT(startProgram(), 0);
     ASSERT_TRUE(eventually([&] { return prioOf(good) == 0; })) << log();
-    // Another job: the damaged ones are not tried again.
+    // The spooler's programs and ours take jobs side by side: the large one may still be read.
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        const std::string failed = "Failed job " + std::to_string(damaged[i]) + " ";
+        ASSERT_TRUE(eventually([&] { return occurrences(log(), failed) > 0; }))
+            << damages[i].what << "\n"
+            << log();
+    }
+    // Another job after the failures: the damaged ones are not tried again.
     const std::int64_t next = spoolPdf(*rows);
     ASSERT_TRUE(eventually([&] { return prioOf(next) == 0; })) << log();
     const std::string text = log();
@@ -288,6 +297,35 @@ TEST_F(OutputProgramTest, KilledMidJobIsOutputOnceByTheNext)
     ::unsetenv("TARVO_STATION_IDENTITY");
     ASSERT_TRUE(eventually([&] { return prioOf(id) == 0; }, 180s)) << log();
     EXPECT_TRUE(outputOnce(id)) << log();
+}
+
+// A PDF job the user asked to see ("autopdf") is opened with the desktop's opener once written;
+// a job without it is not.
+TEST_F(OutputProgramTest, AnAutoOpenPdfIsOpenedOnTheDesktop)
+{
+    const testsupport::StubDesktopOpener opener(dir);
+    std::unique_ptr<platform::MemTable> rows = rowsOf(3);
+    std::int64_t plain = 0, autoOpen = 0;
+    std::string file;
+    {
+        // Parked on another station while the job is marked, so no program takes it before.
+        testsupport::EnvScope parked("TARVO_STATION_IDENTITY", "Geparkt");
+        autoOpen = spoolPdf(*rows);
+        file = m_lastFile;
+        plain = spoolPdf(*rows);
+        spooltest::SpoolFiles files(spoolFolder());
+        files.spool.setFilter("ID=" + std::to_string(autoOpen));
+        files.spool.setFiltered(true);
+        files.spool.first();
+        files.spool.edit();
+        files.spool.fieldByName("MAILTYPE").setAsString("autopdf");
+        files.spool.post();
+    }
+    ASSERT_GT(startProgram(), 0);
+    ASSERT_TRUE(eventually([&] { return prioOf(plain) == 0 && prioOf(autoOpen) == 0; })) << log();
+    ASSERT_TRUE(eventually([&] { return opener.ran(); })) << log();
+    // The later plain job would have written over the record had it been opened too.
+    EXPECT_EQ(opener.opened(), (std::vector<std::string>{file}));
 }
 
 // Jobs of other kinds (documents, mail) of this station are left for the suite's programs,

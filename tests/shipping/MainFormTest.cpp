@@ -2,6 +2,7 @@
 // their write-back and corrections, the close handling after a good and a failed start, the
 // search through "Finden" with its message pass, the settings page, the row look and the
 // output of the rows as print job, PDF job and CSV file.
+#include "ModuleFormDriver.h"
 #include "OrderFixture.h"
 #include "ShippingTestSupport.h"
 #include "SpoolFixture.h"
@@ -38,7 +39,6 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -128,18 +128,6 @@ void writeOrderTables(const std::string &folder)
         .create(folder);
 }
 
-bool waitFor(const std::function<bool()> &done, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 std::string text(const QLineEdit *edit)
 {
     return platform::Cp1252::fromQString(edit->text());
@@ -211,25 +199,14 @@ protected:
         args.reset(); // its end resets the command line
         args = std::make_unique<CommandLineScope>(std::vector<std::string>{db.path(), "1", build});
         form = shipping::CreateModuleForm<TFMain001>();
-        bool handled = false;
-        QObject::connect(
-            form.get(), &TFMain001::startHandled, form.get(), [&handled] { handled = true; });
-        form->show();
-        ASSERT_TRUE(waitFor([&handled] { return handled; }));
+        ASSERT_TRUE(shippingtest::showAndAwaitStart(*form));
         QCoreApplication::processEvents();
     }
 
     // Clicks "Finden" with the bounds and waits for the search's end.
     void find(const std::string &first, const std::string &last)
     {
-        form->dcfirstnum->setText(platform::Cp1252::toQString(first));
-        form->dclastnum->setText(platform::Cp1252::toQString(last));
-        int done = 0;
-        const auto c
-            = QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&done] { ++done; });
-        form->fgo->Click();
-        ASSERT_TRUE(waitFor([&done] { return done > 0; }));
-        QObject::disconnect(c);
+        ASSERT_TRUE(shippingtest::clickFinden(*form, first, last));
     }
 
     std::vector<std::string> column(const char *field)
@@ -356,7 +333,7 @@ TEST_F(MainForm, FailedStartLeavesTheKeysAlone)
         form = shipping::CreateModuleForm<TFMain001>();
         form->show();
         // The failed start closes the form by itself.
-        ASSERT_TRUE(waitFor([this] { return !form->isVisible(); })) << c.name;
+        ASSERT_TRUE(testsupport::waitFor([this] { return !form->isVisible(); })) << c.name;
         EXPECT_FALSE(form->StartWorkDone()) << c.name;
         EXPECT_EQ(readFileBytes(folder.file("UserMode.INI")), saved) << c.name;
         form.reset();
@@ -414,7 +391,7 @@ TEST_F(MainForm, ASecondFindenDuringTheSearchIsDropped)
     QObject::connect(form.get(), &TFMain001::searchDone, form.get(), [&done] { ++done; });
     form->fgo->Click();
     form->fgo->Click();
-    ASSERT_TRUE(waitFor([&done] { return done > 0; }));
+    ASSERT_TRUE(testsupport::waitFor([&done] { return done > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(column("ID_ORDER"), (std::vector<std::string>{"1000", "5012 1001", "1005"}));
@@ -447,7 +424,7 @@ TEST_F(MainForm, ACloseDuringTheSearchWaitsForItsEnd)
     } spy;
     spy.form = form.get();
     form->installEventFilter(&spy);
-    ASSERT_TRUE(waitFor([this] { return !form->isVisible(); }));
+    ASSERT_TRUE(testsupport::waitFor([this] { return !form->isVisible(); }));
     form->removeEventFilter(&spy);
     EXPECT_TRUE(spy.duringSearch);
     EXPECT_EQ(done, 1);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ TEST_F(ServerStart, TheDemoOnTheServerListsTheRowsOfTheDemoOnTheFiles)
     }
 }
 
+// What a case does to the test's other server (see otherServer) before the start.
+enum class Other { None, Stopped, Held };
+
 struct FaultCase
 {
     const char *name;
@@ -119,7 +123,32 @@ struct FaultCase
     std::string (*connection)(const testsupport::PrivatePostgres &server);
     const char *password;
     const char *logged; // words of the reason in the log
+    // The table dropped from the demo database on the server, or none (an empty database).
+    const char *dropped = nullptr;
+    const char *start = "[start] connected=0"; // how the start ended
+    Other other = Other::None;
 };
+
+// A server of the test's own besides the shared one, which a case stops or holds, as an
+// office machine where the server is down or hangs; nullptr when it cannot run (`why` says
+// why).
+testsupport::PrivatePostgres *otherServer(std::string *why = nullptr)
+{
+    static std::string failure;
+    static const std::unique_ptr<testsupport::PrivatePostgres> server = [] {
+        auto s = std::make_unique<testsupport::PrivatePostgres>();
+        failure = s->start();
+        return failure.empty() ? std::move(s) : nullptr;
+    }();
+    if (why != nullptr)
+        *why = failure;
+    return server.get();
+}
+
+std::string otherServerUri(const testsupport::PrivatePostgres &)
+{
+    return otherServer()->uri();
+}
 
 const FaultCase kFaults[] = {
     {"no server at that place",
@@ -128,6 +157,33 @@ const FaultCase kFaults[] = {
      },
      "",
      "Der Datenbankserver ist nicht erreichbar"},
+    {"server stopped",
+     otherServerUri,
+     "",
+     "Der Datenbankserver ist nicht erreichbar",
+     nullptr,
+     "[start] connected=0",
+     Other::Stopped},
+    // libpq's connection time limit (10 s) ends the wait.
+    {"server hangs",
+     otherServerUri,
+     "",
+     "Der Datenbankserver antwortet nicht",
+     nullptr,
+     "[start] connected=0",
+     Other::Held},
+    {"no tables on the server",
+     [](const testsupport::PrivatePostgres &s) { return s.uri(); },
+     "",
+     "Tabelle 'setup' fehlt auf dem Datenbankserver",
+     nullptr,
+     "[start] connected=1 started=0"},
+    {"order table missing on the server",
+     [](const testsupport::PrivatePostgres &s) { return s.uri(); },
+     "",
+     "Tabelle 'Auftraege' fehlt auf dem Datenbankserver",
+     "Auftraege",
+     "[start] connected=1 started=0"},
     {"wrong password",
      [](const testsupport::PrivatePostgres &s) { return s.uri("firma", "kennwort"); },
      "xq7-verkehrt",
@@ -139,16 +195,35 @@ const FaultCase kFaults[] = {
 };
 
 // The start's failure path: the reason in the log (in German, never the password), the module
-// closes at once.
+// closes at once, or after the connection's time limit when the server hangs.
 TEST_F(ServerStart, AServerItCannotUseEndsTheStartWithTheReason)
 {
     for (const FaultCase &c : kFaults) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server->reset());
         std::filesystem::remove(remote.file("DBSERVER.INI"));
+        if (c.dropped) {
+            shipping::DemoDatabase::Create(remote.path(), server->uri());
+            ASSERT_TRUE(server->sql("firma", std::string("DROP TABLE \"") + c.dropped + "\""));
+            std::filesystem::remove(remote.file("DBSERVER.INI"));
+        }
+        testsupport::PrivatePostgres *other = nullptr;
+        if (c.other != Other::None) {
+            std::string why;
+            other = otherServer(&why);
+            ASSERT_NE(other, nullptr) << why;
+            ASSERT_TRUE(other->restartServer().empty());
+            if (c.other == Other::Stopped)
+                other->stopServer();
+            else
+                other->hold(true);
+        }
         platform::DbConnection::writeServerFile(remote.path(), c.connection(*server));
         const ProgramRun run = runModule(remote.path(), "2", programDir.path(), {}, c.password);
+        if (other != nullptr)
+            other->hold(false);
         ASSERT_TRUE(run.finished) << run.err;
-        EXPECT_TRUE(run.has("[start] connected=0")) << run.err;
+        EXPECT_TRUE(run.has(c.start)) << run.err;
         EXPECT_TRUE(run.has(c.logged)) << run.err;
         if (*c.password) {
             EXPECT_FALSE(run.has(c.password)) << run.err;

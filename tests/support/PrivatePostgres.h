@@ -108,6 +108,31 @@ public:
         return ok;
     }
 
+    // The server processes serving the connections of an application (by its name).
+    std::vector<pid_t> backends(const std::string &application) const
+    {
+        const std::string info = "host=" + m_dir.string() + " user=tarvo dbname=postgres";
+        PGconn *conn = PQconnectdb(info.c_str());
+        std::vector<pid_t> pids;
+        if (PQstatus(conn) == CONNECTION_OK) {
+            const char *values[] = {application.c_str()};
+            PGresult *r
+                = PQexecParams(conn,
+                               "SELECT pid FROM pg_stat_activity WHERE application_name = $1",
+                               1,
+                               nullptr,
+                               values,
+                               nullptr,
+                               nullptr,
+                               0);
+            for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+                pids.push_back(static_cast<pid_t>(std::atoi(PQgetvalue(r, i, 0))));
+            PQclear(r);
+        }
+        PQfinish(conn);
+        return pids;
+    }
+
     // Empties database "firma" for the next test.
     bool reset() const
     {
@@ -121,10 +146,23 @@ public:
     {
         if (m_pid > 0) {
             ::kill(m_pid, SIGINT);
+            ::kill(m_pid, SIGCONT); // a held server takes the signal too
             ::waitpid(m_pid, nullptr, 0);
             m_pid = 0;
         }
     }
+
+    // Holds the server's main process (SIGSTOP), as a server machine that hangs: new
+    // connections are taken by the system but never answered; or lets it go on (SIGCONT).
+    void hold(bool held) const
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, held ? SIGSTOP : SIGCONT);
+    }
+
+    // Starts the stopped server again on its data and waits until it accepts connections;
+    // empty when it runs, otherwise why not.
+    std::string restartServer() { return m_pid > 0 ? std::string() : startServer(); }
 
     const std::filesystem::path &folder() const { return m_dir; }
 

@@ -7,8 +7,14 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace platform {
 
@@ -18,6 +24,12 @@ namespace {
 constexpr int kCantOpen = 14;
 constexpr int kError = 1;
 constexpr int kInterrupt = 9;
+
+// How long a request waits for the server's answer before the connection is given up: far
+// longer than any read the program sends takes, short enough that a server that stopped
+// answering (a stopped machine, a network gone without a word) does not freeze the window.
+constexpr std::chrono::milliseconds kAnswerLimit{30000};
+std::atomic<std::int64_t> g_answerLimitMs{kAnswerLimit.count()};
 
 std::string firstLine(const char *text)
 {
@@ -29,6 +41,11 @@ std::string firstLine(const char *text)
 }
 
 } // namespace
+
+void setServerAnswerLimitForTests(std::chrono::milliseconds limit)
+{
+    g_answerLimitMs = limit.count();
+}
 
 std::string pgConnectFailure(std::string_view message)
 {
@@ -208,6 +225,8 @@ void PgConnection::open()
         throw DatabaseError(pgConnectFailure(detail) + " (" + m_connection + ")", kCantOpen);
     }
     ++m_roundTrips;
+    // Requests wait for the server within a limit of their own (see request()).
+    PQsetnonblocking(conn, 1);
     m_conn = conn;
 }
 
@@ -236,6 +255,7 @@ void PgConnection::ensureOpen() const
     // The connection broke earlier (server restarted, network gone): the next request tries
     // it once more.
     PQreset(m_conn);
+    PQsetnonblocking(m_conn, 1);
     ++m_roundTrips;
     if (PQstatus(m_conn) != CONNECTION_OK) {
         qCWarning(lcPlatform) << "Reconnecting to the database server failed:"
@@ -264,14 +284,14 @@ PgResult PgConnection::exec(const std::string &sql,
     ++m_roundTrips;
     if (sql.compare(0, 6, "SELECT") != 0)
         ++m_writes;
-    PgResult result(PQexecParams(m_conn,
-                                 sql.c_str(),
-                                 static_cast<int>(params.size()),
-                                 nullptr,
-                                 values.data(),
-                                 lengths.data(),
-                                 formats.data(),
-                                 binary ? 1 : 0));
+    bool unanswered = false;
+    PgResult result(request(sql,
+                            static_cast<int>(params.size()),
+                            values.data(),
+                            lengths.data(),
+                            formats.data(),
+                            binary ? 1 : 0,
+                            unanswered));
     const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
@@ -282,6 +302,11 @@ PgResult PgConnection::exec(const std::string &sql,
                                    : firstLine(PQerrorMessage(m_conn));
     qCWarning(lcPlatform) << "Database server:" << Cp1252::toQString(what)
                           << "failed:" << Cp1252::toQString(detail) << "SQLSTATE" << code.c_str();
+    if (unanswered)
+        throw DatabaseError(what
+                                + ": der Datenbankserver antwortet nicht (Zeit\xFC"
+                                  "berschreitung)",
+                            kCantOpen);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw DatabaseError(what + ": die Verbindung zum Datenbankserver ist abgebrochen",
                             kCantOpen);
@@ -298,6 +323,84 @@ PgResult PgConnection::exec(const std::string &sql,
         throw DatabaseError(what + ": die Daten sind von einem anderen Programm gesperrt", 5);
     throw DatabaseError(what + ": Fehler des Datenbankservers (" + Cp1252::fromUtf8(detail) + ")",
                         kError);
+}
+
+pg_result *PgConnection::request(const std::string &sql,
+                                 int count,
+                                 const char *const *values,
+                                 const int *lengths,
+                                 const int *formats,
+                                 int resultFormat,
+                                 bool &unanswered) const
+{
+    if (!PQsendQueryParams(
+            m_conn, sql.c_str(), count, nullptr, values, lengths, formats, resultFormat))
+        return nullptr;
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
+    // Waits for the socket until the time is up: false then.
+    const auto await = [&](short events) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd socket{PQsocket(m_conn), events, 0};
+            const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
+            if (ready != 0 && !(ready < 0 && errno == EINTR))
+                return true; // ready, or a broken socket libpq reports itself
+        }
+    };
+    // The statement goes out in pieces as the server takes them: a large blob to a server that
+    // stopped reading must not block the window either.
+    bool sent = true;
+    for (int flushed = PQflush(m_conn); flushed == 1; flushed = PQflush(m_conn)) {
+        if (!await(POLLIN | POLLOUT)) {
+            sent = false;
+            break;
+        }
+        if (!PQconsumeInput(m_conn))
+            break;
+    }
+    // Waits until a result can be taken without blocking; false when the time is up.
+    const auto answered = [&] {
+        while (PQisBusy(m_conn)) {
+            if (!await(POLLIN))
+                return false;
+            // A connection that broke makes the result an error; libpq marks it bad.
+            if (!PQconsumeInput(m_conn))
+                return true;
+        }
+        return true;
+    };
+    pg_result *kept = nullptr;
+    for (;;) {
+        if (!sent || !answered()) {
+            // Ending the socket makes libpq give up the request and mark the connection bad,
+            // so the next request connects anew; the server rolls back what was open.
+            unanswered = true;
+            qCWarning(lcPlatform) << "The database server did not answer within"
+                                  << g_answerLimitMs.load() << "ms; the connection is given up";
+            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+            PQconsumeInput(m_conn);
+            while (pg_result *r = PQgetResult(m_conn))
+                PQclear(r);
+            if (kept)
+                PQclear(kept);
+            return nullptr;
+        }
+        pg_result *r = PQgetResult(m_conn);
+        if (!r)
+            return kept;
+        // As PQexec: the last result counts, an error before it wins.
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        if (kept)
+            PQclear(kept);
+        kept = r;
+    }
 }
 
 std::string PgConnection::findTable(std::string_view tableName) const

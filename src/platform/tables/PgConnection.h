@@ -2,6 +2,7 @@
 
 #include "platform/tables/DbEngine.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +99,15 @@ public:
 private:
     void open();
     void ensureOpen() const;
+    // Sends one statement and waits for its answer at most the answer limit; nullptr with
+    // `unanswered` set when the server did not answer in time (the connection is then broken).
+    pg_result *request(const std::string &sql,
+                       int count,
+                       const char *const *values,
+                       const int *lengths,
+                       const int *formats,
+                       int resultFormat,
+                       bool &unanswered) const;
     std::string m_connection;
     std::string m_folder;
     mutable pg_conn *m_conn = nullptr;
@@ -107,6 +117,10 @@ private:
     std::vector<std::function<void(bool)>> m_transactionEnd;
     void endTransaction(bool committed);
 };
+
+// Sets how long a request waits for the server's answer (30 s) for a test of a server that
+// stops answering.
+void setServerAnswerLimitForTests(std::chrono::milliseconds limit);
 
 // The German words for what libpq reports when a connection cannot be made.
 std::string pgConnectFailure(std::string_view libpqMessage);

@@ -3,6 +3,7 @@
 // request after a lost connection connects again.
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
+#include "platform/tables/PgConnection.h"
 #include "support/EnvScope.h"
 #include "support/SuiteTable.h"
 #include "support/TableEngines.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -183,6 +186,36 @@ TEST_F(ServerFault, AConnectionLostInAWalkStopsItAndTheNextReadConnectsAgain)
     EXPECT_NE(message.find("Verbindung zum Datenbankserver ist abgebrochen"), std::string::npos)
         << message;
     EXPECT_EQ(t.fieldByName("ID_ORDER").asInteger(), 1255) << "the last row read stays";
+    t.close();
+    t.open();
+    EXPECT_EQ(t.recordCount(), 600);
+}
+
+// The server stops answering in the middle of a walk without a word (its process for this
+// connection held, as a machine that stopped): the read ends at the program's answer limit
+// with a message, and once the server answers again the next read connects anew.
+TEST_F(ServerFault, AServerThatStopsAnsweringEndsTheReadAtTheAnswerLimit)
+{
+    DbConnection conn(dir.path(), ServerType::Remote);
+    conn.connect();
+    DbTable t(&conn, "Auftraege");
+    t.setIndexName("ID_ORDER");
+    t.open();
+    platform::setServerAnswerLimitForTests(std::chrono::seconds(2));
+    const std::vector<pid_t> held = server->backends("paketlisten");
+    ASSERT_FALSE(held.empty());
+    for (const pid_t pid : held)
+        ::kill(pid, SIGSTOP);
+    int read = 0;
+    const std::string message = failure([&] {
+        for (t.first(); !t.eof(); t.next())
+            ++read;
+    });
+    for (const pid_t pid : held)
+        ::kill(pid, SIGCONT);
+    platform::setServerAnswerLimitForTests(std::chrono::seconds(30));
+    EXPECT_NE(message.find("der Datenbankserver antwortet nicht"), std::string::npos) << message;
+    EXPECT_LT(read, 600);
     t.close();
     t.open();
     EXPECT_EQ(t.recordCount(), 600);

@@ -118,11 +118,7 @@ TEST_F(RevisionsTest, PrintingHandsOnlyTheMarkedRowsThatHaveAFile)
 TEST_F(RevisionsTest, ExplorerOpensOnlyAFolderThatStillExists)
 {
     // A stub desktop opener records what it is asked to open.
-    std::filesystem::create_directories(dir.file("bin"));
-    std::filesystem::copy_file(testsupport::echoArgsProgram(), dir.file("bin/xdg-open"));
-    const char *path = std::getenv("PATH");
-    testsupport::EnvScope pathScope("PATH", dir.file("bin") + ":" + (path ? path : ""));
-    testsupport::EnvScope out("ECHO_ARGS_OUT", dir.file("args"));
+    const testsupport::StubDesktopOpener opener(dir);
     const std::string gone = dir.file("weg/");
     const std::string there = dir.file("Revisionen/");
     std::filesystem::create_directories(there);
@@ -132,12 +128,10 @@ TEST_F(RevisionsTest, ExplorerOpensOnlyAFolderThatStillExists)
     EXPECT_EQ(core::GlobalWorkerPool().PendingJobs(), 0) << "nothing was queued for it";
     w->LoadList({newest}, there);
     w->FExplorer->Click();
-    ASSERT_TRUE(editortest::waitFor([&] {
-        return std::filesystem::exists(dir.file("args"))
-               && core::GlobalWorkerPool().PendingJobs() == 0;
-    }));
+    ASSERT_TRUE(editortest::waitFor(
+        [&] { return opener.ran() && core::GlobalWorkerPool().PendingJobs() == 0; }));
     // Had the missing folder been asked for, its job would have been queued first.
-    EXPECT_EQ(testsupport::recordedArgs(dir.file("args")), (std::vector<std::string>{there}));
+    EXPECT_EQ(opener.opened(), (std::vector<std::string>{there}));
 }
 
 TEST_F(RevisionsTest, ButtonEnterAndDoubleClickOpenEachMarkedFile)

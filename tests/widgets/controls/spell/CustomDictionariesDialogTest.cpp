@@ -78,11 +78,7 @@ TEST_F(DictionariesDialogTest, GermanWordListCanBeCheckedAndEditedButNotDeletedO
 {
     testsupport::writeFileBytes(s.dic() + "German.txt", "Tarvoliste\n");
     // The desktop opener is a stub that records its arguments and its current folder.
-    std::filesystem::create_directories(s.dir.file("bin"));
-    std::filesystem::copy_file(testsupport::echoArgsProgram(), s.dir.file("bin/xdg-open"));
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    testsupport::EnvScope path("PATH", s.dir.file("bin") + ":" + oldPath);
-    testsupport::EnvScope args("ECHO_ARGS_OUT", s.dir.file("args"));
+    const testsupport::StubDesktopOpener opener(s.dir);
     testsupport::EnvScope cwd("ECHO_ARGS_CWD_OUT", s.dir.file("cwd"));
 
     open();
@@ -104,8 +100,8 @@ TEST_F(DictionariesDialogTest, GermanWordListCanBeCheckedAndEditedButNotDeletedO
     EXPECT_TRUE(std::filesystem::exists(s.dic() + "German.txt"));
 
     dialog.EditButton->Click();
-    ASSERT_TRUE(waitForFile(s.dir.file("args")));
-    EXPECT_EQ(testsupport::recordedArgs(s.dir.file("args")), lists);
+    ASSERT_TRUE(waitForFile(opener.record()));
+    EXPECT_EQ(opener.opened(), lists);
     EXPECT_EQ(testsupport::readFileBytes(s.dir.file("cwd")),
               std::filesystem::canonical(s.dic()).string());
 }
