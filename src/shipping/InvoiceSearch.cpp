@@ -378,7 +378,6 @@ public:
         }
         if (candidates.empty())
             return;
-        // The delivery notes' own customers count for the rows built from them.
         // The type of every linked document (most are no delivery notes), then the delivery
         // notes whole.
         const std::vector<platform::HeldRecord> links
@@ -387,6 +386,7 @@ public:
         for (const platform::HeldRecord &l : links)
             if (const auto *id = std::get_if<std::int64_t>(&l.values[2]))
                 linked.emplace(*id, &l);
+        // The delivery notes' own customers count for the rows built from them.
         std::vector<platform::FieldValue> customers;
         for (const Candidate &c : candidates) {
             const platform::FieldValue *customer = &c.customer;
