@@ -11,6 +11,7 @@
 #include "shipping/OutputColumns.h"
 #include "shipping/SpoolFixture.h"
 #include "shipping/StationIdentity.h"
+#include "support/PdfWords.h"
 #include "support/SuiteTable.h"
 
 #include <gtest/gtest.h>
@@ -211,26 +212,8 @@ protected:
     }
 
     // The text of a PDF (pdftotext, layout kept) and its page boxes (pdfinfo).
-    static std::string run(const std::string &command)
-    {
-        std::string out;
-        if (FILE *pipe = ::popen(command.c_str(), "r")) {
-            std::array<char, 4096> buffer{};
-            std::size_t n = 0;
-            while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-                out.append(buffer.data(), n);
-            ::pclose(pipe);
-        }
-        return out;
-    }
-    static std::string pdfText(const std::string &file)
-    {
-        return run("pdftotext -layout '" + file + "' - 2>/dev/null");
-    }
-    static std::string pdfInfo(const std::string &file)
-    {
-        return run("pdfinfo '" + file + "' 2>/dev/null");
-    }
+    static std::string pdfText(const std::string &file) { return testsupport::pdfText(file); }
+    static std::string pdfInfo(const std::string &file) { return testsupport::pdfInfo(file); }
 
     std::unique_ptr<platform::DbConnection> module;
     std::unique_ptr<shipping::TExtSpooler> spooler;

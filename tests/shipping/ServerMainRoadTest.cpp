@@ -22,6 +22,7 @@
 #include "shipping/PrinterList.h"
 #include "support/DialogDriver.h"
 #include "support/EnvScope.h"
+#include "support/PdfWords.h"
 #include "support/RecordingUi.h"
 #include "support/TableEngines.h"
 #include "support/TempDir.h"
@@ -51,20 +52,6 @@ std::string readBytes(const std::filesystem::path &file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What a command prints (pdftotext, pdfinfo).
-std::string commandOutput(const std::string &command)
-{
-    std::string out;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            out.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 // Every text in `text` replaced by `by`.
@@ -216,9 +203,8 @@ public:
             if (!entry.is_regular_file())
                 continue;
             const std::string pdf = entry.path().string();
-            result.pdfText += commandOutput("pdftotext -layout '" + pdf + "' - 2>/dev/null");
-            for (const std::string &line :
-                 lines(commandOutput("pdfinfo '" + pdf + "' 2>/dev/null")))
+            result.pdfText += testsupport::pdfText(pdf);
+            for (const std::string &line : lines(testsupport::pdfInfo(pdf)))
                 if (line.rfind("Pages:", 0) == 0 || line.rfind("Page size:", 0) == 0)
                     result.pdfPages += line + "\n";
         }

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,26 @@
 #include <vector>
 
 namespace testsupport {
+
+// What a poppler tool prints for a PDF file: `pdftotext -layout` (`pdfText`) or `pdfinfo`
+// (`pdfInfo`); empty when it cannot read the file.
+inline std::string popplerOutput(const QString &tool, QStringList arguments)
+{
+    QProcess p;
+    p.start(tool, arguments);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput().toStdString();
+}
+inline std::string pdfText(const std::string &pdf)
+{
+    return popplerOutput(QStringLiteral("pdftotext"),
+                         {"-layout", QString::fromStdString(pdf), "-"});
+}
+inline std::string pdfInfo(const std::string &pdf)
+{
+    return popplerOutput(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
+}
 
 // One word of poppler's text extraction: page (from 1), word, box in points from the page's
 // top-left corner.
