@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/edits/ChoiceEdit.h"
+#include "platform/tables/MemTable.h"
 #include "platform/text/Cp1252.h"
 #include "shipping/MainForm.h"
 #include "support/WidgetEvents.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 
 #include <string>
+#include <vector>
 
 namespace shippingtest {
 
@@ -39,6 +41,20 @@ inline bool clickFinden(shipping::TFMain001 &form,
     const bool ended = testsupport::waitFor([&done] { return done > 0; }, ms);
     QObject::disconnect(c);
     return ended;
+}
+
+// The grid's rows, each with every field as "name=value|".
+inline std::vector<std::string> gridRows(shipping::TFMain001 &form)
+{
+    std::vector<std::string> rows;
+    platform::MemTable &km = form.KM();
+    for (km.first(); !km.eof(); km.next()) {
+        std::string row;
+        for (int i = 0; i < km.fieldCount(); ++i)
+            row += km.field(i).fieldName() + "=" + km.field(i).asString() + "|";
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 } // namespace shippingtest

@@ -141,15 +141,7 @@ public:
     {
         if (!shippingtest::clickFinden(*m_form, first, last))
             return {"the search did not end"};
-        std::vector<std::string> rows;
-        platform::MemTable &km = m_form->KM();
-        for (km.first(); !km.eof(); km.next()) {
-            std::string row;
-            for (int i = 0; i < km.fieldCount(); ++i)
-                row += km.field(i).fieldName() + "=" + km.field(i).asString() + "|";
-            rows.push_back(row);
-        }
-        return rows;
+        return shippingtest::gridRows(*m_form);
     }
 
     // "Drucken" in the list dialog with "Ausgabe in PDF-Datei" and "Als CSV(Excel)

@@ -253,18 +253,7 @@ protected:
     }
 
     // The grid's rows with every field.
-    std::vector<std::string> wholeRows()
-    {
-        std::vector<std::string> rows;
-        platform::MemTable &km = form->KM();
-        for (km.first(); !km.eof(); km.next()) {
-            std::string row;
-            for (int i = 0; i < km.fieldCount(); ++i)
-                row += km.field(i).fieldName() + "=" + km.field(i).asString() + "|";
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<std::string> wholeRows() { return shippingtest::gridRows(*form); }
 
     static std::unique_ptr<PrivatePostgres> s_server;
     static std::string s_why;
