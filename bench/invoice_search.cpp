@@ -14,6 +14,7 @@
 // reused by later runs: the 1,000,000 orders take a while to write.
 
 #include "BenchSupport.h"
+#include "InvoiceSuite.h"
 
 #include "controls/dbgrid/TDataSource.h"
 #include "controls/dbgrid/TI_DBGrid.h"
@@ -43,16 +44,7 @@
 
 namespace {
 
-constexpr int kCustomers = 2000;
-constexpr int kListed = 1000;
-// The listed invoices: numbers kFirst .. kFirst + 999, dated ten whole days.
-constexpr int kFirst = 5001;
-constexpr int kLast = kFirst + kListed;
-constexpr double kDay0 = 46000.0;
-double dateOf(int number)
-{
-    return kDay0 + (number - 1) / 100;
-}
+using namespace invoicesuite;
 constexpr int kDateOrders = 100000; // the bare walk's suite
 
 void bindBytes(sqlite3_stmt *st, int index, const std::string &bytes)

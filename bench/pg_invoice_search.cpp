@@ -13,6 +13,7 @@
 // creates; the 1,000,000 orders take a few seconds.
 
 #include "BenchSupport.h"
+#include "InvoiceSuite.h"
 
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
@@ -39,17 +40,7 @@
 
 namespace {
 
-constexpr int kCustomers = 2000;
-constexpr int kListed = 1000;
-// The listed invoices: numbers kFirst .. kFirst + 999, dated ten whole days (as in the SQLite
-// suite of bench_invoice_search).
-constexpr int kFirst = 5001;
-constexpr int kLast = kFirst + kListed;
-constexpr double kDay0 = 46000.0;
-double dateOf(int number)
-{
-    return kDay0 + (number - 1) / 100;
-}
+using namespace invoicesuite;
 
 testsupport::PrivatePostgres &server()
 {
