@@ -2,8 +2,10 @@
 
 #include "platform/tables/DataSet.h"
 #include "platform/tables/DbTypes.h"
+#include "platform/tables/FilterExpression.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,6 +141,54 @@ protected:
     bool filtered() const;
     void noteContentChanged();
     void first();
+
+    // --- What both SQL engines share.
+    // A filter only the record handler decides: no statement can hold it.
+    bool usesHandler() const;
+    // A scan reads by statement alone: raises DataSetError when the filter needs the handler.
+    void checkScannable(const std::string &tableName) const;
+    // The field the index `name` of `indexes` orders by, -1 for no name; raises DataSetError
+    // when the table has no such index.
+    int indexField(const std::vector<IndexDef> &indexes, std::string_view name) const;
+    // A statement's WHERE clause: with `filters` the filter's text (passed through
+    // `adjustFilter` when given) and the master link, then the `extra` parts, each in brackets
+    // and joined by AND. `column` names a field in a condition; `param` makes a field's value
+    // a parameter.
+    template<typename Condition, typename Column, typename Param>
+    Condition sqlWhere(bool filters,
+                       std::initializer_list<const Condition *> extra,
+                       Column column,
+                       Param param,
+                       const std::function<void(std::string &)> &adjustFilter = {}) const
+    {
+        Condition all;
+        std::vector<std::string> parts;
+        if (filters) {
+            if (const FilterExpression *f = activeFilter()) {
+                std::string sql;
+                std::vector<std::pair<int, FieldValue>> params;
+                f->appendSql(sql, params, column);
+                if (adjustFilter)
+                    adjustFilter(sql);
+                parts.push_back(sql);
+                for (auto &[field, value] : params)
+                    all.params.push_back(param(field, std::move(value)));
+            }
+            if (auto range = masterRange()) {
+                parts.push_back(column(range->fieldIndex) + " = ?");
+                all.params.push_back(param(range->fieldIndex, std::move(range->value)));
+            }
+        }
+        for (const Condition *c : extra) {
+            if (!c || c->sql.empty())
+                continue;
+            parts.push_back(c->sql);
+            all.params.insert(all.params.end(), c->params.begin(), c->params.end());
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            all.sql += (i ? " AND (" : " WHERE (") + parts[i] + ")";
+        return all;
+    }
 
 private:
     DbTable &m_owner;

@@ -5,6 +5,8 @@
 #include "platform/tables/DbEngine.h"
 #include "platform/text/Cp1252.h"
 
+#include <algorithm>
+
 namespace platform {
 
 DbTable::DbTable() = default;
@@ -350,6 +352,30 @@ bool TableEngine::hasFilterRecordHandler() const
 bool TableEngine::filtered() const
 {
     return m_owner.filtered();
+}
+
+bool TableEngine::usesHandler() const
+{
+    return filtered() && hasFilterRecordHandler();
+}
+
+void TableEngine::checkScannable(const std::string &tableName) const
+{
+    if (usesHandler())
+        throw DataSetError("Tabelle '" + tableName
+                           + "' hat einen Filter, den nur der Datensatz selbst entscheidet");
+}
+
+int TableEngine::indexField(const std::vector<IndexDef> &indexes, std::string_view name) const
+{
+    if (name.empty())
+        return -1;
+    const auto it = std::find_if(indexes.begin(), indexes.end(), [&](const IndexDef &d) {
+        return Cp1252::sameText(d.name, name);
+    });
+    if (it == indexes.end())
+        throw DataSetError("Index '" + std::string(name) + "' nicht gefunden");
+    return fieldByName(it->field).index();
 }
 
 void TableEngine::noteContentChanged()

@@ -142,43 +142,20 @@ PgParam PgTable::recnoParam(std::int64_t recno) const
     return PgParam{std::to_string(recno), "bigint"};
 }
 
-bool PgTable::usesHandler() const
-{
-    return filtered() && hasFilterRecordHandler();
-}
-
 PgTable::Condition PgTable::where(bool filters,
                                   std::initializer_list<const Condition *> extra) const
 {
-    Condition all;
-    std::vector<std::string> parts;
-    if (filters) {
-        if (const FilterExpression *f = activeFilter()) {
-            std::string sql;
-            std::vector<std::pair<int, FieldValue>> params;
-            f->appendSql(sql, params, [this](int i) { return compared(i); });
+    return sqlWhere<Condition>(
+        filters,
+        extra,
+        [this](int i) { return compared(i); },
+        [this](int field, const FieldValue &value) { return param(field, value); },
+        [](std::string &sql) {
             // NOT of a comparison with an empty field is true, as on the table files.
             std::size_t at = 0;
             while ((at = sql.find(", 0))", at)) != std::string::npos)
                 sql.replace(at, 5, ", false))");
-            parts.push_back(sql);
-            for (auto &[field, value] : params)
-                all.params.push_back(param(field, value));
-        }
-        if (auto range = masterRange()) {
-            parts.push_back(compared(range->fieldIndex) + " = ?");
-            all.params.push_back(param(range->fieldIndex, range->value));
-        }
-    }
-    for (const Condition *c : extra) {
-        if (!c || c->sql.empty())
-            continue;
-        parts.push_back(c->sql);
-        all.params.insert(all.params.end(), c->params.begin(), c->params.end());
-    }
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        all.sql += (i ? " AND (" : " WHERE (") + parts[i] + ")";
-    return all;
+        });
 }
 
 PgTable::Condition PgTable::boundCondition(Bound bound, const Row &from) const

@@ -100,7 +100,6 @@ private:
     Condition where(bool filters, std::initializer_list<const Condition *> extra) const;
     Condition boundCondition(Bound bound, const Row &from) const;
     std::string orderBy(bool forward) const;
-    bool usesHandler() const;
     PgResult
     run(std::string sql, const std::vector<PgParam> &params, const std::string &what) const;
     Row readRow(const PgResult &r, int row) const;

@@ -42,9 +42,7 @@ bool PgTable::scanWindow(std::int64_t after,
                          ScanWindow &window) const
 {
     checkActive();
-    if (usesHandler())
-        throw DataSetError("Tabelle '" + m_tableName
-                           + "' hat einen Filter, den nur der Datensatz selbst entscheidet");
+    checkScannable(m_tableName);
     std::vector<FieldKind> kinds;
     std::vector<std::string> types;
     for (int f : fields) {

@@ -258,15 +258,7 @@ void SqliteTable::setIndexName(std::string_view name)
         m_indexName = std::string(name);
         return;
     }
-    int field = -1;
-    if (!name.empty()) {
-        const auto it = std::find_if(m_indexes.begin(), m_indexes.end(), [&](const IndexDef &d) {
-            return Cp1252::sameText(d.name, name);
-        });
-        if (it == m_indexes.end())
-            throw DataSetError("Index '" + std::string(name) + "' nicht gefunden");
-        field = fieldByName(it->field).index();
-    }
+    const int field = indexField(m_indexes, name);
     m_indexName = std::string(name);
     m_indexField = field;
     forgetStatements();

@@ -148,7 +148,6 @@ private:
     // The filter and the master link (when `filters`) and the extra parts, as one condition.
     Condition where(bool filters, std::initializer_list<const Condition *> extra) const;
     Condition boundCondition(Bound bound, const Row &from) const;
-    bool usesHandler() const;
     // Reads up to `limit` accepted rows in the direction, from the bound; runs again from the
     // last row read while the record handler drops the rows of a batch.
     std::vector<Row> fetch(bool forward,

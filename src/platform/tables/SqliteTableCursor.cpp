@@ -134,31 +134,13 @@ void SqliteTable::bind(SqliteStatement &st, int index, const Param &p) const
 SqliteTable::Condition SqliteTable::where(bool filters,
                                           std::initializer_list<const Condition *> extra) const
 {
-    Condition all;
-    std::vector<std::string> parts;
-    if (filters) {
-        if (const FilterExpression *f = activeFilter()) {
-            std::string sql;
-            std::vector<std::pair<int, FieldValue>> params;
-            f->appendSql(sql, params, [this](int i) { return columnName(i); });
-            parts.push_back(sql);
-            for (auto &[field, value] : params)
-                all.params.push_back(Param{field, std::move(value), {}});
-        }
-        if (auto range = masterRange()) {
-            parts.push_back(columnName(range->fieldIndex) + " = ?");
-            all.params.push_back(Param{range->fieldIndex, range->value, {}});
-        }
-    }
-    for (const Condition *c : extra) {
-        if (!c || c->sql.empty())
-            continue;
-        parts.push_back(c->sql);
-        all.params.insert(all.params.end(), c->params.begin(), c->params.end());
-    }
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        all.sql += (i ? " AND (" : " WHERE (") + parts[i] + ")";
-    return all;
+    return sqlWhere<Condition>(
+        filters,
+        extra,
+        [this](int i) { return columnName(i); },
+        [](int field, FieldValue value) {
+            return Param{field, std::move(value), {}};
+        });
 }
 
 SqliteTable::Condition SqliteTable::boundCondition(Bound bound, const Row &from) const
@@ -190,11 +172,6 @@ SqliteTable::Condition SqliteTable::boundCondition(Bound bound, const Row &from)
     c.params.push_back(Param{-1, {}, from.key});
     c.params.push_back(Param{-1, {}, rowid});
     return c;
-}
-
-bool SqliteTable::usesHandler() const
-{
-    return filtered() && hasFilterRecordHandler();
 }
 
 std::string SqliteTable::orderBy(bool forward) const

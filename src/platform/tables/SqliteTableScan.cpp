@@ -77,9 +77,7 @@ bool SqliteTable::scanWindow(std::int64_t after,
                              ScanWindow &window) const
 {
     checkActive();
-    if (usesHandler())
-        throw DataSetError("Tabelle '" + m_tableName
-                           + "' hat einen Filter, den nur der Datensatz selbst entscheidet");
+    checkScannable(m_tableName);
     std::vector<FieldKind> kinds;
     for (int f : fields) {
         if (f < 0 || f >= fieldCount())
