@@ -1,5 +1,6 @@
 // The real program started as the suite starts it on a suite folder: it searches by number and
 // by date through "Finden" and lists every field of each row, then keeps the bounds as shown.
+#include "ModuleProcess.h"
 #include "OrderFixture.h"
 #include "ShippingTestSupport.h"
 
@@ -7,9 +8,7 @@
 #include "support/TempDir.h"
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -142,48 +141,19 @@ void writeSuiteFolder(const std::string &folder)
     core::UserModeWriteInteger("LPK.AdressExObjectIDs_mail", 3, folder);
 }
 
-struct SearchRun
+struct SearchRun : shippingtest::ModuleProcessRun
 {
-    bool finished = false;
-    int exitCode = -1;
-    std::string err;
     std::vector<Row> rows;
 };
 
 SearchRun
 runSearch(const std::string &folder, const std::string &programDir, const std::string &bounds)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TARVO_PROGRAM_DIR"), QString::fromStdString(programDir));
-    env.insert(QStringLiteral("TARVO_AUTO_ANSWER"), QStringLiteral("no"));
-    env.insert(QStringLiteral("TARVO_SEARCH_AFTER_START"), QString::fromStdString(bounds));
-    env.remove(QStringLiteral("TARVO_CLOSE_AFTER_START"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TARVO_APP_PATH),
-                  {QString::fromStdString(folder),
-                   QStringLiteral("1"),
-                   QStringLiteral("12413"),
-                   QStringLiteral("0"),
-                   QStringLiteral("0"),
-                   QStringLiteral("0")});
     SearchRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    run.finished = process.waitForFinished(60000);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = process.readAllStandardError().toStdString();
+    static_cast<shippingtest::ModuleProcessRun &>(run) = shippingtest::runModuleProcess(
+        {folder, "1", "12413", "0", "0", "0"}, programDir, {{"TARVO_SEARCH_AFTER_START", bounds}});
     // "[row] FIELD=value|FIELD=value..." in UTF-8.
-    const std::string marker = "[row] ";
-    for (std::size_t pos = run.err.find(marker); pos != std::string::npos;
-         pos = run.err.find(marker, pos)) {
-        pos += marker.size();
-        const std::string line = run.err.substr(pos, run.err.find('\n', pos) - pos);
+    for (const std::string &line : run.lines("[row] ")) {
         Row row;
         std::size_t start = 0;
         while (start <= line.size()) {

@@ -1,6 +1,7 @@
 // The real program started as the suite starts it, with a temporary program folder and
 // database folder: build check, connection, install mode with the menu file and the colour
 // scheme, and failures that end the module with a failing exit code.
+#include "ModuleProcess.h"
 #include "ShippingTestSupport.h"
 
 #include "platform/files/SharedFile.h"
@@ -9,10 +10,6 @@
 #include "support/TempDir.h"
 
 #include <QByteArray>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -30,20 +27,16 @@ using testsupport::readFileBytes;
 using testsupport::TempDir;
 using testsupport::writeFileBytes;
 
-const std::string ProgramPath = std::filesystem::canonical(TARVO_APP_PATH).string();
+const std::string ProgramPath = shippingtest::modulePath();
 const std::string VersionBox
     = "[box] info: Es wird <b>mindestens die Version 5</b> ben\xC3\xB6tigt.";
 const std::string StartItBox = "[box] info: Starten Sie das Programm \xC3\xBC"
                                "ber zus\xC3\xA4tzlich > Paketlisten Ausgabe";
 const std::string MenuLine = ProgramPath + ";Paketlisten Ausgabe\r\n";
 
-struct ProgramRun
+struct ProgramRun : shippingtest::ModuleProcessRun
 {
-    bool finished = false;
-    int exitCode = -1;
-    std::string err;
     std::vector<std::string> boxes; // the "[box]" lines
-    bool has(const std::string &line) const { return err.find(line) != std::string::npos; }
 };
 
 // Runs the program with the given arguments; boxes are answered and logged. With
@@ -54,38 +47,16 @@ ProgramRun runProgram(const std::vector<std::string> &args,
                       bool closeAfterStart,
                       const std::string &workDir = {})
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TARVO_PROGRAM_DIR"), QString::fromStdString(programDir));
-    env.insert(QStringLiteral("TARVO_AUTO_ANSWER"), QStringLiteral("no"));
-    if (closeAfterStart)
-        env.insert(QStringLiteral("TARVO_CLOSE_AFTER_START"), QStringLiteral("1"));
-    else
-        env.remove(QStringLiteral("TARVO_CLOSE_AFTER_START"));
-    process.setProcessEnvironment(env);
-    if (!workDir.empty())
-        process.setWorkingDirectory(QString::fromStdString(workDir));
-    QStringList list;
-    for (const std::string &arg : args)
-        list << QString::fromStdString(arg);
-    process.start(QString::fromStdString(ProgramPath), list);
     ProgramRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    run.finished = process.waitForFinished(60000);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.err = process.readAllStandardError().toStdString();
-    std::size_t pos = 0;
-    while ((pos = run.err.find("[box]", pos)) != std::string::npos) {
-        const std::size_t end = run.err.find('\n', pos);
-        run.boxes.push_back(run.err.substr(pos, end - pos));
-        pos = end;
-    }
+    static_cast<shippingtest::ModuleProcessRun &>(run) = shippingtest::runModuleProcess(
+        args,
+        programDir,
+        closeAfterStart
+            ? std::vector<std::pair<std::string, std::string>>{{"TARVO_CLOSE_AFTER_START", "1"}}
+            : std::vector<std::pair<std::string, std::string>>{},
+        workDir);
+    for (const std::string &box : run.lines("[box]"))
+        run.boxes.push_back("[box]" + box);
     return run;
 }
 

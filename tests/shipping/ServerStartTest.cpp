@@ -1,17 +1,13 @@
 // The real program on the database server: started with the remote server type on a folder
 // whose "DBSERVER.INI" names the test's private PostgreSQL, it lists the same rows as on the
 // table files; a server it cannot use ends the start with the reason in the log.
+#include "ModuleProcess.h"
 #include "ShippingTestSupport.h"
 
 #include "platform/tables/DbConnection.h"
 #include "shipping/DemoDatabase.h"
 #include "support/TableEngines.h"
 #include "support/TempDir.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +20,9 @@ namespace {
 
 using testsupport::TempDir;
 
-struct ProgramRun
+struct ProgramRun : shippingtest::ModuleProcessRun
 {
-    bool finished = false;
-    std::string err;
     std::vector<std::string> rows; // the "[row]" lines
-    bool has(const std::string &text) const { return err.find(text) != std::string::npos; }
 };
 
 // Runs the module on `folder` with server type `server`; with `bounds` ("first;last") it
@@ -40,40 +33,17 @@ ProgramRun runModule(const std::string &folder,
                      const std::string &bounds,
                      const std::string &password = {})
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("TARVO_PROGRAM_DIR"), QString::fromStdString(programDir));
-    env.insert(QStringLiteral("TARVO_AUTO_ANSWER"), QStringLiteral("no"));
+    std::vector<std::pair<std::string, std::string>> env;
     if (bounds.empty())
-        env.insert(QStringLiteral("TARVO_CLOSE_AFTER_START"), QStringLiteral("1"));
+        env.emplace_back("TARVO_CLOSE_AFTER_START", "1");
     else
-        env.insert(QStringLiteral("TARVO_SEARCH_AFTER_START"), QString::fromStdString(bounds));
+        env.emplace_back("TARVO_SEARCH_AFTER_START", bounds);
     if (!password.empty())
-        env.insert(QStringLiteral("PGPASSWORD"), QString::fromStdString(password));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TARVO_APP_PATH),
-                  {QString::fromStdString(folder),
-                   QString::fromStdString(server),
-                   QStringLiteral("12413"),
-                   QStringLiteral("0"),
-                   QStringLiteral("0"),
-                   QStringLiteral("0")});
+        env.emplace_back("PGPASSWORD", password);
     ProgramRun run;
-    if (!process.waitForStarted(10000))
-        return run;
-    run.finished = process.waitForFinished(60000);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    run.err = process.readAllStandardError().toStdString();
-    const std::string marker = "[row] ";
-    for (std::size_t pos = run.err.find(marker); pos != std::string::npos;
-         pos = run.err.find(marker, pos)) {
-        pos += marker.size();
-        run.rows.push_back(run.err.substr(pos, run.err.find('\n', pos) - pos));
-    }
+    static_cast<shippingtest::ModuleProcessRun &>(run)
+        = shippingtest::runModuleProcess({folder, server, "12413", "0", "0", "0"}, programDir, env);
+    run.rows = run.lines("[row] ");
     return run;
 }
 
