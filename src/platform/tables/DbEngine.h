@@ -172,11 +172,11 @@ protected:
                     adjustFilter(sql);
                 parts.push_back(sql);
                 for (auto &[field, value] : params)
-                    all.params.push_back(param(field, std::move(value)));
+                    all.params.push_back(param(field, value));
             }
             if (auto range = masterRange()) {
                 parts.push_back(column(range->fieldIndex) + " = ?");
-                all.params.push_back(param(range->fieldIndex, std::move(range->value)));
+                all.params.push_back(param(range->fieldIndex, range->value));
             }
         }
         for (const Condition *c : extra) {
