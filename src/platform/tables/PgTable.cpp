@@ -271,44 +271,44 @@ std::vector<PgTable::Row> PgTable::fetch(bool forward,
     checkOpen();
     std::vector<Row> rows;
     const bool handler = filters && usesHandler();
+    // The row the batch starts after; only a record handler reads more than one batch.
+    const Row *after = from;
     Row last;
-    bool haveLast = false;
-    if (from) {
-        last = *from;
-        haveLast = true;
-    }
     // With a record handler the server cannot tell which rows pass: batches are read and
     // tested until enough passed or none are left.
     for (;;) {
-        const Condition b = haveLast ? boundCondition(bound, last) : Condition{};
+        const Condition b = after ? boundCondition(bound, *after) : Condition{};
         const Condition all = where(filters, {&b, extra});
-        std::vector<PgParam> params = all.params;
         std::string sql = "SELECT " + m_selectList + " FROM " + m_sqlName + all.sql
                           + orderBy(forward) + " LIMIT " + std::to_string(limit);
         if (offset && !handler)
             sql += " OFFSET " + std::to_string(offset);
-        PgResult r = run(sql, params, "Tabelle '" + m_tableName + "' lesen");
+        PgResult r = run(sql, all.params, "Tabelle '" + m_tableName + "' lesen");
         const int n = r.rows();
+        if (!handler) {
+            rows.reserve(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                rows.push_back(readRow(r, i));
+            return rows;
+        }
         for (int i = 0; i < n; ++i) {
             Row row = readRow(r, i);
-            if (handler && !const_cast<PgTable *>(this)->acceptRecord(row.values, false)) {
+            after = &last;
+            if (!const_cast<PgTable *>(this)->acceptRecord(row.values, false)) {
                 last = std::move(row);
-                haveLast = true;
                 continue;
             }
-            if (handler && offset) {
+            if (offset) {
                 --offset;
-                last = row;
-                haveLast = true;
+                last = std::move(row);
                 continue;
             }
             last = row;
-            haveLast = true;
             rows.push_back(std::move(row));
             if (rows.size() == limit)
                 return rows;
         }
-        if (!handler || static_cast<std::size_t>(n) < limit)
+        if (static_cast<std::size_t>(n) < limit)
             return rows;
         if (bound == Bound::None || bound == Bound::AtOrAfter)
             bound = forward ? Bound::After : Bound::Before;
@@ -330,6 +330,7 @@ void PgTable::setWindow(std::vector<Row> rows, bool reversed, std::optional<int>
 {
     if (reversed)
         std::reverse(rows.begin(), rows.end());
+    returnLent(false);
     m_window = std::move(rows);
     m_first = first;
     m_pos = m_window.empty() ? -1 : 0;
@@ -338,6 +339,7 @@ void PgTable::setWindow(std::vector<Row> rows, bool reversed, std::optional<int>
 
 void PgTable::clearWindow()
 {
+    returnLent(false);
     m_window.clear();
     m_first.reset();
     m_pos = -1;

@@ -133,6 +133,9 @@ private:
         std::vector<std::vector<int>> fieldsRead;
         std::uint64_t writes = 0; // the connection's writes when read
         std::string scope;        // the index, filter and master link read under
+        // The row shown as the window (moved there, not copied): it comes back when the
+        // window changes.
+        std::optional<std::size_t> lent;
     };
     std::string expectScope() const;
     std::vector<HeldRecord> readExpected(int field,
@@ -148,6 +151,9 @@ private:
     std::optional<const Row *> expectedRow(int field, const FieldValue &key, int needed = -1) const;
     // After a call answered from what was read ahead: that record alone is the window.
     void showExpected(const Row &row);
+    // The row lent to the window goes back to what was read ahead: moved when the window
+    // changes, copied when the window keeps it.
+    void returnLent(bool keepWindow);
 
     PgConnection *m_connection;
     const std::string &m_tableName;   // the owner's

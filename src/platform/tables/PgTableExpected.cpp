@@ -75,6 +75,7 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
                                             bool wholeRecords)
 {
     // What still holds for this field is kept beside the new keys.
+    returnLent(true);
     std::optional<Expected> kept;
     if (m_expected && m_expected->field == field && field >= 0
         && m_expected->writes == m_connection->writes() && m_expected->scope == expectScope())
@@ -237,14 +238,39 @@ PgTable::expectedRow(int field, const FieldValue &key, int needed) const
     const std::vector<int> &read = m_expected->fieldsRead[it->second];
     if (!read.empty() && std::find(read.begin(), read.end(), needed) == read.end())
         return std::nullopt;
+    // A record sought again while it is shown (a customer of consecutive invoices).
+    if (m_expected->lent == it->second)
+        return &m_window.front();
     return &m_expected->rows[it->second];
 }
 
 void PgTable::showExpected(const Row &row)
 {
-    std::vector<Row> rows;
-    rows.push_back(row);
+    if (m_window.size() == 1 && &row == &m_window.front()) {
+        m_pos = 0;
+        m_first.reset();
+        setCurrentRecord(&m_window.front().values);
+        return;
+    }
+    // Shown many times per chunk of work: the record moves into the window and back rather
+    // than being copied.
+    const auto index = static_cast<std::size_t>(&row - m_expected->rows.data());
+    std::vector<Row> rows(1);
+    rows.front() = std::move(m_expected->rows[index]);
     setWindow(std::move(rows), false, std::nullopt);
+    m_expected->lent = index;
+}
+
+void PgTable::returnLent(bool keepWindow)
+{
+    if (!m_expected || !m_expected->lent)
+        return;
+    Row &slot = m_expected->rows[*m_expected->lent];
+    if (keepWindow)
+        slot = m_window.front();
+    else
+        slot = std::move(m_window.front());
+    m_expected->lent.reset();
 }
 
 } // namespace platform

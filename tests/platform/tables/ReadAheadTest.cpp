@@ -136,6 +136,36 @@ TEST_P(ReadAheadTest, SomeFieldsServeTheirValuesAndALaterCallAddsWholeRecords)
     expectSameSeeks("7");
 }
 
+// A record read ahead is whole each time it is shown: after another one, again at once, and
+// after a later call that keeps it beside new keys.
+TEST_P(ReadAheadTest, ARecordShownAgainIsWholeEveryTime)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    ahead.expectKeys(org, {FieldValue(std::int64_t(3)), FieldValue(std::int64_t(7))}, {});
+    const std::uint64_t before = conn.roundTrips();
+    std::uint64_t plainRequests = 0;
+    const auto sameRecord = [&](const char *key) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(ahead.seek(key));
+        const std::uint64_t beforePlain = conn.roundTrips();
+        ASSERT_TRUE(plain.seek(key));
+        plainRequests += conn.roundTrips() - beforePlain;
+        for (const char *field : {"ID", "ORG", "POT", "Caption"})
+            EXPECT_EQ(ahead.fieldByName(field).value(), plain.fieldByName(field).value())
+                << field;
+    };
+    for (const char *key : {"3", "7", "3", "3", "7"})
+        sameRecord(key);
+    // Shown while the next keys are read ahead: kept beside them.
+    ASSERT_TRUE(ahead.seek("3"));
+    ahead.expectKeys(org, {FieldValue(std::int64_t(9))}, {});
+    EXPECT_EQ(ahead.fieldByName("Caption").asString(), "drei \"a\"");
+    const std::uint64_t reads = server() ? 1 : 0; // the expectKeys
+    for (const char *key : {"7", "3", "9", "3"})
+        sameRecord(key);
+    EXPECT_EQ(conn.roundTrips() - before - plainRequests, reads);
+}
+
 TEST_P(ReadAheadTest, AWriteOnTheConnectionOrAnotherFilterReadsAgain)
 {
     const int org = ahead.fieldByName("ORG").index();
