@@ -708,7 +708,90 @@ TEST_P(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)
     EXPECT_EQ(after.at("OUTLAND_TELEFON"), "089 neu");
 }
 
+// Customers expected at once (read ahead, and on the server their stored blobs decoded beside
+// the row building) give the rows that finding each customer on its own gives: customers in
+// another order than the rows, shared by several rows, with a delivery address in use, one not
+// in use, a damaged one and none.
+class ExpectedCustomers : public ::testing::TestWithParam<testsupport::Engine>
+{
+};
+
+TEST_P(ExpectedCustomers, GiveTheRowsOfCustomersFoundOneByOne)
+{
+    TempDir dir;
+    ASSERT_EQ(testsupport::useEngine(GetParam(), dir.path()), "");
+    constexpr int kCustomers = 96;
+    auto adr = AddressesTable();
+    for (int i = 1; i <= kCustomers; ++i) {
+        const std::string n = std::to_string(i);
+        std::vector<std::pair<std::string, Cell>> cells
+            = {{"Abt", "Firma " + n},
+               {"NName", "Kunde " + n},
+               {"ADR_43_", i % 2 ? "D" : "A"},
+               {"MEMO", Cell::bytes(ExtraMemo({"089 " + n, "", "kunde" + n + "@example.org"}))}};
+        if (i % 4 == 0 || i % 4 == 1)
+            cells.emplace_back("EXTB",
+                               Cell::bytes(DeliveryExtb(Delivery("Lager " + n,
+                                                                 "",
+                                                                 "Kunde " + n,
+                                                                 "Ring " + n,
+                                                                 "1010",
+                                                                 "Wien",
+                                                                 "A",
+                                                                 i % 4 == 0))));
+        if (i % 4 == 2)
+            cells.emplace_back("EXTB", Cell::bytes(std::string("\x78\x9c damaged ") + n));
+        adr.row(cells);
+    }
+    adr.create(dir.path());
+    auto orders = OrdersTable();
+    std::vector<int> customers;
+    for (int j = 0; j < 2 * kCustomers; ++j) {
+        customers.push_back(kCustomers - (j * 7) % kCustomers);
+        orders.row({{"ID_ORDER", 7000 + j},
+                    {"STATUS", 2},
+                    {"POT", 1},
+                    {"AdressID", customers.back()},
+                    {"OPEN_", 1.25 * j}});
+    }
+    orders.create(dir.path());
+    OpenTables t(dir.path());
+    const auto build = [&t](bool expect) {
+        t.km.emptyTable();
+        shipping::ShippingRowOptions options;
+        options.mailIndex = 2;
+        shipping::ShippingRowBuilder builder(t.adr, t.km, options);
+        if (expect) {
+            std::vector<platform::FieldValue> ids;
+            for (t.orders.first(); !t.orders.eof(); t.orders.next())
+                ids.push_back(t.orders.fieldByName("AdressID").value());
+            builder.ExpectCustomers(ids);
+        }
+        for (t.orders.first(); !t.orders.eof(); t.orders.next())
+            EXPECT_TRUE(builder.Add(t.orders, t.orders));
+        std::vector<Row> rows;
+        for (t.km.first(); !t.km.eof(); t.km.next())
+            rows.push_back(currentRow(t.km));
+        return rows;
+    };
+    const std::vector<Row> expected = build(true);
+    ASSERT_EQ(expected.size(), 2u * kCustomers);
+    EXPECT_EQ(expected, build(false));
+    for (std::size_t j = 0; j < expected.size(); ++j) {
+        const int c = customers[j];
+        const std::string n = std::to_string(c);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(expected[j].at("ADRESSFIRMA"), c % 4 == 0 ? "Lager " + n : "Firma " + n);
+        EXPECT_EQ(expected[j].at("OUTLAND_TELEFON"), "089 " + n);
+        EXPECT_EQ(expected[j].at("ADRESSEMAIL"), "kunde" + n + "@example.org");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines,
                          SharedAddresses,
+                         ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
+                         testsupport::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines,
+                         ExpectedCustomers,
                          ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
                          testsupport::engineName);
