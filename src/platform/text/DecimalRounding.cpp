@@ -31,9 +31,32 @@ RoundedDecimal significantDigits(double value, int count)
     return d;
 }
 
+long digitsToKeep(int exponent, int significant, int fraction)
+{
+    return std::min(static_cast<long>(significant), static_cast<long>(exponent) + fraction);
+}
+
 long digitsToKeep(const RoundedDecimal &d, int significant, int fraction)
 {
-    return std::min(static_cast<long>(significant), static_cast<long>(d.exponent) + fraction);
+    return digitsToKeep(d.exponent, significant, fraction);
+}
+
+// The exponent of |value| (finite, not zero) as 0.digits x 10^exponent in its shortest form,
+// which is quick to find. Rounding to 17 digits can carry into one more digit, so the exponent
+// of the 17 digits is at most one above it.
+int shortestExponent(double value)
+{
+    std::array<char, 64> buf{};
+    const auto res
+        = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
+    const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
+    int exponent = 0;
+    const auto e = text.find('e');
+    const char *first = text.data() + e + 1;
+    if (*first == '+')
+        ++first;
+    std::from_chars(first, text.data() + text.size(), exponent);
+    return exponent + 1;
 }
 
 } // namespace
@@ -43,8 +66,15 @@ RoundedDecimal RoundDecimal(double value, int significant, int fraction)
     value = std::fabs(value);
     if (value == 0 || !std::isfinite(value))
         return {};
-    RoundedDecimal d = significantDigits(value, kExactDigits);
-    long keep = digitsToKeep(d, significant, fraction);
+    RoundedDecimal d;
+    long keep = 0;
+    // Most numbers keep far fewer than 15 digits: the 17 digits would only tell that.
+    if (digitsToKeep(shortestExponent(value) + 1, significant, fraction) <= kShownDigits) {
+        keep = kShownDigits;
+    } else {
+        d = significantDigits(value, kExactDigits);
+        keep = digitsToKeep(d, significant, fraction);
+    }
     if (keep <= kShownDigits) {
         d = significantDigits(value, kShownDigits);
         keep = digitsToKeep(d, significant, fraction);

@@ -1,10 +1,18 @@
 #include "platform/text/FormatFloat.h"
+#include "platform/text/DecimalRounding.h"
 #include "platform/text/FormatSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using platform::FormatFloat;
 
@@ -100,4 +108,98 @@ TEST(PascalFormat, BadFormatsThrow)
     for (const char *bad : {"%d %d", "%2:s", "%s", "%x", "50%", "%1s"})
         EXPECT_THROW(Format(bad, {std::int64_t{1}, std::string("a")}), std::invalid_argument)
             << bad;
+}
+
+namespace {
+
+// Rounding as the definition says: the 17 digits that tell every double apart decide how many
+// digits are kept; where that is at most 15, the 15 digits the program shows are rounded.
+platform::RoundedDecimal roundedByDefinition(double value, int significant, int fraction)
+{
+    const auto digitsOf = [](double v, int count) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*e", count - 1, v);
+        platform::RoundedDecimal d;
+        const char *p = buf;
+        for (; *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                d.digits += *p;
+        d.exponent = std::atoi(p + 1) + 1;
+        return d;
+    };
+    value = std::fabs(value);
+    if (value == 0 || !std::isfinite(value))
+        return {};
+    platform::RoundedDecimal d = digitsOf(value, 17);
+    long keep = std::min<long>(significant, d.exponent + fraction);
+    if (keep <= 15) {
+        d = digitsOf(value, 15);
+        keep = std::min<long>(significant, d.exponent + fraction);
+    }
+    if (keep < 0)
+        return {};
+    if (keep < static_cast<long>(d.digits.size())) {
+        const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+        d.digits.resize(static_cast<std::size_t>(keep));
+        std::size_t i = d.digits.size();
+        while (up && i > 0 && d.digits[i - 1] == '9')
+            d.digits[--i] = '0';
+        if (up && i == 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exponent;
+        } else if (up) {
+            ++d.digits[i - 1];
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d.digits.empty() ? platform::RoundedDecimal{} : d;
+}
+
+} // namespace
+
+// The rounding takes a short way for numbers that keep few digits; it must give what the
+// definition gives everywhere, above all next to the powers of ten, where the digits of a
+// number may carry into one more.
+TEST(RoundDecimal, GivesWhatTheDefinitionGivesAcrossTheMagnitudes)
+{
+    std::vector<double> values = {1.005,
+                                  0.5,
+                                  2.675,
+                                  1e23,
+                                  9.999999999999999e22,
+                                  1e-5,
+                                  123456789.125,
+                                  999999999999999.9,
+                                  0.09999999999999999,
+                                  5e-324,
+                                  std::numeric_limits<double>::max()};
+    for (int e = -20; e <= 22; ++e) {
+        const double p = std::pow(10.0, e);
+        values.insert(values.end(),
+                      {p,
+                       std::nextafter(p, 0.0),
+                       std::nextafter(p, 1e300),
+                       p * 0.99999999999999994,
+                       p * 1.0000000000000002,
+                       p * 0.5});
+    }
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 18);
+    for (int i = 0; i < 4000; ++i)
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    for (const double v : values)
+        for (const auto &[significant, fraction] : {std::pair{18, 2},
+                                                    std::pair{18, 3},
+                                                    std::pair{15, 9999},
+                                                    std::pair{17, 9999},
+                                                    std::pair{18, 0},
+                                                    std::pair{4, 9999},
+                                                    std::pair{18, 16}}) {
+            const platform::RoundedDecimal got = platform::RoundDecimal(v, significant, fraction);
+            const platform::RoundedDecimal want = roundedByDefinition(v, significant, fraction);
+            ASSERT_EQ(got.digits, want.digits) << v << " " << significant << " " << fraction;
+            ASSERT_EQ(got.exponent, want.exponent) << v << " " << significant << " " << fraction;
+        }
 }
