@@ -11,7 +11,6 @@
 #include "records/Macros.h"
 #include "records/TrimText.h"
 #include "records/Weights.h"
-#include "shipping/DecodeAhead.h"
 #include "shipping/Logging.h"
 
 #include <array>
@@ -19,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 
 namespace shipping {
@@ -190,8 +188,6 @@ template<class Value>
 class ResultsByBytes final
 {
 public:
-    bool contains(std::string_view bytes) const { return m_map.find(bytes) != m_map.end(); }
-
     template<class Decode>
     const Value &get(std::string_view bytes, Decode &&decode)
     {
@@ -225,14 +221,6 @@ struct ShippingRowBuilder::ContactValues
     std::string mail;
 };
 
-ShippingRowBuilder::ContactValues
-ShippingRowBuilder::decodeContacts(std::string_view stored, int tel, int mail)
-{
-    const std::string memo = records::TAdressExObject::UnpackMemo(stored);
-    return {records::TAdressExObject::ValueFromMemo(memo, tel),
-            records::TAdressExObject::ValueFromMemo(memo, mail)};
-}
-
 // The extended data and extra values decoded so far.
 struct ShippingRowBuilder::Caches
 {
@@ -245,9 +233,6 @@ struct ShippingRowBuilder::Caches
     // Apart, so that looking up the customer never drops the source's entry still in use.
     Deliveries sources, customers;
     ResultsByBytes<ContactValues> contacts;
-    // The expected customers' blobs, being decoded on worker threads.
-    std::unique_ptr<DecodeAhead<records::DeliveryAddressInfo>> customersAhead;
-    std::unique_ptr<DecodeAhead<ContactValues>> contactsAhead;
 };
 
 // The fields a row reads from a document (the source or the invoice).
@@ -437,71 +422,12 @@ bool ShippingRowBuilder::Add(platform::DataSet &source, platform::DataSet &invoi
 
 void ShippingRowBuilder::ExpectCustomers(const std::vector<platform::FieldValue> &addressIds)
 {
-    auto *table = dynamic_cast<platform::DbTable *>(&m_adr);
-    if (!table)
-        return;
-    Fields &f = *m_fields;
-    m_caches->customersAhead.reset();
-    m_caches->contactsAhead.reset();
-    // The extended data as the rows read it: a blob field's bytes as they are.
-    platform::DataSetField *extb = f.extb && f.extb->kind() == FieldKind::Blob ? f.extb : nullptr;
-    std::vector<int> fields = {f.id.index()};
-    for (platform::DataSetField *blob : {extb, f.memo})
-        if (blob)
-            fields.push_back(blob->index());
-    std::vector<platform::HeldRecord> held = table->expectKeys(f.id.index(), addressIds, fields);
-    if (held.empty() || fields.size() == 1)
-        return;
-    // The blobs in the order of the rows, each once, those decoded before left out. They are
-    // moved out of what was read, which goes with this call.
-    std::unordered_map<platform::FieldValue, platform::HeldRecord *> byId;
-    for (platform::HeldRecord &record : held)
-        byId.emplace(record.values[0], &record);
-    struct Blobs
-    {
-        std::vector<std::string> list;
-        std::unordered_set<std::string_view> seen; // views into `list`, which does not grow
-    };
-    Blobs deliveries, memos;
-    deliveries.list.reserve(held.size());
-    memos.list.reserve(held.size());
-    const auto add = [](Blobs &to, platform::FieldValue &value, const auto &cache) {
-        auto *bytes = std::get_if<std::string>(&value);
-        if (!bytes || bytes->empty() || to.seen.count(*bytes) || cache.contains(*bytes))
-            return;
-        to.list.push_back(std::move(*bytes));
-        to.seen.insert(to.list.back());
-    };
-    for (const platform::FieldValue &id : addressIds) {
-        const auto it = byId.find(id);
-        if (it == byId.end())
-            continue;
-        std::size_t at = 1;
-        if (extb)
-            add(deliveries, it->second->values[at++], m_caches->customers.table);
-        if (f.memo)
-            add(memos, it->second->values[at], m_caches->contacts);
-    }
-    if (const unsigned workers = DecodeAheadWorkers(deliveries.list.size())) {
-        m_caches->customersAhead = std::make_unique<DecodeAhead<records::DeliveryAddressInfo>>(
-            std::move(deliveries.list),
-            [](std::string_view bytes) { return records::ReadStoredDeliveryAddressInfo(bytes); },
-            workers);
-    }
-    if (const unsigned workers = DecodeAheadWorkers(memos.list.size())) {
-        m_caches->contactsAhead = std::make_unique<DecodeAhead<ContactValues>>(
-            std::move(memos.list),
-            [tel = m_options.telIndex, mail = m_options.mailIndex](std::string_view bytes) {
-                return decodeContacts(bytes, tel, mail);
-            },
-            workers);
-    }
+    if (auto *table = dynamic_cast<platform::DbTable *>(&m_adr))
+        table->expectKeys(m_fields->id.index(), addressIds, {});
 }
 
 void ShippingRowBuilder::ForgetCustomers()
 {
-    m_caches->customersAhead.reset();
-    m_caches->contactsAhead.reset();
     if (auto *table = dynamic_cast<platform::DbTable *>(&m_adr))
         table->forgetExpected();
 }
@@ -528,12 +454,8 @@ const records::DeliveryAddressInfo &ShippingRowBuilder::delivery(platform::DataS
     const StoredBytes &stored = *read;
     auto &cache = customer ? m_caches->customers : m_caches->sources;
     if (table) {
-        return cache.table.get(stored.view(), [&] {
-            if (customer && m_caches->customersAhead)
-                if (auto ready = m_caches->customersAhead->take(stored.view()))
-                    return std::move(*ready);
-            return records::ReadStoredDeliveryAddressInfo(stored.view());
-        });
+        return cache.table.get(
+            stored.view(), [&] { return records::ReadStoredDeliveryAddressInfo(stored.view()); });
     }
     return cache.other.get(stored.view(),
                            [&] { return records::LoadDeliveryAddressInfo(dataSet); });
@@ -558,10 +480,9 @@ const ShippingRowBuilder::ContactValues &ShippingRowBuilder::contactValues()
     // The two values straight from the bytes already read: no second read of the field, no
     // copy of every line.
     return m_caches->contacts.get(stored.view(), [&] {
-        if (m_caches->contactsAhead)
-            if (auto ready = m_caches->contactsAhead->take(stored.view()))
-                return std::move(*ready);
-        return decodeContacts(stored.view(), m_options.telIndex, m_options.mailIndex);
+        const std::string memo = records::TAdressExObject::UnpackMemo(stored.view());
+        return ContactValues{records::TAdressExObject::ValueFromMemo(memo, m_options.telIndex),
+                             records::TAdressExObject::ValueFromMemo(memo, m_options.mailIndex)};
     });
 }
 

@@ -90,8 +90,6 @@ private:
     delivery(platform::DataSet &dataSet, bool isTable, platform::DataSetField *extb, bool customer);
     // Telephone and e-mail of the current customer.
     const ContactValues &contactValues();
-    // Telephone and e-mail from a customer's stored extra values.
-    static ContactValues decodeContacts(std::string_view stored, int tel, int mail);
 
     platform::DataSet &m_adr;
     platform::DataSet &m_km;

@@ -708,10 +708,9 @@ TEST_P(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)
     EXPECT_EQ(after.at("OUTLAND_TELEFON"), "089 neu");
 }
 
-// Customers expected at once (read ahead, and on the server their stored blobs decoded beside
-// the row building) give the rows that finding each customer on its own gives: customers in
-// another order than the rows, shared by several rows, with a delivery address in use, one not
-// in use, a damaged one and none.
+// Customers expected at once (read ahead in one request on the server) give the rows that
+// finding each customer on its own gives: customers in another order than the rows, shared by
+// several rows, with a delivery address in use, one not in use, a damaged one and none.
 class ExpectedCustomers : public ::testing::TestWithParam<testsupport::Engine>
 {
 };
