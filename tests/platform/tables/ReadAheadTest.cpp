@@ -151,8 +151,7 @@ TEST_P(ReadAheadTest, ARecordShownAgainIsWholeEveryTime)
         ASSERT_TRUE(plain.seek(key));
         plainRequests += conn.roundTrips() - beforePlain;
         for (const char *field : {"ID", "ORG", "POT", "Caption"})
-            EXPECT_EQ(ahead.fieldByName(field).value(), plain.fieldByName(field).value())
-                << field;
+            EXPECT_EQ(ahead.fieldByName(field).value(), plain.fieldByName(field).value()) << field;
     };
     for (const char *key : {"3", "7", "3", "3", "7"})
         sameRecord(key);
