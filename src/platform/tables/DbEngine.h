@@ -147,6 +147,10 @@ protected:
     bool usesHandler() const;
     // A scan reads by statement alone: raises DataSetError when the filter needs the handler.
     void checkScannable(const std::string &tableName) const;
+    // The kind of the active index's field for a seek; raises DataSetError without an index.
+    FieldKind seekKind(const std::string &tableName, int indexField) const;
+    // The kind of field number `field`; raises DataSetError when the table has none.
+    FieldKind fieldKind(const std::string &tableName, int field) const;
     // The field the index `name` of `indexes` orders by, -1 for no name; raises DataSetError
     // when the table has no such index.
     int indexField(const std::vector<IndexDef> &indexes, std::string_view name) const;

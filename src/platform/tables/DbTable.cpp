@@ -366,6 +366,21 @@ void TableEngine::checkScannable(const std::string &tableName) const
                            + "' hat einen Filter, den nur der Datensatz selbst entscheidet");
 }
 
+FieldKind TableEngine::seekKind(const std::string &tableName, int indexField) const
+{
+    if (indexField < 0)
+        throw DataSetError("Tabelle '" + tableName + "' hat keinen aktiven Index zum Suchen");
+    return fieldDefs()[static_cast<std::size_t>(indexField)].kind;
+}
+
+FieldKind TableEngine::fieldKind(const std::string &tableName, int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        throw DataSetError("Tabelle '" + tableName + "' hat kein Feld Nummer "
+                           + std::to_string(field));
+    return fieldDefs()[static_cast<std::size_t>(field)].kind;
+}
+
 int TableEngine::indexField(const std::vector<IndexDef> &indexes, std::string_view name) const
 {
     if (name.empty())

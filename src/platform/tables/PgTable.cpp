@@ -531,10 +531,8 @@ bool PgTable::doLocate(int fieldIndex,
 
 bool PgTable::doSeek(std::string_view key, bool soft, bool &found)
 {
-    if (m_indexField < 0)
-        throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktiven Index zum Suchen");
     FieldValue v;
-    if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
+    if (!fieldValueFromText(seekKind(m_tableName, m_indexField), key, v))
         return false;
     if (const auto held = soft ? std::nullopt : expectedRow(m_indexField, v)) {
         if (!*held)
@@ -559,13 +557,10 @@ bool PgTable::doSeek(std::string_view key, bool soft, bool &found)
 std::optional<FieldValue> PgTable::seekValue(std::string_view key, int resultField) const
 {
     checkActive();
-    if (m_indexField < 0)
-        throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktiven Index zum Suchen");
-    if (resultField < 0 || resultField >= fieldCount())
-        throw DataSetError("Tabelle '" + m_tableName + "' hat kein Feld Nummer "
-                           + std::to_string(resultField));
+    const FieldKind kind = seekKind(m_tableName, m_indexField);
+    fieldKind(m_tableName, resultField);
     FieldValue v;
-    if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
+    if (!fieldValueFromText(kind, key, v))
         return std::nullopt;
     if (const auto held = expectedRow(m_indexField, v, resultField))
         return *held ? std::optional<FieldValue>(

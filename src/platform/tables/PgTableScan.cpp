@@ -46,10 +46,7 @@ bool PgTable::scanWindow(std::int64_t after,
     std::vector<FieldKind> kinds;
     std::vector<std::string> types;
     for (int f : fields) {
-        if (f < 0 || f >= fieldCount())
-            throw DataSetError("Tabelle '" + m_tableName + "' hat kein Feld Nummer "
-                               + std::to_string(f));
-        kinds.push_back(fieldDefs()[static_cast<std::size_t>(f)].kind);
+        kinds.push_back(fieldKind(m_tableName, f));
         types.push_back(m_types[static_cast<std::size_t>(f)]);
     }
     std::string columns = m_recno + ", " + (m_indexField >= 0 ? selected(m_indexField) : "NULL");

@@ -314,13 +314,10 @@ SqliteTable::fetchEqual(int fieldIndex, const FieldValue &value, std::size_t lim
 std::optional<FieldValue> SqliteTable::seekValue(std::string_view key, int resultField) const
 {
     checkActive();
-    if (m_indexField < 0)
-        throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktiven Index zum Suchen");
-    if (resultField < 0 || resultField >= fieldCount())
-        throw DataSetError("Tabelle '" + m_tableName + "' hat kein Feld Nummer "
-                           + std::to_string(resultField));
+    const FieldKind kind = seekKind(m_tableName, m_indexField);
+    fieldKind(m_tableName, resultField);
     FieldValue v;
-    if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
+    if (!fieldValueFromText(kind, key, v))
         return std::nullopt;
     if (usesHandler() || activeFilter() || masterRange()) {
         // Filters decide by the whole record: read it as the seek does.
@@ -917,10 +914,8 @@ bool SqliteTable::doLocate(int fieldIndex,
 
 bool SqliteTable::doSeek(std::string_view key, bool soft, bool &found)
 {
-    if (m_indexField < 0)
-        throw DataSetError("Tabelle '" + m_tableName + "' hat keinen aktiven Index zum Suchen");
     FieldValue v;
-    if (!fieldValueFromText(fieldDefs()[static_cast<std::size_t>(m_indexField)].kind, key, v))
+    if (!fieldValueFromText(seekKind(m_tableName, m_indexField), key, v))
         return false;
     std::vector<Row> rows;
     if (soft) {

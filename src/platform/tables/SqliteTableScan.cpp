@@ -79,12 +79,8 @@ bool SqliteTable::scanWindow(std::int64_t after,
     checkActive();
     checkScannable(m_tableName);
     std::vector<FieldKind> kinds;
-    for (int f : fields) {
-        if (f < 0 || f >= fieldCount())
-            throw DataSetError("Tabelle '" + m_tableName + "' hat kein Feld Nummer "
-                               + std::to_string(f));
-        kinds.push_back(fieldDefs()[static_cast<std::size_t>(f)].kind);
-    }
+    for (int f : fields)
+        kinds.push_back(fieldKind(m_tableName, f));
     std::string columns = "rowid, " + (m_indexField >= 0 ? orderKey() : std::string("NULL"));
     for (int f : fields)
         columns += ", " + columnName(f);
