@@ -127,19 +127,8 @@ private:
                 sqlite3_bind_text(st, 6, "80331", -1, SQLITE_STATIC);
                 sqlite3_bind_text(st, 7, "Stadt", -1, SQLITE_STATIC);
                 sqlite3_bind_text(st, 8, i % 3 == 0 ? "A" : "D", -1, SQLITE_STATIC);
-                bindBytes(st,
-                          9,
-                          shipping::DemoDatabase::ExtraMemo(
-                              {"089 " + n, "", "0171 " + n, "kunde" + n + "@example.org"}));
-                records::TLieferAnschrift ship;
-                ship.Abt = "Lager " + n;
-                ship.NName = "Kunde " + n;
-                ship.Strasse = "Ring 2";
-                ship.PLZ = "1010";
-                ship.Ort = "Wien";
-                ship.Region = "\xD6sterreich";
-                ship.Use = i % 2 == 0;
-                bindBytes(st, 10, shipping::DemoDatabase::Extb(ship));
+                bindBytes(st, 9, customerMemo(i));
+                bindBytes(st, 10, customerExtb(i));
             });
     }
 

@@ -195,19 +195,9 @@ void buildSuite(int orders)
              kCustomers,
              [](int i) {
                  const std::string n = std::to_string(i);
-                 records::TLieferAnschrift ship;
-                 ship.Abt = "Lager " + n;
-                 ship.NName = "Kunde " + n;
-                 ship.Strasse = "Ring 2";
-                 ship.PLZ = "1010";
-                 ship.Ort = "Wien";
-                 ship.Region = "\xD6sterreich";
-                 ship.Use = i % 2 == 0;
                  return std::to_string(i + 1) + "\tK" + n + "\tFirma " + n + "\tMax\tKunde " + n
                         + "\tHauptstr. 1\t80331\tStadt\t" + (i % 3 == 0 ? "A" : "D") + "\t"
-                        + copyBytes(shipping::DemoDatabase::ExtraMemo(
-                            {"089 " + n, "", "0171 " + n, "kunde" + n + "@example.org"}))
-                        + "\t" + copyBytes(shipping::DemoDatabase::Extb(ship)) + "\n";
+                        + copyBytes(customerMemo(i)) + "\t" + copyBytes(customerExtb(i)) + "\n";
              });
     copyRows(plain,
              "COPY \"Auftraege\" (\"ID\", \"ID_ORDER\", \"DATE\", \"STATUS\", \"POT\", "
