@@ -12,13 +12,15 @@
 #include "records/TrimText.h"
 #include "records/Weights.h"
 #include "shipping/Logging.h"
+#include "shipping/ResultsByBytes.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace shipping {
 
@@ -180,36 +182,6 @@ public:
 private:
     std::string m_owned;
     std::string_view m_view;
-};
-
-// Results by the bytes they were decoded from, so they cannot go stale: a record changed by
-// another program brings other bytes. Bounded, since a search may meet every address.
-template<class Value>
-class ResultsByBytes final
-{
-public:
-    template<class Decode>
-    const Value &get(std::string_view bytes, Decode &&decode)
-    {
-        const auto it = m_map.find(bytes);
-        if (it != m_map.end())
-            return it->second;
-        if (m_map.size() >= kMaxEntries)
-            m_map.clear();
-        return m_map.emplace(std::string(bytes), decode()).first->second;
-    }
-
-private:
-    static constexpr std::size_t kMaxEntries = 4096;
-    struct Hash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const
-        {
-            return std::hash<std::string_view>()(s);
-        }
-    };
-    std::unordered_map<std::string, Value, Hash, std::equal_to<>> m_map;
 };
 
 } // namespace

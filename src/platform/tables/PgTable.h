@@ -126,8 +126,11 @@ private:
     {
         int field = -1; // -1: by bookmark
         // Each key asked for: the index of its first record in the current order, or npos
-        // when no record has it.
-        std::unordered_map<std::string, std::size_t> keys;
+        // when no record has it. Numbers (and bookmarks) apart from texts: a search looks up
+        // a key for every row, so no number is turned into text for it.
+        std::unordered_map<std::int64_t, std::size_t> numbers;
+        std::unordered_map<std::string, std::size_t> texts;
+        bool empty() const { return numbers.empty() && texts.empty(); }
         std::vector<Row> rows;
         // Per row: the fields read, empty when the whole record was.
         std::vector<std::vector<int>> fieldsRead;

@@ -12,19 +12,24 @@ namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-// A key as the look-ahead files it: the integer in decimal, the text as it is; nullopt for
-// keys it does not hold (empty, or of another kind than the field), which are then read as
-// usual.
-std::optional<std::string> keyText(FieldKind kind, const FieldValue &key)
+// Where the look-ahead files `key`: nullptr for keys it does not hold (empty, or of another
+// kind than the field), which are then read as usual.
+template<class Expected>
+auto *slotOf(Expected &expected, FieldKind kind, const FieldValue &key)
 {
+    decltype(&expected.numbers.begin()->second) slot = nullptr;
     if (kind == FieldKind::String) {
-        if (const auto *s = std::get_if<std::string>(&key))
-            return *s;
-        return std::nullopt;
+        if (const auto *s = std::get_if<std::string>(&key)) {
+            const auto it = expected.texts.find(*s);
+            if (it != expected.texts.end())
+                slot = &it->second;
+        }
+    } else if (const auto *i = std::get_if<std::int64_t>(&key)) {
+        const auto it = expected.numbers.find(*i);
+        if (it != expected.numbers.end())
+            slot = &it->second;
     }
-    if (const auto *i = std::get_if<std::int64_t>(&key))
-        return std::to_string(*i);
-    return std::nullopt;
+    return slot;
 }
 
 // An element of an array literal: quoted, with its quotes and backslashes escaped.
@@ -92,20 +97,23 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
     expected.field = field;
     std::string array = "{";
     for (const FieldValue &key : keys) {
-        const std::optional<std::string> text = keyText(kind, key);
-        if (!text)
+        if (kind == FieldKind::String) {
+            const auto *text = std::get_if<std::string>(&key);
+            if (text && expected.texts.emplace(*text, kNone).second)
+                appendArrayElement(array, *text);
             continue;
-        // A number the column cannot hold is left to the seek itself, which reports it.
-        if (narrow) {
-            const std::int64_t n = std::get<std::int64_t>(key);
-            if (n < std::numeric_limits<std::int32_t>::min()
-                || n > std::numeric_limits<std::int32_t>::max())
-                continue;
         }
-        if (expected.keys.emplace(*text, kNone).second)
-            appendArrayElement(array, *text);
+        const auto *n = std::get_if<std::int64_t>(&key);
+        // A number the column cannot hold is left to the seek itself, which reports it.
+        if (!n
+            || (narrow
+                && (*n < std::numeric_limits<std::int32_t>::min()
+                    || *n > std::numeric_limits<std::int32_t>::max())))
+            continue;
+        if (expected.numbers.emplace(*n, kNone).second)
+            appendArrayElement(array, std::to_string(*n));
     }
-    if (expected.keys.empty()) {
+    if (expected.empty()) {
         m_expected = std::move(kept);
         return {};
     }
@@ -118,17 +126,21 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
                                                 wholeRecords);
     if (kept) {
         Expected &now = *m_expected;
-        for (auto &[key, index] : kept->keys) {
-            if (now.keys.count(key))
-                continue; // read again just now
-            if (index == kNone) {
-                now.keys.emplace(key, kNone);
-                continue;
+        const auto keep = [&](auto &nowKeys, auto &keptKeys) {
+            for (auto &[key, index] : keptKeys) {
+                if (nowKeys.count(key))
+                    continue; // read again just now
+                if (index == kNone) {
+                    nowKeys.emplace(key, kNone);
+                    continue;
+                }
+                nowKeys.emplace(key, now.rows.size());
+                now.rows.push_back(std::move(kept->rows[index]));
+                now.fieldsRead.push_back(std::move(kept->fieldsRead[index]));
             }
-            now.keys.emplace(key, now.rows.size());
-            now.rows.push_back(std::move(kept->rows[index]));
-            now.fieldsRead.push_back(std::move(kept->fieldsRead[index]));
-        }
+        };
+        keep(now.numbers, kept->numbers);
+        keep(now.texts, kept->texts);
     }
     return held;
 }
@@ -142,11 +154,10 @@ std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t>
     Expected expected;
     std::string array = "{";
     for (std::int64_t id : bookmarks) {
-        const std::string text = std::to_string(id);
-        if (expected.keys.emplace(text, kNone).second)
-            appendArrayElement(array, text);
+        if (expected.numbers.emplace(id, kNone).second)
+            appendArrayElement(array, std::to_string(id));
     }
-    if (expected.keys.empty())
+    if (expected.empty())
         return {};
     return readExpected(-1, m_recno, array + "}", "bigint[]", std::move(expected), fields, true);
 }
@@ -197,14 +208,13 @@ std::vector<HeldRecord> PgTable::readExpected(int field,
                           partial[c],
                           row.values[static_cast<std::size_t>(partial[c])]);
         }
-        const std::optional<std::string> key
-            = field < 0 ? std::optional<std::string>(std::to_string(row.recno))
-                        : keyText(kind, row.values[static_cast<std::size_t>(field)]);
-        const auto it = key ? expected.keys.find(*key) : expected.keys.end();
+        std::size_t *slot
+            = field < 0 ? slotOf(expected, kind, FieldValue(row.recno))
+                        : slotOf(expected, kind, row.values[static_cast<std::size_t>(field)]);
         // The first record of a key in the current order is the one a seek finds.
-        if (it == expected.keys.end() || it->second != kNone)
+        if (!slot || *slot != kNone)
             continue;
-        it->second = expected.rows.size();
+        *slot = expected.rows.size();
         HeldRecord record{row.recno, {}};
         for (int f : fields)
             record.values.push_back(row.values.at(static_cast<std::size_t>(f)));
@@ -227,21 +237,19 @@ PgTable::expectedRow(int field, const FieldValue &key, int needed) const
         return std::nullopt;
     const FieldKind kind
         = field < 0 ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;
-    const std::optional<std::string> text = keyText(kind, key);
-    if (!text)
+    const std::size_t *slot = slotOf(*m_expected, kind, key);
+    if (!slot || m_expected->scope != expectScope())
         return std::nullopt;
-    const auto it = m_expected->keys.find(*text);
-    if (it == m_expected->keys.end() || m_expected->scope != expectScope())
-        return std::nullopt;
-    if (it->second == kNone)
+    const std::size_t index = *slot;
+    if (index == kNone)
         return static_cast<const Row *>(nullptr);
-    const std::vector<int> &read = m_expected->fieldsRead[it->second];
+    const std::vector<int> &read = m_expected->fieldsRead[index];
     if (!read.empty() && std::find(read.begin(), read.end(), needed) == read.end())
         return std::nullopt;
     // A record sought again while it is shown (a customer of consecutive invoices).
-    if (m_expected->lent == it->second)
+    if (m_expected->lent == index)
         return &m_window.front();
-    return &m_expected->rows[it->second];
+    return &m_expected->rows[index];
 }
 
 void PgTable::showExpected(const Row &row)
