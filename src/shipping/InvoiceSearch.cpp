@@ -283,7 +283,8 @@ public:
             std::vector<int> links;
         };
         std::vector<Candidate> candidates;
-        std::vector<platform::FieldValue> linkKeys;
+        std::vector<const platform::HeldRecord *> listed;
+        std::vector<platform::FieldValue> invoiceCustomers;
         for (const platform::HeldRecord &order : held) {
             m_covered.insert(order.bookmark);
             const auto &v = order.values;
@@ -294,6 +295,15 @@ public:
                            && integerOrZero(v[3]) == records::dtRechnung;
                 }))
                 continue;
+            listed.push_back(&order);
+            invoiceCustomers.push_back(v[4]);
+        }
+        // The invoices' own customers are most rows' customers: asked for first, so that the
+        // server reads them while the end texts are read here.
+        m_rows.ExpectCustomersSoon(invoiceCustomers);
+        std::vector<platform::FieldValue> linkKeys;
+        for (const platform::HeldRecord *order : listed) {
+            const auto &v = order->values;
             Candidate c{v[4], {}};
             try {
                 m_lines.LoadFromStream(std::get_if<std::string>(&v[5]) ? std::get<std::string>(v[5])
@@ -302,7 +312,7 @@ public:
                     c.links.push_back(m_lines.Items(i).ORG_ID);
                     linkKeys.emplace_back(std::int64_t(m_lines.Items(i).ORG_ID));
                 }
-                m_linksOf.emplace(order.bookmark, c.links);
+                m_linksOf.emplace(order->bookmark, c.links);
             } catch (const std::exception &) {
                 // Read again and told when the invoice is listed.
             }

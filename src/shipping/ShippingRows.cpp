@@ -398,6 +398,12 @@ void ShippingRowBuilder::ExpectCustomers(const std::vector<platform::FieldValue>
         table->expectKeys(m_fields->id.index(), addressIds, {});
 }
 
+void ShippingRowBuilder::ExpectCustomersSoon(const std::vector<platform::FieldValue> &addressIds)
+{
+    if (auto *table = dynamic_cast<platform::DbTable *>(&m_adr))
+        table->expectKeysSoon(m_fields->id.index(), addressIds);
+}
+
 void ShippingRowBuilder::ForgetCustomers()
 {
     if (auto *table = dynamic_cast<platform::DbTable *>(&m_adr))

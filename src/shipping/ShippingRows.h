@@ -76,6 +76,9 @@ public:
     // table reads ahead (platform::DbTable::expectKeys), they are read at once, until
     // ForgetCustomers(), which the caller calls at the end of each chunk of work.
     void ExpectCustomers(const std::vector<platform::FieldValue> &addressIds);
+    // The same, while the caller works on (platform::DbTable::expectKeysSoon); a later
+    // ExpectCustomers reads only the customers not asked for here.
+    void ExpectCustomersSoon(const std::vector<platform::FieldValue> &addressIds);
     void ForgetCustomers();
 
 private:

@@ -91,6 +91,7 @@ public:
     {
         return {};
     }
+    virtual void expectKeysSoon(int, const std::vector<FieldValue> &) {}
     virtual void forgetExpected() {}
 
     virtual void doOpen() = 0;

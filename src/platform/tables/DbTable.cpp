@@ -165,6 +165,12 @@ std::vector<HeldRecord> DbTable::expectKeys(int field,
     return engine().expectKeys(field, keys, fields, wholeRecords);
 }
 
+void DbTable::expectKeysSoon(int field, const std::vector<FieldValue> &keys)
+{
+    if (active() && !keys.empty())
+        engine().expectKeysSoon(field, keys);
+}
+
 std::vector<HeldRecord> DbTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                                  const std::vector<int> &fields)
 {

@@ -115,6 +115,10 @@ public:
                                        const std::vector<FieldValue> &keys,
                                        const std::vector<int> &fields,
                                        bool wholeRecords = true);
+    // As expectKeys with whole records, but the program works on while the server answers:
+    // the records are taken when a call needs them, or when the connection sends its next
+    // request. Returns nothing.
+    void expectKeysSoon(int field, const std::vector<FieldValue> &keys);
     // The same for gotoBookmark to these records.
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields);

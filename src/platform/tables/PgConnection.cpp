@@ -242,6 +242,8 @@ void PgConnection::disconnect()
         return;
     if (m_explicitTransaction)
         endTransaction(false);
+    // What was sent ends with the connection; its sender sees it no longer awaited.
+    m_pending.reset();
     PQfinish(m_conn);
     m_conn = nullptr;
 }
@@ -269,7 +271,81 @@ PgResult PgConnection::exec(const std::string &sql,
                             const std::string &what,
                             bool binary) const
 {
+    settlePending();
     ensureOpen();
+    ++m_roundTrips;
+    if (sql.compare(0, 6, "SELECT") != 0)
+        ++m_writes;
+    const Deadline deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
+    const Sent sent = sendRequest(sql, params, binary ? 1 : 0, deadline);
+    bool unanswered = false;
+    pg_result *answer = sent == Sent::Failed ? nullptr : awaitResult(sent, deadline, unanswered);
+    return checked(answer, unanswered, what);
+}
+
+std::uint64_t PgConnection::send(const std::string &sql,
+                                 const std::vector<PgParam> &params,
+                                 const std::string &what,
+                                 std::function<void()> settle) const
+{
+    settlePending();
+    ensureOpen();
+    ++m_roundTrips;
+    const Deadline deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
+    m_pending = Pending{
+        m_roundTrips, what, deadline, sendRequest(sql, params, 1, deadline), std::move(settle)};
+    return m_roundTrips;
+}
+
+PgResult PgConnection::receive() const
+{
+    if (!m_pending)
+        throw DatabaseError("Keine Anfrage an den Datenbankserver offen", kError);
+    const Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    bool unanswered = false;
+    pg_result *answer = pending.sent == Sent::Failed
+                            ? nullptr
+                            : awaitResult(pending.sent, pending.deadline, unanswered);
+    return checked(answer, unanswered, pending.what);
+}
+
+void PgConnection::dropPending() const
+{
+    if (!m_pending)
+        return;
+    try {
+        receive();
+    } catch (const std::exception &) {
+        // Logged by receive; the next request reports the connection's state itself.
+    }
+}
+
+void PgConnection::settlePending() const
+{
+    if (!m_pending)
+        return;
+    const std::function<void()> settle = std::move(m_pending->settle);
+    m_pending->settle = nullptr;
+    try {
+        if (settle)
+            settle();
+    } catch (...) {
+        dropPending();
+        throw;
+    }
+    // Whoever sent it must have taken the answer; a result left unread would block the next
+    // request.
+    dropPending();
+}
+
+PgConnection::Sent PgConnection::sendRequest(const std::string &sql,
+                                             const std::vector<PgParam> &params,
+                                             int resultFormat,
+                                             Deadline deadline) const
+{
     std::vector<const char *> values(params.size());
     std::vector<int> lengths(params.size());
     std::vector<int> formats(params.size());
@@ -281,17 +357,86 @@ PgResult PgConnection::exec(const std::string &sql,
         // Bytes go as they are; texts as text (which may hold no NUL).
         formats[i] = params[i].type == "bytea" ? 1 : 0;
     }
-    ++m_roundTrips;
-    if (sql.compare(0, 6, "SELECT") != 0)
-        ++m_writes;
-    bool unanswered = false;
-    PgResult result(request(sql,
-                            static_cast<int>(params.size()),
-                            values.data(),
-                            lengths.data(),
-                            formats.data(),
-                            binary ? 1 : 0,
-                            unanswered));
+    if (!PQsendQueryParams(m_conn,
+                           sql.c_str(),
+                           static_cast<int>(params.size()),
+                           nullptr,
+                           values.data(),
+                           lengths.data(),
+                           formats.data(),
+                           resultFormat))
+        return Sent::Failed;
+    // The statement goes out in pieces as the server takes them: a large blob to a server that
+    // stopped reading must not block the window either.
+    for (int flushed = PQflush(m_conn); flushed == 1; flushed = PQflush(m_conn)) {
+        if (!awaitSocket(deadline, POLLIN | POLLOUT))
+            return Sent::Late;
+        if (!PQconsumeInput(m_conn))
+            break;
+    }
+    return Sent::Out;
+}
+
+bool PgConnection::awaitSocket(Deadline deadline, short events) const
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd socket{PQsocket(m_conn), events, 0};
+        const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
+        if (ready != 0 && !(ready < 0 && errno == EINTR))
+            return true; // ready, or a broken socket libpq reports itself
+    }
+}
+
+pg_result *PgConnection::awaitResult(Sent sent, Deadline deadline, bool &unanswered) const
+{
+    // Waits until a result can be taken without blocking; false when the time is up.
+    const auto answered = [&] {
+        while (PQisBusy(m_conn)) {
+            if (!awaitSocket(deadline, POLLIN))
+                return false;
+            // A connection that broke makes the result an error; libpq marks it bad.
+            if (!PQconsumeInput(m_conn))
+                return true;
+        }
+        return true;
+    };
+    pg_result *kept = nullptr;
+    for (;;) {
+        if (sent == Sent::Late || !answered()) {
+            // Ending the socket makes libpq give up the request and mark the connection bad,
+            // so the next request connects anew; the server rolls back what was open.
+            unanswered = true;
+            qCWarning(lcPlatform) << "The database server did not answer within"
+                                  << g_answerLimitMs.load() << "ms; the connection is given up";
+            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+            PQconsumeInput(m_conn);
+            while (pg_result *r = PQgetResult(m_conn))
+                PQclear(r);
+            if (kept)
+                PQclear(kept);
+            return nullptr;
+        }
+        pg_result *r = PQgetResult(m_conn);
+        if (!r)
+            return kept;
+        // As PQexec: the last result counts, an error before it wins.
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        if (kept)
+            PQclear(kept);
+        kept = r;
+    }
+}
+
+PgResult PgConnection::checked(pg_result *answer, bool unanswered, const std::string &what) const
+{
+    PgResult result(answer);
     const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
@@ -323,84 +468,6 @@ PgResult PgConnection::exec(const std::string &sql,
         throw DatabaseError(what + ": die Daten sind von einem anderen Programm gesperrt", 5);
     throw DatabaseError(what + ": Fehler des Datenbankservers (" + Cp1252::fromUtf8(detail) + ")",
                         kError);
-}
-
-pg_result *PgConnection::request(const std::string &sql,
-                                 int count,
-                                 const char *const *values,
-                                 const int *lengths,
-                                 const int *formats,
-                                 int resultFormat,
-                                 bool &unanswered) const
-{
-    if (!PQsendQueryParams(
-            m_conn, sql.c_str(), count, nullptr, values, lengths, formats, resultFormat))
-        return nullptr;
-    const auto deadline
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
-    // Waits for the socket until the time is up: false then.
-    const auto await = [&](short events) {
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return false;
-            pollfd socket{PQsocket(m_conn), events, 0};
-            const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
-            if (ready != 0 && !(ready < 0 && errno == EINTR))
-                return true; // ready, or a broken socket libpq reports itself
-        }
-    };
-    // The statement goes out in pieces as the server takes them: a large blob to a server that
-    // stopped reading must not block the window either.
-    bool sent = true;
-    for (int flushed = PQflush(m_conn); flushed == 1; flushed = PQflush(m_conn)) {
-        if (!await(POLLIN | POLLOUT)) {
-            sent = false;
-            break;
-        }
-        if (!PQconsumeInput(m_conn))
-            break;
-    }
-    // Waits until a result can be taken without blocking; false when the time is up.
-    const auto answered = [&] {
-        while (PQisBusy(m_conn)) {
-            if (!await(POLLIN))
-                return false;
-            // A connection that broke makes the result an error; libpq marks it bad.
-            if (!PQconsumeInput(m_conn))
-                return true;
-        }
-        return true;
-    };
-    pg_result *kept = nullptr;
-    for (;;) {
-        if (!sent || !answered()) {
-            // Ending the socket makes libpq give up the request and mark the connection bad,
-            // so the next request connects anew; the server rolls back what was open.
-            unanswered = true;
-            qCWarning(lcPlatform) << "The database server did not answer within"
-                                  << g_answerLimitMs.load() << "ms; the connection is given up";
-            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
-            PQconsumeInput(m_conn);
-            while (pg_result *r = PQgetResult(m_conn))
-                PQclear(r);
-            if (kept)
-                PQclear(kept);
-            return nullptr;
-        }
-        pg_result *r = PQgetResult(m_conn);
-        if (!r)
-            return kept;
-        // As PQexec: the last result counts, an error before it wins.
-        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
-            PQclear(r);
-            continue;
-        }
-        if (kept)
-            PQclear(kept);
-        kept = r;
-    }
 }
 
 std::string PgConnection::findTable(std::string_view tableName) const

@@ -85,6 +85,24 @@ public:
                   const std::vector<PgParam> &params,
                   const std::string &what,
                   bool binary = false) const;
+    // A request whose answer is read later with receive(), so that the program works on while
+    // the server answers (binary values, as exec with `binary`). At most one is out at a time:
+    // any other request on the connection, and disconnect(), first call `settle`, which must
+    // call receive(). The caller drops it with dropPending() when it no longer wants it.
+    // Returns the request's number for awaits().
+    std::uint64_t send(const std::string &sql,
+                       const std::vector<PgParam> &params,
+                       const std::string &what,
+                       std::function<void()> settle) const;
+    // The answer of the request sent last, waited for within the answer limit counted from its
+    // sending; raises as exec does.
+    PgResult receive() const;
+    // Whether the request of that number still waits for receive(); false once it was
+    // received, dropped, or the connection was closed.
+    bool awaits(std::uint64_t request) const { return m_pending && m_pending->number == request; }
+    // The answer of the request sent last is read and thrown away; no error is raised (what
+    // failed shows at the next request).
+    void dropPending() const;
     // The real name of a table (matched without regard to case), empty when it is missing.
     std::string findTable(std::string_view tableName) const;
     std::uint64_t roundTrips() const { return m_roundTrips; }
@@ -97,22 +115,39 @@ public:
     static std::string quote(std::string_view name);
 
 private:
+    using Deadline = std::chrono::steady_clock::time_point;
+    enum class Sent { Failed, Late, Out };
+    struct Pending
+    {
+        std::uint64_t number = 0;
+        std::string what;
+        Deadline deadline;
+        Sent sent = Sent::Out;
+        std::function<void()> settle;
+    };
+
     void open();
     void ensureOpen() const;
-    // Sends one statement and waits for its answer at most the answer limit; nullptr with
-    // `unanswered` set when the server did not answer in time (the connection is then broken).
-    pg_result *request(const std::string &sql,
-                       int count,
-                       const char *const *values,
-                       const int *lengths,
-                       const int *formats,
-                       int resultFormat,
-                       bool &unanswered) const;
+    // The request sent earlier is answered to whoever sent it before the next one goes out.
+    void settlePending() const;
+    // Sends one statement within the answer limit.
+    Sent sendRequest(const std::string &sql,
+                     const std::vector<PgParam> &params,
+                     int resultFormat,
+                     Deadline deadline) const;
+    // Waits for the answer of the statement sent: nullptr with `unanswered` set when the server
+    // did not answer in time (the connection is then broken).
+    pg_result *awaitResult(Sent sent, Deadline deadline, bool &unanswered) const;
+    // Waits until the socket is ready for `events`; false when the time is up.
+    bool awaitSocket(Deadline deadline, short events) const;
+    // The answer, or DatabaseError with a German message and the server's words in the log.
+    PgResult checked(pg_result *answer, bool unanswered, const std::string &what) const;
     std::string m_connection;
     std::string m_folder;
     mutable pg_conn *m_conn = nullptr;
     mutable std::uint64_t m_roundTrips = 0;
     mutable std::uint64_t m_writes = 0;
+    mutable std::optional<Pending> m_pending;
     bool m_explicitTransaction = false;
     std::vector<std::function<void(bool)>> m_transactionEnd;
     void endTransaction(bool committed);

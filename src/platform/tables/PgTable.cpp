@@ -199,6 +199,11 @@ std::string PgTable::orderBy(bool forward) const
 PgResult
 PgTable::run(std::string sql, const std::vector<PgParam> &params, const std::string &what) const
 {
+    return m_connection->exec(numbered(sql, params), params, what, true);
+}
+
+std::string PgTable::numbered(const std::string &sql, const std::vector<PgParam> &params) const
+{
     // "?" become numbered parameters cast to their type, so the server compares like with like.
     std::string out;
     out.reserve(sql.size() + params.size() * 16);
@@ -216,7 +221,7 @@ PgTable::run(std::string sql, const std::vector<PgParam> &params, const std::str
             out += c;
         }
     }
-    return m_connection->exec(out, params, what, true);
+    return out;
 }
 
 void PgTable::readValue(const PgResult &r, int row, int col, int field, FieldValue &v) const

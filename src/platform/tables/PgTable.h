@@ -21,6 +21,7 @@ class PgTable final : public TableEngine
 {
 public:
     PgTable(DbTable &owner, PgConnection *connection);
+    ~PgTable() override { dropSoon(); }
 
     bool exists() const override;
     void setIndexName(std::string_view name) override;
@@ -49,7 +50,12 @@ public:
                                        bool wholeRecords) override;
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields) override;
-    void forgetExpected() override { m_expected.reset(); }
+    void expectKeysSoon(int field, const std::vector<FieldValue> &keys) override;
+    void forgetExpected() override
+    {
+        dropSoon();
+        m_expected.reset();
+    }
 
     void doOpen() override;
     void doClose() override;
@@ -141,13 +147,39 @@ private:
         std::optional<std::size_t> lent;
     };
     std::string expectScope() const;
-    std::vector<HeldRecord> readExpected(int field,
-                                         const std::string &column,
-                                         std::string keyArray,
-                                         std::string arrayType,
-                                         Expected expected,
-                                         const std::vector<int> &fields,
-                                         bool wholeRecords);
+    // A look-ahead to be read: the keys asked for and the request that reads them.
+    struct ExpectPlan
+    {
+        Expected expected;
+        // What still held for the same field, merged with the answer.
+        std::optional<Expected> kept;
+        std::vector<int> fields;      // the values returned per record
+        std::vector<int> partial;     // the fields read; empty: whole records
+        std::vector<HeldRecord> held; // the kept records asked for again
+        std::string sql;              // empty: nothing to read
+        std::vector<PgParam> params;
+        std::uint64_t request = 0; // the connection's number of a request sent ahead
+    };
+    // The keys of `keys` not held yet and the request for them; nullopt where the field or
+    // table reads nothing ahead.
+    std::optional<ExpectPlan> planKeys(int field,
+                                       const std::vector<FieldValue> &keys,
+                                       const std::vector<int> &fields,
+                                       bool wholeRecords);
+    void planRequest(ExpectPlan &plan,
+                     const std::string &column,
+                     std::string keyArray,
+                     std::string arrayType,
+                     bool wholeRecords) const;
+    // Files the answer as what was read ahead; returns the records asked for.
+    std::vector<HeldRecord> takeExpected(const PgResult &r, ExpectPlan plan) const;
+    // The answer of the request expectKeysSoon sent, taken when something needs it.
+    void settleSoon() const;
+    // The request expectKeysSoon sent is no longer wanted.
+    void dropSoon() const;
+    std::string readingWhat() const;
+    // SQL with "?" turned into numbered parameters cast to their types.
+    std::string numbered(const std::string &sql, const std::vector<PgParam> &params) const;
     // The record read ahead for `key` of `field` (-1: a bookmark): nullopt when it was not
     // read ahead (or no longer holds, or lacks field `needed`; -1: the whole record), a null
     // pointer when no record has the key.
@@ -178,7 +210,9 @@ private:
     // Records were posted with their own auto-increment numbers (a copy): the server's counter
     // is moved past them when the table closes.
     bool m_numbersGiven = false;
-    std::optional<Expected> m_expected;
+    // Cached reads: filled by the const lookups too.
+    mutable std::optional<Expected> m_expected;
+    mutable std::optional<ExpectPlan> m_soon;
 };
 
 } // namespace platform

@@ -32,6 +32,17 @@ auto *slotOf(Expected &expected, FieldKind kind, const FieldValue &key)
     return slot;
 }
 
+// A record as a look-ahead returns it: its bookmark and the values of `fields`.
+HeldRecord
+heldOf(std::int64_t recno, const std::vector<FieldValue> &values, const std::vector<int> &fields)
+{
+    HeldRecord record{recno, {}};
+    record.values.reserve(fields.size());
+    for (int f : fields)
+        record.values.push_back(values.at(static_cast<std::size_t>(f)));
+    return record;
+}
+
 // An element of an array literal: quoted, with its quotes and backslashes escaped.
 void appendArrayElement(std::string &array, const std::string &text)
 {
@@ -79,27 +90,99 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
                                             const std::vector<int> &fields,
                                             bool wholeRecords)
 {
+    std::optional<ExpectPlan> plan = planKeys(field, keys, fields, wholeRecords);
+    if (!plan)
+        return {};
+    if (plan->sql.empty()) {
+        m_expected = std::move(plan->kept);
+        return std::move(plan->held);
+    }
+    const PgResult r = m_connection->exec(plan->sql, plan->params, readingWhat(), true);
+    return takeExpected(r, std::move(*plan));
+}
+
+void PgTable::expectKeysSoon(int field, const std::vector<FieldValue> &keys)
+{
+    std::optional<ExpectPlan> plan = planKeys(field, keys, {}, true);
+    if (!plan)
+        return;
+    if (plan->sql.empty()) {
+        m_expected = std::move(plan->kept);
+        return;
+    }
+    m_soon = std::move(*plan);
+    m_soon->request
+        = m_connection->send(m_soon->sql, m_soon->params, readingWhat(), [this] { settleSoon(); });
+}
+
+std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,
+                                                 const std::vector<int> &fields)
+{
+    dropSoon();
+    m_expected.reset();
+    if (usesHandler())
+        return {};
+    ExpectPlan plan;
+    plan.fields = fields;
+    std::string array = "{";
+    for (std::int64_t id : bookmarks) {
+        if (plan.expected.numbers.emplace(id, kNone).second)
+            appendArrayElement(array, std::to_string(id));
+    }
+    if (plan.expected.empty())
+        return {};
+    planRequest(plan, m_recno, array + "}", "bigint[]", true);
+    const PgResult r = m_connection->exec(plan.sql, plan.params, readingWhat(), true);
+    return takeExpected(r, std::move(plan));
+}
+
+std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
+                                                     const std::vector<FieldValue> &keys,
+                                                     const std::vector<int> &fields,
+                                                     bool wholeRecords)
+{
     // What still holds for this field is kept beside the new keys.
+    settleSoon();
     returnLent(true);
-    std::optional<Expected> kept;
+    ExpectPlan plan;
     if (m_expected && m_expected->field == field && field >= 0
         && m_expected->writes == m_connection->writes() && m_expected->scope == expectScope())
-        kept = std::move(m_expected);
+        plan.kept = std::move(m_expected);
     m_expected.reset();
     if (field < 0 || field >= fieldCount() || usesHandler())
-        return {};
+        return std::nullopt;
     const FieldKind kind = fieldDefs()[static_cast<std::size_t>(field)].kind;
     const std::string &type = m_types[static_cast<std::size_t>(field)];
     const bool narrow = type == "integer";
     if (kind != FieldKind::String && kind != FieldKind::Integer && kind != FieldKind::AutoInc)
-        return {};
-    Expected expected;
-    expected.field = field;
+        return std::nullopt;
+    plan.expected.field = field;
+    plan.fields = fields;
+    std::vector<bool> keptHeld(plan.kept ? plan.kept->rows.size() : 0);
     std::string array = "{";
     for (const FieldValue &key : keys) {
+        // A key still held with what this call reads, or known to have no record, is not
+        // read again; its record is returned as if it had been.
+        if (const std::size_t *slot = plan.kept ? slotOf(*plan.kept, kind, key) : nullptr) {
+            if (*slot == kNone)
+                continue;
+            const std::vector<int> &read = plan.kept->fieldsRead[*slot];
+            const auto has
+                = [&](int f) { return std::find(read.begin(), read.end(), f) != read.end(); };
+            if (read.empty()
+                || (!wholeRecords && has(field)
+                    && std::all_of(fields.begin(), fields.end(), has))) {
+                if (!keptHeld[*slot]) {
+                    keptHeld[*slot] = true;
+                    plan.held.push_back(heldOf(
+                        plan.kept->rows[*slot].recno, plan.kept->rows[*slot].values, fields));
+                }
+                continue;
+            }
+        }
         if (kind == FieldKind::String) {
             const auto *text = std::get_if<std::string>(&key);
-            if (text && expected.texts.emplace(*text, kNone).second)
+            if (text && plan.expected.texts.emplace(*text, kNone).second)
                 appendArrayElement(array, *text);
             continue;
         }
@@ -110,65 +193,23 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
                 && (*n < std::numeric_limits<std::int32_t>::min()
                     || *n > std::numeric_limits<std::int32_t>::max())))
             continue;
-        if (expected.numbers.emplace(*n, kNone).second)
+        if (plan.expected.numbers.emplace(*n, kNone).second)
             appendArrayElement(array, std::to_string(*n));
     }
-    if (expected.empty()) {
-        m_expected = std::move(kept);
-        return {};
-    }
-    std::vector<HeldRecord> held = readExpected(field,
-                                                compared(field),
-                                                array + "}",
-                                                kind == FieldKind::String ? "text[]" : type + "[]",
-                                                std::move(expected),
-                                                fields,
-                                                wholeRecords);
-    if (kept) {
-        Expected &now = *m_expected;
-        const auto keep = [&](auto &nowKeys, auto &keptKeys) {
-            for (auto &[key, index] : keptKeys) {
-                if (nowKeys.count(key))
-                    continue; // read again just now
-                if (index == kNone) {
-                    nowKeys.emplace(key, kNone);
-                    continue;
-                }
-                nowKeys.emplace(key, now.rows.size());
-                now.rows.push_back(std::move(kept->rows[index]));
-                now.fieldsRead.push_back(std::move(kept->fieldsRead[index]));
-            }
-        };
-        keep(now.numbers, kept->numbers);
-        keep(now.texts, kept->texts);
-    }
-    return held;
+    if (!plan.expected.empty())
+        planRequest(plan,
+                    compared(field),
+                    array + "}",
+                    kind == FieldKind::String ? "text[]" : type + "[]",
+                    wholeRecords);
+    return plan;
 }
 
-std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,
-                                                 const std::vector<int> &fields)
-{
-    m_expected.reset();
-    if (usesHandler())
-        return {};
-    Expected expected;
-    std::string array = "{";
-    for (std::int64_t id : bookmarks) {
-        if (expected.numbers.emplace(id, kNone).second)
-            appendArrayElement(array, std::to_string(id));
-    }
-    if (expected.empty())
-        return {};
-    return readExpected(-1, m_recno, array + "}", "bigint[]", std::move(expected), fields, true);
-}
-
-std::vector<HeldRecord> PgTable::readExpected(int field,
-                                              const std::string &column,
-                                              std::string keyArray,
-                                              std::string arrayType,
-                                              Expected expected,
-                                              const std::vector<int> &fields,
-                                              bool wholeRecords)
+void PgTable::planRequest(ExpectPlan &plan,
+                          const std::string &column,
+                          std::string keyArray,
+                          std::string arrayType,
+                          bool wholeRecords) const
 {
     checkActive();
     Condition keys;
@@ -176,37 +217,46 @@ std::vector<HeldRecord> PgTable::readExpected(int field,
     keys.params.push_back(PgParam{std::move(keyArray), std::move(arrayType)});
     const Condition all = where(true, {&keys});
     // Only some fields: the record number, the key and those.
-    std::vector<int> partial;
     std::string selectList = m_selectList;
     if (!wholeRecords) {
-        if (field >= 0)
-            partial.push_back(field);
-        for (int f : fields)
-            if (std::find(partial.begin(), partial.end(), f) == partial.end())
-                partial.push_back(f);
+        if (plan.expected.field >= 0)
+            plan.partial.push_back(plan.expected.field);
+        for (int f : plan.fields)
+            if (std::find(plan.partial.begin(), plan.partial.end(), f) == plan.partial.end())
+                plan.partial.push_back(f);
         selectList = m_recno;
-        for (int f : partial)
+        for (int f : plan.partial)
             selectList += ", " + selected(f);
     }
-    PgResult r = run("SELECT " + selectList + " FROM " + m_sqlName + all.sql + orderBy(true),
-                     all.params,
-                     "Tabelle '" + m_tableName + "' lesen");
+    plan.sql = numbered("SELECT " + selectList + " FROM " + m_sqlName + all.sql + orderBy(true),
+                        all.params);
+    plan.params = all.params;
+    // What the answer holds for: the connection's writes and the order, filter and master
+    // link as they are when it is asked.
+    plan.expected.writes = m_connection->writes();
+    plan.expected.scope = expectScope();
+}
+
+std::vector<HeldRecord> PgTable::takeExpected(const PgResult &r, ExpectPlan plan) const
+{
+    Expected &expected = plan.expected;
+    const int field = expected.field;
     const FieldKind kind
         = field < 0 ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;
     std::vector<HeldRecord> held;
     for (int i = 0; i < r.rows(); ++i) {
         Row row;
-        if (wholeRecords) {
+        if (plan.partial.empty()) {
             row = readRow(r, i);
         } else {
             row.recno = r.integer(i, 0);
             row.values.resize(static_cast<std::size_t>(fieldCount()));
-            for (std::size_t c = 0; c < partial.size(); ++c)
+            for (std::size_t c = 0; c < plan.partial.size(); ++c)
                 readValue(r,
                           i,
                           static_cast<int>(c) + 1,
-                          partial[c],
-                          row.values[static_cast<std::size_t>(partial[c])]);
+                          plan.partial[c],
+                          row.values[static_cast<std::size_t>(plan.partial[c])]);
         }
         std::size_t *slot
             = field < 0 ? slotOf(expected, kind, FieldValue(row.recno))
@@ -215,22 +265,62 @@ std::vector<HeldRecord> PgTable::readExpected(int field,
         if (!slot || *slot != kNone)
             continue;
         *slot = expected.rows.size();
-        HeldRecord record{row.recno, {}};
-        for (int f : fields)
-            record.values.push_back(row.values.at(static_cast<std::size_t>(f)));
-        held.push_back(std::move(record));
+        held.push_back(heldOf(row.recno, row.values, plan.fields));
         expected.rows.push_back(std::move(row));
-        expected.fieldsRead.push_back(partial);
+        expected.fieldsRead.push_back(plan.partial);
     }
-    expected.writes = m_connection->writes();
-    expected.scope = expectScope();
+    if (plan.kept) {
+        const auto keep = [&](auto &nowKeys, auto &keptKeys) {
+            for (auto &[key, index] : keptKeys) {
+                if (nowKeys.count(key))
+                    continue; // read again just now
+                if (index == kNone) {
+                    nowKeys.emplace(key, kNone);
+                    continue;
+                }
+                nowKeys.emplace(key, expected.rows.size());
+                expected.rows.push_back(std::move(plan.kept->rows[index]));
+                expected.fieldsRead.push_back(std::move(plan.kept->fieldsRead[index]));
+            }
+        };
+        keep(expected.numbers, plan.kept->numbers);
+        keep(expected.texts, plan.kept->texts);
+    }
     m_expected = std::move(expected);
+    held.insert(held.end(),
+                std::make_move_iterator(plan.held.begin()),
+                std::make_move_iterator(plan.held.end()));
     return held;
+}
+
+void PgTable::settleSoon() const
+{
+    if (!m_soon)
+        return;
+    ExpectPlan plan = std::move(*m_soon);
+    m_soon.reset();
+    // Gone with the connection: what it asked for is read as usual.
+    if (!m_connection->awaits(plan.request))
+        return;
+    takeExpected(m_connection->receive(), std::move(plan));
+}
+
+void PgTable::dropSoon() const
+{
+    if (m_soon && m_connection->awaits(m_soon->request))
+        m_connection->dropPending();
+    m_soon.reset();
+}
+
+std::string PgTable::readingWhat() const
+{
+    return "Tabelle '" + m_tableName + "' lesen";
 }
 
 std::optional<const PgTable::Row *>
 PgTable::expectedRow(int field, const FieldValue &key, int needed) const
 {
+    settleSoon();
     // A filter decided record by record in code was not asked when the records were read.
     if (!m_expected || m_expected->field != field || m_expected->writes != m_connection->writes()
         || usesHandler())

@@ -135,7 +135,7 @@ void PgTable::doOpen()
 void PgTable::doClose()
 {
     clearWindow();
-    m_expected.reset();
+    forgetExpected();
     if (!m_numbersGiven || m_recnoField < 0)
         return;
     m_numbersGiven = false;

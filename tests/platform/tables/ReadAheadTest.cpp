@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using platform::DbConnection;
@@ -255,6 +257,56 @@ TEST_P(ReadAheadTest, TextKeysAndBookmarksAreReadAheadAsWell)
     } else {
         EXPECT_TRUE(window.empty());
     }
+}
+
+// Keys asked for while the caller works on: their records are taken when the connection
+// sends its next request or a seek needs them, and a later call reads only the keys not held
+// yet (returning the held ones too). One no longer wanted leaves the connection free.
+TEST_P(ReadAheadTest, KeysAskedForSoonAreTakenWhenTheConnectionOrASeekNeedsThem)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    const int pot = ahead.fieldByName("POT").index();
+    const auto key = [](int n) { return FieldValue(std::int64_t(n)); };
+    std::uint64_t before = conn.roundTrips();
+    ahead.expectKeysSoon(org, {key(3), key(7), key(4)});
+    // Another table of the connection asks the server meanwhile.
+    ASSERT_TRUE(plain.seek("9"));
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 2u : 0u);
+    before = conn.roundTrips();
+    // Both seeks and the locate of each key on the plain table, none on the one read ahead.
+    for (const char *k : {"3", "7", "4"})
+        expectSameSeeks(k);
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 3u * 2 : 0u);
+
+    before = conn.roundTrips();
+    const std::vector<platform::HeldRecord> held
+        = ahead.expectKeys(org, {key(3), key(9), key(7), key(4)}, {pot});
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 1u : 0u) << "key 9 alone is read";
+    if (server()) {
+        std::vector<std::pair<std::int64_t, FieldValue>> got;
+        for (const platform::HeldRecord &h : held)
+            got.emplace_back(h.bookmark, h.values.at(0));
+        std::sort(got.begin(), got.end());
+        const std::vector<std::pair<std::int64_t, FieldValue>> want
+            = {{1, key(6)}, {2, key(2)}, {4, FieldValue()}};
+        EXPECT_EQ(got, want);
+    } else {
+        EXPECT_TRUE(held.empty());
+    }
+    before = conn.roundTrips();
+    expectSameSeeks("9");
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 2u : 0u);
+
+    // Asked for, then no longer wanted: the connection answers the next request as usual
+    // and the key is read when sought.
+    ahead.forgetExpected();
+    ahead.expectKeysSoon(org, {key(7)});
+    ahead.forgetExpected();
+    EXPECT_EQ(plain.recordCount(), 4);
+    before = conn.roundTrips();
+    ASSERT_TRUE(ahead.seek("7"));
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 1u : 0u);
+    expectSameSeeks("7");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines,

@@ -221,6 +221,31 @@ TEST_F(ServerFault, AServerThatStopsAnsweringEndsTheReadAtTheAnswerLimit)
     EXPECT_EQ(t.recordCount(), 600);
 }
 
+// The connection is lost while a look-ahead sent ahead waits for its answer: the next request
+// reports it in German, nothing hangs, and the one after connects again.
+TEST_F(ServerFault, AConnectionLostBeforeAnAnswerSentAheadIsTakenIsReportedOnce)
+{
+    DbConnection conn(dir.path(), ServerType::Remote);
+    conn.connect();
+    DbTable ahead(&conn, "Auftraege");
+    DbTable other(&conn, "Auftraege");
+    for (DbTable *t : {&ahead, &other}) {
+        t->setIndexName("ID_ORDER");
+        t->open();
+    }
+    ahead.expectKeysSoon(ahead.fieldByName("ID_ORDER").index(),
+                         {platform::FieldValue(std::int64_t(1005))});
+    ASSERT_TRUE(server->sql("postgres",
+                            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                            "WHERE application_name = 'paketlisten'"));
+    const std::string message = failure([&] { other.recordCount(); });
+    EXPECT_NE(message.find("Verbindung zum Datenbankserver ist abgebrochen"), std::string::npos)
+        << message;
+    EXPECT_EQ(other.recordCount(), 600);
+    ASSERT_TRUE(ahead.seek("1005"));
+    EXPECT_EQ(ahead.fieldByName("ID").asInteger(), 6);
+}
+
 // Requests to the server are what a remote office waits for: a walk costs one per window, a
 // count one, and a post one for the write and one for the rows it shows.
 TEST_F(ServerFault, AWalkCostsOneRequestPerWindow)
