@@ -271,7 +271,8 @@ PgResult PgConnection::exec(const std::string &sql,
                             const std::string &what,
                             bool binary) const
 {
-    settlePending();
+    // What was sent ahead is taken first, and filed while this request is on the server.
+    const std::function<void()> file = takePending();
     ensureOpen();
     ++m_roundTrips;
     if (sql.compare(0, 6, "SELECT") != 0)
@@ -280,6 +281,16 @@ PgResult PgConnection::exec(const std::string &sql,
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
     const Sent sent = sendRequest(sql, params, binary ? 1 : 0, deadline);
     bool unanswered = false;
+    if (file) {
+        try {
+            file();
+        } catch (...) {
+            // The answer of this request must not stay unread either.
+            if (sent != Sent::Failed)
+                PQclear(awaitResult(sent, deadline, unanswered));
+            throw;
+        }
+    }
     pg_result *answer = sent == Sent::Failed ? nullptr : awaitResult(sent, deadline, unanswered);
     return checked(answer, unanswered, what);
 }
@@ -287,15 +298,16 @@ PgResult PgConnection::exec(const std::string &sql,
 std::uint64_t PgConnection::send(const std::string &sql,
                                  const std::vector<PgParam> &params,
                                  const std::string &what,
-                                 std::function<void()> settle) const
+                                 std::function<std::function<void()>()> take) const
 {
-    settlePending();
+    if (const std::function<void()> file = takePending())
+        file();
     ensureOpen();
     ++m_roundTrips;
     const Deadline deadline
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
     m_pending = Pending{
-        m_roundTrips, what, deadline, sendRequest(sql, params, 1, deadline), std::move(settle)};
+        m_roundTrips, what, deadline, sendRequest(sql, params, 1, deadline), std::move(take)};
     return m_roundTrips;
 }
 
@@ -323,15 +335,16 @@ void PgConnection::dropPending() const
     }
 }
 
-void PgConnection::settlePending() const
+std::function<void()> PgConnection::takePending() const
 {
     if (!m_pending)
-        return;
-    const std::function<void()> settle = std::move(m_pending->settle);
-    m_pending->settle = nullptr;
+        return {};
+    const std::function<std::function<void()>()> take = std::move(m_pending->take);
+    m_pending->take = nullptr;
+    std::function<void()> file;
     try {
-        if (settle)
-            settle();
+        if (take)
+            file = take();
     } catch (...) {
         dropPending();
         throw;
@@ -339,6 +352,7 @@ void PgConnection::settlePending() const
     // Whoever sent it must have taken the answer; a result left unread would block the next
     // request.
     dropPending();
+    return file;
 }
 
 PgConnection::Sent PgConnection::sendRequest(const std::string &sql,

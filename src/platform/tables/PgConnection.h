@@ -87,13 +87,14 @@ public:
                   bool binary = false) const;
     // A request whose answer is read later with receive(), so that the program works on while
     // the server answers (binary values, as exec with `binary`). At most one is out at a time:
-    // any other request on the connection, and disconnect(), first call `settle`, which must
-    // call receive(). The caller drops it with dropPending() when it no longer wants it.
-    // Returns the request's number for awaits().
+    // any other request on the connection, and disconnect(), first call `take`, which must
+    // call receive() and may return work that files the answer: that work runs while the next
+    // request is on the server. The caller drops it with dropPending() when it no longer wants
+    // it. Returns the request's number for awaits().
     std::uint64_t send(const std::string &sql,
                        const std::vector<PgParam> &params,
                        const std::string &what,
-                       std::function<void()> settle) const;
+                       std::function<std::function<void()>()> take) const;
     // The answer of the request sent last, waited for within the answer limit counted from its
     // sending; raises as exec does.
     PgResult receive() const;
@@ -123,13 +124,14 @@ private:
         std::string what;
         Deadline deadline;
         Sent sent = Sent::Out;
-        std::function<void()> settle;
+        std::function<std::function<void()>()> take;
     };
 
     void open();
     void ensureOpen() const;
-    // The request sent earlier is answered to whoever sent it before the next one goes out.
-    void settlePending() const;
+    // The request sent earlier is answered to whoever sent it before the next one goes out;
+    // returns the work that files it.
+    std::function<void()> takePending() const;
     // Sends one statement within the answer limit.
     Sent sendRequest(const std::string &sql,
                      const std::vector<PgParam> &params,

@@ -4,6 +4,7 @@
 #include "platform/tables/PgConnection.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -173,8 +174,10 @@ private:
                      bool wholeRecords) const;
     // Files the answer as what was read ahead; returns the records asked for.
     std::vector<HeldRecord> takeExpected(const PgResult &r, ExpectPlan plan) const;
-    // The answer of the request expectKeysSoon sent, taken when something needs it.
+    // The answer of the request expectKeysSoon sent, taken and filed when something needs it.
     void settleSoon() const;
+    // The same for the connection: the answer is taken now, the returned work files it.
+    std::function<void()> takeSoon() const;
     // The request expectKeysSoon sent is no longer wanted.
     void dropSoon() const;
     std::string readingWhat() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace platform {
 
@@ -111,8 +112,8 @@ void PgTable::expectKeysSoon(int field, const std::vector<FieldValue> &keys)
         return;
     }
     m_soon = std::move(*plan);
-    m_soon->request
-        = m_connection->send(m_soon->sql, m_soon->params, readingWhat(), [this] { settleSoon(); });
+    m_soon->request = m_connection->send(
+        m_soon->sql, m_soon->params, readingWhat(), [this] { return takeSoon(); });
 }
 
 std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,
@@ -295,14 +296,21 @@ std::vector<HeldRecord> PgTable::takeExpected(const PgResult &r, ExpectPlan plan
 
 void PgTable::settleSoon() const
 {
+    if (const std::function<void()> file = takeSoon())
+        file();
+}
+
+std::function<void()> PgTable::takeSoon() const
+{
     if (!m_soon)
-        return;
-    ExpectPlan plan = std::move(*m_soon);
+        return {};
+    auto plan = std::make_shared<ExpectPlan>(std::move(*m_soon));
     m_soon.reset();
     // Gone with the connection: what it asked for is read as usual.
-    if (!m_connection->awaits(plan.request))
-        return;
-    takeExpected(m_connection->receive(), std::move(plan));
+    if (!m_connection->awaits(plan->request))
+        return {};
+    auto answer = std::make_shared<PgResult>(m_connection->receive());
+    return [this, plan, answer] { takeExpected(*answer, std::move(*plan)); };
 }
 
 void PgTable::dropSoon() const
