@@ -346,7 +346,8 @@ public:
         for (const platform::HeldRecord &l : links)
             if (mayReadAs(l.values[0], records::dtLieferschein))
                 notes.push_back(l.values[2]);
-        m_link.expectKeys(m_linkFields[2], notes, {});
+        // The notes are filed while the server reads the customers not asked for yet.
+        m_link.expectKeysSoon(m_linkFields[2], notes);
         m_rows.ExpectCustomers(customers);
     }
 
