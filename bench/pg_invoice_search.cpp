@@ -371,6 +371,8 @@ void BM_PgShippingRows(benchmark::State &state)
             rows.Add(t.ordersTable, t.ordersTable);
             t.ordersTable.next();
         }
+        // As the search ends each chunk of work: the next run reads its customers anew.
+        rows.ForgetCustomers();
         if (t.km.recordCount() != kListed)
             state.SkipWithError("rows are missing");
     }
