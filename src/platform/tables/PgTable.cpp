@@ -288,7 +288,7 @@ std::vector<PgTable::Row> PgTable::fetch(bool forward,
                           + orderBy(forward) + " LIMIT " + std::to_string(limit);
         if (offset && !handler)
             sql += " OFFSET " + std::to_string(offset);
-        PgResult r = run(sql, all.params, "Tabelle '" + m_tableName + "' lesen");
+        PgResult r = run(sql, all.params, readingWhat());
         const int n = r.rows();
         if (!handler) {
             rows.reserve(static_cast<std::size_t>(n));

@@ -161,8 +161,8 @@ private:
         std::vector<PgParam> params;
         std::uint64_t request = 0; // the connection's number of a request sent ahead
     };
-    // The keys of `keys` not held yet and the request for them; nullopt where the field or
-    // table reads nothing ahead.
+    // The keys of `keys` not held yet and the request for them (no SQL when every key is held:
+    // what was read ahead then stays); nullopt where the field or table reads nothing ahead.
     std::optional<ExpectPlan> planKeys(int field,
                                        const std::vector<FieldValue> &keys,
                                        const std::vector<int> &fields,
@@ -180,6 +180,7 @@ private:
     std::function<void()> takeSoon() const;
     // The request expectKeysSoon sent is no longer wanted.
     void dropSoon() const;
+    // What a read of the table says it was doing, in its messages.
     std::string readingWhat() const;
     // SQL with "?" turned into numbered parameters cast to their types.
     std::string numbered(const std::string &sql, const std::vector<PgParam> &params) const;

@@ -94,10 +94,8 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
     std::optional<ExpectPlan> plan = planKeys(field, keys, fields, wholeRecords);
     if (!plan)
         return {};
-    if (plan->sql.empty()) {
-        m_expected = std::move(plan->kept);
+    if (plan->sql.empty())
         return std::move(plan->held);
-    }
     const PgResult r = m_connection->exec(plan->sql, plan->params, readingWhat(), true);
     return takeExpected(r, std::move(*plan));
 }
@@ -105,12 +103,8 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
 void PgTable::expectKeysSoon(int field, const std::vector<FieldValue> &keys)
 {
     std::optional<ExpectPlan> plan = planKeys(field, keys, {}, true);
-    if (!plan)
+    if (!plan || plan->sql.empty())
         return;
-    if (plan->sql.empty()) {
-        m_expected = std::move(plan->kept);
-        return;
-    }
     m_soon = std::move(*plan);
     m_soon->request = m_connection->send(
         m_soon->sql, m_soon->params, readingWhat(), [this] { return takeSoon(); });
@@ -197,12 +191,16 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
         if (plan.expected.numbers.emplace(*n, kNone).second)
             appendArrayElement(array, std::to_string(*n));
     }
-    if (!plan.expected.empty())
-        planRequest(plan,
-                    compared(field),
-                    array + "}",
-                    kind == FieldKind::String ? "text[]" : type + "[]",
-                    wholeRecords);
+    if (plan.expected.empty()) {
+        // Every key is held: what was read ahead stays as it is.
+        m_expected = std::move(plan.kept);
+        return plan;
+    }
+    planRequest(plan,
+                compared(field),
+                array + "}",
+                kind == FieldKind::String ? "text[]" : type + "[]",
+                wholeRecords);
     return plan;
 }
 

@@ -85,7 +85,7 @@ bool PgTable::scanWindow(std::int64_t after,
     PgResult r = run("SELECT " + columns + " FROM " + m_sqlName + all.sql + " ORDER BY " + m_recno
                          + " LIMIT " + std::to_string(limit),
                      all.params,
-                     "Tabelle '" + m_tableName + "' lesen");
+                     readingWhat());
     window.rowids.clear();
     window.keys.clear();
     window.next = after;
