@@ -460,9 +460,12 @@ bool PgTable::doGotoBookmark(const Bookmark &bookmark)
     }
     for (std::size_t i = 0; i < m_window.size(); ++i) {
         if (m_window[i].recno == bookmark.id && !usesHandler()) {
-            // Still there and still passing? The window may be old.
-            if (!rowByRecno(bookmark.id, true))
+            // Still there and still passing? The window may be old: the record comes as it
+            // stands now.
+            auto row = rowByRecno(bookmark.id, true);
+            if (!row)
                 return false;
+            m_window[i] = std::move(*row);
             m_pos = static_cast<int>(i);
             setCurrentRecord(&m_window[i].values);
             return true;

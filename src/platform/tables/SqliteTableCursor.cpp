@@ -843,8 +843,9 @@ Bookmark SqliteTable::doBookmark() const
 
 bool SqliteTable::doGotoBookmark(const Bookmark &bookmark)
 {
-    if (ranksUsable(true)) {
-        // Nothing changed since the windows were read: a row in them is served as it is.
+    // Nothing changed since the windows were read (a change forgets the ranks, and with them
+    // that the window is fresh): a row in them is served as it is.
+    if (ranksUsable(true) && m_ranks.fresh) {
         const auto inWindow = [&](const std::vector<Row> &rows) {
             return std::find_if(
                 rows.begin(), rows.end(), [&](const Row &r) { return r.rowid == bookmark.id; });

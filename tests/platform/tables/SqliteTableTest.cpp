@@ -646,6 +646,37 @@ TEST_P(TableTest, LocateBookmarksAndRecNo)
     EXPECT_EQ(t.fieldByName("KNR").asInteger(), 9);
 }
 
+// Going to a bookmark shows the record as it stands, though the table's window holds it as it
+// was read before another table of the connection, or another connection, changed it.
+TEST_P(TableTest, ABookmarkShowsWhatAnotherTableOrConnectionPostedSince)
+{
+    SuiteTable("Adressen")
+        .autoInc("ID")
+        .text("NName", 35)
+        .row({{"NName", "Eins"}})
+        .row({{"NName", "Zwei"}})
+        .create(dir.path());
+    DbConnection conn(dir.path(), kFolderServer), other(dir.path(), kFolderServer);
+    conn.connect();
+    other.connect();
+    DbTable reader(&conn, "Adressen");
+    reader.open();
+    const platform::Bookmark first = reader.bookmark();
+    reader.next();
+    for (DbConnection *writes : {&conn, &other}) {
+        SCOPED_TRACE(writes == &conn ? "same connection" : "other connection");
+        const std::string name = writes == &conn ? "Eins neu" : "Eins anders";
+        DbTable writer(writes, "Adressen");
+        writer.open();
+        writer.edit();
+        writer.fieldByName("NName").setAsString(name);
+        writer.post();
+        ASSERT_TRUE(reader.gotoBookmark(first));
+        EXPECT_EQ(reader.fieldByName("NName").asString(), name);
+        reader.next();
+    }
+}
+
 TEST_P(TableTest, OneTransactionSpansTwoTablesAndRollsBack)
 {
     SuiteTable("SPOOL").autoInc("ID").integer("PRIO").create(dir.path());
