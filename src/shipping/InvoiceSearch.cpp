@@ -602,10 +602,14 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
         window.storeTests.push_back(
             {fields[1], std::nullopt, std::nullopt, {StatusUnpaid, StatusPaid}});
         window.storeTests.push_back({fields[2], std::nullopt, std::nullopt, {records::dtRechnung}});
+        // With the date tested by the store, what it hands over are the invoices to list: the
+        // first window reads them whole, so that listing them reads nothing again.
+        window.holdKept = window.storeTests.size() == 3;
         std::int64_t after = 0;
         do {
             if (!orders.scanWindow(after, fields, kScanWindow, keep, window))
                 break;
+            window.holdKept = false;
             for (std::size_t r = 0; r < window.size(); ++r)
                 hits.push_back({std::move(window.keys[r]), window.rowids[r]});
             after = window.next;
@@ -637,7 +641,8 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
             lister.Prepare(orders.expectBookmarks(ahead, lister.HeldFields()), bounds, ahead);
         }
         // Another program may have changed or deleted the invoice since the scan: it is
-        // listed as it stands now (at most as old as the chunk of work), when it still passes.
+        // listed as it stood when read whole (by the scan's first window, or at the start of
+        // the chunk of work), when it still passes.
         if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
             const Tested tested = testOrder(number, date, status, type, m_damaged);
             if (InRange(bounds, tested.number, tested.date) && tested.listed) {

@@ -128,6 +128,10 @@ struct ScanWindow
     // Set by the caller: what the store may test itself (the window then holds only records
     // that pass them, and `limit` counts those).
     std::vector<ScanBound> storeTests;
+    // Set by the caller: an engine that pays per request reads the records kept whole and holds
+    // them for gotoBookmark and expectBookmarks, as expectBookmarks holds what it reads (adding
+    // to the bookmarks still held). For a scan whose store tests leave few records.
+    bool holdKept = false;
 
     std::size_t size() const { return rowids.size(); }
 };

@@ -174,6 +174,9 @@ private:
                      bool wholeRecords) const;
     // Files the answer as what was read ahead; returns the records asked for.
     std::vector<HeldRecord> takeExpected(const PgResult &r, ExpectPlan plan) const;
+    // Holds records read whole for gotoBookmark and expectBookmarks, beside the bookmarks
+    // still held.
+    void holdBookmarked(std::vector<Row> rows) const;
     // The answer of the request expectKeysSoon sent, taken and filed when something needs it.
     void settleSoon() const;
     // The same for the connection: the answer is taken now, the returned work files it.

@@ -113,22 +113,33 @@ void PgTable::expectKeysSoon(int field, const std::vector<FieldValue> &keys)
 std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                                  const std::vector<int> &fields)
 {
-    dropSoon();
-    m_expected.reset();
-    if (usesHandler())
+    const std::vector<FieldValue> keys(bookmarks.begin(), bookmarks.end());
+    std::optional<ExpectPlan> plan = planKeys(-1, keys, fields, true);
+    if (!plan)
         return {};
-    ExpectPlan plan;
-    plan.fields = fields;
-    std::string array = "{";
-    for (std::int64_t id : bookmarks) {
-        if (plan.expected.numbers.emplace(id, kNone).second)
-            appendArrayElement(array, std::to_string(id));
+    if (plan->sql.empty())
+        return std::move(plan->held);
+    const PgResult r = m_connection->exec(plan->sql, plan->params, readingWhat(), true);
+    return takeExpected(r, std::move(*plan));
+}
+
+void PgTable::holdBookmarked(std::vector<Row> rows) const
+{
+    if (!m_expected || m_expected->field != -1 || m_expected->writes != m_connection->writes()
+        || m_expected->scope != expectScope()) {
+        m_expected = Expected();
+        m_expected->writes = m_connection->writes();
+        m_expected->scope = expectScope();
     }
-    if (plan.expected.empty())
-        return {};
-    planRequest(plan, m_recno, array + "}", "bigint[]", true);
-    const PgResult r = m_connection->exec(plan.sql, plan.params, readingWhat(), true);
-    return takeExpected(r, std::move(plan));
+    Expected &expected = *m_expected;
+    for (Row &row : rows) {
+        const auto [slot, added] = expected.numbers.emplace(row.recno, expected.rows.size());
+        if (!added && slot->second != kNone)
+            continue; // the record held already stays
+        slot->second = expected.rows.size();
+        expected.rows.push_back(std::move(row));
+        expected.fieldsRead.emplace_back();
+    }
 }
 
 std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
@@ -140,14 +151,17 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
     settleSoon();
     returnLent(true);
     ExpectPlan plan;
-    if (m_expected && m_expected->field == field && field >= 0
-        && m_expected->writes == m_connection->writes() && m_expected->scope == expectScope())
+    if (m_expected && m_expected->field == field && m_expected->writes == m_connection->writes()
+        && m_expected->scope == expectScope())
         plan.kept = std::move(m_expected);
     m_expected.reset();
-    if (field < 0 || field >= fieldCount() || usesHandler())
+    // Field -1: the bookmarks, that is the record numbers.
+    if (field < -1 || field >= fieldCount() || usesHandler())
         return std::nullopt;
-    const FieldKind kind = fieldDefs()[static_cast<std::size_t>(field)].kind;
-    const std::string &type = m_types[static_cast<std::size_t>(field)];
+    const bool bookmarks = field < 0;
+    const FieldKind kind
+        = bookmarks ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;
+    const std::string type = bookmarks ? "bigint" : m_types[static_cast<std::size_t>(field)];
     const bool narrow = type == "integer";
     if (kind != FieldKind::String && kind != FieldKind::Integer && kind != FieldKind::AutoInc)
         return std::nullopt;
@@ -197,7 +211,7 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
         return plan;
     }
     planRequest(plan,
-                compared(field),
+                bookmarks ? m_recno : compared(field),
                 array + "}",
                 kind == FieldKind::String ? "text[]" : type + "[]",
                 wholeRecords);

@@ -27,10 +27,14 @@ SqlKey keyOfValue(const FieldValue &v)
     return key;
 }
 
+// A row of the answer as the scan's record reads it: its scanned fields follow the record
+// number and the index key, or stand in the whole record read.
 struct ScanSource
 {
+    const PgTable *table;
     const PgResult *result;
-    const std::vector<std::string> *types;
+    const std::vector<int> *fields;
+    const std::vector<FieldValue> *whole;
 };
 
 } // namespace
@@ -44,14 +48,16 @@ bool PgTable::scanWindow(std::int64_t after,
     checkActive();
     checkScannable(m_tableName);
     std::vector<FieldKind> kinds;
-    std::vector<std::string> types;
-    for (int f : fields) {
-        kinds.push_back(fieldKind(m_tableName, f));
-        types.push_back(m_types[static_cast<std::size_t>(f)]);
-    }
-    std::string columns = m_recno + ", " + (m_indexField >= 0 ? selected(m_indexField) : "NULL");
     for (int f : fields)
-        columns += ", " + selected(f);
+        kinds.push_back(fieldKind(m_tableName, f));
+    // Records kept whole come with every column, the scanned fields among them.
+    const bool whole = window.holdKept;
+    std::string columns
+        = whole ? m_selectList
+                : m_recno + ", " + (m_indexField >= 0 ? selected(m_indexField) : "NULL");
+    if (!whole)
+        for (int f : fields)
+            columns += ", " + selected(f);
     Condition bound;
     bound.sql = m_recno + " > ?";
     bound.params.push_back(recnoParam(after));
@@ -89,51 +95,43 @@ bool PgTable::scanWindow(std::int64_t after,
     window.rowids.clear();
     window.keys.clear();
     window.next = after;
-    const ScanSource source{&r, &types};
+    ScanSource source{this, &r, &fields, nullptr};
     ScanRecord record;
     record.start(
-        [](const void *row, int rowIndex, int c, FieldKind kind, FieldValue &v) {
+        [](const void *row, int rowIndex, int c, FieldKind, FieldValue &v) {
             const auto &s = *static_cast<const ScanSource *>(row);
-            const PgResult &res = *s.result;
-            const int col = c + 2;
-            if (res.isNull(rowIndex, col))
-                return;
-            switch (kind) {
-            case FieldKind::AutoInc:
-            case FieldKind::Integer:
-                v = res.integer(rowIndex, col);
-                break;
-            case FieldKind::Boolean:
-                v = std::int64_t(res.boolean(rowIndex, col));
-                break;
-            case FieldKind::String:
-                v = std::string(res.text(rowIndex, col));
-                break;
-            case FieldKind::Memo:
-            case FieldKind::Blob:
-                v = (*s.types)[static_cast<std::size_t>(c)] == "bytea"
-                        ? res.bytes(rowIndex, col)
-                        : std::string(res.text(rowIndex, col));
-                break;
-            default:
-                v = res.real(rowIndex, col);
-                break;
-            }
+            const int field = (*s.fields)[static_cast<std::size_t>(c)];
+            if (s.whole)
+                v = (*s.whole)[static_cast<std::size_t>(field)];
+            else
+                s.table->readValue(*s.result, rowIndex, c + 2, field, v);
         },
         &kinds);
+    std::vector<Row> kept;
     const int n = r.rows();
     for (int i = 0; i < n; ++i) {
+        std::optional<Row> read;
+        if (whole) {
+            read = readRow(r, i);
+            source.whole = &read->values;
+        }
         record.moveTo(&source, i);
         if (keep(record)) {
             window.rowids.push_back(r.integer(i, 0));
             FieldValue key;
-            if (m_indexField >= 0)
+            if (read && m_indexField >= 0)
+                key = read->values[static_cast<std::size_t>(m_indexField)];
+            else if (m_indexField >= 0)
                 readValue(r, i, 1, m_indexField, key);
             window.keys.push_back(keyOfValue(key));
+            if (read)
+                kept.push_back(std::move(*read));
         }
         if (static_cast<std::size_t>(i + 1) == limit)
             window.next = r.integer(i, 0);
     }
+    if (whole)
+        holdBookmarked(std::move(kept));
     window.read = static_cast<std::size_t>(n);
     window.full = static_cast<std::size_t>(n) == limit && limit > 0;
     return n > 0;

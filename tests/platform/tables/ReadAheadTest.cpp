@@ -309,6 +309,73 @@ TEST_P(ReadAheadTest, KeysAskedForSoonAreTakenWhenTheConnectionOrASeekNeedsThem)
     expectSameSeeks("7");
 }
 
+// A scan that holds the records it keeps: their bookmarks are answered whole without a
+// request, a later call reads only the bookmarks not held, and a write on the connection makes
+// them read again.
+TEST_P(ReadAheadTest, AScanHoldsTheRecordsItKeepsForTheirBookmarks)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    const int pot = ahead.fieldByName("POT").index();
+    platform::ScanWindow window;
+    window.holdKept = true;
+    window.storeTests.push_back({pot, std::nullopt, std::nullopt, {6}});
+    std::uint64_t before = conn.roundTrips();
+    ASSERT_TRUE(ahead.scanWindow(
+        0,
+        {pot},
+        10,
+        [](platform::ScanRecord &r) { return r.value(0) == FieldValue(std::int64_t(6)); },
+        window));
+    EXPECT_EQ(window.rowids, (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 1u : 0u);
+
+    before = conn.roundTrips();
+    const std::vector<platform::HeldRecord> held = ahead.expectBookmarks({3, 1}, {org});
+    ASSERT_TRUE(ahead.gotoBookmark(platform::Bookmark{1}));
+    EXPECT_EQ(ahead.fieldByName("Caption").asString(), "sieben");
+    ASSERT_TRUE(ahead.gotoBookmark(platform::Bookmark{3}));
+    EXPECT_EQ(ahead.fieldByName("ORG").asInteger(), 3);
+    EXPECT_EQ(ahead.fieldByName("Caption").asString(),
+              "Gr\xFC\xDF"
+              "e\\");
+    EXPECT_EQ(conn.roundTrips() - before, 0u);
+    const auto bookmarksOf = [](const std::vector<platform::HeldRecord> &records) {
+        std::vector<std::pair<std::int64_t, FieldValue>> got;
+        for (const platform::HeldRecord &h : records)
+            got.emplace_back(h.bookmark, h.values.at(0));
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    using Got = std::vector<std::pair<std::int64_t, FieldValue>>;
+    if (server()) {
+        EXPECT_EQ(bookmarksOf(held),
+                  (Got{{1, FieldValue(std::int64_t(7))}, {3, FieldValue(std::int64_t(3))}}));
+    } else {
+        EXPECT_TRUE(held.empty());
+    }
+
+    before = conn.roundTrips();
+    const std::vector<platform::HeldRecord> more = ahead.expectBookmarks({1, 2}, {pot});
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 1u : 0u) << "record 2 alone is read";
+    if (server()) {
+        EXPECT_EQ(bookmarksOf(more),
+                  (Got{{1, FieldValue(std::int64_t(6))}, {2, FieldValue(std::int64_t(2))}}));
+    }
+    before = conn.roundTrips();
+    for (std::int64_t id : {2, 1, 3})
+        ASSERT_TRUE(ahead.gotoBookmark(platform::Bookmark{id})) << id;
+    EXPECT_EQ(conn.roundTrips() - before, 0u);
+
+    DbTable writer(&conn, "Auftraege");
+    writer.open();
+    ASSERT_TRUE(writer.locate("ID", "1"));
+    writer.edit();
+    writer.fieldByName("Caption").setAsString("neu");
+    writer.post();
+    ASSERT_TRUE(ahead.gotoBookmark(platform::Bookmark{1}));
+    EXPECT_EQ(ahead.fieldByName("Caption").asString(), "neu");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines,
                          ReadAheadTest,
                          ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
