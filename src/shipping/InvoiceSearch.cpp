@@ -258,6 +258,10 @@ public:
                         link.fieldByName("ID").index()})
     {
         m_rows.SetDamagedValueLog(&damaged);
+        if (const platform::DataSetField *extb = orders.findField("EXTB")) {
+            m_extb = m_heldFields.size();
+            m_heldFields.push_back(extb->index());
+        }
     }
     ~InvoiceLister() { Forget(); }
     InvoiceLister(const InvoiceLister &) = delete;
@@ -270,7 +274,8 @@ public:
     // The orders the search has at hand (read by the walk or read ahead by bookmark): what
     // listing those of the range will seek, the delivery notes their end texts link and the
     // customers of their rows, is read ahead, one request per table, on engines that read
-    // ahead (DbTable::expectKeys). `covered`: the orders this look-ahead was made for.
+    // ahead (DbTable::expectKeys). While the server answers, what the rows will decode is
+    // decoded. `covered`: the orders this look-ahead was made for.
     void Prepare(const std::vector<platform::HeldRecord> &held,
                  const SearchBounds &bounds,
                  const std::vector<std::int64_t> &covered)
@@ -279,11 +284,11 @@ public:
         m_covered.insert(covered.begin(), covered.end());
         struct Candidate
         {
-            platform::FieldValue customer;
+            const platform::HeldRecord *order;
             std::vector<int> links;
+            bool fromNote = false; // its row may come from a delivery note
         };
         std::vector<Candidate> candidates;
-        std::vector<const platform::HeldRecord *> listed;
         std::vector<platform::FieldValue> invoiceCustomers;
         for (const platform::HeldRecord &order : held) {
             m_covered.insert(order.bookmark);
@@ -295,16 +300,17 @@ public:
                            && integerOrZero(v[3]) == records::dtRechnung;
                 }))
                 continue;
-            listed.push_back(&order);
+            candidates.push_back({&order, {}});
             invoiceCustomers.push_back(v[4]);
         }
+        if (candidates.empty())
+            return;
         // The invoices' own customers are most rows' customers: asked for first, so that the
         // server reads them while the end texts are read here.
         m_rows.ExpectCustomersSoon(invoiceCustomers);
         std::vector<platform::FieldValue> linkKeys;
-        for (const platform::HeldRecord *order : listed) {
-            const auto &v = order->values;
-            Candidate c{v[4], {}};
+        for (Candidate &c : candidates) {
+            const auto &v = c.order->values;
             try {
                 m_lines.LoadFromStream(std::get_if<std::string>(&v[5]) ? std::get<std::string>(v[5])
                                                                        : std::string());
@@ -312,16 +318,16 @@ public:
                     c.links.push_back(m_lines.Items(i).ORG_ID);
                     linkKeys.emplace_back(std::int64_t(m_lines.Items(i).ORG_ID));
                 }
-                m_linksOf.emplace(order->bookmark, c.links);
+                m_linksOf.emplace(c.order->bookmark, c.links);
             } catch (const std::exception &) {
                 // Read again and told when the invoice is listed.
             }
-            candidates.push_back(std::move(c));
         }
-        if (candidates.empty())
-            return;
         // The type of every linked document (most are no delivery notes), then the delivery
-        // notes whole.
+        // notes whole. The customers' answer is filed while the types are on the server; the
+        // rows' decoding goes on until the types are there.
+        m_link.expectKeysSoon(m_linkFields[2], linkKeys, m_linkFields, false);
+        std::size_t decoded = DecodeWhileWaiting(candidates, 0);
         const std::vector<platform::HeldRecord> links
             = m_link.expectKeys(m_linkFields[2], linkKeys, m_linkFields, false);
         std::unordered_map<std::int64_t, const platform::HeldRecord *> linked;
@@ -330,13 +336,14 @@ public:
                 linked.emplace(*id, &l);
         // The delivery notes' own customers count for the rows built from them.
         std::vector<platform::FieldValue> customers;
-        for (const Candidate &c : candidates) {
-            const platform::FieldValue *customer = &c.customer;
+        for (Candidate &c : candidates) {
+            const platform::FieldValue *customer = &c.order->values[4];
             for (std::int64_t id : c.links) {
                 const auto it = linked.find(id);
                 if (it != linked.end()
                     && mayReadAs(it->second->values[0], records::dtLieferschein)) {
                     customer = &it->second->values[1];
+                    c.fromNote = true;
                     break;
                 }
             }
@@ -346,8 +353,9 @@ public:
         for (const platform::HeldRecord &l : links)
             if (mayReadAs(l.values[0], records::dtLieferschein))
                 notes.push_back(l.values[2]);
-        // The notes are filed while the server reads the customers not asked for yet.
         m_link.expectKeysSoon(m_linkFields[2], notes);
+        DecodeWhileWaiting(candidates, decoded);
+        // The notes are filed while the server reads the customers not asked for yet.
         m_rows.ExpectCustomers(customers);
     }
 
@@ -395,6 +403,32 @@ public:
     }
 
 private:
+    // Decodes what the rows of the invoices from `from` on will decode, while the linked
+    // documents asked for are on their way; returns where it stopped. Invoices whose row may
+    // come from a delivery note are left to the row.
+    template<class Candidates>
+    std::size_t DecodeWhileWaiting(const Candidates &candidates, std::size_t from)
+    {
+        if (!m_extb)
+            return candidates.size();
+        std::size_t i = from;
+        try {
+            for (; i < candidates.size(); ++i) {
+                // Asking costs a look at the socket: not for every invoice.
+                if (i % 4 == 0 && m_link.expectedArrived())
+                    break;
+                const auto &c = candidates[i];
+                if (!c.fromNote)
+                    m_rows.DecodeAhead(m_orders, c.order->values[*m_extb], c.order->values[4]);
+            }
+        } catch (const std::exception &e) {
+            // The row decodes it again and tells what fails.
+            qCDebug(lcShipping) << "Decoding ahead stopped:" << platform::exceptionText(e);
+            return candidates.size();
+        }
+        return i;
+    }
+
     void ForgetSeeks()
     {
         m_covered.clear();
@@ -410,7 +444,8 @@ private:
     ShippingRowBuilder m_rows;
     records::TAddInfoLines m_lines;
     std::vector<int> m_heldFields;
-    std::vector<int> m_linkFields; // type, customer and number of a linked document
+    std::optional<std::size_t> m_extb; // where the orders' "EXTB" stands in them, if they have it
+    std::vector<int> m_linkFields;     // type, customer and number of a linked document
     std::unordered_set<std::int64_t> m_covered;
     // The linked ids of the end texts read ahead, by order; those of the last one read here.
     std::unordered_map<std::int64_t, std::vector<int>> m_linksOf;

@@ -5,6 +5,7 @@
 #include "platform/tables/DbTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatFloat.h"
+#include "platform/text/FormatSettings.h"
 #include "records/AdressExInfo.h"
 #include "records/AdressExtra.h"
 #include "records/Countries.h"
@@ -430,13 +431,44 @@ const records::DeliveryAddressInfo &ShippingRowBuilder::delivery(platform::DataS
         return none;
     }
     const StoredBytes &stored = *read;
+    if (table)
+        return storedDelivery(stored.view(), customer);
     auto &cache = customer ? m_caches->customers : m_caches->sources;
-    if (table) {
-        return cache.table.get(
-            stored.view(), [&] { return records::ReadStoredDeliveryAddressInfo(stored.view()); });
-    }
     return cache.other.get(stored.view(),
                            [&] { return records::LoadDeliveryAddressInfo(dataSet); });
+}
+
+const records::DeliveryAddressInfo &ShippingRowBuilder::storedDelivery(std::string_view stored,
+                                                                       bool customer)
+{
+    auto &cache = customer ? m_caches->customers : m_caches->sources;
+    return cache.table.get(stored, [&] { return records::ReadStoredDeliveryAddressInfo(stored); });
+}
+
+void ShippingRowBuilder::DecodeAhead(platform::DataSet &documents,
+                                     const platform::FieldValue &extb,
+                                     const platform::FieldValue &addressId)
+{
+    const DocumentFields &src = documentFields(documents);
+    const auto *customer = std::get_if<std::int64_t>(&addressId);
+    if (!customer)
+        return;
+    bool ownItems = false;
+    if (src.extb) {
+        // Only what the row reads as held bytes (a table's blob) is known here.
+        if (!src.isTable || src.extb->kind() != FieldKind::Blob)
+            return;
+        const auto *bytes = std::get_if<std::string>(&extb);
+        if (!bytes && !std::holds_alternative<std::monostate>(extb))
+            return;
+        ownItems
+            = storedDelivery(bytes ? std::string_view(*bytes) : std::string_view(), false).hasItems;
+    }
+    if (!m_adr.locate(m_fields->id, platform::IntToStr(*customer)))
+        return;
+    if (!ownItems)
+        delivery(m_adr, m_fields->isTable, m_fields->extb, true);
+    contactValues();
 }
 
 const ShippingRowBuilder::ContactValues &ShippingRowBuilder::contactValues()

@@ -80,6 +80,14 @@ public:
     // ExpectCustomers reads only the customers not asked for here.
     void ExpectCustomersSoon(const std::vector<platform::FieldValue> &addressIds);
     void ForgetCustomers();
+    // Decodes now what the row of a document of `documents` will decode, given the
+    // document's "EXTB" and "AdressID" values: its own delivery address and, when it has no
+    // extended data, its customer's, and the customer's extra values. For time spent waiting
+    // anyway (for the database server); the row then finds them decoded. Moves the address
+    // table to the customer.
+    void DecodeAhead(platform::DataSet &documents,
+                     const platform::FieldValue &extb,
+                     const platform::FieldValue &addressId);
 
 private:
     struct DocumentFields;
@@ -91,6 +99,8 @@ private:
     // of the source document).
     const records::DeliveryAddressInfo &
     delivery(platform::DataSet &dataSet, bool isTable, platform::DataSetField *extb, bool customer);
+    // The same from the bytes a table of the suite's database stores.
+    const records::DeliveryAddressInfo &storedDelivery(std::string_view stored, bool customer);
     // Telephone and e-mail of the current customer.
     const ContactValues &contactValues();
 

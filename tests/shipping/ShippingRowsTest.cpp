@@ -631,14 +631,21 @@ protected:
         m_tables = std::make_unique<OpenTables>(m_dir.path());
     }
 
-    // Rows for every document: one builder for all, or a new one for each.
-    std::vector<Row> rows(bool oneBuilder)
+    // Rows for every document: one builder for all, or a new one for each. `decodeAhead`:
+    // the one builder decodes every document's addresses before the rows.
+    std::vector<Row> rows(bool oneBuilder, bool decodeAhead = false)
     {
         OpenTables &t = *m_tables;
         t.km.emptyTable();
         shipping::ShippingRowOptions options;
         options.mailIndex = 2;
         shipping::ShippingRowBuilder builder(t.adr, t.km, options);
+        if (decodeAhead) {
+            for (t.orders.first(); !t.orders.eof(); t.orders.next())
+                builder.DecodeAhead(t.orders,
+                                    t.orders.fieldByName("EXTB").value(),
+                                    t.orders.fieldByName("AdressID").value());
+        }
         for (t.orders.first(); !t.orders.eof(); t.orders.next()) {
             if (oneBuilder)
                 EXPECT_TRUE(builder.Add(t.orders, t.orders));
@@ -672,6 +679,14 @@ TEST_P(SharedAddresses, OneBuilderGivesTheRowsOfANewBuilderPerRow)
     EXPECT_EQ(shared[5].at("OUTLAND_TELEFON"), "089 2");
     EXPECT_EQ(shared[6].at("ADRESSFIRMA"), "Messe");
     EXPECT_EQ(shared[7].at("ADRESSEMAIL"), "0171 1");
+}
+
+// What a builder decoded ahead (while a search waits for the server) is what the rows decode
+// themselves: documents with their own delivery address, inheriting the customer's, customers
+// with one in use, none, or one not in use.
+TEST_P(SharedAddresses, AddressesDecodedAheadGiveTheSameRows)
+{
+    EXPECT_EQ(rows(true, true), rows(false));
 }
 
 TEST_P(SharedAddresses, AnAddressChangedByAnotherProgramIsReadAgain)

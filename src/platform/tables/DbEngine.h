@@ -91,7 +91,10 @@ public:
     {
         return {};
     }
-    virtual void expectKeysSoon(int, const std::vector<FieldValue> &) {}
+    virtual void
+    expectKeysSoon(int, const std::vector<FieldValue> &, const std::vector<int> &, bool)
+    {}
+    virtual bool expectedArrived() const { return true; }
     virtual void forgetExpected() {}
 
     virtual void doOpen() = 0;

@@ -165,10 +165,18 @@ std::vector<HeldRecord> DbTable::expectKeys(int field,
     return engine().expectKeys(field, keys, fields, wholeRecords);
 }
 
-void DbTable::expectKeysSoon(int field, const std::vector<FieldValue> &keys)
+void DbTable::expectKeysSoon(int field,
+                             const std::vector<FieldValue> &keys,
+                             const std::vector<int> &fields,
+                             bool wholeRecords)
 {
     if (active() && !keys.empty())
-        engine().expectKeysSoon(field, keys);
+        engine().expectKeysSoon(field, keys, fields, wholeRecords);
+}
+
+bool DbTable::expectedArrived() const
+{
+    return !m_engine || m_engine->expectedArrived();
 }
 
 std::vector<HeldRecord> DbTable::expectBookmarks(const std::vector<std::int64_t> &bookmarks,

@@ -115,10 +115,17 @@ public:
                                        const std::vector<FieldValue> &keys,
                                        const std::vector<int> &fields,
                                        bool wholeRecords = true);
-    // As expectKeys with whole records, but the program works on while the server answers:
-    // the records are taken when a call needs them, or when the connection sends its next
-    // request. Returns nothing.
-    void expectKeysSoon(int field, const std::vector<FieldValue> &keys);
+    // As expectKeys, but the program works on while the server answers: the records are taken
+    // when a call needs them (expectKeys for them returns them without a request), or when the
+    // connection sends its next request. Returns nothing.
+    void expectKeysSoon(int field,
+                        const std::vector<FieldValue> &keys,
+                        const std::vector<int> &fields = {},
+                        bool wholeRecords = true);
+    // Whether what expectKeysSoon asked for can be taken without waiting (true when nothing
+    // is asked for): work that may wait for it goes on with other work until then. Never
+    // waits.
+    bool expectedArrived() const;
     // The same for gotoBookmark to these records.
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields);

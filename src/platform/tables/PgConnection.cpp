@@ -300,15 +300,27 @@ std::uint64_t PgConnection::send(const std::string &sql,
                                  const std::string &what,
                                  std::function<std::function<void()>()> take) const
 {
-    if (const std::function<void()> file = takePending())
-        file();
+    // What was sent before is taken first, and filed while this request is on the server.
+    const std::function<void()> file = takePending();
     ensureOpen();
     ++m_roundTrips;
     const Deadline deadline
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
     m_pending = Pending{
         m_roundTrips, what, deadline, sendRequest(sql, params, 1, deadline), std::move(take)};
-    return m_roundTrips;
+    const std::uint64_t number = m_roundTrips;
+    if (file)
+        file();
+    return number;
+}
+
+bool PgConnection::answered(std::uint64_t request) const
+{
+    if (!awaits(request))
+        return false;
+    if (m_pending->sent != Sent::Out)
+        return true;
+    return !PQconsumeInput(m_conn) || !PQisBusy(m_conn);
 }
 
 PgResult PgConnection::receive() const

@@ -87,10 +87,10 @@ public:
                   bool binary = false) const;
     // A request whose answer is read later with receive(), so that the program works on while
     // the server answers (binary values, as exec with `binary`). At most one is out at a time:
-    // any other request on the connection, and disconnect(), first call `take`, which must
-    // call receive() and may return work that files the answer: that work runs while the next
-    // request is on the server. The caller drops it with dropPending() when it no longer wants
-    // it. Returns the request's number for awaits().
+    // any other request on the connection (also one sent this way), and disconnect(), first
+    // call `take`, which must call receive() and may return work that files the answer: that
+    // work runs while the next request is on the server. The caller drops it with dropPending()
+    // when it no longer wants it. Returns the request's number for awaits().
     std::uint64_t send(const std::string &sql,
                        const std::vector<PgParam> &params,
                        const std::string &what,
@@ -101,6 +101,9 @@ public:
     // Whether the request of that number still waits for receive(); false once it was
     // received, dropped, or the connection was closed.
     bool awaits(std::uint64_t request) const { return m_pending && m_pending->number == request; }
+    // Whether receive() would take that request's answer without waiting (also when the
+    // connection broke: receive then reports it). Reads what the server sent so far, never waits.
+    bool answered(std::uint64_t request) const;
     // The answer of the request sent last is read and thrown away; no error is raised (what
     // failed shows at the next request).
     void dropPending() const;

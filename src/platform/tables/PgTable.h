@@ -51,7 +51,15 @@ public:
                                        bool wholeRecords) override;
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields) override;
-    void expectKeysSoon(int field, const std::vector<FieldValue> &keys) override;
+    void expectKeysSoon(int field,
+                        const std::vector<FieldValue> &keys,
+                        const std::vector<int> &fields,
+                        bool wholeRecords) override;
+    bool expectedArrived() const override
+    {
+        return !m_soon || !m_connection->awaits(m_soon->request)
+               || m_connection->answered(m_soon->request);
+    }
     void forgetExpected() override
     {
         dropSoon();

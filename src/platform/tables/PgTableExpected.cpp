@@ -100,9 +100,12 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
     return takeExpected(r, std::move(*plan));
 }
 
-void PgTable::expectKeysSoon(int field, const std::vector<FieldValue> &keys)
+void PgTable::expectKeysSoon(int field,
+                             const std::vector<FieldValue> &keys,
+                             const std::vector<int> &fields,
+                             bool wholeRecords)
 {
-    std::optional<ExpectPlan> plan = planKeys(field, keys, {}, true);
+    std::optional<ExpectPlan> plan = planKeys(field, keys, fields, wholeRecords);
     if (!plan || plan->sql.empty())
         return;
     m_soon = std::move(*plan);

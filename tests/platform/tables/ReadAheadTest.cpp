@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -307,6 +309,38 @@ TEST_P(ReadAheadTest, KeysAskedForSoonAreTakenWhenTheConnectionOrASeekNeedsThem)
     ASSERT_TRUE(ahead.seek("7"));
     EXPECT_EQ(conn.roundTrips() - before, server() ? 1u : 0u);
     expectSameSeeks("7");
+}
+
+// Some fields asked for soon: the caller learns that the answer is there without waiting for
+// it, and a later call for those keys and fields takes it without a request.
+TEST_P(ReadAheadTest, SomeFieldsAskedForSoonArriveWithoutAWait)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    const int pot = ahead.fieldByName("POT").index();
+    const auto key = [](int n) { return FieldValue(std::int64_t(n)); };
+    EXPECT_TRUE(ahead.expectedArrived());
+    const std::uint64_t before = conn.roundTrips();
+    ahead.expectKeysSoon(org, {key(3), key(9)}, {pot}, false);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ahead.expectedArrived() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ahead.expectedArrived());
+    const std::vector<platform::HeldRecord> held
+        = ahead.expectKeys(org, {key(3), key(9)}, {pot}, false);
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 1u : 0u);
+    EXPECT_TRUE(ahead.expectedArrived());
+    if (server()) {
+        std::vector<std::pair<std::int64_t, FieldValue>> got;
+        for (const platform::HeldRecord &h : held)
+            got.emplace_back(h.bookmark, h.values.at(0));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(
+            got,
+            (std::vector<std::pair<std::int64_t, FieldValue>>{{2, key(2)}, {4, FieldValue()}}));
+    } else {
+        EXPECT_TRUE(held.empty());
+    }
+    expectSameSeeks("3");
 }
 
 // A scan that holds the records it keeps: their bookmarks are answered whole without a
