@@ -366,12 +366,17 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
             const std::size_t room = std::min(buffer.size() - produced, kMaxPiece);
             z.next_out = reinterpret_cast<unsigned char *>(buffer.data() + produced);
             z.avail_out = static_cast<uInt>(room);
-            const int rc = inflate(&z, Z_NO_FLUSH);
+            // With all input given, zlib keeps no window of what it unpacked when the stream
+            // ends within the room: small blobs (a search's addresses) skip that copy.
+            const bool allGiven = offset >= size;
+            const int rc = inflate(&z, allGiven ? Z_FINISH : Z_NO_FLUSH);
             produced += room - z.avail_out;
             if (produced > MaxInflatedSize) {
                 warnPastTheCap();
                 return {};
             }
+            if (rc == Z_BUF_ERROR && allGiven && z.avail_out == 0)
+                continue; // more room wanted
             if (rc != Z_OK)
                 break; // the end, an error, a dictionary asked for, or no progress possible
             if (z.avail_in == 0 && offset >= size && z.avail_out != 0)

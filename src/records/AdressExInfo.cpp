@@ -97,6 +97,13 @@ std::string itemText(const RawItem &item)
     return ComponentValue::raw(item.textKind, std::string(item.text)).toText().value_or("");
 }
 
+// Names match without regard to case; the name as written is tried first, since a search
+// compares the names of every item.
+bool isName(std::string_view name, std::string_view wanted)
+{
+    return name == wanted || platform::Cp1252::sameText(name, wanted);
+}
+
 // Takes the items of the collection and checks what the item classes accept: the collection
 // property only, and items of a text "SimpleData" and an integer "DataType". The stream is
 // scanned, not built: addresses are read for every row of a search.
@@ -115,7 +122,7 @@ public:
 
     void property(std::string_view name, platform::ComponentValueType type) override
     {
-        if (!platform::Cp1252::sameText(name, kCollectionProperty)
+        if (!isName(name, kCollectionProperty)
             || type != platform::ComponentValueType::Collection)
             m_accepted = false;
     }
@@ -129,14 +136,14 @@ public:
     {
         if (!m_accepted)
             return;
-        if (platform::Cp1252::sameText(name, "SimpleData")) {
+        if (isName(name, "SimpleData")) {
             if (!isTextKind(value.type)) {
                 m_accepted = false;
                 return;
             }
             m_item.textKind = value.type;
             m_item.text = value.payload;
-        } else if (platform::Cp1252::sameText(name, "DataType")) {
+        } else if (isName(name, "DataType")) {
             if (!isIntegerKind(value.type) || value.integer < INT32_MIN
                 || value.integer > INT32_MAX) {
                 m_accepted = false;
