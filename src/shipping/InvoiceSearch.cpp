@@ -306,8 +306,10 @@ public:
         if (candidates.empty())
             return;
         // The invoices' own customers are most rows' customers: asked for first, so that the
-        // server reads them while the end texts are read here.
-        m_rows.ExpectCustomersSoon(invoiceCustomers);
+        // server reads them while the end texts are read here. In two requests: the rows of
+        // the first half are decoded while the server reads the second.
+        const std::size_t half = (invoiceCustomers.size() + 1) / 2;
+        m_rows.ExpectCustomersSoon({invoiceCustomers.begin(), invoiceCustomers.begin() + half});
         std::vector<platform::FieldValue> linkKeys;
         for (Candidate &c : candidates) {
             const auto &v = c.order->values;
@@ -323,11 +325,15 @@ public:
                 // Read again and told when the invoice is listed.
             }
         }
+        m_rows.ExpectCustomersSoon({invoiceCustomers.begin() + half, invoiceCustomers.end()});
+        std::size_t decoded
+            = DecodeWhileWaiting(candidates, 0, half, [this] { return m_rows.CustomersArrived(); });
         // The type of every linked document (most are no delivery notes), then the delivery
         // notes whole. The customers' answer is filed while the types are on the server; the
         // rows' decoding goes on until the types are there.
         m_link.expectKeysSoon(m_linkFields[2], linkKeys, m_linkFields, false);
-        std::size_t decoded = DecodeWhileWaiting(candidates, 0);
+        const auto linksArrived = [this] { return m_link.expectedArrived(); };
+        decoded = DecodeWhileWaiting(candidates, decoded, candidates.size(), linksArrived);
         const std::vector<platform::HeldRecord> links
             = m_link.expectKeys(m_linkFields[2], linkKeys, m_linkFields, false);
         std::unordered_map<std::int64_t, const platform::HeldRecord *> linked;
@@ -354,7 +360,7 @@ public:
             if (mayReadAs(l.values[0], records::dtLieferschein))
                 notes.push_back(l.values[2]);
         m_link.expectKeysSoon(m_linkFields[2], notes);
-        DecodeWhileWaiting(candidates, decoded);
+        DecodeWhileWaiting(candidates, decoded, candidates.size(), linksArrived);
         // The notes are filed while the server reads the customers not asked for yet.
         m_rows.ExpectCustomers(customers);
     }
@@ -403,19 +409,22 @@ public:
     }
 
 private:
-    // Decodes what the rows of the invoices from `from` on will decode, while the linked
-    // documents asked for are on their way; returns where it stopped. Invoices whose row may
-    // come from a delivery note are left to the row.
-    template<class Candidates>
-    std::size_t DecodeWhileWaiting(const Candidates &candidates, std::size_t from)
+    // Decodes what the rows of the invoices from `from` up to `to` will decode, until
+    // `arrived` tells that the answer waited for is there; returns where it stopped. Invoices
+    // whose row may come from a delivery note are left to the row.
+    template<class Candidates, class Arrived>
+    std::size_t DecodeWhileWaiting(const Candidates &candidates,
+                                   std::size_t from,
+                                   std::size_t to,
+                                   const Arrived &arrived)
     {
         if (!m_extb)
             return candidates.size();
         std::size_t i = from;
         try {
-            for (; i < candidates.size(); ++i) {
+            for (; i < to; ++i) {
                 // Asking costs a look at the socket: not for every invoice.
-                if (i % 4 == 0 && m_link.expectedArrived())
+                if ((i - from) % 4 == 0 && arrived())
                     break;
                 const auto &c = candidates[i];
                 if (!c.fromNote)

@@ -405,6 +405,12 @@ void ShippingRowBuilder::ExpectCustomersSoon(const std::vector<platform::FieldVa
         table->expectKeysSoon(m_fields->id.index(), addressIds);
 }
 
+bool ShippingRowBuilder::CustomersArrived() const
+{
+    const auto *table = dynamic_cast<const platform::DbTable *>(&m_adr);
+    return !table || table->expectedArrived();
+}
+
 void ShippingRowBuilder::ForgetCustomers()
 {
     if (auto *table = dynamic_cast<platform::DbTable *>(&m_adr))

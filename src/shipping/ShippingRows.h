@@ -79,6 +79,8 @@ public:
     // The same, while the caller works on (platform::DbTable::expectKeysSoon); a later
     // ExpectCustomers reads only the customers not asked for here.
     void ExpectCustomersSoon(const std::vector<platform::FieldValue> &addressIds);
+    // Whether the customers asked for soon can be taken without waiting (never waits).
+    bool CustomersArrived() const;
     void ForgetCustomers();
     // Decodes now what the row of a document of `documents` will decode, given the
     // document's "EXTB" and "AdressID" values: its own delivery address and, when it has no

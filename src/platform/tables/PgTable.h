@@ -160,7 +160,7 @@ private:
     struct ExpectPlan
     {
         Expected expected;
-        // What still held for the same field, merged with the answer.
+        // What still holds for the same field when the answer is filed, merged with it.
         std::optional<Expected> kept;
         std::vector<int> fields;      // the values returned per record
         std::vector<int> partial;     // the fields read; empty: whole records
@@ -199,11 +199,15 @@ private:
     // read ahead (or no longer holds, or lacks field `needed`; -1: the whole record), a null
     // pointer when no record has the key.
     std::optional<const Row *> expectedRow(int field, const FieldValue &key, int needed = -1) const;
+    // The same from what is held now, taking no answer sent ahead.
+    std::optional<const Row *> heldRow(int field, const FieldValue &key, int needed) const;
     // After a call answered from what was read ahead: that record alone is the window.
     void showExpected(const Row &row);
     // The row lent to the window goes back to what was read ahead: moved when the window
     // changes, copied when the window keeps it.
     void returnLent(bool keepWindow);
+    // The same, keeping the window's copy.
+    void copyLentBack() const;
 
     PgConnection *m_connection;
     const std::string &m_tableName;   // the owner's

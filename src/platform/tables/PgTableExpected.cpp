@@ -150,14 +150,16 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
                                                      const std::vector<int> &fields,
                                                      bool wholeRecords)
 {
-    // What still holds for this field is kept beside the new keys.
+    // What still holds for this field stays, and is kept beside the new keys when their
+    // answer is filed; what was read for another field is dropped.
     settleSoon();
     returnLent(true);
     ExpectPlan plan;
-    if (m_expected && m_expected->field == field && m_expected->writes == m_connection->writes()
-        && m_expected->scope == expectScope())
-        plan.kept = std::move(m_expected);
-    m_expected.reset();
+    if (m_expected
+        && (m_expected->field != field || m_expected->writes != m_connection->writes()
+            || m_expected->scope != expectScope()))
+        m_expected.reset();
+    const Expected *kept = m_expected ? &*m_expected : nullptr;
     // Field -1: the bookmarks, that is the record numbers.
     if (field < -1 || field >= fieldCount() || usesHandler())
         return std::nullopt;
@@ -170,15 +172,15 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
         return std::nullopt;
     plan.expected.field = field;
     plan.fields = fields;
-    std::vector<bool> keptHeld(plan.kept ? plan.kept->rows.size() : 0);
+    std::vector<bool> keptHeld(kept ? kept->rows.size() : 0);
     std::string array = "{";
     for (const FieldValue &key : keys) {
         // A key still held with what this call reads, or known to have no record, is not
         // read again; its record is returned as if it had been.
-        if (const std::size_t *slot = plan.kept ? slotOf(*plan.kept, kind, key) : nullptr) {
+        if (const std::size_t *slot = kept ? slotOf(*kept, kind, key) : nullptr) {
             if (*slot == kNone)
                 continue;
-            const std::vector<int> &read = plan.kept->fieldsRead[*slot];
+            const std::vector<int> &read = kept->fieldsRead[*slot];
             const auto has
                 = [&](int f) { return std::find(read.begin(), read.end(), f) != read.end(); };
             if (read.empty()
@@ -186,8 +188,8 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
                     && std::all_of(fields.begin(), fields.end(), has))) {
                 if (!keptHeld[*slot]) {
                     keptHeld[*slot] = true;
-                    plan.held.push_back(heldOf(
-                        plan.kept->rows[*slot].recno, plan.kept->rows[*slot].values, fields));
+                    plan.held.push_back(
+                        heldOf(kept->rows[*slot].recno, kept->rows[*slot].values, fields));
                 }
                 continue;
             }
@@ -208,11 +210,8 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
         if (plan.expected.numbers.emplace(*n, kNone).second)
             appendArrayElement(array, std::to_string(*n));
     }
-    if (plan.expected.empty()) {
-        // Every key is held: what was read ahead stays as it is.
-        m_expected = std::move(plan.kept);
-        return plan;
-    }
+    if (plan.expected.empty())
+        return plan; // every key is held: nothing to read
     planRequest(plan,
                 bookmarks ? m_recno : compared(field),
                 array + "}",
@@ -256,6 +255,12 @@ void PgTable::planRequest(ExpectPlan &plan,
 std::vector<HeldRecord> PgTable::takeExpected(const PgResult &r, ExpectPlan plan) const
 {
     Expected &expected = plan.expected;
+    // What is still held for the same field, as it was asked under, is kept beside the answer.
+    copyLentBack();
+    if (m_expected && m_expected->field == expected.field && m_expected->writes == expected.writes
+        && m_expected->scope == expected.scope)
+        plan.kept = std::move(m_expected);
+    m_expected.reset();
     const int field = expected.field;
     const FieldKind kind
         = field < 0 ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;
@@ -343,7 +348,17 @@ std::string PgTable::readingWhat() const
 std::optional<const PgTable::Row *>
 PgTable::expectedRow(int field, const FieldValue &key, int needed) const
 {
+    // A key held already is answered while a request sent ahead is still out: that one asks
+    // for other keys (or another field, whose answer replaces these when it is filed).
+    if (const auto held = heldRow(field, key, needed); held || !m_soon)
+        return held;
     settleSoon();
+    return heldRow(field, key, needed);
+}
+
+std::optional<const PgTable::Row *>
+PgTable::heldRow(int field, const FieldValue &key, int needed) const
+{
     // A filter decided record by record in code was not asked when the records were read.
     if (!m_expected || m_expected->field != field || m_expected->writes != m_connection->writes()
         || usesHandler())
@@ -384,13 +399,21 @@ void PgTable::showExpected(const Row &row)
 
 void PgTable::returnLent(bool keepWindow)
 {
+    if (keepWindow) {
+        copyLentBack();
+        return;
+    }
     if (!m_expected || !m_expected->lent)
         return;
-    Row &slot = m_expected->rows[*m_expected->lent];
-    if (keepWindow)
-        slot = m_window.front();
-    else
-        slot = std::move(m_window.front());
+    m_expected->rows[*m_expected->lent] = std::move(m_window.front());
+    m_expected->lent.reset();
+}
+
+void PgTable::copyLentBack() const
+{
+    if (!m_expected || !m_expected->lent)
+        return;
+    m_expected->rows[*m_expected->lent] = m_window.front();
     m_expected->lent.reset();
 }
 
