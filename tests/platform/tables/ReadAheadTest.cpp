@@ -343,6 +343,28 @@ TEST_P(ReadAheadTest, SomeFieldsAskedForSoonArriveWithoutAWait)
     expectSameSeeks("3");
 }
 
+// While keys asked for soon are on their way, keys read ahead before are answered from what is
+// held; the answer is taken when a key of it is sought, and both stay held.
+TEST_P(ReadAheadTest, KeysHeldAreAnsweredWhileMoreAreOnTheirWay)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    const auto key = [](int n) { return FieldValue(std::int64_t(n)); };
+    ahead.expectKeys(org, {key(3)}, {});
+    std::uint64_t before = conn.roundTrips();
+    ahead.expectKeysSoon(org, {key(7), key(9)});
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 1u : 0u);
+    before = conn.roundTrips();
+    ASSERT_TRUE(ahead.seek("3"));
+    EXPECT_EQ(ahead.fieldByName("ID").asInteger(), 2);
+    for (const char *k : {"7", "3", "9"}) {
+        ASSERT_TRUE(ahead.seek(k)) << k;
+        EXPECT_EQ(ahead.fieldByName("ORG").asString(), k);
+    }
+    EXPECT_EQ(conn.roundTrips() - before, 0u);
+    for (const char *k : {"3", "7", "9"})
+        expectSameSeeks(k);
+}
+
 // A scan that holds the records it keeps: their bookmarks are answered whole without a
 // request, a later call reads only the bookmarks not held, and a write on the connection makes
 // them read again.
