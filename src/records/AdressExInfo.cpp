@@ -122,8 +122,7 @@ public:
 
     void property(std::string_view name, platform::ComponentValueType type) override
     {
-        if (!isName(name, kCollectionProperty)
-            || type != platform::ComponentValueType::Collection)
+        if (!isName(name, kCollectionProperty) || type != platform::ComponentValueType::Collection)
             m_accepted = false;
     }
     void itemStart() override
