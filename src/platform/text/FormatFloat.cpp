@@ -81,7 +81,12 @@ Layout scan(std::string_view s)
     return l;
 }
 
-std::string formatSection(std::string_view s, double value, bool minus, const FormatSettings &fs)
+// `rounded`: the value rounded as a section without exponent rounds it, when known.
+std::string formatSection(std::string_view s,
+                          double value,
+                          bool minus,
+                          const FormatSettings &fs,
+                          const RoundedDecimal *rounded = nullptr)
 {
     const Layout l = scan(s);
 
@@ -98,7 +103,10 @@ std::string formatSection(std::string_view s, double value, bool minus, const Fo
         intDigits = all.substr(0, static_cast<std::size_t>(l.intPlaces));
         fracDigits = all.substr(static_cast<std::size_t>(l.intPlaces));
     } else {
-        const RoundedDecimal d = RoundDecimal(value, 18, l.fracPlaces);
+        RoundedDecimal own;
+        if (!rounded)
+            own = RoundDecimal(value, 18, l.fracPlaces);
+        const RoundedDecimal &d = rounded ? *rounded : own;
         if (d.exponent > 0) {
             intDigits = d.digits.substr(0, static_cast<std::size_t>(d.exponent));
             intDigits.resize(static_cast<std::size_t>(d.exponent), '0');
@@ -188,14 +196,6 @@ std::string formatSection(std::string_view s, double value, bool minus, const Fo
     return out;
 }
 
-bool roundsToZero(std::string_view section, double value)
-{
-    const Layout l = scan(section);
-    if (l.scientific)
-        return value == 0;
-    return RoundDecimal(value, 18, l.fracPlaces).digits.empty();
-}
-
 } // namespace
 
 std::string FormatFloat(std::string_view mask, double value)
@@ -216,12 +216,18 @@ std::string FormatFloat(std::string_view mask, double value, const FormatSetting
         else
             minus = true;
     }
-    if (roundsToZero(section, value)) {
+    // Whether the value rounds to zero; the rounding is done once for both questions.
+    const Layout layout = scan(section);
+    RoundedDecimal rounded;
+    if (!layout.scientific)
+        rounded = RoundDecimal(value, 18, layout.fracPlaces);
+    if (layout.scientific ? value == 0 : rounded.digits.empty()) {
         minus = false;
         value = 0;
         section = sections.size() >= 3 && !sections[2].empty() ? sections[2] : sections[0];
+        return formatSection(section, value, minus, fs);
     }
-    return formatSection(section, value, minus, fs);
+    return formatSection(section, value, minus, fs, layout.scientific ? nullptr : &rounded);
 }
 
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args)
