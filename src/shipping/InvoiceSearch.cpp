@@ -31,6 +31,9 @@ constexpr std::int64_t StatusPaid = 4;
 constexpr std::chrono::milliseconds kChunk{40};
 // Rows the order walk reads at once: a chunk's worth in a few reads.
 constexpr std::size_t kWalkWindow = 1024;
+// Customers asked for in one request of a look-ahead: the rows of one part are decoded while
+// the server reads the next.
+constexpr std::size_t kCustomerPart = 256;
 // Records the date scan reads at once: its rows are a few numbers each.
 constexpr std::size_t kScanWindow = 4096;
 
@@ -305,11 +308,16 @@ public:
         }
         if (candidates.empty())
             return;
-        // The invoices' own customers are most rows' customers: asked for first, so that the
-        // server reads them while the end texts are read here. In two requests: the rows of
-        // the first half are decoded while the server reads the second.
-        const std::size_t half = (invoiceCustomers.size() + 1) / 2;
-        m_rows.ExpectCustomersSoon({invoiceCustomers.begin(), invoiceCustomers.begin() + half});
+        // The invoices' own customers are most rows' customers: asked for first, in parts, so
+        // that the server reads the first while the end texts are read here, and each next
+        // one while the rows of the part before are decoded.
+        const auto customersOf = [&invoiceCustomers](std::size_t from) {
+            const std::size_t to = std::min(from + kCustomerPart, invoiceCustomers.size());
+            return std::vector<platform::FieldValue>(invoiceCustomers.begin() + from,
+                                                     invoiceCustomers.begin() + to);
+        };
+        const auto customersArrived = [this] { return m_rows.CustomersArrived(); };
+        m_rows.ExpectCustomersSoon(customersOf(0));
         std::vector<platform::FieldValue> linkKeys;
         for (Candidate &c : candidates) {
             const auto &v = c.order->values;
@@ -325,9 +333,12 @@ public:
                 // Read again and told when the invoice is listed.
             }
         }
-        m_rows.ExpectCustomersSoon({invoiceCustomers.begin() + half, invoiceCustomers.end()});
-        std::size_t decoded
-            = DecodeWhileWaiting(candidates, 0, half, [this] { return m_rows.CustomersArrived(); });
+        std::size_t decoded = 0;
+        for (std::size_t from = kCustomerPart; from < invoiceCustomers.size();
+             from += kCustomerPart) {
+            m_rows.ExpectCustomersSoon(customersOf(from));
+            decoded = DecodeWhileWaiting(candidates, decoded, from, customersArrived);
+        }
         // The type of every linked document (most are no delivery notes), then the delivery
         // notes whole. The customers' answer is filed while the types are on the server; the
         // rows' decoding goes on until the types are there.
@@ -359,10 +370,13 @@ public:
         for (const platform::HeldRecord &l : links)
             if (mayReadAs(l.values[0], records::dtLieferschein))
                 notes.push_back(l.values[2]);
+        // The notes' customers not asked for yet, then the notes whole: each answer is filed
+        // while the next request is on the server, and the rows are decoded meanwhile. The
+        // rows' seeks take what is still out.
+        m_rows.ExpectCustomersSoon(customers);
+        decoded = DecodeWhileWaiting(candidates, decoded, candidates.size(), customersArrived);
         m_link.expectKeysSoon(m_linkFields[2], notes);
         DecodeWhileWaiting(candidates, decoded, candidates.size(), linksArrived);
-        // The notes are filed while the server reads the customers not asked for yet.
-        m_rows.ExpectCustomers(customers);
     }
 
     // What was read ahead is read again when asked for: at the end of a chunk of work.
