@@ -276,7 +276,7 @@ public:
 
     // The orders the search has at hand (read by the walk or read ahead by bookmark): what
     // listing those of the range will seek, the delivery notes their end texts link and the
-    // customers of their rows, is read ahead, one request per table, on engines that read
+    // customers of their rows, is read ahead in a few requests per table on engines that read
     // ahead (DbTable::expectKeys). While the server answers, what the rows will decode is
     // decoded. `covered`: the orders this look-ahead was made for.
     void Prepare(const std::vector<platform::HeldRecord> &held,
