@@ -180,6 +180,12 @@ private:
                      std::string keyArray,
                      std::string arrayType,
                      bool wholeRecords) const;
+    // Reads what the plan asks for (nothing when every key is held) and files it; returns the
+    // records asked for.
+    std::vector<HeldRecord> readPlanned(std::optional<ExpectPlan> plan);
+    // Whether what is read ahead is for `field` and still holds (no write on the connection
+    // since, the same order, filter and master link).
+    bool holdsFor(int field) const;
     // Files the answer as what was read ahead; returns the records asked for.
     std::vector<HeldRecord> takeExpected(const PgResult &r, ExpectPlan plan) const;
     // Holds records read whole for gotoBookmark and expectBookmarks, beside the bookmarks

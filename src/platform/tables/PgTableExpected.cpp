@@ -91,7 +91,11 @@ std::vector<HeldRecord> PgTable::expectKeys(int field,
                                             const std::vector<int> &fields,
                                             bool wholeRecords)
 {
-    std::optional<ExpectPlan> plan = planKeys(field, keys, fields, wholeRecords);
+    return readPlanned(planKeys(field, keys, fields, wholeRecords));
+}
+
+std::vector<HeldRecord> PgTable::readPlanned(std::optional<ExpectPlan> plan)
+{
     if (!plan)
         return {};
     if (plan->sql.empty())
@@ -117,19 +121,18 @@ std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t>
                                                  const std::vector<int> &fields)
 {
     const std::vector<FieldValue> keys(bookmarks.begin(), bookmarks.end());
-    std::optional<ExpectPlan> plan = planKeys(-1, keys, fields, true);
-    if (!plan)
-        return {};
-    if (plan->sql.empty())
-        return std::move(plan->held);
-    const PgResult r = m_connection->exec(plan->sql, plan->params, readingWhat(), true);
-    return takeExpected(r, std::move(*plan));
+    return readPlanned(planKeys(-1, keys, fields, true));
+}
+
+bool PgTable::holdsFor(int field) const
+{
+    return m_expected && m_expected->field == field && m_expected->writes == m_connection->writes()
+           && m_expected->scope == expectScope();
 }
 
 void PgTable::holdBookmarked(std::vector<Row> rows) const
 {
-    if (!m_expected || m_expected->field != -1 || m_expected->writes != m_connection->writes()
-        || m_expected->scope != expectScope()) {
+    if (!holdsFor(-1)) {
         m_expected = Expected();
         m_expected->writes = m_connection->writes();
         m_expected->scope = expectScope();
@@ -155,9 +158,7 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
     settleSoon();
     returnLent(true);
     ExpectPlan plan;
-    if (m_expected
-        && (m_expected->field != field || m_expected->writes != m_connection->writes()
-            || m_expected->scope != expectScope()))
+    if (!holdsFor(field))
         m_expected.reset();
     const Expected *kept = m_expected ? &*m_expected : nullptr;
     // Field -1: the bookmarks, that is the record numbers.
