@@ -339,17 +339,26 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target)
 
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate)
 {
+    std::string buffer;
+    buffer.resize(InflateInto(buffer, data, size, outEstimate).size());
+    return buffer;
+}
+
+std::string_view
+InflateInto(std::string &buffer, const void *data, std::size_t size, std::size_t outEstimate)
+{
     // One byte past the cap tells a stream that would unpack to more than it.
     constexpr std::size_t limit = MaxInflatedSize + 1;
     try {
-        std::string buffer;
         const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
         InflaterLease lease(kWindowBits);
         if (!lease.ok())
-            return buffer;
+            return {};
         z_stream &z = lease.z();
         const std::size_t first = outEstimate != 0 ? outEstimate : (step != 0 ? step : 256);
-        growBounded(buffer, 0, std::min(first, limit), limit);
+        // A buffer used before keeps its room: nothing to allocate or clear.
+        if (buffer.size() < std::min(first, limit))
+            growBounded(buffer, 0, std::min(first, limit), limit);
         std::size_t produced = 0;
         const auto *in = static_cast<const unsigned char *>(data);
         std::size_t offset = 0;
@@ -382,8 +391,7 @@ std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outE
             if (z.avail_in == 0 && offset >= size && z.avail_out != 0)
                 break; // the input ended early
         }
-        buffer.resize(produced);
-        return buffer;
+        return std::string_view(buffer.data(), produced);
     } catch (const std::bad_alloc &) {
         qCWarning(lcCore) << "No memory to unpack a blob of" << size << "bytes";
         return {}; // even the capped buffer could not be had: no data, as for damage

@@ -40,6 +40,10 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target);
 // A stream that would unpack to more than MaxInflatedSize bytes gives an empty result; the
 // buffer never grows past that bound, and a failed allocation also gives an empty result.
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate);
+// The same into `buffer`, whose room is used as it is and grown as needed (never shrunk, so a
+// buffer kept for many small blobs is allocated once); returns the bytes produced, within it.
+std::string_view
+InflateInto(std::string &buffer, const void *data, std::size_t size, std::size_t outEstimate);
 // InflateToBuffer with an estimate of size + 2,048, written to `stream` at its position (a
 // TFastMemoryStream written at its end is inflated into in place, reserved for that estimate);
 // nothing happens for a size of 0.

@@ -24,6 +24,12 @@ int intOrZero(std::string_view text)
     return v && *v >= INT32_MIN && *v <= INT32_MAX ? static_cast<int>(*v) : 0;
 }
 
+// A field of a line of the comma-separated form, as the lines take it.
+std::string csvField(const core::TCSVReader &reader, int index)
+{
+    return TrimText(core::UnescapeControlChars(reader.GetField(index)));
+}
+
 std::optional<int> int32Of(const platform::ComponentValue &value)
 {
     const auto v = value.toInteger();
@@ -84,6 +90,11 @@ TAddInfoLine &TAddInfoLines::Add()
 
 void TAddInfoLines::Sort()
 {
+    // Most end texts hold one line or lines in order: no sorting buffer for them.
+    const auto byId
+        = [](const TAddInfoLine &a, const TAddInfoLine &b) { return a.ORG_ID < b.ORG_ID; };
+    if (std::is_sorted(m_items.begin(), m_items.end(), byId))
+        return;
     std::stable_sort(
         m_items.begin(), m_items.end(), [](const TAddInfoLine &a, const TAddInfoLine &b) {
             return a.ORG_ID < b.ORG_ID;
@@ -138,12 +149,31 @@ bool TAddInfoLines::loadComponent(std::string_view stream)
     }
 }
 
+std::vector<int> TAddInfoLines::LinkedIds(std::string_view stream)
+{
+    std::vector<int> ids;
+    if (stream.size() >= 5 && platform::ComponentStream::hasSignature(stream)) {
+        TAddInfoLines lines;
+        lines.LoadFromStream(stream);
+        for (const TAddInfoLine &line : lines.m_items)
+            ids.push_back(line.ORG_ID);
+        return ids;
+    }
+    // As loadCsv reads the first two fields.
+    core::TCSVReader reader(stream, ',');
+    for (reader.First(); !reader.Eof(); reader.Next()) {
+        const std::string first = csvField(reader, 0);
+        if (first != "Info1" && first != "Info2")
+            ids.push_back(intOrZero(csvField(reader, 1)));
+    }
+    std::stable_sort(ids.begin(), ids.end());
+    return ids;
+}
+
 void TAddInfoLines::loadCsv(std::string_view stream)
 {
     core::TCSVReader reader(stream, ',');
-    auto field = [&reader](int index) {
-        return TrimText(core::UnescapeControlChars(reader.GetField(index)));
-    };
+    auto field = [&reader](int index) { return csvField(reader, index); };
     for (reader.First(); !reader.Eof(); reader.Next()) {
         const std::string first = field(0);
         if (first == "Info1") {

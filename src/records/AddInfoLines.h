@@ -31,6 +31,9 @@ public:
     // Empties the list, reads the form that the first bytes name and sorts; a damaged stream
     // gives no lines.
     void LoadFromStream(std::string_view stream);
+    // The ORG_ID of every line LoadFromStream would read, in its order: what a search needs of
+    // an end text, read without the lines' texts.
+    static std::vector<int> LinkedIds(std::string_view stream);
 
     void Clear();
     void Assign(const TAddInfoLines &source);

@@ -29,6 +29,8 @@ using platform::ComponentStream;
 using platform::ComponentValue;
 
 constexpr const char *kWrapperClass = "TAdressExInfoDatasWrapper";
+// The most an unpacking buffer keeps between two delivery addresses.
+constexpr std::size_t kKeptBuffer = 64 * 1024;
 constexpr const char *kCollectionProperty = "AdressExInfoDatas";
 
 // New and cleared records take the euro value of the second currency of the settings.
@@ -319,9 +321,15 @@ DeliveryAddressInfo ReadStoredDeliveryAddressInfo(std::string_view stored)
         // As ReadCompressedAdsField inflates it: zlib only, nothing read is no data.
         if (stored.empty())
             return {};
-        const std::string stream
-            = core::InflateToBuffer(stored.data(), stored.size(), stored.size() + 2048);
-        return ReadDeliveryAddressInfo(stream);
+        // Read for every row of a search: one buffer for all of them, unless a blob made it
+        // large.
+        thread_local std::string buffer;
+        const std::string_view stream
+            = core::InflateInto(buffer, stored.data(), stored.size(), stored.size() + 2048);
+        DeliveryAddressInfo info = ReadDeliveryAddressInfo(stream);
+        if (buffer.size() > kKeptBuffer)
+            std::string().swap(buffer);
+        return info;
     } catch (const std::exception &e) {
         qCWarning(lcRecords) << "Loading the delivery address from field EXTB failed:"
                              << platform::exceptionText(e);

@@ -322,12 +322,11 @@ public:
         for (Candidate &c : candidates) {
             const auto &v = c.order->values;
             try {
-                m_lines.LoadFromStream(std::get_if<std::string>(&v[5]) ? std::get<std::string>(v[5])
-                                                                       : std::string());
-                for (int i = 0; i < m_lines.Count(); ++i) {
-                    c.links.push_back(m_lines.Items(i).ORG_ID);
-                    linkKeys.emplace_back(std::int64_t(m_lines.Items(i).ORG_ID));
-                }
+                const auto *endText = std::get_if<std::string>(&v[5]);
+                c.links = records::TAddInfoLines::LinkedIds(endText ? std::string_view(*endText)
+                                                                    : std::string_view());
+                for (int id : c.links)
+                    linkKeys.emplace_back(std::int64_t(id));
                 m_linksOf.emplace(c.order->bookmark, c.links);
             } catch (const std::exception &) {
                 // Read again and told when the invoice is listed.
@@ -392,17 +391,15 @@ public:
         // The links of an end text read ahead are not read again.
         const auto read = m_linksOf.find(m_orders.bookmark().id);
         if (read == m_linksOf.end()) {
+            m_links.clear();
             try {
-                m_lines.LoadFromStream(m_endText.asBytes());
+                m_links = records::TAddInfoLines::LinkedIds(m_endText.asBytes());
             } catch (const std::exception &e) {
                 // An unreadable end text links nothing: the invoice itself is the source.
                 qCWarning(lcShipping)
                     << "The end text of invoice" << number
                     << "is unreadable, it links no delivery note:" << platform::exceptionText(e);
             }
-            m_links.clear();
-            for (int i = 0; i < m_lines.Count(); ++i)
-                m_links.push_back(m_lines.Items(i).ORG_ID);
         }
         const std::vector<int> &links = read == m_linksOf.end() ? m_links : read->second;
         platform::DataSet *source = &m_orders;
@@ -465,7 +462,6 @@ private:
     const platform::DataSetField &m_endText;
     const platform::DataSetField &m_linkType;
     ShippingRowBuilder m_rows;
-    records::TAddInfoLines m_lines;
     std::vector<int> m_heldFields;
     std::optional<std::size_t> m_extb; // where the orders' "EXTB" stands in them, if they have it
     std::vector<int> m_linkFields;     // type, customer and number of a linked document

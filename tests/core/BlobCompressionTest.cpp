@@ -222,6 +222,30 @@ TEST(BlobCompression, LargeOutputGrowsPastTheEstimate)
     EXPECT_EQ(out, plain);
 }
 
+// One buffer kept for many blobs (the rows of a search): each gives what a new buffer gives,
+// whatever a blob before left in it, whole, cut short or damaged, smaller or larger.
+TEST(BlobCompression, AKeptBufferGivesWhatANewOneGives)
+{
+    const std::string plain = fixture("blob_source.bin");
+    const std::string packed = compress(plain);
+    const std::string big = compress(std::string(300'000, 'y'));
+    const std::string dictionary("\x78\xBB\x00\x00\x00\x01\x4B\x04\x00", 9);
+    const std::string small = compress("kurz");
+    std::string buffer;
+    for (const std::string &blob : {big,
+                                    packed,
+                                    packed.substr(0, packed.size() / 2),
+                                    small,
+                                    dictionary,
+                                    std::string(),
+                                    big,
+                                    small}) {
+        const std::string_view out = InflateInto(buffer, blob.data(), blob.size(), 16);
+        EXPECT_EQ(out, InflateToBuffer(blob.data(), blob.size(), 16)) << blob.size();
+        EXPECT_GE(buffer.size(), out.size());
+    }
+}
+
 TEST(FastMemoryStream, CapacityGrowsByHalfThenByOneMebibyte)
 {
     TFastMemoryStream s;

@@ -205,3 +205,41 @@ TEST(AddInfoLines, ShortStreamsAreCommaSeparated)
     EXPECT_EQ(lines.Items(0).ORG_ID, 2);
     EXPECT_EQ(lines.Items(2).ORG_ID, 7);
 }
+
+// A search reads only the ids of an end text: they must be those the whole lines give, in
+// their order, for every form and every damage.
+TEST(AddInfoLines, LinkedIdsAreTheIdsOfTheLinesRead)
+{
+    std::string unknownProperty = kComponentEndText;
+    unknownProperty.replace(unknownProperty.find("Forcedelete\x09"), 11, "Forcedelett");
+    const std::string cut = kComponentEndText.substr(0, kComponentEndText.size() / 2);
+    const struct
+    {
+        const char *what;
+        std::string stream;
+        std::vector<int> ids;
+    } cases[] = {
+        {"component form", kComponentEndText, {3, 9, 5012}},
+        {"component form, unknown property", unknownProperty, {}},
+        {"component form, cut short", cut, {}},
+        {"empty", "", {}},
+        {"comma-separated, header lines and escapes",
+         "Info1,Text\r\nLieferschein, 5012 ,a\r\nInfo2,x\r\nRechnung,\"9\",\"mit, Komma\"\r\n"
+         "Auftrag,3,100%%\r\n",
+         {3, 9, 5012}},
+        {"comma-separated, no break at the end", "X,7\r\nY,2\r\nZ,5", {2, 5, 7}},
+        {"comma-separated, ids not numbers or out of range",
+         "A,x\r\nB,99999999999\r\nC,-4\r\nD\r\n",
+         {-4, 0, 0, 0}},
+        {"four bytes", "TPF0", {0}},
+    };
+    for (const auto &c : cases) {
+        TAddInfoLines lines;
+        lines.LoadFromStream(c.stream);
+        std::vector<int> read;
+        for (int i = 0; i < lines.Count(); ++i)
+            read.push_back(lines.Items(i).ORG_ID);
+        EXPECT_EQ(read, c.ids) << c.what;
+        EXPECT_EQ(TAddInfoLines::LinkedIds(c.stream), c.ids) << c.what;
+    }
+}

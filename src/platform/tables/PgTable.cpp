@@ -243,14 +243,14 @@ void PgTable::readValue(const PgResult &r, int row, int col, int field, FieldVal
         v = r.real(row, col);
         break;
     case FieldKind::String:
-        v = std::string(r.text(row, col));
+        v.emplace<std::string>(r.text(row, col));
         break;
     case FieldKind::Memo:
     case FieldKind::Blob:
         if (m_types[static_cast<std::size_t>(field)] == "bytea")
             v = r.bytes(row, col);
         else
-            v = std::string(r.text(row, col));
+            v.emplace<std::string>(r.text(row, col));
         break;
     }
 }
