@@ -350,8 +350,15 @@ InflateInto(std::string &buffer, const void *data, std::size_t size, std::size_t
     // One byte past the cap tells a stream that would unpack to more than it.
     constexpr std::size_t limit = MaxInflatedSize + 1;
     try {
+        // The header is checked here as zlib checks it, and the data behind it inflated raw:
+        // what was produced is kept whether or not the Adler-32 sum at the end matches, so it
+        // is not computed.
+        const auto *in = static_cast<const unsigned char *>(data);
+        std::size_t offset = zlibDataStart(in, size);
+        if (offset == std::string::npos)
+            return {};
         const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
-        InflaterLease lease(kWindowBits);
+        InflaterLease lease(-kWindowBits);
         if (!lease.ok())
             return {};
         z_stream &z = lease.z();
@@ -360,8 +367,6 @@ InflateInto(std::string &buffer, const void *data, std::size_t size, std::size_t
         if (buffer.size() < std::min(first, limit))
             growBounded(buffer, 0, std::min(first, limit), limit);
         std::size_t produced = 0;
-        const auto *in = static_cast<const unsigned char *>(data);
-        std::size_t offset = 0;
         for (;;) {
             feedInput(z, in, size, offset);
             if (produced == buffer.size()) {

@@ -36,7 +36,8 @@ bool DecompressStream(platform::Stream &source, platform::Stream &target);
 // Inflates a zlib stream (only that form) into a new buffer: it starts with `outEstimate`
 // bytes (or the step when 0) and grows by the input size rounded up to 256. It stops at the end
 // of the stream or at the first error (damage, no zlib header, input cut short, a preset
-// dictionary asked for); the result holds the bytes produced so far: complete, partial or empty.
+// dictionary asked for); the result holds the bytes produced so far: complete, partial or empty
+// (so the Adler-32 sum at the end is not checked: all bytes are there before it).
 // A stream that would unpack to more than MaxInflatedSize bytes gives an empty result; the
 // buffer never grows past that bound, and a failed allocation also gives an empty result.
 std::string InflateToBuffer(const void *data, std::size_t size, std::size_t outEstimate);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace records {
@@ -31,7 +32,7 @@ using platform::ComponentValue;
 constexpr const char *kWrapperClass = "TAdressExInfoDatasWrapper";
 // The most an unpacking buffer keeps between two delivery addresses.
 constexpr std::size_t kKeptBuffer = 64 * 1024;
-constexpr const char *kCollectionProperty = "AdressExInfoDatas";
+constexpr const char kCollectionProperty[] = "AdressExInfoDatas";
 
 // New and cleared records take the euro value of the second currency of the settings.
 double CurrencyEuroValue()
@@ -100,10 +101,14 @@ std::string itemText(const RawItem &item)
 }
 
 // Names match without regard to case; the name as written is tried first, since a search
-// compares the names of every item.
-bool isName(std::string_view name, std::string_view wanted)
+// compares the names of every item: with the length known here, that compare is a few loads.
+template<std::size_t N>
+bool isName(std::string_view name, const char (&wanted)[N])
 {
-    return name == wanted || platform::Cp1252::sameText(name, wanted);
+    constexpr std::size_t length = N - 1;
+    return name.size() == length
+           && (std::memcmp(name.data(), wanted, length) == 0
+               || platform::Cp1252::sameText(name, std::string_view(wanted, length)));
 }
 
 // Takes the items of the collection and checks what the item classes accept: the collection

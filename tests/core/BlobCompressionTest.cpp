@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 using namespace core;
 
@@ -243,6 +244,78 @@ TEST(BlobCompression, AKeptBufferGivesWhatANewOneGives)
         const std::string_view out = InflateInto(buffer, blob.data(), blob.size(), 16);
         EXPECT_EQ(out, InflateToBuffer(blob.data(), blob.size(), 16)) << blob.size();
         EXPECT_GE(buffer.size(), out.size());
+    }
+}
+
+// What zlib itself produces from a zlib stream in one call, error or not.
+std::string zlibProduces(const std::string &stream)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return {};
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.data()));
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    inflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    inflateEnd(&z);
+    return out;
+}
+
+// The header is read as zlib reads it and the data behind it inflated alike, whatever is wrong
+// with either; a wrong or missing sum at the end keeps the bytes.
+TEST(BlobCompression, UnpackedBytesAreWhatZlibProduces)
+{
+    const std::string plain = fixture("blob_source.bin");
+    const std::string good = compress(plain);
+    const auto withByte = [&good](std::size_t at, unsigned char byte) {
+        std::string s = good;
+        s[at] = static_cast<char>(byte);
+        return s;
+    };
+    // A stream written with a 1 KiB window names it in its header.
+    std::string smallWindow(compressBound(static_cast<uLong>(plain.size())), '\0');
+    {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 10, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
+        z.avail_in = static_cast<uInt>(plain.size());
+        z.next_out = reinterpret_cast<Bytef *>(smallWindow.data());
+        z.avail_out = static_cast<uInt>(smallWindow.size());
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        smallWindow.resize(z.total_out);
+        deflateEnd(&z);
+    }
+    std::string wrongSum = good;
+    wrongSum.back() = static_cast<char>(wrongSum.back() ^ 0x55);
+    const struct
+    {
+        const char *what;
+        std::string stream;
+        bool whole;
+    } cases[] = {
+        {"good", good, true},
+        {"a small window", smallWindow, true},
+        {"wrong sum", wrongSum, true},
+        {"no sum", good.substr(0, good.size() - 4), true},
+        {"cut in the data", good.substr(0, good.size() / 2), false},
+        {"damaged data", withByte(good.size() / 3, 0xFF), false},
+        {"header check fails", withByte(1, static_cast<unsigned char>(good[1] + 1)), false},
+        {"not deflate", withByte(0, 0x77), false},
+        {"window too large", std::string("\x88\x1C", 2) + good.substr(2), false},
+        {"preset dictionary", std::string("\x78\xBB\x00\x00\x00\x01", 6) + good.substr(2), false},
+        {"header only", good.substr(0, 2), false},
+        {"one byte", good.substr(0, 1), false},
+        {"raw deflate", good.substr(2), false},
+    };
+    std::string kept;
+    for (const auto &c : cases) {
+        const std::string expected = zlibProduces(c.stream);
+        EXPECT_EQ(expected == plain, c.whole) << c.what;
+        EXPECT_EQ(InflateToBuffer(c.stream.data(), c.stream.size(), 0), expected) << c.what;
+        EXPECT_EQ(InflateInto(kept, c.stream.data(), c.stream.size(), 0), expected) << c.what;
     }
 }
 
