@@ -187,7 +187,9 @@ private:
     // since, the same order, filter and master link).
     bool holdsFor(int field) const;
     // Files the answer as what was read ahead; returns the records asked for.
-    std::vector<HeldRecord> takeExpected(const PgResult &r, ExpectPlan plan) const;
+    // `returned` false: the records are only held (an answer taken for later calls).
+    std::vector<HeldRecord>
+    takeExpected(const PgResult &r, ExpectPlan plan, bool returned = true) const;
     // Holds records read whole for gotoBookmark and expectBookmarks, beside the bookmarks
     // still held.
     void holdBookmarked(std::vector<Row> rows) const;

@@ -253,7 +253,8 @@ void PgTable::planRequest(ExpectPlan &plan,
     plan.expected.scope = expectScope();
 }
 
-std::vector<HeldRecord> PgTable::takeExpected(const PgResult &r, ExpectPlan plan) const
+std::vector<HeldRecord>
+PgTable::takeExpected(const PgResult &r, ExpectPlan plan, bool returned) const
 {
     Expected &expected = plan.expected;
     // What is still held for the same field, as it was asked under, is kept beside the answer.
@@ -287,7 +288,8 @@ std::vector<HeldRecord> PgTable::takeExpected(const PgResult &r, ExpectPlan plan
         if (!slot || *slot != kNone)
             continue;
         *slot = expected.rows.size();
-        held.push_back(heldOf(row.recno, row.values, plan.fields));
+        if (returned)
+            held.push_back(heldOf(row.recno, row.values, plan.fields));
         expected.rows.push_back(std::move(row));
         expected.fieldsRead.push_back(plan.partial);
     }
@@ -309,6 +311,8 @@ std::vector<HeldRecord> PgTable::takeExpected(const PgResult &r, ExpectPlan plan
         keep(expected.texts, plan.kept->texts);
     }
     m_expected = std::move(expected);
+    if (!returned)
+        return {};
     held.insert(held.end(),
                 std::make_move_iterator(plan.held.begin()),
                 std::make_move_iterator(plan.held.end()));
@@ -331,7 +335,7 @@ std::function<void()> PgTable::takeSoon() const
     if (!m_connection->awaits(plan->request))
         return {};
     auto answer = std::make_shared<PgResult>(m_connection->receive());
-    return [this, plan, answer] { takeExpected(*answer, std::move(*plan)); };
+    return [this, plan, answer] { takeExpected(*answer, std::move(*plan), false); };
 }
 
 void PgTable::dropSoon() const
