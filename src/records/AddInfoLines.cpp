@@ -95,10 +95,7 @@ void TAddInfoLines::Sort()
         = [](const TAddInfoLine &a, const TAddInfoLine &b) { return a.ORG_ID < b.ORG_ID; };
     if (std::is_sorted(m_items.begin(), m_items.end(), byId))
         return;
-    std::stable_sort(
-        m_items.begin(), m_items.end(), [](const TAddInfoLine &a, const TAddInfoLine &b) {
-            return a.ORG_ID < b.ORG_ID;
-        });
+    std::stable_sort(m_items.begin(), m_items.end(), byId);
 }
 
 void TAddInfoLines::LoadFromStream(std::string_view stream)
