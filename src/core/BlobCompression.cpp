@@ -414,8 +414,9 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
         return;
     }
     // Appending to a memory stream: straight into its block, reserved for the expected size,
-    // with no zero-filled buffer and no copy of the result. The same steps, stops and cap as
-    // InflateToBuffer; what would pass the cap is taken back, so nothing of it stays.
+    // with no zero-filled buffer and no copy of the result. The same header check, raw data,
+    // steps, stops and cap as InflateToBuffer; what would pass the cap is taken back, so
+    // nothing of it stays.
     const std::int64_t startSize = fast->size();
     const std::int64_t startPosition = fast->position();
     const auto takeBack = [&] {
@@ -425,12 +426,14 @@ void InflateToStream(const void *data, std::size_t size, platform::Stream &strea
     constexpr std::size_t limit = MaxInflatedSize + 1;
     const std::size_t step = (size + 255) & ~static_cast<std::size_t>(255);
     try {
-        InflaterLease lease(kWindowBits);
+        const auto *in = static_cast<const unsigned char *>(data);
+        std::size_t offset = zlibDataStart(in, size);
+        if (offset == std::string::npos)
+            return;
+        InflaterLease lease(-kWindowBits);
         if (!lease.ok())
             return;
         z_stream &z = lease.z();
-        const auto *in = static_cast<const unsigned char *>(data);
-        std::size_t offset = 0;
         std::size_t produced = 0;
         std::size_t want = std::min(size + 2048, limit);
         for (;;) {

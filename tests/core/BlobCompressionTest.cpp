@@ -316,6 +316,9 @@ TEST(BlobCompression, UnpackedBytesAreWhatZlibProduces)
         EXPECT_EQ(expected == plain, c.whole) << c.what;
         EXPECT_EQ(InflateToBuffer(c.stream.data(), c.stream.size(), 0), expected) << c.what;
         EXPECT_EQ(InflateInto(kept, c.stream.data(), c.stream.size(), 0), expected) << c.what;
+        TFastMemoryStream appended; // inflated into in place
+        InflateToStream(c.stream.data(), c.stream.size(), appended);
+        EXPECT_EQ(appended.bytes(), expected) << c.what;
     }
 }
 
