@@ -9,7 +9,6 @@ namespace core {
 
 TCSVReader::TCSVReader(std::string_view data, char separator)
     : m_separator(separator != 0 ? separator : platform::formatSettings().listSeparator)
-    , m_fields(100)
 {
     m_buffer.reserve(data.size() + 2);
     m_buffer.append(data);
@@ -70,8 +69,9 @@ std::size_t TCSVReader::skipQuoted(std::size_t pos) const
 
 void TCSVReader::storeField(std::size_t start, std::size_t end)
 {
+    // Grown as the records need: most lists read here have a dozen fields or fewer.
     if (m_fieldCount == m_fields.size())
-        m_fields.resize(m_fields.size() * 2);
+        m_fields.resize(std::max<std::size_t>(16, m_fields.size() * 2));
     m_fields[m_fieldCount++] = Slice{start, end - start};
 }
 

@@ -163,7 +163,10 @@ std::vector<int> TAddInfoLines::LinkedIds(std::string_view stream)
         if (first != "Info1" && first != "Info2")
             ids.push_back(intOrZero(csvField(reader, 1)));
     }
-    std::stable_sort(ids.begin(), ids.end());
+    // Equal ids are alike, so an unstable sort gives what Sort gives; most end texts are in
+    // order already.
+    if (!std::is_sorted(ids.begin(), ids.end()))
+        std::sort(ids.begin(), ids.end());
     return ids;
 }
 

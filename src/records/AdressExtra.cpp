@@ -130,6 +130,11 @@ std::string TAdressExObject::ValueFromMemo(std::string_view memo, int index)
 
 std::string TAdressExObject::UnpackMemo(std::string_view stored)
 {
+    // The plain form, read for every customer a search lists. Behind the marker stands no zlib
+    // or gzip header, and as raw deflate data its first block (stored, with lengths that do
+    // not match) fails at once: decompressing gives the bytes as they are.
+    if (stored.substr(0, kMarker.size()) == kMarker)
+        return std::string(stored);
     platform::MemoryStream source{std::string(stored)};
     platform::MemoryStream memo;
     core::DecompressStream(source, memo);

@@ -31,8 +31,8 @@ constexpr std::int64_t StatusPaid = 4;
 constexpr std::chrono::milliseconds kChunk{40};
 // Rows the order walk reads at once: a chunk's worth in a few reads.
 constexpr std::size_t kWalkWindow = 1024;
-// Customers asked for in one request of a look-ahead: the rows of one part are decoded while
-// the server reads the next.
+// Invoices per part of a look-ahead: the reads of a part go out while the rows of the part
+// before are built.
 constexpr std::size_t kCustomerPart = 256;
 // Records the date scan reads at once: its rows are a few numbers each.
 constexpr std::size_t kScanWindow = 4096;
@@ -237,6 +237,13 @@ namespace {
 
 // The steps after the range test, per listed invoice: the end text's first linked delivery
 // note, else the invoice itself, becomes the row.
+//
+// On engines that read ahead (DbTable::expectKeys), what the invoices of a window will seek is
+// read in parts of the window, in order: per part the invoices' customers, the types of the
+// documents their end texts link, the delivery notes' customers and the notes whole. Each
+// request goes out while the rows of the parts before are built, so the server reads while
+// this side works; an invoice is listed once the requests of its part are out (the seeks take
+// what is still on its way).
 class InvoiceLister final
 {
 public:
@@ -274,26 +281,17 @@ public:
     const std::vector<int> &HeldFields() const { return m_heldFields; }
     bool Covers(std::int64_t bookmark) const { return m_covered.count(bookmark) != 0; }
 
-    // The orders the search has at hand (read by the walk or read ahead by bookmark): what
-    // listing those of the range will seek, the delivery notes their end texts link and the
-    // customers of their rows, is read ahead in a few requests per table on engines that read
-    // ahead (DbTable::expectKeys). While the server answers, what the rows will decode is
-    // decoded. `covered`: the orders this look-ahead was made for.
-    void Prepare(const std::vector<platform::HeldRecord> &held,
+    // The orders the search has at hand (read by the walk or read ahead by bookmark): the
+    // invoices among them to list, whose reads start here. `covered`: the orders this
+    // look-ahead was made for.
+    void Prepare(std::vector<platform::HeldRecord> held,
                  const SearchBounds &bounds,
                  const std::vector<std::int64_t> &covered)
     {
         ForgetSeeks();
         m_covered.insert(covered.begin(), covered.end());
-        struct Candidate
-        {
-            const platform::HeldRecord *order;
-            std::vector<int> links;
-            bool fromNote = false; // its row may come from a delivery note
-        };
-        std::vector<Candidate> candidates;
-        std::vector<platform::FieldValue> invoiceCustomers;
-        for (const platform::HeldRecord &order : held) {
+        m_held = std::move(held);
+        for (const platform::HeldRecord &order : m_held) {
             m_covered.insert(order.bookmark);
             const auto &v = order.values;
             // The walk's own tests decide; a value it cannot read makes the order a candidate.
@@ -303,79 +301,12 @@ public:
                            && integerOrZero(v[3]) == records::dtRechnung;
                 }))
                 continue;
-            candidates.push_back({&order, {}});
-            invoiceCustomers.push_back(v[4]);
+            if (m_candidateOf.emplace(order.bookmark, m_candidates.size()).second)
+                m_candidates.push_back({&order, {}});
         }
-        if (candidates.empty())
-            return;
-        // The invoices' own customers are most rows' customers: asked for first, in parts, so
-        // that the server reads the first while the end texts are read here, and each next
-        // one while the rows of the part before are decoded.
-        const auto customersOf = [&invoiceCustomers](std::size_t from) {
-            const std::size_t to = std::min(from + kCustomerPart, invoiceCustomers.size());
-            return std::vector<platform::FieldValue>(invoiceCustomers.begin() + from,
-                                                     invoiceCustomers.begin() + to);
-        };
-        const auto customersArrived = [this] { return m_rows.CustomersArrived(); };
-        m_rows.ExpectCustomersSoon(customersOf(0));
-        std::vector<platform::FieldValue> linkKeys;
-        for (Candidate &c : candidates) {
-            const auto &v = c.order->values;
-            try {
-                const auto *endText = std::get_if<std::string>(&v[5]);
-                c.links = records::TAddInfoLines::LinkedIds(endText ? std::string_view(*endText)
-                                                                    : std::string_view());
-                for (int id : c.links)
-                    linkKeys.emplace_back(std::int64_t(id));
-                m_linksOf.emplace(c.order->bookmark, c.links);
-            } catch (const std::exception &) {
-                // Read again and told when the invoice is listed.
-            }
-        }
-        std::size_t decoded = 0;
-        for (std::size_t from = kCustomerPart; from < invoiceCustomers.size();
-             from += kCustomerPart) {
-            m_rows.ExpectCustomersSoon(customersOf(from));
-            decoded = DecodeWhileWaiting(candidates, decoded, from, customersArrived);
-        }
-        // The type of every linked document (most are no delivery notes), then the delivery
-        // notes whole. The customers' answer is filed while the types are on the server; the
-        // rows' decoding goes on until the types are there.
-        m_link.expectKeysSoon(m_linkFields[2], linkKeys, m_linkFields, false);
-        const auto linksArrived = [this] { return m_link.expectedArrived(); };
-        decoded = DecodeWhileWaiting(candidates, decoded, candidates.size(), linksArrived);
-        const std::vector<platform::HeldRecord> links
-            = m_link.expectKeys(m_linkFields[2], linkKeys, m_linkFields, false);
-        std::unordered_map<std::int64_t, const platform::HeldRecord *> linked;
-        for (const platform::HeldRecord &l : links)
-            if (const auto *id = std::get_if<std::int64_t>(&l.values[2]))
-                linked.emplace(*id, &l);
-        // The delivery notes' own customers count for the rows built from them.
-        std::vector<platform::FieldValue> customers;
-        for (Candidate &c : candidates) {
-            const platform::FieldValue *customer = &c.order->values[4];
-            for (std::int64_t id : c.links) {
-                const auto it = linked.find(id);
-                if (it != linked.end()
-                    && mayReadAs(it->second->values[0], records::dtLieferschein)) {
-                    customer = &it->second->values[1];
-                    c.fromNote = true;
-                    break;
-                }
-            }
-            customers.push_back(*customer);
-        }
-        std::vector<platform::FieldValue> notes;
-        for (const platform::HeldRecord &l : links)
-            if (mayReadAs(l.values[0], records::dtLieferschein))
-                notes.push_back(l.values[2]);
-        // The notes' customers not asked for yet, then the notes whole: each answer is filed
-        // while the next request is on the server, and the rows are decoded meanwhile. The
-        // rows' seeks take what is still out.
-        m_rows.ExpectCustomersSoon(customers);
-        decoded = DecodeWhileWaiting(candidates, decoded, candidates.size(), customersArrived);
-        m_link.expectKeysSoon(m_linkFields[2], notes);
-        DecodeWhileWaiting(candidates, decoded, candidates.size(), linksArrived);
+        m_steps = PartOf(m_candidates.size() + kCustomerPart - 1) * kStepsPerPart;
+        if (m_steps > 0)
+            Advance();
     }
 
     // What was read ahead is read again when asked for: at the end of a chunk of work.
@@ -388,9 +319,14 @@ public:
     // The current invoice of the orders; true when it gave a row.
     bool List(std::int64_t number)
     {
+        const auto found = m_candidateOf.find(m_orders.bookmark().id);
+        const Candidate *candidate = nullptr;
+        if (found != m_candidateOf.end()) {
+            ReadPartOf(found->second);
+            candidate = &m_candidates[found->second];
+        }
         // The links of an end text read ahead are not read again.
-        const auto read = m_linksOf.find(m_orders.bookmark().id);
-        if (read == m_linksOf.end()) {
+        if (!candidate || !candidate->linksRead) {
             m_links.clear();
             try {
                 m_links = records::TAddInfoLines::LinkedIds(m_endText.asBytes());
@@ -401,7 +337,8 @@ public:
                     << "is unreadable, it links no delivery note:" << platform::exceptionText(e);
             }
         }
-        const std::vector<int> &links = read == m_linksOf.end() ? m_links : read->second;
+        const std::vector<int> &links
+            = candidate && candidate->linksRead ? candidate->links : m_links;
         platform::DataSet *source = &m_orders;
         const int linkPot = m_linkType.index();
         for (int id : links) {
@@ -416,35 +353,144 @@ public:
                 break;
             }
         }
-        return m_rows.Add(*source, m_orders);
+        const bool added = m_rows.Add(*source, m_orders);
+        SendWhenAnswered();
+        return added;
     }
 
 private:
-    // Decodes what the rows of the invoices from `from` up to `to` will decode, until
-    // `arrived` tells that the answer waited for is there; returns where it stopped. Invoices
-    // whose row may come from a delivery note are left to the row.
-    template<class Candidates, class Arrived>
-    std::size_t DecodeWhileWaiting(const Candidates &candidates,
-                                   std::size_t from,
-                                   std::size_t to,
-                                   const Arrived &arrived)
+    struct Candidate
+    {
+        const platform::HeldRecord *order;
+        std::vector<int> links;
+        bool linksRead = false; // the end text was read here
+        bool fromNote = false;  // the row comes from a delivery note
+    };
+
+    // The requests of a part, in this order: the invoices' customers, the linked documents'
+    // types, the notes' customers, the notes whole.
+    static constexpr std::size_t kStepsPerPart = 4;
+
+    static std::size_t PartOf(std::size_t candidate) { return candidate / kCustomerPart; }
+
+    // The requests for the part of candidate `index` and those before are out; until then,
+    // what the rows will decode is decoded while the server answers.
+    void ReadPartOf(std::size_t index)
+    {
+        const std::size_t needed = std::min(m_steps, (PartOf(index) + 1) * kStepsPerPart);
+        while (m_step < needed) {
+            // The parts whose customers were asked for.
+            const std::size_t asked = std::min(
+                m_candidates.size(), (m_step + kStepsPerPart - 1) / kStepsPerPart * kCustomerPart);
+            m_decoded = DecodeWhileWaiting(m_decoded, asked);
+            Advance();
+        }
+    }
+
+    // The next request goes out once the last one is answered: checked every few rows, since
+    // asking costs a look at the socket.
+    void SendWhenAnswered()
+    {
+        if (m_step < m_steps && ++m_listed % 4 == 0 && Answered())
+            Advance();
+    }
+
+    bool Answered() const { return m_rows.CustomersArrived() && m_link.expectedArrived(); }
+
+    // Sends the next request of the plan (taking the one before, which is answered or waited
+    // for).
+    void Advance()
+    {
+        const std::size_t from = m_step / kStepsPerPart * kCustomerPart;
+        const std::size_t to = std::min(from + kCustomerPart, m_candidates.size());
+        switch (m_step++ % kStepsPerPart) {
+        case 0: {
+            std::vector<platform::FieldValue> customers;
+            for (std::size_t i = from; i < to; ++i)
+                customers.push_back(m_candidates[i].order->values[4]);
+            m_rows.ExpectCustomersSoon(customers);
+            // The end texts of the part, read while its customers are on the server.
+            m_linkKeys.clear();
+            for (std::size_t i = from; i < to; ++i) {
+                Candidate &c = m_candidates[i];
+                const auto *endText = std::get_if<std::string>(&c.order->values[5]);
+                try {
+                    c.links = records::TAddInfoLines::LinkedIds(endText ? std::string_view(*endText)
+                                                                        : std::string_view());
+                    c.linksRead = true;
+                } catch (const std::exception &) {
+                    // Read again and told when the invoice is listed.
+                    continue;
+                }
+                for (int id : c.links)
+                    m_linkKeys.emplace_back(std::int64_t(id));
+            }
+            break;
+        }
+        case 1:
+            // The type of every linked document (most are no delivery notes).
+            m_link.expectKeysSoon(m_linkFields[2], m_linkKeys, m_linkFields, false);
+            break;
+        case 2: {
+            const std::vector<platform::HeldRecord> links
+                = m_link.expectKeys(m_linkFields[2], m_linkKeys, m_linkFields, false);
+            std::unordered_map<std::int64_t, const platform::HeldRecord *> linked;
+            for (const platform::HeldRecord &l : links)
+                if (const auto *id = std::get_if<std::int64_t>(&l.values[2]))
+                    linked.emplace(*id, &l);
+            // The delivery notes' own customers count for the rows built from them.
+            std::vector<platform::FieldValue> customers;
+            for (std::size_t i = from; i < to; ++i) {
+                Candidate &c = m_candidates[i];
+                const platform::FieldValue *customer = &c.order->values[4];
+                for (std::int64_t id : c.links) {
+                    const auto it = linked.find(id);
+                    if (it != linked.end()
+                        && mayReadAs(it->second->values[0], records::dtLieferschein)) {
+                        customer = &it->second->values[1];
+                        c.fromNote = true;
+                        break;
+                    }
+                }
+                customers.push_back(*customer);
+            }
+            m_notes.clear();
+            for (const platform::HeldRecord &l : links)
+                if (mayReadAs(l.values[0], records::dtLieferschein))
+                    m_notes.push_back(l.values[2]);
+            m_rows.ExpectCustomersSoon(customers);
+            break;
+        }
+        default:
+            m_link.expectKeysSoon(m_linkFields[2], m_notes);
+            break;
+        }
+    }
+
+    // Decodes what the rows of the candidates from `from` up to `to` will decode, until the
+    // request out is answered; returns where it stopped. Invoices whose row comes from a
+    // delivery note are left to the row.
+    std::size_t DecodeWhileWaiting(std::size_t from, std::size_t to)
     {
         if (!m_extb)
-            return candidates.size();
+            return m_candidates.size();
         std::size_t i = from;
         try {
             for (; i < to; ++i) {
                 // Asking costs a look at the socket: not for every invoice.
-                if ((i - from) % 4 == 0 && arrived())
+                if ((i - from) % 4 == 0 && Answered())
                     break;
-                const auto &c = candidates[i];
+                const Candidate &c = m_candidates[i];
                 if (!c.fromNote)
                     m_rows.DecodeAhead(m_orders, c.order->values[*m_extb], c.order->values[4]);
             }
+        } catch (const platform::DatabaseError &) {
+            // The server failed: the search stops with it, as a row's read would stop it.
+            throw;
         } catch (const std::exception &e) {
             // The row decodes it again and tells what fails.
             qCDebug(lcShipping) << "Decoding ahead stopped:" << platform::exceptionText(e);
-            return candidates.size();
+            return m_candidates.size();
         }
         return i;
     }
@@ -452,7 +498,10 @@ private:
     void ForgetSeeks()
     {
         m_covered.clear();
-        m_linksOf.clear();
+        m_candidateOf.clear();
+        m_candidates.clear();
+        m_held.clear();
+        m_step = m_steps = m_decoded = 0;
         m_link.forgetExpected();
         m_rows.ForgetCustomers();
     }
@@ -466,9 +515,17 @@ private:
     std::optional<std::size_t> m_extb; // where the orders' "EXTB" stands in them, if they have it
     std::vector<int> m_linkFields;     // type, customer and number of a linked document
     std::unordered_set<std::int64_t> m_covered;
-    // The linked ids of the end texts read ahead, by order; those of the last one read here.
-    std::unordered_map<std::int64_t, std::vector<int>> m_linksOf;
-    std::vector<int> m_links;
+    // The orders of the look-ahead and the invoices to list among them, in the walk's order.
+    std::vector<platform::HeldRecord> m_held;
+    std::vector<Candidate> m_candidates;
+    std::unordered_map<std::int64_t, std::size_t> m_candidateOf; // by bookmark
+    std::size_t m_step = 0;                                      // the next request of the plan
+    std::size_t m_steps = 0;                                     // the requests of the plan
+    std::size_t m_decoded = 0;
+    std::size_t m_listed = 0;
+    std::vector<platform::FieldValue> m_linkKeys; // those of the part whose types are out
+    std::vector<platform::FieldValue> m_notes;    // the delivery notes of that part
+    std::vector<int> m_links;                     // those of an end text read at listing
 };
 
 // Work of at most one chunk between two pumps. With a shared read, the reads of a chunk

@@ -114,6 +114,22 @@ TEST(AdressExObject, UnpackMemoInflatesOrKeepsTheBytes)
     EXPECT_EQ(TAdressExObject::UnpackMemo(""), "");
 }
 
+// Memos in the plain form are not handed to zlib: what they give must be what decompressing
+// them gives.
+TEST(AdressExObject, APlainMemoUnpacksAsDecompressingGivesIt)
+{
+    for (const std::string &plain :
+         {std::string(TAdressExObject::kMarker),
+          memoWithLines(20),
+          kMarkerLine + std::string("\x78\x9C\x01\x00\xFF\xFF\x1F\x8B\x08", 9)}) {
+        platform::MemoryStream source(plain);
+        platform::MemoryStream decompressed;
+        core::DecompressStream(source, decompressed);
+        EXPECT_EQ(TAdressExObject::UnpackMemo(plain), decompressed.bytes());
+        EXPECT_EQ(TAdressExObject::UnpackMemo(plain), plain);
+    }
+}
+
 TEST(AdressExObject, DisplayIndex)
 {
     EXPECT_EQ(AdressExObjectIndex(), 21);

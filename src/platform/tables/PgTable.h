@@ -171,10 +171,12 @@ private:
     };
     // The keys of `keys` not held yet and the request for them (no SQL when every key is held:
     // what was read ahead then stays); nullopt where the field or table reads nothing ahead.
+    // `returnHeld` false: the records held already are not returned (a request sent ahead).
     std::optional<ExpectPlan> planKeys(int field,
                                        const std::vector<FieldValue> &keys,
                                        const std::vector<int> &fields,
-                                       bool wholeRecords);
+                                       bool wholeRecords,
+                                       bool returnHeld = true);
     void planRequest(ExpectPlan &plan,
                      const std::string &column,
                      std::string keyArray,

@@ -109,7 +109,7 @@ void PgTable::expectKeysSoon(int field,
                              const std::vector<int> &fields,
                              bool wholeRecords)
 {
-    std::optional<ExpectPlan> plan = planKeys(field, keys, fields, wholeRecords);
+    std::optional<ExpectPlan> plan = planKeys(field, keys, fields, wholeRecords, false);
     if (!plan || plan->sql.empty())
         return;
     m_soon = std::move(*plan);
@@ -151,7 +151,8 @@ void PgTable::holdBookmarked(std::vector<Row> rows) const
 std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
                                                      const std::vector<FieldValue> &keys,
                                                      const std::vector<int> &fields,
-                                                     bool wholeRecords)
+                                                     bool wholeRecords,
+                                                     bool returnHeld)
 {
     // What still holds for this field stays, and is kept beside the new keys when their
     // answer is filed; what was read for another field is dropped.
@@ -187,7 +188,7 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
             if (read.empty()
                 || (!wholeRecords && has(field)
                     && std::all_of(fields.begin(), fields.end(), has))) {
-                if (!keptHeld[*slot]) {
+                if (returnHeld && !keptHeld[*slot]) {
                     keptHeld[*slot] = true;
                     plan.held.push_back(
                         heldOf(kept->rows[*slot].recno, kept->rows[*slot].values, fields));
@@ -294,23 +295,34 @@ PgTable::takeExpected(const PgResult &r, ExpectPlan plan, bool returned) const
         expected.fieldsRead.push_back(plan.partial);
     }
     if (plan.kept) {
-        const auto keep = [&](auto &nowKeys, auto &keptKeys) {
-            for (auto &[key, index] : keptKeys) {
-                if (nowKeys.count(key))
-                    continue; // read again just now
-                if (index == kNone) {
-                    nowKeys.emplace(key, kNone);
-                    continue;
+        // The answer goes into what was kept, not the other way round: each request of a
+        // look-ahead in parts costs its own keys, whatever is held already. A key read again
+        // takes its new record (or none).
+        Expected &kept = *plan.kept;
+        const auto merge = [&](auto &keptKeys, auto &nowKeys) {
+            for (auto &[key, index] : nowKeys) {
+                std::size_t target = kNone;
+                if (index != kNone) {
+                    const auto found = keptKeys.find(key);
+                    if (found != keptKeys.end() && found->second != kNone) {
+                        target = found->second;
+                        kept.rows[target] = std::move(expected.rows[index]);
+                        kept.fieldsRead[target] = std::move(expected.fieldsRead[index]);
+                    } else {
+                        target = kept.rows.size();
+                        kept.rows.push_back(std::move(expected.rows[index]));
+                        kept.fieldsRead.push_back(std::move(expected.fieldsRead[index]));
+                    }
                 }
-                nowKeys.emplace(key, expected.rows.size());
-                expected.rows.push_back(std::move(plan.kept->rows[index]));
-                expected.fieldsRead.push_back(std::move(plan.kept->fieldsRead[index]));
+                keptKeys.insert_or_assign(key, target);
             }
         };
-        keep(expected.numbers, plan.kept->numbers);
-        keep(expected.texts, plan.kept->texts);
+        merge(kept.numbers, expected.numbers);
+        merge(kept.texts, expected.texts);
+        m_expected = std::move(kept);
+    } else {
+        m_expected = std::move(expected);
     }
-    m_expected = std::move(expected);
     if (!returned)
         return {};
     held.insert(held.end(),
