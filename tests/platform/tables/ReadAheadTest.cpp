@@ -140,6 +140,35 @@ TEST_P(ReadAheadTest, SomeFieldsServeTheirValuesAndALaterCallAddsWholeRecords)
     expectSameSeeks("7");
 }
 
+// A key asked for again takes what the new answer says, also that it has no record now, and
+// the keys held beside it stay as they were.
+TEST_P(ReadAheadTest, AKeyReadAgainTakesTheNewAnswerAndTheOthersStay)
+{
+    const int org = ahead.fieldByName("ORG").index();
+    const int pot = ahead.fieldByName("POT").index();
+    ahead.expectKeys(
+        org,
+        {FieldValue(std::int64_t(3)), FieldValue(std::int64_t(7)), FieldValue(std::int64_t(4))},
+        {pot},
+        false);
+    // Another program deletes the record of key 7 after its type was read.
+    DbConnection other(dir.path(), platform::ServerType::Remote);
+    other.connect();
+    DbTable deleter(&other, "Auftraege");
+    deleter.open();
+    ASSERT_TRUE(deleter.locate("ORG", "7"));
+    deleter.deleteRecord();
+
+    ahead.expectKeys(org, {FieldValue(std::int64_t(7))}, {});
+    const std::uint64_t before = conn.roundTrips();
+    EXPECT_FALSE(ahead.seek("7"));
+    EXPECT_EQ(ahead.seekValue("3", pot), FieldValue(std::int64_t(2)));
+    EXPECT_FALSE(ahead.seekValue("4", pot).has_value());
+    EXPECT_EQ(conn.roundTrips() - before, 0u);
+    expectSameSeeks("3");
+    expectSameSeeks("7");
+}
+
 // A record read ahead is whole each time it is shown: after another one, again at once, and
 // after a later call that keeps it beside new keys.
 TEST_P(ReadAheadTest, ARecordShownAgainIsWholeEveryTime)
