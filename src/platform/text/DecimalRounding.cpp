@@ -41,22 +41,27 @@ long digitsToKeep(const RoundedDecimal &d, int significant, int fraction)
     return digitsToKeep(d.exponent, significant, fraction);
 }
 
-// The exponent of |value| (finite, not zero) as 0.digits x 10^exponent in its shortest form,
-// which is quick to find. Rounding to 17 digits can carry into one more digit, so the exponent
-// of the 17 digits is at most one above it.
-int shortestExponent(double value)
+// |value| (finite, not zero) in its shortest form, which is quick to find: the fewest digits
+// that read back as the value, and the exponent of 0.digits x 10^exponent. Rounding to 17
+// digits can carry into one more digit, so the exponent of the 17 digits is at most one above
+// it.
+RoundedDecimal shortestDigits(double value)
 {
     std::array<char, 64> buf{};
     const auto res
         = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
     const std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
-    int exponent = 0;
     const auto e = text.find('e');
+    RoundedDecimal d;
+    for (const char c : text.substr(0, e))
+        if (c != '.')
+            d.digits += c;
     const char *first = text.data() + e + 1;
     if (*first == '+')
         ++first;
-    std::from_chars(first, text.data() + text.size(), exponent);
-    return exponent + 1;
+    std::from_chars(first, text.data() + text.size(), d.exponent);
+    ++d.exponent;
+    return d;
 }
 
 } // namespace
@@ -66,17 +71,21 @@ RoundedDecimal RoundDecimal(double value, int significant, int fraction)
     value = std::fabs(value);
     if (value == 0 || !std::isfinite(value))
         return {};
+    RoundedDecimal shortest = shortestDigits(value);
     RoundedDecimal d;
-    long keep = 0;
+    long keep = kShownDigits;
     // Most numbers keep far fewer than 15 digits: the 17 digits would only tell that.
-    if (digitsToKeep(shortestExponent(value) + 1, significant, fraction) <= kShownDigits) {
-        keep = kShownDigits;
-    } else {
+    if (digitsToKeep(shortest.exponent + 1, significant, fraction) > kShownDigits) {
         d = significantDigits(value, kExactDigits);
         keep = digitsToKeep(d, significant, fraction);
     }
     if (keep <= kShownDigits) {
-        d = significantDigits(value, kShownDigits);
+        // A shortest form of at most 15 digits is the value to 15 digits: it lies within half
+        // a binary step of the value, far less than half a step of the 15th digit. Not so for
+        // the tiny numbers below the normal range, whose steps are coarser.
+        d = std::isnormal(value) && shortest.digits.size() <= static_cast<std::size_t>(kShownDigits)
+                ? std::move(shortest)
+                : significantDigits(value, kShownDigits);
         keep = digitsToKeep(d, significant, fraction);
     }
     if (keep < 0)

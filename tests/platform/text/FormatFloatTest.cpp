@@ -173,6 +173,8 @@ TEST(RoundDecimal, GivesWhatTheDefinitionGivesAcrossTheMagnitudes)
                                   999999999999999.9,
                                   0.09999999999999999,
                                   5e-324,
+                                  1.5e-320,
+                                  std::numeric_limits<double>::min(),
                                   std::numeric_limits<double>::max()};
     for (int e = -20; e <= 22; ++e) {
         const double p = std::pow(10.0, e);
@@ -189,6 +191,10 @@ TEST(RoundDecimal, GivesWhatTheDefinitionGivesAcrossTheMagnitudes)
     std::uniform_int_distribution<int> exponent(-12, 18);
     for (int i = 0; i < 4000; ++i)
         values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    // Numbers of few digits, as amounts and weights are: their shortest form is taken as it is.
+    std::uniform_int_distribution<std::int64_t> few(1, 99999999);
+    for (int i = 0; i < 4000; ++i)
+        values.push_back(static_cast<double>(few(random)) / std::pow(10.0, exponent(random) + 6));
     for (const double v : values)
         for (const auto &[significant, fraction] : {std::pair{18, 2},
                                                     std::pair{18, 3},
