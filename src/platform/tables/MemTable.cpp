@@ -345,12 +345,13 @@ void MemTable::postInTableOrder(Record &buffer, bool inserting, bool append)
     // The view is the filtered rows in table order, so a post changes it in place; rebuilding
     // it would make filling a table row by row quadratic.
     if (inserting) {
+        const bool accepted = acceptRecord(buffer);
         auto row = std::make_unique<Row>();
         row->id = m_nextId++;
-        row->values = buffer;
+        // The edit ends with this post: its values move into the row rather than being copied.
+        row->values = std::move(buffer);
         Row *target = row.get();
         m_byId[target->id] = target;
-        const bool accepted = acceptRecord(target->values);
         const bool atEnd = append || m_pos < 0 || m_pos >= static_cast<int>(m_view.size());
         if (atEnd) {
             m_rows.push_back(std::move(row));
