@@ -302,7 +302,7 @@ public:
                 }))
                 continue;
             if (m_candidateOf.emplace(order.bookmark, m_candidates.size()).second)
-                m_candidates.push_back({&order, {}});
+                m_candidates.emplace_back().order = &order;
         }
         m_steps = PartOf(m_candidates.size() + kCustomerPart - 1) * kStepsPerPart;
         if (m_steps > 0)
@@ -361,7 +361,7 @@ public:
 private:
     struct Candidate
     {
-        const platform::HeldRecord *order;
+        const platform::HeldRecord *order = nullptr;
         std::vector<int> links;
         bool linksRead = false; // the end text was read here
         bool fromNote = false;  // the row comes from a delivery note
@@ -370,6 +370,8 @@ private:
     // The requests of a part, in this order: the invoices' customers, the linked documents'
     // types, the notes' customers, the notes whole.
     static constexpr std::size_t kStepsPerPart = 4;
+    // A request takes the server a millisecond or more.
+    static constexpr std::chrono::microseconds kAskEvery{100};
 
     static std::size_t PartOf(std::size_t candidate) { return candidate / kCustomerPart; }
 
@@ -387,15 +389,23 @@ private:
         }
     }
 
-    // The next request goes out once the last one is answered: checked every few rows, since
-    // asking costs a look at the socket.
+    // The next request goes out once the last one is answered.
     void SendWhenAnswered()
     {
-        if (m_step < m_steps && ++m_listed % 4 == 0 && Answered())
+        if (m_step < m_steps && Answered())
             Advance();
     }
 
-    bool Answered() const { return m_rows.CustomersArrived() && m_link.expectedArrived(); }
+    // Whether the request out is answered. Asking costs a system call (a look at the socket):
+    // not more often than every kAskEvery; in between the answer counts as not there yet.
+    bool Answered()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_nextAsk)
+            return false;
+        m_nextAsk = now + kAskEvery;
+        return m_rows.CustomersArrived() && m_link.expectedArrived();
+    }
 
     // Sends the next request of the plan (taking the one before, which is answered or waited
     // for).
@@ -477,8 +487,7 @@ private:
         std::size_t i = from;
         try {
             for (; i < to; ++i) {
-                // Asking costs a look at the socket: not for every invoice.
-                if ((i - from) % 4 == 0 && Answered())
+                if (Answered())
                     break;
                 const Candidate &c = m_candidates[i];
                 if (!c.fromNote)
@@ -522,7 +531,7 @@ private:
     std::size_t m_step = 0;                                      // the next request of the plan
     std::size_t m_steps = 0;                                     // the requests of the plan
     std::size_t m_decoded = 0;
-    std::size_t m_listed = 0;
+    std::chrono::steady_clock::time_point m_nextAsk;
     std::vector<platform::FieldValue> m_linkKeys; // those of the part whose types are out
     std::vector<platform::FieldValue> m_notes;    // the delivery notes of that part
     std::vector<int> m_links;                     // those of an end text read at listing
