@@ -56,6 +56,17 @@ protected:
     }
     bool server() const { return GetParam() == testsupport::Engine::Server; }
 
+    // Another program deletes the record whose `field` holds `key`.
+    void deleteElsewhere(const char *field, const char *key)
+    {
+        DbConnection other(dir.path(), platform::ServerType::Remote);
+        other.connect();
+        DbTable deleter(&other, "Auftraege");
+        deleter.open();
+        ASSERT_TRUE(deleter.locate(field, key));
+        deleter.deleteRecord();
+    }
+
     // What each kind of seek finds for `key` on both tables (the locate on `field`, that of
     // the index), compared field by field.
     void expectSameSeeks(const char *key, const char *field = "ORG")
@@ -152,12 +163,7 @@ TEST_P(ReadAheadTest, AKeyReadAgainTakesTheNewAnswerAndTheOthersStay)
         {pot},
         false);
     // Another program deletes the record of key 7 after its type was read.
-    DbConnection other(dir.path(), platform::ServerType::Remote);
-    other.connect();
-    DbTable deleter(&other, "Auftraege");
-    deleter.open();
-    ASSERT_TRUE(deleter.locate("ORG", "7"));
-    deleter.deleteRecord();
+    ASSERT_NO_FATAL_FAILURE(deleteElsewhere("ORG", "7"));
 
     ahead.expectKeys(org, {FieldValue(std::int64_t(7))}, {});
     const std::uint64_t before = conn.roundTrips();
@@ -260,12 +266,7 @@ TEST_P(ReadAheadTest, TextKeysAndBookmarksAreReadAheadAsWell)
     if (server()) {
         EXPECT_EQ(held.size(), 2u);
     }
-    DbConnection other(dir.path(), platform::ServerType::Remote);
-    other.connect();
-    DbTable deleter(&other, "Auftraege");
-    deleter.open();
-    ASSERT_TRUE(deleter.locate("ID", "2"));
-    deleter.deleteRecord();
+    ASSERT_NO_FATAL_FAILURE(deleteElsewhere("ID", "2"));
     const std::uint64_t before = conn.roundTrips();
     EXPECT_FALSE(ahead.gotoBookmark(platform::Bookmark{99}));
     ASSERT_TRUE(ahead.gotoBookmark(platform::Bookmark{4}));
