@@ -304,8 +304,7 @@ public:
             if (m_candidateOf.emplace(order.bookmark, m_candidates.size()).second)
                 m_candidates.emplace_back().order = &order;
         }
-        m_steps = PartOf(m_candidates.size() + kCustomerPart - 1) * kStepsPerPart;
-        if (m_steps > 0)
+        if (Steps() > 0)
             Advance();
     }
 
@@ -374,12 +373,17 @@ private:
     static constexpr std::chrono::microseconds kAskEvery{100};
 
     static std::size_t PartOf(std::size_t candidate) { return candidate / kCustomerPart; }
+    // The requests of the plan: those of every part.
+    std::size_t Steps() const
+    {
+        return PartOf(m_candidates.size() + kCustomerPart - 1) * kStepsPerPart;
+    }
 
     // The requests for the part of candidate `index` and those before are out; until then,
     // what the rows will decode is decoded while the server answers.
     void ReadPartOf(std::size_t index)
     {
-        const std::size_t needed = std::min(m_steps, (PartOf(index) + 1) * kStepsPerPart);
+        const std::size_t needed = std::min(Steps(), (PartOf(index) + 1) * kStepsPerPart);
         while (m_step < needed) {
             // The parts whose customers were asked for.
             const std::size_t asked = std::min(
@@ -392,7 +396,7 @@ private:
     // The next request goes out once the last one is answered.
     void SendWhenAnswered()
     {
-        if (m_step < m_steps && Answered())
+        if (m_step < Steps() && Answered())
             Advance();
     }
 
@@ -510,7 +514,7 @@ private:
         m_candidateOf.clear();
         m_candidates.clear();
         m_held.clear();
-        m_step = m_steps = m_decoded = 0;
+        m_step = m_decoded = 0;
         m_link.forgetExpected();
         m_rows.ForgetCustomers();
     }
@@ -529,7 +533,6 @@ private:
     std::vector<Candidate> m_candidates;
     std::unordered_map<std::int64_t, std::size_t> m_candidateOf; // by bookmark
     std::size_t m_step = 0;                                      // the next request of the plan
-    std::size_t m_steps = 0;                                     // the requests of the plan
     std::size_t m_decoded = 0;
     std::chrono::steady_clock::time_point m_nextAsk;
     std::vector<platform::FieldValue> m_linkKeys; // those of the part whose types are out

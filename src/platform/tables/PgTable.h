@@ -168,15 +168,17 @@ private:
         std::string sql;              // empty: nothing to read
         std::vector<PgParam> params;
         std::uint64_t request = 0; // the connection's number of a request sent ahead
+        // False for a request sent ahead: its records are only held, none is returned.
+        bool returned = true;
     };
     // The keys of `keys` not held yet and the request for them (no SQL when every key is held:
     // what was read ahead then stays); nullopt where the field or table reads nothing ahead.
-    // `returnHeld` false: the records held already are not returned (a request sent ahead).
+    // `returned` false: a request sent ahead, which returns no records (ExpectPlan::returned).
     std::optional<ExpectPlan> planKeys(int field,
                                        const std::vector<FieldValue> &keys,
                                        const std::vector<int> &fields,
                                        bool wholeRecords,
-                                       bool returnHeld = true);
+                                       bool returned = true);
     void planRequest(ExpectPlan &plan,
                      const std::string &column,
                      std::string keyArray,
@@ -188,10 +190,9 @@ private:
     // Whether what is read ahead is for `field` and still holds (no write on the connection
     // since, the same order, filter and master link).
     bool holdsFor(int field) const;
-    // Files the answer as what was read ahead; returns the records asked for.
-    // `returned` false: the records are only held (an answer taken for later calls).
-    std::vector<HeldRecord>
-    takeExpected(const PgResult &r, ExpectPlan plan, bool returned = true) const;
+    // Files the answer as what was read ahead; returns the records asked for, where the plan
+    // returns any.
+    std::vector<HeldRecord> takeExpected(const PgResult &r, ExpectPlan plan) const;
     // Holds records read whole for gotoBookmark and expectBookmarks, beside the bookmarks
     // still held.
     void holdBookmarked(std::vector<Row> rows) const;

@@ -152,13 +152,14 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
                                                      const std::vector<FieldValue> &keys,
                                                      const std::vector<int> &fields,
                                                      bool wholeRecords,
-                                                     bool returnHeld)
+                                                     bool returned)
 {
     // What still holds for this field stays, and is kept beside the new keys when their
     // answer is filed; what was read for another field is dropped.
     settleSoon();
     returnLent(true);
     ExpectPlan plan;
+    plan.returned = returned;
     if (!holdsFor(field))
         m_expected.reset();
     const Expected *kept = m_expected ? &*m_expected : nullptr;
@@ -188,7 +189,7 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
             if (read.empty()
                 || (!wholeRecords && has(field)
                     && std::all_of(fields.begin(), fields.end(), has))) {
-                if (returnHeld && !keptHeld[*slot]) {
+                if (returned && !keptHeld[*slot]) {
                     keptHeld[*slot] = true;
                     plan.held.push_back(
                         heldOf(kept->rows[*slot].recno, kept->rows[*slot].values, fields));
@@ -254,8 +255,7 @@ void PgTable::planRequest(ExpectPlan &plan,
     plan.expected.scope = expectScope();
 }
 
-std::vector<HeldRecord>
-PgTable::takeExpected(const PgResult &r, ExpectPlan plan, bool returned) const
+std::vector<HeldRecord> PgTable::takeExpected(const PgResult &r, ExpectPlan plan) const
 {
     Expected &expected = plan.expected;
     // What is still held for the same field, as it was asked under, is kept beside the answer.
@@ -289,7 +289,7 @@ PgTable::takeExpected(const PgResult &r, ExpectPlan plan, bool returned) const
         if (!slot || *slot != kNone)
             continue;
         *slot = expected.rows.size();
-        if (returned)
+        if (plan.returned)
             held.push_back(heldOf(row.recno, row.values, plan.fields));
         expected.rows.push_back(std::move(row));
         expected.fieldsRead.push_back(plan.partial);
@@ -323,7 +323,7 @@ PgTable::takeExpected(const PgResult &r, ExpectPlan plan, bool returned) const
     } else {
         m_expected = std::move(expected);
     }
-    if (!returned)
+    if (!plan.returned)
         return {};
     held.insert(held.end(),
                 std::make_move_iterator(plan.held.begin()),
@@ -347,7 +347,7 @@ std::function<void()> PgTable::takeSoon() const
     if (!m_connection->awaits(plan->request))
         return {};
     auto answer = std::make_shared<PgResult>(m_connection->receive());
-    return [this, plan, answer] { takeExpected(*answer, std::move(*plan), false); };
+    return [this, plan, answer] { takeExpected(*answer, std::move(*plan)); };
 }
 
 void PgTable::dropSoon() const
