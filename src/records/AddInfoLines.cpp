@@ -2,6 +2,7 @@
 
 #include "core/CsvReader.h"
 #include "core/TextEscapes.h"
+#include "core/TextUtils.h"
 #include "platform/tables/ComponentStream.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
@@ -156,12 +157,36 @@ std::vector<int> TAddInfoLines::LinkedIds(std::string_view stream)
             ids.push_back(line.ORG_ID);
         return ids;
     }
-    // As loadCsv reads the first two fields.
-    core::TCSVReader reader(stream, ',');
-    for (reader.First(); !reader.Eof(); reader.Next()) {
-        const std::string first = csvField(reader, 0);
-        if (first != "Info1" && first != "Info2")
-            ids.push_back(intOrZero(csvField(reader, 1)));
+    if (stream.find_first_of("\"%") == std::string_view::npos) {
+        // Read for every invoice of a search: without quotes or escapes (as the program
+        // writes end texts) the first two fields are read straight from the bytes, split as
+        // the comma-separated reader splits them.
+        const auto field = [](std::string_view line, std::size_t index) {
+            for (; index > 0; --index) {
+                const std::size_t comma = line.find(',');
+                if (comma == std::string_view::npos)
+                    return std::string_view();
+                line.remove_prefix(comma + 1);
+            }
+            return core::TrimView(line.substr(0, line.find(',')));
+        };
+        // A line ends at a carriage return, and the next begins two bytes behind it.
+        for (std::size_t start = 0; start < stream.size();) {
+            const std::size_t end = std::min(stream.find('\r', start), stream.size());
+            const std::string_view line = stream.substr(start, end - start);
+            const std::string_view first = field(line, 0);
+            if (first != "Info1" && first != "Info2")
+                ids.push_back(intOrZero(field(line, 1)));
+            start = end + 2;
+        }
+    } else {
+        // As loadCsv reads the first two fields.
+        core::TCSVReader reader(stream, ',');
+        for (reader.First(); !reader.Eof(); reader.Next()) {
+            const std::string first = csvField(reader, 0);
+            if (first != "Info1" && first != "Info2")
+                ids.push_back(intOrZero(csvField(reader, 1)));
+        }
     }
     // Equal ids are alike, so an unstable sort gives what Sort gives; most end texts are in
     // order already.

@@ -384,13 +384,22 @@ private:
     void ReadPartOf(std::size_t index)
     {
         const std::size_t needed = std::min(Steps(), (PartOf(index) + 1) * kStepsPerPart);
+        if (m_step >= needed)
+            return;
         while (m_step < needed) {
-            // The parts whose customers were asked for.
-            const std::size_t asked = std::min(
-                m_candidates.size(), (m_step + kStepsPerPart - 1) / kStepsPerPart * kCustomerPart);
-            m_decoded = DecodeWhileWaiting(m_decoded, asked);
+            m_decoded = DecodeWhileWaiting(m_decoded, AskedFor());
             Advance();
         }
+        // The part's last request is on the server, and the first rows will wait for it: the
+        // rows' decoding fills that wait too.
+        m_decoded = DecodeWhileWaiting(m_decoded, AskedFor());
+    }
+
+    // The candidates of the parts whose customers were asked for.
+    std::size_t AskedFor() const
+    {
+        return std::min(m_candidates.size(),
+                        (m_step + kStepsPerPart - 1) / kStepsPerPart * kCustomerPart);
     }
 
     // The next request goes out once the last one is answered.

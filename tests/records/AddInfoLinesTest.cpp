@@ -232,6 +232,15 @@ TEST(AddInfoLines, LinkedIdsAreTheIdsOfTheLinesRead)
          "A,x\r\nB,99999999999\r\nC,-4\r\nD\r\n",
          {-4, 0, 0, 0}},
         {"four bytes", "TPF0", {0}},
+        {"comma-separated, empty lines and blanks around the fields",
+         "\r\n  Info1 ,x\r\nA,\t7 ,y\r\n\r\nB, 8",
+         {0, 0, 7, 8}},
+        {"comma-separated, a break without its line feed, at the end too",
+         "A,1\rXInfo1,2\r\nC,3\r",
+         {1, 3}},
+        {"comma-separated, a lone line feed and a zero byte inside a line",
+         std::string("A,4\nB,5\r\nC,") + '\0' + "\r\nD,6,7",
+         {0, 0, 6}},
     };
     for (const auto &c : cases) {
         TAddInfoLines lines;

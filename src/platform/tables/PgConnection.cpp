@@ -65,6 +65,11 @@ std::string pgConnectFailure(std::string_view message)
     return "Der Datenbankserver ist nicht erreichbar";
 }
 
+PgResult::PgResult(pg_result *result)
+    : m_result(result)
+    , m_binary(result && PQnfields(result) > 0 && PQfformat(result, 0) == 1)
+{}
+
 PgResult::~PgResult()
 {
     if (m_result)
@@ -73,6 +78,7 @@ PgResult::~PgResult()
 
 PgResult::PgResult(PgResult &&other) noexcept
     : m_result(other.m_result)
+    , m_binary(other.m_binary)
 {
     other.m_result = nullptr;
 }
@@ -83,6 +89,7 @@ PgResult &PgResult::operator=(PgResult &&other) noexcept
         if (m_result)
             PQclear(m_result);
         m_result = other.m_result;
+        m_binary = other.m_binary;
         other.m_result = nullptr;
     }
     return *this;
@@ -100,6 +107,11 @@ bool PgResult::isNull(int row, int col) const
 
 std::string_view PgResult::text(int row, int col) const
 {
+    return raw(row, col);
+}
+
+std::string_view PgResult::raw(int row, int col) const
+{
     return {PQgetvalue(m_result, row, col),
             static_cast<std::size_t>(PQgetlength(m_result, row, col))};
 }
@@ -107,49 +119,47 @@ std::string_view PgResult::text(int row, int col) const
 namespace {
 
 // A binary value: big-endian bytes.
-std::uint64_t bigEndian(const char *bytes, int length)
+std::uint64_t bigEndian(const char *bytes, std::size_t length)
 {
     std::uint64_t v = 0;
-    for (int i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < length; ++i)
         v = v << 8 | static_cast<unsigned char>(bytes[i]);
     return v;
 }
 
 } // namespace
 
-std::int64_t PgResult::integer(int row, int col) const
+std::int64_t PgResult::integerOf(std::string_view raw, bool binary)
 {
-    const char *value = PQgetvalue(m_result, row, col);
-    if (PQfformat(m_result, col) == 0)
-        return std::strtoll(value, nullptr, 10);
-    switch (PQgetlength(m_result, row, col)) {
+    // libpq ends every value with a zero byte, text ones too.
+    if (!binary)
+        return std::strtoll(raw.data(), nullptr, 10);
+    switch (raw.size()) {
     case 1:
-        return value[0] != 0;
+        return raw[0] != 0;
     case 2:
-        return static_cast<std::int16_t>(bigEndian(value, 2));
+        return static_cast<std::int16_t>(bigEndian(raw.data(), 2));
     case 4:
-        return static_cast<std::int32_t>(bigEndian(value, 4));
+        return static_cast<std::int32_t>(bigEndian(raw.data(), 4));
     case 8:
-        return static_cast<std::int64_t>(bigEndian(value, 8));
+        return static_cast<std::int64_t>(bigEndian(raw.data(), 8));
     default:
         return 0;
     }
 }
 
-double PgResult::real(int row, int col) const
+double PgResult::realOf(std::string_view raw, bool binary)
 {
-    const char *value = PQgetvalue(m_result, row, col);
-    if (PQfformat(m_result, col) == 0)
-        return std::strtod(value, nullptr);
-    const int length = PQgetlength(m_result, row, col);
-    if (length == 8) {
-        const std::uint64_t bits = bigEndian(value, 8);
+    if (!binary)
+        return std::strtod(raw.data(), nullptr);
+    if (raw.size() == 8) {
+        const std::uint64_t bits = bigEndian(raw.data(), 8);
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return d;
     }
-    if (length == 4) {
-        const auto bits = static_cast<std::uint32_t>(bigEndian(value, 4));
+    if (raw.size() == 4) {
+        const auto bits = static_cast<std::uint32_t>(bigEndian(raw.data(), 4));
         float f;
         std::memcpy(&f, &bits, sizeof f);
         return f;
@@ -157,33 +167,51 @@ double PgResult::real(int row, int col) const
     return 0;
 }
 
+bool PgResult::booleanOf(std::string_view raw, bool binary)
+{
+    return !raw.empty() && (binary ? raw[0] != 0 : raw[0] == 't');
+}
+
+std::string PgResult::bytesOf(std::string_view raw, bool binary)
+{
+    if (binary)
+        return std::string(raw);
+    std::string out;
+    if (raw.size() >= 2 && raw[0] == '\\' && raw[1] == 'x') {
+        const auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+        out.resize((raw.size() - 2) / 2);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<char>(nibble(raw[2 + 2 * i]) << 4 | nibble(raw[3 + 2 * i]));
+        return out;
+    }
+    std::size_t n = 0;
+    unsigned char *unescaped
+        = PQunescapeBytea(reinterpret_cast<const unsigned char *>(raw.data()), &n);
+    if (unescaped) {
+        out.assign(reinterpret_cast<const char *>(unescaped), n);
+        PQfreemem(unescaped);
+    }
+    return out;
+}
+
+std::int64_t PgResult::integer(int row, int col) const
+{
+    return integerOf(raw(row, col), m_binary);
+}
+
+double PgResult::real(int row, int col) const
+{
+    return realOf(raw(row, col), m_binary);
+}
+
 bool PgResult::boolean(int row, int col) const
 {
-    const char *value = PQgetvalue(m_result, row, col);
-    return PQfformat(m_result, col) == 0 ? value[0] == 't' : value[0] != 0;
+    return booleanOf(raw(row, col), m_binary);
 }
 
 std::string PgResult::bytes(int row, int col) const
 {
-    const char *text = PQgetvalue(m_result, row, col);
-    const std::size_t length = static_cast<std::size_t>(PQgetlength(m_result, row, col));
-    if (PQfformat(m_result, col) == 1)
-        return std::string(text, length);
-    std::string out;
-    if (length >= 2 && text[0] == '\\' && text[1] == 'x') {
-        const auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-        out.resize((length - 2) / 2);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<char>(nibble(text[2 + 2 * i]) << 4 | nibble(text[3 + 2 * i]));
-        return out;
-    }
-    std::size_t n = 0;
-    unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &n);
-    if (raw) {
-        out.assign(reinterpret_cast<const char *>(raw), n);
-        PQfreemem(raw);
-    }
-    return out;
+    return bytesOf(raw(row, col), m_binary);
 }
 
 PgConnection::PgConnection(std::string connection, std::string folder)

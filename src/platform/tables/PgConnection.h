@@ -29,9 +29,7 @@ class PgResult final
 {
 public:
     PgResult() = default;
-    explicit PgResult(pg_result *result)
-        : m_result(result)
-    {}
+    explicit PgResult(pg_result *result);
     ~PgResult();
     PgResult(PgResult &&other) noexcept;
     PgResult &operator=(PgResult &&other) noexcept;
@@ -49,8 +47,18 @@ public:
     // A bytea column's bytes.
     std::string bytes(int row, int col) const;
 
+    // Whether the values came in binary (a request asks for all of them one way).
+    bool binary() const { return m_binary; }
+    // A value as it came, empty for NULL: read once, then decoded by the functions below.
+    std::string_view raw(int row, int col) const;
+    static std::int64_t integerOf(std::string_view raw, bool binary);
+    static double realOf(std::string_view raw, bool binary);
+    static bool booleanOf(std::string_view raw, bool binary);
+    static std::string bytesOf(std::string_view raw, bool binary);
+
 private:
     pg_result *m_result = nullptr;
+    bool m_binary = false;
 };
 
 // The database server engine of a DbConnection: one libpq connection to a PostgreSQL database

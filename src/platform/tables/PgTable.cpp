@@ -226,31 +226,29 @@ std::string PgTable::numbered(const std::string &sql, const std::vector<PgParam>
 
 void PgTable::readValue(const PgResult &r, int row, int col, int field, FieldValue &v) const
 {
-    if (r.isNull(row, col))
+    // Read for every value of every record read: the value's bytes are asked for once. A
+    // number, date or flag is never empty, in text or in binary: empty is NULL then.
+    const std::string_view raw = r.raw(row, col);
+    const ValueRead read = m_reads[static_cast<std::size_t>(field)];
+    const bool binary = r.binary();
+    if (raw.empty()
+        && ((read != ValueRead::Text && read != ValueRead::Bytes) || r.isNull(row, col)))
         return;
-    switch (fieldDefs()[static_cast<std::size_t>(field)].kind) {
-    case FieldKind::AutoInc:
-    case FieldKind::Integer:
-        v = r.integer(row, col);
+    switch (read) {
+    case ValueRead::Integer:
+        v = PgResult::integerOf(raw, binary);
         break;
-    case FieldKind::Boolean:
-        v = std::int64_t(r.boolean(row, col));
+    case ValueRead::Boolean:
+        v = std::int64_t(PgResult::booleanOf(raw, binary));
         break;
-    case FieldKind::Float:
-    case FieldKind::Currency:
-    case FieldKind::Date:
-    case FieldKind::DateTime:
-        v = r.real(row, col);
+    case ValueRead::Real:
+        v = PgResult::realOf(raw, binary);
         break;
-    case FieldKind::String:
-        v.emplace<std::string>(r.text(row, col));
+    case ValueRead::Text:
+        v.emplace<std::string>(raw);
         break;
-    case FieldKind::Memo:
-    case FieldKind::Blob:
-        if (m_types[static_cast<std::size_t>(field)] == "bytea")
-            v = r.bytes(row, col);
-        else
-            v.emplace<std::string>(r.text(row, col));
+    case ValueRead::Bytes:
+        v = PgResult::bytesOf(raw, binary);
         break;
     }
 }
@@ -259,8 +257,9 @@ PgTable::Row PgTable::readRow(const PgResult &r, int row) const
 {
     Row out;
     out.recno = r.integer(row, 0);
-    out.values.resize(static_cast<std::size_t>(fieldCount()));
-    for (int f = 0; f < fieldCount(); ++f)
+    const int fields = fieldCount();
+    out.values.resize(static_cast<std::size_t>(fields));
+    for (int f = 0; f < fields; ++f)
         readValue(r, row, f + 1, f, out.values[static_cast<std::size_t>(f)]);
     return out;
 }

@@ -226,6 +226,9 @@ private:
     std::string m_recno;              // the record number's column, quoted
     int m_recnoField = -1;            // the auto-increment field, -1: the hidden column
     std::vector<std::string> m_types; // each field's column type on the server
+    // How each field's values are read from an answer, by its kind and column type.
+    enum class ValueRead : std::uint8_t { Integer, Boolean, Real, Text, Bytes };
+    std::vector<ValueRead> m_reads;
     std::string m_selectList;
     std::string m_indexName;
     int m_indexField = -1;

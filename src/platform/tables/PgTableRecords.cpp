@@ -108,6 +108,32 @@ void PgTable::readSchema()
         m_indexes.push_back(IndexDef{name, field, idx.text(i, 1) == "t"});
     }
     setFieldDefs(std::move(defs));
+    m_reads.clear();
+    for (int f = 0; f < fieldCount(); ++f) {
+        const auto i = static_cast<std::size_t>(f);
+        switch (fieldDefs()[i].kind) {
+        case FieldKind::AutoInc:
+        case FieldKind::Integer:
+            m_reads.push_back(ValueRead::Integer);
+            break;
+        case FieldKind::Boolean:
+            m_reads.push_back(ValueRead::Boolean);
+            break;
+        case FieldKind::Float:
+        case FieldKind::Currency:
+        case FieldKind::Date:
+        case FieldKind::DateTime:
+            m_reads.push_back(ValueRead::Real);
+            break;
+        case FieldKind::String:
+            m_reads.push_back(ValueRead::Text);
+            break;
+        case FieldKind::Memo:
+        case FieldKind::Blob:
+            m_reads.push_back(m_types[i] == "bytea" ? ValueRead::Bytes : ValueRead::Text);
+            break;
+        }
+    }
     m_selectList = m_recno;
     for (int f = 0; f < fieldCount(); ++f)
         m_selectList += ", " + selected(f);

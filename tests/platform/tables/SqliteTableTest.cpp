@@ -841,4 +841,73 @@ TEST_P(TableTest, BulkAppendKeepsTheRecordAReadWouldGive)
     EXPECT_EQ(column(bulk, "name"), column(check, "name"));
 }
 
+// A value of every kind read back: a record left empty, one of zeros and empty texts, and
+// one of values, each as it was posted.
+TEST_P(TableTest, EveryKindReadsBackNullZeroAndEmptyApart)
+{
+    SuiteTable("KINDS")
+        .autoInc("id")
+        .integer("n")
+        .boolean("flag")
+        .floating("f")
+        .currency("cur")
+        .dateTime("at")
+        .text("name", 20)
+        .memo("note")
+        .blob("pic")
+        .create(dir.path());
+    DbConnection conn(dir.path(), kFolderServer);
+    conn.connect();
+    DbTable t(&conn, "KINDS");
+    t.open();
+    t.append();
+    t.post();
+    t.append();
+    t.fieldByName("n").setAsInteger(0);
+    t.fieldByName("flag").setAsBoolean(false);
+    t.fieldByName("f").setAsFloat(0);
+    t.fieldByName("cur").setAsFloat(0);
+    t.fieldByName("at").setAsDateTime(0);
+    t.fieldByName("name").setAsString("");
+    t.fieldByName("note").setAsBytes("");
+    t.fieldByName("pic").setAsBytes("");
+    t.post();
+    t.append();
+    t.fieldByName("n").setAsInteger(-2147483647);
+    t.fieldByName("flag").setAsBoolean(true);
+    t.fieldByName("f").setAsFloat(-1.5e-7);
+    t.fieldByName("cur").setAsFloat(1234.56);
+    t.fieldByName("at").setAsDateTime(46380.75);
+    t.fieldByName("name").setAsString("\xC4rger");
+    t.fieldByName("note").setAsBytes(std::string("a\0b", 3));
+    t.fieldByName("pic").setAsBytes(std::string("\xFF\0", 2));
+    t.post();
+
+    DbConnection other(dir.path(), kFolderServer);
+    other.connect();
+    DbTable back(&other, "KINDS");
+    back.open();
+    std::vector<std::vector<std::string>> read;
+    for (back.first(); !back.eof(); back.next()) {
+        std::vector<std::string> values;
+        for (int i = 1; i < back.fieldCount(); ++i)
+            values.push_back(back.field(i).isNull() ? "<null>" : back.field(i).asString());
+        read.push_back(values);
+    }
+    const std::string null = "<null>";
+    EXPECT_EQ(read,
+              (std::vector<std::vector<std::string>>{
+                  {null, null, null, null, null, null, null, null},
+                  {"0", "False", "0", "0,00", "30.12.1899", "", "", ""},
+                  {"-2147483647",
+                   "True",
+                   "-1,5E-7",
+                   "1234,56",
+                   "24.12.2026 18:00:00",
+                   "\xC4rger",
+                   std::string("a\0b", 3),
+                   std::string("\xFF\0", 2)},
+              }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TableTest, kEngines, testsupport::engineName);
