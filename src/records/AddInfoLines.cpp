@@ -65,6 +65,57 @@ bool readLine(const ComponentItem &item, TAddInfoLine &line)
     return true;
 }
 
+bool isTextKind(platform::ComponentValueType type)
+{
+    using VT = platform::ComponentValueType;
+    return type == VT::String || type == VT::LString || type == VT::Utf8String
+           || type == VT::WString;
+}
+
+bool isInt32(const platform::ComponentScanValue &value)
+{
+    using VT = platform::ComponentValueType;
+    return (value.type == VT::Int8 || value.type == VT::Int16 || value.type == VT::Int32
+            || value.type == VT::Int64)
+           && value.integer >= INT32_MIN && value.integer <= INT32_MAX;
+}
+
+// The ids of the component form, taken while the stream is scanned: it accepts exactly what
+// loadComponent and readLine accept, or the form gives no lines.
+class LinkedIdScan final : public platform::ComponentScanSink
+{
+public:
+    std::vector<int> ids;
+    bool accepted = true;
+
+    void property(std::string_view, platform::ComponentValueType) override {}
+    void propertyValue(std::string_view name, const platform::ComponentScanValue &value) override
+    {
+        if (Cp1252::sameText(name, "Info1"))
+            accepted = accepted && isTextKind(value.type);
+        else if (Cp1252::sameText(name, "Info2"))
+            accepted = accepted && isInt32(value);
+        else if (!Cp1252::sameText(name, "AddInfoLines")
+                 || value.type != platform::ComponentValueType::Collection)
+            accepted = false;
+    }
+    void itemStart() override { ids.push_back(0); }
+    void itemProperty(std::string_view name, const platform::ComponentScanValue &value) override
+    {
+        using VT = platform::ComponentValueType;
+        if (Cp1252::sameText(name, "ORG_ID")) {
+            accepted = accepted && isInt32(value);
+            if (accepted)
+                ids.back() = static_cast<int>(value.integer);
+        } else if (Cp1252::sameText(name, "Forcedelete")) {
+            accepted = accepted && (value.type == VT::True || value.type == VT::False);
+        } else {
+            accepted = accepted && name.size() == 2 && name[0] == '_' && name[1] >= '1'
+                       && name[1] <= '8' && isTextKind(value.type);
+        }
+    }
+};
+
 } // namespace
 
 void TAddInfoLines::Clear()
@@ -151,10 +202,21 @@ std::vector<int> TAddInfoLines::LinkedIds(std::string_view stream)
 {
     std::vector<int> ids;
     if (stream.size() >= 5 && platform::ComponentStream::hasSignature(stream)) {
-        TAddInfoLines lines;
-        lines.LoadFromStream(stream);
-        for (const TAddInfoLine &line : lines.m_items)
-            ids.push_back(line.ORG_ID);
+        // Scanned, not built: read for every invoice of a search.
+        LinkedIdScan scan;
+        try {
+            platform::ComponentStream::scan(stream, scan);
+        } catch (const platform::ComponentStreamError &e) {
+            qCWarning(lcRecords) << "The component stream of the info lines is damaged:"
+                                 << platform::exceptionText(e);
+            return ids;
+        }
+        if (!scan.accepted)
+            return ids;
+        ids = std::move(scan.ids);
+        // Equal ids are alike: an unstable sort gives what Sort gives.
+        if (!std::is_sorted(ids.begin(), ids.end()))
+            std::sort(ids.begin(), ids.end());
         return ids;
     }
     if (stream.find_first_of("\"%") == std::string_view::npos) {

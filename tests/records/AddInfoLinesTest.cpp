@@ -213,6 +213,12 @@ TEST(AddInfoLines, LinkedIdsAreTheIdsOfTheLinesRead)
     std::string unknownProperty = kComponentEndText;
     unknownProperty.replace(unknownProperty.find("Forcedelete\x09"), 11, "Forcedelett");
     const std::string cut = kComponentEndText.substr(0, kComponentEndText.size() / 2);
+    const auto replaced = [](std::string_view from, std::string_view to) {
+        std::string stream = kComponentEndText;
+        const std::size_t at = stream.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return stream.replace(at, from.size(), to);
+    };
     const struct
     {
         const char *what;
@@ -222,6 +228,23 @@ TEST(AddInfoLines, LinkedIdsAreTheIdsOfTheLinesRead)
         {"component form", kComponentEndText, {3, 9, 5012}},
         {"component form, unknown property", unknownProperty, {}},
         {"component form, cut short", cut, {}},
+        {"component form, names in other cases",
+         replaced("\x06ORG_ID\x02\x09", "\x06org_id\x02\x09"),
+         {3, 9, 5012}},
+        {"component form, Info1 a number", replaced("\x06\x04Kopf", "\x02\x07"), {}},
+        {"component form, Info2 beyond 32 bits",
+         replaced("\x05Info2\x02\x07", std::string("\x05Info2\x13\0\0\0\0\x01\0\0\0", 15)),
+         {}},
+        {"component form, an id as text",
+         replaced("\x06ORG_ID\x02\x09", "\x06ORG_ID\x06\x01\x39"),
+         {}},
+        {"component form, the delete flag a number",
+         replaced("\x0b"
+                  "Forcedelete\x08",
+                  std::string("\x0b"
+                              "Forcedelete\x02\0",
+                              14)),
+         {}},
         {"empty", "", {}},
         {"comma-separated, header lines and escapes",
          "Info1,Text\r\nLieferschein, 5012 ,a\r\nInfo2,x\r\nRechnung,\"9\",\"mit, Komma\"\r\n"

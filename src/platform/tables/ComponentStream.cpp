@@ -378,7 +378,9 @@ private:
                 m_sink.property(name, static_cast<VT>(peek()));
             const ComponentScanValue v
                 = value(depth + 1, level == Level::Top ? Level::Item : Level::Inner);
-            if (level == Level::Item)
+            if (level == Level::Top)
+                m_sink.propertyValue(name, v);
+            else if (level == Level::Item)
                 m_sink.itemProperty(name, v);
         }
         byte();

@@ -153,6 +153,8 @@ public:
     virtual ~ComponentScanSink() = default;
     // Before the property's value is read.
     virtual void property(std::string_view name, ComponentValueType type) = 0;
+    // After it was read (a collection's after its items).
+    virtual void propertyValue(std::string_view /*name*/, const ComponentScanValue & /*value*/) {}
     virtual void itemStart() = 0;
     virtual void itemProperty(std::string_view name, const ComponentScanValue &value) = 0;
 };
