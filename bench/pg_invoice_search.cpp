@@ -411,7 +411,9 @@ void BM_PgRowsPerTable(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kListed);
 }
 
-constexpr int kRepetitions = 5;
+// The server and the program share a machine that other work shares too: a run takes half
+// as long again from one repetition to the next, so the median ratio wants more of them.
+constexpr int kRepetitions = 11;
 
 BENCH_REPEATED(BM_PgNumberQuery, .repetitions = kRepetitions, .minTime = 0.3)
     ->Arg(10000)
