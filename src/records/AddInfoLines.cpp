@@ -65,19 +65,10 @@ bool readLine(const ComponentItem &item, TAddInfoLine &line)
     return true;
 }
 
-bool isTextKind(platform::ComponentValueType type)
-{
-    using VT = platform::ComponentValueType;
-    return type == VT::String || type == VT::LString || type == VT::Utf8String
-           || type == VT::WString;
-}
-
 bool isInt32(const platform::ComponentScanValue &value)
 {
-    using VT = platform::ComponentValueType;
-    return (value.type == VT::Int8 || value.type == VT::Int16 || value.type == VT::Int32
-            || value.type == VT::Int64)
-           && value.integer >= INT32_MIN && value.integer <= INT32_MAX;
+    return platform::isIntegerType(value.type) && value.integer >= INT32_MIN
+           && value.integer <= INT32_MAX;
 }
 
 // The ids of the component form, taken while the stream is scanned: it accepts exactly what
@@ -92,7 +83,7 @@ public:
     void propertyValue(std::string_view name, const platform::ComponentScanValue &value) override
     {
         if (Cp1252::sameText(name, "Info1"))
-            accepted = accepted && isTextKind(value.type);
+            accepted = accepted && platform::isTextType(value.type);
         else if (Cp1252::sameText(name, "Info2"))
             accepted = accepted && isInt32(value);
         else if (!Cp1252::sameText(name, "AddInfoLines")
@@ -111,7 +102,7 @@ public:
             accepted = accepted && (value.type == VT::True || value.type == VT::False);
         } else {
             accepted = accepted && name.size() == 2 && name[0] == '_' && name[1] >= '1'
-                       && name[1] <= '8' && isTextKind(value.type);
+                       && name[1] <= '8' && platform::isTextType(value.type);
         }
     }
 };

@@ -71,19 +71,6 @@ int conditionIndex(std::string_view text)
     return -1;
 }
 
-bool isTextKind(platform::ComponentValueType kind)
-{
-    using VT = platform::ComponentValueType;
-    return kind == VT::String || kind == VT::LString || kind == VT::Utf8String
-           || kind == VT::WString;
-}
-
-bool isIntegerKind(platform::ComponentValueType kind)
-{
-    using VT = platform::ComponentValueType;
-    return kind == VT::Int8 || kind == VT::Int16 || kind == VT::Int32 || kind == VT::Int64;
-}
-
 // One item as the stream holds it; its text still in the stream's own form.
 struct RawItem
 {
@@ -143,14 +130,14 @@ public:
         if (!m_accepted)
             return;
         if (isName(name, "SimpleData")) {
-            if (!isTextKind(value.type)) {
+            if (!platform::isTextType(value.type)) {
                 m_accepted = false;
                 return;
             }
             m_item.textKind = value.type;
             m_item.text = value.payload;
         } else if (isName(name, "DataType")) {
-            if (!isIntegerKind(value.type) || value.integer < INT32_MIN
+            if (!platform::isIntegerType(value.type) || value.integer < INT32_MIN
                 || value.integer > INT32_MAX) {
                 m_accepted = false;
                 return;

@@ -341,7 +341,7 @@ public:
         enterDepth(depth);
         if ((peek() & 0xF0) == 0xF0) {
             const std::uint8_t flags = static_cast<std::uint8_t>(byte() & 0x0F);
-            if ((flags & kChildPosFlag) && !isIntegerKind(value(depth + 1, Level::Inner).type))
+            if ((flags & kChildPosFlag) && !isIntegerType(value(depth + 1, Level::Inner).type))
                 throw ComponentStreamError("child position is no integer");
         }
         shortString();
@@ -356,11 +356,6 @@ private:
     // Where a value stands: a property of the scanned component, of one of its collection
     // items, or anywhere else.
     enum class Level { Top, Item, Inner };
-
-    static bool isIntegerKind(VT kind)
-    {
-        return kind == VT::Int8 || kind == VT::Int16 || kind == VT::Int32 || kind == VT::Int64;
-    }
 
     std::string_view shortString() { return take(byte()); }
 
@@ -680,15 +675,25 @@ ComponentValue ComponentValue::raw(ComponentValueType kind, std::string payload)
     return v;
 }
 
+bool isIntegerType(ComponentValueType type)
+{
+    return type == VT::Int8 || type == VT::Int16 || type == VT::Int32 || type == VT::Int64;
+}
+
+bool isTextType(ComponentValueType type)
+{
+    return type == VT::String || type == VT::LString || type == VT::WString
+           || type == VT::Utf8String;
+}
+
 bool ComponentValue::isInteger() const
 {
-    return m_type == VT::Int8 || m_type == VT::Int16 || m_type == VT::Int32 || m_type == VT::Int64;
+    return isIntegerType(m_type);
 }
 
 bool ComponentValue::isText() const
 {
-    return m_type == VT::String || m_type == VT::LString || m_type == VT::WString
-           || m_type == VT::Utf8String;
+    return isTextType(m_type);
 }
 
 std::optional<std::int64_t> ComponentValue::toInteger() const

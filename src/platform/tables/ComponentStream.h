@@ -135,6 +135,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The integer kinds (Int8 to Int64) and the text kinds (String, LString, WString, Utf8String).
+bool isIntegerType(ComponentValueType type);
+bool isTextType(ComponentValueType type);
+
 // One value as a scan reports it: its kind, the integer of the integer kinds and the payload of
 // the plain kinds (texts as the stream carries them); compound values carry only their kind.
 struct ComponentScanValue
