@@ -65,12 +65,6 @@ bool readLine(const ComponentItem &item, TAddInfoLine &line)
     return true;
 }
 
-bool isInt32(const platform::ComponentScanValue &value)
-{
-    return platform::isIntegerType(value.type) && value.integer >= INT32_MIN
-           && value.integer <= INT32_MAX;
-}
-
 // The ids of the component form, taken while the stream is scanned: it accepts exactly what
 // loadComponent and readLine accept, or the form gives no lines.
 class LinkedIdScan final : public platform::ComponentScanSink
@@ -85,7 +79,7 @@ public:
         if (Cp1252::sameText(name, "Info1"))
             accepted = accepted && platform::isTextType(value.type);
         else if (Cp1252::sameText(name, "Info2"))
-            accepted = accepted && isInt32(value);
+            accepted = accepted && value.isInt32();
         else if (!Cp1252::sameText(name, "AddInfoLines")
                  || value.type != platform::ComponentValueType::Collection)
             accepted = false;
@@ -95,7 +89,7 @@ public:
     {
         using VT = platform::ComponentValueType;
         if (Cp1252::sameText(name, "ORG_ID")) {
-            accepted = accepted && isInt32(value);
+            accepted = accepted && value.isInt32();
             if (accepted)
                 ids.back() = static_cast<int>(value.integer);
         } else if (Cp1252::sameText(name, "Forcedelete")) {
@@ -202,15 +196,9 @@ std::vector<int> TAddInfoLines::LinkedIds(std::string_view stream)
                                  << platform::exceptionText(e);
             return ids;
         }
-        if (!scan.accepted)
-            return ids;
-        ids = std::move(scan.ids);
-        // Equal ids are alike: an unstable sort gives what Sort gives.
-        if (!std::is_sorted(ids.begin(), ids.end()))
-            std::sort(ids.begin(), ids.end());
-        return ids;
-    }
-    if (stream.find_first_of("\"%") == std::string_view::npos) {
+        if (scan.accepted)
+            ids = std::move(scan.ids);
+    } else if (stream.find_first_of("\"%") == std::string_view::npos) {
         // Read for every invoice of a search: without quotes or escapes (as the program
         // writes end texts) the first two fields are read straight from the bytes, split as
         // the comma-separated reader splits them.

@@ -137,8 +137,7 @@ public:
             m_item.textKind = value.type;
             m_item.text = value.payload;
         } else if (isName(name, "DataType")) {
-            if (!platform::isIntegerType(value.type) || value.integer < INT32_MIN
-                || value.integer > INT32_MAX) {
+            if (!value.isInt32()) {
                 m_accepted = false;
                 return;
             }

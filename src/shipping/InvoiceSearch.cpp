@@ -386,10 +386,10 @@ private:
         const std::size_t needed = std::min(Steps(), (PartOf(index) + 1) * kStepsPerPart);
         if (m_step >= needed)
             return;
-        while (m_step < needed) {
+        do {
             m_decoded = DecodeWhileWaiting(m_decoded, AskedFor());
             Advance();
-        }
+        } while (m_step < needed);
         // The part's last request is on the server, and the first rows will wait for it: the
         // rows' decoding fills that wait too.
         m_decoded = DecodeWhileWaiting(m_decoded, AskedFor());

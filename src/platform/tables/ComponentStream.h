@@ -146,6 +146,12 @@ struct ComponentScanValue
     ComponentValueType type = ComponentValueType::Nil;
     std::int64_t integer = 0;
     std::string_view payload;
+
+    // An integer kind whose value fits 32 bits.
+    bool isInt32() const
+    {
+        return isIntegerType(type) && integer >= INT32_MIN && integer <= INT32_MAX;
+    }
 };
 
 // Receives what a scan finds in the streamed component itself (its children are checked but

@@ -107,11 +107,6 @@ bool PgResult::isNull(int row, int col) const
 
 std::string_view PgResult::text(int row, int col) const
 {
-    return raw(row, col);
-}
-
-std::string_view PgResult::raw(int row, int col) const
-{
     return {PQgetvalue(m_result, row, col),
             static_cast<std::size_t>(PQgetlength(m_result, row, col))};
 }
@@ -196,22 +191,22 @@ std::string PgResult::bytesOf(std::string_view raw, bool binary)
 
 std::int64_t PgResult::integer(int row, int col) const
 {
-    return integerOf(raw(row, col), m_binary);
+    return integerOf(text(row, col), m_binary);
 }
 
 double PgResult::real(int row, int col) const
 {
-    return realOf(raw(row, col), m_binary);
+    return realOf(text(row, col), m_binary);
 }
 
 bool PgResult::boolean(int row, int col) const
 {
-    return booleanOf(raw(row, col), m_binary);
+    return booleanOf(text(row, col), m_binary);
 }
 
 std::string PgResult::bytes(int row, int col) const
 {
-    return bytesOf(raw(row, col), m_binary);
+    return bytesOf(text(row, col), m_binary);
 }
 
 PgConnection::PgConnection(std::string connection, std::string folder)

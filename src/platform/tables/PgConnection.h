@@ -39,6 +39,8 @@ public:
     pg_result *get() const { return m_result; }
     int rows() const;
     bool isNull(int row, int col) const;
+    // A value's bytes as they came (a text column's text), empty for NULL: read once, then
+    // decoded by the functions below where the column is no text.
     std::string_view text(int row, int col) const;
     // Each value as its column's type sends it, in text or in binary (PgConnection::exec).
     std::int64_t integer(int row, int col) const;
@@ -49,8 +51,6 @@ public:
 
     // Whether the values came in binary (a request asks for all of them one way).
     bool binary() const { return m_binary; }
-    // A value as it came, empty for NULL: read once, then decoded by the functions below.
-    std::string_view raw(int row, int col) const;
     static std::int64_t integerOf(std::string_view raw, bool binary);
     static double realOf(std::string_view raw, bool binary);
     static bool booleanOf(std::string_view raw, bool binary);

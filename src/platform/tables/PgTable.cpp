@@ -228,7 +228,7 @@ void PgTable::readValue(const PgResult &r, int row, int col, int field, FieldVal
 {
     // Read for every value of every record read: the value's bytes are asked for once. A
     // number, date or flag is never empty, in text or in binary: empty is NULL then.
-    const std::string_view raw = r.raw(row, col);
+    const std::string_view raw = r.text(row, col);
     const ValueRead read = m_reads[static_cast<std::size_t>(field)];
     const bool binary = r.binary();
     if (raw.empty()
