@@ -148,7 +148,10 @@ ConnectionEngine &DbConnection::engine() const
     if (!m_engine) {
         const std::string server = serverConnection();
         if (!server.empty()) {
-            m_engine = std::make_unique<PgConnection>(server, m_path);
+            auto pg = std::make_unique<PgConnection>(server, m_path);
+            // Another program's lock is waited for as long on the server as on the files.
+            pg->setLockTimeout(m_busyTimeout);
+            m_engine = std::move(pg);
         } else {
             auto sqlite = std::make_unique<SqliteConnection>(m_path, m_serverType);
             sqlite->setBusyTimeout(m_busyTimeout);
@@ -166,6 +169,8 @@ void DbConnection::setBusyTimeout(int milliseconds)
     m_busyTimeout = std::max(0, milliseconds);
     if (m_sqlite)
         m_sqlite->setBusyTimeout(m_busyTimeout);
+    else if (auto *pg = dynamic_cast<PgConnection *>(m_engine.get()))
+        pg->setLockTimeout(m_busyTimeout);
 }
 
 void DbConnection::setBusyHandler(BusyHandler handler)

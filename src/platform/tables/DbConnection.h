@@ -53,7 +53,8 @@ public:
     // Writes the folder's "DBSERVER.INI" naming the server; raises DatabaseError when it cannot.
     static void writeServerFile(const std::string &folder, const std::string &connection);
 
-    // How long a statement waits for another process's lock before it fails (ms).
+    // How long a statement waits for another process's lock before it fails (ms), on the table
+    // files and on the database server.
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
     // Replaces the busy timeout of the table files while set: called with the number of

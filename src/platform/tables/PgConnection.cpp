@@ -24,12 +24,32 @@ namespace {
 constexpr int kCantOpen = 14;
 constexpr int kError = 1;
 constexpr int kInterrupt = 9;
+constexpr int kMismatch = 20;
 
 // How long a request waits for the server's answer before the connection is given up: far
 // longer than any read the program sends takes, short enough that a server that stopped
 // answering (a stopped machine, a network gone without a word) does not freeze the window.
 constexpr std::chrono::milliseconds kAnswerLimit{30000};
 std::atomic<std::int64_t> g_answerLimitMs{kAnswerLimit.count()};
+
+bool isAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// A text value cannot hold a NUL on the server (libpq would cut it there): refused, never cut.
+void refuseNul(const std::vector<PgParam> &params, const std::string &what)
+{
+    for (const PgParam &p : params)
+        if (p.value && p.type != "bytea" && p.value->find('\0') != std::string::npos)
+            throw DatabaseError(what
+                                    + ": ein Text enth\xE4lt ein Nullzeichen, das der "
+                                      "Datenbankserver nicht speichern kann",
+                                kMismatch);
+}
 
 std::string firstLine(const char *text)
 {
@@ -230,29 +250,6 @@ std::string PgConnection::quote(std::string_view name)
     return q + "\"";
 }
 
-void PgConnection::open()
-{
-    // The URI names server and database; texts travel in Windows-1252, and a server that does
-    // not answer ends the attempt instead of hanging the start.
-    const char *keys[]
-        = {"dbname", "client_encoding", "connect_timeout", "application_name", nullptr};
-    const char *values[] = {m_connection.c_str(), "WIN1252", "10", "paketlisten", nullptr};
-    PGconn *conn = PQconnectdbParams(keys, values, 1);
-    if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        const std::string detail = conn ? firstLine(PQerrorMessage(conn)) : "out of memory";
-        if (conn)
-            PQfinish(conn);
-        // libpq's words name the server and user, never the password.
-        qCWarning(lcPlatform) << "Connecting to the database server for"
-                              << Cp1252::toQString(m_folder) << "failed:" << detail.c_str();
-        throw DatabaseError(pgConnectFailure(detail) + " (" + m_connection + ")", kCantOpen);
-    }
-    ++m_roundTrips;
-    // Requests wait for the server within a limit of their own (see request()).
-    PQsetnonblocking(conn, 1);
-    m_conn = conn;
-}
-
 void PgConnection::connect()
 {
     if (!m_conn)
@@ -267,26 +264,9 @@ void PgConnection::disconnect()
         endTransaction(false);
     // What was sent ends with the connection; its sender sees it no longer awaited.
     m_pending.reset();
+    m_transactionLost = false;
     PQfinish(m_conn);
     m_conn = nullptr;
-}
-
-void PgConnection::ensureOpen() const
-{
-    if (!m_conn)
-        throw DatabaseError("Keine Verbindung zum Datenbankserver", kCantOpen);
-    if (PQstatus(m_conn) == CONNECTION_OK)
-        return;
-    // The connection broke earlier (server restarted, network gone): the next request tries
-    // it once more.
-    PQreset(m_conn);
-    PQsetnonblocking(m_conn, 1);
-    ++m_roundTrips;
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        qCWarning(lcPlatform) << "Reconnecting to the database server failed:"
-                              << firstLine(PQerrorMessage(m_conn)).c_str();
-        throw DatabaseError(pgConnectFailure(firstLine(PQerrorMessage(m_conn))), kCantOpen);
-    }
 }
 
 PgResult PgConnection::exec(const std::string &sql,
@@ -296,9 +276,16 @@ PgResult PgConnection::exec(const std::string &sql,
 {
     // What was sent ahead is taken first, and filed while this request is on the server.
     const std::function<void()> file = takePending();
-    ensureOpen();
+    refuseNul(params, what);
+    if (std::optional<PgResult> ended = endLostTransaction(sql, what)) {
+        if (file)
+            file();
+        return std::move(*ended);
+    }
+    ensureOpen(what);
+    const bool transaction = m_explicitTransaction || serverTransaction();
     ++m_roundTrips;
-    if (sql.compare(0, 6, "SELECT") != 0)
+    if (!isRead(sql))
         ++m_writes;
     const Deadline deadline
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
@@ -311,9 +298,34 @@ PgResult PgConnection::exec(const std::string &sql,
             // The answer of this request must not stay unread either.
             if (sent != Sent::Failed)
                 PQclear(awaitResult(sent, deadline, unanswered));
+            if (transaction && PQstatus(m_conn) != CONNECTION_OK)
+                m_transactionLost = !endsTransaction(sql);
             throw;
         }
     }
+    pg_result *answer = sent == Sent::Failed ? nullptr : awaitResult(sent, deadline, unanswered);
+    // A transaction that lost its connection is over on the server; the program's side
+    // learns it from each request until it ends it.
+    if (transaction && PQstatus(m_conn) != CONNECTION_OK)
+        m_transactionLost = !endsTransaction(sql);
+    else if (isRead(sql) && lostInFlight(unanswered))
+        return again(answer, sql, params, what, binary);
+    return checked(answer, unanswered, what);
+}
+
+PgResult PgConnection::request(const std::string &sql,
+                               const std::vector<PgParam> &params,
+                               const std::string &what,
+                               bool binary) const
+{
+    refuseNul(params, what);
+    ++m_roundTrips;
+    if (!isRead(sql))
+        ++m_writes;
+    const Deadline deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
+    const Sent sent = sendRequest(sql, params, binary ? 1 : 0, deadline);
+    bool unanswered = false;
     pg_result *answer = sent == Sent::Failed ? nullptr : awaitResult(sent, deadline, unanswered);
     return checked(answer, unanswered, what);
 }
@@ -325,12 +337,20 @@ std::uint64_t PgConnection::send(const std::string &sql,
 {
     // What was sent before is taken first, and filed while this request is on the server.
     const std::function<void()> file = takePending();
-    ensureOpen();
+    refuseNul(params, what);
+    ensureOpen(what);
+    const bool transaction = m_explicitTransaction || serverTransaction();
     ++m_roundTrips;
     const Deadline deadline
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
-    m_pending = Pending{
-        m_roundTrips, what, deadline, sendRequest(sql, params, 1, deadline), std::move(take)};
+    m_pending = Pending{m_roundTrips,
+                        what,
+                        deadline,
+                        sendRequest(sql, params, 1, deadline),
+                        std::move(take),
+                        sql,
+                        params,
+                        transaction};
     const std::uint64_t number = m_roundTrips;
     if (file)
         file();
@@ -348,6 +368,11 @@ bool PgConnection::answered(std::uint64_t request) const
 
 PgResult PgConnection::receive() const
 {
+    return receiveAnswer(true);
+}
+
+PgResult PgConnection::receiveAnswer(bool sendAgain) const
+{
     if (!m_pending)
         throw DatabaseError("Keine Anfrage an den Datenbankserver offen", kError);
     const Pending pending = std::move(*m_pending);
@@ -356,6 +381,10 @@ PgResult PgConnection::receive() const
     pg_result *answer = pending.sent == Sent::Failed
                             ? nullptr
                             : awaitResult(pending.sent, pending.deadline, unanswered);
+    if (pending.inTransaction && PQstatus(m_conn) != CONNECTION_OK)
+        m_transactionLost = true;
+    else if (sendAgain && lostInFlight(unanswered))
+        return again(answer, pending.sql, pending.params, pending.what, true);
     return checked(answer, unanswered, pending.what);
 }
 
@@ -364,7 +393,8 @@ void PgConnection::dropPending() const
     if (!m_pending)
         return;
     try {
-        receive();
+        // An answer nobody wants is not asked for again.
+        receiveAnswer(false);
     } catch (const std::exception &) {
         // Logged by receive; the next request reports the connection's state itself.
     }
@@ -395,19 +425,28 @@ PgConnection::Sent PgConnection::sendRequest(const std::string &sql,
                                              int resultFormat,
                                              Deadline deadline) const
 {
+    // The connection speaks UTF-8: names in the statement and texts among the values are
+    // turned into it here (most are plain ASCII, which both write alike, and go as they are).
+    const std::string utf8Sql = isAscii(sql) ? std::string() : Cp1252::toUtf8(sql);
+    std::vector<std::string> utf8(params.size());
     std::vector<const char *> values(params.size());
     std::vector<int> lengths(params.size());
     std::vector<int> formats(params.size());
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (!params[i].value)
             continue;
-        values[i] = params[i].value->data();
-        lengths[i] = static_cast<int>(params[i].value->size());
-        // Bytes go as they are; texts as text (which may hold no NUL).
+        const std::string *value = &*params[i].value;
+        // Bytes go as they are; texts as text (which may hold no NUL: refuseNul).
         formats[i] = params[i].type == "bytea" ? 1 : 0;
+        if (!formats[i] && !isAscii(*value)) {
+            utf8[i] = Cp1252::toUtf8(*value);
+            value = &utf8[i];
+        }
+        values[i] = value->data();
+        lengths[i] = static_cast<int>(value->size());
     }
     if (!PQsendQueryParams(m_conn,
-                           sql.c_str(),
+                           utf8Sql.empty() ? sql.c_str() : utf8Sql.c_str(),
                            static_cast<int>(params.size()),
                            nullptr,
                            values.data(),
@@ -495,7 +534,8 @@ PgResult PgConnection::checked(pg_result *answer, bool unanswered, const std::st
                                    ? firstLine(PQresultErrorMessage(result.get()))
                                    : firstLine(PQerrorMessage(m_conn));
     qCWarning(lcPlatform) << "Database server:" << Cp1252::toQString(what)
-                          << "failed:" << Cp1252::toQString(detail) << "SQLSTATE" << code.c_str();
+                          << "failed:" << QString::fromUtf8(detail.c_str()) << "SQLSTATE"
+                          << code.c_str();
     if (unanswered)
         throw DatabaseError(what
                                 + ": der Datenbankserver antwortet nicht (Zeit\xFC"
@@ -513,7 +553,11 @@ PgResult PgConnection::checked(pg_result *answer, bool unanswered, const std::st
         throw DatabaseError(what + ": die Tabelle gibt es auf dem Datenbankserver schon", kError);
     if (code == "23505")
         throw DatabaseError(what + ": der Schl\xFCssel ist schon vergeben", 19);
-    if (code.rfind("40", 0) == 0 || code == "55P03")
+    // lock_timeout ended the wait for another program's lock (PgTable names the table).
+    if (code == "55P03")
+        throw DatabaseError(what + ": die Tabelle ist von einem anderen Programm gesperrt",
+                            kPgLocked);
+    if (code.rfind("40", 0) == 0)
         throw DatabaseError(what + ": die Daten sind von einem anderen Programm gesperrt", 5);
     throw DatabaseError(what + ": Fehler des Datenbankservers (" + Cp1252::fromUtf8(detail) + ")",
                         kError);
@@ -526,7 +570,7 @@ std::string PgConnection::findTable(std::string_view tableName) const
                       "lower($1::text) ORDER BY c.relname LIMIT 1",
                       {PgParam{DbConnection::bareTableName(tableName), "text"}},
                       "Tabelle '" + std::string(tableName) + "' suchen");
-    return r.rows() ? std::string(r.text(0, 0)) : std::string();
+    return r.rows() ? Cp1252::fromUtf8(r.text(0, 0)) : std::string();
 }
 
 bool PgConnection::tableExists(std::string_view tableName) const

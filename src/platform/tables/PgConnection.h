@@ -63,9 +63,11 @@ private:
 
 // The database server engine of a DbConnection: one libpq connection to a PostgreSQL database
 // named by the folder's "DBSERVER.INI" (credentials from libpq's own places: ~/.pgpass, the
-// service file, PG* variables). Texts travel in Windows-1252, the server converts them. Every
-// statement outside an explicit transaction is committed at once; a lost connection is
-// reported and opened again by the next statement.
+// service file, PG* variables). Texts travel in UTF-8 and are Windows-1252 on this side of it
+// (characters without a byte become the codec's stand-in). Every statement outside an explicit
+// transaction is committed at once. A connection the server closed is opened again before the
+// next request; a read outside a transaction that loses its connection is sent once more on a
+// new one, while a transaction that loses it fails until it is ended.
 class PgConnection final : public ConnectionEngine
 {
 public:
@@ -122,6 +124,13 @@ public:
     // ahead before one of them is read again.
     std::uint64_t writes() const { return m_writes; }
     const std::string &connection() const { return m_connection; }
+    // How long a request waits for a lock another program holds before it fails with
+    // "Tabelle ... ist von einem anderen Programm gesperrt" (the session's lock_timeout, unless
+    // the URI, its service or the server set one of their own).
+    void setLockTimeout(int milliseconds);
+    // A libpq setting as the open connection uses it (connect_timeout, sslmode, ...), empty when
+    // it is not set or the connection is closed.
+    std::string setting(const char *keyword) const;
 
     // Quoted SQL name.
     static std::string quote(std::string_view name);
@@ -136,10 +145,52 @@ private:
         Deadline deadline;
         Sent sent = Sent::Out;
         std::function<std::function<void()>()> take;
+        // What is sent again on a new connection when the answer is lost.
+        std::string sql;
+        std::vector<PgParam> params;
+        bool inTransaction = false;
     };
 
     void open();
-    void ensureOpen() const;
+    // Before a request: a connection the server closed while it idled is opened again, unless
+    // a transaction was open on it (then the request fails: what it read or wrote is gone).
+    void ensureOpen(const std::string &what = "Anfrage an den Datenbankserver") const;
+    // Whether the server closed the connection: what it sent while the connection idled is
+    // read without waiting (its last words, the end of the stream).
+    bool closedByServer() const;
+    // Connects anew on the same settings; false (logged) when the server cannot be reached.
+    bool reopen() const;
+    // The settings of a new session: non-blocking requests, server notices to the log, the
+    // lock time limit.
+    void startSession() const;
+    void applyLockTimeout() const;
+    // Whether the server holds a transaction open for this connection.
+    bool serverTransaction() const;
+    // Whether the answer (or its absence) says the connection was lost on the way.
+    bool lostInFlight(bool unanswered) const;
+    // A statement whose loss takes nothing with it (a read), so it may be sent again.
+    static bool isRead(const std::string &sql);
+    static bool endsTransaction(const std::string &sql);
+    // One request on the open connection, within the answer limit.
+    PgResult request(const std::string &sql,
+                     const std::vector<PgParam> &params,
+                     const std::string &what,
+                     bool binary) const;
+    // The answer of the request sent last; with `sendAgain` a read whose connection was lost
+    // is asked again.
+    PgResult receiveAnswer(bool sendAgain) const;
+    // The request that ends a transaction lost with its connection: a rollback is done, a
+    // commit fails; nullopt for other statements.
+    std::optional<PgResult> endLostTransaction(const std::string &sql,
+                                               const std::string &what) const;
+    // The read whose connection was lost on the way, sent again on a new connection.
+    PgResult again(pg_result *lost,
+                   const std::string &sql,
+                   const std::vector<PgParam> &params,
+                   const std::string &what,
+                   bool binary) const;
+    [[noreturn]] void raiseLost(const std::string &what) const;
+    static void noticeReceived(void *self, const pg_result *notice);
     // The request sent earlier is answered to whoever sent it before the next one goes out;
     // returns the work that files it.
     std::function<void()> takePending() const;
@@ -162,9 +213,18 @@ private:
     mutable std::uint64_t m_writes = 0;
     mutable std::optional<Pending> m_pending;
     bool m_explicitTransaction = false;
+    // The server said it ends the session (its last words came as a notice).
+    mutable bool m_serverClosing = false;
+    // A transaction was open when the connection was lost: requests fail until it is ended.
+    mutable bool m_transactionLost = false;
+    int m_lockTimeoutMs = 10000;
+    mutable bool m_lockTimeoutOwn = false; // the session's lock_timeout is the program's
     std::vector<std::function<void(bool)>> m_transactionEnd;
     void endTransaction(bool committed);
 };
+
+// The result code of a request that waited longer for another program's lock than allowed.
+constexpr int kPgLocked = 6;
 
 // Sets how long a request waits for the server's answer (30 s) for a test of a server that
 // stops answering.

@@ -3,6 +3,7 @@
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
 #include "platform/tables/FilterExpression.h"
+#include "platform/tables/PgColumnTypes.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 
@@ -13,44 +14,6 @@
 
 namespace platform {
 
-// The field kind of a column on the server: its type, and the comment for the kinds the type
-// alone does not tell (dates are day counts in double precision, memos bytea).
-FieldDef pgFieldFromColumn(std::string name,
-                           const std::string &type,
-                           const std::string &comment,
-                           bool identity)
-{
-    FieldDef def;
-    def.name = std::move(name);
-    const auto starts = [&](const char *word) { return type.rfind(word, 0) == 0; };
-    if (starts("integer") || starts("bigint") || starts("smallint"))
-        def.kind = identity ? FieldKind::AutoInc : FieldKind::Integer;
-    else if (starts("boolean"))
-        def.kind = FieldKind::Boolean;
-    else if (starts("double") || starts("real"))
-        def.kind = comment == "DATE"       ? FieldKind::Date
-                   : comment == "DATETIME" ? FieldKind::DateTime
-                                           : FieldKind::Float;
-    else if (starts("numeric") || starts("money"))
-        def.kind = FieldKind::Currency;
-    else if (starts("character")) {
-        def.kind = FieldKind::String;
-        const auto open = type.find('(');
-        def.size = open == std::string::npos ? 255 : std::atoi(type.c_str() + open + 1);
-        if (def.size <= 0)
-            def.size = 255;
-    } else if (starts("text"))
-        def.kind = FieldKind::Memo;
-    else if (starts("bytea"))
-        def.kind = comment == "MEMO" ? FieldKind::Memo : FieldKind::Blob;
-    else {
-        def.kind = FieldKind::String;
-        def.size = 255;
-    }
-    return def;
-}
-
-// A double as the server reads it back exactly.
 std::string pgNumberText(double d)
 {
     char buffer[40];
@@ -110,7 +73,12 @@ std::string PgTable::selected(int field) const
     // Results come in binary, where numeric has a form of its own: currency is read as the
     // double the program keeps (the server converts it as the program would convert its text).
     const FieldKind kind = fieldDefs()[static_cast<std::size_t>(field)].kind;
-    return kind == FieldKind::Currency ? column(field) + "::float8" : column(field);
+    const std::string &type = m_types[static_cast<std::size_t>(field)];
+    if (pgNativeDate(type))
+        return pgDayCount(column(field));
+    if (kind == FieldKind::Currency)
+        return column(field) + (type == "numeric::money" ? "::numeric::float8" : "::float8");
+    return column(field);
 }
 
 std::string PgTable::compared(int field) const
@@ -125,6 +93,14 @@ PgParam PgTable::param(int field, const FieldValue &v) const
     const std::string &type = m_types[static_cast<std::size_t>(field)];
     PgParam p;
     p.type = kind == FieldKind::String ? std::string("text") : type;
+    if (pgNativeDate(type)) {
+        // The server compares its own dates: the day count goes as the timestamp it stands for.
+        if (const auto *i = std::get_if<std::int64_t>(&v))
+            p.value = pgTimestampText(static_cast<double>(*i));
+        else if (const auto *d = std::get_if<double>(&v))
+            p.value = pgTimestampText(*d);
+        return p;
+    }
     if (const auto *i = std::get_if<std::int64_t>(&v))
         p.value
             = kind == FieldKind::Boolean ? std::string(*i ? "true" : "false") : std::to_string(*i);
@@ -199,7 +175,40 @@ std::string PgTable::orderBy(bool forward) const
 PgResult
 PgTable::run(std::string sql, const std::vector<PgParam> &params, const std::string &what) const
 {
-    return m_connection->exec(numbered(sql, params), params, what, true);
+    return lockReported(
+        [&] { return m_connection->exec(numbered(sql, params), params, what, true); }, what);
+}
+
+PgResult PgTable::lockReported(const std::function<PgResult()> &request,
+                               const std::string &what) const
+{
+    try {
+        return request();
+    } catch (const DatabaseError &e) {
+        if (e.code() != kPgLocked)
+            throw;
+        throw DatabaseError(what + ": Tabelle '" + m_tableName
+                                + "' ist von einem anderen Programm gesperrt",
+                            kPgLocked);
+    }
+}
+
+std::string PgTable::scanOperand(int field) const
+{
+    // An empty value counts as 0 (the day count of 30.12.1899), as the program's own test.
+    const std::string &type = m_types[static_cast<std::size_t>(field)];
+    if (pgNativeDate(type))
+        return "coalesce(" + column(field) + ", timestamp '1899-12-30')";
+    if (type == "numeric::money")
+        return "coalesce(" + column(field) + "::numeric, 0)";
+    return "coalesce(" + column(field) + ", 0)";
+}
+
+PgParam PgTable::scanBound(int field, double bound) const
+{
+    if (pgNativeDate(m_types[static_cast<std::size_t>(field)]))
+        return PgParam{pgTimestampText(bound), "timestamp"};
+    return PgParam{pgNumberText(bound), "double precision"};
 }
 
 std::string PgTable::numbered(const std::string &sql, const std::vector<PgParam> &params) const
@@ -245,7 +254,9 @@ void PgTable::readValue(const PgResult &r, int row, int col, int field, FieldVal
         v = PgResult::realOf(raw, binary);
         break;
     case ValueRead::Text:
-        v.emplace<std::string>(raw);
+        // UTF-8 on the server, whatever wrote it: a character Windows-1252 lacks reads as the
+        // codec's stand-in, as on the table files.
+        v = Cp1252::fromUtf8(raw);
         break;
     case ValueRead::Bytes:
         v = PgResult::bytesOf(raw, binary);

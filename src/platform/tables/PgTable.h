@@ -117,6 +117,18 @@ private:
     std::string orderBy(bool forward) const;
     PgResult
     run(std::string sql, const std::vector<PgParam> &params, const std::string &what) const;
+    // The request's answer; a lock another program held longer than the lock time limit is
+    // reported with this table's name.
+    PgResult lockReported(const std::function<PgResult()> &request, const std::string &what) const;
+    // A field as a scan's store test compares it (empty as 0), and a bound of that test.
+    std::string scanOperand(int field) const;
+    PgParam scanBound(int field, double bound) const;
+    // The type a field's value is cast to in an insert or update (empty: the column's).
+    std::string writtenType(std::size_t field) const;
+    // A text that would be cut at a NUL on the server is refused, naming the field and record.
+    void refuseNul(std::size_t field, const PgParam &value, const std::string &record) const;
+    // How a message names a record being inserted.
+    std::string newRecord(const Record &buffer) const;
     Row readRow(const PgResult &r, int row) const;
     void readValue(const PgResult &r, int row, int col, int field, FieldValue &value) const;
     std::vector<Row> fetch(bool forward,
@@ -221,11 +233,12 @@ private:
     void copyLentBack() const;
 
     PgConnection *m_connection;
-    const std::string &m_tableName;   // the owner's
-    std::string m_sqlName;            // the table's real name, quoted
-    std::string m_recno;              // the record number's column, quoted
-    int m_recnoField = -1;            // the auto-increment field, -1: the hidden column
-    std::vector<std::string> m_types; // each field's column type on the server
+    const std::string &m_tableName; // the owner's
+    std::string m_sqlName;          // the table's real name, quoted
+    std::string m_recno;            // the record number's column, quoted
+    int m_recnoField = -1;          // the auto-increment field, -1: the hidden column
+    // Each field's column type on the server, as its values are cast (pgParamType).
+    std::vector<std::string> m_types;
     // How each field's values are read from an answer, by its kind and column type.
     enum class ValueRead : std::uint8_t { Integer, Boolean, Real, Text, Bytes };
     std::vector<ValueRead> m_reads;

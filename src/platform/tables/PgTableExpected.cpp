@@ -100,7 +100,9 @@ std::vector<HeldRecord> PgTable::readPlanned(std::optional<ExpectPlan> plan)
         return {};
     if (plan->sql.empty())
         return std::move(plan->held);
-    const PgResult r = m_connection->exec(plan->sql, plan->params, readingWhat(), true);
+    const PgResult r = lockReported(
+        [&] { return m_connection->exec(plan->sql, plan->params, readingWhat(), true); },
+        readingWhat());
     return takeExpected(r, std::move(*plan));
 }
 
@@ -170,7 +172,7 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
     const FieldKind kind
         = bookmarks ? FieldKind::Integer : fieldDefs()[static_cast<std::size_t>(field)].kind;
     const std::string type = bookmarks ? "bigint" : m_types[static_cast<std::size_t>(field)];
-    const bool narrow = type == "integer";
+    const bool narrow = type == "integer" || type == "smallint";
     if (kind != FieldKind::String && kind != FieldKind::Integer && kind != FieldKind::AutoInc)
         return std::nullopt;
     plan.expected.field = field;
@@ -205,10 +207,13 @@ std::optional<PgTable::ExpectPlan> PgTable::planKeys(int field,
         }
         const auto *n = std::get_if<std::int64_t>(&key);
         // A number the column cannot hold is left to the seek itself, which reports it.
+        const bool small = type == "smallint";
         if (!n
             || (narrow
-                && (*n < std::numeric_limits<std::int32_t>::min()
-                    || *n > std::numeric_limits<std::int32_t>::max())))
+                && (*n < (small ? std::numeric_limits<std::int16_t>::min()
+                                : std::numeric_limits<std::int32_t>::min())
+                    || *n > (small ? std::numeric_limits<std::int16_t>::max()
+                                   : std::numeric_limits<std::int32_t>::max()))))
             continue;
         if (plan.expected.numbers.emplace(*n, kNone).second)
             appendArrayElement(array, std::to_string(*n));
@@ -346,7 +351,8 @@ std::function<void()> PgTable::takeSoon() const
     // Gone with the connection: what it asked for is read as usual.
     if (!m_connection->awaits(plan->request))
         return {};
-    auto answer = std::make_shared<PgResult>(m_connection->receive());
+    auto answer = std::make_shared<PgResult>(
+        lockReported([this] { return m_connection->receive(); }, readingWhat()));
     return [this, plan, answer] { takeExpected(*answer, std::move(*plan)); };
 }
 

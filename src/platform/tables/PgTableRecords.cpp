@@ -2,6 +2,7 @@
 
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
+#include "platform/tables/PgColumnTypes.h"
 #include "platform/tables/PgTable.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr const char *kHiddenRecno = "_recno";
 constexpr int kConstraint = 19;
 constexpr int kNotFound = 12;
+constexpr int kMismatch = 20;
 
 std::string kindComment(FieldKind kind)
 {
@@ -38,11 +40,6 @@ std::string serverIndexName(const std::string &table, std::string_view index)
 
 } // namespace
 
-FieldDef pgFieldFromColumn(std::string name,
-                           const std::string &type,
-                           const std::string &comment,
-                           bool identity);
-
 void PgTable::readSchema()
 {
     PgResult cols
@@ -60,24 +57,32 @@ void PgTable::readSchema()
         throw DatabaseError("Tabelle '" + DbConnection::bareTableName(m_tableName)
                                 + "' fehlt auf dem Datenbankserver",
                             14);
-    const std::string real(cols.text(0, 0));
+    // Names come in UTF-8, as every text of the connection.
+    const std::string_view realUtf8 = cols.text(0, 0);
+    const std::string real = Cp1252::fromUtf8(realUtf8);
     std::vector<FieldDef> defs;
     m_types.clear();
     m_recno.clear();
     m_recnoField = -1;
-    for (int i = 0; i < cols.rows() && cols.text(i, 0) == real; ++i) {
-        std::string name(cols.text(i, 1));
-        const std::string type(cols.text(i, 2));
+    for (int i = 0; i < cols.rows() && cols.text(i, 0) == realUtf8; ++i) {
+        std::string name = Cp1252::fromUtf8(cols.text(i, 1));
+        const std::string type = Cp1252::fromUtf8(cols.text(i, 2));
         if (name == kHiddenRecno) {
             m_recno = PgConnection::quote(name);
             continue;
         }
-        FieldDef def
+        std::optional<FieldDef> def
             = pgFieldFromColumn(name, type, std::string(cols.text(i, 3)), cols.text(i, 4) == "t");
-        if (def.kind == FieldKind::AutoInc && m_recnoField < 0)
+        // Read as a text, a date or number of another type would be empty or never match.
+        if (!def)
+            throw DatabaseError("Tabelle '" + real + "': das Feld '" + name
+                                    + "' hat auf dem Datenbankserver den Typ " + type
+                                    + ", den das Programm nicht lesen kann",
+                                kMismatch);
+        if (def->kind == FieldKind::AutoInc && m_recnoField < 0)
             m_recnoField = static_cast<int>(defs.size());
-        defs.push_back(std::move(def));
-        m_types.push_back(type.rfind("character", 0) == 0 ? "text" : type);
+        defs.push_back(std::move(*def));
+        m_types.push_back(pgParamType(type));
     }
     if (m_recno.empty()) {
         if (m_recnoField < 0)
@@ -96,13 +101,13 @@ void PgTable::readSchema()
         "Indizes der Tabelle '" + real + "' lesen");
     m_indexes.clear();
     for (int i = 0; i < idx.rows(); ++i) {
-        std::string name(idx.text(i, 0));
+        std::string name = Cp1252::fromUtf8(idx.text(i, 0));
         const std::string prefix = real + ".";
         if (name.size() > prefix.size() && Cp1252::sameText(name.substr(0, prefix.size()), prefix))
             name.erase(0, prefix.size());
         else if (name.size() > 5 && name.substr(name.size() - 5) == "_pkey")
             continue; // the record number's own key
-        const std::string field(idx.text(i, 2));
+        const std::string field = Cp1252::fromUtf8(idx.text(i, 2));
         if (field == kHiddenRecno)
             continue;
         m_indexes.push_back(IndexDef{name, field, idx.text(i, 1) == "t"});
@@ -165,13 +170,19 @@ void PgTable::doClose()
     if (!m_numbersGiven || m_recnoField < 0)
         return;
     m_numbersGiven = false;
-    m_connection->exec("SELECT setval(pg_get_serial_sequence($1, $2), m) FROM (SELECT max("
-                           + m_recno + ") AS m FROM " + m_sqlName + ") s WHERE m IS NOT NULL",
-                       {PgParam{m_sqlName, "text"},
-                        PgParam{fieldDefs()[static_cast<std::size_t>(m_recnoField)].name, "text"}},
-                       "Tabelle '" + m_tableName
-                           + "' abschlie\xDF"
-                             "en");
+    const std::string what = "Tabelle '" + m_tableName
+                             + "' abschlie\xDF"
+                               "en";
+    lockReported(
+        [&] {
+            return m_connection->exec(
+                "SELECT setval(pg_get_serial_sequence($1, $2), m) FROM (SELECT max(" + m_recno
+                    + ") AS m FROM " + m_sqlName + ") s WHERE m IS NOT NULL",
+                {PgParam{m_sqlName, "text"},
+                 PgParam{fieldDefs()[static_cast<std::size_t>(m_recnoField)].name, "text"}},
+                what);
+        },
+        what);
 }
 
 void PgTable::setIndexName(std::string_view name)
@@ -245,12 +256,17 @@ void PgTable::addIndex(std::string_view name, std::string_view fieldName, unsign
     const std::string real = m_sqlName.substr(1, m_sqlName.size() - 2);
     // In the windows' order: empty keys first, then by record number (its second column), so
     // a window reads its rows off the index without sorting the rest of the table.
-    m_connection->exec(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX "
-                           + PgConnection::quote(serverIndexName(real, name)) + " ON " + m_sqlName
-                           + " (" + compared(f.index()) + " NULLS FIRST"
-                           + (unique ? "" : ", " + m_recno) + ")",
-                       {},
-                       "Index '" + std::string(name) + "' anlegen");
+    const std::string what = "Index '" + std::string(name) + "' anlegen";
+    lockReported(
+        [&] {
+            return m_connection->exec(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX "
+                                          + PgConnection::quote(serverIndexName(real, name))
+                                          + " ON " + m_sqlName + " (" + compared(f.index())
+                                          + " NULLS FIRST" + (unique ? "" : ", " + m_recno) + ")",
+                                      {},
+                                      what);
+        },
+        what);
     m_indexes.push_back(IndexDef{std::string(name), f.fieldName(), unique});
 }
 
@@ -275,6 +291,38 @@ void PgTable::showRecord(const Row &row)
     setWindow(std::move(rows), false, std::nullopt);
 }
 
+std::string PgTable::writtenType(std::size_t field) const
+{
+    // Bytes, the server's own dates and money need their type; the rest the column gives.
+    const FieldKind kind = fieldDefs()[field].kind;
+    const std::string &type = m_types[field];
+    return kind == FieldKind::Memo || kind == FieldKind::Blob || pgNativeDate(type)
+                   || type == "numeric::money"
+               ? type
+               : std::string();
+}
+
+void PgTable::refuseNul(std::size_t field, const PgParam &value, const std::string &record) const
+{
+    if (!value.value || value.type == "bytea" || value.value->find('\0') == std::string::npos)
+        return;
+    throw DatabaseError("Datensatz in Tabelle '" + m_tableName + "' speichern: das Feld '"
+                            + fieldDefs()[field].name + "' " + record
+                            + " enth\xE4lt ein Nullzeichen, das der Datenbankserver nicht "
+                              "speichern kann",
+                        kMismatch);
+}
+
+std::string PgTable::newRecord(const Record &buffer) const
+{
+    // A copy brings its records' numbers; a new record has none before it is stored.
+    if (m_recnoField >= 0)
+        if (const auto *n
+            = std::get_if<std::int64_t>(&buffer[static_cast<std::size_t>(m_recnoField)]))
+            return "von Datensatz " + std::to_string(*n);
+    return "des neuen Datensatzes";
+}
+
 void PgTable::doPost(Record &buffer, bool inserting, bool)
 {
     checkOpen();
@@ -291,9 +339,8 @@ void PgTable::doPost(Record &buffer, bool inserting, bool)
                 m_numbersGiven = true;
             }
             PgParam p = param(static_cast<int>(i), buffer[i]);
-            p.type = defs[i].kind == FieldKind::Memo || defs[i].kind == FieldKind::Blob
-                         ? m_types[i]
-                         : std::string();
+            p.type = writtenType(i);
+            refuseNul(i, p, newRecord(buffer));
             columns += (params.empty() ? "" : ", ") + column(static_cast<int>(i));
             values += params.empty() ? "?" : ", ?";
             params.push_back(std::move(p));
@@ -330,8 +377,8 @@ void PgTable::doPost(Record &buffer, bool inserting, bool)
         if (i < m_editOriginal.size() && buffer[i] == m_editOriginal[i])
             continue; // only what changed, so a concurrent change of another field stays
         PgParam p = param(static_cast<int>(i), buffer[i]);
-        p.type = defs[i].kind == FieldKind::Memo || defs[i].kind == FieldKind::Blob ? m_types[i]
-                                                                                    : std::string();
+        p.type = writtenType(i);
+        refuseNul(i, p, "von Datensatz " + std::to_string(recno));
         sets += (sets.empty() ? "" : ", ") + column(static_cast<int>(i)) + " = ?";
         params.push_back(std::move(p));
     }

@@ -7,8 +7,6 @@
 
 namespace platform {
 
-std::string pgNumberText(double d);
-
 namespace {
 
 SqlKey keyOfValue(const FieldValue &v)
@@ -70,14 +68,14 @@ bool PgTable::scanWindow(std::int64_t after,
         if (!integer && kind != FieldKind::Float && kind != FieldKind::Currency
             && kind != FieldKind::Date && kind != FieldKind::DateTime)
             continue;
-        const std::string value = "coalesce(" + column(test.field) + ", 0)";
+        const std::string value = scanOperand(test.field);
         if (test.from) {
             bound.sql += " AND " + value + " >= ?";
-            bound.params.push_back(PgParam{pgNumberText(*test.from), "double precision"});
+            bound.params.push_back(scanBound(test.field, *test.from));
         }
         if (test.before) {
             bound.sql += " AND " + value + " < ?";
-            bound.params.push_back(PgParam{pgNumberText(*test.before), "double precision"});
+            bound.params.push_back(scanBound(test.field, *test.before));
         }
         if (integer && !test.oneOf.empty()) {
             std::string list = "{";
