@@ -1,7 +1,9 @@
 // The module on a database server shared with another workstation, and a server that fails it
-// while it works: a server that stops in the middle of a search, a session the server ends, a
-// read the server cancels at its time limit. Each stops the search with one German message,
-// the grid keeps the rows that came, nothing hangs, and the next search lists everything again.
+// while it works: a server that stops in the middle of a search, a read the server cancels at
+// its time limit, a server that stops answering. Each stops the search with one German
+// message, the grid keeps the rows that came, nothing hangs, and the next search lists
+// everything again. A session the server ends between two reads is opened again and the
+// search goes on.
 // A post in flight when the server goes is wholly there afterwards or not at all. The server is
 // one of these tests' own, so stopping it touches no other test.
 #include "ModuleFormDriver.h"
@@ -89,7 +91,7 @@ struct SearchFault
     const char *name;
     bool (*cause)(Scene &scene); // false when the fault could not be brought about
     bool (*heal)(Scene &scene);
-    const char *message; // words of the one message the search ends with
+    const char *message; // words of the one message the search ends with; none: it goes on
 };
 
 const SearchFault kSearchFaults[] = {
@@ -100,6 +102,7 @@ const SearchFault kSearchFaults[] = {
      },
      [](Scene &s) { return s.server.restartServer().empty(); },
      "die Verbindung zum Datenbankserver ist abgebrochen"},
+    // The search reads on over a new connection: what it read holds nothing of the old one.
     {"session ended by the server",
      [](Scene &s) {
          // Waits until the module's session has ended.
@@ -108,7 +111,7 @@ const SearchFault kSearchFaults[] = {
                              "WHERE application_name = 'paketlisten'");
      },
      [](Scene &) { return true; },
-     "die Verbindung zum Datenbankserver ist abgebrochen"},
+     nullptr},
     {"read cancelled at the time limit",
      [](Scene &s) {
          s.lock = std::make_unique<TableLock>(s.server);
@@ -298,6 +301,37 @@ TEST_F(ServerModule, InvoicesAnotherProcessPostsAreListedByTheNextRead)
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
 }
 
+// What an office's server meets: a customer another program wrote with characters
+// Windows-1252 lacks, an administrator who made the order date a timestamp, a nightly restart
+// between two searches of one module. The module starts, the date search lists every invoice
+// with its date and the city with the table files' stand-in, and the search after the restart
+// lists the same rows without a message.
+TEST_F(ServerModule, AForeignCityATimestampDateAndARestartBetweenSearchesListTheRows)
+{
+    writeDatabase();
+    ASSERT_TRUE(
+        s_server->sql("firma",
+                      "UPDATE \"Adressen\" SET \"Ort\" = '\xC5\x81\xC3\xB3"
+                      "d\xC5\xBA'; ALTER TABLE \"Auftraege\" ALTER \"DATE\" TYPE "
+                      "timestamp USING timestamp '1899-12-30' + \"DATE\" * interval '1 day'"));
+    start();
+    ASSERT_TRUE(shippingtest::clickFinden(*form, "03.11.2026", "04.11.2026")) << "the search hangs";
+    const std::vector<std::string> rows = wholeRows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kInvoices));
+    EXPECT_NE(rows.front().find("=?\xF3"
+                                "d?|"),
+              std::string::npos)
+        << rows.front();
+    EXPECT_NE(rows.front().find("=03.11.2026|"), std::string::npos) << rows.front();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+
+    s_server->stopServer();
+    ASSERT_TRUE(s_server->restartServer().empty());
+    ASSERT_TRUE(shippingtest::clickFinden(*form, "03.11.2026", "04.11.2026")) << "the search hangs";
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+    EXPECT_EQ(wholeRows(), rows);
+}
+
 // The fault comes between two chunks of the search, when the bar moves for the first time
 // (rows have come by then); the search ends with the message, and the next one, after the
 // fault is healed, connects again and lists every invoice.
@@ -323,6 +357,14 @@ TEST_F(ServerModule, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchListsAll)
         ASSERT_TRUE(caused);
         ASSERT_GT(rowsAtFault, 0);
         ASSERT_LT(rowsAtFault, kInvoices);
+        if (!c.message) {
+            EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+            EXPECT_EQ(wholeRows().size(), static_cast<std::size_t>(kInvoices));
+            form->close();
+            form.reset();
+            shipping::FreeExtSpooler();
+            continue;
+        }
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0].find(c.message), std::string::npos) << ui.messages[0];
         const std::vector<std::string> kept = wholeRows();

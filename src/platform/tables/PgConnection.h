@@ -190,6 +190,8 @@ private:
                    const std::string &what,
                    bool binary) const;
     [[noreturn]] void raiseLost(const std::string &what) const;
+    // The connection was lost and cannot be made again: the message says why.
+    [[noreturn]] void raiseNotReopened(const std::string &what) const;
     static void noticeReceived(void *self, const pg_result *notice);
     // The request sent earlier is answered to whoever sent it before the next one goes out;
     // returns the work that files it.

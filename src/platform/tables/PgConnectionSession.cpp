@@ -291,7 +291,14 @@ void PgConnection::ensureOpen(const std::string &what) const
     // was sent on it, so the request goes on a new connection.
     qCInfo(lcPlatform) << "The database server closed the connection; connecting again";
     if (!reopen())
-        throw DatabaseError(pgConnectFailure(firstLine(PQerrorMessage(m_conn))), kCantOpen);
+        raiseNotReopened(what);
+}
+
+void PgConnection::raiseNotReopened(const std::string &what) const
+{
+    throw DatabaseError(what + ": die Verbindung zum Datenbankserver ist abgebrochen ("
+                            + pgConnectFailure(firstLine(PQerrorMessage(m_conn))) + ")",
+                        kCantOpen);
 }
 
 std::string PgConnection::setting(const char *keyword) const
@@ -359,7 +366,7 @@ PgResult PgConnection::again(pg_result *lost,
                           << QString::fromUtf8(firstLine(PQerrorMessage(m_conn)).c_str());
     PQclear(lost);
     if (!reopen())
-        raiseLost(what);
+        raiseNotReopened(what);
     return request(sql, params, what, binary);
 }
 
