@@ -39,8 +39,8 @@ public:
     pg_result *get() const { return m_result; }
     int rows() const;
     bool isNull(int row, int col) const;
-    // A value's bytes as they came (a text column's text), empty for NULL: read once, then
-    // decoded by the functions below where the column is no text.
+    // A value's bytes as they came (a text column's text in UTF-8), empty for NULL: read once,
+    // then decoded by the functions below where the column is no text.
     std::string_view text(int row, int col) const;
     // Each value as its column's type sends it, in text or in binary (PgConnection::exec).
     std::int64_t integer(int row, int col) const;
@@ -67,7 +67,8 @@ private:
 // (characters without a byte become the codec's stand-in). Every statement outside an explicit
 // transaction is committed at once. A connection the server closed is opened again before the
 // next request; a read outside a transaction that loses its connection is sent once more on a
-// new one, while a transaction that loses it fails until it is ended.
+// new one, while a transaction that loses it (begun with beginTransaction() or by a statement
+// such as a snapshot's BEGIN) fails every request until a ROLLBACK or COMMIT ends it.
 class PgConnection final : public ConnectionEngine
 {
 public:

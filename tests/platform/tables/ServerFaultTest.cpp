@@ -247,30 +247,41 @@ bool endConnections(const testsupport::PrivatePostgres &server)
                       "WHERE application_name = 'paketlisten'");
 }
 
+// How a walk's reads are bound together.
+enum class Bound { None, Transaction, Snapshot };
+
 // The server ends the connection in the middle of a walk. Outside a transaction the walk goes
-// on over a new connection (its windows are read by key, as on the files). Inside one (a
-// search's snapshot) what the walk read belongs to the transaction: the walk stops with a
-// message, the rows read stay, every request fails until the transaction ends, and the next
-// read after it connects again.
+// on over a new connection (its windows are read by key, as on the files). Inside one (an
+// explicit transaction, or a search's snapshot begun by a statement of its own) what the walk
+// read belongs to the transaction: the walk stops with a message, the rows read stay, every
+// request fails until the transaction ends, and the next read after it connects again.
 TEST_F(ServerFault, AConnectionLostInAWalkGoesOnOutsideATransactionAndStopsItInside)
 {
-    for (const bool inTransaction : {false, true}) {
-        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside a transaction");
+    const std::pair<Bound, const char *> cases[] = {
+        {Bound::None, "outside a transaction"},
+        {Bound::Transaction, "in a transaction"},
+        {Bound::Snapshot, "in a snapshot"},
+    };
+    for (const auto &[bound, name] : cases) {
+        SCOPED_TRACE(name);
         DbConnection conn(dir.path(), ServerType::Remote);
         conn.connect();
+        auto &pg = dynamic_cast<platform::PgConnection &>(conn.engine());
         DbTable t(&conn, "Auftraege");
         t.setIndexName("ID_ORDER");
         t.open();
         std::optional<platform::DbTransaction> transaction;
-        if (inTransaction)
+        if (bound == Bound::Transaction)
             transaction.emplace(conn);
+        if (bound == Bound::Snapshot)
+            pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, "Suche beginnen");
         int read = 0;
         const std::string message = failure([&] {
             for (t.first(); !t.eof(); t.next())
                 if (++read == 100)
                     ASSERT_TRUE(endConnections(*server));
         });
-        if (!inTransaction) {
+        if (bound == Bound::None) {
             EXPECT_EQ(message, "");
             EXPECT_EQ(read, 600);
             continue;
@@ -282,7 +293,11 @@ TEST_F(ServerFault, AConnectionLostInAWalkGoesOnOutsideATransactionAndStopsItIns
         const std::string again = failure([&] { t.recordCount(); });
         EXPECT_NE(again.find("Verbindung zum Datenbankserver ist abgebrochen"), std::string::npos)
             << "no silent read outside the transaction: " << again;
-        transaction.reset(); // the program rolls back: the server did already
+        // The program rolls back: the server did already.
+        if (bound == Bound::Transaction)
+            transaction.reset();
+        else
+            EXPECT_EQ(failure([&] { pg.exec("ROLLBACK", {}, "Suche beenden"); }), "");
         EXPECT_EQ(t.recordCount(), 600);
     }
 }
