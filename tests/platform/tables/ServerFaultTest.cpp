@@ -277,9 +277,11 @@ TEST_F(ServerFault, AConnectionLostInAWalkGoesOnOutsideATransactionAndStopsItIns
             pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, "Suche beginnen");
         int read = 0;
         const std::string message = failure([&] {
-            for (t.first(); !t.eof(); t.next())
-                if (++read == 100)
+            for (t.first(); !t.eof(); t.next()) {
+                if (++read == 100) {
                     ASSERT_TRUE(endConnections(*server));
+                }
+            }
         });
         if (bound == Bound::None) {
             EXPECT_EQ(message, "");
