@@ -331,6 +331,9 @@ void PgConnection::raiseLost(const std::string &what) const
 
 bool PgConnection::endsTransaction(const std::string &sql)
 {
+    // A rollback to a savepoint keeps the transaction.
+    if (sql.compare(0, 11, "ROLLBACK TO") == 0)
+        return false;
     for (const char *word : {"ROLLBACK", "ABORT", "COMMIT", "END"})
         if (sql.compare(0, std::strlen(word), word) == 0)
             return true;
