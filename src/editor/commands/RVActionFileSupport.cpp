@@ -31,6 +31,7 @@ using platform::RichEditor;
 namespace {
 
 constexpr int kError = 222;
+constexpr int kLoadError = 223;
 
 // Appends an entry of one format to the filter.
 void append(std::string &filter, std::vector<int> &formats, const std::string &text, int format)
@@ -207,6 +208,16 @@ void ShowFileError(int number)
                   platform::RvaText(kError),
                   QMessageBox::Critical,
                   QMessageBox::Ok);
+}
+
+void ShowLoadError(const std::string &fileName, const std::string &reason)
+{
+    std::string text = platform::RvaText(kLoadError);
+    // With the reason known, it stands in place of the list of possible causes.
+    if (!reason.empty())
+        text = text.substr(0, text.find('\n')) + "\n\n" + FileNameOnly(fileName) + ": " + reason
+               + ".";
+    RvaMessageBox(text, platform::RvaText(kError), QMessageBox::Critical, QMessageBox::Ok);
 }
 
 void PrepareFileDialog(platform::TOpenDialog &dialog,

@@ -29,7 +29,6 @@ constexpr int kSaveAs = 24;
 constexpr int kSaveChanges = 218;
 constexpr int kConfirm = 219;
 constexpr int kLostFormat = 220;
-constexpr int kLoadError = 223;
 constexpr int kSaveError = 225;
 
 // Replaces "%s" (or "%d") of a message with the value.
@@ -40,16 +39,6 @@ std::string formatted(int number, const std::string &value)
     if (at != std::string::npos && at + 1 < text.size())
         text.replace(at, 2, value);
     return text;
-}
-
-bool readDocumentFile(const std::string &fileName, std::string &bytes)
-{
-    QString error;
-    if (ReadDocumentBytes(fileName, bytes, error))
-        return true;
-    qCWarning(lcOffice).noquote() << "Document" << platform::Cp1252::toQString(fileName)
-                                  << "not read:" << error;
-    return false;
 }
 
 // The command named by the link, else the first of its kind the owner has; raises without one.
@@ -160,27 +149,38 @@ void TrvActionOpen::ExecuteTarget(QObject *target)
 
 namespace {
 
-// Reads the bytes of a built-in format into the document; false when they are not such a
-// document. The save format that goes with the read one is set either way.
+// Reads the bytes of a built-in format into the document; false (`error` saying why, in
+// German) when they are not such a document, or not all of one. The save format that goes
+// with the read one is set either way.
 bool loadBytes(platform::RichDocument &document,
                const std::string &bytes,
                int fileFormat,
                const platform::ImportOptions &options,
                int textStyle,
                int paraStyle,
-               int &saveFormat)
+               int &saveFormat,
+               std::string &error)
 {
     const auto text = [&](platform::TextEncoding encoding) {
         platform::LoadText(document, bytes, encoding, textStyle, paraStyle);
         return true;
     };
+    // An empty text file is an empty text; an empty letter file is none.
+    if (bytes.empty() && (fileFormat == ffiRVF || fileFormat == ffiRTF)) {
+        saveFormat = fileFormat == ffiRVF ? ffeRVF : ffeRTF;
+        error = "die Datei ist leer";
+        return false;
+    }
     switch (fileFormat) {
     case ffiRVF:
         saveFormat = ffeRVF;
-        return platform::LoadNative(document, bytes);
-    case ffiRTF:
+        return platform::LoadNative(document, bytes, platform::kAllNativeOptions, &error);
+    case ffiRTF: {
         saveFormat = ffeRTF;
-        return platform::LoadRtf(document, bytes, options);
+        platform::ImportOptions whole = options;
+        whole.refuseIncomplete = true;
+        return platform::LoadRtf(document, bytes, whole, &error);
+    }
     case ffiTextANSI:
         saveFormat = ffeTextANSI;
         return text(platform::TextEncoding::Ansi);
@@ -193,8 +193,19 @@ bool loadBytes(platform::RichDocument &document,
         return text(unicode ? platform::TextEncoding::Unicode : platform::TextEncoding::Ansi);
     }
     default:
+        error = "das Format der Datei wird nicht unterst\xFCtzt";
         return false;
     }
+}
+
+// Why a file was not opened goes to the log and, in the error box, to the user.
+void reportLoadFailure(const std::string &fileName, const std::string &reason)
+{
+    qCWarning(lcOffice).noquote() << "Document" << platform::Cp1252::toQString(fileName)
+                                  << "not opened:"
+                                  << platform::Cp1252::toQString(reason.empty() ? "unknown reason"
+                                                                                : reason);
+    ShowLoadError(fileName, reason);
 }
 
 } // namespace
@@ -217,28 +228,29 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
         // were: it is read into a scratch document first (without the picture import and the
         // link event, which the real read below runs once).
         bool readable = false;
+        std::string reason;
         {
             TBusyCursorScope busy;
-            if (readDocumentFile(fileName, bytes)) {
+            QString readError;
+            if (ReadDocumentBytes(fileName, bytes, readError)) {
                 platform::RichDocument scratch;
                 scratch.setStyles(document.styles());
                 platform::ImportOptions options = FileImportOptions(editor, platform::rvlfRTF);
                 options.readHyperlink = {};
                 options.importPicture = {};
                 readable = loadBytes(
-                    scratch, bytes, fileFormat, options, textStyle, paraStyle, saveFormat);
-                if (!readable)
-                    qCWarning(lcOffice).noquote()
-                        << "Document" << platform::Cp1252::toQString(fileName)
-                        << "is no readable document of format" << fileFormat;
+                    scratch, bytes, fileFormat, options, textStyle, paraStyle, saveFormat, reason);
+            } else {
+                reason = platform::Cp1252::fromQString(readError);
             }
         }
         if (!readable) {
-            ShowFileError(kLoadError);
+            reportLoadFailure(fileName, reason);
             return;
         }
     }
     bool ok = false;
+    std::string reason;
     {
         TBusyCursorScope busy;
         // Pictures the file refers to come through the downloading import, unless the editor
@@ -260,7 +272,8 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
                            FileImportOptions(editor, platform::rvlfRTF),
                            textStyle,
                            paraStyle,
-                           saveFormat);
+                           saveFormat,
+                           reason);
         }
         if (!ok)
             document.clear();
@@ -273,7 +286,7 @@ void TrvActionOpen::LoadFile(RichEditor &editor,
     afterReplace(editor);
     editor.setModified(!ok);
     if (!ok)
-        ShowFileError(kLoadError);
+        reportLoadFailure(fileName, reason);
     if (OnOpenFile)
         OnOpenFile(this, &editor, fileName, fileFormat, customFilterIndex);
 }

@@ -74,6 +74,10 @@ QMessageBox::StandardButton RvaMessageBox(const std::string &text,
                                           QMessageBox::StandardButtons buttons);
 // Message `number` in the file commands' error box.
 void ShowFileError(int number);
+// The failed-open box: the load error's first line, then the file's name and the reason it
+// was not opened (German, Windows-1252); without a reason the whole load error text with its
+// possible causes.
+void ShowLoadError(const std::string &fileName, const std::string &reason);
 
 // The file dialog of a file command, for saving when it is a TSaveDialog: the filter of the
 // formats in `filter` (`formats` as BuildSaveFilter or BuildOpenFilter gives it), the default

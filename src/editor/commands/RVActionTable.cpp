@@ -57,12 +57,23 @@ bool spansAllColumns(const RichTable &table, const TableSelection &b)
     return b.LeftColumn == 0 && b.ColumnSpan >= table.table()->columns();
 }
 
-// Removes the whole table item; the item is gone, so nothing is reported in place.
-bool deleteWholeTable(RichEditor &editor, RichTable &table)
+// Removes the whole table item, the paragraphs around it kept apart; the item is gone, so
+// nothing is reported in place.
+bool deleteWholeTable(RichTable &table)
 {
-    table.selectWhole();
-    editor.deleteSelection();
+    table.deleteTable();
     return false;
+}
+
+// The selection (or the cell being edited) is exactly one cell, a merged one counting as one.
+bool isOneCell(RichEditor &editor, const RichTable &table)
+{
+    TableSelection block;
+    if (!bounds(table, block))
+        return false;
+    const auto [rows, columns]
+        = editor.richDocument().cellSpan(table.table(), block.TopRow, block.LeftColumn);
+    return rows == block.RowSpan && columns == block.ColumnSpan;
 }
 
 } // namespace
@@ -189,7 +200,7 @@ bool TrvActionTableDeleteRows::ExecuteOnTable(RichEditor &editor, RichTable &tab
 {
     TableSelection block;
     if (bounds(table, block) && spansAllRows(table, block))
-        return deleteWholeTable(editor, table);
+        return deleteWholeTable(table);
     UndoGroup group(editor);
     table.deleteSelectedRows();
     table.deleteEmptyRowsAndColumns();
@@ -207,7 +218,7 @@ bool TrvActionTableDeleteCols::ExecuteOnTable(RichEditor &editor, RichTable &tab
 {
     TableSelection block;
     if (bounds(table, block) && spansAllColumns(table, block))
-        return deleteWholeTable(editor, table);
+        return deleteWholeTable(table);
     UndoGroup group(editor);
     table.deleteSelectedColumns();
     table.deleteEmptyRowsAndColumns();
@@ -221,9 +232,9 @@ TrvActionTableDeleteTable::TrvActionTableDeleteTable(QObject *owner)
     Localize();
 }
 
-bool TrvActionTableDeleteTable::ExecuteOnTable(RichEditor &editor, RichTable &table)
+bool TrvActionTableDeleteTable::ExecuteOnTable(RichEditor &, RichTable &table)
 {
-    return deleteWholeTable(editor, table);
+    return deleteWholeTable(table);
 }
 
 bool TrvActionTableDeleteTable::CanExecuteOnTable(RichEditor &, RichTable &)
@@ -279,11 +290,16 @@ bool TrvActionTableSplitCells::ExecuteOnTable(RichEditor &editor, RichTable &tab
     if (form.rbSplit->isChecked()) {
         if (form.cbMerge->isEnabled() && form.cbMerge->isChecked())
             table.mergeSelectedCells(true);
+        const bool oneCell = isOneCell(editor, table);
         if (form.seColumns->value() > 1)
             table.splitSelectedCellsVertically(form.seColumns->value());
         if (form.seRows->value() > 1)
             table.splitSelectedCellsHorizontally(form.seRows->value());
         table.deleteEmptyRowsAndColumns();
+        // A split cell keeps its text in its first part; the parts it made are what the next
+        // command (delete a column, type) is for, not the whole block of every column.
+        if (oneCell)
+            table.selectSplitOffParts();
     } else {
         table.unmergeSelectedCells(form.cbUnmergeRows->isChecked(),
                                    form.cbUnmergeCols->isChecked());
@@ -293,14 +309,7 @@ bool TrvActionTableSplitCells::ExecuteOnTable(RichEditor &editor, RichTable &tab
 
 bool TrvActionTableSplitCells::CanExecuteOnTable(RichEditor &editor, RichTable &table)
 {
-    TableSelection block;
-    if (bounds(table, block)) {
-        const auto [rows, columns]
-            = editor.richDocument().cellSpan(table.table(), block.TopRow, block.LeftColumn);
-        if (rows == block.RowSpan && columns == block.ColumnSpan)
-            return true;
-    }
-    return table.canMergeSelectedCells(true);
+    return isOneCell(editor, table) || table.canMergeSelectedCells(true);
 }
 
 // Selection.

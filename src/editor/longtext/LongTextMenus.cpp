@@ -170,9 +170,12 @@ void TDefaultLongTextEditor::LoadTemplateFile(const std::string &fileName, bool 
             std::string error;
             platform::RichDocument scratch;
             scratch.setStyles(RV->richDocument().styles());
-            if (platform::LoadAnyFormat(scratch, bytes, 0, 0, {}, &error)
+            // A template cut short is refused, not loaded as far as it goes.
+            platform::ImportOptions whole;
+            whole.refuseIncomplete = true;
+            if (platform::LoadAnyFormat(scratch, bytes, 0, 0, whole, &error)
                     == platform::LoadedFormat::Failed
-                || platform::LoadAnyFormat(RV->richDocument(), bytes, 0, 0, {}, &error)
+                || platform::LoadAnyFormat(RV->richDocument(), bytes, 0, 0, whole, &error)
                        == platform::LoadedFormat::Failed)
                 throw std::runtime_error("Die Vorlage " + fileName
                                          + " kann nicht geladen werden: " + error);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPrintEngine>
@@ -76,6 +77,24 @@ struct HourglassScope
     HourglassScope(const HourglassScope &) = delete;
     HourglassScope &operator=(const HourglassScope &) = delete;
 };
+
+// A line stands this far (1/20 inch) from the print area.
+constexpr double kLineGapMM = 25.4 / 20;
+
+// The room a record's line needs at the paper's edge: the line and its gap to what the page
+// prints, and a gap to the edge; none for a record without text.
+double lineRoomMM(const THFInfo &info)
+{
+    if (info.Text.empty())
+        return 0;
+    // Measured at a printer's resolution, where the line's height scales with its point size.
+    constexpr int kDotsPerInch = 1200;
+    QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterY(qRound(kDotsPerInch / 0.0254));
+    device.setDotsPerMeterX(device.dotsPerMeterY());
+    const double height = QFontMetricsF(info.Font, &device).height();
+    return height * 25.4 / kDotsPerInch + 2 * kLineGapMM;
+}
 
 void drawRecord(const THFInfo &info,
                 bool header,
@@ -219,6 +238,8 @@ void TrvCustomPrintAction::AcquirePrint(QObject *owner, platform::TRVPrint *&pri
         created = true;
     }
     m_previousPaint = print->OnPagePaint;
+    m_previousHeaderRoom = print->HeaderLineRoomMM;
+    m_previousFooterRoom = print->FooterLineRoomMM;
     print->OnPagePaint = [this](platform::TRVPrint &sender,
                                 int pageNo,
                                 QPainter &painter,
@@ -235,6 +256,8 @@ void TrvCustomPrintAction::ReleasePrint(platform::TRVPrint *print, bool created)
         return;
     print->OnPagePaint = std::move(m_previousPaint);
     m_previousPaint = nullptr;
+    print->HeaderLineRoomMM = m_previousHeaderRoom;
+    print->FooterLineRoomMM = m_previousFooterRoom;
     if (created)
         delete print;
 }
@@ -255,8 +278,17 @@ void TrvCustomPrintAction::PaintHeaderFooter(platform::TRVPrint &sender,
     drawRecord(FooterInfo(), false, sender, pageNo, painter, printAreaRect);
 }
 
+void TrvCustomPrintAction::SetLineRoom(platform::TRVPrint &print)
+{
+    // The lines stand outside all the letter prints, its own header and footer included; where
+    // the margins leave no room for them, the letter moves in rather than be printed over.
+    print.HeaderLineRoomMM = lineRoomMM(HeaderInfo());
+    print.FooterLineRoomMM = lineRoomMM(FooterInfo());
+}
+
 int TrvCustomPrintAction::FormatFor(platform::TRVPrint &print, platform::RichEditor &editor)
 {
+    SetLineRoom(print);
     print.AssignSource(&editor);
     const int pages = print.FormatPages();
     if (pages > 0 && RVA_Settings().ShowSoftPageBreaks)
@@ -334,8 +366,12 @@ void TrvActionPrintPreview::ExecuteTarget(QObject *target)
         }
         form.SetPrint(&print);
         form.FirstPage();
+        // The page setup may change the lines: the form paginates again after it.
         if (TrvActionPageSetup *setup = ActionPageSetup)
-            form.SetPageSetup([setup, target] { setup->ExecuteTarget(target); });
+            form.SetPageSetup([setup, target, &print] {
+                setup->ExecuteTarget(target);
+                SetLineRoom(print);
+            });
         printNow = form.exec() == QDialog::Accepted && partner;
     });
     // After the preview let go of the component: the print command hooks it afresh, and a

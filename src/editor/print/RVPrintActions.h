@@ -66,7 +66,8 @@ public:
     // The panel's print component, else the first one the owner holds, else a new one owned
     // by the owner (created is then true); the page painting is hooked.
     void AcquirePrint(QObject *owner, platform::TRVPrint *&print, bool &created);
-    // Puts the previous page painting back and frees a component AcquirePrint created.
+    // Puts the previous page painting (and the room it kept for its lines) back and frees a
+    // component AcquirePrint created.
     void ReleasePrint(platform::TRVPrint *print, bool created);
     void PaintHeaderFooter(platform::TRVPrint &sender,
                            int pageNo,
@@ -76,8 +77,11 @@ public:
                            const QRect &printAreaRect);
 
 protected:
-    // Source and pagination of the editor, with the soft page breaks when the panel shows them.
+    // Source and pagination of the editor, with the soft page breaks when the panel shows them;
+    // the header and footer lines get their room at the paper's edges.
     static int FormatFor(platform::TRVPrint &print, platform::RichEditor &editor);
+    // The room the header and footer records' lines need at the paper's top and bottom edge.
+    static void SetLineRoom(platform::TRVPrint &print);
     // A printer of the source, with the paper tray of the page setup; PrinterError when the
     // source has no such printer.
     static std::unique_ptr<QPrinter> OpenPrinter(const std::string &printerName);
@@ -88,6 +92,8 @@ protected:
 
 private:
     platform::TRVPrint::PagePaintHandler m_previousPaint;
+    double m_previousHeaderRoom = 0;
+    double m_previousFooterRoom = 0;
 };
 
 class TrvActionPageSetup;

@@ -49,9 +49,11 @@ int TRVPrint::FormatPages()
                       paper.height() - (TopMarginMM + BottomMarginMM) * toPixels);
     // The document's header and footer keep the body away from them where they need more
     // room than the margins.
+    const PageEdgeRoom room{std::max(HeaderLineRoomMM, 0.0) * toPixels,
+                            std::max(FooterLineRoomMM, 0.0) * toPixels};
     const RichPagination::BodyArea body
-        = RichPagination::bodyArea(m_source->richDocument(), paper, area);
-    m_pagination.paginate(m_source->richDocument(), paper, body.area, body.firstPageDrop);
+        = RichPagination::bodyArea(m_source->richDocument(), paper, area, room);
+    m_pagination.paginate(m_source->richDocument(), paper, body.area, body.firstPageDrop, room);
     return m_pagination.pageCount();
 }
 
@@ -74,7 +76,7 @@ void TRVPrint::DrawPage(int pageNo, QPainter &painter, bool preview)
     painter.restore();
     if (OnPagePaint) {
         const QRect pageRect = scaled(QRectF(QPointF(0, 0), m_pagination.pageSize()), factor);
-        const QRect printArea = scaled(m_pagination.printArea(), factor);
+        const QRect printArea = scaled(m_pagination.printedArea(pageNo), factor);
         OnPagePaint(*this, pageNo, painter, preview, pageRect, printArea);
     }
 }

@@ -44,10 +44,17 @@ public:
     double TopMarginMM = 20;
     double RightMarginMM = 20;
     double BottomMarginMM = 20;
+    // Room along the paper's top and bottom edge, in millimetres, that the page-paint hook
+    // prints a line of its own in (a page header or footer line): the document's header and
+    // footer and its body keep out of it, moving in where the margins leave less.
+    double HeaderLineRoomMM = 0;
+    double FooterLineRoomMM = 0;
 
     // Called after a page was drawn, for print and preview alike: the page number (1-based),
     // the painter, whether it is a preview, the paper and the print area in the painter's
-    // device pixels.
+    // device pixels. The print area is all the page prints: the body's area, reaching up to
+    // the top of the document's header and down to the bottom of its footer on pages that
+    // show them, so that what the hook draws outside it covers nothing.
     using PagePaintHandler = std::function<void(TRVPrint &sender,
                                                 int pageNo,
                                                 QPainter &painter,

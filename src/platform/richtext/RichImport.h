@@ -61,6 +61,9 @@ struct ImportOptions
     // the paragraph has `kFlattenedParagraphLength` characters, so one long row is cut too.
     char16_t cellEnd = 0;
     int maxRowLines = kMaxFlattenedLines;
+    // An RTF document whose outermost group does not close (a file cut short) is refused
+    // instead of read as far as it goes: a file load must not pass half a letter for a whole.
+    bool refuseIncomplete = false;
     ReadHyperlinkHandler readHyperlink;
     PictureImportHandler importPicture;
 };

@@ -66,16 +66,18 @@ double RichPagination::screenPixelsPerInch()
     return 100;
 }
 
-RichPagination::BodyArea
-RichPagination::bodyArea(const RichDocument &source, const QSizeF &paper, const QRectF &printArea)
+RichPagination::BodyArea RichPagination::bodyArea(const RichDocument &source,
+                                                  const QSizeF &paper,
+                                                  const QRectF &printArea,
+                                                  PageEdgeRoom room)
 {
     // A part that reaches into the margin pushes the body away by its height and a gap, as
     // office programs grow the margin by the header's height and its spacing.
     const qreal gap = screenPixelsPerInch() / 10;
-    qreal top = printArea.top();
-    qreal firstTop = printArea.top();
-    qreal bottom = printArea.bottom();
-    for (const PagePart &part : readPageParts(source)) {
+    qreal top = std::max(printArea.top(), room.top);
+    qreal firstTop = top;
+    qreal bottom = std::min(printArea.bottom(), paper.height() - room.bottom);
+    for (const PagePart &part : readPageParts(source, room)) {
         part.document->setTextWidth(std::max<qreal>(printArea.width(), 1));
         const qreal height = part.document->documentLayout()->documentSize().height();
         if (!part.header) {
@@ -96,7 +98,8 @@ RichPagination::bodyArea(const RichDocument &source, const QSizeF &paper, const 
 void RichPagination::paginate(const RichDocument &source,
                               const QSizeF &pageSize,
                               const QRectF &printArea,
-                              qreal firstPageDrop)
+                              qreal firstPageDrop,
+                              PageEdgeRoom room)
 {
     // A print area a line cannot fit in would make a page of every line, or none.
     constexpr qreal kLeastArea = 50;
@@ -126,7 +129,7 @@ void RichPagination::paginate(const RichDocument &source,
     findLinks();
     m_decorated = richpaint::decoratedParagraphs(*m_copy);
     m_markers = RichLists::markers(*m_copy);
-    m_parts = readPageParts(source);
+    m_parts = readPageParts(source, room);
 }
 
 void RichPagination::dropFirstPage(qreal drop)
@@ -149,7 +152,8 @@ void RichPagination::dropFirstPage(qreal drop)
     m_offset = 1;
 }
 
-std::vector<RichPagination::PagePart> RichPagination::readPageParts(const RichDocument &source)
+std::vector<RichPagination::PagePart> RichPagination::readPageParts(const RichDocument &source,
+                                                                    PageEdgeRoom room)
 {
     std::vector<PagePart> parts;
     const QTextFrameFormat root = source.textDocument().rootFrame()->frameFormat();
@@ -184,7 +188,9 @@ std::vector<RichPagination::PagePart> RichPagination::readPageParts(const RichDo
         part.document->setDefaultFont(source.textDocument().defaultFont());
         part.header = kind.header;
         part.pages = kind.pages;
-        part.distance = distance(kind.header ? 6 : 7);
+        // A part never stands in the room kept along the edge: it moves in instead.
+        part.distance
+            = std::max(distance(kind.header ? 6 : 7), kind.header ? room.top : room.bottom);
         parts.push_back(std::move(part));
     }
     return parts;
@@ -259,15 +265,36 @@ void RichPagination::drawPageParts(QPainter &painter,
         return;
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), paper), Qt::IntersectClip);
-    // In the margins only: a page that is all print area (a report's) has no room for them.
-    for (const PagePart &part : m_parts) {
-        if (part.pages != PagePart::Pages::All
-            && (part.pages == PagePart::Pages::First) != (pageNo == 1))
-            continue;
-        if (part.header ? printArea.top() > 0 : printArea.bottom() < paper.height())
+    for (const PagePart &part : m_parts)
+        if (showsPart(part, pageNo, paper, printArea))
             drawPagePart(painter, part, pageNo, paper, printArea);
-    }
     painter.restore();
+}
+
+bool RichPagination::showsPart(const PagePart &part,
+                               int pageNo,
+                               const QSizeF &paper,
+                               const QRectF &printArea)
+{
+    if (part.pages != PagePart::Pages::All
+        && (part.pages == PagePart::Pages::First) != (pageNo == 1))
+        return false;
+    // In the margins only: a page that is all print area (a report's) has no room for them.
+    return part.header ? printArea.top() > 0 : printArea.bottom() < paper.height();
+}
+
+QRectF RichPagination::printedArea(int pageNo) const
+{
+    QRectF area = m_printArea;
+    for (const PagePart &part : m_parts) {
+        if (!showsPart(part, pageNo, m_pageSize, m_printArea))
+            continue;
+        if (part.header)
+            area.setTop(std::min(area.top(), part.distance));
+        else
+            area.setBottom(std::max(area.bottom(), m_pageSize.height() - part.distance));
+    }
+    return area;
 }
 
 void RichPagination::paintExtras(QPainter &painter, const QRectF &clip) const

@@ -34,6 +34,15 @@ struct RichLinkOnPage
     QRectF Rect; // relative to the page's top-left corner, in layout units
 };
 
+// Room kept free along the paper's top and bottom edge (layout units from the edge) for lines
+// a caller prints there, outside all the document prints: the print command's page header and
+// footer lines. The document's header and footer move in to leave it, and the body with them.
+struct PageEdgeRoom
+{
+    qreal top = 0;
+    qreal bottom = 0;
+};
+
 // A copy of a rich document laid out on pages of one size: every page carries the margins,
 // paragraphs move to the next page line by line, table rows whole, and a paragraph that begins
 // a page starts one. Pages show what the editor shows but its screen aids (grid lines, page
@@ -56,19 +65,26 @@ public:
         QRectF area;
         qreal firstPageDrop = 0;
     };
-    static BodyArea
-    bodyArea(const RichDocument &source, const QSizeF &paper, const QRectF &printArea);
+    static BodyArea bodyArea(const RichDocument &source,
+                             const QSizeF &paper,
+                             const QRectF &printArea,
+                             PageEdgeRoom room = {});
 
     // Lays a copy of the document out on pages of the size, margins inside; the document's own
     // margins give way to the page's. A print area below 50 units either way is raised to
-    // 50, the page growing with it. The first page's body begins lower by firstPageDrop.
+    // 50, the page growing with it. The first page's body begins lower by firstPageDrop; the
+    // document's header and footer keep out of `room` (as given to bodyArea).
     void paginate(const RichDocument &source,
                   const QSizeF &pageSize,
                   const QRectF &printArea,
-                  qreal firstPageDrop = 0);
+                  qreal firstPageDrop = 0,
+                  PageEdgeRoom room = {});
     int pageCount() const { return m_pageCount; }
     QSizeF pageSize() const { return m_pageSize; }
     QRectF printArea() const { return m_printArea; }
+    // All that page pageNo prints: the print area, reaching up to the top of the document's
+    // header and down to the bottom of its footer where the page shows them.
+    QRectF printedArea(int pageNo) const;
 
     // Draws page pageNo (1-based) with its top-left corner at the painter's origin, in layout
     // units; nothing for a page that does not exist.
@@ -118,7 +134,10 @@ private:
         Pages pages = Pages::All;
         qreal distance = 0;
     };
-    static std::vector<PagePart> readPageParts(const RichDocument &source);
+    static std::vector<PagePart> readPageParts(const RichDocument &source, PageEdgeRoom room);
+    // Whether page pageNo of the paper around the print area shows the part.
+    static bool
+    showsPart(const PagePart &part, int pageNo, const QSizeF &paper, const QRectF &printArea);
     void drawPagePart(QPainter &painter,
                       const PagePart &part,
                       int pageNo,

@@ -2,6 +2,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextTable>
 
 #include <algorithm>
@@ -18,6 +19,20 @@ struct Rejoin
     int lineSpan;
     int crossSpan;
 };
+
+// Moves what one cell holds into another, empty one: its paragraphs with their formats, the
+// first one's format given to the empty cell's paragraph.
+void moveCellContent(const QTextTableCell &from, const QTextTableCell &to)
+{
+    const QTextCursor start = from.firstCursorPosition();
+    QTextCursor source = start;
+    source.setPosition(from.lastPosition(), QTextCursor::KeepAnchor);
+    QTextCursor target = to.firstCursorPosition();
+    target.setBlockFormat(start.blockFormat());
+    target.setBlockCharFormat(start.blockCharFormat());
+    if (source.hasSelection())
+        target.insertFragment(source.selection());
+}
 
 // The table seen along its rows or along its columns, so that a row operation and its column
 // twin are written once: a "line" is a row (or a column), "cross" the place along it.
@@ -76,6 +91,10 @@ public:
         else
             m_table->mergeCells(line, cross, lineSpan, crossSpan);
     }
+    void moveContent(int fromLine, int fromCross, int toLine, int toCross) const
+    {
+        moveCellContent(cellAt(fromLine, fromCross), cellAt(toLine, toCross));
+    }
 
 private:
     QTextTable *m_table;
@@ -98,6 +117,10 @@ void removeLine(const TableAxis &axis, int line)
             continue;
         const int keep = first < line ? line - first : 1;
         axis.split(first, cross, keep, width);
+        // A cell that begins on the line keeps its text in the part that stays: the text goes
+        // to the part after the line before the line goes.
+        if (first == line)
+            axis.moveContent(line, cross, line + 1, cross);
         const int rest = span - 1; // the cell's lines without this one
         const int restFirst = first < line ? first : line;
         if (rest * width > 1 && (first < line ? rest > keep : true))
@@ -312,9 +335,35 @@ bool RichTable::insertLines(Lines lines, bool after, int count)
     });
 }
 
-void RichTable::removeTableItem()
+int RichTable::removeTableItem()
 {
-    tableItemCursor().removeSelectedText();
+    // The engine takes the paragraph end after the table with it, joining the paragraphs
+    // around it: the one after begins again, with its own formats, where the table stood.
+    QTextCursor item = tableItemCursor();
+    QTextCursor after(item.document());
+    after.setPosition(m_table->lastPosition() + 1);
+    const QTextBlockFormat block = after.blockFormat();
+    const QTextCharFormat chars = after.blockCharFormat();
+    item.removeSelectedText();
+    item.insertBlock(block, chars);
+    return item.position();
+}
+
+bool RichTable::deleteTable()
+{
+    if (!m_table)
+        return false;
+    int at = -1;
+    const bool done = change([&] {
+        at = removeTableItem();
+        return true;
+    });
+    if (done) {
+        QTextCursor caret(&m_editor.richDocument().textDocument());
+        caret.setPosition(at);
+        m_editor.setTextCursor(caret);
+    }
+    return done;
 }
 
 bool RichTable::deleteSelectedRows()
@@ -498,6 +547,20 @@ bool RichTable::splitSelectedCells(Lines lines, int count)
                     b.TopRow + b.RowSpan - 1 + m_table->rows() - rowsBefore,
                     b.LeftColumn + b.ColumnSpan - 1 + m_table->columns() - columnsBefore);
     return done;
+}
+
+void RichTable::selectSplitOffParts()
+{
+    TableSelection b;
+    if (!selectionBounds(true, b))
+        return;
+    const QTextTableCell first = m_table->cellAt(b.TopRow, b.LeftColumn);
+    const int bottom = b.TopRow + b.RowSpan - 1;
+    const int right = b.LeftColumn + b.ColumnSpan - 1;
+    if (first.rowSpan() == b.RowSpan && first.columnSpan() < b.ColumnSpan)
+        selectBlock(b.TopRow, b.LeftColumn + first.columnSpan(), bottom, right);
+    else if (first.columnSpan() == b.ColumnSpan && first.rowSpan() < b.RowSpan)
+        selectBlock(b.TopRow + first.rowSpan(), b.LeftColumn, bottom, right);
 }
 
 bool RichTable::unmergeSelectedCells(bool rows, bool columns)

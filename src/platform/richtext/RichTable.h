@@ -60,6 +60,9 @@ public:
     bool insertRowsBelow(int count);
     bool insertColumnsLeft(int count);
     bool insertColumnsRight(int count);
+    // Removes the whole table item; the paragraphs before and after it stay apart, and the caret
+    // goes to the start of the one after.
+    bool deleteTable();
     // Deleting every row (or column) deletes the table item.
     bool deleteSelectedRows();
     bool deleteSelectedColumns();
@@ -76,6 +79,9 @@ public:
     bool splitSelectedCellsHorizontally(int count);
     // Merged cells of the selection go back into the rows and/or columns they cover.
     bool unmergeSelectedCells(bool rows, bool columns);
+    // After one cell was split and the parts are selected: selects the parts the split made
+    // beside the first, which keeps the cell's text (a cell split both ways stays selected).
+    void selectSplitOffParts();
     bool selectionHasRowSpan() const;
     bool selectionHasColumnSpan() const;
 
@@ -109,7 +115,8 @@ private:
     std::vector<std::pair<int, int>> selectedMainCells() const;
     // The table as an item of its part, selected.
     QTextCursor tableItemCursor() const;
-    void removeTableItem();
+    // Removes the table item, the paragraphs around it kept apart; where the one after begins.
+    int removeTableItem();
     void selectBlock(int top, int left, int bottom, int right);
     void applyColumnWidths() { applyColumnWidths(m_editor.richDocument(), m_table); }
 

@@ -137,7 +137,13 @@ bool importRtf(RichDocument &document,
             *error = "die Daten sind kein RTF";
         return false;
     }
-    const std::unique_ptr<QTextDocument> source = ReadRtfDocument(rtf);
+    bool closed = false;
+    const std::unique_ptr<QTextDocument> source = ReadRtfDocument(rtf, RtfReadLimits(), &closed);
+    if (!closed && options.refuseIncomplete) {
+        if (error)
+            *error = "die Datei ist unvollst\xE4ndig";
+        return false;
+    }
     ImportOptions rtfOptions = options;
     rtfOptions.picturesInSource = true;
     const BulkEdit bulk(document, content);

@@ -36,7 +36,8 @@ void InsertText(RichDocument &document,
 std::string SaveText(const RichDocument &document, TextEncoding encoding, int lineWidth = 80);
 
 // Replaces the document's content with the RTF; false (the document left empty, `error`
-// saying why) when the bytes are no RTF. Styles are reused or added as ImportDocument says.
+// saying why) when the bytes are no RTF, or are cut short and the options refuse that. Styles
+// are reused or added as ImportDocument says.
 bool LoadRtf(RichDocument &document,
              std::string_view rtf,
              const ImportOptions &options = ImportOptions(),

@@ -31,8 +31,11 @@ std::size_t rtfStart(std::string_view rtf)
 bool readInto(QTextCursor &cursor,
               std::string_view rtf,
               const RtfReadLimits &limits,
-              bool wholeDocument)
+              bool wholeDocument,
+              bool *closed = nullptr)
 {
+    if (closed)
+        *closed = false;
     const std::size_t start = rtfStart(rtf);
     if (start == std::string_view::npos) {
         qCWarning(lcPlatform) << "Text without an RTF header was not read as RTF";
@@ -43,6 +46,8 @@ bool readInto(QTextCursor &cursor,
     rtf::RtfBuilder builder(cursor, wholeDocument, limits.maxTableCells);
     rtf::Parser parser(rtf.substr(start), builder, limits);
     parser.run();
+    if (closed)
+        *closed = !parser.truncated;
     builder.finish(parser.finalParagraph());
     if (wholeDocument) {
         QTextFrameFormat root = cursor.document()->rootFrame()->frameFormat();
@@ -144,14 +149,15 @@ bool ReadRtfIntoCursor(QTextCursor &cursor, std::string_view rtf, const RtfReadL
     return readInto(cursor, rtf, limits, false);
 }
 
-std::unique_ptr<QTextDocument> ReadRtfDocument(std::string_view rtf, const RtfReadLimits &limits)
+std::unique_ptr<QTextDocument>
+ReadRtfDocument(std::string_view rtf, const RtfReadLimits &limits, bool *closed)
 {
     // Its lists take long lists' paragraphs in linear time, as the editor's document does.
     std::unique_ptr<QTextDocument> document = std::make_unique<RichTextDocument>();
     // A new document has nothing to undo; recording every run would only cost time.
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
-    readInto(cursor, rtf, limits, true);
+    readInto(cursor, rtf, limits, true, closed);
     document->setUndoRedoEnabled(true);
     return document;
 }

@@ -61,9 +61,13 @@ bool ReadRtfIntoCursor(QTextCursor &cursor,
                        std::string_view rtf,
                        const RtfReadLimits &limits = RtfReadLimits());
 
-// A new document holding the RTF; an empty document when the bytes are no RTF.
+// A new document holding the RTF; an empty document when the bytes are no RTF. `closed`, when
+// given, tells whether the outermost group closed: a document cut short (a file copied or
+// written only in part) is read as far as it goes, and does not. What follows the closing
+// brace (NUL bytes, blanks some programs add) is not read.
 std::unique_ptr<QTextDocument> ReadRtfDocument(std::string_view rtf,
-                                               const RtfReadLimits &limits = RtfReadLimits());
+                                               const RtfReadLimits &limits = RtfReadLimits(),
+                                               bool *closed = nullptr);
 
 // The plain Windows-1252 text of an RTF text: paragraphs and lines joined with CR LF, table
 // cells separated by TAB, table rows as lines, pictures dropped.

@@ -8,11 +8,18 @@
 
 #include "support/DialogDriver.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "support/RefusedFileName.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+
+#include <optional>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using namespace office;
 using editortest::MessageAnswers;
@@ -263,29 +270,94 @@ TEST_F(FileCommandTest, AutomaticTextDetectionKeepsAUnicodeFileUnicode)
     EXPECT_EQ(readFileBytes(name), utf16 + std::string("!\0", 2));
 }
 
-// A file that is no document of its format is read into a scratch document first: the letter
-// in the editor, its undo, its modified flag and the file it belongs to stay as they were, and
-// the load error is shown.
+// A letter in RTF as a person writes it by hand: every group closes at its end.
+const std::string kHandWrittenLetter
+    = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+      "\\pard\\f0\\fs22 Sehr geehrte Frau M\\'fcller,\\par\r\n"
+      "{\\b vielen Dank} f\\'fcr Ihre Anfrage.\\par\r\n"
+      "}";
+
+// Files are opened as the user does it; while it lives, the process reads files as a user
+// without privileges, so a file without read permission is refused to a test run as root too
+// (the file-system identity of this thread only; its capabilities come back at the end).
+class OpenedAsAUser final
+{
+public:
+    OpenedAsAUser()
+        : m_previous(::geteuid() == 0 ? ::setfsuid(kNobody) : -1)
+    {}
+    ~OpenedAsAUser()
+    {
+        if (m_previous >= 0)
+            ::setfsuid(static_cast<uid_t>(m_previous));
+    }
+    OpenedAsAUser(const OpenedAsAUser &) = delete;
+    OpenedAsAUser &operator=(const OpenedAsAUser &) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    int m_previous;
+};
+
+// A file that is no document of its format, or not all of one, is read into a scratch
+// document first: the letter in the editor, its undo, its modified flag and the file it
+// belongs to stay as they were, and the load error names the file and why it was not opened,
+// in the box as in the log.
 TEST_F(FileCommandTest, AFailedOpenKeepsTheLetterItsUndoAndItsModifiedFlag)
 {
+    enum class Put { Bytes, Unreadable, Folder };
     struct Case
     {
         const char *name;
         int format;
         std::string bytes;
-        bool modified; // the letter's flag before the open
+        bool modified;      // the letter's flag before the open
+        std::string reason; // how the reason in the box and the log begins
+        Put put = Put::Bytes;
     };
     std::string letter = readFileBytes(TARVO_TEST_DATA_DIR "editor/letter_merged_header.rtf");
     ASSERT_GT(letter.size(), 1000u);
     const std::string native = nativeFile(QStringLiteral("Sehr geehrte Damen und Herren"));
+    const std::string cut = "die Datei ist unvollst\xE4ndig";
     const Case cases[] = {
-        // An RTF cut off later is read as far as it goes, as damaged RTF always is.
-        {"LibreOffice letter cut off in its first word", ffiRTF, letter.substr(0, 4), true},
-        {"native letter cut in half", ffiRVF, native.substr(0, native.size() / 2), false},
-        {"empty RTF file", ffiRTF, "", false},
-        {"RTF file of one brace", ffiRTF, "{", true},
-        {"empty native file", ffiRVF, "", true},
-        {"unreadable native file", ffiRVF, "kaputt", false},
+        {"LibreOffice letter cut after 40 bytes", ffiRTF, letter.substr(0, 40), true, cut},
+        {"LibreOffice letter cut in the middle",
+         ffiRTF,
+         letter.substr(0, letter.size() / 2),
+         false,
+         cut},
+        {"LibreOffice letter without its last brace",
+         ffiRTF,
+         letter.substr(0, letter.rfind('}')),
+         true,
+         cut},
+        {"hand-written letter cut inside a group",
+         ffiRTF,
+         kHandWrittenLetter.substr(0, kHandWrittenLetter.find("Dank") + 4),
+         false,
+         cut},
+        {"native letter cut in half", ffiRVF, native.substr(0, native.size() / 2), false, cut},
+        {"empty RTF file", ffiRTF, "", false, "die Datei ist leer"},
+        {"empty native file", ffiRVF, "", true, "die Datei ist leer"},
+        {"RTF file of one brace", ffiRTF, "{", true, "die Daten sind kein RTF"},
+        {"text in place of a native file",
+         ffiRVF,
+         "Sehr geehrte Damen und Herren",
+         false,
+         "die Datei ist besch\xE4"
+         "digt"},
+        {"letter without read permission",
+         ffiRTF,
+         letter,
+         true,
+         "Zugriff verweigert",
+         Put::Unreadable},
+        {"folder in place of the letter",
+         ffiRTF,
+         "",
+         false,
+         "keine gew\xF6hnliche Datei",
+         Put::Folder},
     };
     const std::string own = dir.file("brief.rtf");
     writeFileBytes(own, letter);
@@ -302,18 +374,45 @@ TEST_F(FileCommandTest, AFailedOpenKeepsTheLetterItsUndoAndItsModifiedFlag)
         type(QStringLiteral(" bisher"));
         editor->setModified(c.modified);
         const QString typed = editor->toPlainText();
+        const std::string typedRtf = editor->saveRtf();
         opened = 0;
 
         const std::string broken = dir.file("kaputt.rtf");
-        writeFileBytes(broken, c.bytes);
+        QDir(QString::fromStdString(broken)).removeRecursively();
+        QFile::remove(QString::fromStdString(broken));
+        if (c.put == Put::Folder) {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(broken)));
+        } else {
+            writeFileBytes(broken, c.bytes);
+        }
+        if (c.put == Put::Unreadable) {
+            // Its folder may be passed, the file itself not read.
+            ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(dir.path()),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+            ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(broken), {}));
+        }
         {
+            testsupport::LogCapture log;
             MessageAnswers answers;
-            open->LoadFile(*editor, broken, 0, c.format);
+            {
+                std::optional<OpenedAsAUser> user;
+                if (c.put == Put::Unreadable)
+                    user.emplace();
+                open->LoadFile(*editor, broken, 0, c.format);
+            }
             ASSERT_EQ(answers.texts.size(), 1u);
-            EXPECT_EQ(answers.texts[0], platform::RvaText(223));
+            EXPECT_EQ(answers.texts[0].rfind(
+                          "Fehler beim Laden der Datei.\n\nkaputt.rtf: " + c.reason, 0),
+                      0u)
+                << answers.texts[0];
+            EXPECT_EQ(answers.texts[0].back(), '.');
+            EXPECT_EQ(answers.texts[0].find("M\xF6gliche Ursachen"), std::string::npos);
             EXPECT_EQ(answers.captions[0], platform::RvaText(222));
+            EXPECT_TRUE(log.hasWarning("tarvo.office", {broken, c.reason})) << log.dump();
         }
         EXPECT_EQ(editor->toPlainText(), typed);
+        EXPECT_EQ(editor->saveRtf(), typedRtf);
         EXPECT_EQ(editor->modified(), c.modified);
         EXPECT_EQ(record().FileName, own);
         EXPECT_TRUE(record().Defined);
@@ -322,7 +421,44 @@ TEST_F(FileCommandTest, AFailedOpenKeepsTheLetterItsUndoAndItsModifiedFlag)
         for (int step = 0; step < 20 && editor->canUndo(); ++step)
             editor->undoStep();
         EXPECT_EQ(editor->toPlainText(), read);
-        EXPECT_EQ(readFileBytes(broken), c.bytes);
+        QFile::setPermissions(QString::fromStdString(broken),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (c.put == Put::Bytes) {
+            EXPECT_EQ(readFileBytes(broken), c.bytes);
+        }
+    }
+}
+
+// Whole letters open, also with what programs leave after the last brace (NUL bytes of a
+// padded copy, line ends): only a group that does not close makes a file incomplete.
+TEST_F(FileCommandTest, AWholeRtfLetterOpensWhateverFollowsItsLastBrace)
+{
+    const std::string letter = readFileBytes(TARVO_TEST_DATA_DIR "editor/letter_merged_header.rtf");
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        QString text;
+    } cases[] = {
+        {"LibreOffice letter", letter, QStringLiteral("Lieferung")},
+        {"hand-written letter", kHandWrittenLetter, QStringLiteral("vielen Dank")},
+        {"hand-written letter with NUL bytes after it",
+         kHandWrittenLetter + std::string(16, '\0'),
+         QStringLiteral("vielen Dank")},
+        {"hand-written letter with line ends and blanks after it",
+         kHandWrittenLetter + "\r\n \r\n",
+         QStringLiteral("Frau M\u00fcller")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = dir.file("ganz.rtf");
+        writeFileBytes(name, c.bytes);
+        MessageAnswers answers;
+        open->LoadFile(*editor, name, 0, ffiRTF);
+        EXPECT_TRUE(answers.texts.empty());
+        EXPECT_TRUE(editor->toPlainText().contains(c.text)) << editor->toPlainText().toStdString();
+        EXPECT_FALSE(editor->modified());
+        EXPECT_TRUE(record().Defined);
     }
 }
 

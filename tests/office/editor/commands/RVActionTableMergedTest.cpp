@@ -2,6 +2,8 @@
 
 #include "editor/commands/RVActionTable.h"
 #include "platform/editorpack/TfrmRVSplit.h"
+#include "platform/richtext/NativeFormat.h"
+#include "platform/richtext/RichTable.h"
 
 #include "support/CaseNames.h"
 #include "support/DialogDriver.h"
@@ -9,11 +11,14 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextTable>
 
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,7 +42,17 @@ std::string letterRtf()
 // and for "Zellen teilen" what the dialog is given before OK.
 struct Step
 {
-    enum class Where { Header, HeaderRow, Body, BodyColumn, Kept };
+    enum class Where {
+        Header,
+        HeaderRow,
+        Body,
+        BodyColumn,
+        FirstBodyCell,
+        FirstColumnBelowHeader,
+        FirstBodyRowMiddle,
+        WholeTable,
+        Kept
+    };
     Where where;
     std::function<std::unique_ptr<TrvActionTableCell>()> command;
     int splitColumns = 0; // "Zellen teilen": 0 for another command
@@ -64,8 +79,9 @@ std::unique_ptr<TrvActionTableCell> make()
 
 using W = Step::Where;
 
-class MergedTableCommands : public TableCommandTest,
-                            public ::testing::WithParamInterface<MergedCase>
+// The merged letter in the editor, the caret or a block placed as a step says, and a step run
+// as the user gives it.
+class MergedLetterTest : public TableCommandTest
 {
 protected:
     QTextTable *table()
@@ -95,8 +111,45 @@ protected:
             c.setPosition(t->cellAt(1, 1).firstPosition());
             c.setPosition(t->cellAt(t->rows() - 1, 1).lastPosition(), QTextCursor::KeepAnchor);
             break;
+        case W::FirstBodyCell:
+            c.setPosition(t->cellAt(1, 0).firstPosition());
+            break;
+        case W::FirstColumnBelowHeader:
+            c.setPosition(t->cellAt(1, 0).firstPosition());
+            c.setPosition(t->cellAt(t->rows() - 1, 0).lastPosition(), QTextCursor::KeepAnchor);
+            break;
+        case W::FirstBodyRowMiddle:
+            c.setPosition(t->cellAt(1, 1).firstPosition());
+            break;
+        case W::WholeTable:
+            c.setPosition(t->cellAt(0, 0).firstPosition());
+            c.setPosition(t->cellAt(t->rows() - 1, t->columns() - 1).lastPosition(),
+                          QTextCursor::KeepAnchor);
+            break;
         }
         editor->setTextCursor(c);
+    }
+
+    // Places the caret, runs the command (answering "Zellen teilen" as the step says).
+    void run(const Step &step)
+    {
+        place(step.where);
+        std::unique_ptr<TrvActionTableCell> command = step.command();
+        command->UpdateWith(editor);
+        ASSERT_TRUE(command->isEnabled());
+        QObject answers;
+        if (step.splitColumns > 0)
+            testsupport::whenShown<platform::TfrmRVSplit>(
+                [&step](platform::TfrmRVSplit &f) {
+                    f.rbSplit->setChecked(true);
+                    f.seColumns->setValue(step.splitColumns);
+                    f.seRows->setValue(step.splitRows);
+                    if (f.cbMerge->isEnabled())
+                        f.cbMerge->setChecked(step.mergeFirst);
+                    f.accept();
+                },
+                &answers);
+        command->ExecuteWith(editor);
     }
 
     // Each row's cells, the ones reaching down from above included, cover the columns
@@ -122,6 +175,11 @@ protected:
     }
 };
 
+class MergedTableCommands : public MergedLetterTest,
+                            public ::testing::WithParamInterface<MergedCase>
+{
+};
+
 } // namespace
 
 // Commands repeated on the merged header never ask for a cell the table no longer has: no
@@ -138,23 +196,7 @@ TEST_P(MergedTableCommands, LeaveTheTableWhole)
     int n = 0;
     for (const Step &step : GetParam().steps) {
         SCOPED_TRACE("step " + std::to_string(++n));
-        place(step.where);
-        std::unique_ptr<TrvActionTableCell> command = step.command();
-        command->UpdateWith(editor);
-        ASSERT_TRUE(command->isEnabled());
-        QObject answers;
-        if (step.splitColumns > 0)
-            testsupport::whenShown<platform::TfrmRVSplit>(
-                [&step](platform::TfrmRVSplit &f) {
-                    f.rbSplit->setChecked(true);
-                    f.seColumns->setValue(step.splitColumns);
-                    f.seRows->setValue(step.splitRows);
-                    if (f.cbMerge->isEnabled())
-                        f.cbMerge->setChecked(step.mergeFirst);
-                    f.accept();
-                },
-                &answers);
-        command->ExecuteWith(editor);
+        ASSERT_NO_FATAL_FAILURE(run(step));
         ASSERT_NE(table(), nullptr);
         EXPECT_EQ(holesIn(table()), "");
         // A split selects the cells it made.
@@ -206,3 +248,140 @@ INSTANTIATE_TEST_SUITE_P(
                     {W::Kept, make<TrvActionTableDeleteCols>},
                     {W::Header, splitCells, 2}}}),
     testsupport::namedBy(&MergedCase::name));
+
+namespace {
+
+// Commands that cut through the merged header or another merged cell, or take the whole table,
+// and what the letter holds afterwards.
+struct KeepCase
+{
+    const char *name;
+    std::vector<Step> steps;
+    int columns; // the table's columns afterwards; 0: the table is gone
+    std::vector<QString> kept;
+    std::vector<QString> gone;
+};
+
+void PrintTo(const KeepCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class MergedTableKeeps : public MergedLetterTest, public ::testing::WithParamInterface<KeepCase>
+{
+protected:
+    // The paragraph holding the text, with its format.
+    static QTextBlock paragraph(const QTextDocument &doc, const QString &text)
+    {
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (b.text().contains(text))
+                return b;
+        return {};
+    }
+};
+
+} // namespace
+
+// A column or row delete keeps the text of a merged cell it cuts through in the part that
+// remains; a split leaves the parts it made selected, so a column delete right after it takes
+// those and not the table; a deleted table leaves the paragraphs before and after it apart,
+// each with its own format, the caret at the one after. Undoing gives back exactly the letter
+// that was read.
+TEST_P(MergedTableKeeps, TheTableOrTheParagraphsAroundIt)
+{
+    const KeepCase &c = GetParam();
+    ASSERT_TRUE(editor->loadRtf(letterRtf()));
+    const std::string before = platform::SaveNative(editor->richDocument());
+    const QTextDocument &doc = editor->richDocument().textDocument();
+    const QString opening = QStringLiteral("Sehr geehrte Damen und Herren,");
+    const QString closing = QStringLiteral("Mit freundlichen Gr\u00fc\u00dfen");
+    const QTextBlockFormat closingFormat = paragraph(doc, closing).blockFormat();
+    QTextCharFormat closingChars = paragraph(doc, closing).charFormat();
+    // The paragraph after a table starts with the table's end, which names the table.
+    closingChars.clearProperty(QTextFormat::ObjectIndex);
+
+    if (c.steps.front().where == W::FirstBodyRowMiddle) {
+        // A cell over the two body rows in the first column: "Menge" above "2".
+        QTextCursor block(&editor->richDocument().textDocument());
+        block.setPosition(table()->cellAt(1, 0).firstPosition());
+        block.setPosition(table()->cellAt(2, 0).lastPosition(), QTextCursor::KeepAnchor);
+        editor->setTextCursor(block);
+        ASSERT_TRUE(platform::RichTable(*editor, table()).mergeSelectedCells(true));
+    }
+    const std::string merged = platform::SaveNative(editor->richDocument());
+    for (const Step &step : c.steps)
+        ASSERT_NO_FATAL_FAILURE(run(step));
+
+    const QString text = doc.toPlainText();
+    if (c.columns == 0) {
+        EXPECT_EQ(table(), nullptr);
+        EXPECT_EQ(paragraph(doc, opening).text(), opening);
+        const QTextBlock after = paragraph(doc, closing);
+        EXPECT_EQ(after.text(), closing);
+        EXPECT_EQ(after.blockFormat(), closingFormat);
+        EXPECT_EQ(after.charFormat(), closingChars);
+        EXPECT_EQ(editor->textCursor().position(), after.position());
+    } else {
+        ASSERT_NE(table(), nullptr);
+        EXPECT_EQ(table()->columns(), c.columns);
+        EXPECT_EQ(holesIn(table()), "");
+    }
+    for (const QString &t : c.kept)
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << " gone from: " << text.toStdString();
+    for (const QString &t : c.gone)
+        EXPECT_FALSE(text.contains(t)) << t.toStdString() << " left in: " << text.toStdString();
+
+    for (std::size_t i = 0; i < c.steps.size(); ++i)
+        editor->undoStep();
+    EXPECT_EQ(platform::SaveNative(editor->richDocument()), merged);
+    if (merged != before) {
+        editor->undoStep();
+        EXPECT_EQ(platform::SaveNative(editor->richDocument()), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    MergedTableKeeps,
+    ::testing::Values(
+        KeepCase{"SplitTheHeaderThenDeleteAColumn",
+                 {{W::Header, splitCells, 2}, {W::Kept, make<TrvActionTableDeleteCols>}},
+                 2,
+                 {QStringLiteral("Lieferung"), QStringLiteral("Menge"), QStringLiteral("Artikel")},
+                 {QStringLiteral("Preis"), QStringLiteral("4,50")}},
+        KeepCase{"DeleteTheFirstColumnUnderTheHeader",
+                 {{W::FirstBodyCell, make<TrvActionTableDeleteCols>}},
+                 2,
+                 {QStringLiteral("Lieferung"), QStringLiteral("Artikel"), QStringLiteral("Preis")},
+                 {QStringLiteral("Menge")}},
+        KeepCase{"DeleteTheFirstColumnBelowTheHeaderAsABlock",
+                 {{W::FirstColumnBelowHeader, make<TrvActionTableDeleteCols>}},
+                 2,
+                 {QStringLiteral("Lieferung"), QStringLiteral("Karton"), QStringLiteral("4,50")},
+                 {QStringLiteral("Menge")}},
+        KeepCase{"DeleteTheRowWhereACellOverTwoRowsBegins",
+                 {{W::FirstBodyRowMiddle, make<TrvActionTableDeleteRows>}},
+                 3,
+                 {QStringLiteral("Lieferung"), QStringLiteral("Menge"), QStringLiteral("Karton")},
+                 {QStringLiteral("Artikel"), QStringLiteral("Preis")}},
+        KeepCase{"DeleteTheTableFromAnOrdinaryCell",
+                 {{W::Body, make<TrvActionTableDeleteTable>}},
+                 0,
+                 {},
+                 {QStringLiteral("Lieferung"), QStringLiteral("Karton")}},
+        KeepCase{"DeleteTheTableFromTheHeader",
+                 {{W::Header, make<TrvActionTableDeleteTable>}},
+                 0,
+                 {},
+                 {QStringLiteral("Lieferung")}},
+        KeepCase{"DeleteEveryRow",
+                 {{W::WholeTable, make<TrvActionTableDeleteRows>}},
+                 0,
+                 {},
+                 {QStringLiteral("Lieferung"), QStringLiteral("Menge")}},
+        KeepCase{"DeleteEveryColumn",
+                 {{W::WholeTable, make<TrvActionTableDeleteCols>}},
+                 0,
+                 {},
+                 {QStringLiteral("Lieferung"), QStringLiteral("Preis")}}),
+    testsupport::namedBy(&KeepCase::name));
