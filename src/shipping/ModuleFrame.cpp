@@ -98,17 +98,20 @@ void TZModuleCustomFrm::EndFailedStart(const char *stage)
 {
     qCWarning(lcShipping) << stage << platform::Cp1252::toQString(ParamStr(1))
                           << "failed, it closes:" << platform::currentExceptionText();
-    // The reason for the user, in German (Windows-1252); none when they were told already.
+    // The reason for the user, in German (Windows-1252), unless they were told already.
+    bool told = false;
     std::string reason;
     try {
         throw;
     } catch (const StartToldFailure &) {
+        told = true;
     } catch (const std::exception &error) {
         reason = error.what();
     } catch (...) {
-        reason = "Unbekannter Fehler";
     }
-    if (!reason.empty() && !m_unattended)
+    if (reason.empty())
+        reason = "Unbekannter Fehler";
+    if (!told && !m_unattended)
         core::ShowInfoBox("<B>Das Programm kann nicht gestartet werden:</B><BR>"
                           + escapedHtml(reason));
     platform::postMessage(this, platform::WM_CLOSE);
