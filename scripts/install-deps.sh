@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian. Quiet and fast when all is there:
-# apt-get update runs only when a package is missing. Xvfb, openbox, xdotool and xprop
-# (x11-utils) run the desktop test set (tests/desktop); without them it is reported as skipped.
+# Installs what the build (with --tests: also the tests and benchmarks) needs on Debian. Quiet
+# and fast when all is there: apt-get update runs only when a package is missing. Xvfb, openbox,
+# xdotool and xprop (x11-utils) run the desktop test set (tests/desktop); without them it is
+# reported as skipped.
 # hunspell's own command line is what the spelling test of German letter text compares with.
 # lld links the programs, four times faster than GNU ld. clang and clang-tidy serve the clang
 # preset and scripts/tidy.sh, libclang-rt-14-dev the sanitizer and fuzz builds with clang.
 # qt6-base-private-dev: the rich-text lists use the engine's private list bookkeeping
 # (src/platform/richtext/RichTextDocument.cpp).
+# With --tests it adds the PostgreSQL server, which only the tests and benchmarks run (private
+# servers of their own; scripts/test.sh and scripts/bench.sh ask for it): a workstation needs
+# the client library alone (libpq5, which libpq-dev brings), the server belongs on the server.
 set -euo pipefail
 
 PACKAGES=(
@@ -21,9 +25,13 @@ PACKAGES=(
   cups-daemon cups-client
   xdg-utils file
   libqpdf-dev libfreexl-dev libzip-dev poppler-utils
-  postgresql libpq-dev
+  libpq-dev
   qt6-translations-l10n qt6-multimedia-dev
 )
+
+if [[ "${1:-}" == "--tests" ]]; then
+  PACKAGES+=(postgresql)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

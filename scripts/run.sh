@@ -2,7 +2,8 @@
 # Installs what is missing, builds the program and starts it.
 # Without arguments it starts the module on the demo database in demo/ (written when missing),
 # as the suite would: database folder, local server ("1"), suite build 12413. With arguments
-# they are handed to the program as they are.
+# they are handed to the program as they are (README: the whole start command). It also builds
+# paketlisten-dbcopy, which moves a database folder to a database server.
 # The program keeps its own files (user-mode keys, column layouts, the spool folder, the
 # workstation settings it writes) in its program folder, which is otherwise the folder of the
 # executable, among the build output. Here it is demo/program/ unless TARVO_PROGRAM_DIR names
@@ -15,7 +16,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(nproc)" --target paketlisten paketlisten-demo paketlisten-output
+cmake --build --preset dev -j "$(nproc)" --target paketlisten paketlisten-demo paketlisten-output \
+    paketlisten-dbcopy
 
 export TARVO_PROGRAM_DIR="${TARVO_PROGRAM_DIR:-$PWD/demo/program/}"
 mkdir -p "$TARVO_PROGRAM_DIR"

@@ -7,6 +7,7 @@
 #include "platform/tables/ComponentStream.h"
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
+#include "platform/tables/ServerConnectionText.h"
 #include "platform/text/Clock.h"
 #include "platform/text/FormatSettings.h"
 #include "records/AdressExInfo.h"
@@ -463,7 +464,8 @@ void DemoDatabase::Create(const std::string &folder, const std::string &server)
         if (connection.tableExists(table))
             throw std::runtime_error(
                 server.empty() ? "The folder " + path + " already holds the table " + table + ".ADT"
-                               : "The database " + server + " already holds the table " + table);
+                               : "The database " + platform::connectionWithoutPassword(server)
+                                     + " already holds the table " + table);
     }
     writeSettings(connection);
     writeAddresses(connection);

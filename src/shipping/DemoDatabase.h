@@ -21,7 +21,8 @@ public:
 
     // Creates "setup.ADT", "Adressen.ADT", "Auftraege.ADT" and the module keys in
     // "UserMode.INI" in `folder` (made when missing). With `server` (a libpq URI without
-    // password) the tables go to that database and the folder's "DBSERVER.INI" names it.
+    // password; one with a password is refused) the tables go to that database and the
+    // folder's "DBSERVER.INI" names it.
     // Raises std::runtime_error when the folder or database already holds one of the tables:
     // the generator never overwrites a database.
     static void Create(const std::string &folder, const std::string &server = {});

@@ -21,12 +21,18 @@ namespace shipping {
 
 namespace {
 
-// A failure that ends the start; the form closes without a message of its own.
-class StartFailure final : public std::runtime_error
+// A failure that ends the start and that the user was told already.
+class StartToldFailure final : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Text as the message box's HTML shows it.
+std::string escapedHtml(const std::string &text)
+{
+    return platform::Cp1252::fromQString(platform::Cp1252::toQString(text).toHtmlEscaped());
+}
 
 // The caller's window as a window id; 0 when missing, not a number or not a valid id.
 WId callerWindow()
@@ -84,11 +90,31 @@ void TZModuleCustomFrm::Start(bool connect)
         InitModule();
         m_startWorkDone = true;
     } catch (...) {
-        qCWarning(lcShipping) << "Starting the module on"
-                              << platform::Cp1252::toQString(m_connectPath)
-                              << "failed, it closes:" << platform::currentExceptionText();
-        platform::postMessage(this, platform::WM_CLOSE);
+        EndFailedStart("Starting the module on");
     }
+}
+
+void TZModuleCustomFrm::EndFailedStart(const char *stage)
+{
+    qCWarning(lcShipping) << stage << platform::Cp1252::toQString(ParamStr(1))
+                          << "failed, it closes:" << platform::currentExceptionText();
+    // The reason for the user, in German (Windows-1252), unless they were told already.
+    bool told = false;
+    std::string reason;
+    try {
+        throw;
+    } catch (const StartToldFailure &) {
+        told = true;
+    } catch (const std::exception &error) {
+        reason = error.what();
+    } catch (...) {
+    }
+    if (reason.empty())
+        reason = "Unbekannter Fehler";
+    if (!told && !m_unattended)
+        core::ShowInfoBox("<B>Das Programm kann nicht gestartet werden:</B><BR>"
+                          + escapedHtml(reason));
+    platform::postMessage(this, platform::WM_CLOSE);
 }
 
 void TZModuleCustomFrm::GetApplicationName(std::string &name)
@@ -193,7 +219,8 @@ void TZModuleBaseFrm::Start(bool connect)
     try {
         if (ParamInt(3) < MinimumSuiteBuild) {
             core::ShowInfoBox(VersionMessage);
-            throw StartFailure("build");
+            throw StartToldFailure("the suite's build is older than "
+                                   + std::to_string(MinimumSuiteBuild));
         }
         const std::string path = ParamStr(1);
         const platform::ServerType type
@@ -205,15 +232,14 @@ void TZModuleBaseFrm::Start(bool connect)
         // A folder the user may not read holds no table the module could open.
         if (!core::DirectoryReadable(m_connection.connectPath())) {
             m_connection.disconnect();
-            throw StartFailure("folder");
+            throw std::runtime_error("Der Datenbankordner '" + m_connection.connectPath()
+                                     + "' kann nicht gelesen werden");
         }
-        TZModuleCustomFrm::Start(true);
     } catch (...) {
-        qCWarning(lcShipping) << "Connecting the module to"
-                              << platform::Cp1252::toQString(ParamStr(1))
-                              << "failed, it closes:" << platform::currentExceptionText();
-        platform::postMessage(this, platform::WM_CLOSE);
+        EndFailedStart("Connecting the module to");
+        return;
     }
+    TZModuleCustomFrm::Start(true);
 }
 
 } // namespace shipping

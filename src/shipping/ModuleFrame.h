@@ -48,7 +48,7 @@ public:
     virtual void FormShow();
     virtual bool IsConnected();
     // Connect false does nothing; true stores the connect path and runs InitModule, closing
-    // the form when it fails.
+    // the form with the reason when it fails.
     virtual void Start(bool connect);
     // Shows the hints of the form's controls in the suite's own hint window.
     widgets::TFlatHint *FlatHint1 = nullptr;
@@ -73,6 +73,10 @@ public:
     bool Installed() const { return m_installed; }
     // The program's exit code: 0 when the module did its work (started or installed), else 1.
     int ExitCode() const { return m_startWorkDone || m_installed ? 0 : 1; }
+    // A run without a user (tests, scripts): a failed start leaves its reason to the log and
+    // shows no message box.
+    void SetUnattended(bool on) { m_unattended = on; }
+    bool Unattended() const { return m_unattended; }
 
 signals:
     // The start message has been handled, whichever way it went.
@@ -86,6 +90,10 @@ protected:
 
     // The form's message handlers; descendants add theirs.
     platform::MessageMap &Messages() { return m_messages; }
+
+    // Ends a start that failed with the exception being handled: the reason goes to the log
+    // and, unless the run is unattended, to the user in a message box; then the form closes.
+    void EndFailedStart(const char *stage);
 
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -104,6 +112,7 @@ private:
     bool m_startWorkDone = false;
     bool m_installed = false;
     bool m_closed = false;
+    bool m_unattended = false;
 };
 
 // The frame with the module's database connection: checks the suite's build and connects to
@@ -117,7 +126,8 @@ public:
     ~TZModuleBaseFrm() override;
 
     bool IsConnected() override;
-    // Build check, connection, then the inherited start; any failure closes the form.
+    // Build check, connection, then the inherited start; any failure closes the form, with the
+    // reason in a message box.
     void Start(bool connect) override;
 
     // The connection every table of the module uses.

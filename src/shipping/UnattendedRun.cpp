@@ -40,6 +40,8 @@ void ArmUnattendedRun(TFMain001 &form)
     if (!(closeAfterStart && *closeAfterStart) && !search)
         return;
     const std::string bounds = search ? searchAfterStart : "";
+    // Nobody would answer a message box: a failed start says why in the log only.
+    form.SetUnattended(true);
     TFMain001 *f = &form;
     QObject::connect(f, &TZModuleCustomFrm::startHandled, f, [f, search, bounds] {
         std::fprintf(stderr,

@@ -13,7 +13,8 @@ class TFMain001;
 //                              result row is written to standard error as one line
 //                              "[row] FIELD=value|FIELD=value..." (fields in table order) and
 //                              the form closes. Implies the "[start]" line.
-// Without either variable nothing changes.
+// Either variable makes the run unattended: a failed start shows no message box, its reason
+// stays in the log. Without either variable nothing changes.
 void ArmUnattendedRun(TFMain001 &form);
 
 } // namespace shipping

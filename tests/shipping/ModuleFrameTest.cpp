@@ -158,35 +158,62 @@ TEST_F(Frame, OldOrMissingBuildShowsTheVersionMessageAndCloses)
     }
 }
 
-TEST_F(Frame, FolderThatCannotBeConnectedClosesSilently)
+const std::string StartFailedText = "<B>Das Programm kann nicht gestartet werden:</B><BR>";
+
+// A start that fails tells the user why in one box, then the form closes; an unattended run
+// leaves the reason to the log.
+TEST_F(Frame, FolderThatCannotBeConnectedClosesWithTheReason)
 {
     testsupport::writeFileBytes(db.file("datei"), "x");
-    const std::vector<std::string> folders = {db.file("fehlt/"), db.file("datei"), ""};
-    for (const std::string &folder : folders) {
-        CommandLineScope args({folder, "1", "12413"});
-        const auto form = shipping::CreateModuleForm<TestForm>();
-        showAndStart(*form);
-        EXPECT_TRUE(ui.messages.empty()) << folder;
-        EXPECT_EQ(form->inits, 0) << folder;
-        EXPECT_FALSE(form->isVisible()) << folder;
-        EXPECT_FALSE(form->StartWorkDone()) << folder;
-        EXPECT_TRUE(form->ConnectPath().empty()) << folder; // keys would go next to the program
+    struct Case
+    {
+        std::string folder;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {db.file("fehlt/"), "Datenbankpfad '" + db.file("fehlt/") + "' nicht gefunden"},
+        {db.file("datei"), "Datenbankpfad '" + db.file("datei/") + "' nicht gefunden"},
+        {"", "Datenbankpfad '' nicht gefunden"},
+    };
+    for (const bool unattended : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.folder + (unattended ? " unattended" : ""));
+            ui.messages.clear();
+            CommandLineScope args({c.folder, "1", "12413"});
+            const auto form = shipping::CreateModuleForm<TestForm>();
+            form->SetUnattended(unattended);
+            showAndStart(*form);
+            EXPECT_EQ(ui.messages,
+                      unattended ? std::vector<std::string>{}
+                                 : std::vector<std::string>{StartFailedText + c.reason});
+            EXPECT_EQ(form->inits, 0);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_FALSE(form->StartWorkDone());
+            EXPECT_TRUE(form->ConnectPath().empty()); // keys would go next to the program
+        }
     }
 }
 
-TEST_F(Frame, FailedStartWorkClosesSilentlyAndIsRecorded)
+TEST_F(Frame, FailedStartWorkClosesWithTheReasonAndIsRecorded)
 {
-    CommandLineScope args({db.path(), "1", "12413"});
-    const auto form = shipping::CreateModuleForm<TestForm>();
-    form->failInit = true;
-    showAndStart(*form);
-    EXPECT_EQ(form->inits, 1);
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->closeQueries, 1);
-    EXPECT_FALSE(form->StartWorkDone()); // so the close handling stores no module keys
-    EXPECT_EQ(form->ConnectPath(), db.path());
-    EXPECT_EQ(form->ExitCode(), 1);
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "attended");
+        ui.messages.clear();
+        CommandLineScope args({db.path(), "1", "12413"});
+        const auto form = shipping::CreateModuleForm<TestForm>();
+        form->SetUnattended(unattended);
+        form->failInit = true;
+        showAndStart(*form);
+        EXPECT_EQ(form->inits, 1);
+        EXPECT_EQ(ui.messages,
+                  unattended ? std::vector<std::string>{}
+                             : std::vector<std::string>{StartFailedText + "Tabelle fehlt"});
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->closeQueries, 1);
+        EXPECT_FALSE(form->StartWorkDone()); // so the close handling stores no module keys
+        EXPECT_EQ(form->ConnectPath(), db.path());
+        EXPECT_EQ(form->ExitCode(), 1);
+    }
 }
 
 TEST_F(Frame, StartIsPostedOnceAndEveryShowResetsThePreferredMonitor)

@@ -32,6 +32,8 @@ const std::string VersionBox
     = "[box] info: Es wird <b>mindestens die Version 5</b> ben\xC3\xB6tigt.";
 const std::string StartItBox = "[box] info: Starten Sie das Programm \xC3\xBC"
                                "ber zus\xC3\xA4tzlich > Paketlisten Ausgabe";
+const std::string StartFailedBox
+    = "[box] info: <B>Das Programm kann nicht gestartet werden:</B><BR>";
 const std::string MenuLine = ProgramPath + ";Paketlisten Ausgabe\r\n";
 
 struct ProgramRun : shippingtest::ModuleProcessRun
@@ -130,14 +132,17 @@ TEST_F(ProgramStart, OldMissingOrBadBuildShowsTheVersionMessageAndEnds)
     }
 }
 
-TEST_F(ProgramStart, MissingOrUnusableDatabaseFolderEndsWithFailure)
+// The user is told why in one box, then the module ends by itself.
+TEST_F(ProgramStart, MissingOrUnusableDatabaseFolderEndsWithTheReason)
 {
     writeFileBytes(db.file("keinordner"), "x");
     for (const std::string &folder : {db.file("fehlt/"), db.file("keinordner")}) {
         const ProgramRun run = runProgram({folder, "1", "12413"}, programDir.path(), false);
         ASSERT_TRUE(run.finished) << folder;
         EXPECT_EQ(run.exitCode, 1) << folder << "\n" << run.err;
-        EXPECT_TRUE(run.boxes.empty()) << run.err;
+        ASSERT_EQ(run.boxes.size(), 1u) << run.err;
+        EXPECT_EQ(run.boxes[0].rfind(StartFailedBox, 0), 0u) << run.boxes[0];
+        EXPECT_NE(run.boxes[0].find("nicht gefunden"), std::string::npos) << run.boxes[0];
     }
 }
 
@@ -157,7 +162,8 @@ TEST_F(ProgramStart, LowerCaseInstallIsADatabaseFolder)
         = runProgram({"install", "1", "12413"}, programDir.path(), false, db.path());
     ASSERT_TRUE(missing.finished);
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.boxes.empty()) << missing.err;
+    ASSERT_EQ(missing.boxes.size(), 1u) << missing.err;
+    EXPECT_EQ(missing.boxes[0].rfind(StartFailedBox, 0), 0u) << missing.boxes[0];
     EXPECT_FALSE(std::filesystem::exists(programDir.file("ZS.MNU")));
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,19 +26,25 @@ struct ProgramRun : shippingtest::ModuleProcessRun
     std::vector<std::string> rows; // the "[row]" lines
 };
 
+// How a run meets the user: unattended (it closes once its start was handled, or searches),
+// or as a user starts it, whose message boxes are answered and logged as "[box]" lines.
+enum class Run { Unattended, Attended };
+
 // Runs the module on `folder` with server type `server`; with `bounds` ("first;last") it
-// searches once started and prints the rows, else it closes once its start was handled.
+// searches once started and prints the rows, else, unattended, it closes once its start was
+// handled.
 ProgramRun runModule(const std::string &folder,
                      const std::string &server,
                      const std::string &programDir,
                      const std::string &bounds,
-                     const std::string &password = {})
+                     const std::string &password = {},
+                     Run mode = Run::Unattended)
 {
     std::vector<std::pair<std::string, std::string>> env;
-    if (bounds.empty())
-        env.emplace_back("TARVO_CLOSE_AFTER_START", "1");
-    else
+    if (!bounds.empty())
         env.emplace_back("TARVO_SEARCH_AFTER_START", bounds);
+    else if (mode == Run::Unattended)
+        env.emplace_back("TARVO_CLOSE_AFTER_START", "1");
     if (!password.empty())
         env.emplace_back("PGPASSWORD", password);
     ProgramRun run;
@@ -97,6 +104,11 @@ struct FaultCase
     const char *dropped = nullptr;
     const char *start = "[start] connected=0"; // how the start ended
     Other other = Other::None;
+    // The folder's "DBSERVER.INI" as written by hand, "%s" standing for the connection; none:
+    // as the suite writes it.
+    const char *file = nullptr;
+    // Also started as a user starts it: the reason in a message box.
+    bool attended = false;
 };
 
 // A server of the test's own besides the shared one, which a case stops or holds, as an
@@ -133,7 +145,9 @@ const FaultCase kFaults[] = {
      "Der Datenbankserver ist nicht erreichbar",
      nullptr,
      "[start] connected=0",
-     Other::Stopped},
+     Other::Stopped,
+     nullptr,
+     true},
     // libpq's connection time limit (10 s) ends the wait.
     {"server hangs",
      otherServerUri,
@@ -153,11 +167,40 @@ const FaultCase kFaults[] = {
      "",
      "Tabelle 'Auftraege' fehlt auf dem Datenbankserver",
      "Auftraege",
-     "[start] connected=1 started=0"},
+     "[start] connected=1 started=0",
+     Other::None,
+     nullptr,
+     true},
     {"wrong password",
      [](const testsupport::PrivatePostgres &s) { return s.uri("firma", "kennwort"); },
      "xq7-verkehrt",
-     "Benutzer oder Kennwort ist falsch"},
+     "Benutzer oder Kennwort ist falsch",
+     nullptr,
+     "[start] connected=0",
+     Other::None,
+     nullptr,
+     true},
+    // A typo in the file never sends the module to the folder's table files.
+    {"misspelt section in the file",
+     [](const testsupport::PrivatePostgres &s) { return s.uri(); },
+     "",
+     "nennt keinen Datenbankserver",
+     nullptr,
+     "[start] connected=0",
+     Other::None,
+     "[PostgeSQL]\r\nConnection=%s\r\n",
+     true},
+    {"password in the file",
+     [](const testsupport::PrivatePostgres &s) {
+         return "postgresql://kennwort:xq7-verkehrt@" + s.uri().substr(19);
+     },
+     "xq7-verkehrt",
+     "~/.pgpass",
+     nullptr,
+     "[start] connected=0",
+     Other::None,
+     // Written by hand: the program's own writer refuses it.
+     "[PostgreSQL]\r\nConnection=%s\r\n"},
     {"missing database",
      [](const testsupport::PrivatePostgres &s) { return s.uri("fehlt"); },
      "",
@@ -165,7 +208,8 @@ const FaultCase kFaults[] = {
 };
 
 // The start's failure path: the reason in the log (in German, never the password), the module
-// closes at once, or after the connection's time limit when the server hangs.
+// closes at once, or after the connection's time limit when the server hangs. Started as a user
+// starts it, the module shows the reason in one message box before it closes.
 TEST_F(ServerStart, AServerItCannotUseEndsTheStartWithTheReason)
 {
     for (const FaultCase &c : kFaults) {
@@ -188,21 +232,48 @@ TEST_F(ServerStart, AServerItCannotUseEndsTheStartWithTheReason)
             else
                 other->hold(true);
         }
-        platform::DbConnection::writeServerFile(remote.path(), c.connection(*server));
-        const ProgramRun run = runModule(remote.path(), "2", programDir.path(), {}, c.password);
+        if (c.file == nullptr) {
+            platform::DbConnection::writeServerFile(remote.path(), c.connection(*server));
+        } else {
+            // The folder holds table files, which a typo must not open instead.
+            if (!std::filesystem::exists(remote.file("Auftraege.ADT")))
+                shipping::DemoDatabase::Create(remote.path());
+            std::string text = c.file;
+            text.replace(text.find("%s"), 2, c.connection(*server));
+            std::ofstream(remote.file("DBSERVER.INI"), std::ios::binary) << text;
+        }
+        std::vector<ProgramRun> runs
+            = {runModule(remote.path(), "2", programDir.path(), {}, c.password)};
+        if (c.attended)
+            runs.push_back(
+                runModule(remote.path(), "2", programDir.path(), {}, c.password, Run::Attended));
         if (other != nullptr)
             other->hold(false);
-        ASSERT_TRUE(run.finished) << run.err;
-        EXPECT_TRUE(run.has(c.start)) << run.err;
-        EXPECT_TRUE(run.has(c.logged)) << run.err;
-        if (*c.password) {
-            EXPECT_FALSE(run.has(c.password)) << run.err;
+        for (const ProgramRun &run : runs) {
+            ASSERT_TRUE(run.finished) << run.err;
+            EXPECT_TRUE(run.has(c.logged)) << run.err;
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            if (*c.password) {
+                EXPECT_FALSE(run.has(c.password)) << run.err;
+            }
+        }
+        // Unattended: the reason in the log and how the start ended, no box.
+        EXPECT_TRUE(runs[0].has(c.start)) << runs[0].err;
+        EXPECT_TRUE(runs[0].lines("[box]").empty()) << runs[0].err;
+        if (c.attended) {
+            // As a user starts it: one box with the reason, then the module ends by itself.
+            const std::vector<std::string> boxes = runs[1].lines("[box] info: ");
+            ASSERT_EQ(boxes.size(), 1u) << runs[1].err;
+            EXPECT_EQ(boxes[0].rfind("<B>Das Programm kann nicht gestartet werden:</B><BR>", 0), 0u)
+                << boxes[0];
+            EXPECT_NE(boxes[0].find(c.logged), std::string::npos) << boxes[0];
         }
     }
     // The local server type keeps to the folder's files whatever the folder's server file
-    // says: here there are none.
+    // says.
     const ProgramRun local = runModule(remote.path(), "1", programDir.path(), {});
     ASSERT_TRUE(local.finished) << local.err;
+    EXPECT_TRUE(local.has("[start] connected=1 started=1")) << local.err;
     EXPECT_FALSE(local.has("Datenbankserver")) << local.err;
 }
 

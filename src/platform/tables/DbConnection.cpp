@@ -1,69 +1,19 @@
 #include "platform/tables/DbConnection.h"
 
 #include "platform/Logging.h"
-#include "platform/files/AtomicFile.h"
 #include "platform/files/PathNames.h"
 #include "platform/tables/DbEngine.h"
 #include "platform/tables/DbTable.h"
 #include "platform/tables/PgConnection.h"
+#include "platform/tables/ServerConnectionText.h"
+#include "platform/tables/ServerFile.h"
 #include "platform/tables/SqliteConnection.h"
 #include "platform/text/Cp1252.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 
 namespace platform {
-
-namespace {
-
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-// The value of `Connection` in section [PostgreSQL] of the folder's server file (any case of
-// the file name), empty when there is none.
-std::string serverFileConnection(const std::string &folder)
-{
-    if (folder.empty())
-        return {};
-    std::error_code ec;
-    std::string file;
-    for (auto it = std::filesystem::directory_iterator(osPath(folder), ec);
-         !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
-        const std::string name = Cp1252::fromUtf8(it->path().filename().string());
-        if (Cp1252::sameText(name, DbConnection::kServerFile) && !it->is_directory(ec))
-            file = folder + name;
-    }
-    if (file.empty())
-        return {};
-    std::ifstream in(osPath(file));
-    std::string line;
-    bool inSection = false;
-    // A connection text is one short line; a file that is no INI file stops here.
-    for (int lines = 0; lines < 1000 && std::getline(in, line); ++lines) {
-        const std::string text = trimmed(line);
-        if (text.empty() || text[0] == ';')
-            continue;
-        if (text[0] == '[') {
-            inSection = Cp1252::sameText(text, "[PostgreSQL]");
-            continue;
-        }
-        const auto eq = text.find('=');
-        if (inSection && eq != std::string::npos
-            && Cp1252::sameText(trimmed(text.substr(0, eq)), "Connection"))
-            return trimmed(text.substr(eq + 1));
-    }
-    return {};
-}
-
-} // namespace
 
 DbConnection::DbConnection() = default;
 
@@ -116,12 +66,7 @@ void DbConnection::setServerConnection(std::string connection)
 
 void DbConnection::writeServerFile(const std::string &folder, const std::string &connection)
 {
-    const std::string file = AddTrailingBackslash(folder) + kServerFile;
-    std::ofstream out(osPath(file), std::ios::binary | std::ios::trunc);
-    out << "[PostgreSQL]\r\nConnection=" << connection << "\r\n";
-    out.close();
-    if (!out)
-        throw DatabaseError("Datei '" + file + "' kann nicht geschrieben werden", 14);
+    platform::writeServerFile(folder, connection);
 }
 
 std::string DbConnection::serverConnection() const
@@ -130,7 +75,8 @@ std::string DbConnection::serverConnection() const
         return m_server;
     if (m_serverType == ServerType::Local)
         return {};
-    return serverFileConnection(m_path);
+    const std::optional<ServerFile> file = readServerFile(m_path);
+    return file ? file->connection : std::string();
 }
 
 void DbConnection::dropEngine()
@@ -148,6 +94,9 @@ ConnectionEngine &DbConnection::engine() const
     if (!m_engine) {
         const std::string server = serverConnection();
         if (!server.empty()) {
+            // The folder's file was checked as it was read.
+            if (!m_server.empty())
+                requireUsableServerConnection(m_server);
             auto pg = std::make_unique<PgConnection>(server, m_path);
             // Another program's lock is waited for as long on the server as on the files.
             pg->setLockTimeout(m_busyTimeout);

@@ -43,14 +43,17 @@ public:
     // The file in the database folder that names the database server.
     static constexpr const char *kServerFile = "DBSERVER.INI";
     // The server's connection text (a libpq URI without password) when this folder and server
-    // type use the database server, else empty.
+    // type use the database server, else empty. Raises DatabaseError naming the folder's
+    // "DBSERVER.INI" when that file names no usable connection (see ServerFile.h): such a
+    // folder never falls back to its table files.
     std::string serverConnection() const;
     bool usesServer() const { return !serverConnection().empty(); }
     // Uses this server (a libpq URI without password) instead of what the folder's file names,
     // whatever the server type; empty: the folder's file again. Only while disconnected. For
-    // the tools that fill a server.
+    // the tools that fill a server. A text with a password is refused at connect.
     void setServerConnection(std::string connection);
-    // Writes the folder's "DBSERVER.INI" naming the server; raises DatabaseError when it cannot.
+    // Writes the folder's "DBSERVER.INI" naming the server; raises DatabaseError when it cannot
+    // or when the text holds a password.
     static void writeServerFile(const std::string &folder, const std::string &connection);
 
     // How long a statement waits for another process's lock before it fails (ms), on the table

@@ -3,6 +3,7 @@
 #include "platform/Logging.h"
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/PgTable.h"
+#include "platform/tables/ServerConnectionText.h"
 #include "platform/text/Cp1252.h"
 
 #include <libpq-fe.h>
@@ -549,8 +550,10 @@ PgResult PgConnection::checked(pg_result *answer, bool unanswered, const std::st
                             kInterrupt);
     if (code == "42P01")
         throw DatabaseError(what + ": die Tabelle fehlt auf dem Datenbankserver", kCantOpen);
+    // A table that exists is refused before it is made; this is another object of that name
+    // (an index, a view), since tables, indexes and views share their names.
     if (code == "42P07")
-        throw DatabaseError(what + ": die Tabelle gibt es auf dem Datenbankserver schon", kError);
+        throw DatabaseError(what + ": der Name ist auf dem Datenbankserver schon vergeben", kError);
     if (code == "23505")
         throw DatabaseError(what + ": der Schl\xFCssel ist schon vergeben", 19);
     // lock_timeout ended the wait for another program's lock (PgTable names the table).

@@ -4,6 +4,7 @@
 
 #include "platform/Logging.h"
 #include "platform/tables/PgConnection.h"
+#include "platform/tables/ServerConnectionText.h"
 #include "platform/text/Cp1252.h"
 
 #include <libpq-fe.h>
@@ -172,7 +173,9 @@ void PgConnection::open()
         // libpq's words name the server and user, never the password.
         qCWarning(lcPlatform) << "Connecting to the database server for"
                               << Cp1252::toQString(m_folder) << "failed:" << detail.c_str();
-        throw DatabaseError(pgConnectFailure(detail) + " (" + m_connection + ")", kCantOpen);
+        throw DatabaseError(pgConnectFailure(detail) + " ("
+                                + connectionWithoutPassword(m_connection) + ")",
+                            kCantOpen);
     }
     ++m_roundTrips;
     m_conn = conn;

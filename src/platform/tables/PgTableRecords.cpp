@@ -8,6 +8,7 @@
 #include "platform/text/FormatSettings.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 
@@ -32,10 +33,41 @@ std::string kindComment(FieldKind kind)
     }
 }
 
-// An index's name on the server: index names there are shared by all tables of a schema.
-std::string serverIndexName(const std::string &table, std::string_view index)
+// The longest name the server keeps (in its UTF-8 bytes); it cuts longer ones.
+constexpr std::size_t kServerNameBytes = 63;
+
+// The suite's name of an index on the server: index names there are shared by all tables of a
+// schema.
+std::string suiteIndexName(const std::string &table, std::string_view index)
 {
     return table + "." + std::string(index);
+}
+
+// An index's name on the server: the suite's name, or, where the server would cut it (two long
+// names would then meet), its start and a hash of the whole name; such an index carries the
+// suite's name as its comment.
+std::string serverIndexName(const std::string &table, std::string_view index)
+{
+    const std::string full = suiteIndexName(table, index);
+    if (Cp1252::toUtf8(full).size() <= kServerNameBytes)
+        return full;
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (const char c : full) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    std::string tail = "~";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        tail += "0123456789abcdef"[(hash >> shift) & 0xF];
+    std::string name;
+    std::size_t bytes = tail.size();
+    for (const char c : full) {
+        bytes += Cp1252::toUtf8(std::string_view(&c, 1)).size();
+        if (bytes > kServerNameBytes)
+            break;
+        name += c;
+    }
+    return name + tail;
 }
 
 } // namespace
@@ -92,7 +124,8 @@ void PgTable::readSchema()
     }
     m_sqlName = PgConnection::quote(real);
     PgResult idx = m_connection->exec(
-        "SELECT ic.relname, i.indisunique, a.attname FROM pg_index i "
+        "SELECT ic.relname, i.indisunique, a.attname, "
+        "coalesce(obj_description(ic.oid, 'pg_class'), '') FROM pg_index i "
         "JOIN pg_class ic ON ic.oid = i.indexrelid JOIN pg_class c ON c.oid = i.indrelid "
         "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = i.indkey[0] "
         "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = $1 "
@@ -103,6 +136,11 @@ void PgTable::readSchema()
     for (int i = 0; i < idx.rows(); ++i) {
         std::string name = Cp1252::fromUtf8(idx.text(i, 0));
         const std::string prefix = real + ".";
+        // A name the server would have cut has the suite's name as its comment.
+        if (const std::string comment = Cp1252::fromUtf8(idx.text(i, 3));
+            comment.size() > prefix.size()
+            && Cp1252::sameText(std::string_view(comment).substr(0, prefix.size()), prefix))
+            name = comment;
         if (name.size() > prefix.size() && Cp1252::sameText(name.substr(0, prefix.size()), prefix))
             name.erase(0, prefix.size());
         else if (name.size() > 5 && name.substr(name.size() - 5) == "_pkey")
@@ -256,15 +294,38 @@ void PgTable::addIndex(std::string_view name, std::string_view fieldName, unsign
     const std::string real = m_sqlName.substr(1, m_sqlName.size() - 2);
     // In the windows' order: empty keys first, then by record number (its second column), so
     // a window reads its rows off the index without sorting the rest of the table.
+    const std::string serverName = serverIndexName(real, name);
     const std::string what = "Index '" + std::string(name) + "' anlegen";
+    const std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX "
+                            + PgConnection::quote(serverName) + " ON " + m_sqlName + " ("
+                            + compared(f.index()) + " NULLS FIRST" + (unique ? "" : ", " + m_recno)
+                            + ")";
+    const std::string suiteName = suiteIndexName(real, name);
     lockReported(
         [&] {
-            return m_connection->exec(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX "
-                                          + PgConnection::quote(serverIndexName(real, name))
-                                          + " ON " + m_sqlName + " (" + compared(f.index())
-                                          + " NULLS FIRST" + (unique ? "" : ", " + m_recno) + ")",
-                                      {},
-                                      what);
+            if (serverName == suiteName)
+                return m_connection->exec(sql, {}, what);
+            // The index and the comment that names it come at once or not at all.
+            std::string quoted;
+            for (const char c : suiteName)
+                quoted += c == '\'' ? std::string("''") : std::string(1, c);
+            const bool own = !m_connection->inTransaction();
+            if (own)
+                m_connection->beginTransaction();
+            try {
+                m_connection->exec(sql, {}, what);
+                PgResult comment = m_connection->exec(
+                    "COMMENT ON INDEX " + PgConnection::quote(serverName) + " IS '" + quoted + "'",
+                    {},
+                    what);
+                if (own)
+                    m_connection->commit();
+                return comment;
+            } catch (...) {
+                if (own)
+                    m_connection->rollback();
+                throw;
+            }
         },
         what);
     m_indexes.push_back(IndexDef{std::string(name), f.fieldName(), unique});
