@@ -274,7 +274,8 @@ void OutputProgram::outputJob(std::int64_t id)
             failure.list = name;
         qCWarning(lcOutput).noquote()
             << "Failed job" << id << Cp1252::toQString(name) << ":"
-            << Cp1252::toQString(failure.reason) << Cp1252::toQString(failure.detail);
+            << Cp1252::toQString(failure.reason)
+            << (failure.detail.empty() ? QString() : "(" + Cp1252::toQString(failure.detail) + ")");
         try {
             m_claims->failed(id);
         } catch (const std::exception &again) {

@@ -25,7 +25,6 @@ namespace output {
 namespace {
 
 using platform::Cp1252;
-using K = platform::FieldKind;
 
 std::string lockFolder(const std::string &spoolFolder)
 {
