@@ -199,17 +199,26 @@ void SpoolClaims::ensureClaimTable()
 
 void SpoolClaims::dropClaimsOfOtherSpools()
 {
-    platform::DbTransaction transaction(m_connection);
-    m_claims.setFilter("SPOOLSTAMP<>" + std::to_string(m_stamp));
-    m_claims.setFiltered(true);
+    // Only tidying: a claim of another spool never counts, so a busy table is left for the
+    // next start.
     int dropped = 0;
-    while (!m_claims.isEmpty()) {
-        m_claims.first();
-        m_claims.deleteRecord();
-        ++dropped;
+    try {
+        platform::DbTransaction transaction(m_connection);
+        m_claims.setFilter("SPOOLSTAMP<>" + std::to_string(m_stamp));
+        m_claims.setFiltered(true);
+        while (!m_claims.isEmpty()) {
+            m_claims.first();
+            m_claims.deleteRecord();
+            ++dropped;
+        }
+        m_claims.setFiltered(false);
+        transaction.commit();
+    } catch (const std::exception &e) {
+        m_claims.setFiltered(false);
+        qCWarning(lcOutput) << "Dropping the claims of a spool made anew since failed:"
+                            << platform::exceptionText(e);
+        return;
     }
-    m_claims.setFiltered(false);
-    transaction.commit();
     if (dropped > 0)
         qCInfo(lcOutput) << "Dropped" << dropped << "claims of a spool made anew since";
 }

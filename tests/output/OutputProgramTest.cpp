@@ -234,9 +234,11 @@ TEST_F(OutputProgramTest, DamagedJobsStayAndAreReportedOnce)
     moveJobs(damaged, shipping::StationIdentity());
     damaged.pop_back();
     ::unsetenv("TARVO_STATION_IDENTITY");
-    ASSERT_GT(startProgram(), 0);
+    // Two programs side by side: while one reads the large job, the other outputs the good one.
+    ASSERT_GT(startProgram("ZAPR1.EXE"), 0);
+    ASSERT_GT(startProgram("ZAPR2.EXE"), 0);
     ASSERT_TRUE(eventually([&] { return prioOf(good) == 0; })) << log();
-    // The spooler's programs and ours take jobs side by side: the large one may still be read.
+    // The large one may still be read.
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         const std::string failed = "Failed job " + std::to_string(damaged[i]) + " ";
         ASSERT_TRUE(eventually([&] { return occurrences(log(), failed) > 0; }))
