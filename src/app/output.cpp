@@ -83,9 +83,6 @@ int main(int argc, char **argv)
         g_log = std::fopen(env("TARVO_OUTPUT_LOG").c_str(), "ae");
         g_previous = qInstallMessageHandler(logLine);
     }
-    if (argc > 2 && std::string(argv[1]) == "--hand-over")
-        return output::HandOverCheck(options(), platform::Cp1252::fromUtf8(argv[2]));
-
     // Without a desktop it still writes PDF files and prints.
     if (env("DISPLAY").empty() && env("WAYLAND_DISPLAY").empty() && env("QT_QPA_PLATFORM").empty())
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -103,19 +100,11 @@ int main(int argc, char **argv)
 
     output::OutputOptions o = options();
     o.pdfBackupFolder = settings::Settings().UserPrinterDef.GetPdfBackupFolder();
-    bool terminated = false;
+    bool opened = false;
     {
         output::OutputProgram program(o);
-        if (!program.run()) {
-            core::registerUiServices(nullptr);
-            return 1;
-        }
-        terminated = program.terminated();
+        opened = program.run();
     }
     core::registerUiServices(nullptr);
-    // Asked to end (the module stops its output programs before it rebuilds the spool): a
-    // job written meanwhile waits for the next start.
-    if (!terminated)
-        output::HandOver(platform::Cp1252::fromUtf8(std::filesystem::absolute(argv[0]).string()));
-    return 0;
+    return opened ? 0 : 1;
 }

@@ -5,10 +5,12 @@
 #include "core/ShellJobs.h"
 #include "output/ListPainter.h"
 #include "output/Logging.h"
+#include "platform/desktop/PrinterSource.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathNames.h"
 #include "platform/text/Cp1252.h"
 #include "shipping/PdfNaming.h"
+#include "shipping/PrinterList.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
@@ -72,7 +74,91 @@ struct TempFile
     }
 };
 
+// The printing system's own words for its last answer; empty when it gave no error.
+std::string cupsReason()
+{
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return {};
+    const char *text = cupsLastErrorString();
+    return text != nullptr ? Cp1252::fromUtf8(text) : std::string();
+}
+
+// What the printing system's refusal means, for the user.
+std::string germanCupsReason(ipp_status_t status)
+{
+    switch (status) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        return "Der Drucker nimmt zurzeit keine Auftr\xE4ge an.";
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+        return "Das Drucksystem kennt den Drucker nicht (mehr).";
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return "Das Drucksystem erlaubt diesen Druck nicht.";
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_BUSY:
+        return "Das Drucksystem ist nicht erreichbar.";
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return "Der Drucker kann die Liste nicht drucken: ihm fehlt ein passender Treiber.";
+    default:
+        return "Das Drucksystem hat die Liste abgelehnt.";
+    }
+}
+
 } // namespace
+
+std::optional<std::pair<std::string, std::string>> TrayOption(const ListJob &job,
+                                                              const std::string &queue)
+{
+    if (job.tray.empty())
+        return std::nullopt;
+    const std::vector<platform::TPrinterBin> bins = platform::TSystemPrinterSource().Bins(queue);
+    shipping::TXPrinter printer;
+    printer.PrinterName = queue;
+    for (const platform::TPrinterBin &bin : bins) {
+        printer.BinNames.push_back(bin.Name);
+        printer.BinKeywords.push_back(bin.Keywords);
+    }
+    const int index = shipping::FindBin(printer, job.tray);
+    if (index < 0) {
+        qCWarning(lcOutput).noquote()
+            << "Job" << job.id << ": the printer" << Cp1252::toQString(queue) << "has no tray"
+            << Cp1252::toQString(job.tray) << "- it prints from its default tray";
+        return std::nullopt;
+    }
+    const platform::TPrinterBin &bin = bins[static_cast<std::size_t>(index)];
+    if (!bin.InputSlot.empty())
+        return std::pair<std::string, std::string>("InputSlot", bin.InputSlot);
+    if (bin.Keywords.empty())
+        return std::nullopt;
+    return std::pair<std::string, std::string>("media-source", bin.Keywords.front());
+}
+
+int RemoveOldPdfCopies(const std::string &folder, std::chrono::seconds age)
+{
+    const auto before = std::filesystem::file_time_type::clock::now() - age;
+    int removed = 0;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(platform::osPath(folder), ec)) {
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError) || entry.last_write_time(entryError) >= before
+            || entryError)
+            continue;
+        if (std::filesystem::remove(entry.path(), entryError))
+            ++removed;
+        else
+            qCWarning(lcOutput) << "The old copy" << QString::fromStdString(entry.path().string())
+                                << "cannot be removed:"
+                                << QString::fromStdString(entryError.message());
+    }
+    if (removed > 0)
+        qCInfo(lcOutput) << "Removed" << removed << "copies older than a day from"
+                         << Cp1252::toQString(folder);
+    return removed;
+}
 
 PdfScratchMemory::PdfScratchMemory()
 {
@@ -115,7 +201,8 @@ std::string ModulePdfFileName(const ListJob &job, const std::string &pdfBackupFo
     const std::string realRoot = canonical(root);
     const std::string realFolder = canonical(folder);
     if (realRoot.empty() || realFolder.empty())
-        throw JobFailed("Der PDF-Ordner " + folder + " kann nicht angelegt werden.");
+        throw JobFailed("Der PDF-Ordner " + folder + " kann nicht angelegt werden.",
+                        JobFailed::Remedy::PdfFolder);
     // A link inside the backup folder must not carry the file elsewhere.
     if (realFolder.rfind(realRoot, 0) != 0)
         throw JobFailed("Der Ordner der PDF-Datei liegt au\xDF"
@@ -183,13 +270,18 @@ std::string WritePdfJob(const ListJob &job, const std::string &pdfBackupFolder)
         pdf = ProtectPdf(pdf, job.protection);
     const std::string_view bytes(pdf.constData(), static_cast<std::size_t>(pdf.size()));
     if (!platform::writeFileAtomic(file, bytes, 0644))
-        throw JobFailed("Die PDF-Datei " + file + " kann nicht geschrieben werden: " + errnoText());
+        throw JobFailed("Die PDF-Datei " + file + " kann nicht geschrieben werden: " + errnoText(),
+                        JobFailed::Remedy::PdfFolder);
+    // A PDF the user asked to see is opened; the module does not wait for it, so it gets no
+    // copy that would only lie in the folder.
+    if (Cp1252::sameText(job.mailType, "autopdf")) {
+        core::TShellThreadJob("open", {}, file).Execute();
+        return file;
+    }
     // The module's wait ends when the copy appears: it must appear whole.
     const std::string copy = shipping::PDFSpoolFolder() + platform::ExtractFileName(file);
     if (!platform::writeFileAtomic(copy, bytes, 0644))
         throw JobFailed("Die Kopie " + copy + " kann nicht geschrieben werden: " + errnoText());
-    if (Cp1252::sameText(job.mailType, "autopdf"))
-        core::TShellThreadJob("open", {}, file).Execute();
     return file;
 }
 
@@ -201,8 +293,12 @@ int PrintListJob(const ListJob &job)
         CUPS_HTTP_DEFAULT, wanted != nullptr ? printerUtf8.c_str() : nullptr, nullptr);
     if (dest == nullptr) {
         if (wanted == nullptr)
-            throw JobFailed("Es ist kein Standarddrucker eingerichtet.");
-        throw JobFailed("Den Drucker \"" + job.printerName + "\" kennt das Drucksystem nicht.");
+            throw JobFailed("Es ist kein Standarddrucker eingerichtet.",
+                            JobFailed::Remedy::Printer,
+                            cupsReason());
+        throw JobFailed("Den Drucker \"" + job.printerName + "\" kennt das Drucksystem nicht.",
+                        JobFailed::Remedy::Printer,
+                        cupsReason());
     }
     const std::string queue = dest->name;
     cupsFreeDests(1, dest);
@@ -225,8 +321,9 @@ int PrintListJob(const ListJob &job)
     cups_option_t *options = nullptr;
     int count = 0;
     count = cupsAddOption("copies", std::to_string(job.copies).c_str(), count, &options);
-    if (!job.tray.empty())
-        count = cupsAddOption("media-source", Cp1252::toUtf8(job.tray).c_str(), count, &options);
+    if (const auto tray = TrayOption(job, Cp1252::fromUtf8(queue)))
+        count = cupsAddOption(
+            tray->first.c_str(), Cp1252::toUtf8(tray->second).c_str(), count, &options);
     const char *sides = job.duplex == 1   ? "two-sided-short-edge"
                         : job.duplex == 2 ? "two-sided-long-edge"
                                           : "one-sided";
@@ -235,8 +332,8 @@ int PrintListJob(const ListJob &job)
     const int id = cupsPrintFile(queue.c_str(), temp.path.c_str(), title.c_str(), count, options);
     cupsFreeOptions(count, options);
     if (id == 0)
-        throw JobFailed("Der Drucker \"" + Cp1252::fromUtf8(queue) + "\" nimmt die Liste nicht an: "
-                        + Cp1252::fromUtf8(cupsLastErrorString()));
+        throw JobFailed(
+            germanCupsReason(cupsLastError()), JobFailed::Remedy::Printer, cupsReason());
     return id;
 }
 

@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace output {
 
@@ -40,5 +43,14 @@ std::string WritePdfJob(const ListJob &job, const std::string &pdfBackupFolder);
 // names none) with its tray, duplex mode and copies, titled with its name. Returns the CUPS job
 // id; raises JobFailed.
 int PrintListJob(const ListJob &job);
+// The option that selects the job's tray on the CUPS queue `queue`: the tray found among the
+// printer's trays by its name or a keyword, as the driver's "InputSlot" choice on a printer
+// with a PPD, else as its "media-source" keyword. None when the job names no tray or the
+// printer has no such tray (logged): it then prints from its default tray.
+std::optional<std::pair<std::string, std::string>> TrayOption(const ListJob &job,
+                                                              const std::string &queue);
+// Removes the files of `folder` last written more than `age` ago: copies in "SPOOLER/PDFX/"
+// whose wait ended before them. The number removed.
+int RemoveOldPdfCopies(const std::string &folder, std::chrono::seconds age);
 
 } // namespace output

@@ -10,11 +10,27 @@
 namespace output {
 
 // A job that cannot be output (damaged, or its printer or folder refuses it); the text says
-// why, in German, for the user.
+// why, in German, for the user, with what the user can do about it and, from the printing
+// system, its own words.
 class JobFailed final : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // What the user checks before giving the list out again.
+    enum class Remedy { None, Printer, PdfFolder };
+    explicit JobFailed(const std::string &reason,
+                       Remedy remedy = Remedy::None,
+                       std::string detail = {})
+        : std::runtime_error(reason)
+        , m_remedy(remedy)
+        , m_detail(std::move(detail))
+    {}
+    Remedy remedy() const { return m_remedy; }
+    // The printing system's reason as it gave it; empty when there is none.
+    const std::string &detail() const { return m_detail; }
+
+private:
+    Remedy m_remedy;
+    std::string m_detail;
 };
 
 // Bounds of what one list job may hold before it counts as damaged, so a broken or hostile

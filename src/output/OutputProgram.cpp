@@ -4,9 +4,9 @@
 #include "output/JobOutput.h"
 #include "output/ListJob.h"
 #include "output/Logging.h"
-#include "platform/files/PathNames.h"
-#include "platform/files/Process.h"
 #include "platform/text/Cp1252.h"
+#include "shipping/ExtSpooler.h"
+#include "shipping/PdfNaming.h"
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
@@ -14,13 +14,11 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <elf.h>
 #include <fcntl.h>
-#include <fstream>
 #include <unistd.h>
-#include <vector>
 
 namespace output {
 
@@ -38,29 +36,6 @@ void onTerm(int)
     [[maybe_unused]] const auto written = ::write(g_termPipe[1], &byte, 1);
 }
 
-// The program interpreter (dynamic loader) named in the running executable.
-std::string interpreter()
-{
-    std::ifstream in("/proc/self/exe", std::ios::binary);
-    Elf64_Ehdr header{};
-    if (!in.read(reinterpret_cast<char *>(&header), sizeof header)
-        || header.e_ident[EI_CLASS] != ELFCLASS64)
-        return {};
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr ph{};
-        in.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof ph));
-        if (!in.read(reinterpret_cast<char *>(&ph), sizeof ph))
-            return {};
-        if (ph.p_type == PT_INTERP && ph.p_filesz < 4096) {
-            std::string path(ph.p_filesz, '\0');
-            in.seekg(static_cast<std::streamoff>(ph.p_offset));
-            in.read(path.data(), static_cast<std::streamsize>(path.size()));
-            return path.c_str();
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 OutputProgram::OutputProgram(OutputOptions options)
@@ -73,9 +48,9 @@ OutputProgram::OutputProgram(OutputOptions options)
     connect(&m_poll, &QTimer::timeout, this, [this] { schedule(); });
     m_idle.setSingleShot(true);
     m_idle.setInterval(m_options.idleSeconds * 1000);
-    connect(&m_idle, &QTimer::timeout, this, [] {
-        qCInfo(lcOutput) << "No job for a while: ending";
-        QCoreApplication::quit();
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (endWhenIdle())
+            QCoreApplication::quit();
     });
 }
 
@@ -96,6 +71,22 @@ void OutputProgram::schedule()
         m_soon.start();
 }
 
+bool OutputProgram::open()
+{
+    try {
+        m_claims = std::make_unique<SpoolClaims>(m_options.spoolFolder, m_options.station);
+        m_claims->open();
+    } catch (const std::exception &e) {
+        qCWarning(lcOutput) << "The spool database in" << Cp1252::toQString(m_options.spoolFolder)
+                            << "cannot be opened:" << platform::exceptionText(e);
+        m_claims.reset();
+        return false;
+    }
+    shipping::TOutputProgramEnd::RemoveStale(m_options.spoolFolder);
+    RemoveOldPdfCopies(shipping::PDFSpoolFolder(), std::chrono::hours(24));
+    return true;
+}
+
 bool OutputProgram::run()
 {
     if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -107,14 +98,8 @@ bool OutputProgram::run()
     }
     std::signal(SIGTERM, onTerm);
     std::signal(SIGINT, onTerm);
-    try {
-        m_claims = std::make_unique<SpoolClaims>(m_options.spoolFolder, m_options.station);
-        m_claims->open();
-    } catch (const std::exception &e) {
-        qCWarning(lcOutput) << "The spool database in" << Cp1252::toQString(m_options.spoolFolder)
-                            << "cannot be opened:" << platform::exceptionText(e);
+    if (!m_claims && !open())
         return false;
-    }
     m_watcher = std::make_unique<QFileSystemWatcher>();
     m_watcher->addPath(Cp1252::toQString(m_options.spoolFolder));
     m_watcher->addPath(Cp1252::toQString(m_options.spoolFolder + "SPOOL.ADT"));
@@ -147,14 +132,66 @@ int OutputProgram::work()
     return count;
 }
 
+bool OutputProgram::endWhenIdle()
+{
+    // Marked first, looked after: a job the module wrote before it found the mark is seen by
+    // this look; for one written after it, the module starts a program of its own.
+    m_end.Begin(m_options.spoolFolder);
+    bool waiting = false;
+    try {
+        waiting = m_claims && m_claims->jobWaiting();
+    } catch (const std::exception &e) {
+        // Not knowing is no reason to leave a job behind: the next idle end looks again.
+        qCWarning(lcOutput) << "The last look at the spool failed:" << platform::exceptionText(e);
+        waiting = true;
+    }
+    if (waiting) {
+        qCInfo(lcOutput) << "A job came while ending: going on";
+        m_end.Cancel();
+        m_idle.start();
+        schedule();
+        return false;
+    }
+    qCInfo(lcOutput) << "No job for a while: ending";
+    return true;
+}
+
+std::string OutputProgram::failureMessage(const Failure &failure)
+{
+    std::string text = "<B>Die Liste \"" + failure.list + "\" wurde ";
+    if (!failure.print)
+        text += "nicht als PDF-Datei gespeichert.";
+    else if (failure.printer.empty())
+        text += "nicht auf dem Standarddrucker gedruckt.";
+    else
+        text += "nicht auf dem Drucker \"" + failure.printer + "\" gedruckt.";
+    text += "</B><BR>" + failure.reason;
+    if (!failure.detail.empty())
+        text += "<BR>Meldung des Drucksystems: " + failure.detail;
+    text += "<BR><BR>";
+    switch (failure.remedy) {
+    case JobFailed::Remedy::Printer:
+        text += "Bitte pr\xFC"
+                "fen Sie, ob der Drucker eingeschaltet und bereit ist und Auftr\xE4"
+                "ge annimmt, und geben Sie die Liste danach erneut aus.";
+        break;
+    case JobFailed::Remedy::PdfFolder:
+        text += "Bitte pr\xFC"
+                "fen Sie, ob der PDF-Ordner besteht und beschrieben werden kann, und geben Sie "
+                "die Liste danach erneut aus.";
+        break;
+    case JobFailed::Remedy::None:
+        text += "Bitte geben Sie die Liste erneut aus.";
+        break;
+    }
+    return text + " Dieser Auftrag wird nicht wiederholt.";
+}
+
 void OutputProgram::reportFailures()
 {
     auto failures = std::exchange(m_failures, {});
-    for (const auto &[name, reason] : failures)
-        core::ShowInfoBox("<B>Die Liste \"" + name + "\" konnte nicht ausgegeben werden.</B><BR>"
-                              + reason,
-                          "Der Auftrag bleibt im Spooler.",
-                          "Paketlisten-Ausgabe");
+    for (const Failure &failure : failures)
+        core::ShowInfoBox(failureMessage(failure), {}, "Paketlisten-Ausgabe");
 }
 
 int OutputProgram::walk()
@@ -191,14 +228,12 @@ int OutputProgram::walk()
 
 void OutputProgram::outputJob(std::int64_t id)
 {
-    std::string name = "Listendruck";
     qCInfo(lcOutput).noquote() << "Taking job" << id << "";
     try {
         if (!m_claims->seekJob(id))
             throw JobFailed("Der Auftrag ist nicht mehr vorhanden.");
         ListJob job = ReadListJob(m_claims->spool(), m_claims->det());
         m_claims->spool().setFiltered(false);
-        name = job.printName;
         std::string where;
         if (job.prio == 560) {
             where = WritePdfJob(job, m_options.pdfBackupFolder);
@@ -211,58 +246,44 @@ void OutputProgram::outputJob(std::int64_t id)
             << "rows:" << Cp1252::toQString(where);
         return;
     } catch (const std::exception &e) {
-        if (name == "Listendruck" && m_claims->seekJob(id))
-            name = m_claims->spool().fieldByName("PrintName").asString();
+        Failure failure;
+        failure.reason = e.what();
+        if (const auto *failed = dynamic_cast<const JobFailed *>(&e)) {
+            failure.remedy = failed->remedy();
+            failure.detail = failed->detail();
+        }
+        std::string name = shipping::ListPrintName;
+        try {
+            if (m_claims->seekJob(id)) {
+                const ListJob head = ReadJobHead(m_claims->spool());
+                name = head.printName.empty() ? name : head.printName;
+                failure.print = head.prio != 560;
+                failure.printer = head.printerName;
+                // The caption the list was given is the folder its PDF files go to.
+                failure.list = head.subPath;
+                while (!failure.list.empty()
+                       && (failure.list.back() == '/' || failure.list.back() == '\\'))
+                    failure.list.pop_back();
+            }
+        } catch (const std::exception &again) {
+            qCWarning(lcOutput) << "Reading the failed job" << id
+                                << "failed:" << platform::exceptionText(again);
+        }
         m_claims->spool().setFiltered(false);
-        const std::string reason = e.what();
+        if (failure.list.empty())
+            failure.list = name;
         qCWarning(lcOutput).noquote()
-            << "Failed job" << id << Cp1252::toQString(name) << ":" << Cp1252::toQString(reason);
+            << "Failed job" << id << Cp1252::toQString(name) << ":"
+            << Cp1252::toQString(failure.reason)
+            << (failure.detail.empty() ? QString() : "(" + Cp1252::toQString(failure.detail) + ")");
         try {
             m_claims->failed(id);
         } catch (const std::exception &again) {
             qCWarning(lcOutput) << "Marking job" << id
                                 << "as failed failed:" << platform::exceptionText(again);
         }
-        m_failures.emplace_back(name, reason);
+        m_failures.push_back(std::move(failure));
     }
-}
-
-void HandOver(const std::string &programPath)
-{
-    const std::string loader = interpreter();
-    const std::string self = platform::executablePath();
-    if (loader.empty() || self.empty())
-        return;
-    // The loader's own option comes first, so neither the program nor its first argument
-    // names this program any more.
-    std::vector<std::string> args = {loader,
-                                     "--argv0",
-                                     "paketlisten-output",
-                                     Cp1252::toUtf8(self),
-                                     "--hand-over",
-                                     Cp1252::toUtf8(programPath)};
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(loader.c_str(), argv.data());
-    qCWarning(lcOutput) << "Handing over at the end failed:" << std::strerror(errno);
-}
-
-int HandOverCheck(const OutputOptions &options, const std::string &programPath)
-{
-    try {
-        SpoolClaims claims(options.spoolFolder, options.station);
-        claims.open();
-        if (!claims.jobWaiting())
-            return 0;
-    } catch (const std::exception &e) {
-        qCWarning(lcOutput) << "The last look at the spool failed:" << platform::exceptionText(e);
-        return 1;
-    }
-    qCInfo(lcOutput) << "A job came while ending: starting" << Cp1252::toQString(programPath);
-    int error = 0;
-    return platform::spawnProcess({programPath}, &error) > 0 ? 0 : 1;
 }
 
 } // namespace output

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "output/ListJob.h"
 #include "output/SpoolClaims.h"
+#include "shipping/OutputPrograms.h"
 
 #include <QObject>
 #include <QTimer>
@@ -40,39 +42,49 @@ public:
     explicit OutputProgram(OutputOptions options);
     ~OutputProgram() override;
 
-    // Runs until idle or TERM. False when the spool database could not be opened.
+    // Opens the spool database and clears old copies from "SPOOLER/PDFX/". False when the
+    // spool database could not be opened.
+    bool open();
+    // Opens, then runs until idle or TERM. False when the spool database could not be opened.
     bool run();
     // The run ended on TERM (or INT).
     bool terminated() const;
     // Outputs every job waiting now; the number output.
     int work();
+    // The end after the idle time: marks the program as ending, so the module no longer counts
+    // it as running, and looks at the spool once more; a job found then is output by this
+    // program, which goes on. True when it ends.
+    bool endWhenIdle();
 
 private:
+    // A job that could not be output, as the user chose it.
+    struct Failure
+    {
+        std::string list;    // the list's caption, else its name
+        bool print = false;  // a print job (else a PDF job)
+        std::string printer; // the printer it went to; empty: the default printer
+        std::string reason;
+        std::string detail; // the printing system's words
+        JobFailed::Remedy remedy = JobFailed::Remedy::None;
+    };
     int walk();
     void outputJob(std::int64_t id);
     void schedule();
     // Tells the user of the jobs that failed in the last walk; the walk is over by then, so
     // jobs that come while a message is open are output meanwhile.
     void reportFailures();
+    static std::string failureMessage(const Failure &failure);
 
     OutputOptions m_options;
     std::unique_ptr<SpoolClaims> m_claims;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     std::unique_ptr<QSocketNotifier> m_termNotifier;
+    shipping::TOutputProgramEnd m_end;
     QTimer m_soon;
     QTimer m_poll;
     QTimer m_idle;
     bool m_working = false;
-    std::vector<std::pair<std::string, std::string>> m_failures; // list name, reason
+    std::vector<Failure> m_failures;
 };
-
-// The end of a run without a window in which the module takes the program for running while
-// it takes no jobs: the process becomes the dynamic loader running this program with
-// "--hand-over" (the module no longer sees it as its output program), looks once more, and
-// starts `programPath` when a job waits. Returns only when that replacement fails.
-void HandOver(const std::string &programPath);
-// The look of HandOver's replaced process: starts `programPath` when a job of this station
-// waits (unless `restart` is false). The exit code.
-int HandOverCheck(const OutputOptions &options, const std::string &programPath);
 
 } // namespace output

@@ -3,13 +3,21 @@
 #include "core/FileAccess.h"
 #include "output/Logging.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/tables/TableFileLock.h"
+#include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
+#include "shipping/SpoolClaimTable.h"
+#include "shipping/SpoolTables.h"
+
+#include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace output {
@@ -17,7 +25,6 @@ namespace output {
 namespace {
 
 using platform::Cp1252;
-using K = platform::FieldKind;
 
 std::string lockFolder(const std::string &spoolFolder)
 {
@@ -43,6 +50,10 @@ struct flock wholeFile(short type)
     lock.l_whence = SEEK_SET;
     return lock;
 }
+
+// How long a program waits for others to let go of a claim table of an earlier layout.
+constexpr int OldTableAttempts = 100;
+constexpr int OldTableWaitMs = 50;
 
 std::string sqlText(const std::string &text)
 {
@@ -116,7 +127,10 @@ void SpoolClaims::open()
     m_spool.open();
     m_spool.setIndexName("ID");
     m_det.open();
+    // Read while SPOOL is open here, so no one replaces it meanwhile.
+    m_stamp = shipping::SpoolTableStamp(m_folder);
     ensureClaimTable();
+    dropClaimsOfOtherSpools();
 }
 
 void SpoolClaims::close()
@@ -127,45 +141,107 @@ void SpoolClaims::close()
     m_connection.disconnect();
 }
 
+bool SpoolClaims::openClaimTable()
+{
+    m_claims.open();
+    if (m_claims.findField("SPOOLSTAMP") != nullptr && m_claims.findField("SINCE") != nullptr)
+        return true;
+    m_claims.close();
+    return false;
+}
+
 void SpoolClaims::ensureClaimTable()
 {
     m_claims.setConnection(&m_connection);
-    m_claims.setTableName(ClaimTableName);
-    if (!m_claims.exists()) {
-        try {
-            m_claims.createTable({{"JOBID", K::Integer, 0},
-                                  {"OWNER", K::String, 40},
-                                  {"STATE", K::Integer, 0},
-                                  {"PRINTNAME", K::String, 100}});
-            m_claims.open();
-            m_claims.addIndex("JOBID", "JOBID");
-            return;
-        } catch (...) {
-            // Another output program made it at the same moment: it is opened below.
-            if (!m_claims.exists())
-                throw;
+    m_claims.setTableName(shipping::ClaimTableName);
+    const std::string file = m_connection.tableFilePath(shipping::ClaimTableName);
+    for (int attempt = 0; attempt < OldTableAttempts; ++attempt) {
+        if (!m_claims.exists()) {
+            try {
+                m_claims.createTable(shipping::ClaimFieldDefs());
+                m_claims.open();
+                m_claims.addIndex("JOBID", "JOBID");
+                return;
+            } catch (...) {
+                // Another output program made it at the same moment: it is opened below.
+                if (!m_claims.exists())
+                    throw;
+            }
         }
+        if (openClaimTable())
+            return;
+        // A table of an earlier layout: its claims name no spool, so none of them can be told
+        // from a claim of a spool made since. It is removed once no other program has it
+        // open (a program starting beside this one may do so first) and made anew.
+        {
+            platform::TableFileLock lock;
+            if (lock.lockExclusive(file) == platform::TableLock::Held) {
+                if (openClaimTable()) {
+                    m_claims.close();
+                    continue;
+                }
+                qCInfo(lcOutput) << "The claim table" << Cp1252::toQString(file)
+                                 << "of an earlier layout is made anew";
+                std::error_code ec;
+                std::filesystem::remove(platform::osPath(file + "-journal"), ec);
+                std::filesystem::remove(platform::osPath(file), ec);
+                continue;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(OldTableWaitMs));
     }
-    m_claims.open();
+    throw platform::DatabaseError("Die Tabelle " + file
+                                      + " hat den Aufbau einer \xE4lteren Version und ist in "
+                                        "einem anderen Programm ge\xF6"
+                                        "ffnet",
+                                  SQLITE_BUSY);
 }
 
-bool SpoolClaims::takeable(std::int64_t id, const std::string &printName, bool claim)
+void SpoolClaims::dropClaimsOfOtherSpools()
 {
-    m_claims.setFilter("JOBID=" + std::to_string(id));
+    // Only tidying: a claim of another spool never counts, so a busy table is left for the
+    // next start.
+    int dropped = 0;
+    try {
+        platform::DbTransaction transaction(m_connection);
+        m_claims.setFilter("SPOOLSTAMP<>" + std::to_string(m_stamp));
+        m_claims.setFiltered(true);
+        while (!m_claims.isEmpty()) {
+            m_claims.first();
+            m_claims.deleteRecord();
+            ++dropped;
+        }
+        m_claims.setFiltered(false);
+        transaction.commit();
+    } catch (const std::exception &e) {
+        m_claims.setFiltered(false);
+        qCWarning(lcOutput) << "Dropping the claims of a spool made anew since failed:"
+                            << platform::exceptionText(e);
+        return;
+    }
+    if (dropped > 0)
+        qCInfo(lcOutput) << "Dropped" << dropped << "claims of a spool made anew since";
+}
+
+std::string SpoolClaims::ownClaims(std::int64_t id) const
+{
+    return "JOBID=" + std::to_string(id) + " AND SPOOLSTAMP=" + std::to_string(m_stamp)
+           + " AND OWNER=" + sqlText(m_owner.token());
+}
+
+bool SpoolClaims::takeable(std::int64_t id, bool claim)
+{
+    m_claims.setFilter("JOBID=" + std::to_string(id)
+                       + " AND SPOOLSTAMP=" + std::to_string(m_stamp));
     m_claims.setFiltered(true);
     bool result = true;
     for (m_claims.first(); !m_claims.isEmpty() && !m_claims.eof();) {
         const std::string owner = m_claims.fieldByName("OWNER").asString();
-        const bool sameJob = m_claims.fieldByName("PRINTNAME").asString() == printName;
         const std::int64_t state = m_claims.fieldByName("STATE").asInteger();
-        if (sameJob && state == Failed) {
-            result = false;
-            m_claims.next();
-        } else if (sameJob && OwnerLock::alive(m_folder, owner)) {
+        if (state == shipping::ClaimFailed || OwnerLock::alive(m_folder, owner)) {
             result = false;
             m_claims.next();
         } else if (claim) {
-            // The claim of a program that is gone, or of an earlier job under the same ID.
             qCInfo(lcOutput) << "Taking over job" << id << "from the output program"
                              << QString::fromStdString(owner) << "that is gone";
             m_claims.deleteRecord();
@@ -194,15 +270,17 @@ std::optional<std::int64_t> SpoolClaims::findTakeable(bool claim)
                     << "to the suite's output programs: it is no list";
             continue;
         }
-        const std::string printName = m_spool.fieldByName("PrintName").asString();
-        if (!takeable(id, printName, claim))
+        if (!takeable(id, claim))
             continue;
         if (claim) {
             m_claims.append();
             m_claims.fieldByName("JOBID").setAsInteger(id);
             m_claims.fieldByName("OWNER").setAsString(m_owner.token());
-            m_claims.fieldByName("STATE").setAsInteger(Claimed);
-            m_claims.fieldByName("PRINTNAME").setAsString(printName);
+            m_claims.fieldByName("STATE").setAsInteger(shipping::ClaimTaken);
+            m_claims.fieldByName("PRINTNAME")
+                .setAsString(m_spool.fieldByName("PrintName").asString());
+            m_claims.fieldByName("SPOOLSTAMP").setAsInteger(m_stamp);
+            m_claims.fieldByName("SINCE").setAsDateTime(platform::Clock::now());
             m_claims.post();
         }
         found = id;
@@ -242,7 +320,7 @@ void SpoolClaims::done(std::int64_t id)
         m_spool.post();
     }
     m_spool.setFiltered(false);
-    m_claims.setFilter("JOBID=" + std::to_string(id) + " AND OWNER=" + sqlText(m_owner.token()));
+    m_claims.setFilter(ownClaims(id));
     m_claims.setFiltered(true);
     while (!m_claims.isEmpty()) {
         m_claims.first();
@@ -255,12 +333,13 @@ void SpoolClaims::done(std::int64_t id)
 void SpoolClaims::failed(std::int64_t id)
 {
     platform::DbTransaction transaction(m_connection);
-    m_claims.setFilter("JOBID=" + std::to_string(id) + " AND OWNER=" + sqlText(m_owner.token()));
+    m_claims.setFilter(ownClaims(id));
     m_claims.setFiltered(true);
     m_claims.first();
     if (!m_claims.isEmpty()) {
         m_claims.edit();
-        m_claims.fieldByName("STATE").setAsInteger(Failed);
+        m_claims.fieldByName("STATE").setAsInteger(shipping::ClaimFailed);
+        m_claims.fieldByName("SINCE").setAsDateTime(platform::Clock::now());
         m_claims.post();
     }
     m_claims.setFiltered(false);

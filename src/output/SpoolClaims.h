@@ -10,9 +10,6 @@
 
 namespace output {
 
-// The table beside SPOOL and DET in which output programs claim jobs ("OUTCLAIM.ADT").
-inline constexpr const char *ClaimTableName = "OUTCLAIM";
-
 // Marks this process as alive for as long as it lives: a lock file "OUTPUT/<token>.LCK" in the
 // spool folder that it holds locked, on whatever machine it runs. A claim names the token;
 // a token whose file nobody holds locked belongs to a program that is gone.
@@ -39,7 +36,9 @@ private:
 // Takes this station's list jobs from the spool database exactly once: a job is claimed in one
 // transaction under this process's owner token before its output, and marked done (PRIO 0)
 // with its claim removed in another. A claim whose owner is gone is taken over; a job that
-// failed keeps a failed claim, so it stays in the spool and is not tried again.
+// failed keeps a failed claim, so it stays in the spool and is not tried again. Claims name
+// the SPOOL table's stamp: those of a spool made since are dropped, and never keep a job of
+// the new one with the same ID from being taken.
 class SpoolClaims final
 {
 public:
@@ -62,18 +61,23 @@ public:
     bool seekJob(std::int64_t id);
     // The job is output: PRIO 0 and its claim removed, in one transaction.
     void done(std::int64_t id);
-    // The job cannot be output: it keeps its PRIO and a failed claim.
+    // The job cannot be output: it keeps its PRIO and a failed claim with the time.
     void failed(std::int64_t id);
+    // The stamp of the SPOOL table this connection holds open.
+    std::uint32_t spoolStamp() const { return m_stamp; }
 
     platform::DbTable &spool() { return m_spool; }
     platform::DbTable &det() { return m_det; }
     const std::string &token() const { return m_owner.token(); }
 
 private:
-    enum ClaimState { Claimed = 1, Failed = 2 };
     std::optional<std::int64_t> findTakeable(bool claim);
-    bool takeable(std::int64_t id, const std::string &printName, bool claim);
+    bool takeable(std::int64_t id, bool claim);
     void ensureClaimTable();
+    // Opens the claim table; false (closed again) when it has an earlier layout.
+    bool openClaimTable();
+    void dropClaimsOfOtherSpools();
+    std::string ownClaims(std::int64_t id) const;
 
     std::string m_folder;
     std::string m_station;
@@ -83,6 +87,7 @@ private:
     platform::DbTable m_det;
     platform::DbTable m_claims;
     std::set<std::int64_t> m_otherKindsLogged;
+    std::uint32_t m_stamp = 0;
 };
 
 } // namespace output

@@ -226,10 +226,15 @@ void TFGridPrinterClass::RunJobs(TReportGridResult &result, const TOutputProgres
     try {
         if (m_flags & gpPrint) {
             PrinterDialogSwitch dialogSwitch((m_flags & gpForcePrinterSelect) != 0);
+            // The print job carries the list's caption too, so that the output program can
+            // name the list by it when the printer refuses it.
+            ExtSpooler().SetListCaption(m_caption);
             TStandardTableSpoolResult job;
             request.kind = JobKindPrint;
             request.pdfMode = PdfModeNone;
             ExtSpooler().SpoolDataGrid(*m_grid, request, job);
+            // A job that was not written (selection cancelled) leaves it to no other job.
+            ExtSpooler().SetListCaption({});
             result.Code = job.Code;
             m_runFailed = job.Failed;
             jobEnded();

@@ -5,9 +5,11 @@
 #include "core/SetupFolders.h"
 #include "core/UiServices.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/text/Clock.h"
 #include "platform/text/Cp1252.h"
 #include "shipping/Logging.h"
 #include "shipping/OutputPrograms.h"
+#include "shipping/SpoolClaimTable.h"
 #include "shipping/SpoolSchema.h"
 #include "shipping/SpoolTables.h"
 #include "shipping/TableFiles.h"
@@ -19,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 namespace shipping {
@@ -303,10 +306,23 @@ void SpoolDatabase::openSteps()
 
 bool SpoolDatabase::jobsWaiting()
 {
-    // Unsent mail and PDF jobs, and print jobs not yet taken, must survive.
+    // Unsent mail and PDF jobs, and print jobs not yet taken, must survive; a list job whose
+    // output failed long ago waits for nothing any more.
+    std::set<std::int64_t> given;
+    try {
+        given = JobsFailedBefore(m_connection,
+                                 SpoolTableStamp(m_connection.connectPath()),
+                                 platform::Clock::now() - FailedJobAge);
+    } catch (...) {
+        // Then every job counts as waiting: nothing is lost.
+        qCWarning(lcShipping) << "Reading the output programs' claims failed:"
+                              << platform::currentExceptionText();
+    }
     m_spool.setFilter("ISMAIL=1 OR PRIO>0");
     m_spool.setFiltered(true);
-    const bool waiting = !m_spool.isEmpty();
+    bool waiting = false;
+    for (m_spool.first(); !waiting && !m_spool.isEmpty() && !m_spool.eof(); m_spool.next())
+        waiting = given.count(m_spool.fieldByName("ID").asInteger()) == 0;
     m_spool.setFiltered(false);
     m_spool.setFilter({});
     return waiting;

@@ -17,7 +17,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <random>
+#include <unistd.h>
 
 namespace shipping {
 
@@ -79,6 +82,20 @@ private:
     std::string m_os;
 };
 
+// Where an SQLite file keeps its "user version" (4 bytes, big-endian, in the file header); the
+// spool tables' maker keeps SPOOL's stamp there, where no other part of the file depends on it.
+constexpr std::size_t StampOffset = 60;
+constexpr std::string_view SqliteMagic{"SQLite format 3\0", 16};
+
+std::uint32_t newStamp()
+{
+    std::random_device device;
+    std::uint32_t stamp = 0;
+    while (stamp == 0)
+        stamp = device();
+    return stamp;
+}
+
 // The bytes of a new, empty table file with its fields and indexes.
 std::string buildTable(const TableKind &kind)
 {
@@ -103,9 +120,16 @@ std::string buildTable(const TableKind &kind)
                                  bytes,
                                  missing,
                                  failure)
-        || missing)
+        || missing || bytes.size() < StampOffset + 4
+        || std::string_view(bytes).substr(0, SqliteMagic.size()) != SqliteMagic)
         throw platform::DatabaseError(
             "Tabelle '" + std::string(kind.name) + "' kann nicht angelegt werden", SQLITE_CANTOPEN);
+    if (kind.bit == SpoolTableSpool) {
+        const std::uint32_t stamp = newStamp();
+        for (int i = 0; i < 4; ++i)
+            bytes[StampOffset + static_cast<std::size_t>(i)]
+                = static_cast<char>((stamp >> (24 - 8 * i)) & 0xFF);
+    }
     return bytes;
 }
 
@@ -147,6 +171,25 @@ std::string SpoolTableLocks::lockedFile(std::string_view tableName) const
             return entry.file;
     }
     return {};
+}
+
+std::uint32_t SpoolTableStamp(const std::string &folder)
+{
+    const std::string file = existingTableFile(core::AddTrailingBackslash(folder), SpoolTableName);
+    if (file.empty())
+        return 0;
+    const int fd = ::open(platform::osPath(file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    unsigned char header[StampOffset + 4];
+    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    if (!read || std::memcmp(header, SqliteMagic.data(), SqliteMagic.size()) != 0)
+        return 0;
+    std::uint32_t stamp = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        stamp = (stamp << 8) | header[StampOffset + i];
+    return stamp;
 }
 
 bool PutSpoolTables(const std::string &folder, unsigned tables, const SpoolTableLocks *locks)

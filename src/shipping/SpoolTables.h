@@ -2,6 +2,7 @@
 
 #include "platform/tables/TableFileLock.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +45,11 @@ private:
 // wanted to put one under locks (its maker may be using it): nothing is lost, the caller
 // takes the locks again. Raises when a table cannot be made or put in place.
 bool PutSpoolTables(const std::string &folder, unsigned tables, const SpoolTableLocks *locks);
+
+// The identity of the SPOOL table in `folder`: a random stamp, never 0, that each making of the
+// table gives it, so a table made anew is told from the one before although its job IDs start
+// at 1 again. 0 for a table made otherwise, a missing one or one that cannot be read. Stable
+// while the table is open, since no one replaces an open table.
+std::uint32_t SpoolTableStamp(const std::string &folder);
 
 } // namespace shipping

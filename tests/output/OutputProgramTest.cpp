@@ -1,3 +1,4 @@
+#include "output/OutputProgram.h"
 #include "OutputFixture.h"
 #include "platform/files/PathNames.h"
 #include "platform/tables/DbConnection.h"
@@ -5,6 +6,7 @@
 #include "support/EchoArgs.h"
 #include "support/EnvScope.h"
 #include "support/PdfWords.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -232,9 +234,11 @@ TEST_F(OutputProgramTest, DamagedJobsStayAndAreReportedOnce)
     moveJobs(damaged, shipping::StationIdentity());
     damaged.pop_back();
     ::unsetenv("TARVO_STATION_IDENTITY");
-    ASSERT_GT(startProgram(), 0);
+    // Two programs side by side: while one reads the large job, the other outputs the good one.
+    ASSERT_GT(startProgram("ZAPR1.EXE"), 0);
+    ASSERT_GT(startProgram("ZAPR2.EXE"), 0);
     ASSERT_TRUE(eventually([&] { return prioOf(good) == 0; })) << log();
-    // The spooler's programs and ours take jobs side by side: the large one may still be read.
+    // The large one may still be read.
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         const std::string failed = "Failed job " + std::to_string(damaged[i]) + " ";
         ASSERT_TRUE(eventually([&] { return occurrences(log(), failed) > 0; }))
@@ -299,20 +303,30 @@ TEST_F(OutputProgramTest, KilledMidJobIsOutputOnceByTheNext)
     EXPECT_TRUE(outputOnce(id)) << log();
 }
 
-// A PDF job the user asked to see ("autopdf") is opened with the desktop's opener once written;
-// a job without it is not.
+// A PDF job the user asked to see ("autopdf") is opened with the desktop's opener once written,
+// and leaves no copy in "SPOOLER/PDFX/", where no wait would read it; a job without it is not
+// opened and gets its copy. Copies older than a day go when the program starts.
 TEST_F(OutputProgramTest, AnAutoOpenPdfIsOpenedOnTheDesktop)
 {
     const testsupport::StubDesktopOpener opener(dir);
     std::unique_ptr<platform::MemTable> rows = rowsOf(3);
     std::int64_t plain = 0, autoOpen = 0;
-    std::string file;
+    std::string file, plainFile;
+    // Copies whose wait ended before them: one of two days, one of an hour.
+    const std::string copies = shipping::PDFSpoolFolder();
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto &[name, age] : {std::pair{"ALT.PDF", std::chrono::hours(48)},
+                                    std::pair{"NEU.PDF", std::chrono::hours(1)}}) {
+        testsupport::writeFileBytes(copies + name, "%PDF-1.4");
+        std::filesystem::last_write_time(copies + name, now - age);
+    }
     {
         // Parked on another station while the job is marked, so no program takes it before.
         testsupport::EnvScope parked("TARVO_STATION_IDENTITY", "Geparkt");
         autoOpen = spoolPdf(*rows);
         file = m_lastFile;
         plain = spoolPdf(*rows);
+        plainFile = m_lastFile;
         spooltest::SpoolFiles files(spoolFolder());
         files.spool.setFilter("ID=" + std::to_string(autoOpen));
         files.spool.setFiltered(true);
@@ -326,6 +340,75 @@ TEST_F(OutputProgramTest, AnAutoOpenPdfIsOpenedOnTheDesktop)
     ASSERT_TRUE(eventually([&] { return opener.ran(); })) << log();
     // The later plain job would have written over the record had it been opened too.
     EXPECT_EQ(opener.opened(), (std::vector<std::string>{file}));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(copies + platform::ExtractFileName(file)));
+    EXPECT_TRUE(std::filesystem::exists(copies + platform::ExtractFileName(plainFile)));
+    EXPECT_FALSE(std::filesystem::exists(copies + "ALT.PDF"));
+    EXPECT_TRUE(std::filesystem::exists(copies + "NEU.PDF"));
+}
+
+// Two program folders, each with the output program linked in: a program of the first one
+// runs, and a job of the second is still output at once, by the second folder's own program.
+TEST_F(OutputProgramTest, AJobOfASecondProgramFolderIsOutput)
+{
+    // The module looks at every process of the user, as in an office, not only at those of
+    // its own folder.
+    shipping::setProcessScopeForTests({});
+    const std::string first = dir.path() + "Mandant-A/";
+    std::filesystem::create_directories(first);
+    for (const char *name : {"ZAPR1.EXE", "ZAPR2.EXE"})
+        std::filesystem::create_symlink(TARVO_OUTPUT_PATH, first + name);
+    std::filesystem::create_directories(first + "SPOOLER/");
+    shipping::CreateSpoolTables(first + "SPOOLER/", false);
+    {
+        testsupport::EnvScope folder("TARVO_PROGRAM_DIR", first);
+        ASSERT_GT(platform::spawnProcess({first + "ZAPR1.EXE"}), 0);
+        ASSERT_GT(platform::spawnProcess({first + "ZAPR2.EXE"}), 0);
+    }
+    ASSERT_TRUE(eventually([&] { return occurrences(log(), "takes the jobs of") == 2; })) << log();
+
+    std::unique_ptr<platform::MemTable> rows = rowsOf(3);
+    const std::int64_t id = spoolPdf(*rows);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(eventually([&] { return prioOf(id) == 0; })) << log();
+    EXPECT_TRUE(std::filesystem::exists(m_lastFile));
+    EXPECT_TRUE(outputOnce(id)) << log();
+}
+
+// A claim table an earlier version wrote names no spool: it is made anew, so the failed claim
+// it holds for ID 1 under the name of this spool's first job keeps that job from no one.
+TEST_F(OutputProgramTest, AClaimTableOfAnEarlierLayoutIsMadeAnew)
+{
+    {
+        platform::DbConnection connection(spoolFolder());
+        connection.connect();
+        platform::DbTable claims(&connection, "OUTCLAIM");
+        claims.createTable({{"JOBID", platform::FieldKind::Integer, 0},
+                            {"OWNER", platform::FieldKind::String, 40},
+                            {"STATE", platform::FieldKind::Integer, 0},
+                            {"PRINTNAME", platform::FieldKind::String, 100}});
+        claims.open();
+        claims.append();
+        claims.fieldByName("JOBID").setAsInteger(1);
+        claims.fieldByName("OWNER").setAsString("0123456789abcdef");
+        claims.fieldByName("STATE").setAsInteger(2);
+        claims.fieldByName("PRINTNAME").setAsString("Paketlisten-Test-1");
+        claims.post();
+    }
+    testsupport::EnvScope parked("TARVO_STATION_IDENTITY", "Geparkt");
+    std::unique_ptr<platform::MemTable> rows = rowsOf(3);
+    const std::int64_t id = spoolPdf(*rows);
+    ASSERT_EQ(id, 1);
+    ASSERT_EQ(lastPrintName(), "Paketlisten-Test-1");
+    output::OutputOptions options;
+    options.spoolFolder = spoolFolder();
+    options.station = shipping::StationIdentity();
+    options.pdfBackupFolder = pdfFolder();
+    output::OutputProgram program(options);
+    ASSERT_TRUE(program.open());
+    EXPECT_EQ(program.work(), 1);
+    EXPECT_EQ(prioOf(id), 0) << log();
+    EXPECT_TRUE(std::filesystem::exists(m_lastFile));
 }
 
 // Jobs of other kinds (documents, mail) of this station are left for the suite's programs,

@@ -1,4 +1,5 @@
 #include "OutputFixture.h"
+#include "output/OutputProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@ protected:
         ::setenv("TARVO_STATION_IDENTITY", "Geparkt", 1);
         std::unique_ptr<platform::MemTable> table = rowsOf(rows);
         spoolList(*table, shipping::JobKindListPdf, true);
-        // The spooler starts its programs on its own threads: all of them (two on opening the
-        // spool, two after the job) have started parked before the station changes.
+        // The spooler starts its programs on its own threads: both of them (on opening the
+        // spool, or after the job) have started parked before the station changes.
         EXPECT_TRUE(eventually([&] {
-            return occurrences(log(), "takes the jobs of \"Geparkt\"") >= 4;
+            return occurrences(log(), "takes the jobs of \"Geparkt\"") >= 2;
         })) << log();
         spooltest::SpoolFiles files(spoolFolder());
         files.spool.last();
@@ -52,23 +53,27 @@ TEST_F(ProgramEndTest, TermFinishesTheJobAtHand)
     EXPECT_EQ(occurrences(log(), "Output job " + std::to_string(id) + " "), 1) << log();
 }
 
-// The last look of an ending program: a job that came while it ended gets a program started
-// for it; without one nothing is started.
-TEST_F(ProgramEndTest, HandOverStartsTheProgramForAWaitingJob)
+// The idle end marks the program as ending before its last look: a job found then is output
+// by the program, which goes on and counts as running again; without one it ends, and the
+// module no longer counts it as running.
+TEST_F(ProgramEndTest, TheLastLookOutputsAJobThatCameWhileEnding)
 {
-    const std::int64_t id = parkedJob(5, "Station-H");
-    const int pid
-        = platform::spawnProcess({TARVO_OUTPUT_PATH, "--hand-over", dir.file("ZAPR1.EXE")});
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_TRUE(eventually([&] { return prioOf(id) == 0; })) << log();
-    EXPECT_NE(log().find("A job came while ending"), std::string::npos) << log();
+    const std::int64_t id = parkedJob(5, "Station-L");
+    output::OutputOptions options;
+    options.spoolFolder = spoolFolder();
+    options.station = "Station-L";
+    options.pdfBackupFolder = pdfFolder();
+    output::OutputProgram program(options);
+    ASSERT_TRUE(program.open());
+    EXPECT_FALSE(program.endWhenIdle());
+    EXPECT_FALSE(shipping::TOutputProgramEnd::Marked(spoolFolder(), ::getpid()));
+    EXPECT_EQ(program.work(), 1);
+    EXPECT_EQ(prioOf(id), 0);
+    EXPECT_TRUE(program.endWhenIdle());
+    EXPECT_TRUE(shipping::TOutputProgramEnd::Marked(spoolFolder(), ::getpid()));
 }
 
-// An idle program ends by itself and hands over: it no longer counts as the module's running
-// output program while it takes its last look.
+// An idle program ends by itself.
 TEST_F(ProgramEndTest, EndsWhenIdle)
 {
     ASSERT_TRUE(spooler->OpenSpoolDatabase(false));

@@ -129,6 +129,70 @@ TEST_F(OutputProgramsTest, RunningTestComparesTheWholePathWithoutRegardToCase)
     platform::terminateProcess(lowerPid, 1000);
 }
 
+// Two program folders whose links lead to one installed program: each folder's program is
+// the one started under its own link, so a job of the second folder never waits for the
+// program of the first.
+TEST_F(OutputProgramsTest, ALinkInAnotherFolderIsThatFoldersProgram)
+{
+    const std::string real = dir.file("bin/paketlisten-output");
+    std::filesystem::create_directories(dir.file("bin"));
+    std::filesystem::copy_file(testsupport::testProgramDir() + "output_stub", real);
+    std::filesystem::create_directories(dir.file("anders"));
+    for (const std::string &folder : {dir.path(), dir.file("anders/")})
+        for (const char *name : {"ZAPR1.EXE", "ZAPR2.EXE"})
+            std::filesystem::create_symlink(real, folder + name);
+    const std::string other = dir.file("anders/ZAPR1.EXE");
+    const std::string own = dir.file("ZAPR1.EXE");
+
+    const int otherPid = platform::spawnProcess({other});
+    ASSERT_TRUE(eventually([&] { return starts().size() == 1; }));
+    EXPECT_TRUE(running(other));
+    EXPECT_FALSE(running(own));
+    shipping::StartOutputPrograms(pool, false);
+    settle();
+    ASSERT_TRUE(eventually([&] { return starts().size() == 2; }));
+    EXPECT_EQ(starts(), (std::vector<std::string>{other, own}));
+    EXPECT_TRUE(running(own));
+    platform::terminateProcess(otherPid, 1000);
+}
+
+// A program that has begun to end (it holds its end mark) takes no more jobs: the module
+// starts another beside it; one that works on counts as running.
+TEST_F(OutputProgramsTest, AProgramThatEndsDoesNotCountAsRunning)
+{
+    const std::string zapr1 = installStub("ZAPR1.EXE");
+    struct Case
+    {
+        const char *what;
+        bool ending;
+        std::size_t startsAfter;
+    };
+    for (const Case &c : {Case{"working", false, 1}, Case{"ending", true, 2}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir.file("starts.log"));
+        if (c.ending)
+            ::setenv("OUTPUT_STUB_ENDING", spoolFolder().c_str(), 1);
+        const int pid = platform::spawnProcess({zapr1});
+        ::unsetenv("OUTPUT_STUB_ENDING");
+        // The stub logs its start after it took the mark.
+        ASSERT_TRUE(eventually([&] { return starts().size() == 1; }));
+        EXPECT_EQ(shipping::TOutputProgramEnd::Marked(spoolFolder(), pid), c.ending);
+        EXPECT_TRUE(running(zapr1));
+        shipping::StartOutputPrograms(pool, false);
+        settle();
+        ASSERT_TRUE(eventually([&] { return starts().size() == c.startsAfter; }));
+        EXPECT_EQ(shipping::CountProcessesOfProgram(zapr1), static_cast<int>(c.startsAfter));
+        for (const platform::ProcessInfo &p : platform::listProcesses()) {
+            if (p.exePath == zapr1)
+                platform::terminateProcess(p.pid, 1000);
+        }
+        ASSERT_TRUE(eventually([&] { return !running(zapr1); }));
+    }
+    // The marks of programs that are gone are swept; the folder keeps none.
+    shipping::TOutputProgramEnd::RemoveStale(spoolFolder());
+    EXPECT_TRUE(std::filesystem::is_empty(spoolFolder() + "OUTPUT/"));
+}
+
 TEST_F(OutputProgramsTest, StopEndsAllThreeAndLeavesOtherProgramsAlone)
 {
     std::vector<int> pids;

@@ -4,6 +4,9 @@
 
 #include "platform/files/Process.h"
 #include "platform/files/SharedFile.h"
+#include "platform/text/Clock.h"
+#include "shipping/SpoolClaimTable.h"
+#include "shipping/SpoolTables.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,28 @@ const std::string RebuildMessage = "<B>Die Ausgabemodule m\xFCssen neu initalisi
 class SpoolDatabaseTest : public SpoolFixture
 {
 protected:
+    // A claim as an output program writes it into the claim table beside the spool tables.
+    static void addClaim(platform::DbConnection &connection,
+                         std::int64_t id,
+                         shipping::ClaimState state,
+                         std::uint32_t stamp,
+                         double since)
+    {
+        platform::DbTable claims(&connection, shipping::ClaimTableName);
+        if (!claims.exists())
+            claims.createTable(shipping::ClaimFieldDefs());
+        claims.open();
+        claims.append();
+        claims.fieldByName("JOBID").setAsInteger(id);
+        claims.fieldByName("OWNER").setAsString("0123456789abcdef");
+        claims.fieldByName("STATE").setAsInteger(state);
+        claims.fieldByName("PRINTNAME").setAsString("Listendruck");
+        claims.fieldByName("SPOOLSTAMP").setAsInteger(stamp);
+        claims.fieldByName("SINCE").setAsDateTime(since);
+        claims.post();
+        claims.close();
+    }
+
     // Starts the module of another workstation (spool_station) in `mode`; returns once it is
     // ready, that is, waiting for the file "go" of the program folder.
     int startStation(const char *mode, const std::string &name)
@@ -227,6 +252,10 @@ TEST_F(SpoolDatabaseTest, SizeGuard)
         bool waitingIsMail;
         int copies; // running copies of the program
         bool rebuilt;
+        // The waiting job's output failed this many days ago (0: it did not fail), as an
+        // output program of this spool or of the one before it claimed it.
+        double failedDaysAgo = 0;
+        bool failedInSpoolBefore = false;
     };
     const Case cases[] = {
         {"SPOOL.ADT exactly at the limit", "SPOOL.ADT", L, "DET.ADM", 2 * L, 0, false, 0, false},
@@ -236,6 +265,20 @@ TEST_F(SpoolDatabaseTest, SizeGuard)
         {"an unsent print job waits", "DET.ADM", L + 1, nullptr, 0, 2, false, 0, false},
         {"another copy of the program runs", "DET.ADM", L + 1, nullptr, 0, 0, false, 2, false},
         {"only one copy runs", "DET.ADM", L + 1, nullptr, 0, 0, false, 1, true},
+        {"a print job failed two days ago", "DET.ADM", L + 1, nullptr, 0, 2, false, 0, true, 2},
+        {"a PDF job failed two days ago", "DET.ADM", L + 1, nullptr, 0, 560, true, 0, true, 2},
+        {"a print job failed an hour ago", "DET.ADM", L + 1, nullptr, 0, 2, false, 0, false, 0.04},
+        {"a job of the same ID failed in the spool before",
+         "DET.ADM",
+         L + 1,
+         nullptr,
+         0,
+         2,
+         false,
+         0,
+         false,
+         2,
+         true},
     };
     const std::string program = installStub("paketlisten");
     for (const Case &c : cases) {
@@ -245,8 +288,17 @@ TEST_F(SpoolDatabaseTest, SizeGuard)
         {
             SpoolFiles files(spoolFolder());
             files.addJob(0, false, 2); // a finished job
-            if (c.waitingPrio > 0)
-                files.addJob(c.waitingPrio, c.waitingIsMail, 1);
+            if (c.waitingPrio > 0) {
+                const std::int64_t id = files.addJob(c.waitingPrio, c.waitingIsMail, 1);
+                if (c.failedDaysAgo > 0) {
+                    const std::uint32_t stamp = shipping::SpoolTableStamp(spoolFolder());
+                    addClaim(files.connection,
+                             id,
+                             shipping::ClaimFailed,
+                             c.failedInSpoolBefore ? stamp + 1 : stamp,
+                             platform::Clock::now() - c.failedDaysAgo);
+                }
+            }
         }
         for (const auto &[file, size] : {std::pair{c.file, c.size}, std::pair{c.file2, c.size2}}) {
             if (!file)
@@ -280,6 +332,34 @@ TEST_F(SpoolDatabaseTest, SizeGuard)
             << c.what;
         EXPECT_TRUE(ui.messages.empty()) << c.what;
     }
+}
+
+// Each making of the spool tables gives SPOOL a stamp of its own, kept where SQLite keeps the
+// file's user version: the file stays a database, and a spool made anew is told from the one
+// before although its IDs start at 1 again.
+TEST_F(SpoolDatabaseTest, EachMakingOfTheSpoolGetsItsOwnStamp)
+{
+    std::vector<std::uint32_t> stamps;
+    for (int i = 0; i < 3; ++i) {
+        shipping::CreateSpoolTables(spoolFolder(), true);
+        stamps.push_back(shipping::SpoolTableStamp(spoolFolder()));
+        EXPECT_NE(stamps.back(), 0u);
+        SpoolFiles files(spoolFolder());
+        EXPECT_EQ(files.addJob(2, false, 1), 1);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(
+                      (spoolFolder() + "SPOOL.ADT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(static_cast<std::uint32_t>(sqlite3_column_int(st, 0)), stamps.back());
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    EXPECT_NE(stamps[0], stamps[1]);
+    EXPECT_NE(stamps[1], stamps[2]);
+    EXPECT_EQ(shipping::SpoolTableStamp(dir.file("nirgends/")), 0u);
 }
 
 TEST_F(SpoolDatabaseTest, BusyDatabaseIsWaitedForNeverRebuilt)

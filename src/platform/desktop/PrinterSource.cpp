@@ -82,7 +82,8 @@ std::vector<TPrinterBin> ppdInputSlots(const char *printerName)
                 const std::string keyword = platform::Cp1252::fromUtf8(choice.choice);
                 bins.push_back(
                     {choice.text[0] != '\0' ? platform::Cp1252::fromUtf8(choice.text) : keyword,
-                     {keyword}});
+                     {keyword},
+                     keyword});
             }
         }
         ppdClose(ppd);
@@ -135,7 +136,7 @@ std::vector<TPrinterBin> TSystemPrinterSource::Bins(const std::string &printerNa
     std::vector<TPrinterBin> bins = ppdInputSlots(dest->name);
     if (bins.empty()) {
         for (const std::string &source : sources)
-            bins.push_back({source, {source}});
+            bins.push_back({source, {source}, {}});
     } else if (sources.size() == bins.size()) {
         // CUPS derives a PPD printer's "media-source" values from its "InputSlot" choices, one
         // for one and in their order.
@@ -195,7 +196,7 @@ std::vector<TPrinterBin> TPrinterSource::Bins(const std::string &printerName)
 {
     std::vector<TPrinterBin> bins;
     for (std::string &name : BinNames(printerName))
-        bins.push_back({std::move(name), {}});
+        bins.push_back({std::move(name), {}, {}});
     return bins;
 }
 

@@ -16,6 +16,9 @@ struct TPrinterBin
 {
     std::string Name;
     std::vector<std::string> Keywords;
+    // The driver's "InputSlot" choice that selects the tray on a printer with a PPD; empty
+    // without one, where the keyword is the IPP "media-source" value itself.
+    std::string InputSlot;
 };
 
 // The printer and the number of copies the user chose for a print job.

@@ -312,6 +312,11 @@ std::string computerName()
 
 std::string machineProcessTag()
 {
+    return machineProcessTag(static_cast<int>(::getpid()));
+}
+
+std::string machineProcessTag(int pid)
+{
     std::string host = computerName();
     for (char &c : host) {
         const auto u = static_cast<unsigned char>(c);
@@ -320,7 +325,7 @@ std::string machineProcessTag()
     }
     if (host.empty())
         host = "host";
-    return host + "-" + std::to_string(::getpid());
+    return host + "-" + std::to_string(pid);
 }
 
 } // namespace platform

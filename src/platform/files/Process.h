@@ -59,5 +59,7 @@ std::string computerName();
 // sharing a folder: the host name (letters, digits, "-", "_" and "." kept, other characters
 // as "_") and the process id, joined by "-".
 std::string machineProcessTag();
+// The same for another process of this machine.
+std::string machineProcessTag(int pid);
 
 } // namespace platform
