@@ -113,10 +113,8 @@ public:
     std::int64_t id(int rows) const { return m_ids.at(rows); }
 
 private:
-    static std::int64_t write(platform::DbConnection &c,
-                              platform::DbTable &spool,
-                              platform::DbTable &det,
-                              int rows)
+    static std::int64_t
+    write(platform::DbConnection &c, platform::DbTable &spool, platform::DbTable &det, int rows)
     {
         platform::DbTransaction transaction(c);
         spool.append();
@@ -201,25 +199,26 @@ BENCH_REPEATED(BM_ReadRowsFloor, .repetitions = 5)->Arg(10'000)->Arg(100'000);
 
 } // namespace
 
-BENCH_MAIN(.application = benchsupport::Application::Gui,
-           .ratios = {{"list job to PDF / QPainter floor, 10,000 rows",
-                       "BM_PaintCellsFloor/10000",
-                       "BM_ListJobToPdf/10000",
-                       1.5},
-                      {"100,000 rows / 10,000 rows (ten times the rows: 13 is 1.3 per row)",
-                       "BM_ListJobToPdf/10000",
-                       "BM_ListJobToPdf/100000",
-                       13.0},
-                      {"the floor's 100,000 rows / 10,000 rows (reported, no goal)",
-                       "BM_PaintCellsFloor/10000",
-                       "BM_PaintCellsFloor/100000",
-                       0},
-                      {"reading the job / plain SQL, 10,000 rows (reported, no goal)",
-                       "BM_ReadRowsFloor/10000",
-                       "BM_ReadListJob/10000",
-                       0},
-                      {"reading 100,000 rows / 10,000 rows (13 is 1.3 per row)",
-                       "BM_ReadListJob/10000",
-                       "BM_ReadListJob/100000",
-                       13.0}},
-           .buildFixture = [] { spool(); })
+BENCH_MAIN(
+        .application = benchsupport::Application::Gui,
+        .ratios = {{"list job to PDF / QPainter floor, 10,000 rows",
+                    "BM_PaintCellsFloor/10000",
+                    "BM_ListJobToPdf/10000",
+                    1.5},
+                   {"100,000 rows / 10,000 rows (ten times the rows: 13 is 1.3 per row)",
+                    "BM_ListJobToPdf/10000",
+                    "BM_ListJobToPdf/100000",
+                    13.0},
+                   {"the floor's 100,000 rows / 10,000 rows (reported, no goal)",
+                    "BM_PaintCellsFloor/10000",
+                    "BM_PaintCellsFloor/100000",
+                    0},
+                   {"reading the job / plain SQL, 10,000 rows (reported, no goal)",
+                    "BM_ReadRowsFloor/10000",
+                    "BM_ReadListJob/10000",
+                    0},
+                   {"reading 100,000 rows / 10,000 rows (13 is 1.3 per row)",
+                    "BM_ReadListJob/10000",
+                    "BM_ReadListJob/100000",
+                    13.0}},
+        .buildFixture = [] { spool(); })

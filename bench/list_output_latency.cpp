@@ -79,7 +79,9 @@ void BM_PrioToPdfCopy(benchmark::State &state)
     platform::DbTable det(&connection, "DET");
     spool.open();
     det.open();
-    int n = 0;
+    // Google Benchmark calls this once per repetition: the job names go on counting across
+    // them, so no wait ends at a copy an earlier repetition left.
+    static int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string name = "Bench-" + std::to_string(++n);

@@ -3,28 +3,54 @@
 #include "output/ListLayout.h"
 
 #include <QPainter>
-#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace output {
 
 namespace {
 
-// A column's first texts are kept: what a list repeats (towns, dates, names) is among them,
-// and a column of numbers that never repeat keeps no more than this.
-constexpr std::size_t KeptTexts = 4096;
+// A column's first texts are kept, up to this many glyphs (about a megabyte, with a cut copy):
+// what a list repeats (towns, dates, names) is among them, and a column of long texts that
+// never repeat keeps no more than this.
+constexpr qsizetype KeptGlyphs = 1 << 16;
 // "..." in Windows-1252.
 constexpr std::string_view Ellipsis = "\x85";
 
-void drawRuns(QPainter &p, const QList<QGlyphRun> &runs, const QPointF &origin)
+void addRuns(GlyphBatch &batch, const QList<QGlyphRun> &runs, const QPointF &origin)
 {
     for (const QGlyphRun &run : runs)
-        p.drawGlyphRun(origin, run);
+        batch.add(run, origin);
 }
 
 } // namespace
+
+void GlyphBatch::add(const QGlyphRun &run, const QPointF &origin)
+{
+    const QRawFont font = run.rawFont();
+    auto part = std::find_if(
+        m_parts.begin(), m_parts.end(), [&](const Part &p) { return p.font == font; });
+    if (part == m_parts.end())
+        part = m_parts.insert(m_parts.end(), Part{font, {}, {}});
+    const QPointF whole(std::round(origin.x()), std::round(origin.y()));
+    part->glyphs += run.glyphIndexes();
+    for (const QPointF &position : run.positions())
+        part->positions.push_back(position + whole);
+}
+
+void GlyphBatch::draw(QPainter &p)
+{
+    for (const Part &part : m_parts) {
+        QGlyphRun run;
+        run.setRawFont(part.font);
+        run.setGlyphIndexes(part.glyphs);
+        run.setPositions(part.positions);
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
+    m_parts.clear();
+}
 
 ListCellPainter::ListCellPainter(const QFont &font, QPaintDevice *device)
     : m_font(font)
@@ -46,6 +72,14 @@ ListCellPainter::Shaped ListCellPainter::shape(std::string_view text) const
     shaped.advance = line.naturalTextWidth();
     shaped.ascent = line.ascent();
     shaped.runs = line.glyphRuns();
+    // Whole device pixels (1/600 inch on paper): the PDF writes each glyph's place as a
+    // number, and a whole one is a third of the text to write and compress.
+    for (QGlyphRun &run : shaped.runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &position : positions)
+            position = QPointF(std::round(position.x()), std::round(position.y()));
+        run.setPositions(positions);
+    }
     return shaped;
 }
 
@@ -98,7 +132,7 @@ void ListCellPainter::cutFor(Shaped &shaped, double room) const
     }
 }
 
-void ListCellPainter::draw(QPainter &p,
+void ListCellPainter::draw(GlyphBatch &batch,
                            std::string_view text,
                            double left,
                            double right,
@@ -114,16 +148,22 @@ void ListCellPainter::draw(QPainter &p,
         return;
     Shaped once;
     Shaped *shaped = &once;
-    if (const auto kept = m_kept.find(text); kept != m_kept.end())
+    if (const auto kept = m_kept.find(text); kept != m_kept.end()) {
         shaped = &kept->second;
-    else if (m_kept.size() < KeptTexts)
-        shaped = &m_kept.emplace(std::string(text), shape(text)).first->second;
-    else
+    } else {
         once = shape(text);
+        qsizetype glyphs = 0;
+        for (const QGlyphRun &run : once.runs)
+            glyphs += run.glyphIndexes().size();
+        if (m_keptGlyphs + glyphs <= KeptGlyphs) {
+            m_keptGlyphs += glyphs;
+            shaped = &m_kept.emplace(std::string(text), std::move(once)).first->second;
+        }
+    }
 
     if (shaped->advance > room && !whole) {
         cutFor(*shaped, room);
-        drawRuns(p, shaped->cut, QPointF(left + padding, baseline - shaped->ascent));
+        addRuns(batch, shaped->cut, QPointF(left + padding, baseline - shaped->ascent));
         return;
     }
     double x = left + padding;
@@ -131,7 +171,7 @@ void ListCellPainter::draw(QPainter &p,
         x = right - padding - shaped->advance;
     else if (alignment == 2)
         x = left + (right - left - shaped->advance) / 2;
-    drawRuns(p, shaped->runs, QPointF(x, baseline - shaped->ascent));
+    addRuns(batch, shaped->runs, QPointF(x, baseline - shaped->ascent));
 }
 
 } // namespace output

@@ -108,6 +108,7 @@ int ListPainter::paint(QPdfWriter &writer)
         columnCells.emplace_back(body, &writer);
 
     QPainter p(&writer);
+    GlyphBatch glyphs;
     const QColor color = platform::toQColor(m_job.fontColor);
     const QPen textPen(color);
     const QPen rulePen(QColor(Qt::black), 0.5 * pxPerPt);
@@ -115,7 +116,7 @@ int ListPainter::paint(QPdfWriter &writer)
         p.setPen(QPen(Qt::black));
         const double baseline = top + (headHeight - headFm.height()) / 2 + headFm.ascent();
         for (std::size_t c = 0; c < m_job.columns.size(); ++c)
-            headCells.draw(p,
+            headCells.draw(glyphs,
                            m_job.columns[c].head,
                            edges[c],
                            edges[c + 1],
@@ -123,6 +124,7 @@ int ListPainter::paint(QPdfWriter &writer)
                            m_job.columns[c].headAlignment,
                            padding,
                            true);
+        glyphs.draw(p);
         p.setPen(rulePen);
         p.drawLine(QPointF(0, top + headHeight - pxPerPt),
                    QPointF(edges.back(), top + headHeight - pxPerPt));
@@ -158,7 +160,7 @@ int ListPainter::paint(QPdfWriter &writer)
             const double baseline = top + bodyFm.ascent();
             const std::vector<std::string_view> cells = m_job.cells(r);
             for (std::size_t c = 0; c < m_job.columns.size() && c < cells.size(); ++c)
-                columnCells[c].draw(p,
+                columnCells[c].draw(glyphs,
                                     cells[c],
                                     edges[c],
                                     edges[c + 1],
@@ -168,7 +170,7 @@ int ListPainter::paint(QPdfWriter &writer)
                                     IsAmountText(cells[c]));
             top += lineHeight;
             if (!m_job.secondLines[r].empty()) {
-                secondCells.draw(p,
+                secondCells.draw(glyphs,
                                  m_job.secondLines[r],
                                  edges[firstSecond - 1],
                                  edges[lastSecond],
@@ -179,6 +181,8 @@ int ListPainter::paint(QPdfWriter &writer)
                 top += lineHeight;
             }
         }
+        // The page's rows in one piece of text.
+        glyphs.draw(p);
         if (page + 1 == pageStarts.size() && footer && !footerOwnPage)
             drawDocument(*footer, top + lineHeight, footerHeight - lineHeight);
         drawPageNumber(int(page) + 1);
