@@ -221,4 +221,5 @@ BENCH_MAIN(
                     "BM_ReadListJob/10000",
                     "BM_ReadListJob/100000",
                     13.0}},
-        .buildFixture = [] { spool(); })
+        .buildFixture = [] { spool(); },
+        .interleaved = true)
