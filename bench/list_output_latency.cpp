@@ -1,8 +1,10 @@
-// The output program's answer time: from the last update of a 1,000-row PDF job (its PRIO, as
-// the module's spooler gives it last) to the PDF's copy in "SPOOLER/PDFX/", which ends the
-// module's wait (whose timer looks every 100 ms). The output program runs beside the
+// The output program's answer time: from the last update of a PDF job of the module's own
+// fifteen-column result list (ModuleList.h) of 1,000 rows (its PRIO, as the module's spooler
+// gives it last) to the PDF's copy in "SPOOLER/PDFX/", which ends the module's wait (whose
+// timer looks every 100 ms). The output program runs beside the
 // benchmark, idle and waiting on the spool folder, as the module leaves it.
 #include "BenchSupport.h"
+#include "ModuleList.h"
 
 #include "platform/files/Process.h"
 #include "platform/tables/DbConnection.h"
@@ -45,18 +47,23 @@ std::int64_t writeJob(platform::DbConnection &c,
     spool.fieldByName("PrintName").setAsString(name);
     spool.fieldByName("X5").setAsString(" 0 Firma");
     spool.fieldByName("LANDSCAPE").setAsBoolean(true);
-    const char *heads[] = {"Nummer", "Name", "Betrag"};
-    for (int i = 0; i < 3; ++i) {
-        spool.fieldByName("h" + std::to_string(i + 1)).setAsString(heads[i]);
-        spool.fieldByName("hw" + std::to_string(i + 1)).setAsInteger(i == 1 ? 250 : 80);
+    const int count = static_cast<int>(std::size(modulelist::Columns));
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i + 1);
+        spool.fieldByName("h" + n).setAsString(modulelist::Columns[i].head);
+        spool.fieldByName("hw" + n).setAsInteger(modulelist::Columns[i].width);
     }
     spool.post();
     const std::int64_t id = spool.fieldByName("ID").asInteger();
-    for (int r = rows; r > 0; --r) {
+    // From the last row to the first, as the spooler writes them; an empty cell is a CR.
+    for (int r = rows - 1; r >= 0; --r) {
         det.append();
-        det.fieldByName("d1").setAsString("R" + std::to_string(r));
-        det.fieldByName("d2").setAsString("Kunde Nummer " + std::to_string(r));
-        det.fieldByName("d3").setAsString(std::to_string(r) + ",50");
+        const std::vector<std::string> cells = modulelist::cells(r);
+        for (int i = 0; i < count; ++i)
+            det.fieldByName("d" + std::to_string(i + 1))
+                .setAsString(cells[static_cast<std::size_t>(i)].empty()
+                                 ? "\r"
+                                 : cells[static_cast<std::size_t>(i)]);
         det.fieldByName("idmain").setAsInteger(id);
         det.post();
     }
@@ -72,7 +79,9 @@ void BM_PrioToPdfCopy(benchmark::State &state)
     platform::DbTable det(&connection, "DET");
     spool.open();
     det.open();
-    int n = 0;
+    // Google Benchmark calls this once per repetition: the job names go on counting across
+    // them, so no wait ends at a copy an earlier repetition left.
+    static int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string name = "Bench-" + std::to_string(++n);

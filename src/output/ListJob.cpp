@@ -101,9 +101,35 @@ void readFont(ListJob &job, const std::string &layoutLines)
     job.italic = style.find("fsitalic") != std::string::npos;
 }
 
-// An amount as the grid shows it: digits with "." between thousands, "," and decimals, maybe
-// signed ("1.234,50", ",50", "-12,00").
-bool isAmount(std::string_view text)
+// Columns the grid leaves left-aligned (its default) whose cells are all amounts are set on
+// their right edge, heads included, so the amounts' decimals stand one under the other.
+void alignAmountColumns(ListJob &job)
+{
+    const std::size_t count = job.columns.size();
+    std::vector<bool> any(count, false);
+    std::vector<bool> all(count, true);
+    for (std::size_t r = 0; r < job.rows.size(); ++r) {
+        const std::vector<std::string_view> cells = job.cells(r);
+        for (std::size_t c = 0; c < count && c < cells.size(); ++c) {
+            if (!all[c] || cells[c].empty())
+                continue;
+            any[c] = true;
+            all[c] = IsAmountText(cells[c]);
+        }
+    }
+    for (std::size_t c = 0; c < count; ++c) {
+        ListColumn &column = job.columns[c];
+        if (column.dataAlignment != 0 || !any[c] || !all[c])
+            continue;
+        column.dataAlignment = 1;
+        if (column.headAlignment == 0)
+            column.headAlignment = 1;
+    }
+}
+
+} // namespace
+
+bool IsAmountText(std::string_view text)
 {
     if (!text.empty() && text.front() == '-')
         text.remove_prefix(1);
@@ -118,34 +144,6 @@ bool isAmount(std::string_view text)
     }
     return true;
 }
-
-// Columns the grid leaves left-aligned (its default) whose cells are all amounts are set on
-// their right edge, heads included, so the amounts' decimals stand one under the other.
-void alignAmountColumns(ListJob &job)
-{
-    const std::size_t count = job.columns.size();
-    std::vector<bool> any(count, false);
-    std::vector<bool> all(count, true);
-    for (std::size_t r = 0; r < job.rows.size(); ++r) {
-        const std::vector<std::string_view> cells = job.cells(r);
-        for (std::size_t c = 0; c < count && c < cells.size(); ++c) {
-            if (!all[c] || cells[c].empty())
-                continue;
-            any[c] = true;
-            all[c] = isAmount(cells[c]);
-        }
-    }
-    for (std::size_t c = 0; c < count; ++c) {
-        ListColumn &column = job.columns[c];
-        if (column.dataAlignment != 0 || !any[c] || !all[c])
-            continue;
-        column.dataAlignment = 1;
-        if (column.headAlignment == 0)
-            column.headAlignment = 1;
-    }
-}
-
-} // namespace
 
 std::vector<std::string_view> ListJob::cells(std::size_t row) const
 {
@@ -213,22 +211,31 @@ ListJob ReadListJob(platform::DataSet &spool, platform::DbTable &det)
     if (job.columns.empty())
         throw JobFailed("Die Liste hat keine Spalten.");
 
-    // The spooler writes the lines from the last grid row to the first: the highest id is
-    // the first row.
+    // The spooler writes the lines from the last grid row to the first: ascending ids give
+    // the rows backwards. The walk goes forwards and the list is turned round at the end,
+    // since a window read backwards on a filtered index costs the whole job each time.
     det.setIndexName("ID");
     det.setFilter("idmain=" + std::to_string(job.id));
     det.setFiltered(true);
     std::size_t total = 0;
     const std::size_t count = job.columns.size();
-    det.last();
-    for (bool more = !det.isEmpty(); more; det.prior(), more = !det.bof()) {
+    std::vector<const platform::DataSetField *> cellFields;
+    for (std::size_t i = 0; i < count; ++i)
+        cellFields.push_back(det.findField("d" + std::to_string(i + 1)));
+    const platform::DataSetField *secondField = det.findField("ds");
+    const auto fieldText = [](const platform::DataSetField *f, bool raw) {
+        if (f == nullptr || f->isNull())
+            return std::string();
+        return raw ? f->asBytes() : f->asString();
+    };
+    for (det.first(); !det.eof(); det.next()) {
         std::string row;
         for (std::size_t i = 0; i < count; ++i) {
             if (i > 0)
                 row.push_back(ListJob::CellSeparator);
-            row += cellText(text(det, "d" + std::to_string(i + 1)));
+            row += cellText(fieldText(cellFields[i], false));
         }
-        std::string second = cellText(bytes(det, "ds"));
+        std::string second = cellText(fieldText(secondField, true));
         total += row.size() + second.size();
         if (total > MaxJobTextBytes)
             throw JobFailed("Die Liste ist zu gro\xDF: mehr als "
@@ -236,6 +243,8 @@ ListJob ReadListJob(platform::DataSet &spool, platform::DbTable &det)
         job.rows.push_back(std::move(row));
         job.secondLines.push_back(std::move(second));
     }
+    std::reverse(job.rows.begin(), job.rows.end());
+    std::reverse(job.secondLines.begin(), job.secondLines.end());
     det.setFiltered(false);
     if (job.rows.empty())
         throw JobFailed("Die Liste hat keine Zeilen.");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace output {
@@ -85,6 +86,10 @@ struct ListJob
     // The cells of a row.
     std::vector<std::string_view> cells(std::size_t row) const;
 };
+
+// An amount as the grid shows it: digits with "." between thousands, "," and decimals, maybe
+// signed ("1.234,50", ",50", "-12,00"). A list never cuts one: a cut amount reads as another.
+bool IsAmountText(std::string_view text);
 
 // The plain job fields of the current record of `spool` (everything but the rows and the
 // checks), for deciding what to do with it.

@@ -1,15 +1,16 @@
 #include "output/ListPainter.h"
 
+#include "output/ListCellPainter.h"
+#include "output/ListLayout.h"
+
 #include "platform/paint/CanvasColors.h"
 #include "platform/richtext/RtfReader.h"
-#include "platform/text/Cp1252.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <memory>
@@ -19,31 +20,8 @@ namespace output {
 
 namespace {
 
-using platform::Cp1252;
-
-// A list without a font in its layout lines is set in the suite's usual list font.
-constexpr const char *DefaultFontName = "Arial";
+constexpr const char *PageNumberFontName = "Arial";
 constexpr double PageNumberPointSize = 8.0;
-// The grid's widths are screen pixels at 96 dots per inch for its 8-point font; on paper they
-// grow with the job font, so a column holds on paper what it showed on the screen.
-constexpr double PointsPerGridPixel = 72.0 / 96.0;
-constexpr double GridFontPoints = 8.0;
-constexpr double CellPaddingPt = 2.0;
-
-// The column edges in device pixels, scaled down together when the list is wider than the
-// page.
-std::vector<double> columnEdges(const ListJob &job, double pxPerPt, double textWidth)
-{
-    pxPerPt *= std::max(1.0, job.fontSize / GridFontPoints);
-    double sum = 0;
-    for (const ListColumn &c : job.columns)
-        sum += c.width * PointsPerGridPixel * pxPerPt;
-    const double scale = sum > textWidth ? textWidth / sum : 1.0;
-    std::vector<double> edges{0.0};
-    for (const ListColumn &c : job.columns)
-        edges.push_back(edges.back() + c.width * PointsPerGridPixel * pxPerPt * scale);
-    return edges;
-}
 
 std::unique_ptr<QTextDocument>
 rtfDocument(const std::string &rtf, QPaintDevice *device, double width)
@@ -56,47 +34,6 @@ rtfDocument(const std::string &rtf, QPaintDevice *device, double width)
     doc->documentLayout()->setPaintDevice(device);
     doc->setTextWidth(width);
     return doc;
-}
-
-// Draws a text in a cell from `left` to `right` on the baseline, cut with "..." when it does not
-// fit; alignment 1 right, 2 centre, else left. The text is shaped once, for its width and its
-// glyphs alike: shaping is most of a list's time.
-void drawCell(QPainter &p,
-              const QFontMetricsF &fm,
-              std::string_view text,
-              double left,
-              double right,
-              double baseline,
-              int alignment,
-              double padding)
-{
-    if (text.empty())
-        return;
-    QString s = Cp1252::toQString(text);
-    s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const double room = right - left - 2 * padding;
-    if (room <= 0)
-        return;
-    QTextLayout layout(s, p.font(), p.device());
-    layout.setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    double advance = line.naturalTextWidth();
-    if (advance > room) {
-        const QString cut = fm.elidedText(s, Qt::ElideRight, room);
-        p.drawText(QPointF(left + padding, baseline), cut);
-        return;
-    }
-    double x = left + padding;
-    if (alignment == 1)
-        x = right - padding - advance;
-    else if (alignment == 2)
-        x = left + (right - left - advance) / 2;
-    line.draw(&p, QPointF(x, baseline - line.ascent()));
 }
 
 } // namespace
@@ -121,22 +58,17 @@ int ListPainter::paint(QPdfWriter &writer)
     const double width = area.width();
     const double height = area.height();
 
-    QFont body(m_job.fontName.empty() ? QString::fromLatin1(DefaultFontName)
-                                      : Cp1252::toQString(m_job.fontName));
-    body.setPointSizeF(m_job.fontSize);
-    body.setBold(m_job.bold);
-    body.setItalic(m_job.italic);
-    QFont head = body;
-    head.setBold(true);
-    head.setItalic(false);
-    QFont small(QString::fromLatin1(DefaultFontName));
+    const ListLayout layout = LayOutList(m_job, writer, width);
+    const QFont &body = layout.body;
+    const QFont &head = layout.head;
+    QFont small(QString::fromLatin1(PageNumberFontName));
     small.setPointSizeF(PageNumberPointSize);
     const QFontMetricsF bodyFm(body, &writer);
     const QFontMetricsF headFm(head, &writer);
     const QFontMetricsF smallFm(small, &writer);
 
-    const std::vector<double> edges = columnEdges(m_job, pxPerPt, width);
-    const double padding = CellPaddingPt * pxPerPt;
+    const std::vector<double> &edges = layout.edges;
+    const double padding = layout.padding;
     const double lineHeight = bodyFm.lineSpacing();
     const double headHeight = headFm.lineSpacing() * 1.4;
     const double footHeight = smallFm.lineSpacing() * 2;
@@ -167,23 +99,32 @@ int ListPainter::paint(QPdfWriter &writer)
     const int firstSecond = std::clamp(m_job.leftStartSecond, 1, int(m_job.columns.size()));
     const int lastSecond = std::clamp(m_job.rightEndSecond, firstSecond, int(m_job.columns.size()));
 
+    // One painter for each column's cells, which repeat their own texts.
+    ListCellPainter headCells(head, &writer);
+    ListCellPainter secondCells(body, &writer);
+    std::vector<ListCellPainter> columnCells;
+    columnCells.reserve(m_job.columns.size());
+    for (std::size_t c = 0; c < m_job.columns.size(); ++c)
+        columnCells.emplace_back(body, &writer);
+
     QPainter p(&writer);
+    GlyphBatch glyphs;
     const QColor color = platform::toQColor(m_job.fontColor);
     const QPen textPen(color);
     const QPen rulePen(QColor(Qt::black), 0.5 * pxPerPt);
     const auto drawHeads = [&](double top) {
-        p.setFont(head);
         p.setPen(QPen(Qt::black));
         const double baseline = top + (headHeight - headFm.height()) / 2 + headFm.ascent();
         for (std::size_t c = 0; c < m_job.columns.size(); ++c)
-            drawCell(p,
-                     headFm,
-                     m_job.columns[c].head,
-                     edges[c],
-                     edges[c + 1],
-                     baseline,
-                     m_job.columns[c].headAlignment,
-                     padding);
+            headCells.draw(glyphs,
+                           m_job.columns[c].head,
+                           edges[c],
+                           edges[c + 1],
+                           baseline,
+                           m_job.columns[c].headAlignment,
+                           padding,
+                           true);
+        glyphs.draw(p);
         p.setPen(rulePen);
         p.drawLine(QPointF(0, top + headHeight - pxPerPt),
                    QPointF(edges.back(), top + headHeight - pxPerPt));
@@ -212,7 +153,6 @@ int ListPainter::paint(QPdfWriter &writer)
         }
         drawHeads(top);
         top += headHeight;
-        p.setFont(body);
         p.setPen(textPen);
         const std::size_t end
             = page + 1 < pageStarts.size() ? pageStarts[page + 1] : m_job.rows.size();
@@ -220,27 +160,29 @@ int ListPainter::paint(QPdfWriter &writer)
             const double baseline = top + bodyFm.ascent();
             const std::vector<std::string_view> cells = m_job.cells(r);
             for (std::size_t c = 0; c < m_job.columns.size() && c < cells.size(); ++c)
-                drawCell(p,
-                         bodyFm,
-                         cells[c],
-                         edges[c],
-                         edges[c + 1],
-                         baseline,
-                         m_job.columns[c].dataAlignment,
-                         padding);
+                columnCells[c].draw(glyphs,
+                                    cells[c],
+                                    edges[c],
+                                    edges[c + 1],
+                                    baseline,
+                                    m_job.columns[c].dataAlignment,
+                                    padding,
+                                    IsAmountText(cells[c]));
             top += lineHeight;
             if (!m_job.secondLines[r].empty()) {
-                drawCell(p,
-                         bodyFm,
-                         m_job.secondLines[r],
-                         edges[firstSecond - 1],
-                         edges[lastSecond],
-                         top + bodyFm.ascent(),
-                         0,
-                         padding);
+                secondCells.draw(glyphs,
+                                 m_job.secondLines[r],
+                                 edges[firstSecond - 1],
+                                 edges[lastSecond],
+                                 top + bodyFm.ascent(),
+                                 0,
+                                 padding,
+                                 false);
                 top += lineHeight;
             }
         }
+        // The page's rows in one piece of text.
+        glyphs.draw(p);
         if (page + 1 == pageStarts.size() && footer && !footerOwnPage)
             drawDocument(*footer, top + lineHeight, footerHeight - lineHeight);
         drawPageNumber(int(page) + 1);
