@@ -1,8 +1,9 @@
 // What the long-text editor costs while nobody types: one idle update of every editor command
 // (their enabled and checked states) with the caret in a long text against one in a letter, the
-// update after a typed key likewise, and the processor time of ten seconds of idling with the
-// caret blinking in a 2 MB text, as a share of one core. The editor is made, loaded and shown
-// as a caller does it; the caret visits paragraphs over the whole text.
+// update after a typed key likewise, a word typed key by key likewise, and the processor time
+// of ten seconds of idling with the caret blinking in a 2 MB text, as a share of one core. The
+// editor is made, loaded and shown as a caller does it; the caret visits paragraphs over the
+// whole text.
 #include "BenchSupport.h"
 #include "StoredLongText.h"
 
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -134,6 +136,34 @@ BENCH_REPEATED(BM_IdleUpdateAfterTyping,
     ->Arg(kLetter)
     ->Arg(kLongText);
 
+// A word typed key by key where the caret stands, as the window system delivers the keys to
+// the focused editor: each key joins the undo step of its word, whose checks must not grow with
+// the text. The word is undone afterwards, untimed, so the text stays as it was; the caret's
+// move and the undo take far longer in the long text than the word, so the repetitions run a
+// fixed number of words.
+void BM_TypedWord(benchmark::State &state)
+{
+    ShownEditor shown(static_cast<int>(state.range(0)));
+    platform::RichEditor &editor = shown.editor();
+    platform::TActionIdleUpdates::instance().flush();
+    const QString word = QStringLiteral("Liste");
+    int round = 0;
+    for (auto _ : state) {
+        shown.caretTo(visited(round++, shown.paragraphs()));
+        state.SetIterationTime(timed([&] {
+            for (const QChar ch : word) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(&editor, &press);
+            }
+        }));
+        editor.undoStep();
+    }
+}
+BENCH_REPEATED(BM_TypedWord, .repetitions = 5, .unit = benchmark::kMicrosecond, .iterations = 200)
+    ->UseManualTime()
+    ->Arg(kLetter)
+    ->Arg(kLongText);
+
 double processSeconds()
 {
     timespec t{};
@@ -171,19 +201,21 @@ BENCH_REPEATED(BM_TenSecondsIdleWithBlinkingCaret,
 
 BENCH_MAIN(
         .application = benchsupport::Application::Widgets,
-        .ratios = {{"idle update after a caret move, 20,000 / 10 paragraphs",
-                    "BM_IdleUpdateAfterCaretMove/10",
-                    "BM_IdleUpdateAfterCaretMove/20000",
-                    1.5},
-                   {"idle update after a typed key, 20,000 / 10 paragraphs",
-                    "BM_IdleUpdateAfterTyping/10",
-                    "BM_IdleUpdateAfterTyping/20000",
-                    1.5},
-                   {"CPU of 10 s idle in 2 MB / one core (10 s)",
-                    "",
-                    "BM_TenSecondsIdleWithBlinkingCaret/20971",
-                    0.02,
-                    10000}},
+        .ratios
+        = {{"idle update after a caret move, 20,000 / 10 paragraphs",
+            "BM_IdleUpdateAfterCaretMove/10",
+            "BM_IdleUpdateAfterCaretMove/20000",
+            1.5},
+           {"idle update after a typed key, 20,000 / 10 paragraphs",
+            "BM_IdleUpdateAfterTyping/10",
+            "BM_IdleUpdateAfterTyping/20000",
+            1.5},
+           {"a typed word, 20,000 / 10 paragraphs", "BM_TypedWord/10", "BM_TypedWord/20000", 1.5},
+           {"CPU of 10 s idle in 2 MB / one core (10 s)",
+            "",
+            "BM_TenSecondsIdleWithBlinkingCaret/20971",
+            0.02,
+            10000}},
         .buildFixture = [] {
             benchsupport::storedLongText(kLetter);
             benchsupport::storedLongText(kLongText);
