@@ -138,9 +138,9 @@ BENCH_REPEATED(BM_IdleUpdateAfterTyping,
 
 // A word typed key by key where the caret stands, as the window system delivers the keys to
 // the focused editor: each key joins the undo step of its word, whose checks must not grow with
-// the text. The word is undone afterwards, untimed, so the text stays as it was; the caret's
-// move and the undo take far longer in the long text than the word, so the repetitions run a
-// fixed number of words.
+// the text. The word is undone afterwards, untimed, so the text stays as it was (and the form
+// closes without asking); the caret's move and the undo take far longer in the long text than
+// the word, so the repetitions run a fixed number of words.
 void BM_TypedWord(benchmark::State &state)
 {
     ShownEditor shown(static_cast<int>(state.range(0)));
@@ -156,7 +156,8 @@ void BM_TypedWord(benchmark::State &state)
                 QApplication::sendEvent(&editor, &press);
             }
         }));
-        editor.undoStep();
+        while (editor.canUndo())
+            editor.undoStep();
     }
 }
 BENCH_REPEATED(BM_TypedWord, .repetitions = 5, .unit = benchmark::kMicrosecond, .iterations = 200)
