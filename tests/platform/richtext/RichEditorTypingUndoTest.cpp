@@ -1,6 +1,7 @@
 // Typing undoes by words: the characters of a word and the blanks or punctuation after it are
 // one undo step, a caret move, a change of the typing style, another edit or a pause ends a
 // step, Return is a step of its own. Keys reach the editor as the window system gives them.
+// Undo and redo of a paragraph change leave the caret in its paragraph.
 #include "platform/richtext/RichEditor.h"
 #include "platform/text/Clock.h"
 
@@ -136,3 +137,43 @@ INSTANTIATE_TEST_SUITE_P(
     namedBy(&TypingCase::name));
 
 } // namespace
+
+namespace {
+
+// Three paragraphs; a paragraph conversion switches the caret's paragraph to a second style.
+class CaretAfterUndo : public ::testing::Test
+{
+protected:
+    CaretAfterUndo()
+    {
+        ItemWriter w(editor.richDocument(), DocumentPart{});
+        for (const char *text : {"eins", "zwei", "drei"})
+            w.addText(QString::fromLatin1(text), 0, 0, true);
+        ParaStyle centred = editor.styles().ParaStyles.front();
+        centred.Alignment = ParaAlignment::Center;
+        const int centredNo = editor.styles().addParaStyle(centred);
+        editor.OnParaStyleConversion = [centredNo](int, int, int &newNo) { newNo = centredNo; };
+        editor.clearUndo();
+    }
+    int paragraphStart(int n)
+    {
+        return editor.richDocument().textDocument().findBlockByNumber(n).position();
+    }
+
+    RichEditor editor;
+};
+
+} // namespace
+
+// A change of paragraph format with the caret at the paragraph's start: the engine alone would
+// put the caret into the next paragraph after the undo and after the redo.
+TEST_F(CaretAfterUndo, AParagraphChangeUndoesAndRedoesWithTheCaretWhereItWas)
+{
+    editor.setCaretCharCount(paragraphStart(1));
+    editor.applyParaStyleConversion(0);
+    editor.undoStep();
+    EXPECT_EQ(editor.caretCharCount(), paragraphStart(1));
+    editor.redoStep();
+    EXPECT_EQ(editor.caretCharCount(), paragraphStart(1));
+    EXPECT_TRUE(editor.canUndo());
+}
