@@ -14,10 +14,11 @@
 
 namespace platform {
 
-// The last item of an undo step: where the caret goes when the step is undone (where it stood
-// when the step began) and when it is redone (where it stood when it was undone). The engine
-// itself puts the caret after the last change it took back, and after a paragraph format
-// change into the next paragraph.
+// An item of an undo step, added when the step's first edit ends (typed keys that join the
+// step come after it): where the caret goes when the step is undone (where it stood when the
+// step began) and when it is redone (where it stood when it was undone). The engine itself
+// puts the caret after the last change it took back, and after a paragraph format change into
+// the next paragraph.
 class CaretPlace final : public QAbstractUndoItem
 {
 public:
