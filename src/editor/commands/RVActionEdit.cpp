@@ -371,17 +371,18 @@ void TrvActionCharCase::ExecuteTarget(QObject *target)
                             : changer.NoUpperCase() ? changer.UpperCase()
                                                     : changer.LowerCase();
     // Character by character, so every character keeps its style.
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    for (int i = 0; i < text.size() && i < changed.size(); ++i) {
-        if (changed[i] == text[i])
-            continue;
-        c.setPosition(start + i);
-        c.setPosition(start + i + 1, QTextCursor::KeepAnchor);
-        const QTextCharFormat format = c.charFormat();
-        c.insertText(QString(changed[i]), format);
+    {
+        const RichEditor::EditStep step(*editor);
+        QTextCursor c(doc);
+        for (int i = 0; i < text.size() && i < changed.size(); ++i) {
+            if (changed[i] == text[i])
+                continue;
+            c.setPosition(start + i);
+            c.setPosition(start + i + 1, QTextCursor::KeepAnchor);
+            const QTextCharFormat format = c.charFormat();
+            c.insertText(QString(changed[i]), format);
+        }
     }
-    c.endEditBlock();
     selection.setPosition(start);
     selection.setPosition(end, QTextCursor::KeepAnchor);
     editor->setTextCursor(selection);

@@ -303,10 +303,10 @@ void TrvActionReplace::replaceAll(platform::TReplaceDialog &dialog)
         editor.suspendRedraw();
         // One edit for the pass: the document is laid out once at its end rather than after
         // every replacement, and one undo takes the pass back.
-        QTextCursor group(&editor.richDocument().textDocument());
-        group.beginEditBlock();
+        std::optional<RichEditor::EditStep> group;
+        group.emplace(editor);
         const auto finish = [&] {
-            group.endEditBlock();
+            group.reset();
             if (OnReplaceAllEnd)
                 OnReplaceAllEnd(this, &editor);
             editor.resumeRedraw();

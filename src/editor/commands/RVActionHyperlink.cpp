@@ -385,15 +385,17 @@ void TrvActionInsertHyperlink::ExecuteTarget(QObject *targetObject)
     } else if (!editor->isReadOnly() && !text.empty()) {
         const int linkStyle = GetHyperlinkStyleNo(*editor, -1);
         QTextCursor cursor = editor->textCursor();
-        cursor.beginEditBlock();
-        platform::ItemWriter writer(editor->richDocument(), cursor);
-        writer.addText(Cp1252::toQString(text),
-                       linkStyle,
-                       editor->currentParaStyle(),
-                       false,
-                       EncodeTarget(target));
-        const int after = writer.position();
-        cursor.endEditBlock();
+        int after = 0;
+        {
+            const platform::RichEditor::EditStep step(*editor);
+            platform::ItemWriter writer(editor->richDocument(), cursor);
+            writer.addText(Cp1252::toQString(text),
+                           linkStyle,
+                           editor->currentParaStyle(),
+                           false,
+                           EncodeTarget(target));
+            after = writer.position();
+        }
         cursor.setPosition(after);
         editor->setTextCursor(cursor);
     }

@@ -145,13 +145,14 @@ void TrvActionInsertTable::insert(RichEditor &editor, TRVNewTable &table)
     if (OnInserting)
         OnInserting(this, table);
     // The table and its cells' widths undo as one step.
-    QTextCursor step(&editor.richDocument().textDocument());
-    step.beginEditBlock();
-    QTextTable *inserted
-        = editor.insertTableItem(table.Rows(), table.Columns(), table.Properties, ItemText);
-    if (inserted)
-        platform::RichTable(editor, inserted).setCellBestWidths(table.CellBestWidths);
-    step.endEditBlock();
+    QTextTable *inserted = nullptr;
+    {
+        const RichEditor::EditStep step(editor);
+        inserted
+            = editor.insertTableItem(table.Rows(), table.Columns(), table.Properties, ItemText);
+        if (inserted)
+            platform::RichTable(editor, inserted).setCellBestWidths(table.CellBestWidths);
+    }
     if (inserted)
         editor.setTextCursor(inserted->cellAt(0, 0).firstCursorPosition());
 }

@@ -322,8 +322,7 @@ void InsertSpreadsheetFile(platform::RichEditor &editor, const std::string &file
     // it ends; the reformat is the restyle alone, and forcing the layout inside the edit would
     // swallow the edit's change report.
     platform::RichDocument &document = editor.richDocument();
-    QTextCursor batch(&document.textDocument());
-    batch.beginEditBlock();
+    const platform::RichEditor::EditStep step(editor);
     QTextCursor at = editor.textCursor();
     at.removeSelectedText();
     platform::ItemWriter writer(document, at);
@@ -331,7 +330,6 @@ void InsertSpreadsheetFile(platform::RichEditor &editor, const std::string &file
         if (hasCells(sheet))
             writeSheet(document, writer, sheet, 0, 0);
     document.restyle();
-    batch.endEditBlock();
 }
 
 void TDefaultLongTextEditor::InsertSymbol()

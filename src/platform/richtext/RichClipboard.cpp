@@ -74,10 +74,12 @@ bool InsertAtCaret(RichEditor &editor, const std::function<bool(QTextCursor &)> 
     if (editor.isReadOnly())
         return false;
     QTextCursor c = editor.textCursor();
-    c.beginEditBlock();
-    c.removeSelectedText();
-    const bool done = insert(c);
-    c.endEditBlock();
+    bool done = false;
+    {
+        const RichEditor::EditStep step(editor);
+        c.removeSelectedText();
+        done = insert(c);
+    }
     editor.setTextCursor(c);
     return done;
 }

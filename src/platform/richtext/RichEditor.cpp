@@ -147,6 +147,10 @@ RichEditor::RichEditor(QWidget *parent)
     setCurrentCharFormat(m_document->textFormat(0));
     applyPaper();
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichEditor::updateCurrentStyles);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_typingKey)
+            m_typing.open = false;
+    });
     connect(this, &QTextEdit::currentCharFormatChanged, this, &RichEditor::updateCurrentStyles);
     connect(&m_document->textDocument(),
             &QTextDocument::contentsChange,
@@ -174,8 +178,8 @@ void RichEditor::setSoftPageBreaks(std::vector<int> positions)
 
 RichEditor::~RichEditor()
 {
-    if (m_groupOpen)
-        m_groupCursor.endEditBlock();
+    // The group's step ends without a caret place: no undo follows.
+    m_group.reset();
 }
 
 void RichEditor::setOptions(unsigned options)
@@ -245,13 +249,12 @@ void RichEditor::setDocumentBackground(TColor color, const GraphicRef &picture, 
     BackgroundChange::State before{
         document.Color, document.BackgroundBitmap, document.BackgroundStyle};
     BackgroundChange::State after{color, picture, picture.graphic ? style : 0};
-    QTextCursor block(&document.textDocument());
-    block.beginEditBlock();
-    document.setColor(color);
-    document.BackgroundBitmap = after.picture;
-    document.BackgroundStyle = after.style;
-    document.textDocument().appendUndoItem(new BackgroundChange(*this, before, after));
-    block.endEditBlock();
+    edit([&] {
+        document.setColor(color);
+        document.BackgroundBitmap = after.picture;
+        document.BackgroundStyle = after.style;
+        document.textDocument().appendUndoItem(new BackgroundChange(*this, before, after));
+    });
     document.textDocument().setModified(true);
     applyPaper();
     viewport()->update();
@@ -606,6 +609,12 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if (!isReadOnly()
+        && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))) {
+        undoOrRedo(event->matches(QKeySequence::Undo));
+        event->accept();
+        return;
+    }
     if (tabInTable(*event)) {
         event->accept();
         return;
@@ -615,21 +624,16 @@ void RichEditor::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    const EditedItem before = itemAtCaret();
-    // Typing into a watched item is one undo step with the tag or style its handler gives.
-    const bool typing = before.at.item >= 0 && !isReadOnly()
-                        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-                        && ((!event->text().isEmpty() && event->text().at(0).isPrint())
-                            || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
-    if (!typing) {
+    const TypedKind kind = isReadOnly() ? TypedKind::None : typedKind(*event);
+    if (kind == TypedKind::None) {
         QTextEdit::keyPressEvent(event);
         return;
     }
-    QTextCursor block(&m_document->textDocument());
-    block.beginEditBlock();
-    QTextEdit::keyPressEvent(event);
-    block.endEditBlock();
+    // Typing into a watched item is one undo step with the tag or style its handler gives.
+    const EditedItem before = itemAtCaret();
+    typeKey(event, kind);
     reportItemTextEdit(before);
+    typed(kind);
 }
 
 void RichEditor::applyStyleConversion(int userData)
@@ -719,41 +723,6 @@ void RichEditor::applyParaStyleConversion(int userData)
         }
     });
     updateCurrentStyles();
-}
-
-void RichEditor::beginUndoGroup(int kind)
-{
-    m_groupKind = kind;
-}
-
-void RichEditor::setUndoGroupMode(bool on)
-{
-    if (on == m_groupOpen)
-        return;
-    // An edit block held open groups every change made meanwhile into one undo step.
-    if (on) {
-        m_groupCursor = QTextCursor(&m_document->textDocument());
-        m_groupCursor.beginEditBlock();
-    } else {
-        m_groupCursor.endEditBlock();
-    }
-    m_groupOpen = on;
-}
-
-void RichEditor::clearUndo()
-{
-    m_document->textDocument().setUndoRedoEnabled(false);
-    m_document->textDocument().setUndoRedoEnabled(true);
-}
-
-bool RichEditor::canUndo() const
-{
-    return m_document->textDocument().isUndoAvailable();
-}
-
-bool RichEditor::canRedo() const
-{
-    return m_document->textDocument().isRedoAvailable();
 }
 
 } // namespace platform

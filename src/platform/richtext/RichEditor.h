@@ -207,6 +207,26 @@ public:
     void applyStyleConversion(int userData);
     void applyParaStyleConversion(int userData);
 
+    // One undo step, from its making to its end: the changes made meanwhile undo as one, and
+    // undoing them puts the caret back where it stood when the step began (redoing them where
+    // it stood when they were undone), so what is typed next lands where the change was. A
+    // step made while another one or an undo group is open is part of that one.
+    class EditStep final
+    {
+    public:
+        explicit EditStep(RichEditor &editor);
+        ~EditStep();
+        EditStep(const EditStep &) = delete;
+        EditStep &operator=(const EditStep &) = delete;
+
+    private:
+        RichEditor &m_editor;
+        QTextCursor m_block;
+        int m_caret;
+        int m_commands;
+        bool m_outer;
+    };
+
     // Undo groups: several operations undo as one while group mode is on. The kind says what
     // the group does (for the undo list's caption).
     void beginUndoGroup(int kind);
@@ -216,8 +236,13 @@ public:
     void clearUndo();
     bool canUndo() const;
     bool canRedo() const;
-    void undoStep() { undo(); }
-    void redoStep() { redo(); }
+    // Undo and redo as the user asks for them (Ctrl+Z, the commands): the caret goes to where
+    // the step was made.
+    void undoStep();
+    void redoStep();
+    // Typed characters undo by words: a typing pause this long (in seconds, by the program's
+    // clock) ends the step.
+    static constexpr double TypingPause = 2.0;
 
     // Editing, each undoable and refused by a read-only editor (false).
     bool insertTextAsTyped(const QString &text);
@@ -381,6 +406,7 @@ protected:
 
 private:
     friend class BackgroundChange;
+    friend class CaretPlace;
     // The widget's paper and caret colours from the document's background.
     void applyPaper();
     // The background picture over the visible area, as its placement says.
@@ -405,11 +431,24 @@ private:
     template<typename Edit>
     void edit(Edit &&body)
     {
-        QTextCursor block(&m_document->textDocument());
-        block.beginEditBlock();
+        const EditStep step(*this);
         body();
-        block.endEditBlock();
     }
+    // What a key does to the undo steps: the characters of a word and the blanks and
+    // punctuation after it make one step, a run of Backspace or of Delete one; any other key
+    // that edits (a word deleted, a line break) is a step of its own. None edits nothing.
+    enum class TypedKind : std::uint8_t { None, Character, Delimiter, Backspace, Delete, Single };
+    TypedKind typedKind(const QKeyEvent &event) const;
+    // Whether a key of the kind continues the typing step the last key left open: nothing else
+    // changed the document or moved the caret since (a move ends the step, even one back to the
+    // same place), the typing style is the same, no pause passed and no word begins after a
+    // delimiter.
+    bool continuesTyping(TypedKind kind) const;
+    // Lets the text edit handle an editing key inside the undo step it belongs to.
+    void typeKey(QKeyEvent *event, TypedKind kind);
+    // After the key and what its handlers changed: the step it leaves open for the next.
+    void typed(TypedKind kind);
+    void undoOrRedo(bool undo);
     // Merges `format` into the one character of the item at `position`, as one edit.
     void mergeItemFormat(int position, const QTextCharFormat &format);
     void updateCurrentStyles();
@@ -424,8 +463,24 @@ private:
     std::vector<std::unique_ptr<CellEditor>> m_cellEditors;
     int m_suspended = 0;
     int m_groupKind = 0;
-    bool m_groupOpen = false;
-    QTextCursor m_groupCursor;
+    // The typing step the last typed key left open, and how to tell that it still is.
+    struct TypingStep
+    {
+        bool open = false;
+        TypedKind kind = TypedKind::None;
+        int caret = -1;
+        int revision = -1;
+        int commands = -1;
+        int styleNo = -1;
+        double at = 0;
+    };
+    TypingStep m_typing;
+    // Set while a typed key is handled: the caret it moves ends no step.
+    bool m_typingKey = false;
+    // While an undo or redo runs: the caret when it began, and where the step undone or redone
+    // puts it (-1: where the engine puts it).
+    int m_caretAtUndo = -1;
+    int m_caretAfterUndo = -1;
     int m_lastTextStyle = 0;
     int m_lastParaStyle = 0;
     std::string m_hoveredLink;
@@ -440,6 +495,8 @@ private:
     int m_modifiedItem = -1;
     std::unique_ptr<spell::TextEditAccess> m_textAccess;
     bool m_liveSpelling = false;
+    // The step of the open undo group; made after the document, so it ends before it goes.
+    std::optional<EditStep> m_group;
 };
 
 } // namespace platform

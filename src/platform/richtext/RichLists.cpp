@@ -116,6 +116,45 @@ QString markerFor(const ListStyle &style, int level, const std::array<int, kMaxL
     return out;
 }
 
+// The table cell holding a paragraph (an invalid cell outside tables).
+QTextTableCell cellOf(const QTextBlock &block)
+{
+    QTextTable *table = QTextCursor(block).currentTable();
+    return table ? table->cellAt(block.position()) : QTextTableCell();
+}
+
+// The engine's comparison reads what an invalid cell leaves unset.
+bool sameCell(const QTextTableCell &a, const QTextTableCell &b)
+{
+    return a.isValid() ? a == b : !b.isValid();
+}
+
+bool inList(const QTextBlock &block)
+{
+    const QTextBlockFormat f = block.blockFormat();
+    return f.hasProperty(richprops::List)
+           && f.property(richprops::List).value<ListMarker>().ListNo >= 0;
+}
+
+// The ordinary paragraph (in no list) of the same text whose indents a paragraph leaving its
+// list takes: the nearest one before the list, else the nearest one after it. Paragraphs of
+// tables inside that text are passed over.
+QTextBlock ordinaryParagraphNear(const QTextBlock &block)
+{
+    const QTextTableCell cell = cellOf(block);
+    const auto ordinary
+        = [&cell](const QTextBlock &b) { return !inList(b) && sameCell(cellOf(b), cell); };
+    const int first = cell.isValid() ? cell.firstPosition() : 0;
+    for (QTextBlock b = block.previous(); b.isValid() && b.position() >= first; b = b.previous())
+        if (ordinary(b))
+            return b;
+    const int last = cell.isValid() ? cell.lastPosition() : block.document()->characterCount();
+    for (QTextBlock b = block.next(); b.isValid() && b.position() <= last; b = b.next())
+        if (ordinary(b))
+            return b;
+    return {};
+}
+
 } // namespace
 
 RichLists::RichLists(RichEditor &editor)
@@ -275,17 +314,37 @@ std::vector<QTextBlock> RichLists::selectedBlocks(bool recursive) const
     return blocks;
 }
 
-void RichLists::setMarker(const QTextBlock &block, const ListMarker &marker)
+void RichLists::setMarker(const QTextBlock &block, const ListMarker &marker, int paraNo)
 {
     RichDocument &doc = m_editor.richDocument();
     const QTextBlockFormat old = block.blockFormat();
     if (QTextList *list = block.textList())
         list->remove(block);
     QTextCursor c(block);
-    c.setBlockFormat(doc.paraFormat(
-        old.intProperty(richprops::ParaNo), old.boolProperty(richprops::PageBreak), marker));
+    c.setBlockFormat(doc.paraFormat(paraNo >= 0 ? paraNo : old.intProperty(richprops::ParaNo),
+                                    old.boolProperty(richprops::PageBreak),
+                                    marker));
     if (marker.ListNo >= 0)
         doc.applyList(block, marker);
+}
+
+int RichLists::leavingParaStyle(const QTextBlock &block)
+{
+    StyleSheet &styles = m_editor.styles();
+    const int own = styles.validParaStyle(block.blockFormat().intProperty(richprops::ParaNo));
+    const QTextBlock ordinary = ordinaryParagraphNear(block);
+    if (!ordinary.isValid())
+        return own;
+    const ParaStyle &model = styles.ParaStyles[static_cast<std::size_t>(
+        styles.validParaStyle(ordinary.blockFormat().intProperty(richprops::ParaNo)))];
+    ParaStyle style = styles.ParaStyles[static_cast<std::size_t>(own)];
+    if (style.LeftIndent == model.LeftIndent && style.RightIndent == model.RightIndent
+        && style.FirstIndent == model.FirstIndent)
+        return own;
+    style.LeftIndent = model.LeftIndent;
+    style.RightIndent = model.RightIndent;
+    style.FirstIndent = model.FirstIndent;
+    return styles.findOrAddParaStyle(style, own);
 }
 
 bool RichLists::applyListStyle(
@@ -300,8 +359,7 @@ bool RichLists::applyListStyle(
     const std::vector<QTextBlock> blocks = selectedBlocks(recursive);
     if (blocks.empty())
         return false;
-    QTextCursor edit(&m_editor.richDocument().textDocument());
-    edit.beginEditBlock();
+    const RichEditor::EditStep step(m_editor);
     bool first = true;
     for (const QTextBlock &b : blocks) {
         const ListMarker old = marker(b);
@@ -313,7 +371,6 @@ bool RichLists::applyListStyle(
         setMarker(b, m);
         first = false;
     }
-    edit.endEditBlock();
     m_editor.viewport()->update();
     return true;
 }
@@ -323,14 +380,13 @@ bool RichLists::removeLists(bool recursive)
     if (m_editor.isReadOnly())
         return false;
     bool changed = false;
-    QTextCursor edit(&m_editor.richDocument().textDocument());
-    edit.beginEditBlock();
+    const RichEditor::EditStep step(m_editor);
+    // In document order, so a paragraph after one that left the list takes that one's indents.
     for (const QTextBlock &b : selectedBlocks(recursive))
         if (marker(b).ListNo >= 0) {
-            setMarker(b, ListMarker{});
+            setMarker(b, ListMarker{}, leavingParaStyle(b));
             changed = true;
         }
-    edit.endEditBlock();
     m_editor.viewport()->update();
     return changed;
 }
@@ -341,8 +397,7 @@ bool RichLists::changeListLevels(int delta)
         return false;
     const StyleSheet &styles = m_editor.richDocument().styles();
     bool changed = false;
-    QTextCursor edit(&m_editor.richDocument().textDocument());
-    edit.beginEditBlock();
+    const RichEditor::EditStep step(m_editor);
     for (const QTextBlock &b : selectedBlocks(true)) {
         ListMarker m = marker(b);
         if (m.ListNo < 0 || m.ListNo >= static_cast<int>(styles.ListStyles.size()))
@@ -357,7 +412,6 @@ bool RichLists::changeListLevels(int delta)
         setMarker(b, m);
         changed = true;
     }
-    edit.endEditBlock();
     m_editor.viewport()->update();
     return changed;
 }

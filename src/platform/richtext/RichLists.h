@@ -39,13 +39,20 @@ public:
     // counting at startFrom when useStartFrom is set. Without `recursive` paragraphs in table
     // cells other than the caret's stay as they are.
     bool applyListStyle(int listNo, int level, int startFrom, bool useStartFrom, bool recursive);
+    // The selected paragraphs leave their lists and take the indents of the ordinary
+    // paragraphs round the list (the one before it).
     bool removeLists(bool recursive);
     // Moves the selected list paragraphs one level down (+1) or up (-1).
     bool changeListLevels(int delta);
 
 private:
     std::vector<QTextBlock> selectedBlocks(bool recursive) const;
-    void setMarker(const QTextBlock &block, const ListMarker &marker);
+    // The paragraph joins the list of the marker (none: leaves its list), in its own paragraph
+    // style or the one given.
+    void setMarker(const QTextBlock &block, const ListMarker &marker, int paraNo = -1);
+    // The paragraph style a paragraph leaving its list takes: its own with the indents of the
+    // text's ordinary paragraphs, so it no longer stands at the list's indent.
+    int leavingParaStyle(const QTextBlock &block);
 
     RichEditor &m_editor;
 };

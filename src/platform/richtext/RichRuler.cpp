@@ -288,10 +288,10 @@ void RichRuler::apply(Mark mark, int position)
             m.Top = std::min(position, len - m.Bottom - 1);
         else
             m.Bottom = std::min(len - position, len - m.Top - 1);
-        QTextCursor step(&editor.richDocument().textDocument());
-        step.beginEditBlock();
-        editor.setMargins(m);
-        step.endEditBlock();
+        {
+            const RichEditor::EditStep step(editor);
+            editor.setMargins(m);
+        }
         updateFromEditor();
         return;
     }

@@ -203,11 +203,8 @@ bool RichTable::change(Body &&body)
 {
     if (!m_table || m_editor.isReadOnly())
         return false;
-    QTextCursor block(&m_editor.richDocument().textDocument());
-    block.beginEditBlock();
-    const bool done = body();
-    block.endEditBlock();
-    return done;
+    const RichEditor::EditStep step(m_editor);
+    return body();
 }
 
 bool RichTable::selectionBounds(bool includeEditedCell, TableSelection &bounds) const

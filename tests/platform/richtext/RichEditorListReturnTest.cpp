@@ -134,3 +134,104 @@ INSTANTIATE_TEST_SUITE_P(
     namedBy(&ListCase::name));
 
 } // namespace
+
+namespace {
+
+// A letter as LibreOffice writes one: its paragraphs at the indent given, then a bulleted list
+// whose items carry the list's indents themselves ("eins", "zwei"), then "danach".
+std::string officeList(int indentTwips)
+{
+    const std::string indent = "\\li" + std::to_string(indentTwips);
+    return "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23"
+           "{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}}\r\n"
+           "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\r\n"
+           "\\pard"
+           + indent
+           + " davor\\par\r\n\\pard\\ls1\\li720\\fi-360{\\listtext \\'b7\\tab}eins\\par\r\n"
+           + "{\\listtext \\'b7\\tab}zwei\\par\r\n\\pard" + indent + " danach\\par}";
+}
+
+void caretToEndOf(RichEditor &editor, int paragraph)
+{
+    QTextCursor caret(editor.richDocument().textDocument().findBlockByNumber(paragraph));
+    caret.movePosition(QTextCursor::EndOfBlock);
+    editor.setTextCursor(caret);
+}
+
+struct LeaveCase
+{
+    std::string name;
+    int indentTwips; // of the letter's paragraphs
+    std::function<void(RichEditor &)> leave;
+    int leaving; // the paragraph that leaves the list
+};
+
+class LeavingAList : public ::testing::TestWithParam<LeaveCase>
+{
+};
+
+// The paragraph that leaves the list stands where the letter's paragraphs stand (the one
+// before the list), not at the list's indent; one undo brings the list item back as it was.
+TEST_P(LeavingAList, TakesTheIndentOfTheParagraphBeforeTheList)
+{
+    const LeaveCase &c = GetParam();
+    RichEditor editor;
+    ASSERT_TRUE(editor.loadRtf(officeList(c.indentTwips)));
+    editor.clearUndo();
+    const QTextDocument &doc = editor.richDocument().textDocument();
+    const QTextBlockFormat before = doc.findBlockByNumber(0).blockFormat();
+    const QTextBlockFormat item = doc.findBlockByNumber(1).blockFormat();
+    ASSERT_GT(item.leftMargin(), before.leftMargin());
+    ASSERT_NE(item.textIndent(), before.textIndent());
+
+    c.leave(editor);
+    const QTextBlock left = doc.findBlockByNumber(c.leaving);
+    EXPECT_EQ(RichLists::marker(left).ListNo, -1);
+    EXPECT_EQ(left.blockFormat().leftMargin(), before.leftMargin());
+    EXPECT_EQ(left.blockFormat().textIndent(), before.textIndent());
+    EXPECT_EQ(left.blockFormat().rightMargin(), before.rightMargin());
+
+    editor.undoStep();
+    const QTextBlock back = doc.findBlockByNumber(c.leaving);
+    EXPECT_GE(RichLists::marker(back).ListNo, 0);
+    EXPECT_EQ(back.blockFormat().leftMargin(), item.leftMargin());
+    EXPECT_EQ(back.blockFormat().textIndent(), item.textIndent());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists,
+                         LeavingAList,
+                         ::testing::Values(LeaveCase{"return in an empty item",
+                                                     0,
+                                                     [](RichEditor &e) {
+                                                         caretToEndOf(e, 2);
+                                                         pressReturn(e);
+                                                         e.clearUndo();
+                                                         pressReturn(e);
+                                                     },
+                                                     3},
+                                           LeaveCase{"return with the letter indented",
+                                                     567,
+                                                     [](RichEditor &e) {
+                                                         caretToEndOf(e, 2);
+                                                         pressReturn(e);
+                                                         e.clearUndo();
+                                                         pressReturn(e);
+                                                     },
+                                                     3},
+                                           LeaveCase{"the list taken off the last item",
+                                                     0,
+                                                     [](RichEditor &e) {
+                                                         caretToEndOf(e, 2);
+                                                         RichLists(e).removeLists(false);
+                                                     },
+                                                     2},
+                                           LeaveCase{"the list taken off the first item",
+                                                     567,
+                                                     [](RichEditor &e) {
+                                                         caretToEndOf(e, 1);
+                                                         RichLists(e).removeLists(false);
+                                                     },
+                                                     1}),
+                         namedBy(&LeaveCase::name));
+
+} // namespace
