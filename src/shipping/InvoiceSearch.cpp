@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -198,6 +199,50 @@ private:
     bool m_disabled = false;
 };
 
+// The user ended the search between two chunks of work.
+struct SearchCancelled
+{
+};
+
+// How one search reads: each connection it reads in one snapshot and with the hook that keeps
+// the window alive while the server answers, both ended however the search ends (the hook
+// first, so the snapshot's own end is never given up).
+class SearchReads final
+{
+public:
+    SearchReads(const SearchTables &tables, const SearchHooks &hooks)
+    {
+        std::vector<platform::DbConnection *> connections;
+        const auto add = [&connections](platform::DbConnection *c) {
+            if (c && std::find(connections.begin(), connections.end(), c) == connections.end())
+                connections.push_back(c);
+        };
+        add(tables.orders.connection());
+        add(tables.ordersLink.connection());
+        const auto *addresses = dynamic_cast<const platform::DbTable *>(&tables.addresses);
+        add(addresses ? addresses->connection() : nullptr);
+        // The snapshots begin first: on the server each is the first request of the search.
+        m_stable = addresses != nullptr;
+        for (platform::DbConnection *c : connections) {
+            m_snapshots.push_back(std::make_unique<platform::DbSnapshot>(c));
+            m_stable = m_stable && m_snapshots.back()->active();
+        }
+        for (platform::DbConnection *c : connections)
+            m_waits.push_back(std::make_unique<platform::DbWaitScope>(c, [&hooks] {
+                if (hooks.waiting)
+                    hooks.waiting();
+                return !(hooks.cancelled && hooks.cancelled());
+            }));
+    }
+    // Whether every table is read in a snapshot.
+    bool stable() const { return m_stable; }
+
+private:
+    std::vector<std::unique_ptr<platform::DbSnapshot>> m_snapshots;
+    std::vector<std::unique_ptr<platform::DbWaitScope>> m_waits; // ended before the snapshots
+    bool m_stable = false;
+};
+
 } // namespace
 
 bool InvoiceSearch::Run(std::string_view firstText,
@@ -210,6 +255,7 @@ bool InvoiceSearch::Run(std::string_view firstText,
         return false;
     m_invoices = 0;
     m_rows = 0;
+    m_cancelled = false;
     m_damaged.Clear();
     // The texts are copied: the message pass below may change the edits they come from.
     const std::string first(firstText);
@@ -229,7 +275,22 @@ bool InvoiceSearch::Run(std::string_view firstText,
     const SearchBounds bounds = ReadSearchBounds(first, last);
     if (hooks.showBounds)
         hooks.showBounds(ShownBoundTexts(bounds));
-    Walk(bounds, tables, options, hooks);
+    try {
+        // After the message pass: nothing the pass runs reads in the search's snapshot.
+        const SearchReads reads(tables, hooks);
+        m_stableReads = reads.stable();
+        Walk(bounds, tables, options, hooks);
+    } catch (const SearchCancelled &) {
+        m_cancelled = true;
+    } catch (const platform::DatabaseError &) {
+        // The request the user gave up (or one that failed after it): the search ends as the
+        // user asked.
+        if (!hooks.cancelled || !hooks.cancelled())
+            throw;
+        m_cancelled = true;
+    }
+    if (m_cancelled)
+        qCInfo(lcShipping) << "The search was ended by the user after" << m_rows << "rows";
     return true;
 }
 
@@ -550,12 +611,13 @@ private:
 };
 
 // Work of at most one chunk between two pumps. With a shared read, the reads of a chunk
-// (windows, linked documents, addresses) share one read, which ends before every pump.
+// (windows, linked documents, addresses) share one read, which ends before every pump. After
+// each step the search ends when the user asked for it.
 class ChunkPump final
 {
 public:
     // `chunkEnds`, when given, runs at the end of each chunk, before the pump: what the chunk
-    // read ahead is dropped there.
+    // read ahead is dropped there (where it may go stale: outside a snapshot).
     ChunkPump(platform::DbConnection *connection,
               const SearchHooks &hooks,
               bool sharedRead,
@@ -569,6 +631,9 @@ public:
     }
     void Tick()
     {
+        // Asked after every step: a flag the pumps set, cheap beside the step.
+        if (m_hooks.cancelled && m_hooks.cancelled())
+            throw SearchCancelled{};
         if (Clock::now() < m_chunkEnd)
             return;
         if (m_chunkEnds)
@@ -576,6 +641,8 @@ public:
         m_read.reset();
         if (m_hooks.pump)
             m_hooks.pump();
+        if (m_hooks.cancelled && m_hooks.cancelled())
+            throw SearchCancelled{};
         if (m_connection)
             m_read.emplace(m_connection);
         m_chunkEnd = Clock::now() + kChunk;
@@ -589,6 +656,16 @@ private:
     std::optional<platform::DbReadScope> m_read;
     Clock::time_point m_chunkEnd = Clock::now() + kChunk;
 };
+
+// What a chunk of work read ahead is dropped at its end, where another program's post could
+// make it stale; in a snapshot it stays true for the whole search, which then sends the same
+// requests however long the server takes to answer them.
+std::function<void()> forgetAtChunkEnds(InvoiceLister &lister, bool stable)
+{
+    if (stable)
+        return nullptr;
+    return [&lister] { lister.Forget(); };
+}
 
 } // namespace
 
@@ -630,7 +707,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     if (hooks.progressStart)
         hooks.progressStart(nothing ? 0
                             : seek  ? orders.countKeyRange(from, before)
-                                    : orders.recordCount());
+                                    : orders.estimatedRecordCount());
     if (nothing)
         return;
 
@@ -654,7 +731,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     } else {
         orders.first();
     }
-    ChunkPump pump(orders.connection(), hooks, true, [&lister] { lister.Forget(); });
+    ChunkPump pump(orders.connection(), hooks, true, forgetAtChunkEnds(lister, m_stableReads));
     while (!orders.eof()) {
         const Tested tested = testOrder(number, date, status, type, m_damaged);
         const std::int64_t numberValue = tested.number;
@@ -687,7 +764,8 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                                const SearchHooks &hooks)
 {
     platform::DbTable &orders = tables.orders;
-    const int total = hooks.progressStart ? orders.recordCount() : -1;
+    // The bar is sized without counting the table: the scan reads it anyway.
+    const int total = hooks.progressStart ? orders.estimatedRecordCount() : -1;
     if (hooks.progressStart)
         hooks.progressStart(total);
 
@@ -744,6 +822,10 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
             window.holdKept = false;
             for (std::size_t r = 0; r < window.size(); ++r)
                 hits.push_back({std::move(window.keys[r]), window.rowids[r]});
+            // The records the store passed over count for the bar as far as the scan came.
+            if (hooks.progressStep)
+                for (const double reached = window.through * total; position < reached;)
+                    hooks.progressStep(++position);
             after = window.next;
             pump.Tick();
         } while (window.full);
@@ -762,7 +844,7 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
     const platform::DataSetField &status = orders.fieldByName("STATUS");
     const platform::DataSetField &type = orders.fieldByName("POT");
     InvoiceLister lister(orders, tables.ordersLink, tables, options, m_damaged);
-    ChunkPump pump(orders.connection(), hooks, true, [&lister] { lister.Forget(); });
+    ChunkPump pump(orders.connection(), hooks, true, forgetAtChunkEnds(lister, m_stableReads));
     for (std::size_t h = 0; h < hits.size(); ++h) {
         const Hit &hit = hits[h];
         // The next invoices are read ahead at once, with what they seek.

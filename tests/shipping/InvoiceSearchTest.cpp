@@ -362,6 +362,34 @@ TEST_P(Search, AFailureKeepsTheRowsAndCleansUp)
     EXPECT_EQ(search("1004", "1005"), std::vector<std::string>{"1004"});
 }
 
+// The user ends a search (Esc, "Abbrechen"): it stops after the row at hand, keeps the rows
+// it listed, cleans up and raises nothing; the next search lists everything.
+TEST_P(Search, AnEndedSearchKeepsItsRowsAndTheNextListsAll)
+{
+    std::vector<OrderRow> rows;
+    for (int n = 1; n <= 40; ++n)
+        rows.push_back({1000 + n, "05.11.2026", 2, 1, {}});
+    write(rows);
+    for (const auto &[first, last] :
+         {std::pair<const char *, const char *>{"1000", "2000"}, {"01.11.2026", "30.11.2026"}}) {
+        SCOPED_TRACE(first);
+        const std::vector<std::string> all = search(first, last);
+        ASSERT_EQ(all.size(), 40u);
+        int ends = 0;
+        shipping::SearchHooks hooks;
+        hooks.cancelled = [this] { return m_tables->km.recordCount() >= 3; };
+        hooks.progressEnd = [&ends] { ++ends; };
+        EXPECT_EQ(search(first, last, hooks),
+                  std::vector<std::string>(all.begin(), all.begin() + 3));
+        EXPECT_TRUE(m_search.Cancelled());
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(m_search.running());
+        EXPECT_FALSE(m_tables->km.controlsDisabled());
+        EXPECT_EQ(search(first, last), all);
+        EXPECT_FALSE(m_search.Cancelled());
+    }
+}
+
 TEST_P(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
 {
     // More orders than the cursor reads at once, so the walk reads the table again further on.

@@ -134,6 +134,11 @@ int DbTable::recordCount() const
     return engine().recordCount();
 }
 
+int DbTable::estimatedRecordCount() const
+{
+    return engine().estimatedRecordCount();
+}
+
 int DbTable::recNo() const
 {
     return engine().recNo();

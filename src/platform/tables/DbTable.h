@@ -71,6 +71,10 @@ public:
 
     int recordCount() const override;
     int recNo() const override;
+    // About as many records as recordCount, for a progress bar, where the store can tell
+    // without counting: the server's statistics of the table, scaled to its size now (a
+    // table it has no statistics of yet, or a filtered one, is counted); exact on the files.
+    int estimatedRecordCount() const;
 
     using SqlKey = platform::SqlKey;
     using ScanRecord = platform::ScanRecord;
@@ -131,7 +135,8 @@ public:
                                             const std::vector<int> &fields);
     // What was read ahead is read again when asked for. The caller ends each chunk of work
     // with it (before it pumps messages or waits), so nothing read ahead is older than the
-    // chunk that asked for it.
+    // chunk that asked for it; inside a DbSnapshot nothing read ahead goes stale, and it is
+    // dropped when the snapshot ends.
     void forgetExpected();
 
 protected:

@@ -125,6 +125,9 @@ struct ScanWindow
     std::size_t read = 0;             // records read
     std::int64_t next = 0;            // where the next window starts
     bool full = false;                // false: no record was left after this window
+    // How far through the table the scan has come with this window (0 to 1), where the store
+    // tested records itself and `read` does not tell; 0 where the engine does not know.
+    double through = 0;
     // Set by the caller: what the store may test itself (the window then holds only records
     // that pass them, and `limit` counts those).
     std::vector<ScanBound> storeTests;

@@ -648,6 +648,25 @@ int PgTable::recordCount() const
     return countWhere(where(true, {}));
 }
 
+int PgTable::estimatedRecordCount() const
+{
+    checkActive();
+    if (usesHandler() || activeFilter() || masterRange())
+        return recordCount();
+    // The statistics tell the rows of the table's pages when they were taken; the pages the
+    // table has now scale them, as the server's planner does. No statistics yet: counted.
+    const PgResult r
+        = run("SELECT CASE WHEN c.reltuples < 0 OR c.relpages = 0 THEN -1 ELSE c.reltuples / "
+              "c.relpages * (pg_relation_size(c.oid) / current_setting('block_size')::integer) "
+              "END::float8 FROM pg_class c WHERE c.oid = ?::regclass",
+              {PgParam{m_sqlName, "text"}},
+              "Tabelle '" + m_tableName + "' z\xE4hlen");
+    const double estimate = r.rows() ? r.real(0, 0) : -1;
+    if (estimate < 0)
+        return recordCount();
+    return static_cast<int>(std::min<double>(std::llround(estimate), 2147483647.0));
+}
+
 int PgTable::recNo() const
 {
     if (!active() || m_pos < 0)

@@ -36,6 +36,7 @@ public:
     void setWalkWindow(std::size_t rows) override { m_walkWindow = rows; }
     void setBulkAppend(bool on) override { m_bulkAppend = on; }
     int recordCount() const override;
+    int estimatedRecordCount() const override;
     int recNo() const override;
     bool scanWindow(std::int64_t after,
                     const std::vector<int> &fields,
@@ -114,6 +115,8 @@ private:
     PgParam recnoParam(std::int64_t recno) const;
     Condition where(bool filters, std::initializer_list<const Condition *> extra) const;
     Condition boundCondition(Bound bound, const Row &from) const;
+    // The tests a scan lets the server apply (ScanWindow::storeTests), as one condition.
+    Condition storeTests(const std::vector<ScanBound> &bounds) const;
     std::string orderBy(bool forward) const;
     PgResult
     run(std::string sql, const std::vector<PgParam> &params, const std::string &what) const;
@@ -246,6 +249,15 @@ private:
     // Cached reads: filled by the const lookups too.
     mutable std::optional<Expected> m_expected;
     mutable std::optional<ExpectPlan> m_soon;
+    // The cursor a scan inside a snapshot reads on from (scanWindow).
+    struct ScanCursor
+    {
+        std::string name;
+        std::string query;          // its columns and tests, without the first window's start
+        std::uint64_t snapshot = 0; // PgConnection::snapshotNumber() it was declared in
+        std::int64_t next = 0;      // the record number the next window starts after
+    };
+    mutable std::optional<ScanCursor> m_scan;
 };
 
 } // namespace platform

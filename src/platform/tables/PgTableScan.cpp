@@ -5,6 +5,9 @@
 #include "platform/tables/PgTable.h"
 #include "platform/text/Cp1252.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace platform {
 
 std::string pgNumberText(double d);
@@ -50,7 +53,8 @@ bool PgTable::scanWindow(std::int64_t after,
     std::vector<FieldKind> kinds;
     for (int f : fields)
         kinds.push_back(fieldKind(m_tableName, f));
-    // Records kept whole come with every column, the scanned fields among them.
+    // Records kept whole come with every column, the scanned fields among them; last comes
+    // the highest record number, which tells how far the scan has come.
     const bool whole = window.holdKept;
     std::string columns
         = whole ? m_selectList
@@ -58,40 +62,42 @@ bool PgTable::scanWindow(std::int64_t after,
     if (!whole)
         for (int f : fields)
             columns += ", " + selected(f);
+    columns += ", (SELECT max(" + m_recno + ") FROM " + m_sqlName + ")";
+    const int topColumn = whole ? fieldCount() + 1 : static_cast<int>(fields.size()) + 2;
+    const Condition tests = storeTests(window.storeTests);
     Condition bound;
     bound.sql = m_recno + " > ?";
     bound.params.push_back(recnoParam(after));
-    // The server's columns hold only values of their kind: the tests it may apply are exact.
-    for (const ScanBound &test : window.storeTests) {
-        if (test.field < 0 || test.field >= fieldCount())
-            continue;
-        const FieldKind kind = fieldDefs()[static_cast<std::size_t>(test.field)].kind;
-        const bool integer = kind == FieldKind::Integer || kind == FieldKind::AutoInc;
-        if (!integer && kind != FieldKind::Float && kind != FieldKind::Currency
-            && kind != FieldKind::Date && kind != FieldKind::DateTime)
-            continue;
-        const std::string value = "coalesce(" + column(test.field) + ", 0)";
-        if (test.from) {
-            bound.sql += " AND " + value + " >= ?";
-            bound.params.push_back(PgParam{pgNumberText(*test.from), "double precision"});
-        }
-        if (test.before) {
-            bound.sql += " AND " + value + " < ?";
-            bound.params.push_back(PgParam{pgNumberText(*test.before), "double precision"});
-        }
-        if (integer && !test.oneOf.empty()) {
-            std::string list = "{";
-            for (std::int64_t n : test.oneOf)
-                list += (list.size() > 1 ? "," : "") + std::to_string(n);
-            bound.sql += " AND " + value + " = ANY(?)";
-            bound.params.push_back(PgParam{list + "}", "bigint[]"});
-        }
+    const Condition all = where(true, {&bound, &tests});
+    const std::string order = " ORDER BY " + m_recno;
+
+    // Inside a snapshot the windows after the first come from one cursor: the server plans
+    // the scan once instead of once per window, and nothing it reads changes meanwhile.
+    PgResult r;
+    const std::uint64_t snapshot = m_connection->snapshotNumber();
+    const Condition rest = where(true, {&tests});
+    std::string query = columns + rest.sql;
+    for (const PgParam &p : rest.params)
+        query += '\x1f' + p.value.value_or("\x1e") + '\x1f' + p.type;
+    const std::string fetch = "FETCH FORWARD " + std::to_string(limit) + " FROM ";
+    if (m_scan && snapshot != 0 && m_scan->snapshot == snapshot && m_scan->next == after
+        && after != 0 && m_scan->query == query) {
+        r = m_connection->exec(fetch + m_scan->name, {}, readingWhat(), true);
+    } else if (snapshot != 0 && !whole) {
+        static std::atomic<std::uint64_t> cursors{0};
+        m_scan = ScanCursor{"tarvo_scan_" + std::to_string(++cursors), query, snapshot, after};
+        run("DECLARE " + m_scan->name + " NO SCROLL CURSOR FOR SELECT " + columns + " FROM "
+                + m_sqlName + all.sql + order,
+            all.params,
+            readingWhat());
+        r = m_connection->exec(fetch + m_scan->name, {}, readingWhat(), true);
+    } else {
+        m_scan.reset();
+        r = run("SELECT " + columns + " FROM " + m_sqlName + all.sql + order + " LIMIT "
+                    + std::to_string(limit),
+                all.params,
+                readingWhat());
     }
-    const Condition all = where(true, {&bound});
-    PgResult r = run("SELECT " + columns + " FROM " + m_sqlName + all.sql + " ORDER BY " + m_recno
-                         + " LIMIT " + std::to_string(limit),
-                     all.params,
-                     readingWhat());
     window.rowids.clear();
     window.keys.clear();
     window.next = after;
@@ -134,7 +140,55 @@ bool PgTable::scanWindow(std::int64_t after,
         holdBookmarked(std::move(kept));
     window.read = static_cast<std::size_t>(n);
     window.full = static_cast<std::size_t>(n) == limit && limit > 0;
+    window.through = 1;
+    if (window.full) {
+        const std::int64_t top = r.integer(n - 1, topColumn);
+        window.through = top > 0 ? std::min(1.0, double(window.next) / double(top)) : 1.0;
+    }
+    if (m_scan)
+        m_scan->next = window.next;
     return n > 0;
+}
+
+PgTable::Condition PgTable::storeTests(const std::vector<ScanBound> &bounds) const
+{
+    // The server's columns hold only values of their kind: the tests it may apply are exact.
+    // An empty field reads as 0; each test names the column itself (never through coalesce),
+    // so the server plans with the column's statistics.
+    Condition tests;
+    const auto add = [&tests](const std::string &value, const char *test, bool orEmpty) {
+        if (!tests.sql.empty())
+            tests.sql += " AND ";
+        tests.sql += orEmpty ? "(" + value + test + " OR " + value + " IS NULL)" : value + test;
+    };
+    for (const ScanBound &test : bounds) {
+        if (test.field < 0 || test.field >= fieldCount())
+            continue;
+        const FieldKind kind = fieldDefs()[static_cast<std::size_t>(test.field)].kind;
+        const bool integer = kind == FieldKind::Integer || kind == FieldKind::AutoInc;
+        if (!integer && kind != FieldKind::Float && kind != FieldKind::Currency
+            && kind != FieldKind::Date && kind != FieldKind::DateTime)
+            continue;
+        const std::string value = column(test.field);
+        if (test.from) {
+            add(value, " >= ?", *test.from <= 0);
+            tests.params.push_back(PgParam{pgNumberText(*test.from), "double precision"});
+        }
+        if (test.before) {
+            add(value, " < ?", *test.before > 0);
+            tests.params.push_back(PgParam{pgNumberText(*test.before), "double precision"});
+        }
+        if (integer && !test.oneOf.empty()) {
+            std::string list = "{";
+            for (std::int64_t n : test.oneOf)
+                list += (list.size() > 1 ? "," : "") + std::to_string(n);
+            add(value,
+                " = ANY(?)",
+                std::find(test.oneOf.begin(), test.oneOf.end(), 0) != test.oneOf.end());
+            tests.params.push_back(PgParam{list + "}", "bigint[]"});
+        }
+    }
+    return tests;
 }
 
 } // namespace platform
