@@ -204,9 +204,9 @@ struct SearchCancelled
 {
 };
 
-// How one search reads: each connection it reads in one snapshot and with the hook that keeps
-// the window alive while the server answers, both ended however the search ends (the hook
-// first, so the snapshot's own end is never given up).
+// How one search reads: each connection with the hook that keeps the window alive while the
+// server answers (from the snapshot's begin to its end) and in one snapshot, both ended however
+// the search ends.
 class SearchReads final
 {
 public:
@@ -221,25 +221,25 @@ public:
         add(tables.ordersLink.connection());
         const auto *addresses = dynamic_cast<const platform::DbTable *>(&tables.addresses);
         add(addresses ? addresses->connection() : nullptr);
-        // The snapshots begin first: on the server each is the first request of the search.
-        m_stable = addresses != nullptr;
-        for (platform::DbConnection *c : connections) {
-            m_snapshots.push_back(std::make_unique<platform::DbSnapshot>(c));
-            m_stable = m_stable && m_snapshots.back()->active();
-        }
         for (platform::DbConnection *c : connections)
             m_waits.push_back(std::make_unique<platform::DbWaitScope>(c, [&hooks] {
                 if (hooks.waiting)
                     hooks.waiting();
                 return !(hooks.cancelled && hooks.cancelled());
             }));
+        // On the server each snapshot's begin is the search's first request there.
+        m_stable = addresses != nullptr;
+        for (platform::DbConnection *c : connections) {
+            m_snapshots.push_back(std::make_unique<platform::DbSnapshot>(c));
+            m_stable = m_stable && m_snapshots.back()->active();
+        }
     }
     // Whether every table is read in a snapshot.
     bool stable() const { return m_stable; }
 
 private:
-    std::vector<std::unique_ptr<platform::DbSnapshot>> m_snapshots;
-    std::vector<std::unique_ptr<platform::DbWaitScope>> m_waits; // ended before the snapshots
+    std::vector<std::unique_ptr<platform::DbWaitScope>> m_waits;
+    std::vector<std::unique_ptr<platform::DbSnapshot>> m_snapshots; // ended before the hooks go
     bool m_stable = false;
 };
 

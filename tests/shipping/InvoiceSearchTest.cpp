@@ -474,9 +474,9 @@ std::vector<std::string> numbersAndNames(platform::MemTable &km)
 }
 
 // The search reads what its invoices seek (their delivery notes and customers) ahead, for the
-// orders at hand at once: its requests grow with the windows of orders and the chunks of work
-// (at whose end what was read ahead is dropped), not with the invoices, and the rows are what
-// the seeks one by one give.
+// orders at hand at once: its requests grow with the windows of orders, not with the invoices
+// or the chunks of work (on the server it reads in one snapshot, so nothing read ahead is
+// dropped), and the rows are what the seeks one by one give.
 TEST_P(Search, ReadsAheadWhatTheInvoicesSeekAndListsTheSameRows)
 {
     ASSERT_EQ(testsupport::useEngine(m_engine, m_dir.path()), "");
@@ -492,17 +492,14 @@ TEST_P(Search, ReadsAheadWhatTheInvoicesSeekAndListsTheSameRows)
     }
     for (const auto &[first, last] :
          {std::pair<const char *, const char *>{"2000", "2300"}, {"01.11.2026", "30.11.2026"}}) {
-        int pumps = 0;
-        shipping::SearchHooks hooks;
-        hooks.pump = [&pumps] { ++pumps; };
         const std::uint64_t before = m_tables->connection.roundTrips();
-        EXPECT_TRUE(m_search.Run(first, last, tables(), {}, hooks));
+        EXPECT_TRUE(m_search.Run(first, last, tables(), {}));
         const std::uint64_t requests = m_tables->connection.roundTrips() - before;
         EXPECT_EQ(numbersAndNames(m_tables->km), expected) << first;
         if (GetParam() == testsupport::Engine::Files) {
             EXPECT_EQ(requests, 0u);
-        } else { // a few per search, and the look-ahead again after each pump
-            EXPECT_LE(requests, 8u + 4u * static_cast<unsigned>(pumps)) << first;
+        } else { // a few per search
+            EXPECT_LE(requests, 12u) << first;
         }
     }
 }

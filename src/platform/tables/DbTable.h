@@ -90,7 +90,9 @@ public:
     // order in one read, which is closed before it returns, and keeps those that pass `keep`
     // (which reads `fields`, field indexes, through the record); the filter and the master link
     // apply. False when no record is left. A filter decided record by record in code raises
-    // DataSetError: the scan has no record to hand it.
+    // DataSetError: the scan has no record to hand it. Inside a DbSnapshot on the database
+    // server the windows after the first (each `after` the `next` of the one before, with the
+    // same fields and tests) come from one cursor, so the server plans the scan once.
     bool scanWindow(std::int64_t after,
                     const std::vector<int> &fields,
                     std::size_t limit,

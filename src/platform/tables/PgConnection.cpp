@@ -38,6 +38,25 @@ constexpr std::chrono::milliseconds kWaitSlice{50};
 // connection is given up instead, and the next request connects anew.
 constexpr std::chrono::milliseconds kCancelGrace{3000};
 
+// Sets a flag for a scope.
+class MustFinish final
+{
+public:
+    explicit MustFinish(bool &flag)
+        : m_flag(flag)
+        , m_before(flag)
+    {
+        m_flag = true;
+    }
+    ~MustFinish() { m_flag = m_before; }
+    MustFinish(const MustFinish &) = delete;
+    MustFinish &operator=(const MustFinish &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_before;
+};
+
 // Statements that change nothing: what was read ahead before them still holds.
 bool changesNothing(const std::string &sql)
 {
@@ -479,7 +498,7 @@ bool PgConnection::awaitSocket(Deadline deadline, short events) const
             goOn = false;
         }
         m_inWaitHook = false;
-        if (!goOn) {
+        if (!goOn && !m_mustFinish) {
             // The caller looks again and sees the request given up.
             m_giveUp = true;
             return true;
@@ -670,7 +689,22 @@ bool PgConnection::beginSnapshot()
 {
     if (m_explicitTransaction || m_snapshot)
         return false;
-    exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, "Lesen beginnen");
+    try {
+        exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, "Lesen beginnen");
+    } catch (...) {
+        // A begin given up may have reached the server all the same: what it opened is ended,
+        // so no transaction stays open while the program idles.
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK
+            && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+            try {
+                const MustFinish finish(m_mustFinish);
+                exec("ROLLBACK", {}, "Lesen beenden");
+            } catch (const std::exception &e) {
+                qCWarning(lcPlatform) << "Ending a read begun in vain failed:" << exceptionText(e);
+            }
+        }
+        throw;
+    }
     m_snapshot = true;
     ++m_snapshotNumber;
     return true;
@@ -684,7 +718,9 @@ void PgConnection::endSnapshot(bool completed)
     // A connection that broke took the transaction with it; the next request connects anew.
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    // Read-only: both end it alike; a rollback also ends one that a failed read aborted.
+    // Read-only: both end it alike; a rollback also ends one that a failed read aborted. The
+    // wait hook only repaints meanwhile: the end is never given up.
+    const MustFinish finish(m_mustFinish);
     exec(completed ? "COMMIT" : "ROLLBACK", {}, "Lesen beenden");
 }
 

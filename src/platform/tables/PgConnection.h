@@ -181,6 +181,8 @@ private:
     std::function<bool()> m_waitHook;
     mutable bool m_inWaitHook = false;
     mutable bool m_giveUp = false; // the wait hook gave the request waited for up
+    // A request that must not be given up (a snapshot's end): the wait hook only repaints.
+    mutable bool m_mustFinish = false;
     std::vector<std::function<void(bool)>> m_transactionEnd;
     void endTransaction(bool committed);
 };
