@@ -35,7 +35,8 @@ constexpr std::size_t kWalkWindow = 1024;
 // Invoices per part of a look-ahead: the reads of a part go out while the rows of the part
 // before are built.
 constexpr std::size_t kCustomerPart = 256;
-// Records the date scan reads at once: its rows are a few numbers each.
+// Records the date scan reads at once: its rows are a few numbers each (in a snapshot on the
+// server whole invoices, two windows of which are held at most).
 constexpr std::size_t kScanWindow = 4096;
 
 // The order walk reads large windows while it runs; the table's own size comes back after.
@@ -342,6 +343,10 @@ public:
     const std::vector<int> &HeldFields() const { return m_heldFields; }
     bool Covers(std::int64_t bookmark) const { return m_covered.count(bookmark) != 0; }
 
+    // In a snapshot the customers read ahead stay true for the whole search: the windows after
+    // the first read only those not held yet (the other look-ahead is the window's own).
+    void KeepCustomers(bool keep) { m_keepCustomers = keep; }
+
     // The orders the search has at hand (read by the walk or read ahead by bookmark): the
     // invoices among them to list, whose reads start here. `covered`: the orders this
     // look-ahead was made for.
@@ -349,7 +354,7 @@ public:
                  const SearchBounds &bounds,
                  const std::vector<std::int64_t> &covered)
     {
-        ForgetSeeks();
+        ForgetSeeks(!m_keepCustomers);
         m_covered.insert(covered.begin(), covered.end());
         m_held = std::move(held);
         for (const platform::HeldRecord &order : m_held) {
@@ -369,10 +374,13 @@ public:
             Advance();
     }
 
+    // Whether every request of the look-ahead at hand is out.
+    bool AllAsked() const { return m_step >= Steps(); }
+
     // What was read ahead is read again when asked for: at the end of a chunk of work.
     void Forget()
     {
-        ForgetSeeks();
+        ForgetSeeks(true);
         m_orders.forgetExpected();
     }
 
@@ -578,7 +586,7 @@ private:
         return i;
     }
 
-    void ForgetSeeks()
+    void ForgetSeeks(bool customers)
     {
         m_covered.clear();
         m_candidateOf.clear();
@@ -586,7 +594,8 @@ private:
         m_held.clear();
         m_step = m_decoded = 0;
         m_link.forgetExpected();
-        m_rows.ForgetCustomers();
+        if (customers)
+            m_rows.ForgetCustomers();
     }
 
     platform::DbTable &m_orders;
@@ -608,6 +617,7 @@ private:
     std::vector<platform::FieldValue> m_linkKeys; // those of the part whose types are out
     std::vector<platform::FieldValue> m_notes;    // the delivery notes of that part
     std::vector<int> m_links;                     // those of an end text read at listing
+    bool m_keepCustomers = false;
 };
 
 // Work of at most one chunk between two pumps. With a shared read, the reads of a chunk
@@ -717,6 +727,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     const platform::DataSetField &type = orders.fieldByName("POT");
 
     InvoiceLister lister(orders, link, tables, options, m_damaged);
+    lister.KeepCustomers(m_stableReads);
     // The walk re-reads the table in windows and sees other programs' changes: an invoice
     // renumbered while the search runs may come by twice, but is listed once.
     std::unordered_set<std::int64_t> listed;
@@ -780,6 +791,63 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
         platform::DbTable::SqlKey key;
         std::int64_t rowid;
     };
+
+    const platform::DataSetField &number = orders.fieldByName("ID_ORDER");
+    const platform::DataSetField &date = orders.fieldByName("DATE");
+    const platform::DataSetField &status = orders.fieldByName("STATUS");
+    const platform::DataSetField &type = orders.fieldByName("POT");
+    InvoiceLister lister(orders, tables.ordersLink, tables, options, m_damaged);
+    lister.KeepCustomers(m_stableReads);
+    std::optional<ChunkPump> listPump;
+    // The invoices are read whole window by window. In a snapshot, where nothing read goes
+    // stale, a window is a window of the scan, listed as it comes and dropped once listed, and
+    // the next is asked for once the requests of this one are out, so that the server reads it
+    // while this one's rows are built.
+    std::vector<std::int64_t> ahead;
+    const std::size_t listWindow = m_stableReads ? kScanWindow : kWalkWindow;
+    // Lists `hits`, in the order of "ID_ORDER"; `scanGoesOn`: they are a window of a scan in
+    // that order that goes on, whose next window is asked for ahead here.
+    const auto list = [&](const std::vector<Hit> &hits, bool scanGoesOn) {
+        if (!listPump)
+            listPump.emplace(
+                orders.connection(), hooks, true, forgetAtChunkEnds(lister, m_stableReads));
+        const auto windowFrom = [&hits, listWindow](std::size_t from) {
+            std::vector<std::int64_t> window;
+            for (std::size_t a = from; a < hits.size() && window.size() < listWindow; ++a)
+                window.push_back(hits[a].rowid);
+            return window;
+        };
+        bool nextAsked = false;
+        for (std::size_t h = 0; h < hits.size(); ++h) {
+            const Hit &hit = hits[h];
+            // The next invoices are read ahead at once, with what they seek.
+            if (!lister.Covers(hit.rowid)) {
+                if (m_stableReads)
+                    orders.forgetBookmarks(ahead);
+                ahead = windowFrom(h);
+                nextAsked = false;
+                lister.Prepare(orders.expectBookmarks(ahead, lister.HeldFields()), bounds, ahead);
+            }
+            // The scan's next window is asked for once this one's requests are out.
+            if (scanGoesOn && !nextAsked && lister.AllAsked()) {
+                orders.scanNextSoon(kScanWindow);
+                nextAsked = true;
+            }
+            // Another program may have changed or deleted the invoice since the scan: outside
+            // a snapshot it is listed as it stood when read whole (by the scan's first window,
+            // or at the start of the chunk of work), when it still passes.
+            if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
+                const Tested tested = testOrder(number, date, status, type, m_damaged);
+                if (InRange(bounds, tested.number, tested.date) && tested.listed) {
+                    ++m_invoices;
+                    if (lister.List(tested.number))
+                        ++m_rows;
+                }
+            }
+            listPump->Tick();
+        }
+    };
+
     std::vector<Hit> hits;
     {
         platform::DbTable::ScanWindow window;
@@ -813,13 +881,17 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
             {fields[1], std::nullopt, std::nullopt, {StatusUnpaid, StatusPaid}});
         window.storeTests.push_back({fields[2], std::nullopt, std::nullopt, {records::dtRechnung}});
         // With the date tested by the store, what it hands over are the invoices to list: the
-        // first window reads them whole, so that listing them reads nothing again.
+        // first window reads them whole, so that listing them reads nothing again. In a
+        // snapshot the server hands every window over whole and in the order of "ID_ORDER"
+        // (reading them so costs it less than reading the invoices again one by one), and each
+        // window is listed as it comes.
         window.holdKept = window.storeTests.size() == 3;
+        window.indexOrder = window.holdKept && m_stableReads;
         std::int64_t after = 0;
         do {
             if (!orders.scanWindow(after, fields, kScanWindow, keep, window))
                 break;
-            window.holdKept = false;
+            window.holdKept = window.ordered;
             for (std::size_t r = 0; r < window.size(); ++r)
                 hits.push_back({std::move(window.keys[r]), window.rowids[r]});
             // The records the store passed over count for the bar as far as the scan came.
@@ -827,7 +899,12 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                 for (const double reached = window.through * total; position < reached;)
                     hooks.progressStep(++position);
             after = window.next;
-            pump.Tick();
+            if (window.ordered) {
+                list(hits, window.full);
+                hits.clear();
+            } else {
+                pump.Tick();
+            }
         } while (window.full);
         // The bar walks every record, also those the store passed over.
         if (hooks.progressStep)
@@ -838,35 +915,7 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
         return platform::DbTable::indexOrderBefore(a.key, a.rowid, b.key, b.rowid);
     });
-
-    const platform::DataSetField &number = orders.fieldByName("ID_ORDER");
-    const platform::DataSetField &date = orders.fieldByName("DATE");
-    const platform::DataSetField &status = orders.fieldByName("STATUS");
-    const platform::DataSetField &type = orders.fieldByName("POT");
-    InvoiceLister lister(orders, tables.ordersLink, tables, options, m_damaged);
-    ChunkPump pump(orders.connection(), hooks, true, forgetAtChunkEnds(lister, m_stableReads));
-    for (std::size_t h = 0; h < hits.size(); ++h) {
-        const Hit &hit = hits[h];
-        // The next invoices are read ahead at once, with what they seek.
-        if (!lister.Covers(hit.rowid)) {
-            std::vector<std::int64_t> ahead;
-            for (std::size_t a = h; a < hits.size() && ahead.size() < kWalkWindow; ++a)
-                ahead.push_back(hits[a].rowid);
-            lister.Prepare(orders.expectBookmarks(ahead, lister.HeldFields()), bounds, ahead);
-        }
-        // Another program may have changed or deleted the invoice since the scan: it is
-        // listed as it stood when read whole (by the scan's first window, or at the start of
-        // the chunk of work), when it still passes.
-        if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
-            const Tested tested = testOrder(number, date, status, type, m_damaged);
-            if (InRange(bounds, tested.number, tested.date) && tested.listed) {
-                ++m_invoices;
-                if (lister.List(tested.number))
-                    ++m_rows;
-            }
-        }
-        pump.Tick();
-    }
+    list(hits, false);
 }
 
 } // namespace shipping

@@ -103,6 +103,8 @@ public:
     {
         return {};
     }
+    virtual void scanNextSoon(std::size_t) {}
+    virtual void forgetBookmarks(const std::vector<std::int64_t> &) {}
     virtual void
     expectKeysSoon(int, const std::vector<FieldValue> &, const std::vector<int> &, bool)
     {}

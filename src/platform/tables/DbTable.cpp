@@ -192,6 +192,18 @@ std::vector<HeldRecord> DbTable::expectBookmarks(const std::vector<std::int64_t>
     return engine().expectBookmarks(bookmarks, fields);
 }
 
+void DbTable::scanNextSoon(std::size_t limit)
+{
+    if (active())
+        engine().scanNextSoon(limit);
+}
+
+void DbTable::forgetBookmarks(const std::vector<std::int64_t> &bookmarks)
+{
+    if (m_engine)
+        m_engine->forgetBookmarks(bookmarks);
+}
+
 void DbTable::forgetExpected()
 {
     if (m_engine)

@@ -98,6 +98,10 @@ public:
                     std::size_t limit,
                     const ScanTest &keep,
                     ScanWindow &window) const;
+    // Where the windows come from a cursor: the window after the one read last (of `limit`
+    // records) is asked for now, so the program works on while the store reads it; the next
+    // scanWindow that continues the scan takes it. Elsewhere nothing.
+    void scanNextSoon(std::size_t limit);
 
     // --- Look-ahead, for work that walks many records and seeks others for each of them (a
     // search). Engines that answer every read with a request (the server) use it to read what
@@ -135,6 +139,10 @@ public:
     // The same for gotoBookmark to these records.
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields);
+    // Drops what was read ahead for these records (work done with them), keeping the rest and
+    // what is on its way: work that reads ahead window by window for a long time (inside a
+    // DbSnapshot, which drops nothing by itself) holds only the windows at hand.
+    void forgetBookmarks(const std::vector<std::int64_t> &bookmarks);
     // What was read ahead is read again when asked for. The caller ends each chunk of work
     // with it (before it pumps messages or waits), so nothing read ahead is older than the
     // chunk that asked for it; inside a DbSnapshot nothing read ahead goes stale, and it is

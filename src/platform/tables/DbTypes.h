@@ -135,6 +135,12 @@ struct ScanWindow
     // them for gotoBookmark and expectBookmarks, as expectBookmarks holds what it reads (adding
     // to the bookmarks still held). For a scan whose store tests leave few records.
     bool holdKept = false;
+    // Set by the caller, with holdKept: a store that can (the server, inside a DbSnapshot) hands
+    // the records kept over in the order of the current index (empty keys first, equal keys by
+    // record number) instead of storage order, each window after the one before, and sets
+    // `ordered`; the windows after the first are then read from the window before only.
+    bool indexOrder = false;
+    bool ordered = false;
 
     std::size_t size() const { return rowids.size(); }
 };

@@ -65,34 +65,58 @@ bool PgTable::scanWindow(std::int64_t after,
     columns += ", (SELECT max(" + m_recno + ") FROM " + m_sqlName + ")";
     const int topColumn = whole ? fieldCount() + 1 : static_cast<int>(fields.size()) + 2;
     const Condition tests = storeTests(window.storeTests);
-    Condition bound;
-    bound.sql = m_recno + " > ?";
-    bound.params.push_back(recnoParam(after));
-    const Condition all = where(true, {&bound, &tests});
-    const std::string order = " ORDER BY " + m_recno;
-
     // Inside a snapshot the windows after the first come from one cursor: the server plans
-    // the scan once instead of once per window, and nothing it reads changes meanwhile.
-    PgResult r;
+    // the scan once instead of once per window, and nothing it reads changes meanwhile. There
+    // the records kept whole may come in the order of the index, each window after the last.
     const std::uint64_t snapshot = m_connection->snapshotNumber();
+    const bool ordered = window.indexOrder && whole && snapshot != 0 && m_indexField >= 0;
+    const std::string order = ordered ? orderBy(true) : " ORDER BY " + m_recno;
     const Condition rest = where(true, {&tests});
-    std::string query = columns + rest.sql;
+    std::string query = columns + rest.sql + order;
     for (const PgParam &p : rest.params)
         query += '\x1f' + p.value.value_or("\x1e") + '\x1f' + p.type;
+    const bool continues = m_scan && snapshot != 0 && m_scan->snapshot == snapshot
+                           && m_scan->next == after && after != 0 && m_scan->query == query;
+    // Where the window starts: after a record number, or in the index's order after the last
+    // record of the window before.
+    Condition bound;
+    if (!ordered) {
+        bound.sql = m_recno + " > ?";
+        bound.params.push_back(recnoParam(after));
+    } else if (after != 0) {
+        if (!continues)
+            throw DataSetError(
+                "Tabelle '" + m_tableName
+                + "': ein Durchlauf in Indexfolge geht nur vom Fenster davor weiter");
+        bound = boundCondition(Bound::After, m_scan->last);
+    }
+    const Condition all = where(true, {&bound, &tests});
+    PgResult r;
     const std::string fetch = "FETCH FORWARD " + std::to_string(limit) + " FROM ";
-    if (m_scan && snapshot != 0 && m_scan->snapshot == snapshot && m_scan->next == after
-        && after != 0 && m_scan->query == query) {
-        r = m_connection->exec(fetch + m_scan->name, {}, readingWhat(), true);
-    } else if (snapshot != 0 && !whole) {
+    if (continues && !m_scan->name.empty()) {
+        std::optional<PgResult> ahead = takeScanSoon(limit);
+        r = ahead ? std::move(*ahead)
+                  : m_connection->exec(fetch + m_scan->name, {}, readingWhat(), true);
+    } else if (snapshot != 0 && (!whole || continues)) {
         static std::atomic<std::uint64_t> cursors{0};
-        m_scan = ScanCursor{"tarvo_scan_" + std::to_string(++cursors), query, snapshot, after};
+        dropScanSoon();
+        m_scan = ScanCursor{"tarvo_scan_" + std::to_string(++cursors),
+                            query,
+                            snapshot,
+                            after,
+                            Row(),
+                            0,
+                            0,
+                            nullptr};
         run("DECLARE " + m_scan->name + " NO SCROLL CURSOR FOR SELECT " + columns + " FROM "
                 + m_sqlName + all.sql + order,
             all.params,
             readingWhat());
         r = m_connection->exec(fetch + m_scan->name, {}, readingWhat(), true);
     } else {
-        m_scan.reset();
+        // The first window alone: most scans end with it.
+        dropScanSoon();
+        m_scan = ScanCursor{std::string(), query, snapshot, after, Row(), 0, 0, nullptr};
         r = run("SELECT " + columns + " FROM " + m_sqlName + all.sql + order + " LIMIT "
                     + std::to_string(limit),
                 all.params,
@@ -115,6 +139,8 @@ bool PgTable::scanWindow(std::int64_t after,
         &kinds);
     std::vector<Row> kept;
     const int n = r.rows();
+    if (ordered && n > 0)
+        m_scan->last = readRow(r, n - 1);
     for (int i = 0; i < n; ++i) {
         std::optional<Row> read;
         if (whole) {
@@ -140,14 +166,78 @@ bool PgTable::scanWindow(std::int64_t after,
         holdBookmarked(std::move(kept));
     window.read = static_cast<std::size_t>(n);
     window.full = static_cast<std::size_t>(n) == limit && limit > 0;
+    window.ordered = ordered;
     window.through = 1;
-    if (window.full) {
+    if (window.full && ordered) {
+        window.through = 0; // the index's order tells nothing of how far the scan came
+    } else if (window.full) {
         const std::int64_t top = r.integer(n - 1, topColumn);
         window.through = top > 0 ? std::min(1.0, double(window.next) / double(top)) : 1.0;
     }
     if (m_scan)
         m_scan->next = window.next;
+    // An index-ordered scan that goes on opens its cursor now, so that the next window can be
+    // asked for ahead.
+    if (ordered && window.full && m_scan->name.empty()) {
+        static std::atomic<std::uint64_t> cursors{0};
+        m_scan->name = "tarvo_ordered_" + std::to_string(++cursors);
+        const Condition from = boundCondition(Bound::After, m_scan->last);
+        const Condition next = where(true, {&from, &tests});
+        run("DECLARE " + m_scan->name + " NO SCROLL CURSOR FOR SELECT " + columns + " FROM "
+                + m_sqlName + next.sql + order,
+            next.params,
+            readingWhat());
+    }
     return n > 0;
+}
+
+void PgTable::scanNextSoon(std::size_t limit)
+{
+    if (!m_scan || m_scan->name.empty() || m_scan->request != 0
+        || m_scan->snapshot != m_connection->snapshotNumber())
+        return;
+    auto answer = std::make_shared<std::optional<PgResult>>();
+    m_scan->answer = answer;
+    m_scan->soonLimit = limit;
+    // Taken when the connection sends its next request, or by the next window.
+    m_scan->request
+        = m_connection->send("FETCH FORWARD " + std::to_string(limit) + " FROM " + m_scan->name,
+                             {},
+                             readingWhat(),
+                             [this, answer] {
+                                 *answer = m_connection->receive();
+                                 return std::function<void()>();
+                             });
+}
+
+std::optional<PgResult> PgTable::takeScanSoon(std::size_t limit) const
+{
+    if (!m_scan || m_scan->request == 0)
+        return std::nullopt;
+    const bool wanted = m_scan->soonLimit == limit;
+    if (!wanted) {
+        // Another size: the cursor moved on by the window asked for, which is lost.
+        dropScanSoon();
+        throw DataSetError("Tabelle '" + m_tableName
+                           + "': ein vorab gelesenes Fenster passt nicht");
+    }
+    if (m_connection->awaits(m_scan->request))
+        *m_scan->answer = m_connection->receive();
+    std::optional<PgResult> answer = std::move(*m_scan->answer);
+    m_scan->request = 0;
+    m_scan->answer.reset();
+    // Gone with the connection: the fetch is sent again, and reports it.
+    return answer;
+}
+
+void PgTable::dropScanSoon() const
+{
+    if (!m_scan || m_scan->request == 0)
+        return;
+    if (m_connection->awaits(m_scan->request))
+        m_connection->dropPending();
+    m_scan->request = 0;
+    m_scan->answer.reset();
 }
 
 PgTable::Condition PgTable::storeTests(const std::vector<ScanBound> &bounds) const

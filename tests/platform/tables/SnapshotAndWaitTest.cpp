@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,81 @@ TEST_P(SnapshotTest, ReadsInASnapshotSeeTheTableAsItStoodAtItsStart)
     t.fieldByName("ID_ORDER").setAsInteger(2002);
     t.post();
     EXPECT_EQ(t.recordCount(), 13);
+}
+
+// In a snapshot on the server a scan may hand the records it keeps over whole and in the order
+// of the index, window after window from one cursor (the next one also asked for ahead), each
+// held for its bookmarks until dropped; the table files keep storage order.
+TEST_P(SnapshotTest, AScanInASnapshotHandsItsRecordsOverInTheIndexOrder)
+{
+    DbConnection conn(dir.path(), ServerType::Remote);
+    conn.connect();
+    DbTable writer(&conn, "Auftraege");
+    writer.open();
+    // Keys out of storage order, doubled keys and empty ones; every third record is kept.
+    for (int i = 0; i < 30; ++i) {
+        writer.append();
+        if (i % 7 != 3)
+            writer.fieldByName("ID_ORDER").setAsInteger((i * 11) % 13);
+        writer.post();
+    }
+    DbTable t(&conn, "Auftraege");
+    t.setIndexName("ID_ORDER");
+    t.open();
+    const int number = t.fieldByName("ID_ORDER").index();
+    const int id = t.fieldByName("ID").index();
+    const auto kept = [](std::int64_t recno) { return recno > 10 && recno % 3 == 0; };
+    std::vector<std::int64_t> indexOrder, storageOrder;
+    for (t.first(); !t.eof(); t.next())
+        if (kept(t.fieldByName("ID").asInteger()))
+            indexOrder.push_back(t.fieldByName("ID").asInteger());
+    for (std::int64_t r = 11; r <= 40; ++r)
+        if (kept(r))
+            storageOrder.push_back(r);
+
+    platform::DbSnapshot snapshot(&conn);
+    platform::ScanWindow window;
+    window.holdKept = true;
+    window.indexOrder = true;
+    window.storeTests.push_back({id, 10.5, std::nullopt, {}});
+    std::vector<std::int64_t> got;
+    std::int64_t after = 0;
+    int windows = 0;
+    do {
+        // A window that ends with the table leaves the next one empty.
+        if (!t.scanWindow(
+                after,
+                {id, number},
+                3,
+                [&kept](platform::ScanRecord &r) {
+                    const auto *recno = std::get_if<std::int64_t>(&r.value(0));
+                    return recno && kept(*recno);
+                },
+                window))
+            break;
+        EXPECT_EQ(window.ordered, server());
+        got.insert(got.end(), window.rowids.begin(), window.rowids.end());
+        // The records of the window are held: going to them asks nothing.
+        const std::uint64_t before = conn.roundTrips();
+        for (const std::int64_t r : window.rowids)
+            ASSERT_TRUE(t.gotoBookmark(platform::Bookmark{r}));
+        EXPECT_EQ(conn.roundTrips() - before, 0u) << "window " << windows;
+        if (server()) {
+            t.forgetBookmarks(window.rowids);
+            if (windows % 2 == 0)
+                t.scanNextSoon(3);
+        }
+        after = window.next;
+        ++windows;
+    } while (window.full);
+    EXPECT_EQ(got, server() ? indexOrder : storageOrder);
+    if (server()) {
+        ASSERT_GE(windows, 3);
+        // A record dropped is read again.
+        const std::uint64_t before = conn.roundTrips();
+        ASSERT_TRUE(t.gotoBookmark(platform::Bookmark{got.front()}));
+        EXPECT_EQ(conn.roundTrips() - before, 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines,
