@@ -506,21 +506,28 @@ bool PgConnection::awaitSocket(Deadline deadline, short events) const
     }
 }
 
-void PgConnection::cancelOnServer() const
+std::future<void> PgConnection::cancelOnServer() const
 {
+    auto sent = std::make_shared<std::promise<void>>();
+    std::future<void> delivered = sent->get_future();
     PGcancel *cancel = PQgetCancel(m_conn);
-    if (!cancel)
-        return;
+    if (!cancel) {
+        sent->set_value();
+        return delivered;
+    }
     // The cancel travels on a connection of its own, which takes long to open when the server
-    // is out of reach: a thread of its own sends it, so the window never waits for it. The
-    // answer of the request (an error once the server cancelled it) is waited for as usual.
-    std::thread([cancel] {
+    // is out of reach: a thread of its own sends it, so the window never waits for it longer
+    // than the cancel's grace. The answer of the request (an error once the server cancelled
+    // it) is waited for as usual.
+    std::thread([cancel, sent] {
         char error[256] = "";
         if (!PQcancel(cancel, error, sizeof error))
             qCWarning(lcPlatform) << "Cancelling a request on the database server failed:"
                                   << firstLine(error).c_str();
         PQfreeCancel(cancel);
+        sent->set_value();
     }).detach();
+    return delivered;
 }
 
 void PgConnection::checkNotWaiting(const std::string &what) const
@@ -533,6 +540,7 @@ void PgConnection::checkNotWaiting(const std::string &what) const
 pg_result *PgConnection::awaitResult(Sent sent, Deadline deadline, bool &unanswered) const
 {
     bool cancelled = false;
+    std::future<void> cancelSent;
     // Waits until a result can be taken without blocking; false when the time is up.
     const auto answered = [&] {
         while (PQisBusy(m_conn)) {
@@ -540,7 +548,7 @@ pg_result *PgConnection::awaitResult(Sent sent, Deadline deadline, bool &unanswe
                 // Given up by the wait hook: the server stops the request and answers with an
                 // error soon, which leaves the connection ready for the next one.
                 cancelled = true;
-                cancelOnServer();
+                cancelSent = cancelOnServer();
                 deadline = std::min(deadline, std::chrono::steady_clock::now() + kCancelGrace);
             }
             if (!awaitSocket(deadline, POLLIN))
@@ -553,7 +561,13 @@ pg_result *PgConnection::awaitResult(Sent sent, Deadline deadline, bool &unanswe
     };
     pg_result *kept = nullptr;
     for (;;) {
-        if (sent == Sent::Late || !answered()) {
+        // A cancel that reaches the server after the request ended would stop the next one:
+        // the next request goes out only once the server has it (an idle server ignores it),
+        // else the connection is given up.
+        const bool done = sent != Sent::Late && answered();
+        const bool cancelPending = done && cancelled && cancelSent.valid()
+                                   && cancelSent.wait_until(deadline) != std::future_status::ready;
+        if (!done || cancelPending) {
             // Ending the socket makes libpq give up the request and mark the connection bad,
             // so the next request connects anew; the server rolls back what was open.
             unanswered = true;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,8 +163,9 @@ private:
     // Waits until the socket is ready for `events`; false when the time is up. Calls the wait
     // hook between slices of the wait; a hook that gives the request up sets m_giveUp.
     bool awaitSocket(Deadline deadline, short events) const;
-    // Asks the server to cancel the request it works on, without waiting for it.
-    void cancelOnServer() const;
+    // Asks the server to cancel the request it works on, without waiting for it; the future
+    // is ready once the server has the cancel.
+    std::future<void> cancelOnServer() const;
     // Raises when a request is made from inside the wait hook: the connection is still
     // waiting for the answer of another one.
     void checkNotWaiting(const std::string &what) const;
