@@ -165,6 +165,29 @@ TEST_P(SnapshotTest, AScanInASnapshotHandsItsRecordsOverInTheIndexOrder)
     }
 }
 
+// A progress bar over a whole table is sized without counting it where the store keeps
+// statistics (the server, once it took them), and by counting where not.
+TEST_P(SnapshotTest, TheEstimatedCountNeedsNoCountOfTheTable)
+{
+    DbConnection conn(dir.path(), ServerType::Remote);
+    conn.connect();
+    DbTable t(&conn, "Auftraege");
+    t.open();
+    std::uint64_t before = conn.roundTrips();
+    EXPECT_EQ(t.estimatedRecordCount(), 10);
+    EXPECT_EQ(conn.roundTrips() - before, server() ? 2u : 0u) << "no statistics yet: counted";
+    if (!server())
+        return;
+    ASSERT_TRUE(testsupport::sharedPostgres()->sql("firma", "ANALYZE \"Auftraege\""));
+    before = conn.roundTrips();
+    EXPECT_EQ(t.estimatedRecordCount(), 10);
+    EXPECT_EQ(conn.roundTrips() - before, 1u);
+    // A filter makes it a count of what passes.
+    t.setFilter("ID_ORDER=1003");
+    t.setFiltered(true);
+    EXPECT_EQ(t.estimatedRecordCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines,
                          SnapshotTest,
                          ::testing::Values(testsupport::Engine::Files, testsupport::Engine::Server),
