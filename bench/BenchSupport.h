@@ -306,7 +306,9 @@ inline void insertRows(const std::string &file,
 class RatiosReporter final : public benchmark::ConsoleReporter
 {
 public:
-    // The times of every repetition of every benchmark, by name with arguments.
+    // The times of every repetition of every benchmark, by name with arguments; beside them
+    // the values of each benchmark's counters, by "<name>@<counter>", so that a ratio may
+    // compare counters (the requests of two runs) or build a floor from them.
     using Times = std::map<std::string, std::vector<double>>;
 
     struct Pair
@@ -341,6 +343,8 @@ public:
             if (!r.run_name.args.empty())
                 name += "/" + r.run_name.args;
             m_times[name].push_back(r.GetAdjustedRealTime());
+            for (const auto &[counter, value] : r.counters)
+                m_times[name + "@" + counter].push_back(value.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -8,6 +8,16 @@
 // number search on 1,000,000 orders within 1.5x of 10,000, the rows within 2x of the queries
 // per table. Each benchmark reports the requests it sent to the server per run ("requests").
 //
+// An office network: the search by number and by date for 500 invoices of the 1,000,000
+// orders through a proxy that delays every answer of the server by 0, 2, 5 or 10 ms, with the
+// requests the proxy counted. Goals at 5 ms: at most 1.5x the requests of the same search at
+// 0 ms, and at most 1.5x the time of one query returning the same rows (through the proxy
+// without delay) plus the search's requests times the delay.
+//
+// A wide date search, about 280,000 invoices of the 1,000,000 orders: on the server at most
+// 1.5x the same search on the table files of the same data (the suite bench_invoice_search
+// keeps in the temporary folder, written by the first of the two that needs it).
+//
 // The bench starts a private server of its own (initdb in a temporary folder, a Unix socket
 // only, stopped by its pid at the end) and fills it with COPY in the layout the table layer
 // creates; the 1,000,000 orders take a few seconds.
@@ -23,18 +33,21 @@
 #include "shipping/DemoDatabase.h"
 #include "shipping/InvoiceSearch.h"
 #include "shipping/ShippingRows.h"
+#include "support/DelayProxy.h"
 #include "support/PrivatePostgres.h"
 
 #include <benchmark/benchmark.h>
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -58,13 +71,32 @@ std::string database(int orders)
     return "suite" + std::to_string(orders);
 }
 
+constexpr int kBig = 1000000;
+
+// The proxy in front of the server that delays each answer by `delayMs`, made on first use.
+testsupport::DelayProxy &proxy(int delayMs)
+{
+    static std::map<int, std::unique_ptr<testsupport::DelayProxy>> proxies;
+    auto &p = proxies[delayMs];
+    if (!p) {
+        p = std::make_unique<testsupport::DelayProxy>(server().folder().string(),
+                                                      std::chrono::milliseconds(delayMs));
+        if (p->port() == 0)
+            throw std::runtime_error("the delaying proxy does not listen");
+    }
+    return *p;
+}
+
 // A plain libpq connection on a suite's database, texts in Windows-1252 as the program sends
 // them.
 class PlainConnection final
 {
 public:
     explicit PlainConnection(int orders)
-        : m_conn(PQconnectdb(server().uri(database(orders)).c_str()))
+        : PlainConnection(server().uri(database(orders)))
+    {}
+    explicit PlainConnection(const std::string &uri)
+        : m_conn(PQconnectdb(uri.c_str()))
     {
         if (PQstatus(m_conn) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(m_conn));
@@ -244,13 +276,14 @@ void suite(int orders)
     }
 }
 
-// The search's tables on a fresh connection to the server, as the main form has them.
+// The search's tables on a fresh connection to the server (or to `uri`, the same database
+// through a proxy), as the main form has them.
 struct OpenTables
 {
-    explicit OpenTables(int orders)
+    explicit OpenTables(int orders, const std::string &uri = {})
     {
         suite(orders);
-        conn.setServerConnection(server().uri(database(orders)));
+        conn.setServerConnection(uri.empty() ? server().uri(database(orders)) : uri);
         conn.connect();
         ordersTable.open();
         link.open();
@@ -309,12 +342,18 @@ const char *const kJoinColumns
       "c.\"ADR_42_\", c.\"Ort\", c.\"ADR_43_\", c.\"ADR_44_\", c.\"MEMO\", c.\"EXTB\"";
 
 // The floor of a search: the listed invoices with their customers in one prepared query, the
-// range on `field`.
-void runJoinQuery(benchmark::State &state, const char *field, double first, double last)
+// range on `field`; `listed` rows are expected, `uri` is the way to the server (empty: its
+// socket).
+void runJoinQuery(benchmark::State &state,
+                  int orders,
+                  const char *field,
+                  double first,
+                  double last,
+                  int listed = kListed,
+                  const std::string &uri = {})
 {
-    const int orders = static_cast<int>(state.range(0));
     suite(orders);
-    const PlainConnection conn(orders);
+    const PlainConnection conn(uri.empty() ? server().uri(database(orders)) : uri);
     conn.prepare("listed",
                  std::string("SELECT ") + kJoinColumns
                      + " FROM \"Auftraege\" o JOIN \"Adressen\" c ON c.\"ID\" = o.\"AdressID\" "
@@ -324,21 +363,134 @@ void runJoinQuery(benchmark::State &state, const char *field, double first, doub
                        "o.\"ID_ORDER\"");
     const std::vector<std::string> params = {copyDouble(first), copyDouble(last)};
     for (auto _ : state) {
-        if (conn.readEveryRow("listed", params) != kListed)
+        if (conn.readEveryRow("listed", params) != listed)
             state.SkipWithError("the query missed invoices");
     }
     countRequests(state, state.iterations());
-    state.SetItemsProcessed(state.iterations() * kListed);
+    state.SetItemsProcessed(state.iterations() * listed);
 }
 
 void BM_PgNumberQuery(benchmark::State &state)
 {
-    runJoinQuery(state, "ID_ORDER", kFirst, kLast);
+    runJoinQuery(state, static_cast<int>(state.range(0)), "ID_ORDER", kFirst, kLast);
 }
 
 void BM_PgDateQuery(benchmark::State &state)
 {
-    runJoinQuery(state, "DATE", dateOf(kFirst), dateOf(kLast));
+    runJoinQuery(state, static_cast<int>(state.range(0)), "DATE", dateOf(kFirst), dateOf(kLast));
+}
+
+// --- An office network: 500 invoices of the 1,000,000 orders, each answer delayed.
+
+constexpr int kNearListed = 500;
+constexpr int kNearLast = kFirst + kNearListed;
+
+// The search through the proxy that delays each answer by state.range(0) ms; "requests" are
+// those the proxy passed on.
+void runDelayedSearch(benchmark::State &state, const std::string &first, const std::string &last)
+{
+    testsupport::DelayProxy &p = proxy(static_cast<int>(state.range(0)));
+    OpenTables t(kBig, p.uri(database(kBig)));
+    shipping::InvoiceSearch search;
+    shipping::ShippingRowOptions options;
+    options.mailIndex = 3;
+    const std::uint64_t before = p.requests();
+    for (auto _ : state) {
+        search.Run(first, last, t.tables(), options);
+        if (t.km.recordCount() != kNearListed)
+            state.SkipWithError("the search missed invoices");
+    }
+    countRequests(state, p.requests() - before);
+    state.SetItemsProcessed(state.iterations() * kNearListed);
+}
+
+void BM_PgNumberSearchDelayed(benchmark::State &state)
+{
+    runDelayedSearch(state, std::to_string(kFirst), std::to_string(kNearLast));
+}
+
+void BM_PgDateSearchDelayed(benchmark::State &state)
+{
+    runDelayedSearch(
+        state, platform::DateToStr(dateOf(kFirst)), platform::DateToStr(dateOf(kNearLast)));
+}
+
+// Their floor's query, through the proxy without delay (the delay is added per request).
+void BM_PgNumberQueryNear(benchmark::State &state)
+{
+    runJoinQuery(
+        state, kBig, "ID_ORDER", kFirst, kNearLast, kNearListed, proxy(0).uri(database(kBig)));
+}
+
+void BM_PgDateQueryNear(benchmark::State &state)
+{
+    runJoinQuery(state,
+                 kBig,
+                 "DATE",
+                 dateOf(kFirst),
+                 dateOf(kNearLast),
+                 kNearListed,
+                 proxy(0).uri(database(kBig)));
+}
+
+// --- A wide date search: days 1,000 to 6,249 of the 1,000,000 orders (order numbers 100,001
+// to 625,000), about 280,000 invoices, on the server and on the table files.
+
+constexpr int kWideFirstDay = 1000;
+constexpr int kWideLastDay = 6250;
+
+// The invoices the wide search lists, by the suites' own rule (InvoiceSuite.h).
+int wideListed()
+{
+    static const int listed = [] {
+        int n = 0;
+        for (long long id = 1; id <= kBig; ++id) {
+            const int number = static_cast<int>((id * 7919) % kBig) + 1;
+            const int day = (number - 1) / 100;
+            n += day >= kWideFirstDay && day < kWideLastDay && id % 3 != 0 && id % 5 != 0;
+        }
+        return n;
+    }();
+    return listed;
+}
+
+void runWideSearch(benchmark::State &state,
+                   const shipping::SearchTables &tables,
+                   platform::MemTable &km,
+                   platform::DbConnection &conn)
+{
+    shipping::InvoiceSearch search;
+    shipping::ShippingRowOptions options;
+    options.mailIndex = 3;
+    const std::string first = platform::DateToStr(kDay0 + kWideFirstDay);
+    const std::string last = platform::DateToStr(kDay0 + kWideLastDay);
+    const std::uint64_t before = conn.roundTrips();
+    for (auto _ : state) {
+        search.Run(first, last, tables, options);
+        if (km.recordCount() != wideListed())
+            state.SkipWithError("the search missed invoices");
+    }
+    countRequests(state, conn.roundTrips() - before);
+    state.SetItemsProcessed(state.iterations() * wideListed());
+}
+
+void BM_PgWideDateSearch(benchmark::State &state)
+{
+    OpenTables t(kBig);
+    runWideSearch(state, t.tables(), t.km, t.conn);
+}
+
+void BM_FilesWideDateSearch(benchmark::State &state)
+{
+    platform::DbConnection conn(data(kBig).folder());
+    conn.connect();
+    platform::DbTable orders(&conn, "Auftraege"), link(&conn, "Auftraege"), adr(&conn, "Adressen");
+    platform::MemTable km(shipping::ShippingRowFields());
+    orders.open();
+    link.open();
+    adr.open();
+    km.open();
+    runWideSearch(state, {orders, link, adr, km}, km, conn);
 }
 
 // The shipping rows of the 1,000 listed invoices: the orders walked on "ID_ORDER" from the
@@ -430,31 +582,96 @@ BENCH_REPEATED(BM_PgDateSearch, .repetitions = kRepetitions, .minTime = 0.3)
 BENCH_REPEATED(BM_PgRowsPerTable, .repetitions = kRepetitions, .minTime = 0.3);
 BENCH_REPEATED(BM_PgShippingRows, .repetitions = kRepetitions, .minTime = 0.3);
 
+void delays(benchmark::internal::Benchmark *b)
+{
+    b->Arg(0)->Arg(2)->Arg(5)->Arg(10);
+}
+
+BENCH_REPEATED(BM_PgNumberQueryNear, .repetitions = kRepetitions, .minTime = 0.3);
+BENCH_REPEATED(BM_PgDateQueryNear, .repetitions = kRepetitions, .minTime = 0.3);
+BENCH_REPEATED(BM_PgNumberSearchDelayed, .repetitions = kRepetitions, .minTime = 0.3)
+    ->Apply(delays);
+BENCH_REPEATED(BM_PgDateSearchDelayed, .repetitions = kRepetitions, .minTime = 0.3)->Apply(delays);
+// Seconds per search: one search per repetition.
+constexpr int kWideRepetitions = 5;
+BENCH_REPEATED(BM_PgWideDateSearch, .repetitions = kWideRepetitions, .iterations = 1);
+BENCH_REPEATED(BM_FilesWideDateSearch, .repetitions = kWideRepetitions, .iterations = 1);
+
+// The ratios of a search through the delaying proxy: its requests against those at 0 ms, and
+// its time against the query plus its requests times the delay.
+std::vector<benchsupport::RatiosReporter::Pair> delayedRatios()
+{
+    std::vector<benchsupport::RatiosReporter::Pair> pairs;
+    for (const auto &[kind, search, query] :
+         {std::tuple<std::string, std::string, std::string>{
+              "number", "BM_PgNumberSearchDelayed", "BM_PgNumberQueryNear"},
+          {"date", "BM_PgDateSearchDelayed", "BM_PgDateQueryNear"}}) {
+        for (const int delay : {2, 5, 10}) {
+            const std::string at = "/" + std::to_string(delay);
+            const double goal = delay == 5 ? 1.5 : 0;
+            pairs.push_back({kind + " search requests " + std::to_string(delay) + " ms / 0 ms",
+                             search + "/0@requests",
+                             search + at + "@requests",
+                             goal});
+            benchsupport::RatiosReporter::Pair time{kind + " search " + std::to_string(delay)
+                                                        + " ms / (query + requests x delay)",
+                                                    query,
+                                                    search + at,
+                                                    goal};
+            const std::string requests = search + at + "@requests";
+            const std::string floorQuery = query;
+            time.floorOf = [requests, floorQuery, delay](
+                               const benchsupport::RatiosReporter::Times &times, std::size_t i) {
+                const auto q = times.find(floorQuery);
+                const auto r = times.find(requests);
+                if (q == times.end() || r == times.end() || i >= q->second.size()
+                    || i >= r->second.size())
+                    return -1.0;
+                return q->second[i] + r->second[i] * delay; // milliseconds
+            };
+            pairs.push_back(std::move(time));
+        }
+    }
+    return pairs;
+}
+
 } // namespace
 
-BENCH_MAIN(.application = benchsupport::Application::Widgets,
-           .ratios = {
-               {"number search / query, 10,000", "BM_PgNumberQuery/10000", "BM_PgNumberSearch/10000", 1.5},
-               {"number search / query, 1,000,000",
-                "BM_PgNumberQuery/1000000",
-                "BM_PgNumberSearch/1000000",
-                1.5},
-               {"number search 1,000,000 / 10,000 orders",
-                "BM_PgNumberSearch/10000",
-                "BM_PgNumberSearch/1000000",
-                1.5},
-               {"date search / query, 10,000", "BM_PgDateQuery/10000", "BM_PgDateSearch/10000", 1.5},
-               {"date search / query, 1,000,000",
-                "BM_PgDateQuery/1000000",
-                "BM_PgDateSearch/1000000",
-                1.5},
-               {"shipping rows / one query per table", "BM_PgRowsPerTable", "BM_PgShippingRows", 2.0},
-           },
-           .buildFixture =
-               [] {
-                   for (int orders : {10000, 1000000})
-                       suite(orders);
-               },
-           // The queries and the module's code take turns, so that other work on the machine
-           // falls on both sides of every ratio.
-           .interleaved = true)
+int main(int argc, char **argv)
+{
+    std::vector<benchsupport::RatiosReporter::Pair> ratios = {
+        {"number search / query, 10,000", "BM_PgNumberQuery/10000", "BM_PgNumberSearch/10000", 1.5},
+        {"number search / query, 1,000,000",
+         "BM_PgNumberQuery/1000000",
+         "BM_PgNumberSearch/1000000",
+         1.5},
+        {"number search 1,000,000 / 10,000 orders",
+         "BM_PgNumberSearch/10000",
+         "BM_PgNumberSearch/1000000",
+         1.5},
+        {"date search / query, 10,000", "BM_PgDateQuery/10000", "BM_PgDateSearch/10000", 1.5},
+        {"date search / query, 1,000,000",
+         "BM_PgDateQuery/1000000",
+         "BM_PgDateSearch/1000000",
+         1.5},
+        {"shipping rows / one query per table", "BM_PgRowsPerTable", "BM_PgShippingRows", 2.0},
+        {"wide date search, server / files", "BM_FilesWideDateSearch", "BM_PgWideDateSearch", 1.5},
+    };
+    for (auto &pair : delayedRatios())
+        ratios.push_back(std::move(pair));
+    return benchsupport::runProgram(argc,
+                                    argv,
+                                    {.application = benchsupport::Application::Widgets,
+                                     .ratios = std::move(ratios),
+                                     .buildFixture =
+                                         [] {
+                                             for (int orders : {10000, kBig})
+                                                 suite(orders);
+                                             data(kBig);
+                                             wideListed();
+                                         },
+                                     // The queries and the module's code take turns, so that
+                                     // other work on the machine falls on both sides of every
+                                     // ratio.
+                                     .interleaved = true});
+}

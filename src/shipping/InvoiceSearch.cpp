@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,7 +35,8 @@ constexpr std::size_t kWalkWindow = 1024;
 // Invoices per part of a look-ahead: the reads of a part go out while the rows of the part
 // before are built.
 constexpr std::size_t kCustomerPart = 256;
-// Records the date scan reads at once: its rows are a few numbers each.
+// Records the date scan reads at once: its rows are a few numbers each (in a snapshot on the
+// server whole invoices, two windows of which are held at most).
 constexpr std::size_t kScanWindow = 4096;
 
 // The order walk reads large windows while it runs; the table's own size comes back after.
@@ -198,6 +200,50 @@ private:
     bool m_disabled = false;
 };
 
+// The user ended the search between two chunks of work.
+struct SearchCancelled
+{
+};
+
+// How one search reads: each connection with the hook that keeps the window alive while the
+// server answers (from the snapshot's begin to its end) and in one snapshot, both ended however
+// the search ends.
+class SearchReads final
+{
+public:
+    SearchReads(const SearchTables &tables, const SearchHooks &hooks)
+    {
+        std::vector<platform::DbConnection *> connections;
+        const auto add = [&connections](platform::DbConnection *c) {
+            if (c && std::find(connections.begin(), connections.end(), c) == connections.end())
+                connections.push_back(c);
+        };
+        add(tables.orders.connection());
+        add(tables.ordersLink.connection());
+        const auto *addresses = dynamic_cast<const platform::DbTable *>(&tables.addresses);
+        add(addresses ? addresses->connection() : nullptr);
+        for (platform::DbConnection *c : connections)
+            m_waits.push_back(std::make_unique<platform::DbWaitScope>(c, [&hooks] {
+                if (hooks.waiting)
+                    hooks.waiting();
+                return !(hooks.cancelled && hooks.cancelled());
+            }));
+        // On the server each snapshot's begin is the search's first request there.
+        m_stable = addresses != nullptr;
+        for (platform::DbConnection *c : connections) {
+            m_snapshots.push_back(std::make_unique<platform::DbSnapshot>(c));
+            m_stable = m_stable && m_snapshots.back()->active();
+        }
+    }
+    // Whether every table is read in a snapshot.
+    bool stable() const { return m_stable; }
+
+private:
+    std::vector<std::unique_ptr<platform::DbWaitScope>> m_waits;
+    std::vector<std::unique_ptr<platform::DbSnapshot>> m_snapshots; // ended before the hooks go
+    bool m_stable = false;
+};
+
 } // namespace
 
 bool InvoiceSearch::Run(std::string_view firstText,
@@ -210,6 +256,7 @@ bool InvoiceSearch::Run(std::string_view firstText,
         return false;
     m_invoices = 0;
     m_rows = 0;
+    m_cancelled = false;
     m_damaged.Clear();
     // The texts are copied: the message pass below may change the edits they come from.
     const std::string first(firstText);
@@ -229,7 +276,22 @@ bool InvoiceSearch::Run(std::string_view firstText,
     const SearchBounds bounds = ReadSearchBounds(first, last);
     if (hooks.showBounds)
         hooks.showBounds(ShownBoundTexts(bounds));
-    Walk(bounds, tables, options, hooks);
+    try {
+        // After the message pass: nothing the pass runs reads in the search's snapshot.
+        const SearchReads reads(tables, hooks);
+        m_stableReads = reads.stable();
+        Walk(bounds, tables, options, hooks);
+    } catch (const SearchCancelled &) {
+        m_cancelled = true;
+    } catch (const platform::DatabaseError &) {
+        // The request the user gave up (or one that failed after it): the search ends as the
+        // user asked.
+        if (!hooks.cancelled || !hooks.cancelled())
+            throw;
+        m_cancelled = true;
+    }
+    if (m_cancelled)
+        qCInfo(lcShipping) << "The search was ended by the user after" << m_rows << "rows";
     return true;
 }
 
@@ -281,6 +343,10 @@ public:
     const std::vector<int> &HeldFields() const { return m_heldFields; }
     bool Covers(std::int64_t bookmark) const { return m_covered.count(bookmark) != 0; }
 
+    // In a snapshot the customers read ahead stay true for the whole search: the windows after
+    // the first read only those not held yet (the other look-ahead is the window's own).
+    void KeepCustomers(bool keep) { m_keepCustomers = keep; }
+
     // The orders the search has at hand (read by the walk or read ahead by bookmark): the
     // invoices among them to list, whose reads start here. `covered`: the orders this
     // look-ahead was made for.
@@ -288,7 +354,7 @@ public:
                  const SearchBounds &bounds,
                  const std::vector<std::int64_t> &covered)
     {
-        ForgetSeeks();
+        ForgetSeeks(!m_keepCustomers);
         m_covered.insert(covered.begin(), covered.end());
         m_held = std::move(held);
         for (const platform::HeldRecord &order : m_held) {
@@ -308,10 +374,13 @@ public:
             Advance();
     }
 
+    // Whether every request of the look-ahead at hand is out.
+    bool AllAsked() const { return m_step >= Steps(); }
+
     // What was read ahead is read again when asked for: at the end of a chunk of work.
     void Forget()
     {
-        ForgetSeeks();
+        ForgetSeeks(true);
         m_orders.forgetExpected();
     }
 
@@ -517,7 +586,7 @@ private:
         return i;
     }
 
-    void ForgetSeeks()
+    void ForgetSeeks(bool customers)
     {
         m_covered.clear();
         m_candidateOf.clear();
@@ -525,7 +594,8 @@ private:
         m_held.clear();
         m_step = m_decoded = 0;
         m_link.forgetExpected();
-        m_rows.ForgetCustomers();
+        if (customers)
+            m_rows.ForgetCustomers();
     }
 
     platform::DbTable &m_orders;
@@ -547,15 +617,17 @@ private:
     std::vector<platform::FieldValue> m_linkKeys; // those of the part whose types are out
     std::vector<platform::FieldValue> m_notes;    // the delivery notes of that part
     std::vector<int> m_links;                     // those of an end text read at listing
+    bool m_keepCustomers = false;
 };
 
 // Work of at most one chunk between two pumps. With a shared read, the reads of a chunk
-// (windows, linked documents, addresses) share one read, which ends before every pump.
+// (windows, linked documents, addresses) share one read, which ends before every pump. After
+// each step the search ends when the user asked for it.
 class ChunkPump final
 {
 public:
     // `chunkEnds`, when given, runs at the end of each chunk, before the pump: what the chunk
-    // read ahead is dropped there.
+    // read ahead is dropped there (where it may go stale: outside a snapshot).
     ChunkPump(platform::DbConnection *connection,
               const SearchHooks &hooks,
               bool sharedRead,
@@ -569,6 +641,9 @@ public:
     }
     void Tick()
     {
+        // Asked after every step: a flag the pumps set, cheap beside the step.
+        if (m_hooks.cancelled && m_hooks.cancelled())
+            throw SearchCancelled{};
         if (Clock::now() < m_chunkEnd)
             return;
         if (m_chunkEnds)
@@ -576,6 +651,8 @@ public:
         m_read.reset();
         if (m_hooks.pump)
             m_hooks.pump();
+        if (m_hooks.cancelled && m_hooks.cancelled())
+            throw SearchCancelled{};
         if (m_connection)
             m_read.emplace(m_connection);
         m_chunkEnd = Clock::now() + kChunk;
@@ -589,6 +666,16 @@ private:
     std::optional<platform::DbReadScope> m_read;
     Clock::time_point m_chunkEnd = Clock::now() + kChunk;
 };
+
+// What a chunk of work read ahead is dropped at its end, where another program's post could
+// make it stale; in a snapshot it stays true for the whole search, which then sends the same
+// requests however long the server takes to answer them.
+std::function<void()> forgetAtChunkEnds(InvoiceLister &lister, bool stable)
+{
+    if (stable)
+        return nullptr;
+    return [&lister] { lister.Forget(); };
+}
 
 } // namespace
 
@@ -630,7 +717,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     if (hooks.progressStart)
         hooks.progressStart(nothing ? 0
                             : seek  ? orders.countKeyRange(from, before)
-                                    : orders.recordCount());
+                                    : orders.estimatedRecordCount());
     if (nothing)
         return;
 
@@ -640,6 +727,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     const platform::DataSetField &type = orders.fieldByName("POT");
 
     InvoiceLister lister(orders, link, tables, options, m_damaged);
+    lister.KeepCustomers(m_stableReads);
     // The walk re-reads the table in windows and sees other programs' changes: an invoice
     // renumbered while the search runs may come by twice, but is listed once.
     std::unordered_set<std::int64_t> listed;
@@ -654,7 +742,7 @@ void InvoiceSearch::Walk(const SearchBounds &bounds,
     } else {
         orders.first();
     }
-    ChunkPump pump(orders.connection(), hooks, true, [&lister] { lister.Forget(); });
+    ChunkPump pump(orders.connection(), hooks, true, forgetAtChunkEnds(lister, m_stableReads));
     while (!orders.eof()) {
         const Tested tested = testOrder(number, date, status, type, m_damaged);
         const std::int64_t numberValue = tested.number;
@@ -687,7 +775,8 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
                                const SearchHooks &hooks)
 {
     platform::DbTable &orders = tables.orders;
-    const int total = hooks.progressStart ? orders.recordCount() : -1;
+    // The bar is sized without counting the table: the scan reads it anyway.
+    const int total = hooks.progressStart ? orders.estimatedRecordCount() : -1;
     if (hooks.progressStart)
         hooks.progressStart(total);
 
@@ -702,6 +791,63 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
         platform::DbTable::SqlKey key;
         std::int64_t rowid;
     };
+
+    const platform::DataSetField &number = orders.fieldByName("ID_ORDER");
+    const platform::DataSetField &date = orders.fieldByName("DATE");
+    const platform::DataSetField &status = orders.fieldByName("STATUS");
+    const platform::DataSetField &type = orders.fieldByName("POT");
+    InvoiceLister lister(orders, tables.ordersLink, tables, options, m_damaged);
+    lister.KeepCustomers(m_stableReads);
+    std::optional<ChunkPump> listPump;
+    // The invoices are read whole window by window. In a snapshot, where nothing read goes
+    // stale, a window is a window of the scan, listed as it comes and dropped once listed, and
+    // the next is asked for once the requests of this one are out, so that the server reads it
+    // while this one's rows are built.
+    std::vector<std::int64_t> ahead;
+    const std::size_t listWindow = m_stableReads ? kScanWindow : kWalkWindow;
+    // Lists `hits`, in the order of "ID_ORDER"; `scanGoesOn`: they are a window of a scan in
+    // that order that goes on, whose next window is asked for ahead here.
+    const auto list = [&](const std::vector<Hit> &hits, bool scanGoesOn) {
+        if (!listPump)
+            listPump.emplace(
+                orders.connection(), hooks, true, forgetAtChunkEnds(lister, m_stableReads));
+        const auto windowFrom = [&hits, listWindow](std::size_t from) {
+            std::vector<std::int64_t> window;
+            for (std::size_t a = from; a < hits.size() && window.size() < listWindow; ++a)
+                window.push_back(hits[a].rowid);
+            return window;
+        };
+        bool nextAsked = false;
+        for (std::size_t h = 0; h < hits.size(); ++h) {
+            const Hit &hit = hits[h];
+            // The next invoices are read ahead at once, with what they seek.
+            if (!lister.Covers(hit.rowid)) {
+                if (m_stableReads)
+                    orders.forgetBookmarks(ahead);
+                ahead = windowFrom(h);
+                nextAsked = false;
+                lister.Prepare(orders.expectBookmarks(ahead, lister.HeldFields()), bounds, ahead);
+            }
+            // The scan's next window is asked for once this one's requests are out.
+            if (scanGoesOn && !nextAsked && lister.AllAsked()) {
+                orders.scanNextSoon(kScanWindow);
+                nextAsked = true;
+            }
+            // Another program may have changed or deleted the invoice since the scan: outside
+            // a snapshot it is listed as it stood when read whole (by the scan's first window,
+            // or at the start of the chunk of work), when it still passes.
+            if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
+                const Tested tested = testOrder(number, date, status, type, m_damaged);
+                if (InRange(bounds, tested.number, tested.date) && tested.listed) {
+                    ++m_invoices;
+                    if (lister.List(tested.number))
+                        ++m_rows;
+                }
+            }
+            listPump->Tick();
+        }
+    };
+
     std::vector<Hit> hits;
     {
         platform::DbTable::ScanWindow window;
@@ -735,17 +881,30 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
             {fields[1], std::nullopt, std::nullopt, {StatusUnpaid, StatusPaid}});
         window.storeTests.push_back({fields[2], std::nullopt, std::nullopt, {records::dtRechnung}});
         // With the date tested by the store, what it hands over are the invoices to list: the
-        // first window reads them whole, so that listing them reads nothing again.
+        // first window reads them whole, so that listing them reads nothing again. In a
+        // snapshot the server hands every window over whole and in the order of "ID_ORDER"
+        // (reading them so costs it less than reading the invoices again one by one), and each
+        // window is listed as it comes.
         window.holdKept = window.storeTests.size() == 3;
+        window.indexOrder = window.holdKept && m_stableReads;
         std::int64_t after = 0;
         do {
             if (!orders.scanWindow(after, fields, kScanWindow, keep, window))
                 break;
-            window.holdKept = false;
+            window.holdKept = window.ordered;
             for (std::size_t r = 0; r < window.size(); ++r)
                 hits.push_back({std::move(window.keys[r]), window.rowids[r]});
+            // The records the store passed over count for the bar as far as the scan came.
+            if (hooks.progressStep)
+                for (const double reached = window.through * total; position < reached;)
+                    hooks.progressStep(++position);
             after = window.next;
-            pump.Tick();
+            if (window.ordered) {
+                list(hits, window.full);
+                hits.clear();
+            } else {
+                pump.Tick();
+            }
         } while (window.full);
         // The bar walks every record, also those the store passed over.
         if (hooks.progressStep)
@@ -756,35 +915,7 @@ void InvoiceSearch::ScanByDate(const SearchBounds &bounds,
     std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
         return platform::DbTable::indexOrderBefore(a.key, a.rowid, b.key, b.rowid);
     });
-
-    const platform::DataSetField &number = orders.fieldByName("ID_ORDER");
-    const platform::DataSetField &date = orders.fieldByName("DATE");
-    const platform::DataSetField &status = orders.fieldByName("STATUS");
-    const platform::DataSetField &type = orders.fieldByName("POT");
-    InvoiceLister lister(orders, tables.ordersLink, tables, options, m_damaged);
-    ChunkPump pump(orders.connection(), hooks, true, [&lister] { lister.Forget(); });
-    for (std::size_t h = 0; h < hits.size(); ++h) {
-        const Hit &hit = hits[h];
-        // The next invoices are read ahead at once, with what they seek.
-        if (!lister.Covers(hit.rowid)) {
-            std::vector<std::int64_t> ahead;
-            for (std::size_t a = h; a < hits.size() && ahead.size() < kWalkWindow; ++a)
-                ahead.push_back(hits[a].rowid);
-            lister.Prepare(orders.expectBookmarks(ahead, lister.HeldFields()), bounds, ahead);
-        }
-        // Another program may have changed or deleted the invoice since the scan: it is
-        // listed as it stood when read whole (by the scan's first window, or at the start of
-        // the chunk of work), when it still passes.
-        if (orders.gotoBookmark(platform::Bookmark{hit.rowid})) {
-            const Tested tested = testOrder(number, date, status, type, m_damaged);
-            if (InRange(bounds, tested.number, tested.date) && tested.listed) {
-                ++m_invoices;
-                if (lister.List(tested.number))
-                    ++m_rows;
-            }
-        }
-        pump.Tick();
-    }
+    list(hits, false);
 }
 
 } // namespace shipping

@@ -67,8 +67,14 @@ struct SearchHooks
     // Once per order record, with the bar's new position.
     std::function<void(int position)> progressStep;
     // Between two chunks of work of at most about 50 ms: lets paint work through. No read of
-    // the tables is open while it runs, so other programs can commit meanwhile.
+    // the table files is open while it runs, so other programs can commit meanwhile.
     std::function<void()> pump;
+    // While a request waits for the database server's answer, about every 50 ms: lets paint
+    // work through as the pump does. It must not read the search's tables.
+    std::function<void()> waiting;
+    // Whether the user asked to end the search (asked after each pump and wait): the search
+    // then ends as it stands, with the rows so far, and raises nothing.
+    std::function<bool()> cancelled;
     // The search is over (also after a failure): the bar goes.
     std::function<void()> progressEnd;
 };
@@ -81,7 +87,9 @@ class InvoiceSearch final
 {
 public:
     // False when a search is already running: the request is dropped. Table failures end the
-    // search and are raised after the clean-up; the rows added so far stay.
+    // search and are raised after the clean-up; the rows added so far stay. On the database
+    // server the search reads in one snapshot (platform::DbSnapshot): it lists the invoices as
+    // they stood at its start, and what another program posts meanwhile shows in the next.
     bool Run(std::string_view firstText,
              std::string_view lastText,
              const SearchTables &tables,
@@ -96,6 +104,8 @@ public:
     // Invoices looked at and rows added by the last run.
     int InvoicesFound() const { return m_invoices; }
     int RowsAdded() const { return m_rows; }
+    // Whether the user ended the last run (SearchHooks::cancelled).
+    bool Cancelled() const { return m_cancelled; }
 
 private:
     void Walk(const SearchBounds &bounds,
@@ -112,6 +122,9 @@ private:
 
     bool m_running = false;
     bool m_numberSeek = true;
+    bool m_cancelled = false;
+    // Every table is read in one snapshot: nothing read ahead goes stale in the run.
+    bool m_stableReads = false;
     int m_invoices = 0;
     int m_rows = 0;
     DamagedValueLog m_damaged; // of the search running

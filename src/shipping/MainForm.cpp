@@ -26,6 +26,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -33,6 +34,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace shipping {
 
@@ -53,6 +55,63 @@ QFont formFont(int pixelHeight)
     font.setPixelSize(pixelHeight);
     return font;
 }
+
+// Keeps the user's input away from the module's widgets while a search runs, except what ends
+// the search: Esc, and a click on the search button (which reads "Abbrechen" meanwhile). Events
+// for the windows themselves pass, so that they reach the widgets and are sorted there.
+class SearchInputGuard final : public QObject
+{
+public:
+    SearchInputGuard(widgets::TFlatButton *button, bool &cancel)
+        : m_button(button)
+        , m_cancel(cancel)
+    {
+        m_button->setCaption("Abbrechen");
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SearchInputGuard() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_button->setCaption("Finden");
+    }
+    SearchInputGuard(const SearchInputGuard &) = delete;
+    SearchInputGuard &operator=(const SearchInputGuard &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                m_cancel = true;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            return watched != m_button;
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    widgets::TFlatButton *m_button;
+    bool &m_cancel;
+};
 
 // An index read from the keys: outside the extra values it becomes the fallback.
 int sourceIndex(std::int32_t value, int fallback)
@@ -453,6 +512,11 @@ ShippingRowOptions TFMain001::RowOptions() const
 
 void TFMain001::fgoClick()
 {
+    // While a search runs the button reads "Abbrechen".
+    if (m_search.running()) {
+        m_cancelSearch = true;
+        return;
+    }
     PageControl1->setCurrentWidget(TabSheet1);
     platform::postMessage(this, WM_FINDORDERS);
 }
@@ -467,10 +531,14 @@ void TFMain001::FindOrders()
     if (m_search.running() || !IsConnected())
         return;
     SearchHooks hooks;
-    hooks.processMessages = [] {
+    std::optional<SearchInputGuard> guard;
+    hooks.processMessages = [this, &guard] {
         // Every pending message, posted ones included, as the suite's message pass does.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        // From here on only what ends the search gets through.
+        m_cancelSearch = false;
+        guard.emplace(fgo, m_cancelSearch);
     };
     hooks.showBounds = [this](const BoundTexts &texts) {
         dcfirstnum->setText(Cp1252::toQString(texts.first));
@@ -481,14 +549,14 @@ void TFMain001::FindOrders()
         PG->setValue(1);
         PG->show();
     };
-    // The bar follows every record but is drawn between chunks only.
+    // The bar follows every record but is drawn between chunks and while the server answers.
     auto position = std::make_shared<int>(1);
     hooks.progressStep = [position](int value) { *position = value; };
-    hooks.pump = [this, position] {
-        PG->setValue(*position);
-        platform::processPaintEvents();
-    };
+    hooks.pump = [this, position] { SearchPump(*position); };
+    hooks.waiting = hooks.pump;
+    hooks.cancelled = [this] { return m_cancelSearch; };
     hooks.progressEnd = [this] { PG->hide(); };
+    std::optional<std::string> failure;
     try {
         m_search.Run(Cp1252::fromQString(dcfirstnum->text()),
                      Cp1252::fromQString(dclastnum->text()),
@@ -498,13 +566,34 @@ void TFMain001::FindOrders()
     } catch (const std::exception &error) {
         qCWarning(lcShipping) << "The invoice search from" << dcfirstnum->text() << "to"
                               << dclastnum->text() << "failed:" << platform::exceptionText(error);
-        core::ShowInfoBox(error.what());
+        failure = error.what();
     }
+    // The message takes input again.
+    guard.reset();
+    if (failure)
+        core::ShowInfoBox(*failure);
     emit searchDone();
     if (m_closeAfterSearch) {
         m_closeAfterSearch = false;
         platform::postMessage(this, platform::WM_CLOSE);
     }
+}
+
+void TFMain001::SearchPump(int position)
+{
+    // A search that waits for the server before it could size the bar shows it busy.
+    if (!PG->isVisible()) {
+        PG->setRange(0, 0);
+        PG->show();
+    }
+    PG->setValue(position);
+    platform::processPaintEvents();
+    // The window's own events too (it is uncovered, a key comes): the guard keeps the input
+    // away but Esc and "Abbrechen". Timers and sockets wait for the search's end; posted
+    // messages are handled as in the search's first message pass (a second "Finden" is
+    // dropped, a close waits for the search's end).
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers
+                                    | QEventLoop::X11ExcludeTimers);
 }
 
 std::string TFMain001::OutputHeaderText() const

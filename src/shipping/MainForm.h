@@ -70,7 +70,8 @@ public:
                            platform::Canvas &canvas,
                            widgets::TColumn &column);
     // Fills the result table from the bounds in the edits; a request made while a search
-    // runs is dropped.
+    // runs is dropped. While it runs, "Finden" reads "Abbrechen": it and Esc end the search
+    // with the rows found so far; other input is kept away.
     void FindOrders();
 
     // The header text and the print name that the output gets ("Paketlisten, erstellt ...").
@@ -132,6 +133,9 @@ private:
     // The database folder's user-mode file holds the module keys.
     std::string KeyFolder();
     ShippingRowOptions RowOptions() const;
+    // Between chunks of the search and while it waits for the database server: the bar
+    // shows `position`, the window repaints, Esc and "Abbrechen" reach the search.
+    void SearchPump(int position);
 
     platform::MemTable m_km;
     widgets::TDataSource m_dataSourceKM;
@@ -144,6 +148,8 @@ private:
     std::string m_description;
     // A close asked for while a search runs waits for its end.
     bool m_closeAfterSearch = false;
+    // The user asked to end the running search.
+    bool m_cancelSearch = false;
     // The process's spooler reads the settings table through this form's connection.
     bool m_spoolerAttached = false;
 };

@@ -74,7 +74,8 @@ public:
     void SetDamagedValueLog(DamagedValueLog *log) { m_damaged = log; }
     // The next rows will be built for these customers ("AdressID" values): where the address
     // table reads ahead (platform::DbTable::expectKeys), they are read at once, until
-    // ForgetCustomers(), which the caller calls at the end of each chunk of work.
+    // ForgetCustomers(), which the caller calls at the end of each chunk of work (in a
+    // platform::DbSnapshot: at the end of the work).
     void ExpectCustomers(const std::vector<platform::FieldValue> &addressIds);
     // The same, while the caller works on (platform::DbTable::expectKeysSoon); a later
     // ExpectCustomers reads only the customers not asked for here.

@@ -7,6 +7,7 @@
 #include "records/AddInfoLines.h"
 #include "records/DocumentTypes.h"
 #include "shipping/InvoiceSearch.h"
+#include "support/TableEngines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -92,10 +93,51 @@ void exec(sqlite3 *db, const std::string &sql)
     sqlite3_free(error);
 }
 
-// 20,000 orders over two years, numbered out of storage order with doubled numbers, some
-// without number or date, a few numbers stored as real numbers or texts (which an index sorts
-// apart from integers), times of day and whole days; every third a delivery note that the next
-// order links, offers, cancelled invoices; three customers, one with a delivery address.
+// `count` orders over two years, numbered out of storage order with doubled numbers, some
+// without number or date, times of day and whole days; every third a delivery note that the
+// next order links, offers, cancelled invoices; three customers, one with a delivery address.
+void writeScanSuite(const std::string &folder, int count)
+{
+    auto adr = AddressesTable();
+    adr.row({{"NName", "Kunde Eins"}, {"Ort", "Berlin"}, {"ADR_43_", "D"}});
+    adr.row({{"NName", "Kunde Zwei"},
+             {"ADR_43_", "A"},
+             {"EXTB",
+              Cell::bytes(DeliveryExtb(
+                  Delivery("Lager", "Eva", "Lang", "Hofweg 1", "1010", "Wien", "AT")))}});
+    adr.row({{"NName", "Kunde Drei"}, {"ADR_43_", "CH"}});
+    adr.create(folder);
+
+    const double day0 = platform::EncodeDate(2025, 6, 1);
+    auto orders = OrdersTable();
+    for (int i = 0; i < count; ++i) {
+        const int id = i + 1;
+        // A permutation of 1..count; every 41st order shares its number with another.
+        int number = static_cast<int>((static_cast<long long>(id) * 7919) % count) + 1;
+        if (id % 41 == 0)
+            number = number / 2 + 1;
+        const double date = day0 + (id * 37) % 600 + (id % 3 == 0 ? 0.0 : (id % 24) / 24.0);
+        const int pot = i % 3 == 1 ? 6 : i % 17 == 5 ? 2 : 1;
+        const int status = i % 11 == 7 ? 3 : i % 2 ? 4 : 2;
+        std::vector<std::pair<std::string, Cell>> cells
+            = {{"STATUS", status},
+               {"POT", pot},
+               {"AdressID", 1 + i % 3},
+               {"Caption", "Auftrag " + std::to_string(id)},
+               {"OPEN_", (i % 5) * 12.5}};
+        if (id % 997 != 0)
+            cells.push_back({"ID_ORDER", number});
+        if (id % 1009 != 0)
+            cells.push_back({"DATE", date});
+        if (i % 3 == 2)
+            cells.push_back({"Endtext", Cell::bytes(EndTextCsv({id + 5, id - 1}))});
+        orders.row(cells);
+    }
+    orders.create(folder);
+}
+
+// The suite of 20,000 orders on the table files, a few numbers stored as real numbers or texts
+// (which an index sorts apart from integers).
 class DateScan : public ::testing::Test
 {
 protected:
@@ -104,42 +146,7 @@ protected:
     void SetUp() override
     {
         platform::Clock::setFixed(platform::EncodeDate(2026, 11, 20));
-        auto adr = AddressesTable();
-        adr.row({{"NName", "Kunde Eins"}, {"Ort", "Berlin"}, {"ADR_43_", "D"}});
-        adr.row({{"NName", "Kunde Zwei"},
-                 {"ADR_43_", "A"},
-                 {"EXTB",
-                  Cell::bytes(DeliveryExtb(
-                      Delivery("Lager", "Eva", "Lang", "Hofweg 1", "1010", "Wien", "AT")))}});
-        adr.row({{"NName", "Kunde Drei"}, {"ADR_43_", "CH"}});
-        adr.create(m_dir.path());
-
-        const double day0 = platform::EncodeDate(2025, 6, 1);
-        auto orders = OrdersTable();
-        for (int i = 0; i < kOrders; ++i) {
-            const int id = i + 1;
-            // A permutation of 1..kOrders; every 41st order shares its number with another.
-            int number = static_cast<int>((static_cast<long long>(id) * 7919) % kOrders) + 1;
-            if (id % 41 == 0)
-                number = number / 2 + 1;
-            const double date = day0 + (id * 37) % 600 + (id % 3 == 0 ? 0.0 : (id % 24) / 24.0);
-            const int pot = i % 3 == 1 ? 6 : i % 17 == 5 ? 2 : 1;
-            const int status = i % 11 == 7 ? 3 : i % 2 ? 4 : 2;
-            std::vector<std::pair<std::string, Cell>> cells
-                = {{"STATUS", status},
-                   {"POT", pot},
-                   {"AdressID", 1 + i % 3},
-                   {"Caption", "Auftrag " + std::to_string(id)},
-                   {"OPEN_", (i % 5) * 12.5}};
-            if (id % 997 != 0)
-                cells.push_back({"ID_ORDER", number});
-            if (id % 1009 != 0)
-                cells.push_back({"DATE", date});
-            if (i % 3 == 2)
-                cells.push_back({"Endtext", Cell::bytes(EndTextCsv({id + 5, id - 1}))});
-            orders.row(cells);
-        }
-        orders.create(m_dir.path());
+        writeScanSuite(m_dir.path(), kOrders);
 
         // Keys another program may have written: a real number and texts.
         sqlite3 *db = nullptr;
@@ -204,6 +211,46 @@ TEST_F(DateScan, ListsTheRowsOfTheNumberOrderedWalk)
     EXPECT_TRUE(fromNote);
     EXPECT_TRUE(fromDelivery);
     EXPECT_TRUE(textKey);
+}
+
+// The same suite on the table files and on the database server: the date search lists the
+// same rows in the same order on both, also over many invoices, whose scan the server reads in
+// several windows (after the first, from one cursor in the search's snapshot).
+TEST(DateScanOnTheServer, ListsTheRowsTheFilesList)
+{
+    constexpr int kOrders = 8000;
+    platform::Clock::setFixed(platform::EncodeDate(2026, 11, 20));
+    TempDir files, server;
+    ASSERT_EQ(testsupport::useEngine(testsupport::Engine::Server, server.path()), "");
+    writeScanSuite(files.path(), kOrders);
+    writeScanSuite(server.path(), kOrders);
+    OpenTables onFiles(files.path());
+    OpenTables onServer(server.path());
+    ASSERT_TRUE(onServer.connection.usesServer());
+    struct Case
+    {
+        const char *first, *last;
+    };
+    const Case cases[] = {
+        {"01.06.2025", "01.06.2030"}, // every dated order: more invoices than a scan window
+        {"", "01.07.2025"},           // a last bound only: the orders without a date too
+        {"01.01.2026", ""},           // a first bound only
+        {"15.08.2025", "16.08.2025"}, // one day
+    };
+    shipping::InvoiceSearch search;
+    std::size_t most = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.last);
+        ASSERT_TRUE(search.Run(
+            c.first, c.last, {onFiles.orders, onFiles.link, onFiles.adr, onFiles.km}, {}));
+        const Rows expected = resultRows(onFiles.km);
+        ASSERT_TRUE(search.Run(
+            c.first, c.last, {onServer.orders, onServer.link, onServer.adr, onServer.km}, {}));
+        EXPECT_EQ(resultRows(onServer.km), expected);
+        most = std::max(most, expected.size());
+    }
+    EXPECT_GT(most, 4096u);
+    platform::Clock::reset();
 }
 
 } // namespace

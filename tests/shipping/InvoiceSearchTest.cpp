@@ -362,6 +362,34 @@ TEST_P(Search, AFailureKeepsTheRowsAndCleansUp)
     EXPECT_EQ(search("1004", "1005"), std::vector<std::string>{"1004"});
 }
 
+// The user ends a search (Esc, "Abbrechen"): it stops after the row at hand, keeps the rows
+// it listed, cleans up and raises nothing; the next search lists everything.
+TEST_P(Search, AnEndedSearchKeepsItsRowsAndTheNextListsAll)
+{
+    std::vector<OrderRow> rows;
+    for (int n = 1; n <= 40; ++n)
+        rows.push_back({1000 + n, "05.11.2026", 2, 1, {}});
+    write(rows);
+    for (const auto &[first, last] :
+         {std::pair<const char *, const char *>{"1000", "2000"}, {"01.11.2026", "30.11.2026"}}) {
+        SCOPED_TRACE(first);
+        const std::vector<std::string> all = search(first, last);
+        ASSERT_EQ(all.size(), 40u);
+        int ends = 0;
+        shipping::SearchHooks hooks;
+        hooks.cancelled = [this] { return m_tables->km.recordCount() >= 3; };
+        hooks.progressEnd = [&ends] { ++ends; };
+        EXPECT_EQ(search(first, last, hooks),
+                  std::vector<std::string>(all.begin(), all.begin() + 3));
+        EXPECT_TRUE(m_search.Cancelled());
+        EXPECT_EQ(ends, 1);
+        EXPECT_FALSE(m_search.running());
+        EXPECT_FALSE(m_tables->km.controlsDisabled());
+        EXPECT_EQ(search(first, last), all);
+        EXPECT_FALSE(m_search.Cancelled());
+    }
+}
+
 TEST_P(Search, AnInvoiceRenumberedDuringTheWalkIsListedOnce)
 {
     // More orders than the cursor reads at once, so the walk reads the table again further on.
@@ -446,9 +474,9 @@ std::vector<std::string> numbersAndNames(platform::MemTable &km)
 }
 
 // The search reads what its invoices seek (their delivery notes and customers) ahead, for the
-// orders at hand at once: its requests grow with the windows of orders and the chunks of work
-// (at whose end what was read ahead is dropped), not with the invoices, and the rows are what
-// the seeks one by one give.
+// orders at hand at once: its requests grow with the windows of orders, not with the invoices
+// or the chunks of work (on the server it reads in one snapshot, so nothing read ahead is
+// dropped), and the rows are what the seeks one by one give.
 TEST_P(Search, ReadsAheadWhatTheInvoicesSeekAndListsTheSameRows)
 {
     ASSERT_EQ(testsupport::useEngine(m_engine, m_dir.path()), "");
@@ -464,17 +492,14 @@ TEST_P(Search, ReadsAheadWhatTheInvoicesSeekAndListsTheSameRows)
     }
     for (const auto &[first, last] :
          {std::pair<const char *, const char *>{"2000", "2300"}, {"01.11.2026", "30.11.2026"}}) {
-        int pumps = 0;
-        shipping::SearchHooks hooks;
-        hooks.pump = [&pumps] { ++pumps; };
         const std::uint64_t before = m_tables->connection.roundTrips();
-        EXPECT_TRUE(m_search.Run(first, last, tables(), {}, hooks));
+        EXPECT_TRUE(m_search.Run(first, last, tables(), {}));
         const std::uint64_t requests = m_tables->connection.roundTrips() - before;
         EXPECT_EQ(numbersAndNames(m_tables->km), expected) << first;
         if (GetParam() == testsupport::Engine::Files) {
             EXPECT_EQ(requests, 0u);
-        } else { // a few per search, and the look-ahead again after each pump
-            EXPECT_LE(requests, 8u + 4u * static_cast<unsigned>(pumps)) << first;
+        } else { // a few per search
+            EXPECT_LE(requests, 12u) << first;
         }
     }
 }

@@ -21,10 +21,13 @@
 #include "support/EnvScope.h"
 #include "support/PrivatePostgres.h"
 #include "support/RecordingUi.h"
+#include "support/ServerTableLock.h"
 #include "support/TempDir.h"
+#include "support/WidgetEvents.h"
 #include "ui/FlatButton.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QProgressBar>
 
@@ -49,36 +52,10 @@ using testsupport::TempDir;
 
 constexpr int kInvoices = 10000;
 
-// A session of its own on the server that holds the order table locked until it ends.
-class TableLock final
-{
-public:
-    explicit TableLock(const PrivatePostgres &server)
-        : m_conn(
-            PQconnectdb(("host=" + server.folder().string() + " user=tarvo dbname=firma").c_str()))
-    {
-        // It waits for the module's read to end, never for ever.
-        m_locked = run("SET lock_timeout = '30s'") && run("BEGIN")
-                   && run("LOCK TABLE \"Auftraege\" IN ACCESS EXCLUSIVE MODE");
-    }
-    ~TableLock() { PQfinish(m_conn); }
-    TableLock(const TableLock &) = delete;
-    TableLock &operator=(const TableLock &) = delete;
-    bool locked() const { return m_locked; }
+using TableLock = testsupport::ServerTableLock;
 
-private:
-    bool run(const char *sql)
-    {
-        PGresult *r = PQexec(m_conn, sql);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        return ok;
-    }
-    PGconn *m_conn;
-    bool m_locked = false;
-};
-
-// What a case does to the server at the search's first progress, and how it is healed.
+// What a case does to the server at the search's first progress (or before the search), and
+// how it is healed.
 struct Scene
 {
     PrivatePostgres &server;
@@ -91,7 +68,9 @@ struct SearchFault
     const char *name;
     bool (*cause)(Scene &scene); // false when the fault could not be brought about
     bool (*heal)(Scene &scene);
-    const char *message; // words of the one message the search ends with; none: it goes on
+    const char *message; // words of the one message the search ends with
+    // Brought about before the search: the search's first read meets it.
+    bool beforeSearch = false;
 };
 
 const SearchFault kSearchFaults[] = {
@@ -102,7 +81,7 @@ const SearchFault kSearchFaults[] = {
      },
      [](Scene &s) { return s.server.restartServer().empty(); },
      "die Verbindung zum Datenbankserver ist abgebrochen"},
-    // The search reads on over a new connection: what it read holds nothing of the old one.
+    // The search's snapshot ends with its session: the next search connects anew.
     {"session ended by the server",
      [](Scene &s) {
          // Waits until the module's session has ended.
@@ -111,17 +90,20 @@ const SearchFault kSearchFaults[] = {
                              "WHERE application_name = 'paketlisten'");
      },
      [](Scene &) { return true; },
-     nullptr},
+     "die Verbindung zum Datenbankserver ist abgebrochen"},
+    // Before the search: a search reads in one snapshot, whose tables no other program can lock
+    // while it runs (a lock waits for the search's end).
     {"read cancelled at the time limit",
      [](Scene &s) {
-         s.lock = std::make_unique<TableLock>(s.server);
+         s.lock = std::make_unique<TableLock>(s.server, "Auftraege");
          return s.lock->locked();
      },
      [](Scene &s) {
          s.lock.reset();
          return true;
      },
-     "der Datenbankserver hat die Abfrage abgebrochen (Zeitlimit)"},
+     "der Datenbankserver hat die Abfrage abgebrochen (Zeitlimit)",
+     true},
     {"server stops answering",
      [](Scene &s) {
          // No answer and no word of it, as from a machine that stopped: only the program's
@@ -272,9 +254,9 @@ std::unique_ptr<PrivatePostgres> ServerModule::s_server;
 std::string ServerModule::s_why;
 
 // Two workstations on one server: an invoice another process posts while the module's search
-// walks the orders is listed by that search, and one posted between two searches by the next,
-// without a new start.
-TEST_F(ServerModule, InvoicesAnotherProcessPostsAreListedByTheNextRead)
+// walks the orders is not listed by that search, which lists the invoices as they stood at its
+// start, but by the next; one posted between two searches by the next, without a new start.
+TEST_F(ServerModule, InvoicesAnotherProcessPostsAreListedByTheNextSearch)
 {
     writeDatabase();
     start();
@@ -290,6 +272,11 @@ TEST_F(ServerModule, InvoicesAnotherProcessPostsAreListedByTheNextRead)
     QObject::disconnect(hook);
     ASSERT_EQ(during, 0) << out;
     std::vector<std::string> rows = numbers();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kInvoices));
+    EXPECT_EQ(rows.back(), std::to_string(1000 + kInvoices - 1) + " M\xFCnchen");
+
+    ASSERT_TRUE(find()) << "the search hangs";
+    rows = numbers();
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kInvoices + 1));
     EXPECT_EQ(rows.back(), std::to_string(beyond) + " M\xFCnchen");
 
@@ -345,6 +332,10 @@ TEST_F(ServerModule, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchListsAll)
         Scene scene{*s_server, nullptr, {}};
         int rowsAtFault = -1;
         bool caused = false;
+        if (c.beforeSearch) {
+            rowsAtFault = 0;
+            caused = c.cause(scene);
+        }
         const auto hook
             = QObject::connect(form->PG, &QProgressBar::valueChanged, form.get(), [&](int value) {
                   if (value <= 1 || rowsAtFault >= 0)
@@ -355,16 +346,8 @@ TEST_F(ServerModule, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchListsAll)
         ASSERT_TRUE(find()) << "the search hangs";
         QObject::disconnect(hook);
         ASSERT_TRUE(caused);
-        ASSERT_GT(rowsAtFault, 0);
+        ASSERT_GT(rowsAtFault, c.beforeSearch ? -1 : 0);
         ASSERT_LT(rowsAtFault, kInvoices);
-        if (!c.message) {
-            EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
-            EXPECT_EQ(wholeRows().size(), static_cast<std::size_t>(kInvoices));
-            form->close();
-            form.reset();
-            shipping::FreeExtSpooler();
-            continue;
-        }
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_NE(ui.messages[0].find(c.message), std::string::npos) << ui.messages[0];
         const std::vector<std::string> kept = wholeRows();
@@ -382,6 +365,72 @@ TEST_F(ServerModule, AFaultInASearchStopsItKeepsTheRowsAndTheNextSearchListsAll)
         form->close();
         form.reset();
         shipping::FreeExtSpooler();
+    }
+}
+
+// Another program holds the order table locked, so the search waits for the server. The window
+// stays alive meanwhile: the bar shows, "Finden" reads "Abbrechen", input other than Esc and
+// that button is kept away. Esc or a click on "Abbrechen" ends the search without a message,
+// and the next "Finden" lists every invoice.
+TEST_F(ServerModule, EscOrAbbrechenEndsASearchThatWaitsForTheServer)
+{
+    writeDatabase();
+    start();
+    struct Case
+    {
+        const char *name;
+        void (*end)(TFMain001 &form);
+    };
+    const Case cases[] = {
+        {"Esc",
+         [](TFMain001 &form) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(form.dcfirstnum, &esc);
+         }},
+        {"Abbrechen",
+         [](TFMain001 &form) { testsupport::mouseClick(form.fgo, form.fgo->rect().center()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TableLock lock(*s_server, "Auftraege");
+        ASSERT_TRUE(lock.locked());
+        bool acted = false;
+        bool barShown = false;
+        std::string caption;
+        QString typed;
+        // Asked again at every message pass until the module's read waits for the lock.
+        std::function<void()> whileWaiting = [&] {
+            const bool waits = s_server->sql(
+                "postgres",
+                "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_stat_activity WHERE application_name "
+                "= 'paketlisten' AND wait_event_type = 'Lock') THEN RAISE 'none'; END IF; END $$");
+            if (!waits) {
+                QMetaObject::invokeMethod(form.get(), whileWaiting, Qt::QueuedConnection);
+                return;
+            }
+            acted = true;
+            barShown = form->PG->isVisible();
+            caption = form->fgo->Caption();
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QCoreApplication::sendEvent(form->dcfirstnum, &key);
+            typed = form->dcfirstnum->text();
+            c.end(*form);
+        };
+        QMetaObject::invokeMethod(form.get(), whileWaiting, Qt::QueuedConnection);
+        ASSERT_TRUE(find()) << "the search hangs";
+        ASSERT_TRUE(acted);
+        EXPECT_TRUE(barShown);
+        EXPECT_EQ(caption, "Abbrechen");
+        EXPECT_EQ(typed, QStringLiteral("0")); // the bounds as read, untouched
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+        EXPECT_TRUE(numbers().empty());
+        EXPECT_EQ(form->fgo->Caption(), "Finden");
+        EXPECT_FALSE(form->PG->isVisible());
+
+        lock.release();
+        ASSERT_TRUE(find()) << "the search hangs";
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+        EXPECT_EQ(numbers().size(), static_cast<std::size_t>(kInvoices));
     }
 }
 

@@ -11,6 +11,9 @@
 #include "platform/text/Cp1252.h"
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace platform {
@@ -109,6 +112,8 @@ ConnectionEngine &DbConnection::engine() const
             m_sqlite = sqlite.get();
             m_engine = std::move(sqlite);
         }
+        if (m_waitHook)
+            m_engine->setWaitHook(m_waitHook);
     }
     return *m_engine;
 }
@@ -127,6 +132,13 @@ void DbConnection::setBusyHandler(BusyHandler handler)
     m_busyHandler = std::move(handler);
     if (m_sqlite)
         m_sqlite->setBusyHandler(m_busyHandler);
+}
+
+void DbConnection::setWaitHook(WaitHook hook)
+{
+    m_waitHook = std::move(hook);
+    if (m_engine)
+        m_engine->setWaitHook(m_waitHook);
 }
 
 void DbConnection::connect()
@@ -199,6 +211,11 @@ bool DbConnection::inTransaction() const
     return m_engine && m_engine->inTransaction();
 }
 
+bool DbConnection::inSnapshot() const
+{
+    return m_engine && m_engine->inSnapshot();
+}
+
 void DbConnection::whenTransactionEnds(std::function<void(bool committed)> done)
 {
     if (m_engine)
@@ -269,6 +286,44 @@ void DbReadScope::end()
         return;
     m_open = false;
     m_connection->engine().endRead();
+}
+
+DbSnapshot::DbSnapshot(DbConnection *connection)
+    : m_connection(connection)
+    , m_exceptions(std::uncaught_exceptions())
+{
+    if (!m_connection || !m_connection->connected() || m_connection->inTransaction())
+        return;
+    m_open = m_connection->engine().beginSnapshot();
+}
+
+DbSnapshot::~DbSnapshot()
+{
+    if (!m_open)
+        return;
+    try {
+        m_connection->engine().endSnapshot(std::uncaught_exceptions() == m_exceptions);
+    } catch (...) {
+        // A connection that broke ended the transaction on the server by itself.
+        qCWarning(lcPlatform) << "Ending the read snapshot on"
+                              << Cp1252::toQString(m_connection->connectPath())
+                              << "failed:" << currentExceptionText();
+    }
+}
+
+DbWaitScope::DbWaitScope(DbConnection *connection, DbConnection::WaitHook hook)
+    : m_connection(connection)
+{
+    if (!m_connection)
+        return;
+    m_before = m_connection->waitHook();
+    m_connection->setWaitHook(std::move(hook));
+}
+
+DbWaitScope::~DbWaitScope()
+{
+    if (m_connection)
+        m_connection->setWaitHook(std::move(m_before));
 }
 
 } // namespace platform

@@ -65,6 +65,15 @@ public:
     // brings the busy timeout back.
     using BusyHandler = std::function<bool(int attempt)>;
     void setBusyHandler(BusyHandler handler);
+    // Called about every 50 ms while a request waits for the database server's answer (never
+    // for a request answered sooner, never on the table files), so that the window can repaint
+    // meanwhile. It must not send a request on this connection (such a request raises). It
+    // returns false to give the request up: the server is told to cancel it, the request
+    // raises DatabaseError, and the connection serves the next request. An empty hook: none.
+    // The answer limit of a request stays as it is.
+    using WaitHook = std::function<bool()>;
+    void setWaitHook(WaitHook hook);
+    const WaitHook &waitHook() const { return m_waitHook; }
 
     // Raises DatabaseError when the folder is missing or the store cannot be reached.
     void connect();
@@ -87,6 +96,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Whether a DbSnapshot is open on the connection.
+    bool inSnapshot() const;
     // Runs `done` once the explicit transaction ends: with true after its commit, with false
     // when it is rolled back. Outside an explicit transaction it runs at once with true.
     // `done` must not raise.
@@ -112,6 +123,7 @@ private:
     std::string m_server; // set by setServerConnection
     int m_busyTimeout = 10000;
     BusyHandler m_busyHandler;
+    WaitHook m_waitHook;
     mutable std::unique_ptr<ConnectionEngine> m_engine;
     mutable SqliteConnection *m_sqlite = nullptr; // m_engine when it is the table files
     std::vector<DbTable *> m_tables;
@@ -149,6 +161,45 @@ public:
 private:
     DbConnection *m_connection;
     bool m_open = false;
+};
+
+// One consistent view of the database for the reads of one piece of work that reads ahead (a
+// search): on the database server a read-only transaction at repeatable read, so every read of
+// the work sees the data as it stood at its start and nothing read ahead goes stale within it;
+// other programs' posts show to the next piece of work. It ends with the object (committed, or
+// rolled back when the work failed), so it is never left open while the program idles. Its
+// begin is the work's first request, so a connection the server closed meanwhile is found
+// there, before anything was read. On the table files, and on a connection that is not
+// connected or already in a transaction, it does nothing (`active` false): the files' reads
+// share one read per chunk of work (DbReadScope), which must end before every pump.
+class DbSnapshot final
+{
+public:
+    explicit DbSnapshot(DbConnection *connection);
+    ~DbSnapshot();
+    DbSnapshot(const DbSnapshot &) = delete;
+    DbSnapshot &operator=(const DbSnapshot &) = delete;
+    bool active() const { return m_open; }
+
+private:
+    DbConnection *m_connection;
+    bool m_open = false;
+    int m_exceptions; // in flight when it began: more at its end means the work failed
+};
+
+// Installs a wait hook on a connection for the duration of a scope and puts the one before
+// back.
+class DbWaitScope final
+{
+public:
+    DbWaitScope(DbConnection *connection, DbConnection::WaitHook hook);
+    ~DbWaitScope();
+    DbWaitScope(const DbWaitScope &) = delete;
+    DbWaitScope &operator=(const DbWaitScope &) = delete;
+
+private:
+    DbConnection *m_connection;
+    DbConnection::WaitHook m_before;
 };
 
 } // namespace platform

@@ -40,6 +40,16 @@ public:
     virtual bool beginRead() = 0;
     virtual void endRead() = 0;
 
+    // One consistent view of the store for the reads of a piece of work (see DbSnapshot);
+    // false where the engine keeps none (the table files) or a transaction is open.
+    virtual bool beginSnapshot() { return false; }
+    // `completed` false: the work failed or was given up.
+    virtual void endSnapshot(bool completed) { (void)completed; }
+    virtual bool inSnapshot() const { return false; }
+    // Called while a request waits for the store's answer (DbConnection::setWaitHook); engines
+    // that never wait for a peer ignore it.
+    virtual void setWaitHook(std::function<bool()> hook) { (void)hook; }
+
     virtual std::unique_ptr<TableEngine> createTableEngine(DbTable &owner) = 0;
 };
 
@@ -69,6 +79,8 @@ public:
     virtual void setWalkWindow(std::size_t rows) = 0;
     virtual void setBulkAppend(bool on) = 0;
     virtual int recordCount() const = 0;
+    // A cheap count for a progress bar (DbTable::estimatedRecordCount).
+    virtual int estimatedRecordCount() const { return recordCount(); }
     virtual int recNo() const = 0;
     virtual bool scanWindow(std::int64_t after,
                             const std::vector<int> &fields,
@@ -91,6 +103,8 @@ public:
     {
         return {};
     }
+    virtual void scanNextSoon(std::size_t) {}
+    virtual void forgetBookmarks(const std::vector<std::int64_t> &) {}
     virtual void
     expectKeysSoon(int, const std::vector<FieldValue> &, const std::vector<int> &, bool)
     {}

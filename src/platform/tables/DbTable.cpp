@@ -134,6 +134,11 @@ int DbTable::recordCount() const
     return engine().recordCount();
 }
 
+int DbTable::estimatedRecordCount() const
+{
+    return engine().estimatedRecordCount();
+}
+
 int DbTable::recNo() const
 {
     return engine().recNo();
@@ -185,6 +190,18 @@ std::vector<HeldRecord> DbTable::expectBookmarks(const std::vector<std::int64_t>
     if (!active() || bookmarks.empty())
         return {};
     return engine().expectBookmarks(bookmarks, fields);
+}
+
+void DbTable::scanNextSoon(std::size_t limit)
+{
+    if (active())
+        engine().scanNextSoon(limit);
+}
+
+void DbTable::forgetBookmarks(const std::vector<std::int64_t> &bookmarks)
+{
+    if (m_engine)
+        m_engine->forgetBookmarks(bookmarks);
 }
 
 void DbTable::forgetExpected()

@@ -71,6 +71,10 @@ public:
 
     int recordCount() const override;
     int recNo() const override;
+    // About as many records as recordCount, for a progress bar, where the store can tell
+    // without counting: the server's statistics of the table, scaled to its size now (a
+    // table it has no statistics of yet, or a filtered one, is counted); exact on the files.
+    int estimatedRecordCount() const;
 
     using SqlKey = platform::SqlKey;
     using ScanRecord = platform::ScanRecord;
@@ -86,12 +90,18 @@ public:
     // order in one read, which is closed before it returns, and keeps those that pass `keep`
     // (which reads `fields`, field indexes, through the record); the filter and the master link
     // apply. False when no record is left. A filter decided record by record in code raises
-    // DataSetError: the scan has no record to hand it.
+    // DataSetError: the scan has no record to hand it. Inside a DbSnapshot on the database
+    // server the windows after the first (each `after` the `next` of the one before, with the
+    // same fields and tests) come from one cursor, so the server plans the scan once.
     bool scanWindow(std::int64_t after,
                     const std::vector<int> &fields,
                     std::size_t limit,
                     const ScanTest &keep,
                     ScanWindow &window) const;
+    // Where the windows come from a cursor: the window after the one read last (of `limit`
+    // records) is asked for now, so the program works on while the store reads it; the next
+    // scanWindow that continues the scan takes it. Elsewhere nothing.
+    void scanNextSoon(std::size_t limit);
 
     // --- Look-ahead, for work that walks many records and seeks others for each of them (a
     // search). Engines that answer every read with a request (the server) use it to read what
@@ -129,9 +139,14 @@ public:
     // The same for gotoBookmark to these records.
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields);
+    // Drops what was read ahead for these records (work done with them), keeping the rest and
+    // what is on its way: work that reads ahead window by window for a long time (inside a
+    // DbSnapshot, which drops nothing by itself) holds only the windows at hand.
+    void forgetBookmarks(const std::vector<std::int64_t> &bookmarks);
     // What was read ahead is read again when asked for. The caller ends each chunk of work
     // with it (before it pumps messages or waits), so nothing read ahead is older than the
-    // chunk that asked for it.
+    // chunk that asked for it; inside a DbSnapshot nothing read ahead goes stale, and it is
+    // dropped when the snapshot ends.
     void forgetExpected();
 
 protected:

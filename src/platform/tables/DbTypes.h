@@ -125,6 +125,9 @@ struct ScanWindow
     std::size_t read = 0;             // records read
     std::int64_t next = 0;            // where the next window starts
     bool full = false;                // false: no record was left after this window
+    // How far through the table the scan has come with this window (0 to 1), where the store
+    // tested records itself and `read` does not tell; 0 where the engine does not know.
+    double through = 0;
     // Set by the caller: what the store may test itself (the window then holds only records
     // that pass them, and `limit` counts those).
     std::vector<ScanBound> storeTests;
@@ -132,6 +135,12 @@ struct ScanWindow
     // them for gotoBookmark and expectBookmarks, as expectBookmarks holds what it reads (adding
     // to the bookmarks still held). For a scan whose store tests leave few records.
     bool holdKept = false;
+    // Set by the caller, with holdKept: a store that can (the server, inside a DbSnapshot) hands
+    // the records kept over in the order of the current index (empty keys first, equal keys by
+    // record number) instead of storage order, each window after the one before, and sets
+    // `ordered`; the windows after the first are then read from the window before only.
+    bool indexOrder = false;
+    bool ordered = false;
 
     std::size_t size() const { return rowids.size(); }
 };

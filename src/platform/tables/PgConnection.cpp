@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -32,6 +33,31 @@ constexpr int kMismatch = 20;
 // answering (a stopped machine, a network gone without a word) does not freeze the window.
 constexpr std::chrono::milliseconds kAnswerLimit{30000};
 std::atomic<std::int64_t> g_answerLimitMs{kAnswerLimit.count()};
+// How often a request that waits for its answer lets the wait hook run: the window repaints
+// as often, and a request answered sooner never calls it.
+constexpr std::chrono::milliseconds kWaitSlice{50};
+// How long a request given up waits for the server to confirm the cancel; after that the
+// connection is given up instead, and the next request connects anew.
+constexpr std::chrono::milliseconds kCancelGrace{3000};
+
+// Sets a flag for a scope.
+class MustFinish final
+{
+public:
+    explicit MustFinish(bool &flag)
+        : m_flag(flag)
+        , m_before(flag)
+    {
+        m_flag = true;
+    }
+    ~MustFinish() { m_flag = m_before; }
+    MustFinish(const MustFinish &) = delete;
+    MustFinish &operator=(const MustFinish &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_before;
+};
 
 bool isAscii(std::string_view text)
 {
@@ -263,6 +289,7 @@ void PgConnection::disconnect()
         return;
     if (m_explicitTransaction)
         endTransaction(false);
+    m_snapshot = false;
     // What was sent ends with the connection; its sender sees it no longer awaited.
     m_pending.reset();
     m_transactionLost = false;
@@ -275,6 +302,7 @@ PgResult PgConnection::exec(const std::string &sql,
                             const std::string &what,
                             bool binary) const
 {
+    checkNotWaiting(what);
     // What was sent ahead is taken first, and filed while this request is on the server.
     const std::function<void()> file = takePending();
     refuseNul(params, what);
@@ -336,6 +364,7 @@ std::uint64_t PgConnection::send(const std::string &sql,
                                  const std::string &what,
                                  std::function<std::function<void()>()> take) const
 {
+    checkNotWaiting(what);
     // What was sent before is taken first, and filed while this request is on the server.
     const std::function<void()> file = takePending();
     refuseNul(params, what);
@@ -426,6 +455,7 @@ PgConnection::Sent PgConnection::sendRequest(const std::string &sql,
                                              int resultFormat,
                                              Deadline deadline) const
 {
+    m_giveUp = false;
     // The connection speaks UTF-8: names in the statement and texts among the values are
     // turned into it here (most are plain ASCII, which both write alike, and go as they are).
     const std::string utf8Sql = isAscii(sql) ? std::string() : Cp1252::toUtf8(sql);
@@ -473,18 +503,79 @@ bool PgConnection::awaitSocket(Deadline deadline, short events) const
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
+        const bool hook = m_waitHook && !m_inWaitHook;
         pollfd socket{PQsocket(m_conn), events, 0};
-        const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(
+            &socket, 1, static_cast<int>(hook ? std::min(left, kWaitSlice).count() : left.count()));
         if (ready != 0 && !(ready < 0 && errno == EINTR))
             return true; // ready, or a broken socket libpq reports itself
+        if (ready != 0 || !hook)
+            continue;
+        // The answer is late: the window repaints meanwhile, and the user may give it up.
+        m_inWaitHook = true;
+        bool goOn = true;
+        try {
+            goOn = m_waitHook();
+        } catch (...) {
+            // The request must be ended in order whatever the hook met: it is given up.
+            qCWarning(lcPlatform) << "The wait for the database server's answer failed:"
+                                  << currentExceptionText();
+            goOn = false;
+        }
+        m_inWaitHook = false;
+        if (!goOn && !m_mustFinish) {
+            // The caller looks again and sees the request given up.
+            m_giveUp = true;
+            return true;
+        }
     }
+}
+
+std::future<void> PgConnection::cancelOnServer() const
+{
+    auto sent = std::make_shared<std::promise<void>>();
+    std::future<void> delivered = sent->get_future();
+    PGcancel *cancel = PQgetCancel(m_conn);
+    if (!cancel) {
+        sent->set_value();
+        return delivered;
+    }
+    // The cancel travels on a connection of its own, which takes long to open when the server
+    // is out of reach: a thread of its own sends it, so the window never waits for it longer
+    // than the cancel's grace. The answer of the request (an error once the server cancelled
+    // it) is waited for as usual.
+    std::thread([cancel, sent] {
+        char error[256] = "";
+        if (!PQcancel(cancel, error, sizeof error))
+            qCWarning(lcPlatform) << "Cancelling a request on the database server failed:"
+                                  << firstLine(error).c_str();
+        PQfreeCancel(cancel);
+        sent->set_value();
+    }).detach();
+    return delivered;
+}
+
+void PgConnection::checkNotWaiting(const std::string &what) const
+{
+    if (m_inWaitHook)
+        throw DatabaseError(what + ": der Datenbankserver beantwortet noch eine andere Anfrage",
+                            kError);
 }
 
 pg_result *PgConnection::awaitResult(Sent sent, Deadline deadline, bool &unanswered) const
 {
+    bool cancelled = false;
+    std::future<void> cancelSent;
     // Waits until a result can be taken without blocking; false when the time is up.
     const auto answered = [&] {
         while (PQisBusy(m_conn)) {
+            if (m_giveUp && !cancelled) {
+                // Given up by the wait hook: the server stops the request and answers with an
+                // error soon, which leaves the connection ready for the next one.
+                cancelled = true;
+                cancelSent = cancelOnServer();
+                deadline = std::min(deadline, std::chrono::steady_clock::now() + kCancelGrace);
+            }
             if (!awaitSocket(deadline, POLLIN))
                 return false;
             // A connection that broke makes the result an error; libpq marks it bad.
@@ -495,12 +586,22 @@ pg_result *PgConnection::awaitResult(Sent sent, Deadline deadline, bool &unanswe
     };
     pg_result *kept = nullptr;
     for (;;) {
-        if (sent == Sent::Late || !answered()) {
+        // A cancel that reaches the server after the request ended would stop the next one:
+        // the next request goes out only once the server has it (an idle server ignores it),
+        // else the connection is given up.
+        const bool done = sent != Sent::Late && answered();
+        const bool cancelPending = done && cancelled && cancelSent.valid()
+                                   && cancelSent.wait_until(deadline) != std::future_status::ready;
+        if (!done || cancelPending) {
             // Ending the socket makes libpq give up the request and mark the connection bad,
             // so the next request connects anew; the server rolls back what was open.
             unanswered = true;
-            qCWarning(lcPlatform) << "The database server did not answer within"
-                                  << g_answerLimitMs.load() << "ms; the connection is given up";
+            if (cancelled)
+                qCWarning(lcPlatform) << "The database server did not confirm a cancelled request; "
+                                         "the connection is given up";
+            else
+                qCWarning(lcPlatform) << "The database server did not answer within"
+                                      << g_answerLimitMs.load() << "ms; the connection is given up";
             ::shutdown(PQsocket(m_conn), SHUT_RDWR);
             PQconsumeInput(m_conn);
             while (pg_result *r = PQgetResult(m_conn))
@@ -526,6 +627,12 @@ pg_result *PgConnection::awaitResult(Sent sent, Deadline deadline, bool &unanswe
 PgResult PgConnection::checked(pg_result *answer, bool unanswered, const std::string &what) const
 {
     PgResult result(answer);
+    if (m_giveUp) {
+        // Whatever came, the request was given up: its answer is of no use any more.
+        m_giveUp = false;
+        qCInfo(lcPlatform) << "Database server:" << Cp1252::toQString(what) << "given up";
+        throw DatabaseError(what + ": abgebrochen", kInterrupt);
+    }
     const ExecStatusType status = result.get() ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
@@ -585,6 +692,8 @@ bool PgConnection::tableExists(std::string_view tableName) const
 
 void PgConnection::beginTransaction()
 {
+    if (m_snapshot)
+        throw DatabaseError("Transaktion beginnen: die Verbindung liest gerade nur", kError);
     exec("BEGIN", {}, "Transaktion beginnen");
     m_explicitTransaction = true;
 }
@@ -620,6 +729,47 @@ void PgConnection::rollback()
         throw;
     }
     endTransaction(false);
+}
+
+bool PgConnection::beginSnapshot()
+{
+    if (m_explicitTransaction || m_snapshot)
+        return false;
+    try {
+        exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, "Lesen beginnen");
+    } catch (...) {
+        // A begin given up may have reached the server all the same: what it opened is ended,
+        // so no transaction stays open while the program idles.
+        if (m_conn && PQstatus(m_conn) == CONNECTION_OK
+            && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+            try {
+                const MustFinish finish(m_mustFinish);
+                exec("ROLLBACK", {}, "Lesen beenden");
+            } catch (const std::exception &e) {
+                qCWarning(lcPlatform) << "Ending a read begun in vain failed:" << exceptionText(e);
+            }
+        }
+        throw;
+    }
+    m_snapshot = true;
+    ++m_snapshotNumber;
+    return true;
+}
+
+void PgConnection::endSnapshot(bool completed)
+{
+    if (!m_snapshot)
+        return;
+    m_snapshot = false;
+    // A connection that broke took the transaction with it; the next request connects anew.
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || m_transactionLost) {
+        m_transactionLost = false;
+        return;
+    }
+    // Read-only: both end it alike; a rollback also ends one that a failed read aborted. The
+    // wait hook only repaints meanwhile: the end is never given up.
+    const MustFinish finish(m_mustFinish);
+    exec(completed ? "COMMIT" : "ROLLBACK", {}, "Lesen beenden");
 }
 
 void PgConnection::whenTransactionEnds(std::function<void(bool committed)> done)

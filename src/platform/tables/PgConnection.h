@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,14 @@ public:
     void whenTransactionEnds(std::function<void(bool committed)> done) override;
     bool beginRead() override { return false; }
     void endRead() override {}
+    // A read-only transaction at repeatable read: its first read fixes what every later read
+    // sees until it ends, so what was read ahead stays true. Cursors live in it (scanWindow).
+    bool beginSnapshot() override;
+    void endSnapshot(bool completed) override;
+    bool inSnapshot() const override { return m_snapshot; }
+    // Each snapshot gets a new number: what lives in one (a cursor) is known by it.
+    std::uint64_t snapshotNumber() const { return m_snapshot ? m_snapshotNumber : 0; }
+    void setWaitHook(std::function<bool()> hook) override { m_waitHook = std::move(hook); }
     std::unique_ptr<TableEngine> createTableEngine(DbTable &owner) override;
 
     // One request to the server; raises DatabaseError with a German message (the server's
@@ -205,8 +214,15 @@ private:
     // Waits for the answer of the statement sent: nullptr with `unanswered` set when the server
     // did not answer in time (the connection is then broken).
     pg_result *awaitResult(Sent sent, Deadline deadline, bool &unanswered) const;
-    // Waits until the socket is ready for `events`; false when the time is up.
+    // Waits until the socket is ready for `events`; false when the time is up. Calls the wait
+    // hook between slices of the wait; a hook that gives the request up sets m_giveUp.
     bool awaitSocket(Deadline deadline, short events) const;
+    // Asks the server to cancel the request it works on, without waiting for it; the future
+    // is ready once the server has the cancel.
+    std::future<void> cancelOnServer() const;
+    // Raises when a request is made from inside the wait hook: the connection is still
+    // waiting for the answer of another one.
+    void checkNotWaiting(const std::string &what) const;
     // The answer, or DatabaseError with a German message and the server's words in the log.
     PgResult checked(pg_result *answer, bool unanswered, const std::string &what) const;
     std::string m_connection;
@@ -222,6 +238,13 @@ private:
     mutable bool m_transactionLost = false;
     int m_lockTimeoutMs = 10000;
     mutable bool m_lockTimeoutOwn = false; // the session's lock_timeout is the program's
+    mutable bool m_snapshot = false;       // ended by a broken connection too
+    std::uint64_t m_snapshotNumber = 0;
+    std::function<bool()> m_waitHook;
+    mutable bool m_inWaitHook = false;
+    mutable bool m_giveUp = false; // the wait hook gave the request waited for up
+    // A request that must not be given up (a snapshot's end): the wait hook only repaints.
+    mutable bool m_mustFinish = false;
     std::vector<std::function<void(bool)>> m_transactionEnd;
     void endTransaction(bool committed);
 };

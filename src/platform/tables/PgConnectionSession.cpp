@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include <poll.h>
@@ -319,7 +320,11 @@ std::string PgConnection::setting(const char *keyword) const
 
 bool PgConnection::isRead(const std::string &sql)
 {
-    return sql.compare(0, 6, "SELECT") == 0;
+    // Statements that change nothing: what was read ahead before them still holds.
+    for (const std::string_view verb : {"SELECT", "FETCH", "DECLARE", "CLOSE"})
+        if (sql.compare(0, verb.size(), verb) == 0)
+            return true;
+    return false;
 }
 
 bool PgConnection::lostInFlight(bool unanswered) const

@@ -195,13 +195,11 @@ PgResult PgTable::lockReported(const std::function<PgResult()> &request,
 
 std::string PgTable::scanOperand(int field) const
 {
-    // An empty value counts as 0 (the day count of 30.12.1899), as the program's own test.
-    const std::string &type = m_types[static_cast<std::size_t>(field)];
-    if (pgNativeDate(type))
-        return "coalesce(" + column(field) + ", timestamp '1899-12-30')";
-    if (type == "numeric::money")
-        return "coalesce(" + column(field) + "::numeric, 0)";
-    return "coalesce(" + column(field) + ", 0)";
+    // The column itself, so the server plans with its statistics; an empty value (NULL) counts
+    // as 0, the day count of 30.12.1899, and the test says so with an "IS NULL" of its own.
+    if (m_types[static_cast<std::size_t>(field)] == "numeric::money")
+        return column(field) + "::numeric";
+    return column(field);
 }
 
 PgParam PgTable::scanBound(int field, double bound) const
@@ -657,6 +655,25 @@ int PgTable::recordCount() const
         return n;
     }
     return countWhere(where(true, {}));
+}
+
+int PgTable::estimatedRecordCount() const
+{
+    checkActive();
+    if (usesHandler() || activeFilter() || masterRange())
+        return recordCount();
+    // The statistics tell the rows of the table's pages when they were taken; the pages the
+    // table has now scale them, as the server's planner does. No statistics yet: counted.
+    const PgResult r
+        = run("SELECT CASE WHEN c.reltuples < 0 OR c.relpages = 0 THEN -1 ELSE c.reltuples / "
+              "c.relpages * (pg_relation_size(c.oid) / current_setting('block_size')::integer) "
+              "END::float8 FROM pg_class c WHERE c.oid = ?::regclass",
+              {PgParam{m_sqlName, "text"}},
+              "Tabelle '" + m_tableName + "' z\xE4hlen");
+    const double estimate = r.rows() ? r.real(0, 0) : -1;
+    if (estimate < 0)
+        return recordCount();
+    return static_cast<int>(std::min<double>(std::llround(estimate), 2147483647.0));
 }
 
 int PgTable::recNo() const

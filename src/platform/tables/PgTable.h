@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -22,7 +23,11 @@ class PgTable final : public TableEngine
 {
 public:
     PgTable(DbTable &owner, PgConnection *connection);
-    ~PgTable() override { dropSoon(); }
+    ~PgTable() override
+    {
+        dropSoon();
+        dropScanSoon();
+    }
 
     bool exists() const override;
     void setIndexName(std::string_view name) override;
@@ -36,12 +41,14 @@ public:
     void setWalkWindow(std::size_t rows) override { m_walkWindow = rows; }
     void setBulkAppend(bool on) override { m_bulkAppend = on; }
     int recordCount() const override;
+    int estimatedRecordCount() const override;
     int recNo() const override;
     bool scanWindow(std::int64_t after,
                     const std::vector<int> &fields,
                     std::size_t limit,
                     const ScanTest &keep,
                     ScanWindow &window) const override;
+    void scanNextSoon(std::size_t limit) override;
 
     std::vector<HeldRecord> recordsAhead(const std::vector<int> &fields,
                                          std::size_t max) const override;
@@ -51,6 +58,7 @@ public:
                                        bool wholeRecords) override;
     std::vector<HeldRecord> expectBookmarks(const std::vector<std::int64_t> &bookmarks,
                                             const std::vector<int> &fields) override;
+    void forgetBookmarks(const std::vector<std::int64_t> &bookmarks) override;
     void expectKeysSoon(int field,
                         const std::vector<FieldValue> &keys,
                         const std::vector<int> &fields,
@@ -114,6 +122,8 @@ private:
     PgParam recnoParam(std::int64_t recno) const;
     Condition where(bool filters, std::initializer_list<const Condition *> extra) const;
     Condition boundCondition(Bound bound, const Row &from) const;
+    // The tests a scan lets the server apply (ScanWindow::storeTests), as one condition.
+    Condition storeTests(const std::vector<ScanBound> &bounds) const;
     std::string orderBy(bool forward) const;
     PgResult
     run(std::string sql, const std::vector<PgParam> &params, const std::string &what) const;
@@ -166,6 +176,7 @@ private:
         // The row shown as the window (moved there, not copied): it comes back when the
         // window changes.
         std::optional<std::size_t> lent;
+        std::size_t dropped = 0; // rows emptied by forgetBookmarks, still in `rows`
     };
     std::string expectScope() const;
     // A look-ahead to be read: the keys asked for and the request that reads them.
@@ -259,6 +270,24 @@ private:
     // Cached reads: filled by the const lookups too.
     mutable std::optional<Expected> m_expected;
     mutable std::optional<ExpectPlan> m_soon;
+    // The cursor a scan inside a snapshot reads on from (scanWindow).
+    struct ScanCursor
+    {
+        std::string name;
+        std::string query;          // its columns and tests, without the first window's start
+        std::uint64_t snapshot = 0; // PgConnection::snapshotNumber() it was declared in
+        std::int64_t next = 0;      // the record number the next window starts after
+        Row last;                   // in the index's order: the last record read
+        // The next window asked for ahead (scanNextSoon): its request and, once taken, answer.
+        std::uint64_t request = 0;
+        std::size_t soonLimit = 0;
+        std::shared_ptr<std::optional<PgResult>> answer;
+    };
+    // The window asked for ahead is no longer wanted.
+    void dropScanSoon() const;
+    // The answer of the window asked for ahead, when it is the one wanted; none otherwise.
+    std::optional<PgResult> takeScanSoon(std::size_t limit) const;
+    mutable std::optional<ScanCursor> m_scan;
 };
 
 } // namespace platform

@@ -126,6 +126,41 @@ std::vector<HeldRecord> PgTable::expectBookmarks(const std::vector<std::int64_t>
     return readPlanned(planKeys(-1, keys, fields, true));
 }
 
+void PgTable::forgetBookmarks(const std::vector<std::int64_t> &bookmarks)
+{
+    if (!m_expected || m_expected->field != -1)
+        return;
+    // The record shown keeps its own copy.
+    copyLentBack();
+    Expected &expected = *m_expected;
+    for (const std::int64_t bookmark : bookmarks) {
+        const auto found = expected.numbers.find(bookmark);
+        if (found == expected.numbers.end())
+            continue;
+        if (found->second != kNone) {
+            expected.rows[found->second] = Row();
+            expected.fieldsRead[found->second].clear();
+            ++expected.dropped;
+        }
+        expected.numbers.erase(found);
+    }
+    if (expected.dropped * 2 <= expected.rows.size())
+        return;
+    // Mostly emptied rows: the ones still held move together.
+    std::vector<Row> rows;
+    std::vector<std::vector<int>> fieldsRead;
+    for (auto &[key, index] : expected.numbers) {
+        if (index == kNone)
+            continue;
+        rows.push_back(std::move(expected.rows[index]));
+        fieldsRead.push_back(std::move(expected.fieldsRead[index]));
+        index = rows.size() - 1;
+    }
+    expected.rows = std::move(rows);
+    expected.fieldsRead = std::move(fieldsRead);
+    expected.dropped = 0;
+}
+
 bool PgTable::holdsFor(int field) const
 {
     return m_expected && m_expected->field == field && m_expected->writes == m_connection->writes()
