@@ -5,7 +5,7 @@
 // most 300 MB). Reading the job from the spool, against one SQL statement over its lines, and
 // 100,000 rows against 10,000 (goal: at most 1.3x per row).
 #include "BenchSupport.h"
-#include "ModuleList.h"
+#include "support/ModuleList.h"
 
 #include "output/JobOutput.h"
 #include "output/ListJob.h"
@@ -116,31 +116,8 @@ private:
     static std::int64_t
     write(platform::DbConnection &c, platform::DbTable &spool, platform::DbTable &det, int rows)
     {
-        platform::DbTransaction transaction(c);
-        spool.append();
-        spool.fieldByName("PRIO").setAsInteger(0);
-        spool.fieldByName("DataGrid").setAsBoolean(true);
-        spool.fieldByName("LANDSCAPE").setAsBoolean(true);
-        const int count = static_cast<int>(std::size(modulelist::Columns));
-        for (int i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i + 1);
-            spool.fieldByName("h" + n).setAsString(modulelist::Columns[i].head);
-            spool.fieldByName("hw" + n).setAsInteger(modulelist::Columns[i].width);
-        }
-        spool.post();
-        const std::int64_t id = spool.fieldByName("ID").asInteger();
         det.setBulkAppend(true);
-        for (int r = rows - 1; r >= 0; --r) {
-            det.append();
-            const std::vector<std::string> cells = modulelist::cells(r);
-            for (std::size_t i = 0; i < cells.size(); ++i)
-                det.fieldByName("d" + std::to_string(i + 1))
-                    .setAsString(cells[i].empty() ? "\r" : cells[i]);
-            det.fieldByName("idmain").setAsInteger(id);
-            det.post();
-        }
-        transaction.commit();
-        return id;
+        return modulelist::writeSpoolJob(c, spool, det, rows);
     }
 
     benchsupport::TempFolder m_folder;

@@ -4,7 +4,7 @@
 // timer looks every 100 ms). The output program runs beside the
 // benchmark, idle and waiting on the spool folder, as the module leaves it.
 #include "BenchSupport.h"
-#include "ModuleList.h"
+#include "support/ModuleList.h"
 
 #include "platform/files/Process.h"
 #include "platform/tables/DbConnection.h"
@@ -39,36 +39,11 @@ std::int64_t writeJob(platform::DbConnection &c,
                       const std::string &name,
                       int rows)
 {
-    platform::DbTransaction transaction(c);
-    spool.append();
-    spool.fieldByName("PRIO").setAsInteger(0);
-    spool.fieldByName("DataGrid").setAsBoolean(true);
-    spool.fieldByName("COMPUTER").setAsString("Bench");
-    spool.fieldByName("PrintName").setAsString(name);
-    spool.fieldByName("X5").setAsString(" 0 Firma");
-    spool.fieldByName("LANDSCAPE").setAsBoolean(true);
-    const int count = static_cast<int>(std::size(modulelist::Columns));
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i + 1);
-        spool.fieldByName("h" + n).setAsString(modulelist::Columns[i].head);
-        spool.fieldByName("hw" + n).setAsInteger(modulelist::Columns[i].width);
-    }
-    spool.post();
-    const std::int64_t id = spool.fieldByName("ID").asInteger();
-    // From the last row to the first, as the spooler writes them; an empty cell is a CR.
-    for (int r = rows - 1; r >= 0; --r) {
-        det.append();
-        const std::vector<std::string> cells = modulelist::cells(r);
-        for (int i = 0; i < count; ++i)
-            det.fieldByName("d" + std::to_string(i + 1))
-                .setAsString(cells[static_cast<std::size_t>(i)].empty()
-                                 ? "\r"
-                                 : cells[static_cast<std::size_t>(i)]);
-        det.fieldByName("idmain").setAsInteger(id);
-        det.post();
-    }
-    transaction.commit();
-    return id;
+    return modulelist::writeSpoolJob(c, spool, det, rows, [&name](platform::DbTable &job) {
+        job.fieldByName("COMPUTER").setAsString("Bench");
+        job.fieldByName("PrintName").setAsString(name);
+        job.fieldByName("X5").setAsString(" 0 Firma");
+    });
 }
 
 void BM_PrioToPdfCopy(benchmark::State &state)

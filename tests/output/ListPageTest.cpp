@@ -4,6 +4,7 @@
 // text cells may still be cut, and the rows keep the job font where heads alone could give way.
 #include "output/JobOutput.h"
 #include "output/ListJob.h"
+#include "support/ModuleList.h"
 #include "support/PdfWords.h"
 #include "support/TempDir.h"
 
@@ -18,29 +19,6 @@
 namespace {
 
 using testsupport::TempDir;
-
-// The module's fifteen visible result columns with the widths its grid gave them.
-struct GridColumn
-{
-    const char *head;
-    int width;
-};
-constexpr GridColumn ModuleColumns[] = {{"Nummer", 63},
-                                        {"Datum", 67},
-                                        {"Firma", 35},
-                                        {"Strasse", 84},
-                                        {"Vorname", 49},
-                                        {"Nachname", 57},
-                                        {"PLZ", 39},
-                                        {"Ort", 91},
-                                        {"Land", 38},
-                                        {"Betrag", 49},
-                                        {"Kontakt", 82},
-                                        {"Email", 38},
-                                        {"Telefon", 103},
-                                        {"KNR", 39},
-                                        {"INFO1", 37}};
-constexpr int BetragColumn = 9;
 
 struct PageCase
 {
@@ -62,10 +40,10 @@ output::ListJob moduleList(const PageCase &c)
     job.landscape = c.landscape;
     job.fontName = "Arial";
     job.fontSize = c.fontSize;
-    for (const GridColumn &g : ModuleColumns)
+    for (const modulelist::Column &g : modulelist::Columns)
         job.columns.push_back({g.head, g.width, 0, 0});
-    job.columns[BetragColumn].headAlignment = 1;
-    job.columns[BetragColumn].dataAlignment = 1;
+    job.columns[modulelist::AmountColumn].headAlignment = 1;
+    job.columns[modulelist::AmountColumn].dataAlignment = 1;
     for (std::size_t r = 0; r < c.amounts.size(); ++r) {
         const std::string n = std::to_string(7001 + r);
         const std::vector<std::string> cells = {n,
@@ -108,7 +86,7 @@ TEST_P(ListPage, HeadsAndAmountsStandWhole)
     std::map<QString, const testsupport::PdfWord *> found;
     for (const testsupport::PdfWord &w : words)
         found.emplace(w.text, &w);
-    for (const GridColumn &g : ModuleColumns)
+    for (const modulelist::Column &g : modulelist::Columns)
         EXPECT_TRUE(found.count(QString::fromLatin1(g.head))) << "head cut: " << g.head;
     for (const std::string &amount : c.amounts)
         EXPECT_TRUE(found.count(QString::fromStdString(amount))) << "amount cut: " << amount;

@@ -78,20 +78,20 @@ void refuseNul(const std::vector<PgParam> &params, const std::string &what)
                                 kMismatch);
 }
 
-std::string firstLine(const char *text)
+} // namespace
+
+void setServerAnswerLimitForTests(std::chrono::milliseconds limit)
+{
+    g_answerLimitMs = limit.count();
+}
+
+std::string pgFirstLine(const char *text)
 {
     std::string s = text ? text : "";
     const auto nl = s.find('\n');
     if (nl != std::string::npos)
         s.resize(nl);
     return s;
-}
-
-} // namespace
-
-void setServerAnswerLimitForTests(std::chrono::milliseconds limit)
-{
-    g_answerLimitMs = limit.count();
 }
 
 std::string pgConnectFailure(std::string_view message)
@@ -313,12 +313,8 @@ PgResult PgConnection::exec(const std::string &sql,
     }
     ensureOpen(what);
     const bool transaction = m_explicitTransaction || serverTransaction();
-    ++m_roundTrips;
-    if (!isRead(sql))
-        ++m_writes;
-    const Deadline deadline
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
-    const Sent sent = sendRequest(sql, params, binary ? 1 : 0, deadline);
+    Deadline deadline;
+    const Sent sent = sendCounted(sql, params, binary ? 1 : 0, deadline);
     bool unanswered = false;
     if (file) {
         try {
@@ -348,12 +344,8 @@ PgResult PgConnection::request(const std::string &sql,
                                bool binary) const
 {
     refuseNul(params, what);
-    ++m_roundTrips;
-    if (!isRead(sql))
-        ++m_writes;
-    const Deadline deadline
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
-    const Sent sent = sendRequest(sql, params, binary ? 1 : 0, deadline);
+    Deadline deadline;
+    const Sent sent = sendCounted(sql, params, binary ? 1 : 0, deadline);
     bool unanswered = false;
     pg_result *answer = sent == Sent::Failed ? nullptr : awaitResult(sent, deadline, unanswered);
     return checked(answer, unanswered, what);
@@ -370,17 +362,10 @@ std::uint64_t PgConnection::send(const std::string &sql,
     refuseNul(params, what);
     ensureOpen(what);
     const bool transaction = m_explicitTransaction || serverTransaction();
-    ++m_roundTrips;
-    const Deadline deadline
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
-    m_pending = Pending{m_roundTrips,
-                        what,
-                        deadline,
-                        sendRequest(sql, params, 1, deadline),
-                        std::move(take),
-                        sql,
-                        params,
-                        transaction};
+    Deadline deadline;
+    const Sent sent = sendCounted(sql, params, 1, deadline);
+    m_pending
+        = Pending{m_roundTrips, what, deadline, sent, std::move(take), sql, params, transaction};
     const std::uint64_t number = m_roundTrips;
     if (file)
         file();
@@ -448,6 +433,18 @@ std::function<void()> PgConnection::takePending() const
     // request.
     dropPending();
     return file;
+}
+
+PgConnection::Sent PgConnection::sendCounted(const std::string &sql,
+                                             const std::vector<PgParam> &params,
+                                             int resultFormat,
+                                             Deadline &deadline) const
+{
+    ++m_roundTrips;
+    if (!isRead(sql))
+        ++m_writes;
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_answerLimitMs.load());
+    return sendRequest(sql, params, resultFormat, deadline);
 }
 
 PgConnection::Sent PgConnection::sendRequest(const std::string &sql,
@@ -548,7 +545,7 @@ std::future<void> PgConnection::cancelOnServer() const
         char error[256] = "";
         if (!PQcancel(cancel, error, sizeof error))
             qCWarning(lcPlatform) << "Cancelling a request on the database server failed:"
-                                  << firstLine(error).c_str();
+                                  << pgFirstLine(error).c_str();
         PQfreeCancel(cancel);
         sent->set_value();
     }).detach();
@@ -639,8 +636,8 @@ PgResult PgConnection::checked(pg_result *answer, bool unanswered, const std::st
     const char *state = result.get() ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
     const std::string code = state ? state : "";
     const std::string detail = result.get() && PQresultErrorMessage(result.get())[0]
-                                   ? firstLine(PQresultErrorMessage(result.get()))
-                                   : firstLine(PQerrorMessage(m_conn));
+                                   ? pgFirstLine(PQresultErrorMessage(result.get()))
+                                   : pgFirstLine(PQerrorMessage(m_conn));
     qCWarning(lcPlatform) << "Database server:" << Cp1252::toQString(what)
                           << "failed:" << QString::fromUtf8(detail.c_str()) << "SQLSTATE"
                           << code.c_str();

@@ -206,6 +206,12 @@ private:
     // The request sent earlier is answered to whoever sent it before the next one goes out;
     // returns the work that files it.
     std::function<void()> takePending() const;
+    // Counts the statement as a request (and a write, unless it reads) and sends it; the answer
+    // limit, from now on, comes back in `deadline`.
+    Sent sendCounted(const std::string &sql,
+                     const std::vector<PgParam> &params,
+                     int resultFormat,
+                     Deadline &deadline) const;
     // Sends one statement within the answer limit.
     Sent sendRequest(const std::string &sql,
                      const std::vector<PgParam> &params,
@@ -255,6 +261,9 @@ constexpr int kPgLocked = 6;
 // Sets how long a request waits for the server's answer (30 s) for a test of a server that
 // stops answering.
 void setServerAnswerLimitForTests(std::chrono::milliseconds limit);
+
+// The first line of a message from libpq or the server (the rest is detail and hints).
+std::string pgFirstLine(const char *text);
 
 // The German words for what libpq reports when a connection cannot be made.
 std::string pgConnectFailure(std::string_view libpqMessage);

@@ -48,15 +48,6 @@ constexpr Default kDefaults[] = {
     {"keepalives_count", nullptr, "3"},
 };
 
-std::string firstLine(const char *text)
-{
-    std::string s = text ? text : "";
-    const auto nl = s.find('\n');
-    if (nl != std::string::npos)
-        s.resize(nl);
-    return s;
-}
-
 bool fileExists(const std::string &path)
 {
     struct stat st
@@ -168,7 +159,7 @@ void PgConnection::open()
     values.push_back(nullptr);
     PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        const std::string detail = conn ? firstLine(PQerrorMessage(conn)) : "out of memory";
+        const std::string detail = conn ? pgFirstLine(PQerrorMessage(conn)) : "out of memory";
         if (conn)
             PQfinish(conn);
         // libpq's words name the server and user, never the password.
@@ -223,7 +214,7 @@ void PgConnection::noticeReceived(void *self, const pg_result *notice)
 {
     const char *severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
     const char *state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
-    const QString text = QString::fromUtf8(firstLine(PQresultErrorMessage(notice)).c_str());
+    const QString text = QString::fromUtf8(pgFirstLine(PQresultErrorMessage(notice)).c_str());
     // The server's last words before it ends the session (restart, idle time limit,
     // administrator): the connection is gone, whether or not its end has arrived yet.
     if (severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0)) {
@@ -270,7 +261,7 @@ bool PgConnection::reopen() const
     ++m_roundTrips;
     if (PQstatus(m_conn) != CONNECTION_OK) {
         qCWarning(lcPlatform) << "Reconnecting to the database server failed:"
-                              << firstLine(PQerrorMessage(m_conn)).c_str();
+                              << pgFirstLine(PQerrorMessage(m_conn)).c_str();
         return false;
     }
     startSession();
@@ -301,7 +292,7 @@ void PgConnection::ensureOpen(const std::string &what) const
 void PgConnection::raiseNotReopened(const std::string &what) const
 {
     throw DatabaseError(what + ": die Verbindung zum Datenbankserver ist abgebrochen ("
-                            + pgConnectFailure(firstLine(PQerrorMessage(m_conn))) + ")",
+                            + pgConnectFailure(pgFirstLine(PQerrorMessage(m_conn))) + ")",
                         kCantOpen);
 }
 
@@ -374,7 +365,7 @@ PgResult PgConnection::again(pg_result *lost,
     // a new connection (the server ended the old one while the read was on its way).
     qCWarning(lcPlatform) << "The connection to the database server was lost during"
                           << Cp1252::toQString(what) << "- reading again on a new connection:"
-                          << QString::fromUtf8(firstLine(PQerrorMessage(m_conn)).c_str());
+                          << QString::fromUtf8(pgFirstLine(PQerrorMessage(m_conn)).c_str());
     PQclear(lost);
     if (!reopen())
         raiseNotReopened(what);

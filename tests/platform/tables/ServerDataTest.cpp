@@ -4,6 +4,7 @@
 // refused, and the server's own date, number and flag types read as the suite's field kinds.
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
+#include "support/DatabaseFailure.h"
 #include "support/SuiteTable.h"
 #include "support/TableEngines.h"
 #include "support/TempDir.h"
@@ -20,23 +21,13 @@
 
 namespace {
 
-using platform::DatabaseError;
 using platform::DbConnection;
 using platform::DbTable;
 using platform::FieldKind;
 using platform::FieldValue;
 using platform::ServerType;
+using testsupport::databaseFailure;
 using testsupport::SuiteTable;
-
-std::string failure(const std::function<void()> &request)
-{
-    try {
-        request();
-    } catch (const DatabaseError &e) {
-        return e.what();
-    }
-    return {};
-}
 
 // Another program on the test's server, as psql or a web shop: UTF-8, its own SQL. The first
 // value of the answer, nullopt when the statement fails.
@@ -194,7 +185,7 @@ TEST_P(ServerText, TheProgramsTextsComeBackByteForByteAndReadAsUtf8Elsewhere)
         ASSERT_TRUE(t.locate("ID", std::to_string(i + 1)));
         t.edit();
         t.fieldByName("NAME").setAsString(kTexts[i].cp1252);
-        ASSERT_EQ(failure([&] { t.post(); }), "");
+        ASSERT_EQ(databaseFailure([&] { t.post(); }), "");
         EXPECT_EQ(other("SELECT \"NAME\" FROM \"Kunden\" WHERE \"ID\" = " + std::to_string(i + 1)),
                   kTexts[i].utf8);
         DbConnection again(dir.path(), ServerType::Remote);
@@ -264,7 +255,7 @@ TEST_F(ServerData, ANulInATextIsRefusedNamingTableRecordAndField)
         SCOPED_TRACE(c.name);
         c.start(t);
         t.fieldByName("NAME").setAsString(std::string("Ber\0lin", 7));
-        const std::string message = failure([&] { t.post(); });
+        const std::string message = databaseFailure([&] { t.post(); });
         EXPECT_NE(message.find("Tabelle 'Kunden'"), std::string::npos) << message;
         EXPECT_NE(message.find(std::string("das Feld 'NAME' ") + c.record
                                + " enth\xE4lt ein "
@@ -277,7 +268,7 @@ TEST_F(ServerData, ANulInATextIsRefusedNamingTableRecordAndField)
     t.first();
     t.edit();
     t.fieldByName("MEMO").setAsBytes(std::string("a\0b", 3));
-    ASSERT_EQ(failure([&] { t.post(); }), "");
+    ASSERT_EQ(databaseFailure([&] { t.post(); }), "");
     t.refresh();
     EXPECT_EQ(t.fieldByName("MEMO").asBytes(), std::string("a\0b", 3));
 }
@@ -373,7 +364,7 @@ TEST_F(ServerData, TheServersOwnTypesReadAndWriteAsTheSuitesKinds)
     DbConnection conn(dir.path(), ServerType::Remote);
     conn.connect();
     DbTable t(&conn, "Native");
-    ASSERT_EQ(failure([&] { t.open(); }), "");
+    ASSERT_EQ(databaseFailure([&] { t.open(); }), "");
     ASSERT_TRUE(t.locate("ID", "1"));
     for (const TypeCase &c : kTypes) {
         SCOPED_TRACE(c.column);
@@ -383,7 +374,7 @@ TEST_F(ServerData, TheServersOwnTypesReadAndWriteAsTheSuitesKinds)
     t.edit();
     for (const TypeCase &c : kTypes)
         t.fieldByName(c.column).setValue(c.written);
-    ASSERT_EQ(failure([&] { t.post(); }), "");
+    ASSERT_EQ(databaseFailure([&] { t.post(); }), "");
     for (const TypeCase &c : kTypes) {
         SCOPED_TRACE(c.column);
         EXPECT_EQ(serverSql(*server, "SELECT " + shownSql(c) + " FROM \"Native\" WHERE \"ID\" = 1"),
@@ -443,7 +434,7 @@ TEST_F(ServerData, ATimestampColumnIsComparedByItsDaysInSeeksFiltersAndScans)
     for (const ScanCase &s : scans) {
         platform::ScanWindow window;
         window.storeTests.push_back({date, s.from, s.before, {}});
-        ASSERT_EQ(failure([&] {
+        ASSERT_EQ(databaseFailure([&] {
                       t.scanWindow(
                           0, {date}, 100, [](platform::ScanRecord &) { return true; }, window);
                   }),
@@ -466,7 +457,7 @@ TEST_F(ServerData, ATableWithAColumnOfAnotherTypeIsRefusedNamingTheColumn)
         DbConnection conn(dir.path(), ServerType::Remote);
         conn.connect();
         DbTable t(&conn, "Kunden");
-        const std::string message = failure([&] { t.open(); });
+        const std::string message = databaseFailure([&] { t.open(); });
         EXPECT_NE(message.find("Tabelle 'Kunden': das Feld 'LAGE' hat auf dem Datenbankserver den "
                                "Typ "),
                   std::string::npos)

@@ -5,6 +5,7 @@
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/DbTable.h"
 #include "platform/tables/PgConnection.h"
+#include "support/DatabaseFailure.h"
 #include "support/EnvScope.h"
 #include "support/SuiteTable.h"
 #include "support/TableEngines.h"
@@ -25,22 +26,11 @@
 
 namespace {
 
-using platform::DatabaseError;
 using platform::DbConnection;
 using platform::DbTable;
 using platform::ServerType;
+using testsupport::databaseFailure;
 using testsupport::SuiteTable;
-
-// The message a request gives, empty when it succeeds.
-std::string failure(const std::function<void()> &request)
-{
-    try {
-        request();
-    } catch (const DatabaseError &e) {
-        return e.what();
-    }
-    return {};
-}
 
 // A session of another program on the test's server (as psql would hold it).
 class OtherSession final
@@ -135,7 +125,7 @@ TEST_F(ServerFault, ConnectingFailsWithTheReasonInGermanAndWithoutThePassword)
             ::unsetenv("PGPASSWORD");
         DbConnection conn(dir.path(), ServerType::Remote);
         conn.setServerConnection(c.connection(*server));
-        const std::string message = failure([&] { conn.connect(); });
+        const std::string message = databaseFailure([&] { conn.connect(); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         if (*c.password) {
             EXPECT_EQ(message.find(c.password), std::string::npos) << message;
@@ -146,7 +136,7 @@ TEST_F(ServerFault, ConnectingFailsWithTheReasonInGermanAndWithoutThePassword)
     testsupport::EnvScope password("PGPASSWORD", "geheim");
     DbConnection conn(dir.path(), ServerType::Remote);
     conn.setServerConnection(server->uri("firma", "kennwort"));
-    EXPECT_EQ(failure([&] { conn.connect(); }), "");
+    EXPECT_EQ(databaseFailure([&] { conn.connect(); }), "");
 }
 
 // The program's own connection settings (a connection time limit, keepalives) apply only
@@ -186,7 +176,7 @@ TEST_F(ServerFault, SettingsOfTheUriItsServiceAndTheEnvironmentWinOverTheProgram
             ::unsetenv("PGCONNECT_TIMEOUT");
         DbConnection conn(dir.path(), ServerType::Remote);
         conn.setServerConnection(c.uri);
-        ASSERT_EQ(failure([&] { conn.connect(); }), "");
+        ASSERT_EQ(databaseFailure([&] { conn.connect(); }), "");
         const auto &pg = dynamic_cast<const platform::PgConnection &>(conn.engine());
         EXPECT_EQ(pg.setting("connect_timeout"), c.connectTimeout);
         EXPECT_EQ(pg.setting("keepalives_idle"), c.keepalivesIdle);
@@ -202,7 +192,7 @@ TEST_F(ServerFault, AMissingTableIsReportedAsMissingOnTheServer)
     conn.connect();
     EXPECT_FALSE(conn.tableExists("Fehlt"));
     DbTable t(&conn, "Fehlt");
-    const std::string message = failure([&] { t.open(); });
+    const std::string message = databaseFailure([&] { t.open(); });
     EXPECT_NE(message.find("'Fehlt' fehlt auf dem Datenbankserver"), std::string::npos) << message;
     EXPECT_FALSE(t.active());
 }
@@ -229,7 +219,7 @@ TEST_F(ServerFault, AReadTheServerCancelsEndsWithTheTimeLimit)
         t.first();
         t.edit();
         t.fieldByName("ID_ORDER").setAsInteger(2);
-        const std::string message = failure([&] { t.post(); });
+        const std::string message = databaseFailure([&] { t.post(); });
         EXPECT_NE(message.find("Zeitlimit"), std::string::npos) << message;
         t.cancel();
     }
@@ -276,7 +266,7 @@ TEST_F(ServerFault, AConnectionLostInAWalkGoesOnOutsideATransactionAndStopsItIns
         if (bound == Bound::Snapshot)
             pg.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}, "Suche beginnen");
         int read = 0;
-        const std::string message = failure([&] {
+        const std::string message = databaseFailure([&] {
             for (t.first(); !t.eof(); t.next()) {
                 if (++read == 100) {
                     ASSERT_TRUE(endConnections(*server));
@@ -292,14 +282,14 @@ TEST_F(ServerFault, AConnectionLostInAWalkGoesOnOutsideATransactionAndStopsItIns
         EXPECT_NE(message.find("Verbindung zum Datenbankserver ist abgebrochen"), std::string::npos)
             << message;
         EXPECT_EQ(t.fieldByName("ID_ORDER").asInteger(), 1255) << "the last row read stays";
-        const std::string again = failure([&] { t.recordCount(); });
+        const std::string again = databaseFailure([&] { t.recordCount(); });
         EXPECT_NE(again.find("Verbindung zum Datenbankserver ist abgebrochen"), std::string::npos)
             << "no silent read outside the transaction: " << again;
         // The program rolls back: the server did already.
         if (bound == Bound::Transaction)
             transaction.reset();
         else
-            EXPECT_EQ(failure([&] { pg.exec("ROLLBACK", {}, "Suche beenden"); }), "");
+            EXPECT_EQ(databaseFailure([&] { pg.exec("ROLLBACK", {}, "Suche beenden"); }), "");
         EXPECT_EQ(t.recordCount(), 600);
     }
 }
@@ -355,11 +345,11 @@ TEST_F(ServerFault, AConnectionTheServerClosedWhileIdleIsOpenedAgainForTheNextRe
         if (c.end)
             c.end(*server);
         ASSERT_TRUE(connectionGone(*server));
-        EXPECT_EQ(failure([&] { EXPECT_EQ(t.recordCount(), records); }), "");
+        EXPECT_EQ(databaseFailure([&] { EXPECT_EQ(t.recordCount(), records); }), "");
         if (c.end)
             c.end(*server);
         ASSERT_TRUE(connectionGone(*server));
-        EXPECT_EQ(failure([&] {
+        EXPECT_EQ(databaseFailure([&] {
                       t.append();
                       t.fieldByName("ID_ORDER").setAsInteger(9000);
                       t.post();
@@ -415,7 +405,7 @@ TEST_F(ServerFault, ARequestLostOnItsWayIsReadAgainButAWriteIsReported)
             endConnections(*server);
             holder.exec("ROLLBACK");
         });
-        const std::string message = failure([&] { c.request(t); });
+        const std::string message = databaseFailure([&] { c.request(t); });
         ender.join();
         if (c.write) {
             EXPECT_NE(message.find("Verbindung zum Datenbankserver ist abgebrochen"),
@@ -468,14 +458,14 @@ TEST_F(ServerFault, ALockHeldElsewhereEndsTheWaitWithTheLockedTable)
             OtherSession holder(*server);
             ASSERT_TRUE(holder.exec("BEGIN"));
             ASSERT_TRUE(holder.exec(c.lock));
-            message = failure([&] { c.request(t); });
+            message = databaseFailure([&] { c.request(t); });
             if (t.state() != platform::DataSetState::Browse)
                 t.cancel();
         }
         EXPECT_NE(message.find("Tabelle 'Auftraege' ist von einem anderen Programm gesperrt"),
                   std::string::npos)
             << message;
-        EXPECT_EQ(failure([&] { c.request(t); }), "");
+        EXPECT_EQ(databaseFailure([&] { c.request(t); }), "");
     }
     platform::setServerAnswerLimitForTests(std::chrono::seconds(30));
 }
@@ -496,7 +486,7 @@ TEST_F(ServerFault, AServerThatStopsAnsweringEndsTheReadAtTheAnswerLimit)
     for (const pid_t pid : held)
         ::kill(pid, SIGSTOP);
     int read = 0;
-    const std::string message = failure([&] {
+    const std::string message = databaseFailure([&] {
         for (t.first(); !t.eof(); t.next())
             ++read;
     });
@@ -532,7 +522,7 @@ TEST_F(ServerFault, AConnectionLostBeforeAnAnswerSentAheadIsTakenIsReadAgainOrRe
         ahead.expectKeysSoon(ahead.fieldByName("ID_ORDER").index(),
                              {platform::FieldValue(std::int64_t(1005))});
         ASSERT_TRUE(endConnections(*server));
-        const std::string message = failure([&] { EXPECT_EQ(other.recordCount(), 600); });
+        const std::string message = databaseFailure([&] { EXPECT_EQ(other.recordCount(), 600); });
         if (inTransaction) {
             EXPECT_NE(message.find("Verbindung zum Datenbankserver ist abgebrochen"),
                       std::string::npos)

@@ -8,6 +8,7 @@
 #include "platform/tables/ServerConnectionText.h"
 #include "platform/text/Cp1252.h"
 #include "support/CaseNames.h"
+#include "support/DatabaseFailure.h"
 #include "support/LogCapture.h"
 #include "support/SuiteTable.h"
 #include "support/TableEngines.h"
@@ -24,22 +25,11 @@
 
 namespace {
 
-using platform::DatabaseError;
 using platform::DbConnection;
 using platform::DbTable;
 using platform::ServerType;
+using testsupport::databaseFailure;
 using testsupport::SuiteTable;
-
-// The message a request gives, empty when it succeeds.
-std::string failure(const std::function<void()> &request)
-{
-    try {
-        request();
-    } catch (const DatabaseError &e) {
-        return e.what();
-    }
-    return {};
-}
 
 void writeFile(const std::string &path, const std::string &bytes)
 {
@@ -190,16 +180,16 @@ TEST_P(ServerFileRefused, AFileThatNamesNoUsableConnectionIsRefusedNamingTheFile
     writeFile(dir.file("DBSERVER.INI"), GetParam().text(server->uri()));
     testsupport::LogCapture log;
     DbConnection conn(dir.path(), ServerType::Remote);
-    const std::string message = failure([&] { conn.connect(); });
+    const std::string message = databaseFailure([&] { conn.connect(); });
     EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
     EXPECT_NE(message.find("\"" + dir.file("DBSERVER.INI") + "\""), std::string::npos) << message;
     EXPECT_EQ(message.find("xq7-geheim"), std::string::npos) << message;
     EXPECT_EQ(log.dump().find("xq7-geheim"), std::string::npos) << log.dump();
     EXPECT_FALSE(conn.connected());
     EXPECT_EQ(conn.handle(), nullptr); // no table file opened
-    EXPECT_EQ(failure([&] { (void)conn.tableExists("Auftraege"); }), message);
+    EXPECT_EQ(databaseFailure([&] { (void)conn.tableExists("Auftraege"); }), message);
     DbTable orders(&conn, "Auftraege");
-    EXPECT_EQ(failure([&] { orders.open(); }), message);
+    EXPECT_EQ(databaseFailure([&] { orders.open(); }), message);
     // The local server type keeps to the folder's files whatever the file says.
     DbConnection local(dir.path(), ServerType::Local);
     local.connect();
@@ -275,20 +265,21 @@ TEST_F(ServerFile, APasswordInAConnectionIsRefusedAndNeverWrittenOrShown)
     testsupport::LogCapture log;
     DbConnection conn(dir.path(), ServerType::Remote);
     conn.setServerConnection(withPassword);
-    const std::string refused = failure([&] { conn.connect(); });
+    const std::string refused = databaseFailure([&] { conn.connect(); });
     EXPECT_NE(refused.find("enth\xE4lt ein Kennwort"), std::string::npos) << refused;
     EXPECT_NE(refused.find("~/.pgpass"), std::string::npos) << refused;
     EXPECT_EQ(refused.find("xq7-geheim"), std::string::npos) << refused;
     EXPECT_TRUE(server->backends("paketlisten").empty());
 
-    EXPECT_NE(
-        failure([&] { DbConnection::writeServerFile(dir.path(), withPassword); }).find("~/.pgpass"),
-        std::string::npos);
+    EXPECT_NE(databaseFailure([&] {
+                  DbConnection::writeServerFile(dir.path(), withPassword);
+              }).find("~/.pgpass"),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("DBSERVER.INI")));
 
     platform::PgConnection unreachable(
         "postgresql://tarvo:xq7-geheim@/firma?host=/nonexistent-socket-folder", dir.path());
-    const std::string message = failure([&] { unreachable.connect(); });
+    const std::string message = databaseFailure([&] { unreachable.connect(); });
     EXPECT_NE(message.find("(postgresql://tarvo@/firma?host=/nonexistent-socket-folder)"),
               std::string::npos)
         << message;
@@ -326,7 +317,7 @@ TEST_F(ServerFile, LongIndexNamesStayApartAndAreFoundByTheirNames)
             t.post();
         }
         // An index of that name again: the message speaks of the index.
-        const std::string again = failure([&] { t.addIndex(indexes[1], fields[1], 0); });
+        const std::string again = databaseFailure([&] { t.addIndex(indexes[1], fields[1], 0); });
         EXPECT_NE(again.find("Index '" + indexes[1] + "' anlegen"), std::string::npos) << again;
         EXPECT_EQ(again.find("Tabelle"), std::string::npos) << again;
     }

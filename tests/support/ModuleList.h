@@ -4,7 +4,11 @@
 // its grid with the widths the grid gave them on the screen, and rows of varied names,
 // companies, streets, towns, e-mail addresses, telephone numbers and amounts with thousands.
 #include "output/ListJob.h"
+#include "platform/tables/DbConnection.h"
+#include "platform/tables/DbTable.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,6 +149,42 @@ inline output::ListJob job(int rows)
         job.secondLines.emplace_back();
     }
     return job;
+}
+
+// Writes a job of `rows` rows with PRIO 0 in one transaction, as the module's spooler does:
+// from the last row to the first, an empty cell as a CR; `describe` sets the job's further
+// fields. Its ID.
+inline std::int64_t writeSpoolJob(platform::DbConnection &c,
+                                  platform::DbTable &spool,
+                                  platform::DbTable &det,
+                                  int rows,
+                                  const std::function<void(platform::DbTable &)> &describe = {})
+{
+    platform::DbTransaction transaction(c);
+    spool.append();
+    spool.fieldByName("PRIO").setAsInteger(0);
+    spool.fieldByName("DataGrid").setAsBoolean(true);
+    spool.fieldByName("LANDSCAPE").setAsBoolean(true);
+    if (describe)
+        describe(spool);
+    for (std::size_t i = 0; i < std::size(Columns); ++i) {
+        const std::string n = std::to_string(i + 1);
+        spool.fieldByName("h" + n).setAsString(Columns[i].head);
+        spool.fieldByName("hw" + n).setAsInteger(Columns[i].width);
+    }
+    spool.post();
+    const std::int64_t id = spool.fieldByName("ID").asInteger();
+    for (int r = rows - 1; r >= 0; --r) {
+        det.append();
+        const std::vector<std::string> rowCells = cells(r);
+        for (std::size_t i = 0; i < rowCells.size(); ++i)
+            det.fieldByName("d" + std::to_string(i + 1))
+                .setAsString(rowCells[i].empty() ? "\r" : rowCells[i]);
+        det.fieldByName("idmain").setAsInteger(id);
+        det.post();
+    }
+    transaction.commit();
+    return id;
 }
 
 } // namespace modulelist
