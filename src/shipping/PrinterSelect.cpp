@@ -1,7 +1,7 @@
 #include "shipping/PrinterSelect.h"
 
-#include "controls/grid/FlagScope.h"
 #include "core/UiServices.h"
+#include "platform/FlagScope.h"
 #include "platform/paint/Canvas.h"
 #include "platform/text/Cp1252.h"
 #include "settings/WorkstationSettings.h"
@@ -138,7 +138,7 @@ void TFPrinterselect::FormCreate()
 {
     widgets::SetupForm(this);
     dcduplex->setCurrentIndex(0);
-    widgets::FlagScope filling(m_fillingPrinters);
+    platform::FlagScope filling(m_fillingPrinters);
     if (m_printers.Count() == 0)
         m_printers.StartEnumeration();
     core::ui().SetCursorAjax04();
@@ -182,7 +182,7 @@ bool TFPrinterselect::event(QEvent *e)
 void TFPrinterselect::WMSelectPreset(platform::Message &)
 {
     {
-        widgets::FlagScope filling(m_fillingPrinters);
+        platform::FlagScope filling(m_fillingPrinters);
         const int preset = cbxPrinterNames->findText(
             platform::Cp1252::toQString(m_presetPrinterName), Qt::MatchExactly);
         if (preset >= 0)

@@ -1,12 +1,12 @@
 #include "ui/RecordDragDrop.h"
 
-#include "controls/grid/FlagScope.h"
 #include "controls/paint/FormattedText.h"
 #include "core/FileAccess.h"
 #include "core/FileLinksClipboard.h"
 #include "core/ProgramFolders.h"
 #include "core/TextEscapes.h"
 #include "core/TextUtils.h"
+#include "platform/FlagScope.h"
 #include "platform/desktop/ClipboardFormats.h"
 #include "platform/files/PathNames.h"
 #include "platform/paint/Canvas.h"
@@ -500,7 +500,7 @@ bool TIDragDrop::startDrag(QWidget *control,
     drag.setPixmap(QPixmap::fromImage(MakeTextDragImage(text)));
     // The image lies 16 pixels right of and below the cursor.
     drag.setHotSpot(QPoint(-16, -16));
-    const FlagScope dragging(m_dragging);
+    const platform::FlagScope dragging(m_dragging);
     if (runner)
         runner(drag);
     else

@@ -3,10 +3,10 @@
 #include "controls/dbgrid/ColumnLayoutFiles.h"
 #include "controls/dbgrid/DBGridColumn.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "controls/grid/FlagScope.h"
 #include "core/FormPlacement.h"
 #include "core/UiServices.h"
 #include "platform/ClassRegistry.h"
+#include "platform/FlagScope.h"
 #include "platform/paint/Canvas.h"
 #include "platform/tables/DataSetField.h"
 #include "platform/text/Cp1252.h"
@@ -233,7 +233,7 @@ void TFColSelectFrm::showEvent(QShowEvent *event)
     move(QCursor::pos() + QPoint(10, 30));
     core::PlaceBorderedForm(this);
     BringFormToFront(this);
-    FlagScope filling(m_filling);
+    platform::FlagScope filling(m_filling);
     g_accepting = true;
     Fill();
 }
@@ -298,7 +298,7 @@ void TFColSelectFrm::SetupWidthBar(TColumn *selected)
     }
     const int maximum
         = (Grid->Options() & dgAutoSize) ? std::max(20, sum - left - after * 20) : 300;
-    FlagScope updating(m_updatingControls);
+    platform::FlagScope updating(m_updatingControls);
     wc->setMaximum(maximum);
     wc->setValue(selected->Width());
     wc->setTickInterval(std::max(1, maximum / 10));
@@ -309,7 +309,7 @@ void TFColSelectFrm::SelectItem(int row)
 {
     if (row < 0 || row >= Lb->count())
         return;
-    FlagScope updating(m_updatingControls);
+    platform::FlagScope updating(m_updatingControls);
     QListWidgetItem *item = Lb->item(row);
     const bool checked = item->checkState() == Qt::Checked;
     for (QWidget *w : std::initializer_list<QWidget *>{wc, alt, ald, fdec, finc})
@@ -367,7 +367,7 @@ void TFColSelectFrm::ItemChanged(QListWidgetItem *item)
     if (!ApplyVisibility()) {
         // at least two listed columns stay visible
         {
-            FlagScope updating(m_updatingControls);
+            platform::FlagScope updating(m_updatingControls);
             item->setCheckState(Qt::Checked);
         }
         ApplyVisibility();
@@ -386,7 +386,7 @@ void TFColSelectFrm::WidthChanged(int position)
     column->SetWidth(position);
     Grid->LayoutChanged();
     // automatic widths may have given the column another width
-    FlagScope updating(m_updatingControls);
+    platform::FlagScope updating(m_updatingControls);
     wc->setValue(column->Width());
 }
 

@@ -3,8 +3,8 @@
 #include "controls/dbgrid/DBGridColumns.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "controls/grid/FlagScope.h"
 #include "controls/paint/FormattedText.h"
+#include "platform/FlagScope.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/DataSetField.h"
 
@@ -105,7 +105,7 @@ void TColumnTitle::setAlignment(TAlignment alignment)
 platform::Font &TColumnTitle::Font()
 {
     const platform::Font &def = DefaultFont();
-    FlagScope syncing(m_syncing);
+    platform::FlagScope syncing(m_syncing);
     if (!(m_column.m_assigned & apTitleFont)) {
         if (!m_font.sameAs(def))
             m_font.Assign(def);
@@ -298,7 +298,7 @@ platform::Font &TColumn::Font()
     if (!(m_assigned & apFont)) {
         const platform::Font &def = DefaultFont();
         if (&def != &m_font && !m_font.sameAs(def)) {
-            FlagScope syncing(m_syncing);
+            platform::FlagScope syncing(m_syncing);
             m_font.Assign(def);
         }
     }

@@ -6,7 +6,7 @@
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/GridSearch.h"
 #include "controls/dbgrid/TDataSource.h"
-#include "controls/grid/FlagScope.h"
+#include "platform/FlagScope.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/DataSetField.h"
 
@@ -347,7 +347,7 @@ void TI_CustomDBGrid::DataLinkActiveChanged(bool active)
 
 void TI_CustomDBGrid::LayoutChangedByDataSet()
 {
-    FlagScope fromDataset(m_layoutFromDataset);
+    platform::FlagScope fromDataset(m_layoutFromDataset);
     LayoutChanged();
 }
 
@@ -439,7 +439,7 @@ void TI_CustomDBGrid::SyncScrollBar()
 {
     if (!m_dataLink)
         return;
-    FlagScope updating(m_updatingScrollBars);
+    platform::FlagScope updating(m_updatingScrollBars);
     QScrollBar *bar = verticalScrollBar();
     if (!m_dataLink->Active()) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -591,7 +591,7 @@ void TI_CustomDBGrid::ColWidthsChanged()
     if (!(m_dataLink->Active() || m_columns->State() == TDBGridColumnsState::Customized))
         return;
     // The user sized a column: its new width goes into the column model.
-    FlagScope changing(m_inColWidthsChanged);
+    platform::FlagScope changing(m_inColWidthsChanged);
     BeginLayout();
     for (int i = m_columnLayout.IndicatorOffset(); i < ColCount(); ++i) {
         TColumn *column = m_columns->Items(i - m_columnLayout.IndicatorOffset());

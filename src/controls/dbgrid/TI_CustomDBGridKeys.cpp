@@ -7,8 +7,8 @@
 #include "controls/dbgrid/DBGridUpdateScope.h"
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TI_CustomDBGrid.h"
-#include "controls/grid/FlagScope.h"
 #include "core/UiServices.h"
+#include "platform/FlagScope.h"
 #include "platform/tables/DataSetField.h"
 #include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
@@ -75,7 +75,7 @@ int TI_CustomDBGrid::MoveCol(int rawCol, int direction)
     }
     if (col != Col()) {
         if (!m_inColExit) {
-            FlagScope exiting(m_inColExit);
+            platform::FlagScope exiting(m_inColExit);
             const int before = Col();
             ColExit();
             if (Col() != before)

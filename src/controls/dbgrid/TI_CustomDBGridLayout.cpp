@@ -4,8 +4,8 @@
 
 #include "controls/dbgrid/GridDataLink.h"
 #include "controls/dbgrid/TDataSource.h"
-#include "controls/grid/FlagScope.h"
 #include "controls/paint/FormattedText.h"
+#include "platform/FlagScope.h"
 #include "platform/Logging.h"
 #include "platform/tables/DataSet.h"
 #include "platform/tables/DataSetField.h"
@@ -40,7 +40,7 @@ void TI_CustomDBGrid::RunLayout()
 {
     if (!m_constructed || Loading())
         return;
-    FlagScope inLayout(m_inRunLayout);
+    platform::FlagScope inLayout(m_inRunLayout);
     m_layoutPending = false;
     // Other columns, fonts or data: the widths the texts need are measured again.
     m_contentWidthsValid = false;
@@ -366,7 +366,7 @@ void TI_CustomDBGrid::RowHeightsChanged()
             const int height = RowHeights(r);
             if (height == DefaultRowHeight())
                 continue;
-            FlagScope changing(m_inRowHeightsChanged);
+            platform::FlagScope changing(m_inRowHeightsChanged);
             setDefaultRowHeight(height);
             LayoutChanged();
             MeasureTitleHeights();

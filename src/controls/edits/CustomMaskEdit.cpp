@@ -1,6 +1,6 @@
 #include "controls/edits/CustomEdit.h"
 
-#include "controls/grid/FlagScope.h"
+#include "platform/FlagScope.h"
 #include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
 
@@ -44,7 +44,7 @@ void TI_CustomMaskEdit::FillLeadingLiterals()
     const std::string literals = LeadingLiterals();
     if (literals.empty())
         return;
-    FlagScope filling(m_filling);
+    platform::FlagScope filling(m_filling);
     SetText(literals);
     setCursorPosition(static_cast<int>(literals.size()));
 }

@@ -1,6 +1,6 @@
 #include "controls/edits/EditButtons.h"
 
-#include "controls/grid/FlagScope.h"
+#include "platform/FlagScope.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 #include "ui/Logging.h"
@@ -281,7 +281,7 @@ bool TI_EditButtons::eventFilter(QObject *watched, QEvent *event)
                 break;
             // the host paints first, the buttons go on top
             {
-                FlagScope painting(m_inPaint);
+                platform::FlagScope painting(m_inPaint);
                 static_cast<QObject *>(m_control.data())->event(event);
             }
             QPainter painter(m_control);

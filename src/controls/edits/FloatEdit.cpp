@@ -1,9 +1,9 @@
 #include "controls/edits/FloatEdit.h"
 
 #include "controls/edits/PopupCancel.h"
-#include "controls/grid/FlagScope.h"
 #include "controls/popups/Calculator.h"
 #include "core/TextUtilsUi.h"
+#include "platform/FlagScope.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatSettings.h"
 #include "platform/text/FormattedNumber.h"
@@ -152,7 +152,7 @@ void TI_CustomFloatEdit::SetValue(double x)
 {
     {
         // the text is already the formatted one: the change notification formats nothing
-        FlagScope writing(m_reformatting);
+        platform::FlagScope writing(m_reformatting);
         SetFloatText(x);
     }
     CheckLimits();
@@ -278,7 +278,7 @@ void TI_CustomFloatEdit::Reformat()
 {
     if (m_reformatting)
         return;
-    FlagScope reformatting(m_reformatting);
+    platform::FlagScope reformatting(m_reformatting);
     CheckLimits();
     if (m_dataType.Kind() == deInteger)
         SetIntText(IntegerValue());
@@ -306,7 +306,7 @@ bool TI_CustomFloatEdit::DoExit()
 
 void TI_CustomFloatEdit::ShowFormattedText(const std::string &text)
 {
-    FlagScope showing(m_reformatting);
+    platform::FlagScope showing(m_reformatting);
     SetText(text);
 }
 

@@ -1,7 +1,7 @@
 #include "controls/grid/VclGridWidget.h"
 
-#include "controls/grid/FlagScope.h"
 #include "controls/grid/GridScrollBar.h"
+#include "platform/FlagScope.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -362,8 +362,8 @@ void VclGridWidget::UpdateScrollRange()
     // Showing or hiding a bar resizes the client area, which comes back here.
     if (m_inScrollRangeUpdate)
         return;
-    FlagScope inUpdate(m_inScrollRangeUpdate);
-    FlagScope updating(m_updatingScrollBars);
+    platform::FlagScope inUpdate(m_inScrollRangeUpdate);
+    platform::FlagScope updating(m_updatingScrollBars);
     UpdateHorizontalScrollBar();
     UpdateVerticalScrollBar();
 }

@@ -1,11 +1,11 @@
 // The typed grid's painting: data cells by row mark, title cells and row codes on the gradient,
 // the second line with its marker and clip marker, and the two drag pictures.
-#include "controls/grid/FlagScope.h"
 #include "controls/grid/GridFontScaling.h"
 #include "controls/paint/GlyphEffects.h"
 #include "controls/stringgrid/RowMarks.h"
 #include "controls/stringgrid/TDataGrid.h"
 #include "core/TextUtils.h"
+#include "platform/FlagScope.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/FormatFloat.h"
 #include "platform/text/FormatSettings.h"
@@ -194,7 +194,7 @@ void TDataGrid::DrawCell(
         PaintCellBackground(canvas, rect, state);
     }
     // The drawing is done: the event is all that is left of the string grid's.
-    FlagScope done(m_cellBackgroundDone);
+    platform::FlagScope done(m_cellBackgroundDone);
     T_DrawGrid::DrawCell(canvas, col, row, rect, state);
 }
 

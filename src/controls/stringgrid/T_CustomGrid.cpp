@@ -1,8 +1,8 @@
 #include "controls/stringgrid/T_CustomGrid.h"
 
 #include "controls/grid/ColumnFitter.h"
-#include "controls/grid/FlagScope.h"
 #include "controls/stringgrid/InplaceEditors.h"
+#include "platform/FlagScope.h"
 #include "platform/desktop/PostedMessage.h"
 #include "ui/Logging.h"
 
@@ -398,7 +398,7 @@ bool T_CustomGrid::HideActiveEditor()
 {
     if (!m_activeEditor || m_hidingEditor)
         return true;
-    FlagScope hiding(m_hidingEditor);
+    platform::FlagScope hiding(m_hidingEditor);
     QWidget *editor = m_activeEditor;
     if (m_editorActive) {
         const bool equal = CommitEditorText();
@@ -719,7 +719,7 @@ void T_CustomGrid::FitColumnsToWidth(int column, bool after)
     if (m_fitting || m_windowless)
         return;
     {
-        FlagScope fitting(m_fitting);
+        platform::FlagScope fitting(m_fitting);
         const int count = ColCount();
         std::vector<int> widths(static_cast<std::size_t>(count));
         std::vector<bool> adjustable(static_cast<std::size_t>(count));

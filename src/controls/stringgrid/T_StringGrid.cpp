@@ -1,6 +1,6 @@
 #include "controls/stringgrid/T_StringGrid.h"
 
-#include "controls/grid/FlagScope.h"
+#include "platform/FlagScope.h"
 #include "platform/Logging.h"
 #include "platform/text/Cp1252.h"
 #include "ui/Logging.h"
@@ -374,7 +374,7 @@ void T_StringGrid::DrawCell(
         PaintCellBackground(canvas, rect, state);
         canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, GetCellText(col, row));
     }
-    FlagScope done(m_cellBackgroundDone);
+    platform::FlagScope done(m_cellBackgroundDone);
     T_DrawGrid::DrawCell(canvas, col, row, rect, state);
 }
 
@@ -431,7 +431,7 @@ void T_StringGrid::ShowLongTextPreview()
 {
     if (InHover() || HoverRow() <= 0 || HoverRow() >= RowCount() || !LongTextPreviewClass)
         return;
-    FlagScope hover(m_inHover);
+    platform::FlagScope hover(m_inHover);
     try {
         LongTextPreviewClass(*this, m_markScreenRect, GetLongTextObject(HoverRow()));
     } catch (...) {

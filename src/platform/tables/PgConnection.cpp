@@ -1,5 +1,6 @@
 #include "platform/tables/PgConnection.h"
 
+#include "platform/FlagScope.h"
 #include "platform/Logging.h"
 #include "platform/tables/DbConnection.h"
 #include "platform/tables/PgTable.h"
@@ -39,25 +40,6 @@ constexpr std::chrono::milliseconds kWaitSlice{50};
 // How long a request given up waits for the server to confirm the cancel; after that the
 // connection is given up instead, and the next request connects anew.
 constexpr std::chrono::milliseconds kCancelGrace{3000};
-
-// Sets a flag for a scope.
-class MustFinish final
-{
-public:
-    explicit MustFinish(bool &flag)
-        : m_flag(flag)
-        , m_before(flag)
-    {
-        m_flag = true;
-    }
-    ~MustFinish() { m_flag = m_before; }
-    MustFinish(const MustFinish &) = delete;
-    MustFinish &operator=(const MustFinish &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_before;
-};
 
 bool isAscii(std::string_view text)
 {
@@ -740,7 +722,7 @@ bool PgConnection::beginSnapshot()
         if (m_conn && PQstatus(m_conn) == CONNECTION_OK
             && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
             try {
-                const MustFinish finish(m_mustFinish);
+                const FlagScope finish(m_mustFinish);
                 exec("ROLLBACK", {}, "Lesen beenden");
             } catch (const std::exception &e) {
                 qCWarning(lcPlatform) << "Ending a read begun in vain failed:" << exceptionText(e);
@@ -765,7 +747,7 @@ void PgConnection::endSnapshot(bool completed)
     }
     // Read-only: both end it alike; a rollback also ends one that a failed read aborted. The
     // wait hook only repaints meanwhile: the end is never given up.
-    const MustFinish finish(m_mustFinish);
+    const FlagScope finish(m_mustFinish);
     exec(completed ? "COMMIT" : "ROLLBACK", {}, "Lesen beenden");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace widgets {
+namespace platform {
 
 // Sets a flag for the duration of a scope and gives it back its old value however the scope
 // is left.
@@ -22,4 +22,4 @@ private:
     bool m_old;
 };
 
-} // namespace widgets
+} // namespace platform
